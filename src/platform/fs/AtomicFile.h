@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Writes `bytes` to `path` atomically: a temporary file in the same folder,
+// fsync, rename over the target, fsync of the folder. The folder (and its
+// parents) are created first. On failure the old file is untouched, the
+// temporary file is removed and `error` (when given) says what went wrong.
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         std::string* error = nullptr);
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// Test hook: when set, writeFileAtomically fails after writing the temporary
+// file and before the rename, as an interrupted write would.
+void setAtomicWriteFailBeforeRenameForTesting(bool fail);
+
+}  // namespace tarnwick

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Decodes the bytes of a hand-history file to UTF-8, once, when it is read:
+// a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (the mark is
+// dropped); otherwise valid UTF-8 is kept as it is, an incomplete last
+// character (a file cut while the client writes) being dropped rather than
+// switching the whole file to 8 bits; anything else is read as Windows-1252.
+std::string decodeHandHistoryText(std::string_view bytes);
+
+// Splits text into lines at "\n" (or at "\r" when the text holds no "\n"),
+// stripping one trailing "\r" from every line. A final empty piece after the
+// last newline is not a line.
+std::vector<std::string> splitLines(std::string_view text);
+
+// Reads, decodes and splits a hand-history file; nullopt when unreadable.
+std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path);
+
+// True when `bytes` is valid UTF-8 (an incomplete sequence at the very end is
+// accepted when `allowCutTail`).
+bool isValidUtf8(std::string_view bytes, bool allowCutTail = false);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t cp);
+
+}  // namespace tarnwick
