@@ -1,0 +1,471 @@
+#include "import/SupportDict.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
+#include "platform/paths/SessionFileName.h"
+#include "platform/time/LocalTime.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string indexed(char letter, int n) { return letter + std::to_string(n); }
+
+// The flat file name earlier versions gave a session file: the id with "/"
+// and ":" replaced. Names that could leave the data folder are refused.
+std::string legacySessionFileName(std::string_view id) {
+  std::string name(id);
+  for (char& c : name)
+    if (c == '/' || c == ':') c = '.';
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+    return {};
+  return name;
+}
+
+const char* const kTypeKeys[4] = {"type0", "type1", "type2", "type3"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- SessionEntry
+
+int SessionEntry::fileCount() const {
+  int n = 0;
+  while (n < kMaxFiles && has(indexed('f', n))) ++n;
+  return n;
+}
+
+std::string SessionEntry::filePath(int n) const { return get(indexed('f', n)); }
+std::string SessionEntry::fileSize(int n) const { return get(indexed('s', n)); }
+std::string SessionEntry::fileHand(int n) const { return get(indexed('h', n)); }
+
+void SessionEntry::setFileRecord(int n, std::string path, std::string size, std::string hand) {
+  if (n < 0 || n >= kMaxFiles) return;
+  set(indexed('f', n), std::move(path));
+  set(indexed('s', n), std::move(size));
+  set(indexed('h', n), std::move(hand));
+}
+
+bool SessionEntry::addSummaryFile(std::string path) {
+  for (int n = 1; n < kMaxFiles; ++n) {
+    if (!has(indexed('f', n))) {
+      set(indexed('f', n), std::move(path));
+      return true;
+    }
+  }
+  return false;
+}
+
+// ----------------------------------------------------------------- SupportDict
+
+bool SupportDict::isSpecialKey(std::string_view key) {
+  static constexpr std::string_view kKeys[] = {
+      "folders",   "files",    "skipped",    "sfiles",          "current", "dbversion",
+      "ffversion", "rebuilding", "addingcancelled", "type0", "type1",     "type2",
+      "type3"};
+  for (auto k : kKeys)
+    if (k == key) return true;
+  return false;
+}
+
+SupportDict::SupportDict(std::string dataFolder)
+    : dataFolder_(std::move(dataFolder)), root_(PlistValue::dict()) {}
+
+std::string SupportDict::filePath() const { return (fs::path(dataFolder_) / "sessions.plist").string(); }
+std::string SupportDict::backupPath() const { return filePath() + ".bak"; }
+
+SupportDict::ReadStatus SupportDict::readSupportDict() {
+  std::lock_guard w(writeMutex_);
+  auto load = [](const std::string& path, bool* exists) -> std::optional<PlistValue> {
+    auto bytes = readWholeFile(path);
+    *exists = bytes.has_value();
+    if (!bytes) return std::nullopt;
+    auto v = PlistValue::parse(*bytes);
+    if (!v || !v->isDict()) return std::nullopt;
+    return v;
+  };
+
+  bool mainExists = false, backupExists = false;
+  ReadStatus status;
+  auto value = load(filePath(), &mainExists);
+  if (value) {
+    status = ReadStatus::Loaded;
+  } else {
+    if (mainExists) logMessage("SupportDict read", "cannot read " + filePath());
+    value = load(backupPath(), &backupExists);
+    if (value) {
+      status = ReadStatus::FromBackup;
+      logMessage("SupportDict read", "using the backup " + backupPath());
+    } else {
+      if (backupExists) logMessage("SupportDict read", "cannot read " + backupPath());
+      status = (mainExists || backupExists) ? ReadStatus::Unreadable : ReadStatus::Missing;
+    }
+  }
+  fileIsGood_ = status == ReadStatus::Loaded;
+  writtenGeneration_ = UINT64_MAX;
+
+  std::lock_guard g(m_);
+  root_ = value ? std::move(*value) : PlistValue::dict();
+  ++generation_;
+  markUnfinishedStoresNewLocked();
+  return status;
+}
+
+SupportDict::WriteResult SupportDict::writeSupportDict() {
+  std::lock_guard w(writeMutex_);
+  std::string bytes;
+  uint64_t gen;
+  {
+    std::lock_guard g(m_);
+    gen = generation_;
+    if (gen == writtenGeneration_) return {};
+    bytes = root_.toBinary();
+  }
+  WriteResult result;
+  if (bytes.empty()) {
+    result = {false, "cannot serialise the session list for " + filePath()};
+    logMessage("SupportDict write", result.error);
+    return result;
+  }
+
+  // Keep the file being replaced as the backup, unless it is the one that
+  // could not be read (then the backup is the better copy).
+  const std::string path = filePath();
+  if (fileIsGood_ && ::access(path.c_str(), F_OK) == 0) {
+    const std::string bak = backupPath();
+    const std::string tmp = bak + ".tmp";
+    ::unlink(tmp.c_str());
+    bool kept = ::link(path.c_str(), tmp.c_str()) == 0 && ::rename(tmp.c_str(), bak.c_str()) == 0;
+    if (!kept) {
+      ::unlink(tmp.c_str());
+      auto old = readWholeFile(path);
+      std::string error;
+      kept = old && writeFileAtomically(bak, *old, &error);
+      if (!kept) logMessage("SupportDict backup", "cannot keep " + bak + ": " + error);
+    }
+  }
+
+  std::string error;
+  if (!writeFileAtomically(path, bytes, &error)) {
+    result = {false, error.empty() ? "cannot write " + path : error};
+    logMessage("SupportDict write", result.error);
+    return result;
+  }
+  writtenGeneration_ = gen;
+  fileIsGood_ = true;
+  return result;
+}
+
+// ------------------------------------------------------------- launch upkeep
+
+void SupportDict::rearrangeAppPrefFolder(time_t now) {
+  std::error_code ec;
+  for (int year = localYear(now); year >= 2000; --year) {
+    if (fs::is_directory(fs::path(dataFolder_) / std::to_string(year), ec)) return;
+  }
+
+  struct Move {
+    std::string id;
+    std::string dt;
+  };
+  std::vector<Move> moves;
+  inspect([&](const PlistValue& root) {
+    const PlistValue* files = root.find(kFiles);
+    if (!files) return;
+    for (const auto& [name, id] : files->dictItems()) {
+      const PlistValue* e = root.find(id.asString());
+      if (!e || !e->isDict() || isSpecialKey(id.asString()) || !e->contains("dt")) continue;
+      moves.push_back({id.asString(), e->str("dt")});
+    }
+  });
+
+  for (const auto& m : moves) {
+    auto ym = sessionDateYearMonth(m.dt);
+    if (!ym) continue;
+    fs::path month = fs::path(dataFolder_) / std::to_string(ym->year) / std::to_string(ym->month);
+    fs::create_directories(month, ec);
+    std::string from = legacySessionFileName(m.id);
+    std::string to = sessionFileName(m.id);
+    if (from.empty() || to.empty()) continue;
+    fs::path source = fs::path(dataFolder_) / (from + ".plist");
+    fs::path target = month / (to + ".plist");
+    // A missing file, or one already moved for another file of the same
+    // session, is passed over; nothing already in place is replaced.
+    if (!fs::is_regular_file(fs::symlink_status(source, ec)) || fs::exists(target, ec)) continue;
+    fs::rename(source, target, ec);
+  }
+}
+
+bool SupportDict::updateAppPrefDatabaseFolders() {
+  fs::path s2 = fs::path(dataFolder_) / "s2";
+  std::error_code ec;
+  fs::directory_iterator it(s2, ec);
+  if (!ec) return true;
+  return fs::create_directory(s2, ec) && !ec;
+}
+
+int SupportDict::clearEuroErrorSkippedFiles() {
+  return modify([](PlistValue& root) {
+    int removed = 0;
+    auto& items = root.dictItems();
+    for (auto it = items.begin(); it != items.end();) {
+      const std::string& key = it->first;
+      bool euros = it->second.isDict() && key != kFiles && key != kFolders && key != kSkipped &&
+                   key != kSummaryFiles && it->second.str("error") == "euros";
+      if (euros) {
+        it = items.erase(it);
+        ++removed;
+      } else {
+        ++it;
+      }
+    }
+    return removed;
+  });
+}
+
+void SupportDict::addDefaultHHFolders(const std::map<std::string, std::string>& defaults) {
+  modify([&](PlistValue& root) {
+    PlistValue* folders = root.find(kFolders);
+    if (!folders || !folders->isDict()) folders = &root.set(kFolders, PlistValue::dict());
+    for (const auto& [key, path] : defaults) folders->set(key, PlistValue(path));
+  });
+}
+
+int SupportDict::markUnfinishedStoresNew() {
+  std::lock_guard g(m_);
+  int n = markUnfinishedStoresNewLocked();
+  if (n) ++generation_;
+  return n;
+}
+
+int SupportDict::markUnfinishedStoresNewLocked() {
+  int changed = 0;
+  for (auto& [key, value] : root_.dictItems()) {
+    if (isSpecialKey(key) || !value.isDict()) continue;
+    if (value.str("ps") == "S") {
+      value.set("ps", PlistValue("N"));
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+// ------------------------------------------------------------ session entries
+
+std::optional<SessionEntry> SupportDict::entry(std::string_view sessionId) const {
+  if (isSpecialKey(sessionId)) return std::nullopt;
+  std::lock_guard g(m_);
+  const PlistValue* e = root_.find(sessionId);
+  if (!e || !e->isDict()) return std::nullopt;
+  return SessionEntry(*e);
+}
+
+bool SupportDict::hasEntry(std::string_view sessionId) const {
+  if (isSpecialKey(sessionId)) return false;
+  std::lock_guard g(m_);
+  const PlistValue* e = root_.find(sessionId);
+  return e && e->isDict();
+}
+
+bool SupportDict::setEntry(std::string_view sessionId, SessionEntry entry) {
+  if (sessionId.empty() || isSpecialKey(sessionId)) return false;
+  std::lock_guard g(m_);
+  ++generation_;
+  root_.set(sessionId, entry.plist());
+  return true;
+}
+
+bool SupportDict::removeEntry(std::string_view sessionId) {
+  if (isSpecialKey(sessionId)) return false;
+  std::lock_guard g(m_);
+  ++generation_;
+  return root_.erase(sessionId);
+}
+
+std::string SupportDict::entryValue(std::string_view sessionId, std::string_view key) const {
+  if (isSpecialKey(sessionId)) return {};
+  std::lock_guard g(m_);
+  const PlistValue* e = root_.find(sessionId);
+  return e && e->isDict() ? e->str(key) : std::string();
+}
+
+bool SupportDict::setEntryValue(std::string_view sessionId, std::string_view key,
+                                std::string value) {
+  if (isSpecialKey(sessionId)) return false;
+  std::lock_guard g(m_);
+  PlistValue* e = root_.find(sessionId);
+  if (!e || !e->isDict()) return false;
+  ++generation_;
+  e->set(key, PlistValue(std::move(value)));
+  return true;
+}
+
+bool SupportDict::eraseEntryValue(std::string_view sessionId, std::string_view key) {
+  if (isSpecialKey(sessionId)) return false;
+  std::lock_guard g(m_);
+  PlistValue* e = root_.find(sessionId);
+  if (!e || !e->isDict()) return false;
+  ++generation_;
+  return e->erase(key);
+}
+
+std::vector<std::string> SupportDict::sessionIds() const {
+  std::vector<std::string> ids;
+  std::lock_guard g(m_);
+  for (const auto& [key, value] : root_.dictItems())
+    if (!isSpecialKey(key) && value.isDict()) ids.push_back(key);
+  return ids;
+}
+
+std::vector<std::pair<std::string, SessionEntry>> SupportDict::entries() const {
+  std::vector<std::pair<std::string, SessionEntry>> out;
+  std::lock_guard g(m_);
+  for (const auto& [key, value] : root_.dictItems())
+    if (!isSpecialKey(key) && value.isDict()) out.emplace_back(key, SessionEntry(value));
+  return out;
+}
+
+// ------------------------------------------------------------ string maps
+
+SupportDict::StringMap SupportDict::stringMap(std::string_view key) const {
+  StringMap out;
+  std::lock_guard g(m_);
+  if (const PlistValue* d = root_.find(key))
+    for (const auto& [k, v] : d->dictItems())
+      if (v.isString()) out.emplace(k, v.asString());
+  return out;
+}
+
+void SupportDict::setInMap(std::string_view map, std::string_view key, std::string_view value) {
+  std::lock_guard g(m_);
+  ++generation_;
+  PlistValue* d = root_.find(map);
+  if (!d || !d->isDict()) d = &root_.set(map, PlistValue::dict());
+  d->set(key, PlistValue(value));
+}
+
+bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
+  std::lock_guard g(m_);
+  PlistValue* d = root_.find(map);
+  if (!d || !d->isDict()) return false;
+  ++generation_;
+  return d->erase(key);
+}
+
+std::optional<std::string> SupportDict::fileSession(std::string_view fileName) const {
+  std::lock_guard g(m_);
+  const PlistValue* d = root_.find(kFiles);
+  const PlistValue* v = d ? d->find(fileName) : nullptr;
+  if (!v || !v->isString()) return std::nullopt;
+  return v->asString();
+}
+void SupportDict::setFileSession(std::string_view fileName, std::string_view sessionId) {
+  setInMap(kFiles, fileName, sessionId);
+}
+bool SupportDict::removeFile(std::string_view fileName) { return eraseInMap(kFiles, fileName); }
+SupportDict::StringMap SupportDict::files() const { return stringMap(kFiles); }
+void SupportDict::clearFiles() { eraseTop(kFiles); }
+
+SupportDict::StringMap SupportDict::folders() const { return stringMap(kFolders); }
+void SupportDict::setFolder(std::string_view key, std::string_view path) {
+  setInMap(kFolders, key, path);
+}
+bool SupportDict::removeFolder(std::string_view key) { return eraseInMap(kFolders, key); }
+
+SupportDict::StringMap SupportDict::skipped() const { return stringMap(kSkipped); }
+bool SupportDict::isSkipped(std::string_view fileName) const {
+  std::lock_guard g(m_);
+  const PlistValue* d = root_.find(kSkipped);
+  return d && d->contains(fileName);
+}
+void SupportDict::addSkipped(std::string_view fileName, std::string_view path) {
+  setInMap(kSkipped, fileName, path);
+}
+bool SupportDict::removeSkipped(std::string_view fileName) {
+  return eraseInMap(kSkipped, fileName);
+}
+void SupportDict::clearSkipped() { eraseTop(kSkipped); }
+
+SupportDict::StringMap SupportDict::summaryFiles() const { return stringMap(kSummaryFiles); }
+void SupportDict::setSummaryFile(std::string_view tournament, std::string_view path) {
+  setInMap(kSummaryFiles, tournament, path);
+}
+bool SupportDict::removeSummaryFile(std::string_view tournament) {
+  return eraseInMap(kSummaryFiles, tournament);
+}
+
+// ------------------------------------------------------------ single values
+
+std::string SupportDict::topString(std::string_view key) const {
+  std::lock_guard g(m_);
+  return root_.str(key);
+}
+void SupportDict::setTopString(std::string_view key, std::string_view value) {
+  std::lock_guard g(m_);
+  ++generation_;
+  root_.set(key, PlistValue(value));
+}
+bool SupportDict::eraseTop(std::string_view key) {
+  std::lock_guard g(m_);
+  ++generation_;
+  return root_.erase(key);
+}
+
+std::string SupportDict::current() const { return topString(kCurrent); }
+void SupportDict::setCurrent(std::string_view sessionId) { setTopString(kCurrent, sessionId); }
+void SupportDict::clearCurrent() { eraseTop(kCurrent); }
+std::string SupportDict::dbVersion() const { return topString(kDbVersion); }
+void SupportDict::setDbVersion(std::string_view v) { setTopString(kDbVersion, v); }
+std::string SupportDict::ffVersion() const { return topString(kFfVersion); }
+void SupportDict::setFfVersion(std::string_view v) { setTopString(kFfVersion, v); }
+bool SupportDict::rebuilding() const {
+  std::lock_guard g(m_);
+  return root_.contains(kRebuilding);
+}
+void SupportDict::setRebuilding(bool on) {
+  if (on)
+    setTopString(kRebuilding, "1");
+  else
+    eraseTop(kRebuilding);
+}
+bool SupportDict::addingCancelled() const {
+  std::lock_guard g(m_);
+  return root_.contains(kAddingCancelled);
+}
+void SupportDict::clearAddingCancelled() { eraseTop(kAddingCancelled); }
+
+std::optional<int> SupportDict::typeCount(int type) const {
+  if (type < 0 || type > 3) return std::nullopt;
+  std::string text = topString(kTypeKeys[type]);
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+bool SupportDict::hasTypeCount(int type) const {
+  if (type < 0 || type > 3) return false;
+  std::lock_guard g(m_);
+  return root_.contains(kTypeKeys[type]);
+}
+void SupportDict::setTypeCount(int type, int count) {
+  if (type < 0 || type > 3) return;
+  setTopString(kTypeKeys[type], std::to_string(count));
+}
+void SupportDict::clearTypeCounts() {
+  std::lock_guard g(m_);
+  ++generation_;
+  for (const char* k : kTypeKeys) root_.erase(k);
+}
+
+PlistValue SupportDict::snapshot() const {
+  std::lock_guard g(m_);
+  return root_;
+}
+
+}  // namespace tarnwick

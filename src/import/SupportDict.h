@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// One session's entry in SupportDict: a dictionary of strings ("dt", "pn",
+// "sc", "st", "sn", "ps", "gt", "error", the file records "f<n>", "s<n>",
+// "h<n>", ...). A value type: SupportDict hands out copies and takes them
+// back whole.
+class SessionEntry {
+ public:
+  SessionEntry() : d_(PlistValue::dict()) {}
+  explicit SessionEntry(PlistValue d) : d_(d.isDict() ? std::move(d) : PlistValue::dict()) {}
+
+  // The string under `key`, "" when absent.
+  const std::string& get(std::string_view key) const { return d_.str(key); }
+  bool has(std::string_view key) const { return d_.contains(key); }
+  void set(std::string_view key, std::string value) { d_.set(key, PlistValue(std::move(value))); }
+  void erase(std::string_view key) { d_.erase(key); }
+
+  const std::string& error() const { return get("error"); }
+  bool hasError() const { return has("error"); }
+  // "ps": "N" must be stored, "S" being stored, "" stored.
+  const std::string& parseState() const { return get("ps"); }
+
+  // File records "f<n>", "s<n>", "h<n>" run from n = 0 without gaps; at most
+  // kMaxFiles of them.
+  static constexpr int kMaxFiles = 100;
+  int fileCount() const;
+  std::string filePath(int n) const;
+  std::string fileSize(int n) const;
+  std::string fileHand(int n) const;
+  void setFileRecord(int n, std::string path, std::string size, std::string hand);
+  // Files a summary file as the next free "f<n>" counted from "f1"; false
+  // when the entry is full.
+  bool addSummaryFile(std::string path);
+
+  const PlistValue& plist() const { return d_; }
+  bool operator==(const SessionEntry&) const = default;
+
+ private:
+  PlistValue d_;
+};
+
+// SupportDict: the import's bookkeeping of folders, files and sessions, kept
+// in "sessions.plist" (binary) in the data folder. One object owns it and is
+// passed to whoever needs it; every read, change and serialisation happens
+// under one mutex, so the import thread and the main thread can share it.
+class SupportDict {
+ public:
+  // Special keys; every other key is a session id.
+  static constexpr const char* kFolders = "folders";
+  static constexpr const char* kFiles = "files";
+  static constexpr const char* kSkipped = "skipped";
+  static constexpr const char* kSummaryFiles = "sfiles";
+  static constexpr const char* kCurrent = "current";
+  static constexpr const char* kDbVersion = "dbversion";
+  static constexpr const char* kFfVersion = "ffversion";
+  static constexpr const char* kRebuilding = "rebuilding";
+  static constexpr const char* kAddingCancelled = "addingcancelled";
+  static bool isSpecialKey(std::string_view key);
+
+  using StringMap = std::map<std::string, std::string, std::less<>>;
+
+  // `dataFolder` holds "sessions.plist" and its backup "sessions.plist.bak".
+  explicit SupportDict(std::string dataFolder);
+  SupportDict(const SupportDict&) = delete;
+  SupportDict& operator=(const SupportDict&) = delete;
+
+  const std::string& dataFolder() const { return dataFolder_; }
+  std::string filePath() const;
+  std::string backupPath() const;
+
+  // ---- reading and writing the file
+
+  enum class ReadStatus {
+    Loaded,      // "sessions.plist" read
+    Missing,     // no file and no backup: a first run, SupportDict empty
+    FromBackup,  // "sessions.plist" missing or unreadable, the backup was read
+    Unreadable,  // neither could be read: SupportDict empty
+  };
+  // Replaces the contents with the file's. Every "ps" "S" (a store cut short)
+  // becomes "N". An unreadable file falls back to the backup; the caller
+  // decides what an empty SupportDict means when stores already exist.
+  ReadStatus readSupportDict();
+
+  struct WriteResult {
+    bool ok = true;
+    std::string error;
+    explicit operator bool() const { return ok; }
+  };
+  // Writes the whole dictionary atomically. One writer at a time, in order:
+  // the file always ends up holding the state of the latest write. The
+  // previous good file is kept as "sessions.plist.bak". A write with nothing
+  // changed since the last successful one does nothing. Failures are logged
+  // and returned.
+  WriteResult writeSupportDict();
+
+  // ---- launch upkeep, in this order after readSupportDict (none writes)
+
+  // Moves flat session files of earlier versions into year/month folders,
+  // unless a year folder from 2000 up to `now`'s year already exists.
+  void rearrangeAppPrefFolder(time_t now);
+  // Creates the index store's folder "s2" when it cannot be listed.
+  bool updateAppPrefDatabaseFolders();
+  // Removes the entries whose "error" is "euros". Returns how many.
+  int clearEuroErrorSkippedFiles();
+  // Sets the default hand-history folders (keys "1" to "5") over "folders";
+  // folders the user added keep their keys.
+  void addDefaultHHFolders(const std::map<std::string, std::string>& defaults);
+
+  // Turns every "ps" "S" into "N" (a store that never finished must be
+  // redone). Returns how many entries changed.
+  int markUnfinishedStoresNew();
+
+  // ---- session entries
+
+  std::optional<SessionEntry> entry(std::string_view sessionId) const;
+  bool hasEntry(std::string_view sessionId) const;
+  // Replaces the entry; refused (false) for a special key or an empty id.
+  bool setEntry(std::string_view sessionId, SessionEntry entry);
+  bool removeEntry(std::string_view sessionId);
+  // One value of an entry; "" when the entry or the key is missing.
+  std::string entryValue(std::string_view sessionId, std::string_view key) const;
+  // Sets one value of an existing entry; false when there is no entry.
+  bool setEntryValue(std::string_view sessionId, std::string_view key, std::string value);
+  bool eraseEntryValue(std::string_view sessionId, std::string_view key);
+  // Ids of every session entry (special keys and non-dictionaries passed over).
+  std::vector<std::string> sessionIds() const;
+  std::vector<std::pair<std::string, SessionEntry>> entries() const;
+
+  // ---- "files": file name -> session id
+
+  std::optional<std::string> fileSession(std::string_view fileName) const;
+  void setFileSession(std::string_view fileName, std::string_view sessionId);
+  bool removeFile(std::string_view fileName);
+  StringMap files() const;
+  void clearFiles();
+
+  // ---- "folders": key -> folder
+
+  StringMap folders() const;
+  void setFolder(std::string_view key, std::string_view path);
+  bool removeFolder(std::string_view key);
+
+  // ---- "skipped": file name -> full path
+
+  StringMap skipped() const;
+  bool isSkipped(std::string_view fileName) const;
+  void addSkipped(std::string_view fileName, std::string_view path);
+  bool removeSkipped(std::string_view fileName);
+  void clearSkipped();
+
+  // ---- "sfiles": tournament number -> summary file path
+
+  StringMap summaryFiles() const;
+  void setSummaryFile(std::string_view tournament, std::string_view path);
+  bool removeSummaryFile(std::string_view tournament);
+
+  // ---- single values
+
+  std::string current() const;  // "" when none
+  void setCurrent(std::string_view sessionId);
+  void clearCurrent();
+  std::string dbVersion() const;
+  void setDbVersion(std::string_view v);
+  std::string ffVersion() const;
+  void setFfVersion(std::string_view v);
+  bool rebuilding() const;
+  void setRebuilding(bool on);
+  bool addingCancelled() const;
+  void clearAddingCancelled();
+  // "type0".."type3": real cash, real tournament, play cash, play
+  // tournament session counts; nullopt when absent or `type` is out of range.
+  std::optional<int> typeCount(int type) const;
+  bool hasTypeCount(int type) const;
+  void setTypeCount(int type, int count);
+  void clearTypeCounts();
+
+  // ---- compound changes
+
+  // Runs `f(PlistValue& root)` under the lock, for changes that must happen
+  // together. `f` must not call back into this object.
+  template <class F>
+  decltype(auto) modify(F&& f) {
+    std::lock_guard g(m_);
+    ++generation_;
+    return f(root_);
+  }
+  template <class F>
+  decltype(auto) inspect(F&& f) const {
+    std::lock_guard g(m_);
+    return f(static_cast<const PlistValue&>(root_));
+  }
+  // A copy of the whole dictionary.
+  PlistValue snapshot() const;
+
+ private:
+  StringMap stringMap(std::string_view key) const;
+  void setInMap(std::string_view map, std::string_view key, std::string_view value);
+  bool eraseInMap(std::string_view map, std::string_view key);
+  std::string topString(std::string_view key) const;
+  void setTopString(std::string_view key, std::string_view value);
+  bool eraseTop(std::string_view key);
+  int markUnfinishedStoresNewLocked();
+
+  const std::string dataFolder_;
+  mutable std::mutex m_;  // guards root_ and generation_
+  PlistValue root_;
+  uint64_t generation_ = 0;  // bumped by every change
+
+  std::mutex writeMutex_;  // one writer at a time; taken before m_
+  uint64_t writtenGeneration_ = UINT64_MAX;
+  bool fileIsGood_ = false;  // the file on disk was read or written by us
+};
+
+}  // namespace tarnwick

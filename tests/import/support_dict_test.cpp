@@ -1,0 +1,330 @@
+#include "import/SupportDict.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
+#include "platform/time/LocalTime.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+void captureLog(std::string_view tag, std::string_view message) {
+  std::lock_guard g(g_logMutex);
+  g_log.push_back(std::string(tag) + ": " + std::string(message));
+}
+
+class SupportDictTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    setLogSink(&captureLog);
+  }
+  void TearDown() override { setLogSink(nullptr); }
+
+  static SessionEntry sampleEntry(const std::string& dt, const std::string& ps = "N") {
+    SessionEntry e;
+    e.set("dt", dt);
+    e.set("sn", "PS");
+    e.set("st", "Cash");
+    e.set("pn", "Jos\xC3\xA9");
+    if (!ps.empty()) e.set("ps", ps);
+    e.setFileRecord(0, "/hh/a.txt", "1234", "27853167512");
+    return e;
+  }
+
+  testing::ScratchDir dir_;
+};
+
+TEST_F(SupportDictTest, RoundTripThroughTheBinaryFile) {
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:30:00 ET";
+  {
+    SupportDict sd(dir_.str());
+    EXPECT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::Missing);
+    ASSERT_TRUE(sd.setEntry(id, sampleEntry("2009/05/12 14:30")));
+    SessionEntry storing = sampleEntry("2010/01/02 03:04", "S");
+    ASSERT_TRUE(sd.setEntry("123456789", storing));
+    sd.setFileSession("HH20090512 Aludra IV.txt", id);
+    sd.addSkipped("late.txt", "/hh/late.txt");
+    sd.setSummaryFile("555555555", "/hh/summary.txt");
+    sd.setFolder("101", "/data/Jos\xC3\xA9's \"hands\" 100%/");
+    sd.setCurrent(id);
+    sd.setDbVersion("7");
+    sd.setFfVersion("3");
+    sd.setTypeCount(0, 12);
+    sd.setTypeCount(3, 0);
+    EXPECT_FALSE(sd.setEntry("files", sampleEntry("2009/05/12 14:30")));  // special key
+    ASSERT_TRUE(sd.writeSupportDict());
+  }
+  auto bytes = readWholeFile(dir_.str() + "/sessions.plist");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 8), "bplist00");
+
+  SupportDict back(dir_.str());
+  EXPECT_EQ(back.readSupportDict(), SupportDict::ReadStatus::Loaded);
+  EXPECT_EQ(back.sessionIds(), (std::vector<std::string>{"123456789", id}));
+  EXPECT_EQ(*back.entry(id), sampleEntry("2009/05/12 14:30"));
+  // A store cut short ("S") is done again ("N").
+  EXPECT_EQ(back.entryValue("123456789", "ps"), "N");
+  EXPECT_EQ(back.fileSession("HH20090512 Aludra IV.txt"), id);
+  EXPECT_FALSE(back.fileSession("other.txt").has_value());
+  EXPECT_TRUE(back.isSkipped("late.txt"));
+  EXPECT_EQ(back.summaryFiles().at("555555555"), "/hh/summary.txt");
+  EXPECT_EQ(back.folders().at("101"), "/data/Jos\xC3\xA9's \"hands\" 100%/");
+  EXPECT_EQ(back.current(), id);
+  EXPECT_EQ(back.dbVersion(), "7");
+  EXPECT_EQ(back.ffVersion(), "3");
+  EXPECT_EQ(back.typeCount(0), 12);
+  EXPECT_EQ(back.typeCount(3), 0);
+  EXPECT_FALSE(back.typeCount(1).has_value());
+  EXPECT_FALSE(back.entry("files").has_value());
+}
+
+TEST_F(SupportDictTest, EntryFileRecords) {
+  SessionEntry e = sampleEntry("2009/05/12 14:30");
+  e.setFileRecord(1, "/hh/b.txt", "99", "27853167600");
+  EXPECT_EQ(e.fileCount(), 2);
+  EXPECT_EQ(e.filePath(1), "/hh/b.txt");
+  EXPECT_EQ(e.fileSize(1), "99");
+  EXPECT_EQ(e.fileHand(0), "27853167512");
+  ASSERT_TRUE(e.addSummaryFile("/hh/summary.txt"));
+  EXPECT_EQ(e.filePath(2), "/hh/summary.txt");
+  EXPECT_FALSE(e.has("s2"));
+
+  SessionEntry summaryOnly;
+  ASSERT_TRUE(summaryOnly.addSummaryFile("/hh/s.txt"));
+  EXPECT_EQ(summaryOnly.get("f1"), "/hh/s.txt");  // counted from "f1"
+  for (int n = 2; n < SessionEntry::kMaxFiles; ++n) ASSERT_TRUE(summaryOnly.addSummaryFile("x"));
+  EXPECT_FALSE(summaryOnly.addSummaryFile("one too many"));
+}
+
+TEST_F(SupportDictTest, UnreadableFileFallsBackToTheBackup) {
+  const std::string main = dir_.str() + "/sessions.plist";
+  const std::string bak = main + ".bak";
+  {
+    SupportDict sd(dir_.str());
+    sd.readSupportDict();
+    sd.setCurrent("first");
+    ASSERT_TRUE(sd.writeSupportDict());
+    EXPECT_FALSE(fs::exists(bak));  // nothing to keep yet
+    sd.setCurrent("second");
+    ASSERT_TRUE(sd.writeSupportDict());
+    EXPECT_TRUE(sd.writeSupportDict().ok);  // nothing changed: nothing to do
+  }
+  {
+    // The backup is the previous good file.
+    auto b = PlistValue::readFile(bak);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->str("current"), "first");
+  }
+
+  // A damaged file: the backup is read, and a later write keeps that backup
+  // rather than replacing it with the damaged file.
+  ASSERT_TRUE(writeFileAtomically(main, "bplist00 damaged"));
+  {
+    SupportDict sd(dir_.str());
+    EXPECT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::FromBackup);
+    EXPECT_EQ(sd.current(), "first");
+    sd.setCurrent("third");
+    ASSERT_TRUE(sd.writeSupportDict());
+    EXPECT_EQ(PlistValue::readFile(bak)->str("current"), "first");
+    EXPECT_EQ(PlistValue::readFile(main)->str("current"), "third");
+  }
+
+  // Main file missing, backup present (a crash between the two renames).
+  fs::remove(main);
+  {
+    SupportDict sd(dir_.str());
+    EXPECT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::FromBackup);
+    EXPECT_EQ(sd.current(), "first");
+  }
+
+  // Neither readable: empty, and said so.
+  ASSERT_TRUE(writeFileAtomically(main, "<plist><dict><key>a</key>"));
+  ASSERT_TRUE(writeFileAtomically(bak, "not a plist"));
+  {
+    SupportDict sd(dir_.str());
+    EXPECT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::Unreadable);
+    EXPECT_TRUE(sd.snapshot().dictItems().empty());
+  }
+  // A top level that is not a dictionary is unreadable too.
+  PlistValue array = PlistValue::array();
+  array.append("x");
+  ASSERT_TRUE(array.writeFile(main));
+  fs::remove(bak);
+  {
+    SupportDict sd(dir_.str());
+    EXPECT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::Unreadable);
+  }
+}
+
+TEST_F(SupportDictTest, FailedWriteIsReportedAndRetried) {
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  sd.setCurrent("a");
+  // A folder where the file must go: the rename fails (even as root).
+  fs::create_directories(dir_ / "sessions.plist" / "blocker");
+  SupportDict::WriteResult r = sd.writeSupportDict();
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  {
+    std::lock_guard g(g_logMutex);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_NE(g_log.back().find("SupportDict write"), std::string::npos);
+  }
+  // Nothing changed since, but the failed state is not taken as written.
+  fs::remove_all(dir_ / "sessions.plist");
+  ASSERT_TRUE(sd.writeSupportDict());
+  EXPECT_EQ(PlistValue::readFile(sd.filePath())->str("current"), "a");
+
+  // A data folder that cannot be created.
+  ASSERT_TRUE(writeFileAtomically((dir_ / "file").string(), "x"));
+  SupportDict nowhere((dir_ / "file" / "data").string());
+  nowhere.setCurrent("b");
+  EXPECT_FALSE(nowhere.writeSupportDict().ok);
+}
+
+TEST_F(SupportDictTest, LaunchUpkeep) {
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  SessionEntry parserError = sampleEntry("2009/05/12 14:30");
+  parserError.set("error", "parser");
+  SessionEntry euros = sampleEntry("2009/05/12 14:30");
+  euros.set("error", "euros");
+  sd.setEntry("kept", parserError);
+  sd.setEntry("euro session", euros);
+  EXPECT_EQ(sd.clearEuroErrorSkippedFiles(), 1);
+  EXPECT_TRUE(sd.hasEntry("kept"));
+  EXPECT_FALSE(sd.hasEntry("euro session"));
+
+  sd.setFolder("3", "/somewhere/else/");
+  sd.setFolder("6", "/user/six/");
+  sd.setFolder("101", "/user/hundred-one/");
+  std::map<std::string, std::string> defaults = {
+      {"1", "/h/HandHistory/"}, {"2", "/w/PokerStars/HandHistory/"},
+      {"3", "/w/PokerStarsIT/HandHistory/"}, {"4", "/w/PokerStarsFR/HandHistory/"},
+      {"5", "/r/demosessions/"}};
+  sd.addDefaultHHFolders(defaults);
+  auto folders = sd.folders();
+  EXPECT_EQ(folders.size(), 7u);
+  EXPECT_EQ(folders["3"], "/w/PokerStarsIT/HandHistory/");
+  EXPECT_EQ(folders["6"], "/user/six/");
+  EXPECT_EQ(folders["101"], "/user/hundred-one/");
+
+  // "s2": created when missing, one level only.
+  EXPECT_TRUE(sd.updateAppPrefDatabaseFolders());
+  EXPECT_TRUE(fs::is_directory(dir_ / "s2"));
+  EXPECT_TRUE(sd.updateAppPrefDatabaseFolders());
+  SupportDict deeper((dir_ / "missing" / "data").string());
+  EXPECT_FALSE(deeper.updateAppPrefDatabaseFolders());
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(SupportDictTest, RearrangeMovesFlatSessionFilesIntoYearAndMonthFolders) {
+  const time_t now = *parseSessionDate("2012/06/01 12:00");
+  struct Case {
+    std::string id, dt, flatName, movedTo;  // movedTo "" = stays flat
+  } cases[] = {
+      {"123456789", "2009/05/12 14:30", "123456789.plist", "2009/5/123456789.plist"},
+      {"Table A 2010/01/02 03:04:05", "2010/01/02 03:04", "Table A 2010.01.02 03.04.05.plist",
+       "2010/1/Table A 2010.01.02 03.04.05.plist"},
+      // Earlier versions kept "\\" in the name; the file takes today's name.
+      {"Back\\slash", "2011/03/04 05:06", "Back\\slash.plist", "2011/3/Back.slash.plist"},
+      {"no date", "", "no date.plist", ""},
+      {"bad date", "yesterday", "bad date.plist", ""},
+  };
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  for (const auto& c : cases) {
+    SessionEntry e;
+    if (!c.dt.empty()) e.set("dt", c.dt);
+    sd.setEntry(c.id, e);
+    sd.setFileSession(c.id + ".txt", c.id);
+    ASSERT_TRUE(writeFileAtomically((dir_ / c.flatName).string(), c.id));
+  }
+  // A second file of the first session: its move finds nothing left to move.
+  sd.setFileSession("second.txt", "123456789");
+  // A file named for a session without an entry is left alone.
+  sd.setFileSession("orphan.txt", "orphan");
+  ASSERT_TRUE(writeFileAtomically((dir_ / "orphan.plist").string(), "o"));
+
+  sd.rearrangeAppPrefFolder(now);
+  for (const auto& c : cases) {
+    if (c.movedTo.empty()) {
+      EXPECT_TRUE(fs::exists(dir_ / c.flatName)) << c.id;
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / c.flatName)) << c.id;
+      EXPECT_EQ(readWholeFile((dir_ / c.movedTo).string()), c.id) << c.id;
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "orphan.plist"));
+
+  // Once a year folder exists nothing moves any more, even flat files left over.
+  ASSERT_TRUE(writeFileAtomically((dir_ / "123456789.plist").string(), "late"));
+  sd.rearrangeAppPrefFolder(now);
+  EXPECT_EQ(readWholeFile((dir_ / "123456789.plist").string()), "late");
+  EXPECT_EQ(readWholeFile((dir_ / "2009/5/123456789.plist").string()), "123456789");
+}
+
+TEST_F(SupportDictTest, RearrangeLeavesAFolderWithAnyYearFolderAlone) {
+  const time_t now = *parseSessionDate("2012/06/01 12:00");
+  for (int year : {2000, 2012}) {
+    testing::ScratchDir dir;
+    fs::create_directories(dir / std::to_string(year));
+    SupportDict sd(dir.str());
+    SessionEntry e;
+    e.set("dt", "2009/05/12 14:30");
+    sd.setEntry("42424242", e);
+    sd.setFileSession("a.txt", "42424242");
+    ASSERT_TRUE(writeFileAtomically((dir / "42424242.plist").string(), "x"));
+    sd.rearrangeAppPrefFolder(now);
+    EXPECT_TRUE(fs::exists(dir / "42424242.plist")) << year;
+    EXPECT_FALSE(fs::exists(dir / "2009")) << year;
+  }
+}
+
+TEST_F(SupportDictTest, ConcurrentChangesAndWritesEndWithTheLatestState) {
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  constexpr int kThreads = 6;
+  constexpr int kChanges = 30;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kChanges; ++i) {
+        std::string id = "T" + std::to_string(t) + "-" + std::to_string(i);
+        sd.setEntry(id, sampleEntry("2009/05/12 14:30"));
+        sd.setFileSession(id + ".txt", id);
+        if (i % 3 == 0) sd.removeEntry("T" + std::to_string(t) + "-" + std::to_string(i - 1));
+        sd.modify([&](PlistValue& root) { root.set("current", PlistValue(id)); });
+        if (!sd.writeSupportDict()) ++failures;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto onDisk = PlistValue::readFile(sd.filePath());
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(*onDisk, sd.snapshot());
+  EXPECT_EQ(sd.files().size(), size_t(kThreads * kChanges));
+  // No temporary files are left behind.
+  for (auto& e : fs::directory_iterator(dir_.path())) {
+    std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "sessions.plist" || name == "sessions.plist.bak") << name;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

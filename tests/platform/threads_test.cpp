@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/threads/ConditionLock.h"
+#include "platform/threads/MainThread.h"
+#include "platform/threads/RequestWorker.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ConditionLock, LockingFollowsTheCondition) {
+  ConditionLock lock(0);
+  EXPECT_EQ(lock.condition(), 0);
+  ASSERT_TRUE(lock.tryLock());
+  EXPECT_FALSE(lock.tryLock());
+  // Held: waiting for any condition times out.
+  EXPECT_FALSE(lock.tryLockWhenCondition(0, 10ms));
+  lock.unlockWithCondition(1);
+  EXPECT_EQ(lock.condition(), 1);
+  EXPECT_FALSE(lock.tryLockWhenCondition(0, 10ms));  // free but the wrong condition
+
+  // A waiter for condition 2 wakes when another thread sets it, even though
+  // that thread is not the one that took the lock.
+  std::atomic<bool> woke{false};
+  std::thread waiter([&] {
+    lock.lockWhenCondition(2);
+    woke = true;
+    lock.unlockWithCondition(0);
+  });
+  lock.lock();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(woke.load());
+  std::thread other([&] { lock.unlockWithCondition(2); });
+  other.join();
+  waiter.join();
+  EXPECT_TRUE(woke.load());
+  EXPECT_EQ(lock.condition(), 0);
+  EXPECT_TRUE(lock.tryLock());
+  lock.unlock();
+}
+
+// The pane and HUD protocol: requesters change the requested settings and
+// ask for a run; the worker snapshots them, computes, and publishes only when
+// no newer request came meanwhile. However requests and runs interleave, the
+// newest settings requested end up published. Rounds of requests from several
+// threads at once land at every point of the worker's loop, including the
+// moment it takes a request.
+TEST(RequestWorker, NoRequestIsLost) {
+  constexpr int kRequesters = 3;
+  constexpr int kRounds = 3000;
+  std::mutex stateMutex;
+  int requested = 0;   // the settings: the newest request's number
+  int published = -1;  // what the last finished run saw
+  std::atomic<int> runs{0};
+
+  RequestWorker worker;
+  worker.start([&](uint64_t gen) {
+    int snapshot;
+    {
+      std::lock_guard g(stateMutex);
+      snapshot = requested;
+    }
+    ++runs;
+    for (int i = 0; i < snapshot % 5; ++i) {  // some work, polling as a pane does
+      if (worker.startOver(gen)) return;
+      std::this_thread::yield();
+    }
+    std::lock_guard g(stateMutex);
+    if (!worker.startOver(gen)) published = snapshot;
+  });
+
+  std::atomic<int> round{0};
+  std::atomic<int> done{0};
+  std::atomic<bool> quit{false};
+  int counter = 0;
+  std::vector<std::thread> requesters;
+  for (int t = 0; t < kRequesters; ++t) {
+    requesters.emplace_back([&] {
+      int seen = 0;
+      while (!quit.load()) {
+        if (round.load() == seen) continue;
+        seen = round.load();
+        {
+          std::lock_guard g(stateMutex);
+          requested = ++counter;
+        }
+        worker.request();
+        ++done;
+      }
+    });
+  }
+  for (int r = 1; r <= kRounds; ++r) {
+    done = 0;
+    round = r;
+    while (done.load() < kRequesters) std::this_thread::yield();
+    int last;
+    {
+      std::lock_guard g(stateMutex);
+      last = requested;
+    }
+    auto deadline = std::chrono::steady_clock::now() + 2s;
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard g(stateMutex);
+        seen = published == last;
+      }
+      if (!seen) std::this_thread::yield();
+    }
+    if (!seen) {
+      quit = true;
+      for (auto& t : requesters) t.join();
+      FAIL() << "round " << r << ": request " << last << " never ran";
+    }
+  }
+  quit = true;
+  for (auto& t : requesters) t.join();
+  worker.stopAndJoin();
+  EXPECT_GE(runs.load(), kRounds);
+  EXPECT_LE(runs.load(), kRounds * kRequesters);
+}
+
+TEST(RequestWorker, RequestsDuringARunBringExactlyOneMoreRun) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  RequestWorker worker;
+  worker.start([&](uint64_t) {
+    if (++started == 1) {
+      std::unique_lock g(m);
+      cv.wait(g, [&] { return release; });
+    }
+    ++finished;
+  });
+  worker.request();
+  while (started.load() == 0) std::this_thread::sleep_for(1ms);
+  uint64_t firstGen = worker.generation();
+  for (int i = 0; i < 10; ++i) worker.request();
+  EXPECT_TRUE(worker.startOver(firstGen));
+  {
+    std::lock_guard g(m);
+    release = true;
+  }
+  cv.notify_all();
+  while (finished.load() < 2) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(started.load(), 2);
+  worker.stopAndJoin();
+  EXPECT_TRUE(worker.startOver(worker.generation()));  // stopped runs always start over
+}
+
+TEST(RequestWorker, BeforeLoopRunsFirstAndStopJoinsAnIdleWorker) {
+  std::vector<std::string> order;
+  std::mutex m;
+  {
+    RequestWorker worker;
+    worker.start(
+        [&](uint64_t) {
+          std::lock_guard g(m);
+          order.push_back("run");
+        },
+        [&](uint64_t) {
+          std::lock_guard g(m);
+          order.push_back("before");
+        });
+    std::this_thread::sleep_for(20ms);
+    {
+      std::lock_guard g(m);
+      EXPECT_EQ(order, std::vector<std::string>{"before"});  // no request, no run
+    }
+    worker.request();
+    for (int i = 0; i < 500; ++i) {
+      std::lock_guard g(m);
+      if (order.size() == 2) break;
+      m.unlock();
+      std::this_thread::sleep_for(1ms);
+      m.lock();
+    }
+  }  // destructor stops and joins
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "run"}));
+}
+
+TEST(QueuedMainThread, PostedTasksRunInOrderWhenDrained) {
+  QueuedMainThread main;
+  EXPECT_TRUE(main.isMainThread());
+  std::vector<int> seen;
+  std::thread worker([&] {
+    EXPECT_FALSE(main.isMainThread());
+    for (int i = 0; i < 5; ++i) main.post([&seen, i] { seen.push_back(i); });
+  });
+  worker.join();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(main.pending(), 5u);
+  EXPECT_EQ(main.drain(), 5);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(QueuedMainThread, RunAndWaitBlocksTheWorkerUntilTheMainThreadRunsIt) {
+  QueuedMainThread main;
+  // On the main thread itself: inline, no deadlock.
+  bool inlineRan = false;
+  EXPECT_TRUE(main.runAndWait([&] { inlineRan = true; }));
+  EXPECT_TRUE(inlineRan);
+
+  std::atomic<bool> returned{false};
+  std::thread::id ranOn;
+  bool result = false;
+  std::thread worker([&] {
+    result = main.runAndWait([&] { ranOn = std::this_thread::get_id(); });
+    returned = true;
+  });
+  while (main.pending() == 0) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(returned.load());
+  main.drain();
+  worker.join();
+  EXPECT_TRUE(result);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(QueuedMainThread, ShutdownReleasesWaitingWorkers) {
+  QueuedMainThread main;
+  std::atomic<int> ran{0};
+  std::vector<std::thread> workers;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < 4; ++i)
+    workers.emplace_back([&] {
+      if (!main.runAndWait([&] { ++ran; })) ++refused;
+    });
+  while (main.pending() < 4) std::this_thread::sleep_for(1ms);
+  main.shutdown();
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_EQ(refused.load(), 4);
+  std::thread late([&] { EXPECT_FALSE(main.runAndWait([&] { ++ran; })); });
+  late.join();
+  main.post([&] { ++ran; });
+  EXPECT_EQ(main.drain(), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
