@@ -1,0 +1,92 @@
+#pragma once
+
+// Compiled-in tables of every store: table and column names, foreign keys
+// and indexes. SQL text is built only from these names; values are always
+// bound. Names are those of the program's entities and attributes, so the
+// sqlite3 shell reads the files directly.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/Rows.h"
+
+namespace tarnwick {
+
+enum class StoreKind { Sessions, Index, Statistics, Results };
+
+enum class ColumnType { Integer, Text };
+
+struct ColumnDef {
+  std::string name;
+  ColumnType type = ColumnType::Integer;
+};
+
+struct TableDef {
+  std::string name;
+  // With a row-id key column "id" (the tables that children point to).
+  bool hasIdColumn = false;
+  std::vector<ColumnDef> columns;  // besides "id"
+  // Foreign key: column of this table -> "id" of the parent, deleted with it.
+  std::string parentColumn;
+  std::string parentTable;
+  std::vector<std::vector<std::string>> indexes;
+  std::vector<std::string> unique;  // one UNIQUE constraint over these columns
+};
+
+struct StoreSchema {
+  StoreKind kind;
+  std::vector<TableDef> tables;
+};
+
+const StoreSchema& storeSchema(StoreKind kind);
+// CREATE TABLE / CREATE INDEX statements (IF NOT EXISTS), in order.
+std::vector<std::string> schemaStatements(StoreKind kind);
+// The file of a single-file store relative to the data folder ("s3/s3.qvdb");
+// empty for the sessions store.
+std::string_view storeRelativePath(StoreKind kind);
+
+// ---------------------------------------------------------------------------
+// Hands
+
+struct HandFieldInfo {
+  HandField field;
+  std::string_view prefix;  // "stack", "position", "handid"
+  std::string_view suffix;  // "range" in "position3range"
+  bool perSeat;
+  bool text;
+};
+
+const std::array<HandFieldInfo, kHandFieldCount>& handFields();
+const HandFieldInfo& handFieldInfo(HandField field);
+// Column name of a field; `seat` is used by the per-seat families only.
+std::string handColumnName(HandField field, int seat = 0);
+
+// ---------------------------------------------------------------------------
+// Statistics store: sixty tables PlayerStatistics<street><position>.
+
+inline constexpr int kStatisticsStreetCount = 6;
+inline constexpr int kStatisticsPositionCount = 10;
+inline constexpr std::array<std::string_view, kStatisticsStreetCount> kStatisticsStreets = {
+    "AllStreets", "Preflop", "Flop", "Turn", "River", "Showdown"};
+inline constexpr std::array<std::string_view, kStatisticsPositionCount> kStatisticsPositions = {
+    "AnyPosition", "SB", "BB", "UG", "EP", "MP", "LP", "HJ", "CO", "BT"};
+// The 33 counter stems of the street tables (each with suffixes A, F, S, H).
+inline constexpr std::array<std::string_view, 33> kStatisticsStreetStems = {
+    "VC",  "B",   "R",   "C",   "BR",  "CC",  "AI",  "UB",  "BC",  "B1",  "B2",
+    "B3",  "B4",  "SCB", "S1",  "S2",  "S3",  "S4",  "FC",  "F1",  "F2",  "F3",
+    "F4",  "CCB", "C1B", "C2B", "C3B", "C4B", "RCB", "R1B", "R2B", "R3B", "R4B"};
+inline constexpr std::array<std::string_view, 3> kStatisticsShowdownStems = {"AI", "SC", "SW"};
+inline constexpr std::array<std::string_view, 4> kStatisticsSuffixes = {"A", "F", "S", "H"};
+inline constexpr std::array<std::string_view, 4> kStatisticsHandCounts = {
+    "handCount", "handCountFull", "handCountShort", "handCountHeadsup"};
+
+// "PlayerStatisticsFlopBB" for street 2, position 2; empty outside the ranges.
+std::string_view statisticsTableName(int street, int position);
+// The counter columns of a table (132 for a street table, 12 for Showdown;
+// PlayerStatisticsShowdownBT also has "SSS"), without identity keys and
+// hand counts. Empty outside the ranges.
+const std::vector<std::string>& statisticsCounterColumns(int street, int position);
+
+}  // namespace tarnwick

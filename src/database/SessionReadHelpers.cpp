@@ -1,0 +1,110 @@
+#include "database/SessionReadHelpers.h"
+
+namespace tarnwick {
+
+Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& actions) {
+  Stacks stack{};
+  for (int n = 0; n < kSeatCount; ++n) stack[static_cast<std::size_t>(n)] = hand.stack[n];
+  for (std::int64_t street = 0; street <= 3; ++street) {
+    Stacks putIn{};
+    std::int64_t level = 0;
+    for (const ActionRow& a : actions) {
+      if (a.street != street) continue;
+      if (a.action == 99) break;
+      if (a.action == -1 || a.seat < 0 || a.seat >= kSeatCount) continue;
+      auto& s = stack[static_cast<std::size_t>(a.seat)];
+      auto& in = putIn[static_cast<std::size_t>(a.seat)];
+      switch (a.action) {
+        case 1: case 26: case 90:  // blinds, ante
+          s -= a.amount;
+          in = a.amount;
+          break;
+        case 2: case 7: case 18:  // big blind, bet, all-in bet
+          s -= a.amount;
+          in = a.amount;
+          level = a.amount;
+          break;
+        case 5: case 19:  // call, all-in call
+          if (a.amount < s) {
+            s -= level - in;
+            in = level;
+          } else {
+            in += s;
+            s = 0;
+          }
+          break;
+        case 8: case 20:  // raise to the amount, all-in raise
+          if (a.amount < in + s) {
+            s -= a.amount - in;
+            in = a.amount;
+            level = a.amount;
+          } else {
+            in += s;
+            s = 0;
+            level = in;
+          }
+          break;
+        case 10: case 14: case 22: case 15:  // pot collected, uncalled bet back, split pot
+          s += a.amount;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return stack;
+}
+
+bool isSeatInPosition(int seat, std::int64_t position, const HandRow& hand) {
+  int n = seat >= 0 && seat <= 8 ? seat : 9;
+  return position == hand.position[n] || position == hand.positionrange[n] ||
+         position == hand.positionother[n];
+}
+
+std::vector<HandRow> SessionReadHelpers::getAllHandsForSession(const std::string& sessionId,
+                                                               int threadCode,
+                                                               const HandQuery& query) {
+  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
+  if (!c) return {};
+  return c->fetchHands(sessionId, query, "detailedErrors gAHFSsm");
+}
+
+std::vector<SessionRow> SessionReadHelpers::getSessionsObjectArrayForSession(
+    const std::string& sessionId, int threadCode) {
+  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
+  if (!c) return {};
+  return c->fetchSessions(sessionId, "gSOAFS");
+}
+
+std::vector<ActionRow> SessionReadHelpers::getActionsForHand(const HandRow& hand,
+                                                             int threadCode) {
+  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
+  if (!c) return {};
+  return c->fetchActions(hand, "gAFH");
+}
+
+std::optional<PlayerRow> SessionReadHelpers::getPlayersObjectWithPxKey(
+    const std::string& pxkey, const SessionRow& session) const {
+  if (pxkey.empty()) return std::nullopt;
+  for (const PlayerRow& p : session.players)
+    if (p.pxkey == pxkey) return p;
+  return std::nullopt;
+}
+
+std::optional<RangeRow> SessionReadHelpers::getRange(std::int64_t rangeid,
+                                                     const PlayerRow& player) const {
+  for (const RangeRow& r : player.ranges)
+    if (r.rangeid == rangeid) return r;
+  return std::nullopt;
+}
+
+int SessionReadHelpers::playerCountForSession(const SessionRow& session) const {
+  return static_cast<int>(session.players.size());
+}
+
+Stacks SessionReadHelpers::getStacksAfterHand(const HandRow& hand) {
+  if (hand.actionsLoaded) return stacksAfterActions(hand, hand.actions);
+  return stacksAfterActions(hand, getActionsForHand(hand, static_cast<int>(ThreadCode::Graph)));
+}
+
+}  // namespace tarnwick

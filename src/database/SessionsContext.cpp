@@ -1,0 +1,570 @@
+#include "database/SessionsContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+#include <utility>
+
+#include "database/Schema.h"
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+namespace {
+
+using sql::quoteIdentifier;
+
+// Where each hand field lives in HandRow, in HandField order. handid is the
+// one plain member and is handled apart.
+struct HandMember {
+  std::optional<std::int64_t> HandRow::*optInt = nullptr;
+  std::optional<std::string> HandRow::*optText = nullptr;
+  SeatInts HandRow::*seatInt = nullptr;
+  SeatTexts HandRow::*seatText = nullptr;
+};
+
+const std::array<HandMember, kHandFieldCount>& handMembers() {
+  static const std::array<HandMember, kHandFieldCount> members = {{
+      {},  // handid
+      {.optText = &HandRow::handname},
+      {.optInt = &HandRow::anamount},
+      {.optInt = &HandRow::sbamount},
+      {.optInt = &HandRow::bbamount},
+      {.optText = &HandRow::sbplayer},
+      {.optText = &HandRow::bbplayer},
+      {.optText = &HandRow::btplayer},
+      {.optInt = &HandRow::pcount},
+      {.optText = &HandRow::board},
+      {.optText = &HandRow::madehandspreflop},
+      {.optText = &HandRow::madehandsflop},
+      {.optText = &HandRow::madehandsturn},
+      {.optText = &HandRow::madehandsriver},
+      {.optInt = &HandRow::winstreet},
+      {.optInt = &HandRow::totalpot},
+      {.optInt = &HandRow::mainpot},
+      {.optInt = &HandRow::mainpotwinnerseat},
+      {.optText = &HandRow::mainpotwinnername},
+      {.optInt = &HandRow::sidepotcount},
+      {.optInt = &HandRow::tiepotcount},
+      {.optInt = &HandRow::uncalled},
+      {.optInt = &HandRow::totalrake},
+      {.optText = &HandRow::plays},
+      {.optText = &HandRow::allins},
+      {.seatInt = &HandRow::stack},
+      {.seatText = &HandRow::cards},
+      {.seatInt = &HandRow::change},
+      {.seatInt = &HandRow::rake},
+      {.seatInt = &HandRow::fold},
+      {.seatInt = &HandRow::sittingout},
+      {.seatInt = &HandRow::position},
+      {.seatInt = &HandRow::positionrange},
+      {.seatInt = &HandRow::positionother},
+      {.seatText = &HandRow::flagp},
+      {.seatText = &HandRow::flagf},
+      {.seatText = &HandRow::flagt},
+      {.seatText = &HandRow::flagr},
+      {.seatInt = &HandRow::betsp},
+      {.seatInt = &HandRow::betsf},
+      {.seatInt = &HandRow::betst},
+      {.seatInt = &HandRow::betsr},
+      {.seatInt = &HandRow::betsa},
+      {.seatInt = &HandRow::callsp},
+      {.seatInt = &HandRow::callsf},
+      {.seatInt = &HandRow::callst},
+      {.seatInt = &HandRow::callsr},
+      {.seatInt = &HandRow::callsa},
+      {.seatInt = &HandRow::raisesp},
+      {.seatInt = &HandRow::raisesf},
+      {.seatInt = &HandRow::raisest},
+      {.seatInt = &HandRow::raisesr},
+      {.seatInt = &HandRow::raisesa},
+      {.seatText = &HandRow::betratio},
+      {.seatInt = &HandRow::winpot},
+      {.seatInt = &HandRow::tiepot},
+      {.seatInt = &HandRow::sidepot},
+  }};
+  return members;
+}
+
+const TableDef& table(std::string_view name) {
+  for (const TableDef& t : storeSchema(StoreKind::Sessions).tables)
+    if (t.name == name) return t;
+  return storeSchema(StoreKind::Sessions).tables.front();
+}
+
+// "INSERT INTO T (c1, c2, ...) VALUES (?, ?, ...)" over every column but "id".
+std::string insertSql(std::string_view tableName) {
+  const TableDef& t = table(tableName);
+  std::string cols, marks;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    if (i) {
+      cols += ", ";
+      marks += ", ";
+    }
+    cols += quoteIdentifier(t.columns[i].name);
+    marks += "?";
+  }
+  return "INSERT INTO " + quoteIdentifier(t.name) + " (" + cols + ") VALUES (" + marks + ")";
+}
+
+const std::string& insertSessionSql() {
+  static const std::string s = insertSql("Sessions");
+  return s;
+}
+const std::string& insertPlayerSql() {
+  static const std::string s = insertSql("Players");
+  return s;
+}
+const std::string& insertRangeSql() {
+  static const std::string s = insertSql("Ranges");
+  return s;
+}
+const std::string& insertHandSql() {
+  static const std::string s = insertSql("Hands");
+  return s;
+}
+const std::string& insertActionSql() {
+  static const std::string s = insertSql("Actions");
+  return s;
+}
+
+// The number in a player key "p12" (a large value for anything else, so
+// such keys sort last).
+long pxkeyNumber(const std::string& key) {
+  long n = 0;
+  if (key.size() < 2 || key[0] != 'p') return 1L << 30;
+  auto [p, ec] = std::from_chars(key.data() + 1, key.data() + key.size(), n);
+  if (ec != std::errc() || p != key.data() + key.size()) return 1L << 30;
+  return n;
+}
+
+// Reads run in one read transaction, so a session and its players come
+// from one snapshot; on the writer's connection inside a unit the unit's
+// own transaction serves.
+class ReadScope {
+ public:
+  ReadScope(sql::Connection& c, std::string_view tag) : c_(c), tag_(tag) {
+    if (!c_.inTransaction()) began_ = c_.exec("BEGIN", tag_);
+  }
+  ~ReadScope() {
+    if (began_ && c_.inTransaction()) c_.exec("COMMIT", tag_);
+  }
+
+ private:
+  sql::Connection& c_;
+  std::string tag_;
+  bool began_ = false;
+};
+
+// The columns of a hand read, in HandField order.
+std::string handSelectColumns(const HandFieldSet& fields) {
+  std::string cols = "\"id\", \"handid\"";
+  for (const HandFieldInfo& f : handFields()) {
+    if (f.field == HandField::handid || !fields.has(f.field)) continue;
+    if (!f.perSeat) {
+      cols += ", " + quoteIdentifier(handColumnName(f.field));
+    } else {
+      for (int n = 0; n < kSeatCount; ++n) cols += ", " + quoteIdentifier(handColumnName(f.field, n));
+    }
+  }
+  return cols;
+}
+
+void readHand(const sql::Statement& s, const HandFieldSet& fields, HandRow& h) {
+  int col = 2;
+  const auto& members = handMembers();
+  for (const HandFieldInfo& f : handFields()) {
+    if (f.field == HandField::handid || !fields.has(f.field)) continue;
+    const HandMember& m = members[static_cast<std::size_t>(f.field)];
+    if (m.optInt) {
+      h.*m.optInt = s.optInt64(col++);
+    } else if (m.optText) {
+      h.*m.optText = s.optText(col++);
+    } else if (m.seatInt) {
+      SeatInts& v = h.*m.seatInt;
+      for (int n = 0; n < kSeatCount; ++n, ++col)
+        if (!s.isNull(col)) v.set(n, s.int64(col));
+    } else if (m.seatText) {
+      SeatTexts& v = h.*m.seatText;
+      for (int n = 0; n < kSeatCount; ++n, ++col)
+        if (!s.isNull(col)) v.set(n, s.text(col));
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// SessionsUnit
+
+std::int64_t SessionsUnit::finishInsert(sql::Statement* s) {
+  if (!s || !s->run()) {
+    failed_ = true;
+    return 0;
+  }
+  return connection_->lastInsertRowid();
+}
+
+std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
+  // One record per id in a shard: an earlier one goes in the same
+  // transaction, so a rollback brings it back.
+  if (!deleteSession(r.sessionid)) return 0;
+  deleted_.erase(r.sessionid);
+  sql::Statement* s = connection_->cached(insertSessionSql(), "insert Sessions");
+  if (!s) {
+    failed_ = true;
+    return 0;
+  }
+  s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
+             r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
+  for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
+  std::int64_t id = finishInsert(s);
+  if (id) inserted_.insert(r.sessionid);
+  return id;
+}
+
+std::int64_t SessionsUnit::insertPlayer(std::int64_t sessionRowid, const PlayerRow& r) {
+  sql::Statement* s = connection_->cached(insertPlayerSql(), "insert Players");
+  if (s) s->bindAll(r.pxkey, r.name, r.site, r.busthand, sessionRowid);
+  return finishInsert(s);
+}
+
+std::int64_t SessionsUnit::insertRange(std::int64_t playerRowid, const RangeRow& r) {
+  sql::Statement* s = connection_->cached(insertRangeSql(), "insert Ranges");
+  if (s)
+    s->bindAll(r.rangeid, r.firsthand, r.lasthand, r.seatind, r.stack, r.tablename, playerRowid);
+  return finishInsert(s);
+}
+
+std::int64_t SessionsUnit::insertHand(std::int64_t sessionRowid, const HandRow& h) {
+  sql::Statement* s = connection_->cached(insertHandSql(), "insert Hands");
+  if (!s) {
+    failed_ = true;
+    return 0;
+  }
+  int i = 1;
+  s->bind(i++, h.handid);
+  const auto& members = handMembers();
+  for (int f = 1; f < kHandFieldCount; ++f) {
+    const HandMember& m = members[static_cast<std::size_t>(f)];
+    if (m.optInt) {
+      s->bind(i++, h.*m.optInt);
+    } else if (m.optText) {
+      s->bind(i++, h.*m.optText);
+    } else if (m.seatInt) {
+      const SeatInts& v = h.*m.seatInt;
+      for (int n = 0; n < kSeatCount; ++n, ++i)
+        if (v.has(n)) s->bind(i, v[n]);
+    } else if (m.seatText) {
+      const SeatTexts& v = h.*m.seatText;
+      for (int n = 0; n < kSeatCount; ++n, ++i)
+        if (v.has(n)) s->bind(i, v[n]);
+    }
+  }
+  s->bind(i, sessionRowid);  // bindings left alone are NULL
+  return finishInsert(s);
+}
+
+bool SessionsUnit::insertAction(std::int64_t handRowid, const ActionRow& r) {
+  sql::Statement* s = connection_->cached(insertActionSql(), "insert Actions");
+  if (s) s->bindAll(r.actionid, r.street, r.action, r.amount, r.seat, handRowid);
+  return finishInsert(s) != 0;
+}
+
+bool SessionsUnit::deleteSession(const std::string& sessionId) {
+  // Foreign keys cascade to Hands, Actions, Players and Ranges.
+  sql::Statement* s = connection_->cached("DELETE FROM Sessions WHERE sessionid = ?",
+                                          "delete Sessions");
+  if (!s || !s->bind(1, sessionId).run()) {
+    failed_ = true;
+    return false;
+  }
+  if (connection_->changes() > 0) deleted_.insert(sessionId);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// SessionsContext
+
+SessionsContext::SessionsContext(ShardRegistry& registry, std::string name, bool writer,
+                                 int maxOpenShards)
+    : registry_(registry), name_(std::move(name)), writer_(writer), maxOpen_(maxOpenShards) {}
+
+SessionsContext::~SessionsContext() { closeAll(); }
+
+sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
+                                             std::string_view tag) {
+  for (auto it = open_.begin(); it != open_.end(); ++it) {
+    if (it->key == key) {
+      open_.splice(open_.begin(), open_, it);
+      return &open_.front().connection;
+    }
+  }
+  // A reader opens only shards the registry lists: a file being made by the
+  // writer is listed once its schema exists.
+  if (!create && !registry_.knows(key)) return nullptr;
+  StoreOpenResult r = openStoreFile(registry_.pathOf(key), StoreKind::Sessions, create, tag);
+  if (r.status != StoreStatus::Ok) {
+    logMessage(tag, registry_.pathOf(key) + ": " + std::string(storeStatusText(r.status)));
+    return nullptr;
+  }
+  open_.push_front({key, std::move(r.connection)});
+  // Close the least recently used, never the shard of the open unit.
+  while (static_cast<int>(open_.size()) > maxOpen_) {
+    auto victim = open_.end();
+    for (auto it = std::prev(open_.end()); it != open_.begin(); --it) {
+      if (!(unit_ && it->key == unit_->shard())) {
+        victim = it;
+        break;
+      }
+    }
+    if (victim == open_.end()) break;
+    open_.erase(victim);
+  }
+  return &open_.front().connection;
+}
+
+std::vector<ShardKey> SessionsContext::candidateShards(const std::string& sessionId) const {
+  std::vector<ShardKey> shards = registry_.shardsOfSession(sessionId);
+  if (unit_ && unit_->inserted_.count(sessionId)) {
+    // Uncommitted in this context's unit: that record is the newest.
+    shards.erase(std::remove(shards.begin(), shards.end(), unit_->shard()), shards.end());
+    shards.insert(shards.begin(), unit_->shard());
+  }
+  return shards;
+}
+
+std::vector<SessionRow> SessionsContext::fetchSessions(const std::string& sessionId,
+                                                       std::string_view tag) {
+  std::vector<SessionRow> out;
+  for (const ShardKey& key : candidateShards(sessionId)) {
+    sql::Connection* c = connection(key, false, tag);
+    if (!c) continue;
+    ReadScope scope(*c, tag);
+    sql::Statement* s = c->cached(
+        "SELECT id, sessionid, hero, site, type, real, sessiondate, lasthand, seats, twinner, "
+        "buyin, fee, game, limitlimits, nolimitblinds, bust0, bust1, bust2, bust3, bust4, bust5, "
+        "bust6, bust7, bust8, bust9 FROM Sessions WHERE sessionid = ? ORDER BY id DESC",
+        tag);
+    if (!s) continue;
+    s->bind(1, sessionId);
+    std::size_t first = out.size();
+    while (s->step()) {
+      SessionRow r;
+      r.ref = {key, s->int64(0)};
+      r.sessionid = s->text(1);
+      r.hero = s->text(2);
+      r.site = s->text(3);
+      r.type = s->text(4);
+      r.real = s->optText(5);
+      r.sessiondate = s->int64(6);
+      r.lasthand = s->int64(7);
+      r.seats = s->int64(8);
+      r.twinner = s->optText(9);
+      r.buyin = s->optInt64(10);
+      r.fee = s->optInt64(11);
+      r.game = s->text(12);
+      r.limitlimits = s->optText(13);
+      r.nolimitblinds = s->optText(14);
+      for (int n = 0; n < kSeatCount; ++n) r.bust.assign(n, s->optInt64(15 + n));
+      out.push_back(std::move(r));
+    }
+    for (std::size_t i = first; i < out.size(); ++i) {
+      SessionRow& session = out[i];
+      sql::Statement* p = c->cached(
+          "SELECT id, pxkey, name, site, busthand FROM Players WHERE session_fk = ?", tag);
+      if (!p) continue;
+      p->bind(1, session.ref.rowid);
+      std::unordered_map<std::int64_t, std::size_t> byRowid;
+      while (p->step()) {
+        PlayerRow pr;
+        pr.ref = {key, p->int64(0)};
+        pr.pxkey = p->text(1);
+        pr.name = p->text(2);
+        pr.site = p->text(3);
+        pr.busthand = p->isNull(4) ? -1 : p->int64(4);
+        session.players.push_back(std::move(pr));
+      }
+      std::stable_sort(session.players.begin(), session.players.end(),
+                       [](const PlayerRow& a, const PlayerRow& b) {
+                         return pxkeyNumber(a.pxkey) < pxkeyNumber(b.pxkey);
+                       });
+      for (std::size_t k = 0; k < session.players.size(); ++k)
+        byRowid[session.players[k].ref.rowid] = k;
+      sql::Statement* r = c->cached(
+          "SELECT r.id, r.player_fk, r.rangeid, r.firsthand, r.lasthand, r.seatind, r.stack, "
+          "r.tablename FROM Ranges r JOIN Players p ON r.player_fk = p.id "
+          "WHERE p.session_fk = ? ORDER BY r.player_fk, r.rangeid",
+          tag);
+      if (!r) continue;
+      r->bind(1, session.ref.rowid);
+      while (r->step()) {
+        auto it = byRowid.find(r->int64(1));
+        if (it == byRowid.end()) continue;
+        RangeRow rr;
+        rr.ref = {key, r->int64(0)};
+        rr.rangeid = r->int64(2);
+        rr.firsthand = r->int64(3);
+        rr.lasthand = r->int64(4);
+        rr.seatind = r->int64(5);
+        rr.stack = r->int64(6);
+        rr.tablename = r->text(7);
+        session.players[it->second].ranges.push_back(std::move(rr));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
+                                                 const HandQuery& query, std::string_view tag) {
+  std::vector<HandRow> out;
+  for (const ShardKey& key : candidateShards(sessionId)) {
+    sql::Connection* c = connection(key, false, tag);
+    if (!c) continue;
+    ReadScope scope(*c, tag);
+    sql::Statement* sid =
+        c->cached("SELECT id FROM Sessions WHERE sessionid = ? ORDER BY id DESC LIMIT 1", tag);
+    if (!sid) continue;
+    sid->bind(1, sessionId);
+    if (!sid->step()) continue;
+    std::int64_t sessionRowid = sid->int64(0);
+    sid->reset();
+
+    sql::Statement* s = c->cached("SELECT " + handSelectColumns(query.fields) +
+                                      " FROM Hands WHERE session_fk = ? AND handid > ? "
+                                      "ORDER BY handid, id",
+                                  tag);
+    if (!s) return out;
+    s->bindAll(sessionRowid, query.afterHandId);
+    std::unordered_map<std::int64_t, std::size_t> byRowid;
+    while (s->step()) {
+      HandRow h;
+      h.ref = {key, s->int64(0)};
+      h.handid = s->int64(1);
+      readHand(*s, query.fields, h);
+      if (query.withActions) byRowid[h.ref.rowid] = out.size();
+      out.push_back(std::move(h));
+    }
+    if (s->failed()) return {};
+    if (query.withActions) {
+      // All actions of the session in one statement, handed out by hand.
+      sql::Statement* a = c->cached(
+          "SELECT a.hand_fk, a.actionid, a.street, a.action, a.amount, a.seat FROM Actions a "
+          "JOIN Hands h ON a.hand_fk = h.id WHERE h.session_fk = ? AND h.handid > ? "
+          "ORDER BY a.hand_fk, a.street, a.actionid",
+          tag);
+      if (!a) return {};
+      a->bindAll(sessionRowid, query.afterHandId);
+      while (a->step()) {
+        auto it = byRowid.find(a->int64(0));
+        if (it == byRowid.end()) continue;
+        out[it->second].actions.push_back(
+            {a->int64(1), a->int64(2), a->int64(3), a->int64(4), a->int64(5)});
+      }
+      if (a->failed()) return {};
+      for (HandRow& h : out) h.actionsLoaded = true;
+    }
+    return out;  // the newest record only
+  }
+  return out;
+}
+
+std::vector<ActionRow> SessionsContext::fetchActions(const HandRow& hand, std::string_view tag) {
+  std::vector<ActionRow> out;
+  if (!hand.ref.shard.valid() || hand.ref.rowid == 0) return out;
+  sql::Connection* c = connection(hand.ref.shard, false, tag);
+  if (!c) return out;
+  sql::Statement* s = c->cached(
+      "SELECT actionid, street, action, amount, seat FROM Actions WHERE hand_fk = ? "
+      "ORDER BY street, actionid",
+      tag);
+  if (!s) return out;
+  s->bind(1, hand.ref.rowid);
+  while (s->step())
+    out.push_back({s->int64(0), s->int64(1), s->int64(2), s->int64(3), s->int64(4)});
+  if (s->failed()) return {};
+  return out;
+}
+
+bool SessionsContext::onUnitThread(std::string_view what) const {
+  if (unitThread_.load() == std::this_thread::get_id()) return true;
+  logMessage("sessions unit", std::string(what) + " refused: the unit belongs to another thread");
+  return false;
+}
+
+SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
+  if (!writer_ || !shard.valid()) return nullptr;
+  if (unit_) {
+    if (unit_->shard() == shard && unitThread_.load() == std::this_thread::get_id())
+      return unit_.get();
+    logMessage("sessions unit", "a unit is already open on " + unit_->shard().relativePath());
+    return nullptr;
+  }
+  sql::Connection* c = connection(shard, true, "sessions unit");
+  if (!c) return nullptr;
+  registry_.registerShard(shard);
+  if (!c->exec("BEGIN IMMEDIATE", "sessions unit")) return nullptr;
+  unit_.reset(new SessionsUnit(*c, shard));
+  unitThread_.store(std::this_thread::get_id());
+  unitOpen_.store(true);
+  return unit_.get();
+}
+
+void SessionsContext::endUnit() {
+  unit_.reset();
+  unitOpen_.store(false);
+  unitThread_.store(std::thread::id());
+}
+
+bool SessionsContext::save() {
+  if (!unit_) return true;  // nothing to save
+  if (!onUnitThread("save")) return false;
+  sql::Connection& c = *unit_->connection_;
+  bool failNow = std::exchange(failNextSave_, false);
+  if (unit_->failed_ || failNow || !c.exec("COMMIT", "sessions save")) {
+    if (c.inTransaction()) c.exec("ROLLBACK", "sessions save");
+    endUnit();
+    return false;
+  }
+  ShardKey shard = unit_->shard();
+  std::set<std::string> inserted = std::move(unit_->inserted_);
+  std::set<std::string> deleted = std::move(unit_->deleted_);
+  endUnit();
+  for (const std::string& id : deleted)
+    if (!inserted.count(id)) registry_.sessionRemoved(id, shard);
+  for (const std::string& id : inserted) {
+    registry_.sessionStored(id, shard);
+    // A record of the id in another shard (its date moved) is older: the
+    // new one is committed, so remove the old one now.
+    for (const ShardKey& other : registry_.shardsOfSession(id)) {
+      if (other == shard) continue;
+      sql::Connection* oc = connection(other, true, "sessions save");
+      if (!oc) continue;
+      sql::Transaction t(*oc, sql::Transaction::Kind::Immediate, "sessions save");
+      sql::Statement* d = oc->cached("DELETE FROM Sessions WHERE sessionid = ?", "sessions save");
+      if (t.active() && d && d->bind(1, id).run() && t.commit())
+        registry_.sessionRemoved(id, other);
+    }
+  }
+  return true;
+}
+
+void SessionsContext::reset() {
+  if (!unit_) return;
+  if (!onUnitThread("reset")) return;
+  sql::Connection& c = *unit_->connection_;
+  if (c.inTransaction()) c.exec("ROLLBACK", "sessions reset");
+  endUnit();
+}
+
+void SessionsContext::closeAll() {
+  if (unit_) {
+    sql::Connection& c = *unit_->connection_;
+    if (c.inTransaction()) c.exec("ROLLBACK", "sessions close");
+    endUnit();
+  }
+  open_.clear();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,138 @@
+#pragma once
+
+// A sessions-store context: what one thread uses to read (and, for the
+// import thread, write) the sessions store. It keeps its own connections to
+// the shard files it touches, opened when first needed and at most
+// kMaxOpenShards at a time (least recently used closed first), and asks the
+// shared ShardRegistry which shard holds a session.
+//
+// A context is used by one thread at a time.
+//
+// Writing a session (the import thread's context):
+//
+//   auto shard = shardForSessionDate(entry "dt");          // e.g. 2009/3/s12.qvdb
+//   SessionsUnit* unit = context.beginUnit(*shard);        // creates the file if needed
+//   if (!unit) return NO;                                  // the shard cannot be made
+//   std::int64_t s = unit->insertSession(sessionRow);      // replaces an earlier record
+//   std::int64_t p = unit->insertPlayer(s, playerRow);     //   of the id in this shard
+//   unit->insertRange(p, rangeRow);
+//   std::int64_t h = unit->insertHand(s, handRow);
+//   unit->insertAction(h, actionRow);
+//   ...
+//   bool ok = context.save();    // COMMIT; or context.reset() to ROLLBACK
+//
+// The unit is one transaction (BEGIN IMMEDIATE) on the shard's connection:
+// reads through the same context see its uncommitted rows. save() commits,
+// then tells the registry and deletes records of the stored ids left in
+// other shards (a session whose date moved), each in its own transaction.
+// A unit with a failed insert is never committed: save() rolls it back and
+// answers false. Inserts return the new row id, 0 on failure.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/Rows.h"
+#include "database/ShardRegistry.h"
+#include "platform/sql/Sql.h"
+
+namespace tarnwick {
+
+class SessionsContext;
+
+class SessionsUnit {
+ public:
+  const ShardKey& shard() const { return shard_; }
+
+  std::int64_t insertSession(const SessionRow& session);
+  std::int64_t insertPlayer(std::int64_t sessionRowid, const PlayerRow& player);
+  std::int64_t insertRange(std::int64_t playerRowid, const RangeRow& range);
+  std::int64_t insertHand(std::int64_t sessionRowid, const HandRow& hand);
+  bool insertAction(std::int64_t handRowid, const ActionRow& action);
+  // Deletes every record of the id in this shard, with its hands, actions,
+  // players and ranges.
+  bool deleteSession(const std::string& sessionId);
+
+  bool failed() const { return failed_; }
+
+ private:
+  friend class SessionsContext;
+  SessionsUnit(sql::Connection& connection, const ShardKey& shard)
+      : connection_(&connection), shard_(shard) {}
+  std::int64_t finishInsert(sql::Statement* s);
+
+  sql::Connection* connection_;
+  ShardKey shard_;
+  std::set<std::string> inserted_;
+  std::set<std::string> deleted_;
+  bool failed_ = false;
+};
+
+class SessionsContext {
+ public:
+  static constexpr int kMaxOpenShards = 32;
+
+  SessionsContext(ShardRegistry& registry, std::string name, bool writer,
+                  int maxOpenShards = kMaxOpenShards);
+  ~SessionsContext();
+  SessionsContext(const SessionsContext&) = delete;
+  SessionsContext& operator=(const SessionsContext&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool isWriter() const { return writer_; }
+  ShardRegistry& registry() { return registry_; }
+
+  // --- reads (empty results on failure, logged under `tag`) ---
+  // The Sessions records of the id, the most recently stored first, each
+  // with its players (by player number) and their ranges (by rangeid).
+  std::vector<SessionRow> fetchSessions(const std::string& sessionId, std::string_view tag);
+  // The hands of the newest record of the id, ordered by handid.
+  std::vector<HandRow> fetchHands(const std::string& sessionId, const HandQuery& query,
+                                  std::string_view tag);
+  // The actions of a hand read through any context, by street and actionid.
+  std::vector<ActionRow> fetchActions(const HandRow& hand, std::string_view tag);
+
+  // --- the unit of work (writer contexts only) ---
+  SessionsUnit* beginUnit(const ShardKey& shard);
+  SessionsUnit* openUnit() { return unit_.get(); }
+  bool hasOpenUnit() const { return unitOpen_.load(); }
+  // The thread that began the open unit.
+  std::thread::id unitThread() const { return unitThread_.load(); }
+  bool save();
+  void reset();
+  // Test hook: the next save() fails as a failed COMMIT would.
+  void failNextSaveForTesting() { failNextSave_ = true; }
+
+  // Closes every connection (before the rebuild deletes the files). An open
+  // unit is rolled back.
+  void closeAll();
+  int openConnectionCount() const { return static_cast<int>(open_.size()); }
+
+ private:
+  struct OpenShard {
+    ShardKey key;
+    sql::Connection connection;
+  };
+  sql::Connection* connection(const ShardKey& key, bool create, std::string_view tag);
+  std::vector<ShardKey> candidateShards(const std::string& sessionId) const;
+  bool onUnitThread(std::string_view what) const;
+  void endUnit();
+
+  ShardRegistry& registry_;
+  std::string name_;
+  bool writer_;
+  int maxOpen_;
+  std::list<OpenShard> open_;  // most recently used first
+  std::unique_ptr<SessionsUnit> unit_;
+  std::atomic<bool> unitOpen_{false};
+  std::atomic<std::thread::id> unitThread_{};
+  bool failNextSave_ = false;
+};
+
+}  // namespace tarnwick

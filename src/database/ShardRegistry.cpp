@@ -1,0 +1,119 @@
+#include "database/ShardRegistry.h"
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+ShardRegistry::ShardRegistry(fs::path dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+std::string ShardRegistry::pathOf(const ShardKey& key) const {
+  return (dataFolder_ / key.relativePath()).string();
+}
+
+void ShardRegistry::discover() {
+  std::vector<ShardKey> found;
+  std::error_code ec;
+  for (const auto& yearDir : fs::directory_iterator(dataFolder_, ec)) {
+    if (!yearDir.is_directory(ec)) continue;
+    std::error_code ec2;
+    for (const auto& monthDir : fs::directory_iterator(yearDir.path(), ec2)) {
+      if (!monthDir.is_directory(ec2)) continue;
+      for (int part = 1; part <= 4; ++part) {
+        std::string rel = yearDir.path().filename().string() + "/" +
+                          monthDir.path().filename().string() + "/s1" + std::to_string(part) +
+                          ".qvdb";
+        auto key = shardFromRelativePath(rel);
+        std::error_code ec3;
+        if (key && fs::is_regular_file(dataFolder_ / rel, ec3)) found.push_back(*key);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+
+  std::set<ShardKey> shards;
+  std::unordered_map<std::string, std::vector<ShardKey>> sessions;
+  std::vector<StoreProblem> problems;
+  for (const ShardKey& key : found) {
+    std::string path = pathOf(key);
+    StoreOpenResult r = openStoreFile(path, StoreKind::Sessions, false, "shard discover");
+    if (r.status != StoreStatus::Ok) {
+      // A file whose making was interrupted before its schema existed holds
+      // nothing; the writer completes it when it next stores into it.
+      if (r.status != StoreStatus::Missing) problems.push_back({path, r.status});
+      continue;
+    }
+    sql::Statement s = r.connection.prepare("SELECT sessionid FROM Sessions ORDER BY id",
+                                            "shard discover");
+    while (s.step()) sessions[s.text(0)].push_back(key);
+    if (s.failed()) {
+      problems.push_back({path, StoreStatus::Damaged});
+      continue;
+    }
+    shards.insert(key);
+  }
+
+  std::lock_guard lock(mutex_);
+  shards_ = std::move(shards);
+  sessions_ = std::move(sessions);
+  problems_ = std::move(problems);
+}
+
+std::vector<ShardKey> ShardRegistry::shards() const {
+  std::lock_guard lock(mutex_);
+  return {shards_.begin(), shards_.end()};
+}
+
+bool ShardRegistry::knows(const ShardKey& key) const {
+  std::lock_guard lock(mutex_);
+  return shards_.count(key) != 0;
+}
+
+std::vector<ShardKey> ShardRegistry::shardsOfSession(const std::string& sessionId) const {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sessionId);
+  if (it == sessions_.end()) return {};
+  std::vector<ShardKey> out;
+  for (auto k = it->second.rbegin(); k != it->second.rend(); ++k)
+    if (std::find(out.begin(), out.end(), *k) == out.end()) out.push_back(*k);
+  return out;
+}
+
+std::vector<StoreProblem> ShardRegistry::problems() const {
+  std::lock_guard lock(mutex_);
+  return problems_;
+}
+
+void ShardRegistry::registerShard(const ShardKey& key) {
+  std::lock_guard lock(mutex_);
+  shards_.insert(key);
+}
+
+void ShardRegistry::sessionStored(const std::string& sessionId, const ShardKey& key) {
+  std::lock_guard lock(mutex_);
+  shards_.insert(key);
+  auto& list = sessions_[sessionId];
+  list.erase(std::remove(list.begin(), list.end(), key), list.end());
+  list.push_back(key);
+}
+
+void ShardRegistry::sessionRemoved(const std::string& sessionId, const ShardKey& key) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sessionId);
+  if (it == sessions_.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), key), list.end());
+  if (list.empty()) sessions_.erase(it);
+}
+
+void ShardRegistry::clear() {
+  std::lock_guard lock(mutex_);
+  shards_.clear();
+  sessions_.clear();
+  problems_.clear();
+}
+
+}  // namespace tarnwick

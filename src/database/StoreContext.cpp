@@ -1,0 +1,69 @@
+#include "database/StoreContext.h"
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+StoreContext::StoreContext(StoreKind kind, std::string path, std::string name, bool writer)
+    : kind_(kind), path_(std::move(path)), name_(std::move(name)), writer_(writer) {}
+
+StoreContext::~StoreContext() { close(); }
+
+sql::Connection* StoreContext::connection() {
+  if (connection_) return &connection_;
+  StoreOpenResult r = openStoreFile(path_, kind_, writer_, name_);
+  status_ = r.status;
+  if (r.status != StoreStatus::Ok) {
+    logMessage(name_, path_ + ": " + std::string(storeStatusText(r.status)));
+    return nullptr;
+  }
+  connection_ = std::move(r.connection);
+  return &connection_;
+}
+
+bool StoreContext::onUnitThread(std::string_view what) const {
+  if (unitThread_.load() == std::this_thread::get_id()) return true;
+  logMessage(name_, std::string(what) + " refused: the unit belongs to another thread");
+  return false;
+}
+
+sql::Connection* StoreContext::beginUnit() {
+  if (!writer_) return nullptr;
+  if (unitOpen_.load()) return onUnitThread("begin") ? &connection_ : nullptr;
+  sql::Connection* c = connection();
+  if (!c || !c->exec("BEGIN IMMEDIATE", name_)) return nullptr;
+  unitThread_.store(std::this_thread::get_id());
+  unitOpen_.store(true);
+  return c;
+}
+
+void StoreContext::endUnit() {
+  unitOpen_.store(false);
+  unitThread_.store(std::thread::id());
+}
+
+bool StoreContext::save() {
+  if (!unitOpen_.load()) return true;
+  if (!onUnitThread("save")) return false;
+  bool ok = connection_.exec("COMMIT", name_);
+  if (!ok && connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
+  endUnit();
+  return ok;
+}
+
+void StoreContext::reset() {
+  if (!unitOpen_.load()) return;
+  if (!onUnitThread("reset")) return;
+  if (connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
+  endUnit();
+}
+
+void StoreContext::close() {
+  if (unitOpen_.load()) {
+    if (connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
+    endUnit();
+  }
+  connection_.close();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,69 @@
+#pragma once
+
+// A context of a single-file store (index "s2/s2.qvdb", statistics
+// "s3/s3.qvdb", results "s4/s4.qvdb"): one connection, opened when first
+// needed, used by one thread at a time.
+//
+// A writer's unit of work is one transaction on that connection:
+//
+//   StoreContext& ctx = delegate.parserThreadStatisticsWriterMOC();
+//   sql::Connection* c = ctx.beginUnit();   // BEGIN IMMEDIATE (once per unit)
+//   ... prepared inserts and updates on *c (c->cached(sql, tag)) ...
+//   ctx.save();                             // COMMIT; ctx.reset() = ROLLBACK
+//
+// Rows inserted and not yet saved are visible to reads on the same
+// connection. Readers take connection() and read.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "database/StoreFile.h"
+#include "platform/sql/Sql.h"
+
+namespace tarnwick {
+
+class StoreContext {
+ public:
+  StoreContext(StoreKind kind, std::string path, std::string name, bool writer);
+  ~StoreContext();
+  StoreContext(const StoreContext&) = delete;
+  StoreContext& operator=(const StoreContext&) = delete;
+
+  StoreKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  bool isWriter() const { return writer_; }
+
+  // The connection, opened on first use (a writer creates the file with its
+  // schema; a reader opens an existing file only). nullptr on failure.
+  sql::Connection* connection();
+  StoreStatus status() const { return status_; }
+
+  // The unit of work (writer contexts only): begins a transaction unless one
+  // is open; nullptr when the store cannot be used.
+  sql::Connection* beginUnit();
+  bool hasOpenUnit() const { return unitOpen_.load(); }
+  std::thread::id unitThread() const { return unitThread_.load(); }
+  bool save();   // COMMIT; true when there was nothing to save
+  void reset();  // ROLLBACK
+
+  // Closes the connection (rolling back an open unit), e.g. before the
+  // rebuild deletes the file.
+  void close();
+
+ private:
+  bool onUnitThread(std::string_view what) const;
+  void endUnit();
+
+  StoreKind kind_;
+  std::string path_;
+  std::string name_;
+  bool writer_;
+  sql::Connection connection_;
+  StoreStatus status_ = StoreStatus::Missing;
+  std::atomic<bool> unitOpen_{false};
+  std::atomic<std::thread::id> unitThread_{};
+};
+
+}  // namespace tarnwick

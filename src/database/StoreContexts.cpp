@@ -1,0 +1,123 @@
+#include "database/StoreContexts.h"
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+StoreContexts::StoreContexts(fs::path dataFolder)
+    : dataFolder_(std::move(dataFolder)), registry_(dataFolder_) {
+  auto store = [&](StoreKind kind, const char* name, bool writer) {
+    return std::make_unique<StoreContext>(
+        kind, (dataFolder_ / std::string(storeRelativePath(kind))).string(), name, writer);
+  };
+  auto sessions = [&](const char* name, bool writer) {
+    return std::make_unique<SessionsContext>(registry_, name, writer);
+  };
+  sessionsWriter_ = sessions("parserThreadSessionsWriterMOC", true);
+  indexWriter_ = store(StoreKind::Index, "parserThreadIndexWriterMOC", true);
+  statisticsWriter_ = store(StoreKind::Statistics, "parserThreadStatisticsWriterMOC", true);
+  resultsWriter_ = store(StoreKind::Results, "parserThreadResultsWriterMOC", true);
+  indexReader_ = store(StoreKind::Index, "mainThreadIndexReaderMOC", false);
+  hudSessions_ = sessions("hudThreadSessionsReaderMOC", false);
+  graphSessions_ = sessions("graphThreadSessionsReaderMOC", false);
+  statisticsSessions_ = sessions("statisticsThreadSessionsReaderMOC", false);
+  analysisSessions_ = sessions("analysisThreadSessionsReaderMOC", false);
+  hudStatistics_ = store(StoreKind::Statistics, "hudThreadStatisticsReaderMOC", false);
+  statisticsStatistics_ =
+      store(StoreKind::Statistics, "statisticsThreadStatisticsReaderMOC", false);
+  resultsHeroReader_ = store(StoreKind::Results, "mainThreadResultsReaderMOC", false);
+  resultsReader_ = store(StoreKind::Results, "resultsThreadResultsReaderMOC", false);
+}
+
+StoreContexts::~StoreContexts() { closeAll(); }
+
+std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts() {
+  std::vector<StoreProblem> problems;
+  std::error_code ec;
+  fs::create_directories(dataFolder_, ec);
+  if (ec || !fs::is_directory(dataFolder_, ec)) {
+    problems.push_back({dataFolder_.string(), StoreStatus::CannotOpen});
+    return problems;
+  }
+  // The writers make the single-file stores; their connections stay open.
+  for (StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()}) {
+    if (!c->connection()) problems.push_back({c->path(), c->status()});
+  }
+  registry_.discover();
+  for (const StoreProblem& p : registry_.problems()) problems.push_back(p);
+  return problems;
+}
+
+SessionsContext* StoreContexts::sessionsContextForThread(int threadCode) {
+  switch (threadCode) {
+    case 1: return sessionsWriter_.get();
+    case 2: return hudSessions_.get();
+    case 3: return graphSessions_.get();
+    case 4: return statisticsSessions_.get();
+    case 5: return analysisSessions_.get();
+    default: return nullptr;
+  }
+}
+
+StoreContext* StoreContexts::statisticsContextForThread(int threadCode) {
+  switch (threadCode) {
+    case 1: return statisticsWriter_.get();
+    case 2: return hudStatistics_.get();
+    case 4: return statisticsStatistics_.get();
+    default: return nullptr;
+  }
+}
+
+TerminateReply StoreContexts::applicationShouldTerminate() {
+  const auto self = std::this_thread::get_id();
+  if (sessionsWriter_->hasOpenUnit()) {
+    if (sessionsWriter_->unitThread() == self)
+      sessionsWriter_->save();
+    else
+      logMessage("quit", "a session being stored by the import is left to roll back");
+  }
+  for (StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()}) {
+    if (!c->hasOpenUnit()) continue;
+    if (c->unitThread() == self)
+      c->save();
+    else
+      logMessage("quit", c->name() + ": an unfinished unit of the import is left to roll back");
+  }
+  return TerminateReply::TerminateNow;
+}
+
+void StoreContexts::closeAll() {
+  for (SessionsContext* c : {sessionsWriter_.get(), hudSessions_.get(), graphSessions_.get(),
+                             statisticsSessions_.get(), analysisSessions_.get()})
+    if (c) c->closeAll();
+  for (StoreContext* c :
+       {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get(), indexReader_.get(),
+        hudStatistics_.get(), statisticsStatistics_.get(), resultsHeroReader_.get(),
+        resultsReader_.get()})
+    if (c) c->close();
+  registry_.clear();
+}
+
+std::vector<std::string> StoreContexts::storeFiles() {
+  std::vector<std::string> files;
+  ShardRegistry scan(dataFolder_);
+  scan.discover();
+  std::vector<ShardKey> keys = registry_.shards();
+  for (const ShardKey& k : scan.shards()) keys.push_back(k);
+  for (const StoreProblem& p : scan.problems()) files.push_back(p.path);
+  for (const ShardKey& k : keys) files.push_back(registry_.pathOf(k));
+  for (StoreKind kind : {StoreKind::Index, StoreKind::Statistics, StoreKind::Results}) {
+    fs::path p = dataFolder_ / std::string(storeRelativePath(kind));
+    std::error_code ec;
+    if (fs::exists(p, ec)) files.push_back(p.string());
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,91 @@
+#pragma once
+
+// The per-thread contexts of the four stores, the shard registry they
+// share, and the thread codes of the shared read operations:
+// 1 import, 2 HUD, 3 graph, 4 statistics pane, 5 analysis. Any other code
+// selects no context, and the read gives an empty result.
+//
+// initializeAllManagedObjectContexts() runs on the main thread before any
+// worker starts; after it every context stays in place until the object
+// dies, which must happen after the threads using them were joined.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/SessionsContext.h"
+#include "database/ShardRegistry.h"
+#include "database/StoreContext.h"
+
+namespace tarnwick {
+
+enum class ThreadCode : int { Import = 1, Hud = 2, Graph = 3, StatisticsPane = 4, Analysis = 5 };
+
+enum class TerminateReply { TerminateNow };
+
+class StoreContexts {
+ public:
+  explicit StoreContexts(std::filesystem::path dataFolder);
+  ~StoreContexts();
+  StoreContexts(const StoreContexts&) = delete;
+  StoreContexts& operator=(const StoreContexts&) = delete;
+
+  const std::filesystem::path& dataFolder() const { return dataFolder_; }
+  ShardRegistry& shardRegistry() { return registry_; }
+
+  // Creates the data folder's single-file stores when missing, discovers the
+  // sessions-store shards and checks every file's open and version stamp.
+  // The files that cannot be used come back, for a message that offers the
+  // rebuild; an empty list means every store is ready.
+  std::vector<StoreProblem> initializeAllManagedObjectContexts();
+
+  // The import thread's writers.
+  SessionsContext& parserThreadSessionsWriterMOC() { return *sessionsWriter_; }
+  StoreContext& parserThreadIndexWriterMOC() { return *indexWriter_; }
+  StoreContext& parserThreadStatisticsWriterMOC() { return *statisticsWriter_; }
+  StoreContext& parserThreadResultsWriterMOC() { return *resultsWriter_; }
+  // Readers, by the thread that uses them.
+  StoreContext& mainThreadIndexReaderMOC() { return *indexReader_; }  // session search
+  SessionsContext& hudThreadSessionsReaderMOC() { return *hudSessions_; }
+  SessionsContext& graphThreadSessionsReaderMOC() { return *graphSessions_; }
+  SessionsContext& statisticsThreadSessionsReaderMOC() { return *statisticsSessions_; }
+  SessionsContext& analysisThreadSessionsReaderMOC() { return *analysisSessions_; }
+  StoreContext& hudThreadStatisticsReaderMOC() { return *hudStatistics_; }
+  StoreContext& statisticsThreadStatisticsReaderMOC() { return *statisticsStatistics_; }
+  StoreContext& mainThreadResultsReaderMOC() { return *resultsHeroReader_; }  // results worker
+  StoreContext& resultsThreadResultsReaderMOC() { return *resultsReader_; }
+
+  // The sessions context of a thread code (1-5); nullptr for any other.
+  SessionsContext* sessionsContextForThread(int threadCode);
+  // The statistics context of a thread code (1 import, 2 HUD, 4 statistics
+  // pane); nullptr for any other.
+  StoreContext* statisticsContextForThread(int threadCode);
+
+  // The quit handler. It saves a writer's open unit only when called on the
+  // thread that opened it; a unit of another thread (the import in the
+  // middle of a session) is never committed from here: the import is
+  // stopped at a session boundary before quitting, and a unit left open is
+  // rolled back by SQLite when the connection closes or the process ends.
+  TerminateReply applicationShouldTerminate();
+
+  // Closes every connection of every context (before a rebuild deletes the
+  // files) and forgets the shards.
+  void closeAll();
+  // Every store file of the data folder: the shards the registry knows or a
+  // scan finds, and the three single-file stores that exist.
+  std::vector<std::string> storeFiles();
+
+ private:
+  std::filesystem::path dataFolder_;
+  ShardRegistry registry_;
+  std::unique_ptr<SessionsContext> sessionsWriter_;
+  std::unique_ptr<StoreContext> indexWriter_, statisticsWriter_, resultsWriter_;
+  std::unique_ptr<StoreContext> indexReader_;
+  std::unique_ptr<SessionsContext> hudSessions_, graphSessions_, statisticsSessions_,
+      analysisSessions_;
+  std::unique_ptr<StoreContext> hudStatistics_, statisticsStatistics_;
+  std::unique_ptr<StoreContext> resultsHeroReader_, resultsReader_;
+};
+
+}  // namespace tarnwick

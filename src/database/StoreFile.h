@@ -1,0 +1,42 @@
+#pragma once
+
+// Opening a store file: the connection settings of the data layer, the
+// schema of its store, and the database version stamp (PRAGMA user_version).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "database/Schema.h"
+#include "platform/sql/Sql.h"
+
+namespace tarnwick {
+
+// The database version compiled into the program; every store file carries
+// it as its user_version.
+std::int64_t databaseVersion();
+
+enum class StoreStatus {
+  Ok,
+  Missing,          // no file (and not asked to create it)
+  CannotOpen,       // SQLite could not open or create the file
+  Damaged,          // not a database, or its schema cannot be read or made
+  VersionMismatch,  // made by another database version: rebuild needed
+};
+
+std::string_view storeStatusText(StoreStatus status);
+
+struct StoreOpenResult {
+  sql::Connection connection;  // valid only with StoreStatus::Ok
+  StoreStatus status = StoreStatus::CannotOpen;
+};
+
+// Opens the store file at `path`. With `create`, a missing file (and its
+// folder) is created, given the store's schema and stamped with the
+// database version, and an existing file gains any table it lacks; the file
+// is made readable by its owner only. Without `create` a missing file gives
+// StoreStatus::Missing and nothing is written.
+StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool create,
+                              std::string_view tag);
+
+}  // namespace tarnwick

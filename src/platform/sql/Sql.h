@@ -1,0 +1,162 @@
+#pragma once
+
+// A thin typed layer over SQLite.
+//
+// - Connection: one open database file (RAII). Opening applies the settings
+//   every store uses: WAL journal, synchronous=NORMAL, a busy timeout,
+//   foreign keys, trusted_schema=OFF, defensive mode, extension loading off.
+// - Statement: a prepared statement. Every value is bound (bind / bindAll);
+//   SQL text is built only from compiled-in table and column names.
+// - Transaction: BEGIN on construction; commit() or ROLLBACK when it dies.
+//
+// Failures come back as values (false, 0, an empty optional) and are logged
+// with the short tag the caller passes, so each call site can be found.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tarnwick::sql {
+
+class Connection;
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  bool valid() const { return stmt_ != nullptr; }
+  explicit operator bool() const { return valid(); }
+
+  // Parameters are numbered from 1, as in SQLite.
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const std::optional<std::int64_t>& value);
+  Statement& bind(int index, const std::optional<std::string>& value);
+  Statement& bindNull(int index);
+
+  // Binds the arguments to parameters 1, 2, ... in order.
+  template <class... Args>
+  Statement& bindAll(const Args&... args) {
+    int i = 1;
+    (bind(i++, args), ...);
+    return *this;
+  }
+
+  // Advances to the next row: true while a row is available. false at the
+  // end or on an error; failed() tells the two apart.
+  bool step();
+  // Runs a statement that returns no rows; true when it completed.
+  bool run();
+  // Rewinds the statement and clears its bindings for the next use.
+  void reset();
+  bool failed() const { return failed_; }
+
+  int columnCount() const;
+  bool isNull(int column) const;
+  std::int64_t int64(int column) const;  // NULL reads as 0
+  std::string text(int column) const;    // NULL reads as ""
+  std::optional<std::int64_t> optInt64(int column) const;
+  std::optional<std::string> optText(int column) const;
+
+ private:
+  friend class Connection;
+  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string_view tag);
+  void logError(std::string_view what) const;
+
+  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3* db_ = nullptr;
+  std::string tag_;
+  bool failed_ = false;
+};
+
+struct OpenOptions {
+  bool create = false;     // create the file when it does not exist
+  bool readOnly = false;   // open for reading only
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Opens `path` with the store settings. An invalid Connection on failure
+  // (logged under `tag`).
+  static Connection open(const std::string& path, const OpenOptions& options,
+                         std::string_view tag);
+
+  bool valid() const { return db_ != nullptr; }
+  explicit operator bool() const { return valid(); }
+  const std::string& path() const { return path_; }
+  void close();
+
+  // Runs SQL text without parameters (schema, pragmas). Only for compiled-in
+  // text: never pass values through it.
+  bool exec(std::string_view sqlText, std::string_view tag);
+
+  // A new prepared statement, owned by the caller.
+  Statement prepare(std::string_view sqlText, std::string_view tag);
+  // A prepared statement kept by the connection for reuse, keyed by its SQL
+  // text; it comes back reset with cleared bindings. nullptr on failure.
+  // The reference stays valid until the connection closes.
+  Statement* cached(const std::string& sqlText, std::string_view tag);
+
+  std::int64_t lastInsertRowid() const;
+  int changes() const;
+  bool inTransaction() const;
+
+  // PRAGMA user_version: the database version stamp of the file.
+  std::optional<std::int64_t> userVersion(std::string_view tag);
+  bool setUserVersion(std::int64_t version, std::string_view tag);
+  // True when the file holds a table of that name.
+  bool hasTable(std::string_view table, std::string_view tag);
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+// One transaction on a connection. BEGIN (IMMEDIATE for writers, so a second
+// writer waits at the start rather than failing at commit) on construction;
+// ROLLBACK when destroyed without a successful commit().
+class Transaction {
+ public:
+  enum class Kind { Deferred, Immediate };
+  Transaction(Connection& connection, Kind kind, std::string_view tag);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+
+  bool active() const { return active_; }
+  bool commit();
+  void rollback();
+
+ private:
+  Connection* connection_;
+  std::string tag_;
+  bool active_ = false;
+};
+
+// Quotes a compiled-in identifier for SQL text ("Group" is a keyword).
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace tarnwick::sql
