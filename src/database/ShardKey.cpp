@@ -1,8 +1,8 @@
 #include "database/ShardKey.h"
 
-#include <time.h>
-
 #include <charconv>
+
+#include "platform/time/LocalTime.h"
 
 namespace tarnwick {
 
@@ -17,30 +17,6 @@ std::optional<int> plainNumber(std::string_view text) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-struct DateFields {
-  int year, month, day, hour, minute;
-};
-
-// "%Y/%m/%d %H:%M" with fixed widths; leading zeros allowed as strptime does.
-std::optional<DateFields> parseDate(std::string_view dt) {
-  auto digits = [&](std::size_t pos, std::size_t n) -> std::optional<int> {
-    if (pos + n > dt.size()) return std::nullopt;
-    int v = 0;
-    for (std::size_t i = pos; i < pos + n; ++i) {
-      if (dt[i] < '0' || dt[i] > '9') return std::nullopt;
-      v = v * 10 + (dt[i] - '0');
-    }
-    return v;
-  };
-  if (dt.size() != 16 || dt[4] != '/' || dt[7] != '/' || dt[10] != ' ' || dt[13] != ':')
-    return std::nullopt;
-  auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2),
-       mi = digits(14, 2);
-  if (!y || !mo || !d || !h || !mi) return std::nullopt;
-  if (*mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h > 23 || *mi > 59) return std::nullopt;
-  return DateFields{*y, *mo, *d, *h, *mi};
 }
 
 }  // namespace
@@ -59,32 +35,14 @@ int monthPartForDay(int day) {
 }
 
 std::optional<ShardKey> shardForSessionDate(std::string_view dt) {
-  auto f = parseDate(dt);
-  if (!f) return std::nullopt;
-  return ShardKey{f->year, f->month, monthPartForDay(f->day)};
-}
-
-std::optional<std::int64_t> sessionDateToUnix(std::string_view dt) {
-  auto f = parseDate(dt);
-  if (!f) return std::nullopt;
-  tzset();
-  struct tm tm {};
-  tm.tm_year = f->year - 1900;
-  tm.tm_mon = f->month - 1;
-  tm.tm_mday = f->day;
-  tm.tm_hour = f->hour;
-  tm.tm_min = f->minute;
-  tm.tm_isdst = -1;
-  time_t t = mktime(&tm);
-  if (t == static_cast<time_t>(-1)) return std::nullopt;  // never a whole minute
-  return static_cast<std::int64_t>(t);
+  // The same reading as the session files' year and month folders.
+  auto tm = parseLocalFields(dt, kSessionDateFormat);
+  if (!tm) return std::nullopt;
+  return ShardKey{tm->tm_year + 1900, tm->tm_mon + 1, monthPartForDay(tm->tm_mday)};
 }
 
 ShardKey shardForUnixTime(std::int64_t seconds) {
-  tzset();
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm {};
-  localtime_r(&t, &tm);
+  std::tm tm = localFields(static_cast<time_t>(seconds));
   return ShardKey{tm.tm_year + 1900, tm.tm_mon + 1, monthPartForDay(tm.tm_mday)};
 }
 

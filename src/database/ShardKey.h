@@ -28,12 +28,10 @@ struct ShardKey {
 int monthPartForDay(int day);
 
 // The shard of a session date as the session entry writes it,
-// "%Y/%m/%d %H:%M" (the fields of the text, no time-zone conversion).
+// "%Y/%m/%d %H:%M" (the fields of the text, no time-zone conversion; the
+// same reading that places the session files in their year and month folders).
 // nullopt when the text is not such a date.
 std::optional<ShardKey> shardForSessionDate(std::string_view dt);
-
-// The session date "%Y/%m/%d %H:%M" in the local time zone as Unix seconds.
-std::optional<std::int64_t> sessionDateToUnix(std::string_view dt);
 
 // The shard of a Unix time, in the local time zone.
 ShardKey shardForUnixTime(std::int64_t seconds);

@@ -38,7 +38,7 @@ TEST(ShardKey, SessionDatesPickYearMonthAndPartOfMonth) {
     EXPECT_EQ(key->relativePath(), c.path) << c.dt;
     EXPECT_EQ(shardFromRelativePath(c.path), key) << c.path;
   }
-  for (const char* bad : {"", "2009/3/10 21:15", "2009/13/10 21:15", "2009/03/32 10:00",
+  for (const char* bad : {"", "2009/02/30 21:15", "2009/13/10 21:15", "2009/03/32 10:00",
                           "2009-03-10 21:15", "2009/03/10"})
     EXPECT_FALSE(shardForSessionDate(bad)) << bad;
   for (const char* bad : {"2009/03/s15.qvdb", "2009/3/s15.qvdb", "x/3/s11.qvdb",

@@ -2,6 +2,7 @@
 
 #include "database/ShardKey.h"
 #include "platform/sql/Sql.h"
+#include "platform/time/LocalTime.h"
 
 namespace tarnwick::testing {
 
@@ -14,7 +15,7 @@ SampleSession makeSampleSession(const std::string& sessionId, const std::string&
   s.session.site = "PS";
   s.session.type = "Cash";
   s.session.real = "1";
-  s.session.sessiondate = sessionDateToUnix(dt).value_or(0);
+  s.session.sessiondate = parseSessionDate(dt).value_or(0);
   s.session.lasthand = handCount;
   s.session.seats = seats;
   s.session.game = "NLH";
