@@ -1,0 +1,328 @@
+#include "parsers/ParseUtils.h"
+
+#include <cstdio>
+
+namespace tarnwick {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the digits at `i` into `value`; false on overflow or when none.
+// `i` ends after the digits in both cases.
+bool readDigits(std::string_view s, size_t& i, int64_t& value, bool& overflow) {
+  value = 0;
+  size_t start = i;
+  for (; i < s.size() && isDigit(s[i]); ++i) {
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, s[i] - '0', &value))
+      overflow = true;
+  }
+  return i > start;
+}
+
+size_t codePointCount(std::string_view s) {
+  size_t n = 0;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+int rankValueFromChar(char c, bool aceHigh) {
+  if (c >= '2' && c <= '9') return c - '0';
+  switch (c) {
+    case 'T': return 10;
+    case 'J': return 11;
+    case 'Q': return 12;
+    case 'K': return 13;
+    case 'A': return aceHigh ? 14 : 1;
+    default: return 99;
+  }
+}
+
+int ParseUtils::scanForString(std::string_view needle, std::string_view line, int offset) {
+  if (needle.empty() || line.empty() || offset < 0 || static_cast<size_t>(offset) >= line.size())
+    return -1;
+  size_t at = line.find(needle, static_cast<size_t>(offset));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+Amount ParseUtils::getCashAmount(const Scanner& scanner) {
+  std::string_view s = scanner.text();
+  size_t i = scanner.location();
+  if (scanner.skipsBlanks())
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return getCashAmount(s, i);
+}
+
+Amount ParseUtils::getCashAmount(std::string_view line, size_t pos) {
+  size_t i = pos;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+  std::string digits;
+  int decimals = 0;
+  bool inDecimals = false;
+  bool closedByParen = false;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == '$' || c == ',') {
+      ++i;
+      continue;
+    }
+    if (line.substr(i).starts_with(kEuroSign)) {
+      i += kEuroSign.size();
+      continue;
+    }
+    if (c == '.') {
+      inDecimals = true;
+      ++i;
+      continue;
+    }
+    if (c == ' ') break;
+    if (c == ')') {
+      closedByParen = true;
+      break;
+    }
+    digits.push_back(c);
+    ++i;
+    if (inDecimals && ++decimals == 2) break;
+  }
+  // The digit text's value: its leading digits.
+  size_t k = 0;
+  int64_t value = 0;
+  bool overflow = false;
+  readDigits(digits, k, value, overflow);
+  int64_t scale = decimals == 0 ? 100 : decimals == 1 ? 10 : 1;
+  if (overflow || __builtin_mul_overflow(value, scale, &value) || value > kMaxAmount)
+    return Amount{kUnreadableAmount, false};
+  return Amount{negative ? -value : value, decimals > 0 || closedByParen};
+}
+
+int64_t ParseUtils::getIntAmount(Scanner& scanner) {
+  if (scanner.isAtEnd()) return kUnreadableAmount;
+  std::string_view s = scanner.text();
+  size_t i = scanner.location();
+  if (scanner.skipsBlanks())
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i < s.size() && s[i] == '$')
+    ++i;
+  else if (s.substr(i).starts_with(kEuroSign))
+    i += kEuroSign.size();
+  int64_t last = 0;
+  bool overflow = false;
+  if (!readDigits(s, i, last, overflow)) return kUnreadableAmount;
+  int64_t total = 0;
+  // Thousands groups: "," followed by something other than a blank, with at
+  // least three characters left from the comma.
+  while (s.size() - i >= 3 && s[i] == ',' && s[i + 1] != ' ') {
+    size_t j = i + 1;
+    int64_t group = 0;
+    if (!readDigits(s, j, group, overflow)) break;
+    if (__builtin_add_overflow(total, last, &total) ||
+        __builtin_mul_overflow(total, 1000, &total))
+      overflow = true;
+    last = group;
+    i = j;
+  }
+  scanner.setLocation(i);
+  int64_t result = 0;
+  if (overflow || __builtin_add_overflow(total, last, &result) || result > kMaxAmount)
+    return kUnreadableAmount;
+  return result;
+}
+
+const char* ParseUtils::getFloatFormat(double value) {
+  static const char* const kFormats[8][2] = {
+      {"%0.0f", "%0.2f"}, {"%1.0f", "%1.2f"}, {"%2.0f", "%2.2f"}, {"%3.0f", "%3.2f"},
+      {"%4.0f", "%4.2f"}, {"%5.0f", "%5.2f"}, {"%6.0f", "%6.2f"}, {"%7.0f", "%7.2f"}};
+  int width = value >= 1000000 ? 7
+              : value > 100000 ? 6
+              : value > 10000  ? 5
+              : value > 1000   ? 4
+              : value > 100    ? 3
+              : value > 10     ? 2
+              : value > 1      ? 1
+                               : 0;
+  bool whole = value == static_cast<double>(static_cast<int64_t>(value));
+  return kFormats[width][whole ? 0 : 1];
+}
+
+std::string ParseUtils::formatFloat(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, getFloatFormat(value), value);
+  return buf;
+}
+
+std::string ParseUtils::getBlindsText(int64_t sb, int64_t bb) {
+  char buf[96];
+  if (sb % 100 == 0 && bb % 100 == 0) {
+    std::snprintf(buf, sizeof buf, "%lld/%lld", static_cast<long long>(sb / 100),
+                  static_cast<long long>(bb / 100));
+  } else {
+    auto part = [](int64_t c, char* out, size_t n) {
+      int64_t a = c < 0 ? -c : c;
+      std::snprintf(out, n, "%s%lld.%02lld", c < 0 ? "-" : "", static_cast<long long>(a / 100),
+                    static_cast<long long>(a % 100));
+    };
+    char a[40], b[40];
+    part(sb, a, sizeof a);
+    part(bb, b, sizeof b);
+    std::snprintf(buf, sizeof buf, "%s/%s", a, b);
+  }
+  return buf;
+}
+
+int ParseUtils::getSite(std::span<const std::string> lines) {
+  for (const std::string& line : lines) {
+    if (line.size() < 30 || codePointCount(line) < 30) continue;
+    std::string_view l = line;
+    if (l.starts_with(kPokerStarsPrefix)) return kSitePokerStars;
+    if (l.starts_with(kFullTiltFrPrefix)) return kSiteFullTiltFr;
+    if (l.starts_with(kFullTiltPrefix) || l.starts_with(kFullTiltSummaryPrefix))
+      return scanForString("THETA Poker ", l, 10) >= 10 ? kSiteTheta : kSiteFullTilt;
+  }
+  return kSiteNone;
+}
+
+std::optional<std::string> ParseUtils::getHandIdIn(std::span<const std::string> lines,
+                                                   int site) {
+  std::string_view prefix;
+  switch (site) {
+    case kSiteFullTilt:
+    case kSiteTheta: prefix = kFullTiltPrefix; break;
+    case kSiteFullTiltFr: prefix = kFullTiltFrPrefix; break;
+    case kSitePokerStars: prefix = kPokerStarsPrefix; break;
+    default: return std::nullopt;
+  }
+  for (const std::string& line : lines) {
+    size_t at = line.find(prefix);
+    if (at == std::string::npos) continue;
+    std::string_view rest = std::string_view(line).substr(at + prefix.size());
+    size_t end = rest.find(": ");
+    return std::string(rest.substr(0, end));
+  }
+  return std::nullopt;
+}
+
+bool ParseUtils::unSupportedGame(std::string_view title, int* error) {
+  int code;
+  if (scanForString("Hold'em", title, 0) > 0)
+    code = 0;
+  else if (scanForString(" Stud ", title, 0) > 0)
+    code = -31;
+  else if (scanForString(" Razz ", title, 0) > 0)
+    code = -32;
+  else if (scanForString(" Omaha ", title, 0) > 0)
+    code = -33;
+  else
+    code = -30;
+  if (error) *error = code;
+  return code != 0;
+}
+
+int ParseUtils::getGameType(std::string_view title) {
+  auto has = [&](std::string_view s) { return scanForString(s, title, 0) > 0; };
+  if (has("No Limit")) return has("Hold'em") ? 2 : 14;
+  if (has("Pot Limit")) return has("Hold'em") ? 3 : 12;
+  if (has("Hold'em")) return 1;
+  if (has("Omaha")) return 11;
+  if (has("Stud")) return -31;
+  if (has("Razz")) return -32;
+  return -30;
+}
+
+int ParseUtils::getPSSessionTypeFromTitle(std::string_view title) {
+  return scanForString(": Tournament #", title, 20) >= 0 ? 2 : 1;
+}
+
+int ParseUtils::getTHSessionTypeFromTitle(std::string_view title) {
+  return scanForString(" Tourney (", title, 20) >= 0 ? 2 : 1;
+}
+
+int ParseUtils::getLPSessionTypeFromTitle(std::string_view title) {
+  return getPSSessionTypeFromTitle(title);
+}
+
+int ParseUtils::getFTSessionTypeFromTitle(std::string_view title) {
+  if (scanForString("Sit & Go", title, 30) >= 0) return 3;
+  if (scanForString("Tournament", title, 30) >= 0) return 2;
+  if (scanForString(": Table ", title, 30) >= 0) return 1;
+  return 2;
+}
+
+bool ParseUtils::isRankChar(char c) {
+  return (c >= '2' && c <= '9') || c == 'A' || c == 'K' || c == 'Q' || c == 'J' || c == 'T' ||
+         c == '?' || c == 'X' || c == '=';
+}
+
+bool ParseUtils::isSuitChar(char c) {
+  return c == 'S' || c == 'H' || c == 'D' || c == 'C' || c == '?' || c == 'X' || c == '=' ||
+         c == '-';
+}
+
+std::string ParseUtils::finishingPlaceString(int place) {
+  static const char* const kPlaces[] = {"second place", "third place",   "fourth place",
+                                        "fifth place",  "sixth place",   "seventh place",
+                                        "eighth place", "ninth place",   "tenth place"};
+  if (place >= 2 && place <= 10) return kPlaces[place - 2];
+  return "first";
+}
+
+int ParseUtils::getCardRanksAndSuits(std::string_view term, CardTerm* out) {
+  CardTerm t;
+  auto anyCard = [](char c) { return c == '?' || c == 'X'; };
+  if (term.size() == 2) {
+    char c0 = term[0], c1 = term[1];
+    if (anyCard(c0) && anyCard(c1)) return 0;
+    if (isRankChar(c0) && isRankChar(c1) && !anyCard(c1)) {
+      t = {c0, '?', c1, '?'};
+    } else if (isRankChar(c0) && isSuitChar(c1)) {
+      t.rank1 = c0;
+      t.suit1 = c1 == 'X' ? '?' : c1;
+      if (out) *out = t;
+      return 1;
+    } else if (term == "--") {
+      t = {'?', '=', '?', '='};
+    } else {
+      return 0;
+    }
+    if (out) *out = t;
+    return 2;
+  }
+  if (term.size() == 3) {
+    char c0 = term[0], c1 = term[1], c2 = term[2];
+    if (!isRankChar(c0) || !isRankChar(c1)) return 0;
+    char suit;
+    if (c2 == 'S' || c2 == '=') {
+      if (c0 == c1) return -1;
+      suit = '=';
+    } else if (c2 == 'O' || c2 == '-') {
+      suit = '-';
+    } else {
+      return 0;
+    }
+    t = {c0, suit, c1, suit};
+    if (out) *out = t;
+    return 2;
+  }
+  if (term.size() == 4) {
+    auto norm = [](char c) { return c == 'X' ? '?' : c; };
+    char r1 = norm(term[0]), s1 = norm(term[1]), r2 = norm(term[2]), s2 = norm(term[3]);
+    if (r1 == '?' && s1 == '?' && r2 == '?' && s2 == '?') return -1;
+    if ((r1 == '=' && s1 == '=') || (r2 == '=' && s2 == '=')) return -1;
+    if ((r1 == '=') != (r2 == '=')) return -1;
+    if ((s1 == '=') != (s2 == '=')) return -1;
+    if (r1 != '?' && r1 != '=' && r1 == r2 && s1 != '?' && s1 == s2) return -1;
+    if (isRankChar(r1) && isRankChar(r2) && isSuitChar(s1) && isSuitChar(s2)) {
+      t = {r1, s1, r2, s2};
+      if (out) *out = t;
+      return 2;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace tarnwick
