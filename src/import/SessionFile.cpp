@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/paths/SessionFileName.h"
+#include "platform/time/LocalTime.h"
 
 namespace tarnwick {
 
@@ -373,17 +374,14 @@ std::optional<SessionFile> SessionFile::read(const std::string& path) {
 
 std::string sessionFilePath(const std::string& dataFolder, std::string_view dt,
                             std::string_view sessionId) {
-  // "dt" is "%Y/%m/%d %H:%M"; only the year and the month are needed.
-  size_t slash = dt.find('/');
-  if (slash == std::string_view::npos) return {};
-  int64_t year = sessionFileNumber(dt.substr(0, slash));
-  int64_t month = sessionFileNumber(dt.substr(slash + 1));
-  if (year < 1 || year > 9999 || month < 1 || month > 12) return {};
+  // The folders come from the fields of "dt" as written (no time-zone step).
+  std::optional<YearMonth> ym = sessionDateYearMonth(dt);
+  if (!ym || ym->year < 1 || ym->month < 1 || ym->month > 12) return {};
   std::string name = sessionFileName(sessionId);
   if (name.empty() || dataFolder.empty()) return {};
   std::string path = dataFolder;
   if (path.back() != '/') path.push_back('/');
-  path += std::to_string(year) + "/" + std::to_string(month) + "/" + name + ".plist";
+  path += std::to_string(ym->year) + "/" + std::to_string(ym->month) + "/" + name + ".plist";
   return path;
 }
 

@@ -186,8 +186,8 @@ class SessionFile {
 
 // The one path of a session file: data folder / year / month / name.plist,
 // year and month from the session's "dt" ("%Y/%m/%d %H:%M", month without a
-// leading zero). Empty when "dt" holds no readable year and month or the id
-// is refused by sessionFileName.
+// leading zero), read from the text's own fields. Empty when "dt" is not a
+// session date or the id is refused by sessionFileName.
 std::string sessionFilePath(const std::string& dataFolder, std::string_view dt,
                             std::string_view sessionId);
 
