@@ -1,0 +1,335 @@
+#include "parsers/FullTiltSummary.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::string_view kTitlePrefix = "Full Tilt Poker Tournament Summary ";
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool endsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+// "Contains" as the text utilities test it: found after the first character.
+bool contains(std::string_view s, std::string_view p) {
+  size_t at = s.find(p);
+  return at != std::string_view::npos && at >= 1;
+}
+bool containsAny(std::string_view s, std::initializer_list<std::string_view> ps) {
+  for (auto p : ps)
+    if (contains(s, p)) return true;
+  return false;
+}
+
+// Money amount in hundredths: "$", "€" (3 UTF-8 bytes) and "," are passed
+// over, "." starts the decimals (at most two), a blank, ")" or the end stops.
+// Whole amounts are multiplied by 100, one decimal by 10. -1 when there are no
+// digits or the value would overflow.
+int64_t readMoney(std::string_view s) {
+  int64_t value = 0;
+  int decimals = -1;
+  bool digits = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '$' || c == ',') {
+      ++i;
+      continue;
+    }
+    if (s.substr(i, 3) == "\xE2\x82\xAC") {
+      i += 3;
+      continue;
+    }
+    if (c == '.') {
+      if (decimals >= 0) break;
+      decimals = 0;
+      ++i;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (decimals == 2) break;
+    if (value > (INT64_MAX - 9) / 10) return -1;
+    value = value * 10 + (c - '0');
+    digits = true;
+    if (decimals >= 0) ++decimals;
+    ++i;
+  }
+  if (!digits) return -1;
+  int scale = decimals <= 0 ? 100 : (decimals == 1 ? 10 : 1);
+  if (value > INT64_MAX / scale) return -1;
+  return value * scale;
+}
+
+// Leading integer after optional blanks; false when there is none.
+bool leadingInteger(std::string_view s, int64_t& out) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  size_t start = i;
+  int64_t v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == start) return false;
+  out = v;
+  return true;
+}
+
+// " %Y/%m/%d %H:%M:%S" in the local time zone; text after the seconds (a
+// zone name, a second time in brackets) is accepted and ignored.
+bool readLocalDate(std::string_view rest, double& unixSeconds, int& hour) {
+  std::string text(rest);
+  struct tm tm {};
+  const char* end = strptime(text.c_str(), " %Y/%m/%d %H:%M:%S", &tm);
+  if (!end) return false;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == static_cast<time_t>(-1)) return false;
+  unixSeconds = static_cast<double>(t);
+  struct tm local {};
+  localtime_r(&t, &local);
+  hour = local.tm_hour;
+  return true;
+}
+
+int gameFromTitle(std::string_view title) {
+  for (auto e : {"Hold'em No Limit", "No Limit Hold'em"})
+    if (endsWith(title, e)) return 1;
+  for (auto e : {"Pot Limit Hold'em", "Pot-Limit Limit Hold'em", "Hold'em Pot Limit",
+                 "Hold'em Pot-Limit"})
+    if (endsWith(title, e)) return 3;
+  for (auto e : {"Mixed Hold'em", "Hold'em Mixed"})
+    if (endsWith(title, e)) return 4;
+  for (auto e : {"Hold'em", "Limit Hold'em", "Hold'em Limit"})
+    if (endsWith(title, e)) return 2;
+  return 0;
+}
+
+// Tournament number and name from the title: the first parenthesis whose text
+// starts with an integer above 1,000,000 holds the number; the name is the
+// text before its " (", earlier parentheses kept (an integer at their start
+// written back in plain decimal).
+bool numberAndName(std::string_view title, std::string& id, std::string& name) {
+  std::string_view rest = title.substr(kTitlePrefix.size());
+  std::string built;
+  size_t open = rest.find(" (");
+  built.append(rest.substr(0, open == std::string_view::npos ? rest.size() : open));
+  while (open != std::string_view::npos) {
+    size_t inner = open + 2;
+    size_t next = rest.find(" (", inner);
+    std::string_view piece =
+        rest.substr(inner, (next == std::string_view::npos ? rest.size() : next) - inner);
+    int64_t number = 0;
+    size_t digitsEnd = 0;
+    while (digitsEnd < piece.size() && piece[digitsEnd] >= '0' && piece[digitsEnd] <= '9')
+      ++digitsEnd;
+    bool hasNumber = digitsEnd > 0 && leadingInteger(piece, number);
+    if (hasNumber && number > 1000000) {
+      id = std::to_string(number);
+      name = built;
+      return true;
+    }
+    built += " (";
+    if (hasNumber) {
+      built += std::to_string(number);
+      built.append(piece.substr(digitsEnd));
+    } else {
+      built.append(piece);
+    }
+    open = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fileIsASummaryFile(const std::vector<std::string>& lines, int& errCode) {
+  for (size_t i = 0; i < 10; ++i) {
+    if (i >= lines.size()) {
+      errCode = -1;
+      return false;
+    }
+    if (lines[i].find("Full Tilt Poker Tournament Summary") != std::string::npos) return true;
+  }
+  errCode = 0;
+  return false;
+}
+
+void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDict, int& errCode) {
+  errCode = 0;
+  size_t i = 0;
+  while (i < lines.size() && !startsWith(lines[i], kTitlePrefix)) ++i;
+  if (i >= lines.size()) {
+    errCode = -1;
+    return;
+  }
+  const std::string& title = lines[i++];
+  if (!contains(title, "Hold'em")) {
+    errCode = -30;
+    return;
+  }
+
+  int speed = 1, depth = 1;
+  if (contains(title, " (Turbo) "))
+    speed = 2;
+  else if (contains(title, " (Super Turbo) "))
+    speed = 3;
+  if (containsAny(title, {"(deep", ", deep"}))
+    depth = 2;
+  else if (containsAny(title, {"(shallow", ", shallow"}))
+    depth = 3;
+  bool shootout = containsAny(title, {"Shootout", "shootout", "Shoot out", "shoot out"});
+  int seats = 9;
+  if (containsAny(title, {"6-max", "6 max", "6-Max", "6 Max"}))
+    seats = 6;
+  else if (containsAny(title,
+                       {"Heads-Up", "Heads Up", "Headsup", "heads-up", "heads up", "headsup"}))
+    seats = 2;
+
+  std::string id, name;
+  if (!numberAndName(title, id, name)) {
+    // No tournament number: nothing could be filed or stored under it.
+    errCode = -1;
+    return;
+  }
+  int game = gameFromTitle(title);
+
+  // Header.
+  int64_t buyin = 0, fee = 0, prizePool = 0, entries = 0;
+  int currency = 0;
+  bool hasSign = false;
+  bool sawStartLine = false, haveStart = false, haveEnd = false;
+  double start = 0, end = 0;
+  int startHour = 0;
+  bool headerDone = false;
+  for (; i < lines.size() && !headerDone; ++i) {
+    std::string_view line = lines[i];
+    if (startsWith(line, "Buy-In: ")) {
+      std::string_view rest = line.substr(8);
+      bool playChips = endsWith(line, "Play Chips");
+      if (playChips) {
+        currency = 0;
+        hasSign = false;
+      } else if (!rest.empty()) {
+        hasSign = true;
+        if (rest[0] == '$') {
+          currency = 1;
+          rest.remove_prefix(1);
+        } else {
+          currency = 2;
+          // The euro sign is one character: three bytes in UTF-8.
+          size_t len = startsWith(rest, "\xE2\x82\xAC") ? 3 : 1;
+          rest.remove_prefix(len);
+        }
+      }
+      int64_t b = readMoney(rest);
+      buyin = b > 0 ? b : 0;
+      size_t plus = line.find(" + ");
+      if (plus != std::string_view::npos && plus >= 1) {
+        std::string_view after = line.substr(plus + 3);
+        if (hasSign) {
+          size_t sign = after.find(currency == 1 ? "$" : "\xE2\x82\xAC");
+          if (sign != std::string_view::npos)
+            after = after.substr(sign);
+          else
+            after = {};
+        }
+        int64_t f = after.empty() ? -1 : readMoney(after);
+        fee = f > 0 ? f : 0;
+      }
+    } else if (endsWith(line, " Entries")) {
+      int64_t n = 0;
+      if (leadingInteger(line, n)) entries = n;
+    } else if (startsWith(line, "Total Prize Pool: ")) {
+      int64_t p = readMoney(line.substr(18));
+      prizePool = p > 0 ? p : 0;
+    } else if (startsWith(line, "Tournament started: ")) {
+      // A start line whose date cannot be read gives the hour 0 and no date.
+      int hour = 0;
+      sawStartLine = true;
+      haveStart = readLocalDate(line.substr(19), start, hour);
+      startHour = haveStart ? hour : 0;
+    } else if (startsWith(line, "Tournament finished: ")) {
+      int hour = 0;
+      haveEnd = readLocalDate(line.substr(20), end, hour);
+      headerDone = true;
+    } else if (startsWith(line, "Tournament is still in progress") || line.size() <= 4) {
+      headerDone = true;
+    }
+  }
+  if (!headerDone) {
+    errCode = -1;
+    return;
+  }
+
+  // Finishing places up to the hero line.
+  PlistValue players = PlistValue::dict();
+  int k = 0;
+  std::string hero;
+  bool heroFound = false;
+  for (; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    size_t fin = line.find(" finished in ");
+    if (fin != std::string_view::npos && fin >= 1) {
+      std::string_view after = line.substr(fin + 13);
+      if (after.empty() || after[0] < '0' || after[0] > '9') {
+        errCode = -1;
+        return;
+      }
+      hero = std::string(line.substr(0, fin));
+      heroFound = true;
+      break;
+    }
+    if (startsWith(line, "Still ")) continue;
+    int64_t place = 0;
+    if (!leadingInteger(line, place)) continue;
+    size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) continue;
+    std::string_view rest = line.substr(colon + 2);
+    size_t comma = rest.find(", ");
+    std::string playerName(rest.substr(0, comma));
+    int64_t prize = 0;
+    if (comma != std::string_view::npos) {
+      std::string_view amount = rest.substr(comma + 2);
+      int64_t p = readMoney(amount);
+      prize = p > 0 ? p : 0;
+    }
+    PlistValue record = PlistValue::dict();
+    record.set("pn", playerName);
+    record.set("fp", std::to_string(place));
+    record.set("pw", std::to_string(prize));
+    players.set("p" + std::to_string(k++), std::move(record));
+  }
+  if (!heroFound) {
+    errCode = -1;
+    return;
+  }
+
+  int type = entries > 9 ? 2 : (shootout ? 3 : 1);
+  PlistValue& d = resultsDict;
+  d.set("id", id);
+  d.set("sn", name);
+  d.set("ss", "FT");
+  d.set("hn", hero);
+  if (haveStart) d.set("ds", PlistValue::date(start));
+  if (haveEnd) d.set("de", PlistValue::date(end));
+  d.set("pd", std::move(players));
+  if (sawStartLine) d.set("td", PlistValue::integer(startHour));
+  d.set("gt", PlistValue::integer(game));
+  d.set("st", PlistValue::integer(type));
+  d.set("sc", PlistValue::integer(seats));
+  d.set("m1", PlistValue::integer(depth));
+  d.set("m2", PlistValue::integer(speed));
+  d.set("ci", PlistValue::integer(currency));
+  d.set("bi", PlistValue::integer(buyin));
+  d.set("fe", PlistValue::integer(fee));
+  if (prizePool > 0) d.set("pp", PlistValue::integer(prizePool));
+}
+
+}  // namespace tarnwick

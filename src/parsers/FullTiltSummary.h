@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// Full Tilt tournament summary files: the text the client saves when a
+// tournament ends, listing its buy-in, entries, dates and every finishing
+// place and prize. Parsed into a results dictionary for the results store.
+
+// Fills `resultsDict` (which should be empty) from a summary file's lines
+// and sets `errCode`: 0 on success; -1 when the lines end before the title,
+// inside the header or the place list, or the hero line has no place; -30
+// when the title names no hold'em game. On failure the dictionary is left
+// untouched. Amounts are integers in hundredths of the currency unit.
+void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDict, int& errCode);
+
+// True when one of the first ten lines holds "Full Tilt Poker Tournament
+// Summary"; false with `errCode` 0 when ten lines pass without it, or -1
+// when the lines end first.
+bool fileIsASummaryFile(const std::vector<std::string>& lines, int& errCode);
+
+}  // namespace tarnwick
