@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// Cash-game results: each player's net result (cents) and hand count over a
+// cash session, summed from the per-hand stack changes of its session file.
+//
+// Adds to `playerDict` one record {"pn", "rs", "hc"} (decimal texts) under
+// each player key "p<n>" of the session file. Adds nothing when `entry` is
+// missing, its "st" is not "Cash", or the session file cannot be read.
+// Player numbers outside 0..999 and seats outside 0..9 are ignored.
+void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std::string& sessionId,
+                                       const PlistValue* entry, PlistValue& playerDict);
+
+// The same from an already loaded session file.
+void populateCashGamePlayerResultsFromSessionFile(const PlistValue& sessionFile,
+                                                  PlistValue& playerDict);
+
+}  // namespace tarnwick
