@@ -1,0 +1,184 @@
+#include "import/CashResultsDict.h"
+
+#include <time.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "database/CashResults.h"
+
+namespace tarnwick {
+namespace {
+
+int64_t intValue(const PlistValue* v) {
+  if (!v) return 0;
+  if (v->type() == PlistValue::Type::Integer) return v->asInteger();
+  const std::string& s = v->asString();
+  int64_t out = 0;
+  std::from_chars(s.data(), s.data() + s.size(), out);
+  return out;
+}
+
+// Seconds of a broken-down calendar time taken as UTC: differences between
+// two such values are free of daylight-saving jumps, as the calendar
+// arithmetic of the title and the header is.
+int64_t calendarSeconds(int year, int month, int day, int hour, int minute, int second) {
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
+// Dates and times are read from the start of the text; what follows them
+// (" ET", a second zone in brackets) is passed over.
+bool readDate(std::string_view text, int& y, int& m, int& d) {
+  std::string s(text);
+  struct tm tm {};
+  if (!strptime(s.c_str(), "%Y/%m/%d", &tm)) return false;
+  y = tm.tm_year + 1900;
+  m = tm.tm_mon + 1;
+  d = tm.tm_mday;
+  return true;
+}
+
+bool readTime(std::string_view text, int& h, int& mi, int& s) {
+  std::string str(text);
+  struct tm tm {};
+  if (!strptime(str.c_str(), "%H:%M:%S", &tm)) return false;
+  h = tm.tm_hour;
+  mi = tm.tm_min;
+  s = tm.tm_sec;
+  return true;
+}
+
+// Finds the date and time of a hand title. Attempts start after each " - ".
+bool titleDateTime(std::string_view title, bool fullTilt, int64_t& seconds) {
+  size_t pos = 0;
+  for (;;) {
+    size_t dash = title.find(" - ", pos);
+    pos = dash == std::string_view::npos ? title.size() : dash + 3;
+    if (pos >= title.size()) return false;
+    int y, mo, d, h, mi, s;
+    if (fullTilt) {
+      size_t next = title.find(" - ", pos);
+      std::string_view timeText = title.substr(pos, next == std::string_view::npos ? title.npos : next - pos);
+      if (!readTime(timeText, h, mi, s)) continue;
+      if (next == std::string_view::npos) continue;
+      std::string_view rest = title.substr(next + 3);
+      if (rest.empty()) continue;
+      if (!readDate(rest, y, mo, d)) return false;
+    } else {
+      size_t blank = title.find(' ', pos);
+      std::string_view dateText =
+          title.substr(pos, blank == std::string_view::npos ? title.npos : blank - pos);
+      if (!readDate(dateText, y, mo, d)) continue;
+      if (blank == std::string_view::npos) continue;
+      size_t start = blank + 1;
+      size_t end = title.find(' ', start);
+      std::string_view timeText =
+          title.substr(start, end == std::string_view::npos ? title.npos : end - start);
+      if (timeText.empty() || !readTime(timeText, h, mi, s)) continue;
+    }
+    seconds = calendarSeconds(y, mo, d, h, mi, s);
+    return true;
+  }
+}
+
+}  // namespace
+
+int sessionDurationToHand(const PlistValue& file, int handNumber, bool fullTilt) {
+  const PlistValue* hand = file.find(std::to_string(handNumber));
+  if (!hand) return -1;
+  const PlistValue* street = hand->find("0");
+  const PlistValue* first = street ? street->find("1") : nullptr;
+  if (!first) return -1;
+  std::string title = first->str("tx");
+  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+  int64_t handTime = 0;
+  if (!titleDateTime(title, fullTilt, handTime)) return -1;
+
+  const PlistValue* header = file.find("0");
+  if (!header) return -1;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  if (std::sscanf(header->str("dt").c_str(), "%d/%d/%d %d:%d", &y, &mo, &d, &h, &mi) != 5)
+    return -1;
+  int64_t startTime = calendarSeconds(y, mo, d, h, mi, 0);
+  int64_t diff = handTime - startTime;
+  if (diff > INT32_MAX || diff < INT32_MIN) return -1;
+  return static_cast<int>(diff);
+}
+
+int sessionDuration(const PlistValue& file, bool fullTilt) {
+  const PlistValue* header = file.find("0");
+  if (!header) return -1;
+  int64_t hc = intValue(header->find("hc"));
+  if (hc < 1 || hc > INT32_MAX) return -1;
+  return sessionDurationToHand(file, static_cast<int>(hc), fullTilt);
+}
+
+int getCurrencyIntFromCashGameName(const std::string& id) {
+  auto has = [&](const char* s) {
+    size_t at = id.find(s);
+    return at != std::string::npos && at >= 1;
+  };
+  if (has(" - $")) return 1;
+  if (has("Play Money") || has("play money") || has("Play Chips") || has("play chips")) return 0;
+  return 2;
+}
+
+std::string getTimeZoneString(time_t at) {
+  struct tm local {};
+  localtime_r(&at, &local);
+  long offset = local.tm_gmtoff;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%02ld%02ld", sign, offset / 3600, (offset % 3600) / 60);
+  return buf;
+}
+
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const PlistValue* sessionFile, int durationSeconds,
+                                     PlistValue& dest) {
+  // Start: the entry's clock time in the local time zone.
+  struct tm tm {};
+  const std::string& dt = entry.str("dt");
+  bool haveStart = strptime(dt.c_str(), "%Y/%m/%d %H:%M", &tm) != nullptr;
+  if (haveStart) {
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    time_t start = mktime(&tm);
+    struct tm local {};
+    localtime_r(&start, &local);
+    dest.set("ds", PlistValue::date(static_cast<double>(start)));
+    dest.set("de", PlistValue::date(static_cast<double>(start) +
+                                    (durationSeconds == -1 ? -1.0 : durationSeconds)));
+    dest.set("td", PlistValue::integer(local.tm_hour));
+  }
+
+  const std::string& gt = entry.str("gt");
+  dest.set("gt", PlistValue::integer(gt == "nl" ? 1 : gt == "lh" ? 2 : gt == "ph" ? 3 : gt == "mh" ? 4 : 0));
+  dest.set("sc", PlistValue::integer(intValue(entry.find("sc"))));
+  const std::string& m1 = entry.str("m1");
+  dest.set("m1", PlistValue::integer(m1 == "ds" ? 2 : m1 == "ss" ? 3 : 1));
+  const std::string& m2 = entry.str("m2");
+  dest.set("m2", PlistValue::integer(m2 == "tu" ? 2 : m2 == "st" ? 3 : 1));
+  dest.set("st", PlistValue::integer(4));
+  dest.set("ci", PlistValue::integer(getCurrencyIntFromCashGameName(sessionId)));
+  dest.set("id", sessionId);
+  dest.set("sn", sessionId);
+  dest.set("ss", entry.str("sn"));
+  dest.set("hn", entry.str("pn"));
+
+  PlistValue* pd = dest.find("pd");
+  if (!pd) pd = &dest.set("pd", PlistValue::dict());
+  if (sessionFile && entry.str("st") == "Cash")
+    populateCashGamePlayerResultsFromSessionFile(*sessionFile, *pd);
+}
+
+}  // namespace tarnwick
