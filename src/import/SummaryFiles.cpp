@@ -1,0 +1,63 @@
+#include "import/SummaryFiles.h"
+
+#include <filesystem>
+
+#include "parsers/FullTiltSummary.h"
+#include "platform/log/Log.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+
+SupportDict::WriteResult addSummaryFile(SupportDict& supportDict, const std::string& path,
+                                        const std::string& tournamentNumber) {
+  if (auto entry = supportDict.entry(tournamentNumber)) {
+    if (entry->addSummaryFile(path))
+      supportDict.setEntry(tournamentNumber, std::move(*entry));
+    else
+      logMessage("summary", "session entry has no room for " + path);
+  } else {
+    supportDict.setSummaryFile(tournamentNumber, path);
+  }
+  return supportDict.writeSupportDict();
+}
+
+void removeSummaryFilesFromFilesDict(SupportDict& supportDict) {
+  std::error_code ec;
+  if (!std::filesystem::exists(supportDict.filePath(), ec)) return;
+  for (const auto& [name, id] : supportDict.files()) {
+    if (name.size() >= 10 && name.compare(name.size() - 10, 10, "ummary.txt") == 0)
+      supportDict.removeFile(name);
+  }
+  supportDict.writeSupportDict();
+}
+
+bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSummary>& pending,
+                          const std::function<void(const PlistValue&)>& updateResultsDatabase) {
+  bool stored = false;
+  for (const auto& record : pending) {
+    std::string name = std::filesystem::path(record.path).filename().string();
+    if (name.empty() || supportDict.fileSession(name)) continue;
+    supportDict.addSkipped(name, record.path);
+    supportDict.setFileSession(name, record.sess);
+    if (!supportDict.writeSupportDict()) return stored;
+
+    auto lines = readHandHistoryLines(record.path);
+    if (!lines || lines->size() <= 1) continue;
+
+    // PokerStars summaries carry nothing the results store keeps.
+    if (record.site != 1 && record.site != 3) continue;
+    PlistValue results = PlistValue::dict();
+    int errCode = 0;
+    parseFTSummary(*lines, results, errCode);
+    if (errCode != 0) continue;
+
+    if (supportDict.entryValue(record.sess, "sn") == "FF") results.set("ss", "FF");
+    updateResultsDatabase(results);
+    stored = true;
+    supportDict.removeSkipped(name);
+    if (!addSummaryFile(supportDict, record.path, results.str("id"))) return stored;
+  }
+  return stored;
+}
+
+}  // namespace tarnwick
