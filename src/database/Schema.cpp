@@ -165,10 +165,10 @@ StoreSchema makeResultsSchema() {
   StoreSchema s{StoreKind::Results, {}};
   s.tables.push_back({"ResultsSessions", false,
                       {{"sessionDateEnd", I}, {"sessionPlayerIsHero", I}, {"sessionBuyin", I},
-                       {"sessionFinish", I}, {"sessionType", T}, {"sessionHandCount", I},
+                       {"sessionFinish", I}, {"sessionType", I}, {"sessionHandCount", I},
                        {"sessionPlayer", T}, {"sessionTimeString", T}, {"sessionDuration", I},
-                       {"sessionBB", I}, {"sessionGame", T}, {"sessionSite", T},
-                       {"sessionCurrency", T}, {"sessionSeats", I}, {"sessionName", T},
+                       {"sessionBB", I}, {"sessionGame", I}, {"sessionSite", T},
+                       {"sessionCurrency", I}, {"sessionSeats", I}, {"sessionName", T},
                        {"sessionResult", I}, {"sessionTZString", T}, {"sessionPrizePool", I},
                        {"sessionMod3", I}, {"sessionMod2", I}, {"sessionDateStart", I},
                        {"sessionMod1", I}, {"sessionCost", I}, {"sessionTOD", I},

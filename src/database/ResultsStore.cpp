@@ -1,0 +1,271 @@
+#include "database/ResultsStore.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kColumns =
+    "sessionID, sessionName, sessionSite, sessionPlayer, sessionPlayerIsHero, sessionDateStart, "
+    "sessionDateEnd, sessionTOD, sessionType, sessionGame, sessionSeats, sessionMod1, "
+    "sessionMod2, sessionMod3, sessionBB, sessionCurrency, sessionBuyin, sessionCost, "
+    "sessionResult, sessionFinish, sessionPrizePool, sessionHandCount";
+
+// Integers of a results dictionary: numbers or decimal strings; 0 when absent.
+std::int64_t dictInt(const PlistValue& d, std::string_view key) {
+  const PlistValue* v = d.find(key);
+  if (!v) return 0;
+  switch (v->type()) {
+    case PlistValue::Type::Integer:
+    case PlistValue::Type::Real:
+      return v->asInteger();
+    case PlistValue::Type::String: {
+      const std::string& s = v->asString();
+      std::int64_t out = 0;
+      std::from_chars(s.data(), s.data() + s.size(), out);
+      return out;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::optional<std::int64_t> dictDate(const PlistValue& d, std::string_view key) {
+  const PlistValue* v = d.find(key);
+  if (!v || v->type() != PlistValue::Type::Date) return std::nullopt;
+  return static_cast<std::int64_t>(v->asDate());
+}
+
+ResultsSessionRow readRow(sql::Statement& s) {
+  ResultsSessionRow r;
+  int c = 0;
+  r.sessionID = s.text(c++);
+  r.sessionName = s.text(c++);
+  r.sessionSite = s.text(c++);
+  r.sessionPlayer = s.text(c++);
+  r.sessionPlayerIsHero = s.int64(c++);
+  r.sessionDateStart = s.optInt64(c++);
+  r.sessionDateEnd = s.optInt64(c++);
+  r.sessionTOD = s.int64(c++);
+  r.sessionType = s.int64(c++);
+  r.sessionGame = s.int64(c++);
+  r.sessionSeats = s.int64(c++);
+  r.sessionMod1 = s.int64(c++);
+  r.sessionMod2 = s.int64(c++);
+  r.sessionMod3 = s.int64(c++);
+  r.sessionBB = s.int64(c++);
+  r.sessionCurrency = s.int64(c++);
+  r.sessionBuyin = s.int64(c++);
+  r.sessionCost = s.int64(c++);
+  r.sessionResult = s.int64(c++);
+  r.sessionFinish = s.int64(c++);
+  r.sessionPrizePool = s.int64(c++);
+  r.sessionHandCount = s.int64(c++);
+  return r;
+}
+
+// Runs a select of ResultsSessions rows (the columns above), sorted oldest
+// first, appending to `out`. False on a failed query.
+template <class... Args>
+bool fetchRows(StoreContext& ctx, const std::string& where, std::string_view tag,
+               std::vector<ResultsSessionRow>& out, const Args&... args) {
+  sql::Connection* c = ctx.connection();
+  if (!c) return false;
+  std::string text = std::string("SELECT ") + kColumns + " FROM ResultsSessions WHERE " + where +
+                     " ORDER BY sessionDateStart, rowid";
+  sql::Statement* s = c->cached(text, tag);
+  if (!s) return false;
+  s->bindAll(args...);
+  std::vector<ResultsSessionRow> rows;
+  while (s->step()) rows.push_back(readRow(*s));
+  bool ok = !s->failed();
+  s->reset();
+  if (!ok) return false;
+  out.insert(out.end(), rows.begin(), rows.end());
+  return true;
+}
+
+// The named statements of the results pane; each selects ResultsSessions
+// rows whose start lies in [INTERVAL_START, INTERVAL_END).
+const std::string kByHeroAndDate =
+    "sessionPlayerIsHero = 1 AND sessionDateStart >= ?1 AND sessionDateStart < ?2";
+const std::string kByDateAndPlayer =
+    "sessionPlayer = ?3 AND sessionDateStart >= ?1 AND sessionDateStart < ?2";
+const std::string kByNameAndSiteAndDate =
+    "sessionPlayer = ?3 AND sessionSite = ?4 AND sessionDateStart >= ?1 AND sessionDateStart < ?2";
+
+}  // namespace
+
+void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
+  if (!dict) return;
+  const PlistValue& d = *dict;
+  std::int64_t currency = dictInt(d, "ci");
+  if (currency == 0) return;
+  const PlistValue* players = d.find("pd");
+  if (!players || !players->isDict()) return;
+
+  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  sql::Connection* c = ctx.beginUnit();
+  if (!c) return;
+
+  const std::string& id = d.str("id");
+  const std::string& site = d.str("ss");
+  const std::string& hero = d.str("hn");
+  bool hasHero = d.contains("hn");
+  std::int64_t type = dictInt(d, "st");
+  std::int64_t buyin = dictInt(d, "bi");
+
+  // A second store of the same session or tournament replaces the first.
+  sql::Statement* del = c->cached(
+      "DELETE FROM ResultsSessions WHERE sessionID = ? AND sessionSite = ?", "detailedErrors S4");
+  bool deleted = del && del->bindAll(id, site).run();
+  if (del) del->reset();
+  if (!deleted) {
+    ctx.reset();
+    return;
+  }
+
+  sql::Statement* ins = c->cached(
+      std::string("INSERT INTO ResultsSessions (") + kColumns +
+          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, NULL, ?14, "
+          "?15, ?16, ?17, ?18, ?19, ?20)",
+      "detailedErrors S4");
+  if (!ins) {
+    ctx.reset();
+    return;
+  }
+  for (const auto& [key, record] : players->dictItems()) {
+    if (!record.isDict() || !record.contains("pn")) continue;
+    const std::string& name = record.str("pn");
+    bool isCash = type == 4;
+    std::int64_t handCount = isCash ? (record.contains("hc") ? dictInt(record, "hc") : 1) : 0;
+    ins->bind(1, id)
+        .bind(2, d.str("sn"))
+        .bind(3, site)
+        .bind(4, name)
+        .bind(5, std::int64_t(hasHero && hero == name ? 1 : 0))
+        .bind(6, dictDate(d, "ds"))
+        .bind(7, dictDate(d, "de"))
+        .bind(8, dictInt(d, "td"))
+        .bind(9, type)
+        .bind(10, dictInt(d, "gt"))
+        .bind(11, dictInt(d, "sc"))
+        .bind(12, dictInt(d, "m1"))
+        .bind(13, dictInt(d, "m2"))
+        .bind(14, currency)
+        .bind(15, buyin)
+        .bind(16, isCash ? buyin : buyin + dictInt(d, "fe"))
+        .bind(17, isCash ? dictInt(record, "rs") : dictInt(record, "pw"))
+        .bind(18, isCash ? 0 : dictInt(record, "fp"))
+        .bind(19, isCash ? 0 : dictInt(d, "pp"))
+        .bind(20, handCount);
+    bool inserted = ins->run();
+    ins->reset();
+    if (!inserted) {
+      ctx.reset();
+      return;
+    }
+  }
+  if (hasHero) addHero(hero, site);
+  if (!ctx.save()) {
+    logMessage("detailedErrors S4", "results of " + id + " not saved");
+    ctx.reset();
+  }
+}
+
+void ResultsStore::addHero(const std::string& heroName, const std::string& site) {
+  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  sql::Connection* c = ctx.beginUnit();
+  if (!c) return;
+  sql::Statement* find = c->cached(
+      "SELECT 1 FROM ResultsHeroes WHERE heroName = ? AND heroSite = ? LIMIT 1",
+      "detailedErrors aH");
+  if (!find) return;
+  find->bindAll(heroName, site);
+  bool exists = find->step();
+  bool failed = find->failed();
+  find->reset();
+  if (failed || exists) return;
+  sql::Statement* ins = c->cached(
+      "INSERT INTO ResultsHeroes (heroName, heroBankroll, heroSite) VALUES (?, 0, ?)",
+      "detailedErrors aH");
+  if (!ins) return;
+  ins->bindAll(heroName, site).run();
+  ins->reset();
+}
+
+bool ResultsStore::alreadyAddedToResultsDatabase(const std::string& sessionId) {
+  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  sql::Connection* c = ctx.connection();
+  if (!c) return false;
+  sql::Statement* s =
+      c->cached("SELECT 1 FROM ResultsSessions WHERE sessionID = ? LIMIT 1", "session id error");
+  if (!s) return false;
+  s->bind(1, sessionId);
+  bool found = s->step();
+  s->reset();
+  return found;
+}
+
+void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,
+                                                              std::int64_t end,
+                                                              const std::string& player,
+                                                              std::vector<ResultsSessionRow>& out) {
+  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
+  bool ok = player == "all heroes"
+                ? fetchRows(ctx, kByHeroAndDate, "start/end/player error", out, start, end)
+                : fetchRows(ctx, kByDateAndPlayer, "start/end/player error", out, start, end,
+                            player);
+  if (!ok) logMessage("results", "start/end/player error");
+}
+
+void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,
+                                                              std::int64_t end,
+                                                              const std::string& hero,
+                                                              const std::string& site,
+                                                              std::vector<ResultsSessionRow>& out) {
+  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
+  bool ok;
+  if (hero == "all heroes")
+    ok = fetchRows(ctx, kByHeroAndDate, "start/end/hero error", out, start, end);
+  else if (site.empty() || site == "all sites")
+    ok = fetchRows(ctx, kByDateAndPlayer, "start/end/hero error", out, start, end, hero);
+  else
+    ok = fetchRows(ctx, kByNameAndSiteAndDate, "start/end/hero error", out, start, end, hero,
+                   site);
+  if (!ok) logMessage("results", "start/end/hero error");
+}
+
+void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,
+                                                              std::int64_t end,
+                                                              std::vector<ResultsSessionRow>& out) {
+  out.clear();
+  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
+  if (!fetchRows(ctx, "sessionDateStart >= ?1 AND sessionDateStart < ?2", "start/end error", out,
+                 start, end))
+    logMessage("results", "start/end error");
+}
+
+void ResultsStore::getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites) {
+  names.clear();
+  sites.clear();
+  sql::Connection* c = contexts_.mainThreadResultsReaderMOC().connection();
+  if (!c) return;
+  sql::Statement* s =
+      c->cached("SELECT heroName, heroSite FROM ResultsHeroes ORDER BY rowid", "heroes");
+  if (!s) return;
+  while (s->step()) {
+    names.push_back(s->text(0));
+    sites.push_back(s->text(1));
+  }
+  if (s->failed()) {
+    names.clear();
+    sites.clear();
+  }
+  s->reset();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,80 @@
+#pragma once
+
+// The results store ("s4/s4.qvdb"): one ResultsSessions row per player of a
+// stored results dictionary (a tournament summary or a cash session) and one
+// ResultsHeroes row per hero and site. Written on the import thread through
+// the results writer context; read by the results pane's worker.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/StoreContexts.h"
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// One ResultsSessions row. Dates are Unix seconds; absent values are nullopt.
+struct ResultsSessionRow {
+  std::string sessionID;
+  std::string sessionName;
+  std::string sessionSite;
+  std::string sessionPlayer;
+  std::int64_t sessionPlayerIsHero = 0;
+  std::optional<std::int64_t> sessionDateStart;
+  std::optional<std::int64_t> sessionDateEnd;
+  std::int64_t sessionTOD = 0;
+  std::int64_t sessionType = 0;  // 1 sit-and-go, 2 multi-table, 3 shootout, 4 cash
+  std::int64_t sessionGame = 0;  // 1 no-limit, 2 limit, 3 pot-limit, 4 mixed
+  std::int64_t sessionSeats = 0;
+  std::int64_t sessionMod1 = 0;  // stack depth
+  std::int64_t sessionMod2 = 0;  // speed
+  std::int64_t sessionMod3 = 0;  // never written: reads 0
+  std::int64_t sessionBB = 0;    // never written: reads 0
+  std::int64_t sessionCurrency = 0;
+  std::int64_t sessionBuyin = 0;
+  std::int64_t sessionCost = 0;
+  std::int64_t sessionResult = 0;
+  std::int64_t sessionFinish = 0;
+  std::int64_t sessionPrizePool = 0;
+  std::int64_t sessionHandCount = 0;
+};
+
+class ResultsStore {
+ public:
+  explicit ResultsStore(StoreContexts& contexts) : contexts_(contexts) {}
+
+  // Stores a results dictionary's player entries and records its hero, in
+  // one unit of work. Nothing for an absent dictionary, a currency "ci" of 0
+  // (play money) or one without "pd". Storing a session or tournament again
+  // replaces its earlier rows on that site rather than adding to them.
+  void updateResultsDatabase(const PlistValue* resultsDict);
+  // Adds a ResultsHeroes row for (name, site) unless one exists, saved or
+  // not. Called inside updateResultsDatabase's unit; does not save.
+  void addHero(const std::string& heroName, const std::string& site);
+  // True when at least one row of that session or tournament id is stored.
+  bool alreadyAddedToResultsDatabase(const std::string& sessionId);
+
+  // Rows whose start lies in [start, end), oldest first, appended to `out`.
+  // `player` "all heroes" selects every hero row.
+  void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
+                                                  const std::string& player,
+                                                  std::vector<ResultsSessionRow>& out);
+  // As above for a hero ("all heroes" for every hero) on a site ("" or
+  // "all sites" for every site).
+  void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
+                                                  const std::string& hero,
+                                                  const std::string& site,
+                                                  std::vector<ResultsSessionRow>& out);
+  // Every row in [start, end): `out` is emptied first.
+  void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
+                                                  std::vector<ResultsSessionRow>& out);
+  // Every hero and its site, pairwise; both lists emptied first.
+  void getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites);
+
+ private:
+  StoreContexts& contexts_;
+};
+
+}  // namespace tarnwick
