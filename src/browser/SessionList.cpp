@@ -1,0 +1,214 @@
+#include "browser/SessionList.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/log/Log.h"
+#include "platform/paths/SessionFileName.h"
+
+namespace tarnwick {
+
+namespace {
+
+const std::string kDemoPrefix1 = "Demo ";
+const std::string kDemoPrefix2 = "999999999";
+constexpr int kDemoLeaveOutThreshold = 15;
+constexpr int kDemoLeaveOutMax = 9;
+
+bool digitsAt(const std::string& s, size_t pos, size_t n, int& out) {
+  if (pos + n > s.size()) return false;
+  int v = 0;
+  for (size_t i = pos; i < pos + n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  out = v;
+  return true;
+}
+
+// Year and month of a "%Y/%m/%d %H:%M" date text, checked whole.
+bool yearAndMonth(const std::string& dt, int& year, int& month) {
+  int day = 0, hour = 0, minute = 0;
+  if (dt.size() != 16 || dt[4] != '/' || dt[7] != '/' || dt[10] != ' ' || dt[13] != ':')
+    return false;
+  if (!digitsAt(dt, 0, 4, year) || !digitsAt(dt, 5, 2, month) || !digitsAt(dt, 8, 2, day) ||
+      !digitsAt(dt, 11, 2, hour) || !digitsAt(dt, 14, 2, minute))
+    return false;
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59;
+}
+
+bool isDemoKey(const std::string& key) {
+  return key.compare(0, kDemoPrefix1.size(), kDemoPrefix1) == 0 ||
+         key.compare(0, kDemoPrefix2.size(), kDemoPrefix2) == 0;
+}
+
+bool newerFirst(const SessionRecordPtr& a, const SessionRecordPtr& b) { return a->date > b->date; }
+
+}  // namespace
+
+long SessionListSnapshot::indexOf(const std::string& id) const {
+  for (size_t i = 0; i < records_.size(); ++i)
+    if (records_[i]->id == id) return static_cast<long>(i);
+  return -1;
+}
+
+std::optional<std::string> sessionFilePath(const std::string& dataFolder, const std::string& dt,
+                                           const std::string& sessionId) {
+  int year = 0, month = 0;
+  if (!yearAndMonth(dt, year, month)) return std::nullopt;
+  std::string name = sessionFileName(sessionId);
+  if (name.empty()) return std::nullopt;
+  return dataFolder + "/" + std::to_string(year) + "/" + std::to_string(month) + "/" + name +
+         ".plist";
+}
+
+std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
+                                               const std::string& sessionId,
+                                               const PlistValue& entry) {
+  const std::string& dt = entry.str("dt");
+  auto path = sessionFilePath(dataFolder, dt, sessionId);
+  if (!path) {
+    logMessage("session list", "session left out, no date or file name: " + sessionId);
+    return std::nullopt;
+  }
+  return SessionRecord{sessionId, dt, entry.str("pn"), entry.str("sn"), entry.str("st"), *path};
+}
+
+bool isSpecialSupportKey(const std::string& key) {
+  return key == "files" || key == "folders" || key == "skipped" || key == "sfiles";
+}
+
+SessionList::SessionList(std::string dataFolder)
+    : dataFolder_(std::move(dataFolder)),
+      sorted_(std::make_shared<SessionListSnapshot>()),
+      rows_(sorted_) {}
+
+void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportDict) {
+  std::vector<SessionRecordPtr> records;
+  int listable = 0;
+  if (supportDict && supportDict->isDict()) {
+    // The thresholds count the entries that could be listed.
+    for (const auto& [key, value] : supportDict->dictItems())
+      if (value.isDict() && !isSpecialSupportKey(key) && !value.contains("error")) ++listable;
+
+    // With a history of their own, the user does not need the
+    // demonstration sessions: up to nine of them are left out.
+    int demosToLeaveOut = listable >= kDemoLeaveOutThreshold ? kDemoLeaveOutMax : 0;
+    records.reserve(static_cast<size_t>(listable));
+    for (const auto& [key, value] : supportDict->dictItems()) {
+      if (!value.isDict() || isSpecialSupportKey(key)) continue;
+      if (demosToLeaveOut > 0 && isDemoKey(key)) {
+        --demosToLeaveOut;
+        continue;
+      }
+      if (value.contains("error")) continue;
+      if (auto record = makeSessionRecord(dataFolder_, key, value))
+        records.push_back(std::make_shared<const SessionRecord>(std::move(*record)));
+    }
+  }
+  no_sessions_on_launch = listable == 0;
+  std::sort(records.begin(), records.end(), newerFirst);
+  publishSorted(std::move(records));
+}
+
+std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(
+    const PlistValue& supportDict, const std::string& sessionId) {
+  const PlistValue* entry = supportDict.find(sessionId);
+  if (!entry || !entry->isDict() || isSpecialSupportKey(sessionId) || entry->contains("error"))
+    return std::nullopt;
+  auto record = makeSessionRecord(dataFolder_, sessionId, *entry);
+  if (!record) return std::nullopt;
+  auto ptr = std::make_shared<const SessionRecord>(std::move(*record));
+
+  std::vector<SessionRecordPtr> records = sorted()->records();
+  Change change;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i]->id == sessionId) {
+      change.removedAt = static_cast<long>(i);
+      records.erase(records.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  auto pos = std::upper_bound(records.begin(), records.end(), ptr, newerFirst);
+  change.insertedAt = pos - records.begin();
+  records.insert(pos, std::move(ptr));
+  publishSorted(std::move(records));
+  return change;
+}
+
+void SessionList::publishSorted(std::vector<SessionRecordPtr> records) {
+  auto snapshot = std::make_shared<const SessionListSnapshot>(std::move(records));
+  std::lock_guard lock(mutex_);
+  sorted_ = std::move(snapshot);
+}
+
+bool SessionList::sortAllSessionsArrayAndUpdateSessionTable(bool searchTextPresent) {
+  if (searchTextPresent) return false;
+  SessionListSnapshotPtr all;
+  {
+    std::lock_guard lock(mutex_);
+    rows_ = sorted_;
+    all = sorted_;
+  }
+  session_total_count = static_cast<int>(all->size());
+  session_interval_count = static_cast<int>(all->size());
+  return true;
+}
+
+void SessionList::setSessionResults(SessionListSnapshotPtr rows) {
+  std::lock_guard lock(mutex_);
+  rows_ = rows ? std::move(rows) : std::make_shared<const SessionListSnapshot>();
+}
+
+SessionListSnapshotPtr SessionList::sorted() const {
+  std::lock_guard lock(mutex_);
+  return sorted_;
+}
+
+SessionListSnapshotPtr SessionList::rows() const {
+  std::lock_guard lock(mutex_);
+  return rows_;
+}
+
+bool SessionList::rowsAreWholeList() const {
+  std::lock_guard lock(mutex_);
+  return rows_ == sorted_;
+}
+
+bool SessionList::prevSessionRemaining() const {
+  int total = session_total_count.load();
+  return total >= 1 && current_session_index.load() < total - 1;
+}
+
+bool SessionList::nextSessionRemaining() const {
+  return session_total_count.load() >= 1 && current_session_index.load() > 0;
+}
+
+std::optional<std::string> SessionList::sessionIDForIndex(long index) const {
+  auto all = sorted();
+  if (const SessionRecord* r = all->at(index)) return r->id;
+  return std::nullopt;
+}
+
+std::string longWeekdayString(int weekday) {
+  static const char* const kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+  return weekday >= 0 && weekday <= 6 ? kNames[weekday] : "Saturday";
+}
+
+std::string longMonthString(int month) {
+  static const char* const kNames[] = {"January", "February", "March",     "April",
+                                       "May",     "June",     "July",      "August",
+                                       "September", "October", "November", "December"};
+  return month >= 1 && month <= 12 ? kNames[month - 1] : "December";
+}
+
+bool currentSessionIsRightType(int gameType, int moneyType, int sessionTypeCode,
+                               bool realMoney) {
+  if (gameType == 0) return true;
+  bool gamePasses = gameType == 1 ? sessionTypeCode == 1 : sessionTypeCode != 1;
+  bool moneyPasses = moneyType == 0 || (moneyType == 2 ? realMoney : !realMoney);
+  return gamePasses && moneyPasses;
+}
+
+}  // namespace tarnwick
