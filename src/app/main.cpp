@@ -1,14 +1,53 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdlib>
 
+#include "app/LaunchQt.h"
 #include "app/MainWindow.h"
+#include "app/PlainSupportDict.h"
+#include "app/QtPrefStore.h"
+#include "app/WickController.h"
 #include "platform/qt/QuitOnSignals.h"
+#include "tarnwick_version.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwick");
   QApplication::setOrganizationName("Tarnwick");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  tarnwick::WickControllerServices services;
+  services.dataFolder = dataFolderPath();
+  services.prefs = std::make_unique<tarnwick::QtPrefStore>();
+  services.supportDict =
+      std::make_unique<tarnwick::PlainSupportDict>(services.dataFolder + "/sessions.plist");
+  services.importDriver = std::make_unique<tarnwick::NoImportDriver>();
+  services.database = std::make_unique<tarnwick::DatabaseServices>();
+  services.rebuild = std::make_unique<tarnwick::QtRebuildDialog>();
+  services.launchKeys = std::make_unique<tarnwick::QtLaunchKeys>();
+  const QLocale locale = QLocale::system();
+  services.locale = tarnwick::LocaleValues::from(
+      locale.currencySymbol(QLocale::CurrencyIsoCode).toStdString(),
+      QLocale::territoryToCode(locale.territory()).toStdString(),
+      locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString(),
+      locale.name().toStdString());
+  services.dbVersion = TARNWICK_DB_VERSION;
+  services.ffVersion = TARNWICK_FF_VERSION;
+  services.exitApplication = [](int code) { QCoreApplication::exit(code); };
+  services.reportFatal = [](const QString& text) {
+    QMessageBox box(QMessageBox::Critical, "Tarnwick", text);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  };
+
+  tarnwick::WickController controller(std::move(services));
+
+  // A termination signal ends the event loop; the orderly quit below then
+  // stops and joins the threads, so the program is never cut off mid-write.
   tarnwick::quitOnTerminationSignals(app);
-  tarnwick::MainWindow window;
-  window.show();
-  return QApplication::exec();
+  QTimer::singleShot(0, &controller, &tarnwick::WickController::applicationDidFinishLaunching);
+  const int status = QApplication::exec();
+  controller.quit();
+  return status;
 }

@@ -149,6 +149,7 @@ bool SessionList::sortAllSessionsArrayAndUpdateSessionTable(bool searchTextPrese
     std::lock_guard lock(mutex_);
     rows_ = sorted_;
     all = sorted_;
+    rowsFollowList_ = true;
   }
   session_total_count = static_cast<int>(all->size());
   session_interval_count = static_cast<int>(all->size());
@@ -158,6 +159,7 @@ bool SessionList::sortAllSessionsArrayAndUpdateSessionTable(bool searchTextPrese
 void SessionList::setSessionResults(SessionListSnapshotPtr rows) {
   std::lock_guard lock(mutex_);
   rows_ = rows ? std::move(rows) : std::make_shared<const SessionListSnapshot>();
+  rowsFollowList_ = false;
 }
 
 SessionListSnapshotPtr SessionList::sorted() const {
@@ -172,7 +174,7 @@ SessionListSnapshotPtr SessionList::rows() const {
 
 bool SessionList::rowsAreWholeList() const {
   std::lock_guard lock(mutex_);
-  return rows_ == sorted_;
+  return rowsFollowList_;
 }
 
 bool SessionList::prevSessionRemaining() const {

@@ -99,6 +99,8 @@ class SessionList {
 
   SessionListSnapshotPtr sorted() const;  // all_sessions_sorted_array
   SessionListSnapshotPtr rows() const;    // session_results
+  // Whether the rows were last refreshed from the whole list (not put in
+  // place by a session search).
   bool rowsAreWholeList() const;
 
   int getSessionTotalCount() const { return session_total_count.load(); }
@@ -122,6 +124,7 @@ class SessionList {
   mutable std::mutex mutex_;
   SessionListSnapshotPtr sorted_;
   SessionListSnapshotPtr rows_;
+  bool rowsFollowList_ = true;
 };
 
 // Name tables of the calendar titles.

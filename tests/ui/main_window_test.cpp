@@ -1,22 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include "app/MainWindow.h"
+#include "ui/support/QtTestApp.h"
 
 namespace {
 
-TEST(MainWindow, OpensAndClosesCleanly) {
-  int argc = 1;
-  char name[] = "test_ui";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+TEST(MainWindow, PanesMessagesAndClose) {
+  tarnwick::testing::qtTestApp();
   tarnwick::MainWindow window;
   window.show();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), "Tarnwick");
+  ASSERT_EQ(window.statistics_window_tabview->count(), tarnwick::MainWindow::PaneCount);
+
+  // Messages are plain text, whatever they hold.
+  window.setTableMessage("\n<b>3</b> total sessions");
+  EXPECT_EQ(window.tablemessage->textFormat(), Qt::PlainText);
+  EXPECT_EQ(window.tableMessage(), "\n<b>3</b> total sessions");
+  EXPECT_EQ(window.statusBar()->currentMessage(), "<b>3</b> total sessions");
+
+  // Closing hides the window and hands the decision on.
+  QSignalSpy closed(&window, &tarnwick::MainWindow::closeRequested);
   window.close();
   EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(closed.count(), 1);
 }
 
 }  // namespace

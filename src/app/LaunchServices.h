@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// The import driver as the controller starts and stops it. It runs on a
+// thread of its own and hands its changes of the session list to the main
+// thread.
+class ImportDriver {
+ public:
+  virtual ~ImportDriver() = default;
+  // Starts an import on its own thread. `onLaunch`: the launch import (first
+  // import prompt, first-run window); `fromUpdateTimer`: started by a tick of
+  // the update timer.
+  virtual void startImport(bool onLaunch, bool fromUpdateTimer) = 0;
+  virtual bool isRunning() const = 0;
+  // Asks a running import to stop after its current session.
+  virtual void requestStop() = 0;
+  // Waits for the import thread to end; called once it no longer runs.
+  virtual void join() = 0;
+  // Whether the launch import shows its own first-run window when there are
+  // no sessions (the main window then stays in the background).
+  virtual bool showsFirstRunWindow() const = 0;
+};
+
+// Stands in until the import exists: starts nothing.
+class NoImportDriver : public ImportDriver {
+ public:
+  void startImport(bool, bool) override {}
+  bool isRunning() const override { return false; }
+  void requestStop() override {}
+  void join() override {}
+  bool showsFirstRunWindow() const override { return false; }
+};
+
+// The application delegate's services on the stores.
+class DatabaseServices {
+ public:
+  virtual ~DatabaseServices() = default;
+  virtual void initPlaysStrings() {}
+  virtual void initFlagCodeStrings() {}
+  // Creates the per-thread contexts; once, before any worker thread starts.
+  virtual void initializeAllManagedObjectContexts() {}
+  virtual void setUpStatisticsForHUD() {}
+  virtual void setUpStatisticsForStatistics() {}
+  virtual void setSessionID(const std::string& sessionId) {}
+  // Commits the import's writers before the program ends.
+  virtual void applicationShouldTerminate() {}
+};
+
+// The database rebuild dialog and what follows it.
+class RebuildService {
+ public:
+  virtual ~RebuildService() = default;
+  // Asks on the mandatory or the manual rebuild dialog; true when the user
+  // cancelled.
+  virtual bool rebuild(bool mandatory) = 0;
+};
+
+// The modifier keys held at launch (LaunchModifier bits).
+class LaunchKeySource {
+ public:
+  virtual ~LaunchKeySource() = default;
+  virtual unsigned modifiers() const = 0;
+};
+
+// SupportDict, the catalogue of imported sessions and hand-history folders,
+// with the upkeep the start-up runs on it. Every access runs under its lock.
+class SupportDictService {
+ public:
+  virtual ~SupportDictService() = default;
+  virtual void readSupportDict() = 0;
+  virtual bool writeSupportDict() = 0;
+  virtual void rearrangeAppPrefFolder() {}
+  virtual void updateAppPrefDatabaseFolders() {}
+  virtual void clearEuroErrorSkippedFiles() {}
+  virtual void removeSummaryFilesFromFilesDict() {}
+  virtual void addDefaultHHFolders() {}
+  virtual void clearWritingFlag() {}
+  // Runs `fn` with the dictionary (nullptr while there is none).
+  virtual void withDict(const std::function<void(PlistValue*)>& fn) = 0;
+};
+
+}  // namespace tarnwick

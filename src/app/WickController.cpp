@@ -1,0 +1,542 @@
+#include "app/WickController.h"
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "app/SessionTableModel.h"
+#include "browser/Launch.h"
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kBannerEraseMs = 15000;
+constexpr const char* kMainFrameKey = "NSWindow Frame main";
+
+}  // namespace
+
+WickController::WickController(WickControllerServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  if (!services_.prefs) services_.prefs = std::make_unique<MemoryPrefStore>();
+  if (!services_.importDriver) services_.importDriver = std::make_unique<NoImportDriver>();
+  if (!services_.database) services_.database = std::make_unique<DatabaseServices>();
+  if (!services_.exitApplication) services_.exitApplication = [](int) {};
+  if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
+  session_list_ = std::make_unique<SessionList>(services_.dataFolder);
+
+  // The window exists, hidden, before the start-up sets it up.
+  main_window_ = std::make_unique<MainWindow>();
+  connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
+  connect(main_window_->quit_action, &QAction::triggered, this, &WickController::quit);
+  connect(main_window_->newfiles_action, &QAction::triggered, this,
+          [this] { newfiles(false); });
+  // Direct connection: the handler runs at once and nested, inside the code
+  // that changed the selection.
+  connect(main_window_->session_table->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, &WickController::sessionTableSelectionDidChange, Qt::DirectConnection);
+  update_timer_.setTimerType(Qt::CoarseTimer);
+  connect(&update_timer_, &QTimer::timeout, this, [this] { newfiles(true); });
+  banner_timer_.setSingleShot(true);
+  connect(&banner_timer_, &QTimer::timeout, this,
+          [this] { main_window_->setTableBannerMessage(QString()); });
+}
+
+WickController::~WickController() {
+  // A controller that never quit in order (tests) still joins what it
+  // started.
+  if (services_.importDriver && !quitting_) {
+    services_.importDriver->requestStop();
+    while (services_.importDriver->isRunning()) {
+      QEventLoop loop;
+      QTimer::singleShot(10, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    services_.importDriver->join();
+  }
+}
+
+void WickController::applicationDidFinishLaunching() {
+  if (launched_) return;
+  launched_ = true;
+  starting_up_ = true;
+  struct EndOfStartUp {
+    bool& flag;
+    ~EndOfStartUp() { flag = false; }
+  } endOfStartUp{starting_up_};
+
+  step("readPublicPreferences");
+  readPublicPreferences();
+
+  session_title_text_ = "Tarnwick";
+  window_title_text_ = "Tarnwick";
+
+  services_.database->initPlaysStrings();
+  services_.database->initFlagCodeStrings();
+  step("initPlaysStrings");
+
+  current_pane_ = 0;
+  message_text_.clear();
+
+  step("createDataFolder");
+  if (!createDataFolder()) return;
+
+  step("readSupportDict");
+  auto& sd = *services_.supportDict;
+  sd.readSupportDict();
+  sd.rearrangeAppPrefFolder();
+  sd.updateAppPrefDatabaseFolders();
+  sd.clearEuroErrorSkippedFiles();
+
+  if (prefs_.reparse_summary_files) {
+    step("removeSummaryFilesFromFilesDict");
+    sd.removeSummaryFilesFromFilesDict();
+    writePublicPreferences();
+    prefs_.reparse_summary_files = false;
+  }
+
+  step("addDefaultHHFolders");
+  sd.addDefaultHHFolders();
+
+  message_code_ = 0;
+  rebuild_cancelled_ = false;
+  restoreMainWindowFrame();
+  applyPreferencesToWindow();
+
+  step("versionComparison");
+  rebuild_just_called_ = false;
+  do_rebuild_ = do_reparse_ = false;
+  sd.withDict([&](PlistValue* dict) {
+    if (!dict) return;
+    VersionCheck check = compareVersions(*dict, services_.dbVersion, services_.ffVersion);
+    do_rebuild_ = check.do_rebuild;
+    do_reparse_ = check.do_reparse;
+  });
+  if (do_rebuild_ || do_reparse_) mandatory_rebuild_ = true;
+
+  step("launchKeys");
+  prefs_.new_sessions_keypress = false;
+  prefs_.deal_count = 10000;
+  runLaunchKeys();
+  if (quitting_) return;
+
+  if (prefs_.prefs_need_writing) {
+    step("writePublicPreferences");
+    writePublicPreferences();
+  }
+
+  if (do_rebuild_ || do_reparse_) {
+    step("requiredRebuild");
+    setTableMessage(kRebuildRequiredMessage);
+    rebuild();
+    rebuild_just_called_ = true;
+    if (quitting_) return;
+    if (rebuild_cancelled_) {
+      quitting_ = true;
+      services_.exitApplication(0);
+      return;
+    }
+  }
+
+  step("writeSupportDict");
+  sd.clearWritingFlag();
+  sd.writeSupportDict();
+  step("buildSessionList");
+  addAllSessionFilesToAllSessionsDict();
+  sortAllSessionsArrayAndUpdateSessionTable();
+  step("initializeAllManagedObjectContexts");
+  services_.database->initializeAllManagedObjectContexts();
+  services_.database->setUpStatisticsForHUD();
+  services_.database->setUpStatisticsForStatistics();
+
+  step("launchMessages");
+  showLaunchMessages();
+
+  const bool noSessions = session_list_->noSessionsOnLaunch();
+  if (!download_running_ &&
+      !(noSessions && services_.importDriver->showsFirstRunWindow())) {
+    step("showMainWindow");
+    main_window_->show();
+    main_window_->raise();
+    main_window_->activateWindow();
+  }
+
+  step("setCurrentSession");
+  setCurrentSession();
+  update_parse_ = false;
+
+  startThreadsAndTimers();
+
+  // The HUD menu items follow their flags.
+  main_window_->hud_option->setChecked(prefs_.hud_is_on);
+  main_window_->hud_control_option->setChecked(prefs_.hud_control_is_on);
+
+  if (key_message_ == KeyMessage::NewSessionsOnly)
+    setTableMessage(QString::fromStdString(newSessionsOnlyMessage(prefs_.new_sessions_only)));
+  else if (key_message_ == KeyMessage::SessionLimit)
+    setTableMessage(QString::fromStdString(sessionLimitMessage(prefs_.new_session_limit)));
+
+  updateSessionControls();
+  step("launched");
+}
+
+bool WickController::createDataFolder() {
+  namespace fs = std::filesystem;
+  const fs::path folder(services_.dataFolder);
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  if (fs::create_directories(folder, ec) && !ec) {
+    ::chmod(folder.c_str(), 0700);
+    return true;
+  }
+  const QString message =
+      QStringLiteral("Tarnwick could not create its data folder:\n%1\n%2")
+          .arg(QString::fromStdString(services_.dataFolder),
+               QString::fromStdString(ec ? ec.message() : std::string("not a folder")));
+  logMessage("data folder", message.toStdString());
+  services_.reportFatal(message);
+  quitting_ = true;
+  services_.exitApplication(1);
+  return false;
+}
+
+void WickController::readPublicPreferences() {
+  tarnwick::readPublicPreferences(*services_.prefs, prefs_);
+}
+
+void WickController::writePublicPreferences() {
+  tarnwick::writePublicPreferences(*services_.prefs, prefs_);
+}
+
+void WickController::applyPreferencesToWindow() {
+  MainWindow& w = *main_window_;
+  if (prefs_.textchat_drawer_open) {
+    w.textchatdrawer->show();
+    w.textchat_option->setChecked(true);
+  } else {
+    w.textchatdrawer->hide();
+    w.textchat_option->setChecked(false);
+  }
+}
+
+void WickController::restoreMainWindowFrame() {
+  auto frame = services_.prefs->get(kMainFrameKey);
+  if (frame &&
+      main_window_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*frame))))
+    return;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = main_window_->frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    main_window_->move(r.topLeft());
+  }
+}
+
+void WickController::saveMainWindowFrame() {
+  services_.prefs->set(kMainFrameKey, main_window_->saveGeometry().toBase64().toStdString());
+  services_.prefs->sync();
+}
+
+void WickController::runLaunchKeys() {
+  const unsigned mods = services_.launchKeys ? services_.launchKeys->modifiers() : 0;
+  switch (launchKeyAction(mods)) {
+    case LaunchKeyAction::None:
+      break;
+    case LaunchKeyAction::ToggleSessionLimit:
+      prefs_.new_session_limit = !prefs_.new_session_limit;
+      writePublicPreferences();
+      key_message_ = KeyMessage::SessionLimit;
+      break;
+    case LaunchKeyAction::Rebuild:
+      rebuild();
+      rebuild_just_called_ = true;
+      break;
+    case LaunchKeyAction::ToggleNewSessionsOnly:
+      prefs_.new_sessions_keypress = true;
+      prefs_.new_sessions_only = !prefs_.new_sessions_only;
+      writePublicPreferences();
+      key_message_ = KeyMessage::NewSessionsOnly;
+      break;
+  }
+}
+
+void WickController::rebuild() {
+  const bool mandatory = mandatory_rebuild_;
+  const bool cancelled = services_.rebuild ? services_.rebuild->rebuild(mandatory) : true;
+  rebuild_cancelled_ = cancelled;
+  if (!cancelled) return;
+  setTableMessage("\nRebuild cancelled");
+  if (mandatory) {
+    step("rebuildCancelled");
+    if (starting_up_) {
+      // During the start-up no thread exists yet: end at once.
+      quitting_ = true;
+      services_.exitApplication(0);
+    } else {
+      quit();
+    }
+  }
+}
+
+void WickController::showLaunchMessages() {
+  first_launch_message_up_ = false;
+  if (session_list_->getSessionTotalCount() > 0) {
+    setSpecificTableMessage(-43);
+    first_launch_message_up_ = true;
+  }
+  if (!do_rebuild_ && first_launch_message_up_) {
+    banner_message_ = kWelcomeBanner;
+    main_window_->setTableBannerMessage(banner_message_);
+    banner_timer_.start(kBannerEraseMs);
+  } else {
+    banner_message_.clear();
+  }
+}
+
+void WickController::startThreadsAndTimers() {
+  if (!rebuild_just_called_ && !prefs_.relaunched_after_parsing) {
+    step("startImport");
+    parsing_on_launch_ = true;
+    services_.importDriver->startImport(true, false);
+  }
+  step("updateTimer");
+  update_timer_.stop();
+  update_timer_.start(prefs_.update_interval * 1000);
+}
+
+void WickController::setTableMessage(const QString& text) { main_window_->setTableMessage(text); }
+
+void WickController::setSpecificTableMessage(int code) {
+  if (code == -43)
+    message_text_ = QString::fromStdString(
+        totalSessionsMessage(static_cast<int>(session_list_->sorted()->size()),
+                             message_text_.toStdString()));
+  setTableMessage(message_text_);
+}
+
+void WickController::newfiles(bool fromUpdateTimer) {
+  if (services_.importDriver->isRunning()) {
+    if (!fromUpdateTimer) setTableMessage(kWaitForImportMessage);
+    return;
+  }
+  update_parse_ = fromUpdateTimer;
+  services_.importDriver->startImport(false, fromUpdateTimer);
+}
+
+// ---------------------------------------------------------------------------
+// Session list.
+
+void WickController::addAllSessionFilesToAllSessionsDict() {
+  pending_change_.reset();
+  services_.supportDict->withDict(
+      [&](PlistValue* dict) { session_list_->addAllSessionFilesToAllSessionsDict(dict); });
+  services_.supportDict->writeSupportDict();
+}
+
+void WickController::addNewSessionToAllSessionsDict(const std::string& sessionId) {
+  std::optional<SessionList::Change> change;
+  services_.supportDict->withDict([&](PlistValue* dict) {
+    if (dict) change = session_list_->addNewSessionToAllSessionsDict(*dict, sessionId);
+  });
+  if (!change) return;
+  // Two additions between sorts cannot be told apart row by row; the sort
+  // then shows the whole list anew.
+  pending_change_ = pending_change_ ? SessionList::Change{-2, -2} : *change;
+  services_.supportDict->writeSupportDict();
+}
+
+void WickController::sortAllSessionsArrayAndUpdateSessionTable() {
+  SessionTableModel* model = main_window_->sessionModel();
+  const bool rowsFollowedList = session_list_->rowsAreWholeList();
+  const bool searchText = !main_window_->session_field->text().isEmpty();
+  auto change = pending_change_;
+  pending_change_.reset();
+  if (!session_list_->sortAllSessionsArrayAndUpdateSessionTable(searchText)) return;
+  auto rows = session_list_->rows();
+  if (change && change->insertedAt >= 0 && rowsFollowedList && model->rows() != rows)
+    model->applyChange(rows, change->removedAt, change->insertedAt);
+  else if (model->rows() != rows)
+    model->setRows(rows);
+  if (session_id_) highlightCurrentSessionRowForName(session_id_);
+  main_window_->session_table->viewport()->update();
+}
+
+std::optional<std::string> WickController::supportCurrent() {
+  std::optional<std::string> current;
+  services_.supportDict->withDict([&](PlistValue* dict) {
+    if (dict && dict->contains("current")) current = dict->str("current");
+  });
+  return current;
+}
+
+void WickController::setCurrentSession() {
+  auto current = supportCurrent();
+  if (current && !main_window_->sessionModel()->rows()->empty() &&
+      session_list_->getSessionTotalCount() > 0) {
+    setCurrentSessionTitle();
+    selectCurrentSessionRowForName(current);
+    listAllSessions();
+  }
+}
+
+// The session search with no query: every session listed, the shown one
+// selected, or the first one shown when none has been yet.
+void WickController::listAllSessions() {
+  if (session_list_->sortAllSessionsArrayAndUpdateSessionTable(false)) {
+    if (main_window_->sessionModel()->rows() != session_list_->rows())
+      main_window_->sessionModel()->setRows(session_list_->rows());
+  }
+  main_window_->sessionModel()->setHideNames(prefs_.hide_names);
+  if (session_id_)
+    highlightCurrentSessionRowForName(session_id_);
+  else if (!main_window_->sessionModel()->rows()->empty())
+    selectRow(0, true);
+}
+
+void WickController::setCurrentSessionTitle() {
+  std::string title;
+  services_.supportDict->withDict([&](PlistValue* dict) {
+    title = currentSessionTitle(dict, *main_window_->sessionModel()->rows(),
+                                services_.dataFolder, session_title_text_);
+  });
+  session_title_text_ = title;
+}
+
+// ---------------------------------------------------------------------------
+// Session table.
+
+void WickController::selectRow(long row, bool scroll) {
+  QTableView* table = main_window_->session_table;
+  QModelIndex index = table->model()->index(static_cast<int>(row), 0);
+  table->selectionModel()->select(index,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  if (scroll) table->scrollTo(index);
+}
+
+void WickController::selectCurrentSessionRowForName(const std::optional<std::string>& name) {
+  QTableView* table = main_window_->session_table;
+  table->selectionModel()->clearSelection();
+  auto rows = main_window_->sessionModel()->rows();
+  if (rows->empty()) return;
+  long row = name ? rows->indexOf(*name) : 0;
+  if (row < 0) return;
+  const std::string id = (*rows)[static_cast<size_t>(row)].id;
+  selectRow(row, true);
+  const long index = session_list_->sorted()->indexOf(id);
+  if (index < 0) return;
+  session_list_->current_session_index = static_cast<int>(index);
+  session_list_->prev_session_index = static_cast<int>(index);
+  if (!update_parse_) {
+    session_list_->first_session_index = static_cast<int>(index);
+    session_list_->last_session_index = static_cast<int>(index);
+  }
+}
+
+void WickController::highlightCurrentSessionRowForName(const std::optional<std::string>& name) {
+  QTableView* table = main_window_->session_table;
+  table->selectionModel()->clearSelection();
+  auto rows = main_window_->sessionModel()->rows();
+  long row = name ? rows->indexOf(*name) : (rows->empty() ? -1 : 0);
+  if (row >= 0) selectRow(row, false);
+  table->viewport()->update();
+}
+
+std::shared_ptr<const PlistValue> WickController::playbackSession() const {
+  std::lock_guard lock(playback_mutex_);
+  return playback_sessiondict_;
+}
+
+void WickController::sessionTableSelectionDidChange() {
+  QTableView* table = main_window_->session_table;
+  const QModelIndexList selected = table->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return;
+  const long row = selected.first().row();
+  auto rows = main_window_->sessionModel()->rows();
+  const SessionRecord* record = rows->at(row);
+  if (!record) return;
+  if (session_id_ && *session_id_ == record->id) return;  // already shown
+
+  // A new session clears the hand search.
+  main_window_->search_field->clear();
+  if (auto* hands = qobject_cast<QStandardItemModel*>(main_window_->search_table->model()))
+    hands->removeRows(0, hands->rowCount());
+
+  // Read and check the file first: a file that cannot be used leaves the
+  // session shown before intact, and choosing the row again tries again.
+  std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath);
+  if (!loaded) {
+    logMessage("session table", "session file not usable: " + record->dictpath);
+    return;
+  }
+  const std::string recordId = record->id;
+
+  playback_sessiondict_locked_ = true;
+  {
+    std::lock_guard lock(playback_mutex_);
+    playback_sessiondict_ = loaded->dict;
+  }
+  playback_sessiondict_locked_ = false;
+
+  session_id_ = loaded->sessionId;
+  services_.database->setSessionID(*session_id_);
+  services_.supportDict->withDict([&](PlistValue* dict) {
+    if (dict) dict->set("current", *session_id_);
+  });
+  services_.supportDict->writeSupportDict();
+
+  // The replayer's session set-up takes the title from the header.
+  session_title_text_ = loaded->title;
+  window_title_text_ = loaded->title.empty() ? std::string("Tarnwick") : loaded->title;
+  main_window_->setWindowTitle(QString::fromStdString(window_title_text_));
+  main_window_->handselection->setText("1");
+
+  const long index = session_list_->sorted()->indexOf(recordId);
+  if (index >= 0) session_list_->current_session_index = static_cast<int>(index);
+  updateSessionControls();
+  emit sessionShown(*loaded);
+}
+
+void WickController::updateSessionControls() {
+  main_window_->playback_prev_session->setEnabled(session_list_->prevSessionRemaining());
+  main_window_->playback_next_session->setEnabled(session_list_->nextSessionRemaining());
+}
+
+// ---------------------------------------------------------------------------
+// Quit.
+
+void WickController::quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  step("quit");
+  update_timer_.stop();
+  banner_timer_.stop();
+  // The import ends after its current session. Its hand-overs to the main
+  // thread must still be served meanwhile, so this waits in a nested event
+  // loop rather than blocking.
+  services_.importDriver->requestStop();
+  while (services_.importDriver->isRunning()) {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  services_.importDriver->join();
+  services_.database->applicationShouldTerminate();
+  if (launched_) saveMainWindowFrame();
+  main_window_->hide();
+  services_.exitApplication(0);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/LaunchServices.h"
+#include "browser/Preferences.h"
+#include "browser/SessionFile.h"
+#include "browser/SessionList.h"
+
+namespace tarnwick {
+
+class MainWindow;
+
+// What the controller is built on: the stores, the neighbouring subsystems
+// and the ways out of the process. main() fills it with the real ones, tests
+// with doubles.
+struct WickControllerServices {
+  std::string dataFolder;
+  std::unique_ptr<PrefStore> prefs;
+  std::unique_ptr<SupportDictService> supportDict;
+  std::unique_ptr<ImportDriver> importDriver;
+  std::unique_ptr<DatabaseServices> database;
+  std::unique_ptr<RebuildService> rebuild;
+  std::unique_ptr<LaunchKeySource> launchKeys;
+  LocaleValues locale;
+  std::string dbVersion;
+  std::string ffVersion;
+  // Ends the event loop with this exit status.
+  std::function<void(int)> exitApplication;
+  // Tells the user about a failure that ends the program.
+  std::function<void(const QString&)> reportFatal;
+};
+
+// The hub of the main window: runs the start-up, keeps the preferences and
+// the session list, serves the session table and makes a chosen session the
+// current one. Everything here runs on the main thread.
+class WickController : public QObject {
+  Q_OBJECT
+ public:
+  explicit WickController(WickControllerServices services, QObject* parent = nullptr);
+  ~WickController() override;
+
+  // The start-up sequence, once, when the event loop has started.
+  void applicationDidFinishLaunching();
+  // The orderly quit: stops the import after its current session while the
+  // main thread keeps serving its hand-overs, joins every thread, commits
+  // the stores, then ends the event loop with status 0.
+  void quit();
+
+  // Preferences.
+  void readPublicPreferences();
+  void writePublicPreferences();
+  Preferences& preferences() { return prefs_; }
+
+  // Session list.
+  void addAllSessionFilesToAllSessionsDict();
+  void addNewSessionToAllSessionsDict(const std::string& sessionId);
+  void sortAllSessionsArrayAndUpdateSessionTable();
+  void setCurrentSession();
+  void setCurrentSessionTitle();
+  SessionList& sessionList() { return *session_list_; }
+
+  // Session table.
+  void selectCurrentSessionRowForName(const std::optional<std::string>& sessionId);
+  void highlightCurrentSessionRowForName(const std::optional<std::string>& sessionId);
+  // The selection handler of the session table.
+  void sessionTableSelectionDidChange();
+
+  // Table message line.
+  void setTableMessage(const QString& text);
+  void setSpecificTableMessage(int code);
+
+  // Import and rebuild.
+  void newfiles(bool fromUpdateTimer);
+  void rebuild();
+
+  // State for the panes, the HUD and tests.
+  MainWindow* mainWindow() const { return main_window_.get(); }
+  const std::optional<std::string>& sessionId() const { return session_id_; }
+  std::shared_ptr<const PlistValue> playbackSession() const;
+  const std::string& sessionTitleText() const { return session_title_text_; }
+  const std::vector<std::string>& trace() const { return trace_; }
+  const std::string& dataFolder() const { return services_.dataFolder; }
+  SupportDictService& supportDict() { return *services_.supportDict; }
+  const QString& bannerMessage() const { return banner_message_; }
+  bool mandatoryRebuild() const { return mandatory_rebuild_; }
+  bool rebuildJustCalled() const { return rebuild_just_called_; }
+  bool parsingOnLaunch() const { return parsing_on_launch_; }
+  const QTimer& updateTimer() const { return update_timer_; }
+
+ signals:
+  // A session became the current one (the replayer and the panes follow).
+  void sessionShown(const LoadedSession& session);
+
+ private:
+  void step(const char* name) { trace_.emplace_back(name); }
+  bool createDataFolder();
+  void applyPreferencesToWindow();
+  void restoreMainWindowFrame();
+  void saveMainWindowFrame();
+  void runLaunchKeys();
+  void showLaunchMessages();
+  void startThreadsAndTimers();
+  void listAllSessions();
+  void updateSessionControls();
+  void selectRow(long row, bool scroll);
+  std::optional<std::string> supportCurrent();
+
+  WickControllerServices services_;
+  Preferences prefs_;
+  std::unique_ptr<SessionList> session_list_;
+  std::unique_ptr<MainWindow> main_window_;
+  QTimer update_timer_;
+  QTimer banner_timer_;
+
+  std::vector<std::string> trace_;
+  bool launched_ = false;
+  bool starting_up_ = false;
+  bool quitting_ = false;
+
+  // Start-up flags.
+  bool do_rebuild_ = false;
+  bool do_reparse_ = false;
+  std::atomic<bool> mandatory_rebuild_{false};
+  bool rebuild_just_called_ = false;
+  bool rebuild_cancelled_ = false;
+  std::atomic<bool> parsing_on_launch_{false};
+  std::atomic<bool> update_parse_{false};
+  bool first_launch_message_up_ = false;
+  bool download_running_ = false;
+  enum class KeyMessage { None, NewSessionsOnly, SessionLimit } key_message_ = KeyMessage::None;
+  QString banner_message_;
+  int current_pane_ = 0;
+  int message_code_ = 0;
+  QString message_text_;
+  std::string session_title_text_ = "Tarnwick";
+  std::string window_title_text_ = "Tarnwick";
+
+  // The session shown in the replayer.
+  std::optional<std::string> session_id_;
+  mutable std::mutex playback_mutex_;
+  std::shared_ptr<const PlistValue> playback_sessiondict_;
+  std::atomic<bool> playback_sessiondict_locked_{false};
+  std::optional<SessionList::Change> pending_change_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/MainWindow.h"
+#include "app/SessionTableModel.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ControllerRig;
+using testing::sessionEntry;
+using testing::writeSessionFile;
+
+// SupportDict with the special keys and four sessions, one of them skipped.
+void writeSupport(ControllerRig& rig, const char* current = nullptr) {
+  std::filesystem::create_directories(rig.dataFolder);
+  PlistValue sd = PlistValue::dict();
+  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
+  sd.set("dbversion", "7");
+  sd.set("ffversion", "3");
+  sd.set("type0", "2");
+  sd.set("PS 123/4:5", sessionEntry("2010/11/05 21:07", "Ann", "PS", "SNG"));
+  sd.set("FT 9", sessionEntry("2010/11/05 21:07", "Bob", "FT", "Cash"));
+  sd.set("PS 7", sessionEntry("2009/01/11 14:30", "Ann", "PS", "Cash"));
+  PlistValue skipped = sessionEntry("2011/01/01 10:00", "Ann", "PS", "Cash");
+  skipped.set("error", "euros");
+  sd.set("PS 8", skipped);
+  if (current) sd.set("current", current);
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeSessionFile(rig.dataFolder, "2010/11/05 21:07", "PS 123/4:5", "Table One");
+  writeSessionFile(rig.dataFolder, "2009/01/11 14:30", "PS 7", "Table Seven");
+  writeSessionFile(rig.dataFolder, "2010/11/05 21:07", "FT 9", "Refused", /*markedError=*/true);
+}
+
+long rowOf(WickController& c, const std::string& id) {
+  return c.mainWindow()->sessionModel()->rows()->indexOf(id);
+}
+
+void choose(WickController& c, long row) {
+  QTableView* table = c.mainWindow()->session_table;
+  table->selectionModel()->select(table->model()->index(static_cast<int>(row), 0),
+                                  QItemSelectionModel::ClearAndSelect |
+                                      QItemSelectionModel::Rows);
+}
+
+QString cell(WickController& c, long row, int column) {
+  auto* model = c.mainWindow()->sessionModel();
+  return model->data(model->index(static_cast<int>(row), column)).toString();
+}
+
+TEST(SessionTable, ListsNewestFirstAndShowsTheChosenSession) {
+  ControllerRig rig;
+  writeSupport(rig);
+  WickController& c = rig.launch();
+  QSignalSpy shown(&c, &WickController::sessionShown);
+
+  SessionTableModel* model = c.mainWindow()->sessionModel();
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(cell(c, 0, SessionTableModel::DateColumn), "2010/11/05 21:07");
+  EXPECT_EQ(cell(c, 1, SessionTableModel::DateColumn), "2010/11/05 21:07");
+  EXPECT_EQ(cell(c, 2, SessionTableModel::DateColumn), "2009/01/11 14:30");
+  EXPECT_EQ(rowOf(c, "PS 8"), -1);
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "\n3 total sessions");
+  EXPECT_EQ(c.bannerMessage(), "Welcome to Tarnwick");
+  EXPECT_FALSE(c.sessionId());  // no "current": nothing shown yet
+
+  choose(c, rowOf(c, "PS 123/4:5"));
+  ASSERT_EQ(c.sessionId(), std::optional<std::string>("PS 123/4:5"));
+  EXPECT_EQ(rig.supportOnDisk().str("current"), "PS 123/4:5");
+  EXPECT_EQ(c.sessionTitleText(), "Table One");
+  EXPECT_EQ(c.mainWindow()->windowTitle(), "Table One");
+  ASSERT_TRUE(c.playbackSession());
+  EXPECT_EQ(c.playbackSession()->find("0")->str("si"), "PS 123/4:5");
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(c.sessionList().current_session_index.load(), rowOf(c, "PS 123/4:5"));
+  EXPECT_NE(std::find(rig.databaseLog.begin(), rig.databaseLog.end(), "session PS 123/4:5"),
+            rig.databaseLog.end());
+
+  // The shown session again: nothing happens.
+  choose(c, rowOf(c, "PS 7"));
+  choose(c, rowOf(c, "PS 7"));
+  EXPECT_EQ(shown.count(), 2);
+  EXPECT_FALSE(c.mainWindow()->playback_prev_session->isEnabled());  // the oldest
+  EXPECT_TRUE(c.mainWindow()->playback_next_session->isEnabled());
+
+  // A file marked "error" is refused and the shown session stays intact.
+  auto before = c.playbackSession();
+  choose(c, rowOf(c, "FT 9"));
+  EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
+  EXPECT_EQ(rig.supportOnDisk().str("current"), "PS 7");
+  EXPECT_EQ(c.playbackSession(), before);
+  EXPECT_EQ(c.sessionTitleText(), "Table Seven");
+  EXPECT_EQ(shown.count(), 2);
+  c.quit();
+}
+
+TEST(SessionTable, CurrentSessionIsShownAtLaunch) {
+  ControllerRig rig;
+  writeSupport(rig, "PS 7");
+  WickController& c = rig.launch();
+  EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
+  EXPECT_EQ(c.sessionTitleText(), "Table Seven");
+  const QModelIndexList selected =
+      c.mainWindow()->session_table->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), rowOf(c, "PS 7"));
+  EXPECT_EQ(c.sessionList().current_session_index.load(), 2);
+  EXPECT_EQ(c.sessionList().first_session_index.load(), 2);
+  c.quit();
+}
+
+TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
+  ControllerRig rig;
+  writeSupport(rig, "PS 7");
+  WickController& c = rig.launch();
+  c.supportDict().withDict([](PlistValue* sd) {
+    sd->set("PS 10", sessionEntry("2010/12/01 09:00", "Ann", "PS", "MTT"));
+  });
+  QSignalSpy inserted(c.mainWindow()->sessionModel(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(c.mainWindow()->sessionModel(), &QAbstractItemModel::modelReset);
+  c.addNewSessionToAllSessionsDict("PS 10");
+  c.sortAllSessionsArrayAndUpdateSessionTable();
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(rowOf(c, "PS 10"), 0);
+  EXPECT_EQ(c.sessionList().getSessionTotalCount(), 4);
+  const QModelIndexList selected =
+      c.mainWindow()->session_table->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), rowOf(c, "PS 7"));
+  EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
+
+  // Hidden names show "Hero" in every row, new ones included, without
+  // touching the records.
+  c.mainWindow()->sessionModel()->setHideNames(1);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(c, r, SessionTableModel::PlayerColumn), "Hero");
+  EXPECT_EQ((*c.sessionList().sorted())[0].player, "Ann");
+  c.quit();
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <fstream>
+
+#include "app/MainWindow.h"
+#include "browser/Launch.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ControllerRig;
+
+long position(const std::vector<std::string>& trace, const std::string& step) {
+  auto it = std::find(trace.begin(), trace.end(), step);
+  return it == trace.end() ? -1 : it - trace.begin();
+}
+
+bool has(const std::vector<std::string>& trace, const std::string& step) {
+  return position(trace, step) >= 0;
+}
+
+TEST(StartUp, FirstLaunchPreparesEverythingInOrder) {
+  ControllerRig rig;
+  WickController& c = rig.launch();
+
+  struct stat st {};
+  ASSERT_EQ(::stat(rig.dataFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  PlistValue sd = rig.supportOnDisk();
+  EXPECT_EQ(sd.str("dbversion"), "7");
+  EXPECT_EQ(sd.str("ffversion"), "3");
+
+  // The whole preference set is written once, with its defaults.
+  EXPECT_EQ(rig.prefs->values.at("var1"), "1");
+  EXPECT_EQ(rig.prefs->values.at("ts"), "1");
+  EXPECT_EQ(rig.prefs->values.at("hudstat6"), "20");
+  EXPECT_FALSE(rig.prefs->values.count("newonly"));
+  EXPECT_FALSE(rig.prefs->values.count("relaunched"));
+
+  const auto& t = c.trace();
+  const std::vector<std::string> order = {
+      "readPublicPreferences", "createDataFolder", "readSupportDict", "addDefaultHHFolders",
+      "versionComparison", "launchKeys", "writePublicPreferences", "writeSupportDict",
+      "buildSessionList", "initializeAllManagedObjectContexts", "launchMessages",
+      "showMainWindow", "setCurrentSession", "startImport", "updateTimer", "launched"};
+  for (size_t i = 1; i < order.size(); ++i)
+    EXPECT_LT(position(t, order[i - 1]), position(t, order[i])) << order[i];
+
+  EXPECT_TRUE(c.mainWindow()->isVisible());
+  EXPECT_TRUE(c.sessionList().noSessionsOnLaunch());
+  EXPECT_EQ(c.bannerMessage(), "");  // no sessions, no banner
+  ASSERT_EQ(rig.import->starts.size(), 1u);
+  EXPECT_EQ(rig.import->starts[0], std::make_pair(true, false));
+  EXPECT_TRUE(c.parsingOnLaunch());
+  EXPECT_EQ(c.updateTimer().interval(), 5000);
+  EXPECT_TRUE(c.updateTimer().isActive());
+  EXPECT_TRUE(rig.exits.empty());
+
+  // Quitting stops the import while serving its last hand-over, joins it,
+  // lets the stores commit and ends the event loop with status 0.
+  c.quit();
+  EXPECT_TRUE(rig.import->handOverServed);
+  EXPECT_TRUE(rig.import->joined);
+  EXPECT_FALSE(rig.import->isRunning());
+  EXPECT_EQ(rig.databaseLog.back(), "terminate");
+  EXPECT_EQ(rig.exits, std::vector<int>{0});
+  EXPECT_FALSE(c.updateTimer().isActive());
+  EXPECT_TRUE(rig.prefs->values.count("NSWindow Frame main"));
+}
+
+TEST(StartUp, RelaunchedSuppressesTheLaunchImport) {
+  ControllerRig rig;
+  rig.storedPrefs = {{"relaunched", "1"}, {"var1", "1"}, {"interval", "2"}, {"ts", "1"}};
+  WickController& c = rig.launch();
+  EXPECT_FALSE(rig.prefs->values.count("relaunched"));
+  EXPECT_TRUE(rig.import->starts.empty());
+  EXPECT_FALSE(has(c.trace(), "startImport"));
+  EXPECT_FALSE(has(c.trace(), "writePublicPreferences"));  // "var1" was present
+  EXPECT_EQ(c.updateTimer().interval(), 60000);
+
+  // The first tick of the update timer imports; a manual import while it
+  // runs is told to wait.
+  c.newfiles(true);
+  ASSERT_EQ(rig.import->starts.size(), 1u);
+  EXPECT_EQ(rig.import->starts[0], std::make_pair(false, true));
+  c.newfiles(false);
+  EXPECT_EQ(rig.import->starts.size(), 1u);
+  EXPECT_EQ(c.mainWindow()->tableMessage(), kWaitForImportMessage);
+  c.quit();
+}
+
+TEST(StartUp, DatabaseVersionMismatchDemandsTheRebuildFirst) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "continued");
+    ControllerRig rig;
+    std::filesystem::create_directories(rig.dataFolder);
+    PlistValue old = PlistValue::dict();
+    old.set("dbversion", "6");
+    old.set("ffversion", "3");
+    ASSERT_TRUE(old.writeFile(rig.supportPath()));
+    rig.make();
+    rig.rebuild->cancel = cancel;
+    rig.controller->applicationDidFinishLaunching();
+    WickController& c = *rig.controller;
+
+    EXPECT_EQ(rig.rebuild->asked, std::vector<bool>{true});
+    EXPECT_TRUE(c.mandatoryRebuild());
+    EXPECT_GE(position(c.trace(), "requiredRebuild"), 0);
+    EXPECT_TRUE(rig.import->starts.empty());
+    if (cancel) {
+      EXPECT_EQ(rig.exits, std::vector<int>{0});
+      EXPECT_FALSE(has(c.trace(), "buildSessionList"));
+      EXPECT_FALSE(c.mainWindow()->isVisible());
+      EXPECT_FALSE(c.updateTimer().isActive());
+    } else {
+      EXPECT_TRUE(rig.exits.empty());
+      EXPECT_TRUE(c.rebuildJustCalled());
+      EXPECT_LT(position(c.trace(), "requiredRebuild"), position(c.trace(), "buildSessionList"));
+      EXPECT_TRUE(c.mainWindow()->isVisible());
+      EXPECT_EQ(c.bannerMessage(), "");
+      // The stored version stays until the rebuild stores the new one.
+      EXPECT_EQ(rig.supportOnDisk().str("dbversion"), "6");
+      c.quit();
+    }
+  }
+}
+
+TEST(StartUp, LaunchKeys) {
+  struct Case {
+    unsigned keys;
+    std::map<std::string, std::string> stored;
+    const char* key;
+    const char* written;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {kLaunchShift, {}, "newonly", "yes",
+       "Only new sessions will be added to the database.\n"},
+      {kLaunchShift | kLaunchCapsLock, {{"newonly", "yes"}}, "newonly", "no",
+       "Old and new sessions will be added to the database.\n"},
+      {kLaunchShift | kLaunchCommand | kLaunchOption, {}, "newsessionlimit", "yes",
+       "A maximum of 500 sessions will be added to the database on each launch.\n"},
+      {kLaunchShift | kLaunchCommand, {{"newsessionlimit", "yes"}}, "newsessionlimit", "no",
+       "All existing sessions will be added to the database.\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    ControllerRig rig;
+    rig.keys = k.keys;
+    rig.storedPrefs = k.stored;
+    WickController& c = rig.launch();
+    EXPECT_EQ(rig.prefs->values.at(k.key), k.written);
+    EXPECT_EQ(c.mainWindow()->tableMessage().toStdString(), k.message);
+    EXPECT_EQ(rig.import->starts.size(), 1u);
+    c.quit();
+  }
+
+  // Shift and Control do nothing; Shift and Option start a rebuild, and
+  // cancelling it goes on without a launch import.
+  {
+    ControllerRig rig;
+    rig.keys = kLaunchShift | kLaunchControl | kLaunchOption;
+    WickController& c = rig.launch();
+    EXPECT_TRUE(rig.rebuild->asked.empty());
+    EXPECT_FALSE(rig.prefs->values.count("newonly"));
+    EXPECT_EQ(rig.import->starts.size(), 1u);
+    c.quit();
+  }
+  {
+    ControllerRig rig;
+    rig.keys = kLaunchShift | kLaunchOption;
+    rig.make();
+    rig.rebuild->cancel = true;
+    rig.controller->applicationDidFinishLaunching();
+    EXPECT_EQ(rig.rebuild->asked, std::vector<bool>{false});
+    EXPECT_TRUE(rig.exits.empty());
+    EXPECT_TRUE(rig.controller->mainWindow()->isVisible());
+    EXPECT_TRUE(rig.import->starts.empty());
+    EXPECT_TRUE(has(rig.controller->trace(), "launched"));
+    rig.controller->quit();
+  }
+}
+
+TEST(StartUp, DataFolderThatCannotBeMadeEndsTheProgram) {
+  ControllerRig rig;
+  std::ofstream(rig.dir / "data") << "a file where the folder's parent should be";
+  WickController& c = rig.launch();
+  ASSERT_EQ(rig.fatals.size(), 1u);
+  EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.dataFolder)));
+  EXPECT_EQ(rig.exits, std::vector<int>{1});
+  EXPECT_FALSE(has(c.trace(), "readSupportDict"));
+  EXPECT_FALSE(c.mainWindow()->isVisible());
+  EXPECT_TRUE(rig.import->starts.empty());
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,103 @@
+#include "ui/support/ControllerFixture.h"
+
+#include <QMetaObject>
+
+#include "browser/SessionList.h"
+#include "ui/support/QtTestApp.h"
+
+namespace tarnwick::testing {
+
+ThreadedImportDouble::~ThreadedImportDouble() {
+  requestStop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ThreadedImportDouble::startImport(bool onLaunch, bool fromUpdateTimer) {
+  starts.emplace_back(onLaunch, fromUpdateTimer);
+  if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+  }
+  running_ = true;
+  thread_ = std::thread([this] {
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [this] { return stop_; });
+    }
+    if (target_) {
+      QMetaObject::invokeMethod(
+          target_, [this] { handOverServed = true; }, Qt::BlockingQueuedConnection);
+    }
+    running_ = false;
+  });
+}
+
+void ThreadedImportDouble::requestStop() {
+  std::lock_guard lock(mutex_);
+  stop_ = true;
+  cv_.notify_all();
+}
+
+void ThreadedImportDouble::join() {
+  if (thread_.joinable()) thread_.join();
+  joined = true;
+}
+
+WickController& ControllerRig::make() {
+  qtTestApp();
+  WickControllerServices s;
+  s.dataFolder = dataFolder;
+  auto p = std::make_unique<MemoryPrefStore>();
+  p->values = storedPrefs;
+  prefs = p.get();
+  s.prefs = std::move(p);
+  s.supportDict = std::make_unique<PlainSupportDict>(supportPath());
+  auto imp = std::make_unique<ThreadedImportDouble>();
+  import = imp.get();
+  s.importDriver = std::move(imp);
+  auto rb = std::make_unique<RebuildDouble>();
+  rebuild = rb.get();
+  s.rebuild = std::move(rb);
+  s.launchKeys = std::make_unique<KeysDouble>(keys);
+  s.database = std::make_unique<DatabaseDouble>(&databaseLog);
+  s.dbVersion = dbVersion;
+  s.ffVersion = "3";
+  s.exitApplication = [this](int code) { exits.push_back(code); };
+  s.reportFatal = [this](const QString& text) { fatals.push_back(text); };
+  controller = std::make_unique<WickController>(std::move(s));
+  import->setTarget(controller.get());
+  return *controller;
+}
+
+PlistValue ControllerRig::supportOnDisk() const {
+  return PlistValue::readFile(supportPath()).value_or(PlistValue());
+}
+
+PlistValue sessionEntry(const std::string& dt, const std::string& pn, const std::string& sn,
+                        const std::string& st) {
+  PlistValue e = PlistValue::dict();
+  e.set("dt", dt);
+  e.set("pn", pn);
+  e.set("sn", sn);
+  e.set("st", st);
+  return e;
+}
+
+void writeSessionFile(const std::string& dataFolder, const std::string& dt, const std::string& id,
+                      const std::string& title, bool markedError) {
+  PlistValue file = PlistValue::dict();
+  PlistValue header = PlistValue::dict();
+  header.set("si", id);
+  header.set("ti", title);
+  header.set("sc", PlistValue::integer(6));
+  file.set("0", header);
+  PlistValue hand = PlistValue::dict();
+  file.set("1", hand);
+  if (markedError) file.set("error", "1");
+  auto path = sessionFilePath(dataFolder, dt, id);
+  ASSERT_TRUE(path);
+  ASSERT_TRUE(file.writeFile(*path));
+}
+
+}  // namespace tarnwick::testing

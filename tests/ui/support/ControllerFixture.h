@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/LaunchServices.h"
+#include "app/PlainSupportDict.h"
+#include "app/WickController.h"
+#include "browser/Preferences.h"
+#include "common/TestSupport.h"
+
+namespace tarnwick::testing {
+
+// An import that runs on a thread of its own until it is asked to stop. On
+// its way out it hands one call to the main thread and waits for it, as the
+// import does with each session it adds.
+class ThreadedImportDouble : public ImportDriver {
+ public:
+  explicit ThreadedImportDouble(QObject* mainThreadTarget = nullptr)
+      : target_(mainThreadTarget) {}
+  ~ThreadedImportDouble() override;
+
+  void setTarget(QObject* target) { target_ = target; }
+  void startImport(bool onLaunch, bool fromUpdateTimer) override;
+  bool isRunning() const override { return running_; }
+  void requestStop() override;
+  void join() override;
+  bool showsFirstRunWindow() const override { return false; }
+
+  std::vector<std::pair<bool, bool>> starts;  // (onLaunch, fromUpdateTimer)
+  std::atomic<bool> handOverServed{false};
+  std::atomic<bool> joined{false};
+
+ private:
+  QObject* target_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+};
+
+class RebuildDouble : public RebuildService {
+ public:
+  bool rebuild(bool mandatory) override {
+    asked.push_back(mandatory);
+    return cancel;
+  }
+  bool cancel = false;
+  std::vector<bool> asked;
+};
+
+class KeysDouble : public LaunchKeySource {
+ public:
+  explicit KeysDouble(unsigned m) : mods(m) {}
+  unsigned modifiers() const override { return mods; }
+  unsigned mods;
+};
+
+class DatabaseDouble : public DatabaseServices {
+ public:
+  explicit DatabaseDouble(std::vector<std::string>* log) : log_(log) {}
+  void initializeAllManagedObjectContexts() override { log_->push_back("contexts"); }
+  void setSessionID(const std::string& id) override { log_->push_back("session " + id); }
+  void applicationShouldTerminate() override { log_->push_back("terminate"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A controller on a scratch data folder, an in-memory preference store and
+// doubles for its neighbours. The store and the doubles outlive it.
+struct ControllerRig {
+  ScratchDir dir;
+  std::string dataFolder = (dir / "data" / "Tarnwick").string();
+  MemoryPrefStore* prefs = nullptr;
+  ThreadedImportDouble* import = nullptr;
+  RebuildDouble* rebuild = nullptr;
+  std::vector<std::string> databaseLog;
+  std::vector<int> exits;
+  std::vector<QString> fatals;
+  unsigned keys = 0;
+  const char* dbVersion = "7";
+  std::map<std::string, std::string> storedPrefs;
+  std::unique_ptr<WickController> controller;
+
+  WickController& make();
+  WickController& launch() {
+    make().applicationDidFinishLaunching();
+    return *controller;
+  }
+  std::string supportPath() const { return dataFolder + "/sessions.plist"; }
+  PlistValue supportOnDisk() const;
+};
+
+PlistValue sessionEntry(const std::string& dt, const std::string& pn, const std::string& sn,
+                        const std::string& st);
+// Writes a small session file for `id` where the session list will look.
+void writeSessionFile(const std::string& dataFolder, const std::string& dt, const std::string& id,
+                      const std::string& title, bool markedError = false);
+
+}  // namespace tarnwick::testing
