@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
@@ -38,7 +37,8 @@ class NoImportDriver : public ImportDriver {
   bool showsFirstRunWindow() const override { return false; }
 };
 
-// The application delegate's services on the stores.
+// The application delegate's services on the stores, as the shell uses
+// them.
 class DatabaseServices {
  public:
   virtual ~DatabaseServices() = default;
@@ -67,23 +67,6 @@ class LaunchKeySource {
  public:
   virtual ~LaunchKeySource() = default;
   virtual unsigned modifiers() const = 0;
-};
-
-// SupportDict, the catalogue of imported sessions and hand-history folders,
-// with the upkeep the start-up runs on it. Every access runs under its lock.
-class SupportDictService {
- public:
-  virtual ~SupportDictService() = default;
-  virtual void readSupportDict() = 0;
-  virtual bool writeSupportDict() = 0;
-  virtual void rearrangeAppPrefFolder() {}
-  virtual void updateAppPrefDatabaseFolders() {}
-  virtual void clearEuroErrorSkippedFiles() {}
-  virtual void removeSummaryFilesFromFilesDict() {}
-  virtual void addDefaultHHFolders() {}
-  virtual void clearWritingFlag() {}
-  // Runs `fn` with the dictionary (nullptr while there is none).
-  virtual void withDict(const std::function<void(PlistValue*)>& fn) = 0;
 };
 
 }  // namespace tarnwick

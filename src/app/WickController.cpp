@@ -13,10 +13,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
+#include <ctime>
 #include <filesystem>
 
 #include "app/MainWindow.h"
 #include "app/SessionTableModel.h"
+#include "platform/qt/QtMainThread.h"
 #include "browser/Launch.h"
 #include "platform/log/Log.h"
 
@@ -33,10 +35,12 @@ WickController::WickController(WickControllerServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
   if (!services_.prefs) services_.prefs = std::make_unique<MemoryPrefStore>();
   if (!services_.importDriver) services_.importDriver = std::make_unique<NoImportDriver>();
-  if (!services_.database) services_.database = std::make_unique<DatabaseServices>();
+  if (!services_.makeDatabase)
+    services_.makeDatabase = [](const std::string&) { return std::make_unique<DatabaseServices>(); };
   if (!services_.exitApplication) services_.exitApplication = [](int) {};
   if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
-  session_list_ = std::make_unique<SessionList>(services_.dataFolder);
+  session_list_ = std::make_unique<SessionList>(std::string());
+  main_thread_ = std::make_unique<QtMainThread>();
 
   // The window exists, hidden, before the start-up sets it up.
   main_window_ = std::make_unique<MainWindow>();
@@ -84,8 +88,14 @@ void WickController::applicationDidFinishLaunching() {
   session_title_text_ = "Tarnwick";
   window_title_text_ = "Tarnwick";
 
-  services_.database->initPlaysStrings();
-  services_.database->initFlagCodeStrings();
+  // The data folder, fixed once; SupportDict and every session file path
+  // are built from it.
+  data_folder_ = dataFolderPath(services_.env).path;
+  session_list_ = std::make_unique<SessionList>(data_folder_);
+
+  database_ = services_.makeDatabase(data_folder_);
+  database_->initPlaysStrings();
+  database_->initFlagCodeStrings();
   step("initPlaysStrings");
 
   current_pane_ = 0;
@@ -95,21 +105,22 @@ void WickController::applicationDidFinishLaunching() {
   if (!createDataFolder()) return;
 
   step("readSupportDict");
-  auto& sd = *services_.supportDict;
+  support_dict_ = std::make_shared<SupportDict>(data_folder_);
+  SupportDict& sd = *support_dict_;
   sd.readSupportDict();
-  sd.rearrangeAppPrefFolder();
+  sd.rearrangeAppPrefFolder(std::time(nullptr));
   sd.updateAppPrefDatabaseFolders();
   sd.clearEuroErrorSkippedFiles();
 
   if (prefs_.reparse_summary_files) {
     step("removeSummaryFilesFromFilesDict");
-    sd.removeSummaryFilesFromFilesDict();
+    removeSummaryFilesFromFilesDict();
     writePublicPreferences();
     prefs_.reparse_summary_files = false;
   }
 
   step("addDefaultHHFolders");
-  sd.addDefaultHHFolders();
+  sd.addDefaultHHFolders(defaultHandHistoryFolders(services_.env));
 
   message_code_ = 0;
   rebuild_cancelled_ = false;
@@ -119,9 +130,8 @@ void WickController::applicationDidFinishLaunching() {
   step("versionComparison");
   rebuild_just_called_ = false;
   do_rebuild_ = do_reparse_ = false;
-  sd.withDict([&](PlistValue* dict) {
-    if (!dict) return;
-    VersionCheck check = compareVersions(*dict, services_.dbVersion, services_.ffVersion);
+  sd.modify([&](PlistValue& root) {
+    VersionCheck check = compareVersions(root, services_.dbVersion, services_.ffVersion);
     do_rebuild_ = check.do_rebuild;
     do_reparse_ = check.do_reparse;
   });
@@ -152,15 +162,15 @@ void WickController::applicationDidFinishLaunching() {
   }
 
   step("writeSupportDict");
-  sd.clearWritingFlag();
-  sd.writeSupportDict();
+  writeSupportDict();
   step("buildSessionList");
   addAllSessionFilesToAllSessionsDict();
   sortAllSessionsArrayAndUpdateSessionTable();
   step("initializeAllManagedObjectContexts");
-  services_.database->initializeAllManagedObjectContexts();
-  services_.database->setUpStatisticsForHUD();
-  services_.database->setUpStatisticsForStatistics();
+  database_->initializeAllManagedObjectContexts();
+  database_->setUpStatisticsForHUD();
+  database_->setUpStatisticsForStatistics();
+  updateGameTypeCounts();
 
   step("launchMessages");
   showLaunchMessages();
@@ -194,24 +204,41 @@ void WickController::applicationDidFinishLaunching() {
 }
 
 bool WickController::createDataFolder() {
-  namespace fs = std::filesystem;
-  const fs::path folder(services_.dataFolder);
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return true;
-  if (fs::create_directories(folder, ec) && !ec) {
-    ::chmod(folder.c_str(), 0700);
-    return true;
-  }
-  const QString message =
-      QStringLiteral("Tarnwick could not create its data folder:\n%1\n%2")
-          .arg(QString::fromStdString(services_.dataFolder),
-               QString::fromStdString(ec ? ec.message() : std::string("not a folder")));
-  logMessage("data folder", message.toStdString());
+  PathResult folder = ensureDataFolder(services_.env);
+  if (folder.ok()) return true;
+  const QString message = QStringLiteral("Tarnwick could not create its data folder.\n%1")
+                              .arg(QString::fromStdString(folder.error));
+  logMessage("data folder", folder.error);
   services_.reportFatal(message);
   quitting_ = true;
   services_.exitApplication(1);
   return false;
 }
+
+void WickController::writeSupportDict() {
+  if (support_dict_) support_dict_->writeSupportDict();
+}
+
+// Summary files are read again: their names leave "files".
+void WickController::removeSummaryFilesFromFilesDict() {
+  static const std::string kEnding = "ummary.txt";
+  for (const auto& [name, session] : support_dict_->files()) {
+    if (name.size() >= kEnding.size() &&
+        name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) == 0)
+      support_dict_->removeFile(name);
+  }
+  writeSupportDict();
+}
+
+void WickController::updateGameTypeCounts() {
+  auto count = [&](int type) { return support_dict_->typeCount(type).value_or(0); };
+  cash_total_ = count(0) + count(2);
+  tournament_total_ = count(1) + count(3);
+  play_cash_total_ = count(2);
+  play_tournament_total_ = count(3);
+}
+
+MainThread& WickController::mainThread() { return *main_thread_; }
 
 void WickController::readPublicPreferences() {
   tarnwick::readPublicPreferences(*services_.prefs, prefs_);
@@ -340,21 +367,25 @@ void WickController::newfiles(bool fromUpdateTimer) {
 
 void WickController::addAllSessionFilesToAllSessionsDict() {
   pending_change_.reset();
-  services_.supportDict->withDict(
-      [&](PlistValue* dict) { session_list_->addAllSessionFilesToAllSessionsDict(dict); });
-  services_.supportDict->writeSupportDict();
+  if (!support_dict_) {
+    session_list_->addAllSessionFilesToAllSessionsDict(nullptr);
+    return;
+  }
+  support_dict_->inspect(
+      [&](const PlistValue& root) { session_list_->addAllSessionFilesToAllSessionsDict(&root); });
+  writeSupportDict();
 }
 
 void WickController::addNewSessionToAllSessionsDict(const std::string& sessionId) {
-  std::optional<SessionList::Change> change;
-  services_.supportDict->withDict([&](PlistValue* dict) {
-    if (dict) change = session_list_->addNewSessionToAllSessionsDict(*dict, sessionId);
+  if (!support_dict_) return;
+  std::optional<SessionList::Change> change = support_dict_->inspect([&](const PlistValue& root) {
+    return session_list_->addNewSessionToAllSessionsDict(root, sessionId);
   });
   if (!change) return;
   // Two additions between sorts cannot be told apart row by row; the sort
   // then shows the whole list anew.
   pending_change_ = pending_change_ ? SessionList::Change{-2, -2} : *change;
-  services_.supportDict->writeSupportDict();
+  writeSupportDict();
 }
 
 void WickController::sortAllSessionsArrayAndUpdateSessionTable() {
@@ -374,11 +405,11 @@ void WickController::sortAllSessionsArrayAndUpdateSessionTable() {
 }
 
 std::optional<std::string> WickController::supportCurrent() {
-  std::optional<std::string> current;
-  services_.supportDict->withDict([&](PlistValue* dict) {
-    if (dict && dict->contains("current")) current = dict->str("current");
+  if (!support_dict_) return std::nullopt;
+  return support_dict_->inspect([](const PlistValue& root) -> std::optional<std::string> {
+    if (!root.contains(SupportDict::kCurrent)) return std::nullopt;
+    return root.str(SupportDict::kCurrent);
   });
-  return current;
 }
 
 void WickController::setCurrentSession() {
@@ -406,12 +437,19 @@ void WickController::listAllSessions() {
 }
 
 void WickController::setCurrentSessionTitle() {
-  std::string title;
-  services_.supportDict->withDict([&](PlistValue* dict) {
-    title = currentSessionTitle(dict, *main_window_->sessionModel()->rows(),
-                                services_.dataFolder, session_title_text_);
+  if (!support_dict_) return;
+  // Read the title outside the lock: it reads a session file.
+  PlistValue current = PlistValue::dict();
+  support_dict_->inspect([&](const PlistValue& root) {
+    std::string id = root.str(SupportDict::kCurrent);
+    if (root.contains(SupportDict::kCurrent)) current.set(SupportDict::kCurrent, id);
+    if (const PlistValue* e = root.find(id)) current.set(id, *e);
+    auto rows = main_window_->sessionModel()->rows();
+    if (!rows->empty())
+      if (const PlistValue* e = root.find((*rows)[0].id)) current.set((*rows)[0].id, *e);
   });
-  session_title_text_ = title;
+  session_title_text_ = currentSessionTitle(&current, *main_window_->sessionModel()->rows(),
+                                            data_folder_, session_title_text_);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,11 +529,9 @@ void WickController::sessionTableSelectionDidChange() {
   playback_sessiondict_locked_ = false;
 
   session_id_ = loaded->sessionId;
-  services_.database->setSessionID(*session_id_);
-  services_.supportDict->withDict([&](PlistValue* dict) {
-    if (dict) dict->set("current", *session_id_);
-  });
-  services_.supportDict->writeSupportDict();
+  database_->setSessionID(*session_id_);
+  support_dict_->setCurrent(*session_id_);
+  writeSupportDict();
 
   // The replayer's session set-up takes the title from the header.
   session_title_text_ = loaded->title;
@@ -533,7 +569,8 @@ void WickController::quit() {
     loop.exec();
   }
   services_.importDriver->join();
-  services_.database->applicationShouldTerminate();
+  main_thread_->shutdown();
+  if (database_) database_->applicationShouldTerminate();
   if (launched_) saveMainWindowFrame();
   main_window_->hide();
   services_.exitApplication(0);

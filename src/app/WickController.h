@@ -14,22 +14,28 @@
 
 #include "app/LaunchServices.h"
 #include "browser/Preferences.h"
+#include "import/SupportDict.h"
+#include "platform/paths/Paths.h"
 #include "browser/SessionFile.h"
 #include "browser/SessionList.h"
 
 namespace tarnwick {
 
 class MainWindow;
+class MainThread;
+class QtMainThread;
 
 // What the controller is built on: the stores, the neighbouring subsystems
 // and the ways out of the process. main() fills it with the real ones, tests
 // with doubles.
 struct WickControllerServices {
-  std::string dataFolder;
+  // Home, XDG folders, Wine prefix and resources: the data folder and the
+  // default hand-history folders follow from it.
+  PathEnvironment env;
   std::unique_ptr<PrefStore> prefs;
-  std::unique_ptr<SupportDictService> supportDict;
   std::unique_ptr<ImportDriver> importDriver;
-  std::unique_ptr<DatabaseServices> database;
+  // Makes the stores' services for the data folder (once, at start-up).
+  std::function<std::unique_ptr<DatabaseServices>(const std::string& dataFolder)> makeDatabase;
   std::unique_ptr<RebuildService> rebuild;
   std::unique_ptr<LaunchKeySource> launchKeys;
   LocaleValues locale;
@@ -90,8 +96,14 @@ class WickController : public QObject {
   std::shared_ptr<const PlistValue> playbackSession() const;
   const std::string& sessionTitleText() const { return session_title_text_; }
   const std::vector<std::string>& trace() const { return trace_; }
-  const std::string& dataFolder() const { return services_.dataFolder; }
-  SupportDictService& supportDict() { return *services_.supportDict; }
+  const std::string& dataFolder() const { return data_folder_; }
+  // SupportDict, shared with the import; none before the start-up reads it.
+  const std::shared_ptr<SupportDict>& supportDict() const { return support_dict_; }
+  MainThread& mainThread();
+  DatabaseServices* database() const { return database_.get(); }
+  // Game-type counts: cash and tournament totals, play-money ones.
+  int cashSessionCount() const { return cash_total_; }
+  int tournamentSessionCount() const { return tournament_total_; }
   const QString& bannerMessage() const { return banner_message_; }
   bool mandatoryRebuild() const { return mandatory_rebuild_; }
   bool rebuildJustCalled() const { return rebuild_just_called_; }
@@ -115,8 +127,15 @@ class WickController : public QObject {
   void updateSessionControls();
   void selectRow(long row, bool scroll);
   std::optional<std::string> supportCurrent();
+  void removeSummaryFilesFromFilesDict();
+  void updateGameTypeCounts();
+  void writeSupportDict();
 
   WickControllerServices services_;
+  std::string data_folder_;
+  std::shared_ptr<SupportDict> support_dict_;
+  std::unique_ptr<DatabaseServices> database_;
+  std::unique_ptr<QtMainThread> main_thread_;
   Preferences prefs_;
   std::unique_ptr<SessionList> session_list_;
   std::unique_ptr<MainWindow> main_window_;
@@ -143,6 +162,10 @@ class WickController : public QObject {
   int current_pane_ = 0;
   int message_code_ = 0;
   QString message_text_;
+  int cash_total_ = 0;
+  int tournament_total_ = 0;
+  int play_cash_total_ = 0;
+  int play_tournament_total_ = 0;
   std::string session_title_text_ = "Tarnwick";
   std::string window_title_text_ = "Tarnwick";
 

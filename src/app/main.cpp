@@ -5,7 +5,7 @@
 
 #include "app/LaunchQt.h"
 #include "app/MainWindow.h"
-#include "app/PlainSupportDict.h"
+#include "app/AppDelegateDatabase.h"
 #include "app/QtPrefStore.h"
 #include "app/WickController.h"
 #include "platform/qt/QuitOnSignals.h"
@@ -18,12 +18,15 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   tarnwick::WickControllerServices services;
-  services.dataFolder = dataFolderPath();
+  services.env = tarnwick::PathEnvironment::fromProcess();
+  // The demonstration sessions may be elsewhere than the built-in resources.
+  if (const char* resources = std::getenv("TARNWICK_RESOURCE_DIR"); resources && *resources)
+    services.env.resourceDir = resources;
   services.prefs = std::make_unique<tarnwick::QtPrefStore>();
-  services.supportDict =
-      std::make_unique<tarnwick::PlainSupportDict>(services.dataFolder + "/sessions.plist");
   services.importDriver = std::make_unique<tarnwick::NoImportDriver>();
-  services.database = std::make_unique<tarnwick::DatabaseServices>();
+  services.makeDatabase = [](const std::string& dataFolder) {
+    return std::make_unique<tarnwick::AppDelegateDatabase>(dataFolder);
+  };
   services.rebuild = std::make_unique<tarnwick::QtRebuildDialog>();
   services.launchKeys = std::make_unique<tarnwick::QtLaunchKeys>();
   const QLocale locale = QLocale::system();

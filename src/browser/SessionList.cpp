@@ -1,10 +1,10 @@
 #include "browser/SessionList.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
+#include "platform/time/LocalTime.h"
 
 namespace tarnwick {
 
@@ -14,28 +14,6 @@ const std::string kDemoPrefix1 = "Demo ";
 const std::string kDemoPrefix2 = "999999999";
 constexpr int kDemoLeaveOutThreshold = 15;
 constexpr int kDemoLeaveOutMax = 9;
-
-bool digitsAt(const std::string& s, size_t pos, size_t n, int& out) {
-  if (pos + n > s.size()) return false;
-  int v = 0;
-  for (size_t i = pos; i < pos + n; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  out = v;
-  return true;
-}
-
-// Year and month of a "%Y/%m/%d %H:%M" date text, checked whole.
-bool yearAndMonth(const std::string& dt, int& year, int& month) {
-  int day = 0, hour = 0, minute = 0;
-  if (dt.size() != 16 || dt[4] != '/' || dt[7] != '/' || dt[10] != ' ' || dt[13] != ':')
-    return false;
-  if (!digitsAt(dt, 0, 4, year) || !digitsAt(dt, 5, 2, month) || !digitsAt(dt, 8, 2, day) ||
-      !digitsAt(dt, 11, 2, hour) || !digitsAt(dt, 14, 2, minute))
-    return false;
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59;
-}
 
 bool isDemoKey(const std::string& key) {
   return key.compare(0, kDemoPrefix1.size(), kDemoPrefix1) == 0 ||
@@ -54,12 +32,12 @@ long SessionListSnapshot::indexOf(const std::string& id) const {
 
 std::optional<std::string> sessionFilePath(const std::string& dataFolder, const std::string& dt,
                                            const std::string& sessionId) {
-  int year = 0, month = 0;
-  if (!yearAndMonth(dt, year, month)) return std::nullopt;
+  auto ym = sessionDateYearMonth(dt);
+  if (!ym) return std::nullopt;
   std::string name = sessionFileName(sessionId);
   if (name.empty()) return std::nullopt;
-  return dataFolder + "/" + std::to_string(year) + "/" + std::to_string(month) + "/" + name +
-         ".plist";
+  return dataFolder + "/" + std::to_string(ym->year) + "/" + std::to_string(ym->month) + "/" +
+         name + ".plist";
 }
 
 std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,

@@ -242,7 +242,7 @@ TEST(SessionFilePath, DatesAndIds) {
             "/d/2010/11/PS 123.4.5.plist");
   EXPECT_EQ(sessionFilePath("/d", "2009/01/11 14:30", "x"), "/d/2009/1/x.plist");
   EXPECT_FALSE(sessionFilePath("/d", "2009/13/11 14:30", "x"));
-  EXPECT_FALSE(sessionFilePath("/d", "2009/1/11 14:30", "x"));
+  EXPECT_FALSE(sessionFilePath("/d", "2009/02/30 14:30", "x"));
   EXPECT_FALSE(sessionFilePath("/d", "", "x"));
   EXPECT_FALSE(sessionFilePath("/d", "2009/01/11 14:30", ".."));
 }

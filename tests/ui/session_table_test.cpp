@@ -118,9 +118,8 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   ControllerRig rig;
   writeSupport(rig, "PS 7");
   WickController& c = rig.launch();
-  c.supportDict().withDict([](PlistValue* sd) {
-    sd->set("PS 10", sessionEntry("2010/12/01 09:00", "Ann", "PS", "MTT"));
-  });
+  c.supportDict()->setEntry("PS 10",
+                           SessionEntry(sessionEntry("2010/12/01 09:00", "Ann", "PS", "MTT")));
   QSignalSpy inserted(c.mainWindow()->sessionModel(), &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(c.mainWindow()->sessionModel(), &QAbstractItemModel::modelReset);
   c.addNewSessionToAllSessionsDict("PS 10");

@@ -33,6 +33,10 @@ TEST(StartUp, FirstLaunchPreparesEverythingInOrder) {
   PlistValue sd = rig.supportOnDisk();
   EXPECT_EQ(sd.str("dbversion"), "7");
   EXPECT_EQ(sd.str("ffversion"), "3");
+  const PlistValue* folders = sd.find("folders");
+  ASSERT_TRUE(folders);
+  EXPECT_EQ(folders->str("1"), rig.home + "/HandHistory/");
+  EXPECT_EQ(folders->str("5"), "/opt/tarnwick/resources/demosessions/");
 
   // The whole preference set is written once, with its defaults.
   EXPECT_EQ(rig.prefs->values.at("var1"), "1");
@@ -187,10 +191,10 @@ TEST(StartUp, LaunchKeys) {
 
 TEST(StartUp, DataFolderThatCannotBeMadeEndsTheProgram) {
   ControllerRig rig;
-  std::ofstream(rig.dir / "data") << "a file where the folder's parent should be";
+  std::ofstream(rig.dir / "home") << "a file where the home folder should be";
   WickController& c = rig.launch();
   ASSERT_EQ(rig.fatals.size(), 1u);
-  EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.dataFolder)));
+  EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.home))) << rig.fatals[0].toStdString();
   EXPECT_EQ(rig.exits, std::vector<int>{1});
   EXPECT_FALSE(has(c.trace(), "readSupportDict"));
   EXPECT_FALSE(c.mainWindow()->isVisible());

@@ -47,12 +47,13 @@ void ThreadedImportDouble::join() {
 WickController& ControllerRig::make() {
   qtTestApp();
   WickControllerServices s;
-  s.dataFolder = dataFolder;
+  s.env.home = home;
+  s.env.user = "tester";
+  s.env.resourceDir = "/opt/tarnwick/resources";
   auto p = std::make_unique<MemoryPrefStore>();
   p->values = storedPrefs;
   prefs = p.get();
   s.prefs = std::move(p);
-  s.supportDict = std::make_unique<PlainSupportDict>(supportPath());
   auto imp = std::make_unique<ThreadedImportDouble>();
   import = imp.get();
   s.importDriver = std::move(imp);
@@ -60,7 +61,9 @@ WickController& ControllerRig::make() {
   rebuild = rb.get();
   s.rebuild = std::move(rb);
   s.launchKeys = std::make_unique<KeysDouble>(keys);
-  s.database = std::make_unique<DatabaseDouble>(&databaseLog);
+  s.makeDatabase = [this](const std::string&) {
+    return std::make_unique<DatabaseDouble>(&databaseLog);
+  };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";
   s.exitApplication = [this](int code) { exits.push_back(code); };

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/LaunchServices.h"
-#include "app/PlainSupportDict.h"
 #include "app/WickController.h"
 #include "browser/Preferences.h"
 #include "common/TestSupport.h"
@@ -77,7 +76,8 @@ class DatabaseDouble : public DatabaseServices {
 // doubles for its neighbours. The store and the doubles outlive it.
 struct ControllerRig {
   ScratchDir dir;
-  std::string dataFolder = (dir / "data" / "Tarnwick").string();
+  std::string home = (dir / "home").string();
+  std::string dataFolder = home + "/.local/share/Tarnwick";
   MemoryPrefStore* prefs = nullptr;
   ThreadedImportDouble* import = nullptr;
   RebuildDouble* rebuild = nullptr;

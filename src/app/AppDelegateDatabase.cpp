@@ -1,0 +1,20 @@
+#include "app/AppDelegateDatabase.h"
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+AppDelegateDatabase::AppDelegateDatabase(const std::string& dataFolder)
+    : delegate_(std::filesystem::path(dataFolder)) {}
+
+void AppDelegateDatabase::initializeAllManagedObjectContexts() {
+  for (const StoreProblem& problem : delegate_.initializeAllManagedObjectContexts())
+    logMessage("stores", problem.path + ": " + std::string(storeStatusText(problem.status)));
+}
+
+void AppDelegateDatabase::applicationShouldTerminate() {
+  delegate_.applicationShouldTerminate();
+  delegate_.stores().closeAll();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "app/LaunchServices.h"
+#include "database/Tarnwick_AppDelegate.h"
+
+namespace tarnwick {
+
+// The shell's services on the stores, through the application delegate.
+class AppDelegateDatabase : public DatabaseServices {
+ public:
+  explicit AppDelegateDatabase(const std::string& dataFolder);
+
+  void initializeAllManagedObjectContexts() override;
+  void setSessionID(const std::string& sessionId) override { session_id_ = sessionId; }
+  void applicationShouldTerminate() override;
+
+  Tarnwick_AppDelegate& delegate() { return delegate_; }
+  const std::string& sessionID() const { return session_id_; }
+
+ private:
+  Tarnwick_AppDelegate delegate_;
+  std::string session_id_;
+};
+
+}  // namespace tarnwick
