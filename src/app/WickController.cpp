@@ -200,6 +200,7 @@ void WickController::applicationDidFinishLaunching() {
     setTableMessage(QString::fromStdString(sessionLimitMessage(prefs_.new_session_limit)));
 
   updateSessionControls();
+  launch_complete_ = true;
   step("launched");
 }
 
@@ -571,7 +572,7 @@ void WickController::quit() {
   services_.importDriver->join();
   main_thread_->shutdown();
   if (database_) database_->applicationShouldTerminate();
-  if (launched_) saveMainWindowFrame();
+  if (launch_complete_) saveMainWindowFrame();
   main_window_->hide();
   services_.exitApplication(0);
 }

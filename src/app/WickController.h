@@ -145,6 +145,7 @@ class WickController : public QObject {
   std::vector<std::string> trace_;
   bool launched_ = false;
   bool starting_up_ = false;
+  bool launch_complete_ = false;
   bool quitting_ = false;
 
   // Start-up flags.

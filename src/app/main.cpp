@@ -3,9 +3,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/LaunchQt.h"
-#include "app/MainWindow.h"
 #include "app/AppDelegateDatabase.h"
+#include "app/LaunchQt.h"
 #include "app/QtPrefStore.h"
 #include "app/WickController.h"
 #include "platform/qt/QuitOnSignals.h"
