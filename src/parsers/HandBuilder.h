@@ -124,6 +124,9 @@ class HandBuilder {
                  std::string_view text = {}, std::string_view chat = {});
   // A text-only record (code -1) for a line; `seat` when it belongs to one.
   bool addText(std::string_view line, int seat = -1) { return addAction(seat, -1, 0, -1, line); }
+  // Starts the current street's records over (street 0 keeps its first
+  // record, the hand's title line): a street header that comes out of order.
+  void restartStreet();
   // The records of street 0..3 so far.
   const std::vector<HandAction>& streetActions(int street) const;
 
