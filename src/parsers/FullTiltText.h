@@ -1,0 +1,93 @@
+#pragma once
+
+// Small text helpers of the Full Tilt parser: containment tests in the
+// manner of ParseUtils::scanForString, amount reads at a position, and the
+// reading of the stakes in either title layout.
+
+#include <cstdint>
+#include <string_view>
+
+#include "parsers/ParseUtils.h"
+#include "parsers/Scanner.h"
+
+namespace tarnwick::fttext {
+
+inline bool startsWith(std::string_view line, std::string_view s) { return line.starts_with(s); }
+
+// The text occurs in the line at `from` or later.
+inline bool contains(std::string_view line, std::string_view s, int from = 0) {
+  return ParseUtils::scanForString(s, line, from) >= 0;
+}
+
+// The first occurrence of the text lies after the first column.
+inline bool containsAfterStart(std::string_view line, std::string_view s) {
+  return ParseUtils::scanForString(s, line, 0) > 0;
+}
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Money amount in cents at `pos` (see ParseUtils::getCashAmount); -1 unreadable.
+inline int64_t readCashAt(std::string_view line, size_t pos) {
+  if (pos > line.size()) return kUnreadableAmount;
+  return ParseUtils::getCashAmount(line, pos).value;
+}
+
+// Chip amount at `pos` ("12,500", "$3"); `pos` moves past it. -1 unreadable.
+inline int64_t readIntAt(std::string_view line, size_t& pos) {
+  if (pos >= line.size()) return kUnreadableAmount;
+  Scanner sc(line, pos);
+  sc.setSkipsBlanks(false);
+  int64_t v = ParseUtils::getIntAmount(sc);
+  pos = sc.location();
+  return v;
+}
+inline int64_t readIntAt(std::string_view line, size_t&& pos) {
+  size_t p = pos;
+  return readIntAt(line, p);
+}
+
+// A plain decimal integer at `pos` (no groups); -1 when none.
+inline int64_t readPlainInt(std::string_view line, size_t& pos) {
+  Scanner sc(line, pos);
+  sc.setSkipsBlanks(false);
+  int64_t v = 0;
+  if (!sc.scanInt(&v)) return -1;
+  pos = sc.location();
+  return v;
+}
+
+inline std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
+                        s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
+                        s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// 0 for hold'em, else the game's error code (-30 other, -31 stud, -32 razz,
+// -33 Omaha).
+inline int unsupportedGameCode(std::string_view title) {
+  int err = 0;
+  return ParseUtils::unSupportedGame(title, &err) ? err : 0;
+}
+
+// Titles of 2013 and later name the game before the stakes
+// ("... - NL Hold'em - $0.01/$0.02 - ..."); older ones the stakes first.
+// Given the position of a " - "-separated field, answers the position of the
+// stakes: the field itself when it starts with an amount, else the next one.
+inline size_t skipGameField(std::string_view title, size_t pos) {
+  auto startsWithAmount = [&](size_t p) {
+    if (p >= title.size()) return false;
+    if (title[p] == '$') ++p;
+    else if (title.substr(p).starts_with(kEuroSign)) p += kEuroSign.size();
+    return p < title.size() && isDigit(title[p]);
+  };
+  if (startsWithAmount(pos)) return pos;
+  size_t dash = title.find(" - ", pos);
+  if (dash == std::string_view::npos || !startsWithAmount(dash + 3)) return pos;
+  return dash + 3;
+}
+
+}  // namespace tarnwick::fttext

@@ -1,0 +1,692 @@
+// The Full Tilt parser: titles and session values, actions and pots, partial
+// hands, waiting players, errors, and the real Full Tilt files of the corpus.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <regex>
+#include <set>
+
+#include "common/TestSupport.h"
+#include "parsers/FullTiltPartialHands.h"
+#include "parsers/ParseFullTilt.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+std::string fixture(const std::string& name) {
+  return std::string(TARNWICK_TEST_DIR) + "/fixtures/" + name;
+}
+
+std::vector<std::string> linesOf(const std::string& text) { return splitLines(text); }
+
+FullTiltParseResult parseLines(std::vector<std::string> lines, int site = 1,
+                               std::string_view id = "session",
+                               FullTiltParseOptions options = {}) {
+  options.writeFile = false;
+  HandBuilder hand;
+  ParseFullTilt parser(hand);
+  parser.setLocaleFromSite(site);
+  return parser.parse(std::move(lines), id, "", options);
+}
+
+FullTiltParseResult parseFixture(const std::string& name) {
+  FullTiltParseOptions options;
+  options.writeFile = false;
+  return parseFullTiltFile(fixture(name), "session", "", options);
+}
+
+// Every action record of a hand, streets in order.
+std::vector<SessionAction> actionsOf(const SessionHand& hand) {
+  std::vector<SessionAction> all;
+  for (const auto& street : hand.streets) all.insert(all.end(), street.begin(), street.end());
+  return all;
+}
+
+std::vector<int> codesOf(const std::vector<SessionAction>& actions) {
+  std::vector<int> codes;
+  for (const SessionAction& a : actions) codes.push_back(a.ac);
+  return codes;
+}
+
+const SessionAction* findAction(const SessionHand& hand, int code, int occurrence = 0) {
+  for (const auto& street : hand.streets)
+    for (const SessionAction& a : street)
+      if (a.ac == code && occurrence-- == 0) return &a;
+  return nullptr;
+}
+
+int occupiedSeats(const SessionHand& hand) {
+  return int(std::count_if(hand.seatPlayers.begin(), hand.seatPlayers.end(),
+                           [](const std::string& p) { return !p.empty(); }));
+}
+
+// A complete one-hand session around a title; `chips` writes amounts
+// without a currency sign (tournaments, play money).
+std::string oneHand(const std::string& title, bool chips) {
+  const std::string c = chips ? "" : "$";
+  return title + "\n" +
+         "Seat 1: Hero (" + c + "100)\n"
+         "Seat 2: Villain (" + c + "100)\n"
+         "Hero posts the small blind of " + c + "1\n"
+         "Villain posts the big blind of " + c + "2\n"
+         "The button is in seat #1\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [Ah Kd]\n"
+         "Hero folds\n"
+         "Uncalled bet of " + c + "1 returned to Villain\n"
+         "Villain mucks\n"
+         "Villain wins the pot (" + c + "2)\n"
+         "*** SUMMARY ***\n"
+         "Total pot " + c + "2 | Rake " + c + "0\n"
+         "Seat 1: Hero (small blind) folded before the Flop\n"
+         "Seat 2: Villain (big blind) collected (" + c + "2), mucked\n"
+         "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Titles
+
+TEST(FullTiltTitle, SitAndGoGivesHeaderEntryAndFile) {
+  struct Case {
+    std::string prefix;
+    int site;
+    std::string sn;
+    std::string ti;
+  };
+  const Case cases[] = {
+      {"Full Tilt Poker Game #", 1, "FT",
+       "Full Tilt #123456789: $10 + $1 Sit & Go (Turbo) (2010/05/02 21:42)"},
+      {"Full Tilt Poker.fr Game #", 3, "FF",
+       "Full Tilt.fr #123456789: $10 + $1 Sit & Go (Turbo) (2010/05/02 21:42)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    ScratchDir dir;
+    const std::string title = c.prefix +
+                              "20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - "
+                              "15/30 - No Limit Hold'em - 21:42:27 ET - 2010/05/02";
+    HandBuilder hand;
+    ParseFullTilt parser(hand);
+    parser.setLocaleFromSite(c.site);
+    FullTiltParseResult r = parser.parse(linesOf(oneHand(title, true)), "123456789", dir.str());
+    ASSERT_EQ(r.errorCode, 0);
+    EXPECT_EQ(r.sessionFilePath, dir.str() + "/2010/5/123456789.plist");
+    std::optional<SessionFile> file = SessionFile::read(r.sessionFilePath);
+    ASSERT_TRUE(file);
+    const SessionHeader& h = file->header;
+    EXPECT_EQ(h.st, "SNG");
+    EXPECT_EQ(h.m1, "ns");
+    EXPECT_EQ(h.m2, "tu");
+    EXPECT_EQ(h.m3, "ns");
+    EXPECT_EQ(h.sf, "tu");
+    EXPECT_EQ(h.bu, "10");
+    EXPECT_EQ(h.fe, "1");
+    EXPECT_EQ(h.dt, "2010/05/02 21:42");
+    EXPECT_EQ(h.ti, c.ti);
+    EXPECT_EQ(h.sn, c.sn);
+    EXPECT_EQ(h.gt, "nl");
+    EXPECT_EQ(h.si, "123456789");
+    EXPECT_EQ(h.hc, 1);
+    EXPECT_EQ(file->hands[0].header.sa, 15);
+    EXPECT_EQ(file->hands[0].header.ba, 30);
+    EXPECT_EQ(file->players[0].stretches[0].tn, "1");
+    EXPECT_EQ(r.entry.str("sn"), c.sn);
+    EXPECT_EQ(r.entry.str("st"), "SNG");
+    EXPECT_EQ(r.entry.str("m2"), "tu");
+    EXPECT_FALSE(r.entry.contains("m1"));
+    EXPECT_EQ(r.entry.str("dt"), "2010/05/02 21:42");
+    EXPECT_EQ(r.entry.str("ps"), "N");
+    EXPECT_EQ(r.entry.str("pc"), "2");
+    EXPECT_EQ(r.tableName, "1");
+  }
+}
+
+TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
+  struct Case {
+    std::string title;
+    bool chips;
+    std::string stakesKey, stakes, gt, dt, m1, m2, sf, st;
+    int sc;
+  };
+  const std::string p = "Full Tilt Poker Game #20000000001: ";
+  const Case cases[] = {
+      {p + "Table Acorn - $0.50/$1 - Limit Hold'em - 21:42:27 ET - 2010/05/02", false, "ll",
+       "0.50/1.00", "lh", "2010/05/02 21:42", "ns", "ns", "", "Cash", 2},
+      {p + "Table Acorn (6 max, deep) - $1/$2 - No Limit Hold'em - 09:05:00 ET - 2010/11/03",
+       false, "nb", "1/2", "nl", "2010/11/03 09:05", "ds", "ns", "ds", "Cash", 2},
+      {p + "Table Roll (shallow) - $2/$4 - Pot Limit Hold'em - 21:42:27 ET - 2010/05/02", false,
+       "nb", "2/4", "ph", "2010/05/02 21:42", "ss", "ns", "", "Cash", 2},
+      // The 2013 layout: the game before the stakes, a second time in brackets.
+      {p + "Table SDF (6 max) - CAP NL Hold'em - $0.01/$0.02 - 18:38:07 UTC - 2013/05/24 "
+           "[14:38:07 ET - 2013/05/24]",
+       false, "nb", "0.01/0.02", "nl", "2013/05/24 18:38", "ns", "ns", "", "Cash", 2},
+      // The short-lived worded date.
+      {p + "Table Flash - $0.02/$0.05 - No Limit Hold'em - 15:13 ET - Wed, July 21, 2010", false,
+       "nb", "0.02/0.05", "nl", "2010/07/21 15:13", "ns", "ns", "", "Cash", 2},
+      {p + "$5 Sit & Go (Super Turbo) (253843023), Table 1 - NL Hold'em - 15/30 - 19:02:47 ET - "
+           "2013/05/14",
+       true, "", "", "nl", "2013/05/14 19:02", "ns", "st", "st", "SNG", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    FullTiltParseResult r = parseLines(linesOf(oneHand(c.title, c.chips)));
+    ASSERT_EQ(r.errorCode, 0);
+    const SessionHeader& h = r.session.header;
+    if (!c.stakesKey.empty()) {
+      EXPECT_EQ(c.stakesKey == "ll" ? h.ll : h.nb, c.stakes);
+    }
+    EXPECT_TRUE(c.stakesKey == "ll" ? h.nb.empty() : h.ll.empty());
+    EXPECT_EQ(h.gt, c.gt);
+    EXPECT_EQ(h.dt, c.dt);
+    EXPECT_EQ(h.m1, c.m1);
+    EXPECT_EQ(h.m2, c.m2);
+    EXPECT_EQ(h.sf, c.sf);
+    EXPECT_EQ(h.st, c.st);
+    EXPECT_EQ(h.sc, c.sc);
+    EXPECT_EQ(r.entry.str("gt"), c.gt);
+    if (c.m2 == "st") {
+      EXPECT_NE(h.ti.find(" (Super Turbo) ("), std::string::npos);
+    }
+    EXPECT_EQ(h.ti.find(" (Turbo)"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+TEST(FullTiltErrors, CodesForBrokenSessions) {
+  const std::string cash = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                           "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string hand = oneHand(cash, false);
+  auto without = [&](const std::string& text, const std::string& cut) {
+    std::string s = text;
+    s.erase(s.find(cut), cut.size());
+    return s;
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {"complete hand", hand, 0},
+      {"hero never dealt in", without(hand, "Dealt to Hero [Ah Kd]\n"), -1},
+      {"no title", hand.substr(hand.find('\n') + 1), -1},
+      {"last line a hand title", hand + "\n" + cash + "\n", -1},
+      {"summary runs to the end", hand.substr(0, hand.size() - 1), -1},
+      {"lines end in the seat lines", cash + "\nSeat 1: Hero ($100)\nDealt to Hero [Ah Kd]\n",
+       -1},
+      {"unreadable blinds",
+       oneHand("Full Tilt Poker Game #20000000001: $10 Sit & Go (123456789), Table 1 - x/30 - No "
+               "Limit Hold'em - 21:42:27 ET - 2010/05/02",
+               true),
+       -2},
+      {"one player", without(hand, "Seat 2: Villain ($100)\n"), -2},
+      {"stud", oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - 7 Card Stud - 21:42:27 ET "
+                       "- 2010/05/02",
+                       false),
+       -31},
+      {"omaha", oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - Pot Limit Omaha Hi - "
+                        "21:42:27 ET - 2010/05/02",
+                        false),
+       -33},
+      {"euro tournament",
+       oneHand("Full Tilt Poker Game #20000000001: 10 EUR Sit & Go (123456789), Table 1 - 15/30 - No Limit "
+               "Hold'em - 21:42:27 ET - 2010/05/02",
+               true),
+       -34},
+      {"later hand not hold'em",
+       hand + oneHand("Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - 7 Card Stud - 21:43:27 ET - "
+                      "2010/05/02",
+                      false),
+       -31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullTiltParseResult r = parseLines(linesOf(c.text));
+    EXPECT_EQ(r.errorCode, c.code);
+    if (c.code != 0) {
+      EXPECT_TRUE(r.entry.isNone());
+    }
+  }
+}
+
+TEST(FullTiltErrors, LiveFileKeepsCompleteHandsAndLeavesTheCutOffOne) {
+  const std::string t1 = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                         "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string t2 = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+                         "Hold'em - 21:43:27 ET - 2010/05/02";
+  std::string second = oneHand(t2, false);
+  second = second.substr(0, second.find("*** SUMMARY ***"));
+  const std::vector<std::string> lines = linesOf(oneHand(t1, false) + "\n" + second);
+
+  EXPECT_EQ(parseLines(lines).errorCode, -1);
+  FullTiltParseOptions live;
+  live.liveFile = true;
+  FullTiltParseResult r = parseLines(lines, 1, "session", live);
+  ASSERT_EQ(r.errorCode, 0);
+  EXPECT_TRUE(r.lastHandCutOff);
+  ASSERT_EQ(r.session.hands.size(), 1u);
+  EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
+  // A single cut-off hand leaves nothing to store.
+  EXPECT_EQ(parseLines(linesOf(second), 1, "session", live).errorCode, -1);
+}
+
+TEST(FullTiltErrors, UnwritableDataFolderIsReported) {
+  ScratchDir dir;
+  const std::string blocker = (dir / "file").string();
+  std::ofstream(blocker) << "x";
+  HandBuilder hand;
+  ParseFullTilt parser(hand);
+  FullTiltParseResult r = parser.parse(
+      linesOf(oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit Hold'em - "
+                      "21:42:27 ET - 2010/05/02",
+                      false)),
+      "Acorn", blocker);
+  EXPECT_EQ(r.errorCode, kFullTiltWriteFailed);
+  EXPECT_TRUE(r.entry.isNone());
+}
+
+// ---------------------------------------------------------------------------
+// Partial hands
+
+TEST(FullTiltPartialHands, FirstHandWithoutSeatLinesIsRebuiltInMoney) {
+  // Stakes $0.50/$1: the rebuilt stacks and posts stay in cents, taken from
+  // the next hand's stacks plus what each seat put in minus what it got back.
+  FullTiltParseResult r = parseFixture("ft_cash_partial_first_hand.txt");
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  const SessionHand& rebuilt = r.session.hands[0];
+  const SessionHandHeader& h = rebuilt.header;
+  EXPECT_TRUE(h.ph);
+  EXPECT_FALSE(r.session.hands[1].header.ph);
+  EXPECT_EQ(h.seats[0].s, 10000);  // Hero $100
+  EXPECT_EQ(h.seats[1].s, 5000);   // Ann $47.50 + $2.50 put in
+  EXPECT_EQ(h.seats[2].s, 10100);  // Bob $105.50 + $8.50 in - $13 back
+  EXPECT_EQ(h.seats[3].s, 8000);   // Cat $80
+  EXPECT_EQ(h.seats[2].ch, 450);   // the next hand's stack again
+  EXPECT_EQ(h.bt, 3);
+  EXPECT_EQ(h.si, 1);
+  EXPECT_EQ(h.bi, 2);
+  EXPECT_EQ(occupiedSeats(rebuilt), 4);
+  const SessionAction* sb = findAction(rebuilt, 1);
+  const SessionAction* bb = findAction(rebuilt, 2);
+  ASSERT_TRUE(sb && bb);
+  EXPECT_EQ(sb->am, 50);
+  EXPECT_EQ(bb->am, 100);
+  const SessionAction* deal = findAction(rebuilt, 0);
+  ASSERT_TRUE(deal);
+  EXPECT_EQ(deal->tx, "Dealt to Hero [?? ??]\n");
+  EXPECT_EQ(h.bc, "2C7DTSQH3S");
+}
+
+TEST(FullTiltPartialHands, LastPartialHandGetsInventedStacks) {
+  // No next hand: all-in seats start with what they put in, the others with
+  // the next multiple of 1000 chips above the largest amount put in.
+  FullTiltParseResult r = parseFixture("ft_tournament_partial_last_hand.txt");
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  const SessionHandHeader& h = r.session.hands[1].header;
+  EXPECT_TRUE(h.ph);
+  EXPECT_EQ(h.seats[0].s, 2000);  // Hero put in 1,215
+  EXPECT_EQ(h.seats[1].s, 2000);
+  EXPECT_EQ(h.seats[2].s, 1200);  // Bob all in
+  EXPECT_EQ(h.seats[2].h0, "8C");
+}
+
+TEST(FullTiltPartialHands, RebuildTableOfCases) {
+  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                            "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string next = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+                           "Hold'em - 21:43:27 ET - 2010/05/02";
+  const std::string complete = oneHand(next, false);
+  const std::string third = oneHand("Full Tilt Poker Game #20000000003: Table Acorn - $1/$2 - No "
+                                    "Limit Hold'em - 21:44:27 ET - 2010/05/02",
+                                    false);
+  const std::string summaryOneSeat = title + "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
+                                     "Seat 2: Villain (big blind) collected ($3), mucked\n\n";
+  const std::string summaryTwoSeats = title + "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
+                                      "Seat 1: Hero (small blind) folded before the Flop\n"
+                                      "Seat 2: Villain (big blind) collected ($3), mucked\n\n";
+  struct Case {
+    std::string name;
+    std::string text;
+    int code;
+    size_t hands;
+  };
+  const Case cases[] = {
+      // The failed rebuild's code stands when no hand block follows the
+      // next hand, which is taken as it is.
+      {"one summary seat, hand left out", summaryOneSeat + complete + third, 0, 2},
+      {"one summary seat, next hand last", summaryOneSeat + complete, -1, 0},
+      {"one summary seat as the last hand", complete + summaryOneSeat, -1, 0},
+      {"two summary seats", summaryTwoSeats + complete, 0, 2},
+      {"a title alone", complete + title + "\n", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullTiltParseResult r = parseLines(linesOf(c.text));
+    EXPECT_EQ(r.errorCode, c.code);
+    EXPECT_EQ(r.session.hands.size(), c.hands);
+  }
+}
+
+TEST(FullTiltPartialHands, CancelledAndPartialTitlesAreMarked) {
+  const std::string base = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                           "Hold'em - 21:42:27 ET - 2010/05/02";
+  std::string cancelled = oneHand(base, false);
+  cancelled.insert(cancelled.find("The button"), "Hand #20000000001 has been canceled\n");
+  std::string partialTitle = oneHand(base + " (partial)", false);
+  for (const std::string& text : {cancelled, partialTitle}) {
+    FullTiltParseResult r = parseLines(linesOf(text));
+    ASSERT_EQ(r.errorCode, 0);
+    EXPECT_TRUE(r.session.hands[0].header.ph);
+  }
+  EXPECT_FALSE(parseLines(linesOf(oneHand(base, false))).session.hands[0].header.ph);
+}
+
+TEST(FullTiltPartialHands, HandWithoutItsDealIsReadOnMarkedPartial) {
+  // The hero sat this hand out: no "Dealt to " line. Its streets and summary
+  // are still read; the hand is stored partial.
+  const std::string t1 = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                         "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string t2 = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+                         "Hold'em - 21:43:27 ET - 2010/05/02";
+  std::string sat = oneHand(t2, false);
+  sat.erase(sat.find("Dealt to Hero [Ah Kd]\n"), 22);
+  FullTiltParseResult r = parseLines(linesOf(oneHand(t1, false) + "\n" + sat));
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  const SessionHand& h = r.session.hands[1];
+  EXPECT_TRUE(h.header.ph);
+  EXPECT_NE(findAction(h, 9), nullptr);
+  EXPECT_NE(findAction(h, 3), nullptr);
+  EXPECT_NE(findAction(h, 11), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Seats, waiting players, names
+
+TEST(FullTiltSeats, WaitingPlayersNeverFailAndGetTheirSeatLater) {
+  FullTiltParseResult r = parseFixture("ft_waiting_players.txt");
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  // Eve sat down and added chips in hand 1 before she had a seat; her seat
+  // line in hand 2 gives those records her seat.
+  const SessionHand& first = r.session.hands[0];
+  int eveRecords = 0;
+  for (const SessionAction& a : actionsOf(first)) {
+    if ((a.ac == 89 || a.ac == 91) && a.ch == "Eve") {
+      EXPECT_EQ(a.pl, 3);
+      ++eveRecords;
+    }
+  }
+  EXPECT_EQ(eveRecords, 2);
+  const SessionAction* adds = findAction(first, 91);
+  ASSERT_TRUE(adds);
+  EXPECT_EQ(adds->am, 5000);
+  // Players: only those with seat lines, in order of appearance; Eve from
+  // hand 2 on and without a first-hand seat.
+  ASSERT_EQ(r.session.players.size(), 5u);
+  EXPECT_EQ(r.session.players[4].pn, "Eve");
+  EXPECT_FALSE(r.session.players[4].si.has_value());
+  EXPECT_EQ(r.session.players[4].stretches[0].hf, 2);
+  EXPECT_EQ(r.session.players[0].si, 0);
+}
+
+TEST(FullTiltSeats, LongestSeatedNameOwnsTheLine) {
+  FullTiltParseResult r = parseFixture("ft_waiting_players.txt");
+  ASSERT_EQ(r.errorCode, 0);
+  const SessionHand& first = r.session.hands[0];
+  const SessionAction* raise = findAction(first, 8);
+  ASSERT_TRUE(raise);
+  EXPECT_EQ(raise->pl, 2);  // "Bob Smith raises to $8", not Bob (seat 1)
+  EXPECT_EQ(raise->am, 800);
+  const SessionAction* won = findAction(first, 11);
+  ASSERT_TRUE(won);
+  EXPECT_EQ(won->pl, 2);
+  bool chat = false;
+  for (const SessionAction& a : actionsOf(first))
+    if (a.ch == "Bob Smith: nice table") chat = a.pl == 2;
+  EXPECT_TRUE(chat);
+  EXPECT_EQ(first.header.seats[2].ch, 400);  // won $6 after putting in $2
+  EXPECT_EQ(first.header.seats[1].ch, -200);
+}
+
+TEST(FullTiltSeats, StretchesFollowSeatsAndTables) {
+  // A tournament moving the hero to another table: every open stretch ends
+  // at the previous hand, the new table's players get new stretches, and a
+  // table name longer than 30 characters is cut.
+  const std::string longTable(40, 'T');
+  auto title = [&](int n, const std::string& table) {
+    return "Full Tilt Poker Game #2000000000" + std::to_string(n) +
+           ": $10 Sit & Go (123456789), Table " + table +
+           " - 15/30 - No Limit Hold'em - 21:42:27 ET - 2010/05/02";
+  };
+  std::string hand3 = oneHand(title(3, longTable), true);
+  hand3.replace(hand3.find("Villain"), 7, "Newman");
+  hand3.replace(hand3.find("Villain"), 7, "Newman");
+  hand3.replace(hand3.find("Villain"), 7, "Newman");
+  hand3.replace(hand3.find("Villain"), 7, "Newman");
+  hand3.replace(hand3.find("Villain"), 7, "Newman");
+  const std::string text = oneHand(title(1, "1"), true) + oneHand(title(2, "1"), true) + hand3;
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.players.size(), 3u);
+  const SessionPlayer& hero = r.session.players[0];
+  ASSERT_EQ(hero.stretches.size(), 2u);
+  EXPECT_EQ(hero.stretches[0].hf, 1);
+  EXPECT_EQ(hero.stretches[0].hl, 2);
+  EXPECT_EQ(hero.stretches[0].tn, "1");
+  EXPECT_EQ(hero.stretches[1].hf, 3);
+  EXPECT_EQ(hero.stretches[1].hl, 3);
+  EXPECT_EQ(hero.stretches[1].tn, std::string(30, 'T'));
+  const SessionPlayer& villain = r.session.players[1];
+  ASSERT_EQ(villain.stretches.size(), 1u);
+  EXPECT_EQ(villain.stretches[0].hl, 2);
+  EXPECT_EQ(r.session.players[2].stretches[0].hf, 3);
+}
+
+TEST(FullTiltSeats, SittingOutSeatLineAndDeadBlind) {
+  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $0.25/$0.50 - No "
+                            "Limit Hold'em - 21:42:27 ET - 2010/05/02";
+  std::string text = oneHand(title, false);
+  text.insert(text.find("Hero posts"), "Seat 3: Ace77 ($10), is sitting out\n");
+  text.insert(text.find("The button"), "Villain posts a dead small blind of $0.25\n");
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  const SessionHand& h = r.session.hands[0];
+  EXPECT_TRUE(h.header.seats[2].so);
+  const SessionAction* out = findAction(h, 23);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->pl, 2);
+  const SessionAction* dead = findAction(h, 26);
+  ASSERT_TRUE(dead);
+  EXPECT_EQ(dead->am, 25);
+  EXPECT_EQ(dead->pl, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Actions, pots, showdown
+
+std::string cashHand(const std::string& body) {
+  return "Full Tilt Poker Game #20000000001: Table Cedar - $1/$2 - No Limit Hold'em - 10:00:00 "
+         "ET - 2011/03/04\n" +
+         body + "\n";
+}
+
+TEST(FullTiltActions, RaiseCapRiverBetAndShowdown) {
+  const std::string text = cashHand(
+      "Seat 1: Ann ($100)\n"
+      "Seat 2: Bob ($100)\n"
+      "Seat 3: Hero ($7)\n"
+      "Ann posts the small blind of $1\n"
+      "Hero posts the big blind of $2\n"
+      "The button is in seat #2\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Hero [Ah Kd]\n"
+      "Hero: good luck\n"
+      "Bob folds\n"
+      "Ann raises to $6\n"
+      "Hero raises to $8, and is all in\n"
+      "Ann calls $1\n"
+      "*** FLOP *** [2c 7d Ts]\n"
+      "*** TURN *** [2c 7d Ts] [Qh]\n"
+      "*** RIVER *** [2c 7d Ts Qh] [3s]\n"
+      "*** SHOW DOWN ***\n"
+      "Ann shows [5c 5d]\n"
+      "Hero shows [Ah Kd]\n"
+      "Ann wins the pot ($14) with a pair of Fives\n"
+      "*** SUMMARY ***\n"
+      "Total pot $14 | Rake $0\n"
+      "Board: [2c 7d Ts Qh 3s]\n"
+      "Seat 1: Ann (small blind) showed [5c 5d] and won ($14) with a pair of Fives\n"
+      "Seat 2: Bob (button) didn't bet (folded)\n"
+      "Seat 3: Hero (big blind) showed [Ah Kd] and lost with Ace King high\n");
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  const SessionHand& h = r.session.hands[0];
+  const SessionAction* allIn = findAction(h, 20);
+  ASSERT_TRUE(allIn);
+  EXPECT_EQ(allIn->am, 700);  // capped at the $7 the seat had
+  EXPECT_EQ(allIn->pl, 2);
+  EXPECT_EQ(h.header.seats[2].ch, -700);
+  EXPECT_EQ(h.header.seats[0].ch, 700);
+  EXPECT_EQ(h.header.seats[0].h0, "5C");
+  EXPECT_EQ(h.header.seats[2].h1, "KD");
+  EXPECT_NE(findAction(h, 82), nullptr);
+  EXPECT_EQ(h.streets.size(), 4u);
+  bool heroChat = false;
+  for (const SessionAction& a : actionsOf(h))
+    if (a.ch == "Hero: good luck") heroChat = a.pl == 2;
+  EXPECT_TRUE(heroChat);
+  // Street 0 of a complete hand: title, seats, posts, button, hole cards, deal.
+  std::vector<int> start = codesOf(h.streets[0]);
+  start.resize(9);
+  EXPECT_EQ(start, (std::vector<int>{-1, -1, -1, -1, 1, 2, -1, -1, 0}));
+}
+
+TEST(FullTiltActions, PotCodesTableOfCases) {
+  const std::string seats =
+      "Seat 1: Ann ($100)\nSeat 2: Bob ($100)\nSeat 3: Cat ($100)\n"
+      "Ann posts the small blind of $1\nBob posts the big blind of $2\n"
+      "The button is in seat #3\n*** HOLE CARDS ***\nDealt to Cat [Ah Kd]\n";
+  struct Case {
+    std::string name;
+    std::string body;
+    std::vector<int> tail;  // the codes before 9 and 99 of the last street
+  };
+  const Case cases[] = {
+      {"big blind walk",
+       "Cat folds\nAnn folds\nUncalled bet of $1 returned to Bob\nBob mucks\n"
+       "Bob wins the pot ($2)\n*** SUMMARY ***\nTotal pot $2 | Rake $0\n",
+       {3, 3, 14, -1, 10, 21, 11, 13}},
+      {"river bet and uncalled shows",
+       "Cat calls $2\nAnn folds\nBob checks\n*** FLOP *** [2c 7d Ts]\nBob checks\nCat checks\n"
+       "*** TURN *** [2c 7d Ts] [Qh]\nBob checks\nCat checks\n"
+       "*** RIVER *** [2c 7d Ts Qh] [3s]\nBob checks\nCat bets $3\nBob folds\n"
+       "Uncalled bet of $3 returned to Cat\nCat shows [Ah Kd]\nCat wins the pot ($5)\n"
+       "*** SUMMARY ***\nTotal pot $5 | Rake $0\n",
+       {4, 7, 51, 3, 14, -1, 83, 10, 11, 13}},
+      {"split pot",
+       "Cat calls $2\nAnn calls $1\nBob checks\n*** FLOP *** [2c 7d Ts]\n"
+       "*** TURN *** [2c 7d Ts] [Qh]\n*** RIVER *** [2c 7d Ts Qh] [3s]\n"
+       "Ann ties for the pot ($3)\nBob ties for the pot ($3)\n"
+       "*** SUMMARY ***\nTotal pot $6 | Rake $0\n",
+       {15, 15, 13}},
+      {"rake and side pot",
+       "Cat calls $2\nAnn calls $1\nBob checks\n*** FLOP *** [2c 7d Ts]\n"
+       "*** TURN *** [2c 7d Ts] [Qh]\n*** RIVER *** [2c 7d Ts Qh] [3s]\n"
+       "Ann wins side pot #2 ($2)\nBob wins the main pot ($3)\n"
+       "*** SUMMARY ***\nTotal pot $6 | Rake $1\n",
+       {10, 12, 10, 11, 13, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullTiltParseResult r = parseLines(linesOf(cashHand(seats + c.body)));
+    ASSERT_EQ(r.errorCode, 0);
+    const auto& last = r.session.hands[0].streets.back();
+    std::vector<int> codes = codesOf(last);
+    ASSERT_GE(codes.size(), c.tail.size() + 2);
+    EXPECT_EQ(codes.back(), 99);
+    EXPECT_EQ(codes[codes.size() - 2], 9);
+    std::vector<int> tail(codes.end() - long(c.tail.size()) - 2, codes.end() - 2);
+    EXPECT_EQ(tail, c.tail);
+  }
+  FullTiltParseResult sides = parseLines(linesOf(cashHand(seats + cases[3].body)));
+  const SessionAction* side = findAction(sides.session.hands[0], 12);
+  ASSERT_TRUE(side);
+  EXPECT_EQ(side->ch, "2");
+  EXPECT_EQ(side->am, 200);
+}
+
+TEST(FullTiltActions, TournamentBustOutAndWinner) {
+  const std::string text =
+      "Full Tilt Poker Game #20000000001: $10 Sit & Go (123456789), Table 1 - 15/30 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02\n"
+      "Seat 1: Hero (900)\n"
+      "Seat 2: Villain (300)\n"
+      "Hero posts the small blind of 15\n"
+      "Villain posts the big blind of 30\n"
+      "The button is in seat #1\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Hero [Ah Ad]\n"
+      "Hero raises to 300\n"
+      "Villain calls 270, and is all in\n"
+      "*** FLOP *** [2c 7d Ts]\n"
+      "*** TURN *** [2c 7d Ts] [Qh]\n"
+      "*** RIVER *** [2c 7d Ts Qh] [3s]\n"
+      "Hero wins the pot (600)\n"
+      "*** SUMMARY ***\n"
+      "Total pot 600 | Rake 0\n"
+      "\n";
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  const SessionHand& h = r.session.hands[0];
+  const SessionAction* bust = findAction(h, 16);
+  ASSERT_TRUE(bust);
+  EXPECT_EQ(bust->pl, 1);
+  const SessionAction* won = findAction(h, 100);
+  ASSERT_TRUE(won);
+  EXPECT_EQ(won->pl, 0);
+  EXPECT_EQ(r.session.header.tw, "Hero");
+  EXPECT_EQ(r.entry.str("tw"), "Hero");
+  EXPECT_EQ(r.session.players[1].bo, 1);
+  EXPECT_EQ(r.session.players[0].bo, -1);
+  EXPECT_EQ(r.session.header.st, "SNG");
+}
+
+TEST(FullTiltActions, WinShownOnlyInTheSummaryCounts) {
+  // Some hands carry no "wins" line; the summary's "collected" gives the pot.
+  const std::string text =
+      "Full Tilt Poker Game #20000000001: $10 Sit & Go (123456789), Table 1 - 15/30 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02\n"
+      "Seat 1: Hero (300)\nSeat 2: Villain (300)\nSeat 3: Other (300)\n"
+      "Villain posts the small blind of 15\nOther posts the big blind of 30\n"
+      "The button is in seat #1\n*** HOLE CARDS ***\nDealt to Hero [Jd Kh]\n"
+      "Hero raises to 300, and is all in\nVillain folds\nOther folds\n"
+      "Uncalled bet of 270 returned to Hero\nHero mucks\n"
+      "*** SUMMARY ***\nTotal pot 75 | Rake 0\n"
+      "Seat 1: Hero (button) collected (75), mucked\n"
+      "\n";
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  const SessionHand& h = r.session.hands[0];
+  EXPECT_EQ(findAction(h, 16), nullptr);
+  EXPECT_EQ(r.session.players[0].bo, -1);
+  EXPECT_EQ(h.header.seats[0].ch, 45);
+  const SessionAction* won = findAction(h, 11);
+  ASSERT_TRUE(won);
+  EXPECT_EQ(won->am, 75);
+}
+
+}  // namespace
+}  // namespace tarnwick
