@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "app/PreferencesWindow.h"
 #include "app/SessionTableModel.h"
 #include "platform/qt/QtMainThread.h"
 #include "browser/Launch.h"
@@ -46,6 +47,10 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   main_window_ = std::make_unique<MainWindow>();
   connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
   connect(main_window_->quit_action, &QAction::triggered, this, &WickController::quit);
+  prefs_window_ = std::make_unique<PreferencesWindow>();
+  connect(main_window_->showpreferences_action, &QAction::triggered, this,
+          &WickController::showpreferences);
+  connect(prefs_window_.get(), &PreferencesWindow::hidden, this, [this] { prefs_up_ = false; });
   connect(main_window_->newfiles_action, &QAction::triggered, this,
           [this] { newfiles(false); });
   // Direct connection: the handler runs at once and nested, inside the code
@@ -243,6 +248,15 @@ MainThread& WickController::mainThread() { return *main_thread_; }
 
 void WickController::readPublicPreferences() {
   tarnwick::readPublicPreferences(*services_.prefs, prefs_);
+  prefs_window_->showValues(prefs_);
+}
+
+void WickController::showpreferences() {
+  prefs_window_->showValues(prefs_);
+  prefs_window_->show();
+  prefs_window_->raise();
+  prefs_window_->activateWindow();
+  prefs_up_ = true;
 }
 
 void WickController::writePublicPreferences() {
@@ -574,6 +588,7 @@ void WickController::quit() {
   if (database_) database_->applicationShouldTerminate();
   if (launch_complete_) saveMainWindowFrame();
   main_window_->hide();
+  prefs_window_->hide();
   services_.exitApplication(0);
 }
 

@@ -22,6 +22,7 @@
 namespace tarnwick {
 
 class MainWindow;
+class PreferencesWindow;
 class MainThread;
 class QtMainThread;
 
@@ -67,6 +68,10 @@ class WickController : public QObject {
   void readPublicPreferences();
   void writePublicPreferences();
   Preferences& preferences() { return prefs_; }
+  // Shows the preferences window with the stored values.
+  void showpreferences();
+  PreferencesWindow* preferencesWindow() const { return prefs_window_.get(); }
+  bool prefsUp() const { return prefs_up_; }
 
   // Session list.
   void addAllSessionFilesToAllSessionsDict();
@@ -139,6 +144,8 @@ class WickController : public QObject {
   Preferences prefs_;
   std::unique_ptr<SessionList> session_list_;
   std::unique_ptr<MainWindow> main_window_;
+  std::unique_ptr<PreferencesWindow> prefs_window_;
+  bool prefs_up_ = false;
   QTimer update_timer_;
   QTimer banner_timer_;
 

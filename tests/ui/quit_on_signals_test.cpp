@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <memory>
 
 #include "platform/qt/QuitOnSignals.h"
 
@@ -14,7 +15,10 @@ TEST(QuitOnSignals, TerminationSignalQuitsTheEventLoop) {
   int argc = 1;
   char name[] = "test_ui";
   char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  // The widget tests of this program may already have made the application.
+  std::unique_ptr<QCoreApplication> own;
+  if (!QCoreApplication::instance()) own = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *QCoreApplication::instance();
   tarnwick::quitOnTerminationSignals(app);
   bool timedOut = false;
   QTimer::singleShot(0, [] { ::raise(SIGTERM); });

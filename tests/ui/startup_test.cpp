@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <algorithm>
 #include <fstream>
 
 #include "app/MainWindow.h"
+#include "app/PreferencesWindow.h"
 #include "browser/Launch.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -199,6 +201,47 @@ TEST(StartUp, DataFolderThatCannotBeMadeEndsTheProgram) {
   EXPECT_FALSE(has(c.trace(), "readSupportDict"));
   EXPECT_FALSE(c.mainWindow()->isVisible());
   EXPECT_TRUE(rig.import->starts.empty());
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The preferences window shows what the read found.
+TEST(StartUp, PreferencesWindowShowsTheStoredValues) {
+  struct Case {
+    std::map<std::string, std::string> stored;
+    int update, weekstart, calendar, textcolor, af, currency, version;  // checked ids
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, 1, 0, 0, 0, 0, 0},
+      {{{"var1", "1"}, {"interval", "3"}, {"weekstart", "0"}, {"calendar", "1"},
+        {"textcolor", "1"}, {"preflopaf", "1"}, {"currencypref", "2"},
+        {"versioncheckinterval", "7"}},
+       3, 0, 1, 1, 1, 2, 1},
+  };
+  for (const Case& k : cases) {
+    testing::ControllerRig rig;
+    rig.storedPrefs = k.stored;
+    WickController& c = rig.launch();
+    c.showpreferences();
+    PreferencesWindow* w = c.preferencesWindow();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(c.prefsUp());
+    EXPECT_EQ(w->prefs_update_radio->checkedId(), k.update);
+    EXPECT_EQ(w->prefs_weekstart_radio->checkedId(), k.weekstart);
+    EXPECT_EQ(w->prefs_calendar_radio->checkedId(), k.calendar);
+    EXPECT_EQ(w->prefs_textcolor_radio->checkedId(), k.textcolor);
+    EXPECT_EQ(w->prefs_af_preflop_radio->checkedId(), k.af);
+    EXPECT_EQ(w->prefs_currency_radio->checkedId(), k.currency);
+    EXPECT_EQ(w->version_check_radio->checkedId(), k.version);
+    EXPECT_EQ(w->prefs_dealcount_radio->checkedId(), 0);
+    w->close();
+    EXPECT_FALSE(c.prefsUp());
+    c.quit();
+  }
 }
 
 }  // namespace
