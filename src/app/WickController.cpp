@@ -35,13 +35,14 @@ constexpr const char* kMainFrameKey = "NSWindow Frame main";
 WickController::WickController(WickControllerServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
   if (!services_.prefs) services_.prefs = std::make_unique<MemoryPrefStore>();
-  if (!services_.importDriver) services_.importDriver = std::make_unique<NoImportDriver>();
   if (!services_.makeDatabase)
     services_.makeDatabase = [](const std::string&) { return std::make_unique<DatabaseServices>(); };
   if (!services_.exitApplication) services_.exitApplication = [](int) {};
   if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
   session_list_ = std::make_unique<SessionList>(std::string());
   main_thread_ = std::make_unique<QtMainThread>();
+  if (services_.makeImportDriver) import_driver_ = services_.makeImportDriver(*this);
+  if (!import_driver_) import_driver_ = std::make_unique<NoImportDriver>();
 
   // The window exists, hidden, before the start-up sets it up.
   main_window_ = std::make_unique<MainWindow>();
@@ -67,14 +68,14 @@ WickController::WickController(WickControllerServices services, QObject* parent)
 WickController::~WickController() {
   // A controller that never quit in order (tests) still joins what it
   // started.
-  if (services_.importDriver && !quitting_) {
-    services_.importDriver->requestStop();
-    while (services_.importDriver->isRunning()) {
+  if (import_driver_ && !quitting_) {
+    import_driver_->requestStop();
+    while (import_driver_->isRunning()) {
       QEventLoop loop;
       QTimer::singleShot(10, &loop, &QEventLoop::quit);
       loop.exec();
     }
-    services_.importDriver->join();
+    import_driver_->join();
   }
 }
 
@@ -182,7 +183,7 @@ void WickController::applicationDidFinishLaunching() {
 
   const bool noSessions = session_list_->noSessionsOnLaunch();
   if (!download_running_ &&
-      !(noSessions && services_.importDriver->showsFirstRunWindow())) {
+      !(noSessions && import_driver_->showsFirstRunWindow())) {
     step("showMainWindow");
     main_window_->show();
     main_window_->raise();
@@ -351,7 +352,7 @@ void WickController::startThreadsAndTimers() {
   if (!rebuild_just_called_ && !prefs_.relaunched_after_parsing) {
     step("startImport");
     parsing_on_launch_ = true;
-    services_.importDriver->startImport(true, false);
+    import_driver_->startImport(true, false);
   }
   step("updateTimer");
   update_timer_.stop();
@@ -369,12 +370,12 @@ void WickController::setSpecificTableMessage(int code) {
 }
 
 void WickController::newfiles(bool fromUpdateTimer) {
-  if (services_.importDriver->isRunning()) {
+  if (import_driver_->isRunning()) {
     if (!fromUpdateTimer) setTableMessage(kWaitForImportMessage);
     return;
   }
   update_parse_ = fromUpdateTimer;
-  services_.importDriver->startImport(false, fromUpdateTimer);
+  import_driver_->startImport(false, fromUpdateTimer);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,13 +578,13 @@ void WickController::quit() {
   // The import ends after its current session. Its hand-overs to the main
   // thread must still be served meanwhile, so this waits in a nested event
   // loop rather than blocking.
-  services_.importDriver->requestStop();
-  while (services_.importDriver->isRunning()) {
+  import_driver_->requestStop();
+  while (import_driver_->isRunning()) {
     QEventLoop loop;
     QTimer::singleShot(10, &loop, &QEventLoop::quit);
     loop.exec();
   }
-  services_.importDriver->join();
+  import_driver_->join();
   main_thread_->shutdown();
   if (database_) database_->applicationShouldTerminate();
   if (launch_complete_) saveMainWindowFrame();

@@ -22,6 +22,7 @@
 namespace tarnwick {
 
 class MainWindow;
+class WickController;
 class PreferencesWindow;
 class MainThread;
 class QtMainThread;
@@ -34,7 +35,9 @@ struct WickControllerServices {
   // default hand-history folders follow from it.
   PathEnvironment env;
   std::unique_ptr<PrefStore> prefs;
-  std::unique_ptr<ImportDriver> importDriver;
+  // Makes the import driver for the controller it hands its changes to (the
+  // session list, SupportDict, the main thread); none: no import.
+  std::function<std::unique_ptr<ImportDriver>(WickController&)> makeImportDriver;
   // Makes the stores' services for the data folder (once, at start-up).
   std::function<std::unique_ptr<DatabaseServices>(const std::string& dataFolder)> makeDatabase;
   std::unique_ptr<RebuildService> rebuild;
@@ -114,6 +117,16 @@ class WickController : public QObject {
   bool rebuildJustCalled() const { return rebuild_just_called_; }
   bool parsingOnLaunch() const { return parsing_on_launch_; }
   const QTimer& updateTimer() const { return update_timer_; }
+  ImportDriver& importDriver() { return *import_driver_; }
+  // Flags the import reads: the launch import, an import of the update
+  // timer, a rebuild the user cannot skip.
+  bool updateParse() const { return update_parse_; }
+  // The end of every import clears them.
+  void importFinished() {
+    parsing_on_launch_ = false;
+    rebuild_just_called_ = false;
+    update_parse_ = false;
+  }
 
  signals:
   // A session became the current one (the replayer and the panes follow).
@@ -140,6 +153,7 @@ class WickController : public QObject {
   std::string data_folder_;
   std::shared_ptr<SupportDict> support_dict_;
   std::unique_ptr<DatabaseServices> database_;
+  std::unique_ptr<ImportDriver> import_driver_;
   std::unique_ptr<QtMainThread> main_thread_;
   Preferences prefs_;
   std::unique_ptr<SessionList> session_list_;
@@ -159,7 +173,7 @@ class WickController : public QObject {
   bool do_rebuild_ = false;
   bool do_reparse_ = false;
   std::atomic<bool> mandatory_rebuild_{false};
-  bool rebuild_just_called_ = false;
+  std::atomic<bool> rebuild_just_called_{false};
   bool rebuild_cancelled_ = false;
   std::atomic<bool> parsing_on_launch_{false};
   std::atomic<bool> update_parse_{false};

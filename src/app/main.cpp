@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
   if (const char* resources = std::getenv("TARNWICK_RESOURCE_DIR"); resources && *resources)
     services.env.resourceDir = resources;
   services.prefs = std::make_unique<tarnwick::QtPrefStore>();
-  services.importDriver = std::make_unique<tarnwick::NoImportDriver>();
   services.makeDatabase = [](const std::string& dataFolder) {
     return std::make_unique<tarnwick::AppDelegateDatabase>(dataFolder);
   };

@@ -54,9 +54,11 @@ WickController& ControllerRig::make() {
   p->values = storedPrefs;
   prefs = p.get();
   s.prefs = std::move(p);
-  auto imp = std::make_unique<ThreadedImportDouble>();
-  import = imp.get();
-  s.importDriver = std::move(imp);
+  s.makeImportDriver = [this](WickController& c) {
+    auto imp = std::make_unique<ThreadedImportDouble>(&c);
+    import = imp.get();
+    return imp;
+  };
   auto rb = std::make_unique<RebuildDouble>();
   rebuild = rb.get();
   s.rebuild = std::move(rb);
@@ -69,7 +71,6 @@ WickController& ControllerRig::make() {
   s.exitApplication = [this](int code) { exits.push_back(code); };
   s.reportFatal = [this](const QString& text) { fatals.push_back(text); };
   controller = std::make_unique<WickController>(std::move(s));
-  import->setTarget(controller.get());
   return *controller;
 }
 

@@ -24,7 +24,6 @@ class ThreadedImportDouble : public ImportDriver {
       : target_(mainThreadTarget) {}
   ~ThreadedImportDouble() override;
 
-  void setTarget(QObject* target) { target_ = target; }
   void startImport(bool onLaunch, bool fromUpdateTimer) override;
   bool isRunning() const override { return running_; }
   void requestStop() override;
