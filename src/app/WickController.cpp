@@ -96,7 +96,13 @@ void WickController::applicationDidFinishLaunching() {
 
   // The data folder, fixed once; SupportDict and every session file path
   // are built from it.
-  data_folder_ = dataFolderPath(services_.env).path;
+  PathResult folderPath = dataFolderPath(services_.env);
+  if (!folderPath.ok()) {
+    step("createDataFolder");
+    createDataFolder();  // says why there is none and ends the program
+    return;
+  }
+  data_folder_ = folderPath.path;
   session_list_ = std::make_unique<SessionList>(data_folder_);
 
   database_ = services_.makeDatabase(data_folder_);
@@ -113,7 +119,17 @@ void WickController::applicationDidFinishLaunching() {
   step("readSupportDict");
   support_dict_ = std::make_shared<SupportDict>(data_folder_);
   SupportDict& sd = *support_dict_;
-  sd.readSupportDict();
+  switch (sd.readSupportDict()) {
+    case SupportDict::ReadStatus::Loaded:
+    case SupportDict::ReadStatus::Missing:
+      break;
+    case SupportDict::ReadStatus::FromBackup:
+      logMessage("readSupportDict", "sessions.plist unreadable, its backup was read");
+      break;
+    case SupportDict::ReadStatus::Unreadable:
+      logMessage("readSupportDict", "sessions.plist and its backup unreadable, starting empty");
+      break;
+  }
   sd.rearrangeAppPrefFolder(std::time(nullptr));
   sd.updateAppPrefDatabaseFolders();
   sd.clearEuroErrorSkippedFiles();

@@ -192,15 +192,21 @@ TEST(StartUp, LaunchKeys) {
 }
 
 TEST(StartUp, DataFolderThatCannotBeMadeEndsTheProgram) {
-  ControllerRig rig;
-  std::ofstream(rig.dir / "home") << "a file where the home folder should be";
-  WickController& c = rig.launch();
-  ASSERT_EQ(rig.fatals.size(), 1u);
-  EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.home))) << rig.fatals[0].toStdString();
-  EXPECT_EQ(rig.exits, std::vector<int>{1});
-  EXPECT_FALSE(has(c.trace(), "readSupportDict"));
-  EXPECT_FALSE(c.mainWindow()->isVisible());
-  EXPECT_TRUE(rig.import->starts.empty());
+  for (bool homeUnset : {false, true}) {
+    SCOPED_TRACE(homeUnset ? "no home folder" : "home is a file");
+    ControllerRig rig;
+    std::ofstream(rig.dir / "home") << "a file where the home folder should be";
+    if (homeUnset) rig.home.clear();
+    WickController& c = rig.launch();
+    ASSERT_EQ(rig.fatals.size(), 1u);
+    if (!homeUnset)
+      EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.home)))
+          << rig.fatals[0].toStdString();
+    EXPECT_EQ(rig.exits, std::vector<int>{1});
+    EXPECT_FALSE(has(c.trace(), "readSupportDict"));
+    EXPECT_FALSE(c.mainWindow()->isVisible());
+    EXPECT_TRUE(rig.import->starts.empty());
+  }
 }
 
 }  // namespace
