@@ -121,6 +121,37 @@ int main() {
               best(buildMs));
   std::printf("launch to list:     median %7.1f ms   best %7.1f ms   (%d runs)\n", median(totalMs),
               best(totalMs), kRuns);
+
+  // A first import adds its sessions one at a time, each followed by the
+  // refresh of the rows: 5,000 sessions into the list of 20,000.
+  {
+    constexpr int kAdded = 5000;
+    tarnwick::PlistValue more = makeSupportDict(kSessions);
+    tarnwick::SessionList list(folder.string());
+    list.addAllSessionFilesToAllSessionsDict(&more);
+    list.sortAllSessionsArrayAndUpdateSessionTable(false);
+    std::vector<std::string> ids;
+    for (int i = 0; i < kAdded; ++i) {
+      char dt[32];
+      std::snprintf(dt, sizeof dt, "2016/%02d/%02d %02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
+                    i % 60);
+      tarnwick::PlistValue e = tarnwick::PlistValue::dict();
+      e.set("dt", dt);
+      e.set("pn", "Hero");
+      e.set("sn", "PS");
+      e.set("st", "Cash");
+      ids.push_back("New table " + std::to_string(i));
+      more.set(ids.back(), e);
+    }
+    const auto start = Clock::now();
+    for (const std::string& id : ids) {
+      list.addNewSessionToAllSessionsDict(more, id);
+      list.sortAllSessionsArrayAndUpdateSessionTable(false);
+    }
+    const double ms = msSince(start);
+    std::printf("import additions:   %d sessions one by one into %zu: %.1f ms (%.1f us each)\n",
+                kAdded, list.rows()->size() - kAdded, ms, ms * 1000 / kAdded);
+  }
   fs::remove_all(folder);
   return 0;
 }
