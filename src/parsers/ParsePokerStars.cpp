@@ -1,0 +1,1286 @@
+#include "parsers/ParsePokerStars.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "parsers/ParseUtils.h"
+#include "parsers/ParserErrors.h"
+#include "platform/log/Log.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The euro sign of a UTF-8 file that was read as Mac OS Roman: U+201A U+00C7
+// U+00A8.
+constexpr std::string_view kEuroMacRoman = "\xE2\x80\x9A\xC3\x87\xC2\xA8";
+
+// Newer clients title their hands "PokerStars Hand #" where older ones wrote
+// "PokerStars Game #"; the rest of the hand is the same.
+constexpr std::string_view kNewerTitleStart = "PokerStars Hand #";
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool endsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+// Index of `needle` in `line` at `from` or later, -1 when none.
+int indexOf(std::string_view line, std::string_view needle, size_t from = 0) {
+  return ParseUtils::scanForString(needle, line, static_cast<int>(from));
+}
+// A keyword with a trailing blank also matches at the very end of the text
+// (lines carry no trailing blanks once read).
+bool beginsWithWord(std::string_view rest, std::string_view keyword) {
+  if (startsWith(rest, keyword)) return true;
+  if (!keyword.empty() && keyword.back() == ' ')
+    return rest == keyword.substr(0, keyword.size() - 1);
+  return false;
+}
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+// The text of `s` from `start` up to `end` (exclusive), or to its end.
+std::string_view between(std::string_view s, size_t start, std::string_view end) {
+  if (start > s.size()) return {};
+  size_t e = s.find(end, start);
+  return s.substr(start, e == std::string_view::npos ? std::string_view::npos : e - start);
+}
+
+// Money formats of the display title, from a fixed table.
+std::string moneyText(double units, int currencyType) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, currencyType == 1 ? "$%.2f " : "\xE2\x82\xAC%.2f ", units);
+  return buf;
+}
+
+}  // namespace
+
+ParsePokerStars::ParsePokerStars() { initParserKeywords(); }
+
+void ParsePokerStars::initParserKeywords() { kw_ = Keywords{}; }
+
+int ParsePokerStars::seatLimit() const { return std::clamp(h_->table_seat_count, 0, kMaxSeats); }
+
+bool ParsePokerStars::isTitle(std::string_view line) const {
+  return startsWith(line, kw_.hand_title_start) || startsWith(line, kNewerTitleStart);
+}
+
+int64_t ParsePokerStars::amountAt(std::string_view line, size_t pos) {
+  if (pos > line.size()) return -1;
+  Scanner sc(line, pos);
+  sc.setSkipsBlanks(false);
+  return tournament() ? h_->readIntAmount(sc) : h_->readCashAmount(sc);
+}
+
+int ParsePokerStars::playerIndex(const std::string& name) const {
+  auto it = players_.find(name);
+  return it == players_.end() ? -1 : it->second;
+}
+
+SessionStretch* ParsePokerStars::firstOpenStretch(const std::string& name) {
+  int p = playerIndex(name);
+  if (p < 0) return nullptr;
+  for (SessionStretch& s : session_.players[p].stretches)
+    if (s.hl == -1) return &s;
+  return nullptr;
+}
+
+SessionStretch* ParsePokerStars::lastStretch(const std::string& name) {
+  int p = playerIndex(name);
+  if (p < 0 || session_.players[p].stretches.empty()) return nullptr;
+  return &session_.players[p].stretches.back();
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
+                                      const std::string& sessionName,
+                                      const std::string& dataFolder, PlistValue& sessionsDict,
+                                      std::string& hudTableName, int& errCode) {
+  sessionPath_.clear();
+  entry_ = PlistValue();
+  int err = 0;
+
+  // The last hand title: a live file may end inside the hand it starts.
+  size_t lastTitle = lines.size();
+  for (size_t i = lines.size(); i-- > 0;)
+    if (isTitle(lines[i])) {
+      lastTitle = i;
+      break;
+    }
+
+  auto parseAll = [&](std::span<const std::string> ls) {
+    lines_ = ls;
+    ran_out = false;
+    initParserKeywords();
+    initGlobals();
+    h_->initBustoutStack();
+    hero_seat_index = -1;
+    err = 0;
+    if (getAllSessionInfo(sessionName, err)) return;
+    session_ = SessionFile{};
+    players_.clear();
+    parser_hand_number = 0;
+    pos_ = 0;
+    while (!atEnd() && !isTitle(line())) ++pos_;
+    if (atEnd()) {
+      err = kParseTruncated;
+      return;
+    }
+    parseHands(err);
+  };
+
+  parseAll(lines);
+  if (liveFile_ && (err == kParseTruncated || err == kParseCorrupted) && ran_out &&
+      lastTitle < lines.size()) {
+    // The last hand is not yet fully written: keep the hands before it.
+    bool earlierHand = false;
+    for (size_t i = 0; i < lastTitle && !earlierHand; ++i) earlierHand = isTitle(lines[i]);
+    if (earlierHand) parseAll(lines.first(lastTitle));
+  }
+  if (err != 0) {
+    errCode = err;
+    return;
+  }
+
+  addHeaderToSession(sessionName);
+  session_.finish();
+
+  // The session file, then the entry.
+  std::string path = sessionFilePath(dataFolder, session_date, sessionName);
+  std::string error;
+  if (path.empty()) {
+    logMessage("ParsePokerStars", "no session file path for " + sessionName);
+    errCode = 0;
+    return;
+  }
+  if (!session_.write(path, &error)) {
+    logMessage("ParsePokerStars", "session file not written: " + error);
+    errCode = 0;
+    return;
+  }
+  sessionPath_ = path;
+
+  const SessionHeader& hd = session_.header;
+  PlistValue entry = PlistValue::dict();
+  entry.set("dt", session_date);
+  entry.set("pn", parser_hero_name);
+  entry.set("sc", std::to_string(h_->table_seat_count));
+  if (!hd.tw.empty()) entry.set("tw", hd.tw);
+  if (final_table_hand > 0) entry.set("ft", std::to_string(final_table_hand));
+  entry.set("st", hd.st);
+  entry.set("sn", "PS");
+  entry.set("ps", "N");
+  entry.set("pc", std::to_string(session_.players.size()));
+  if (h_->real_money) entry.set("rm", "1");
+  if (parser_currency_type != 1) entry.set("cs", std::to_string(parser_currency_type));
+  if (!hd.ll.empty()) entry.set("ll", hd.ll);
+  if (!hd.nb.empty()) entry.set("nb", hd.nb);
+  entry_ = entry;
+  sessionsDict.set(sessionName, std::move(entry));
+  hudTableName += parser_table_name;
+  errCode = 0;
+}
+
+int ParsePokerStars::getHeroSeat(std::span<const std::string> lines, size_t from) const {
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::string_view l = lines[i];
+    if (startsWith(l, kw_.hole_card_line)) return -1;
+    if (!startsWith(l, kw_.seat_start)) continue;
+    size_t colon = l.size() > 7 && l.substr(6, 2) == ": "   ? 6
+                   : l.size() > 8 && l.substr(7, 2) == ": " ? 7
+                                                            : 0;
+    if (colon == 0) continue;
+    Scanner sc(l, 5);
+    sc.setSkipsBlanks(false);
+    int64_t n = 0;
+    if (!sc.scanInt(&n) || n < 1 || n > kMaxSeats) continue;
+    if (between(l, colon + 2, kw_.stack_start) == parser_hero_name) return static_cast<int>(n) - 1;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Session information
+
+void ParsePokerStars::initGlobals() {
+  tourney_winner = -1;
+  hero_first_hand_seat = -1;
+  parser_buyin = parser_fee = 0;
+  parser_play_buyin_string.clear();
+  parser_tournament_id.clear();
+  parser_table_name.clear();
+  parser_prev_table_name.clear();
+  parser_currency_symbol = "$";
+  parser_currency_type = 1;
+  parser_limits_or_blinds.clear();
+  final_table_hand = 0;
+  session_date.clear();
+  prev_hand_names.fill(kEmptySeatName);
+  prev_hero_seat = -1;
+  prev_hero_stack = 0;
+  h_->resetSession();
+}
+
+void ParsePokerStars::initSessionGlobals() {
+  parser_current_bets.fill(0);
+  h_->resetHand();
+}
+
+bool ParsePokerStars::getAllSessionInfo(const std::string& sessionName, int& err) {
+  size_t i = 0;
+  while (i < lines_.size() && !isTitle(lines_[i])) ++i;
+  if (i == lines_.size()) {
+    err = kParseTruncated;
+    return true;
+  }
+  if (getSessionInfoFromFirstLine(lines_[i], err)) return true;
+  size_t t = i + 1;
+  while (t < lines_.size() && !startsWith(lines_[t], kw_.table_start)) ++t;
+  if (t == lines_.size()) {
+    err = kParseTruncated;
+    return true;
+  }
+  std::string_view tableLine = lines_[t];
+  size_t end = 0;
+  if (!getTableName(tableLine, &end)) {
+    err = kParseTruncated;
+    return true;
+  }
+  if (!tournament()) h_->real_money = indexOf(tableLine, kw_.play_money) < 0;
+
+  // Seat count: the number after the blank that follows the name ("9-max").
+  // Tables written without it get the largest table, so every seat fits.
+  Scanner sc(tableLine, end);
+  sc.setSkipsBlanks(false);
+  int64_t seats = 0;
+  if (sc.scanPast(" ") && sc.scanInt(&seats)) {
+    if (seats < 2 || seats > kMaxSeats) {
+      err = kParseCorrupted;
+      return true;
+    }
+    h_->table_seat_count = static_cast<int>(seats);
+  } else {
+    h_->table_seat_count = kMaxSeats;
+  }
+
+  initTitleForSession(sessionName);
+  h_->partial_hand_numbers.clear();
+  initSessionGlobals();
+  prev_hand_names.fill(kEmptySeatName);
+  return getHeroName(t + 1, err);
+}
+
+int ParsePokerStars::sessionTypeFromTitle(std::string_view title) const {
+  return ParseUtils::getPSSessionTypeFromTitle(title);
+}
+
+bool ParsePokerStars::getSessionInfoFromFirstLine(std::string_view title, int& err) {
+  h_->session_type = sessionTypeFromTitle(title);
+  int gameErr = 0;
+  if (ParseUtils::unSupportedGame(title, &gameErr)) {
+    err = gameErr;
+    return true;
+  }
+  getCurrency(title);
+  Scanner sc(title);
+  sc.setSkipsBlanks(false);
+  if (tournament()) getSessionIDandBuyinAndFee(title, sc);
+
+  if (indexOf(title, "Mixed Hold'em") > 0) {
+    game_type = 4;
+    parser_game_name = "Mixed Hold'em";
+  } else if (indexOf(title, "No Limit") > 0) {
+    game_type = 2;
+    parser_game_name = "No Limit Hold'em";
+  } else if (indexOf(title, "Pot Limit") > 0) {
+    game_type = 3;
+    parser_game_name = "Pot Limit Hold'em";
+  } else {
+    game_type = 1;
+    parser_game_name = "Limit Hold'em";
+  }
+  h_->session_game_type = game_type;
+
+  // An unreadable blind fails the first hand itself, in the hand loop.
+  getBlinds(sc);
+  getDateAndTime(sc);
+  return false;
+}
+
+void ParsePokerStars::getCurrency(std::string_view title) {
+  if (indexOf(title, "$") > 0) {
+    parser_currency_symbol = "$";
+    parser_currency_type = 1;
+    h_->real_money = true;
+  } else if (indexOf(title, kEuroSign) > 0) {
+    parser_currency_symbol = std::string(kEuroSign);
+    parser_currency_type = 2;
+    h_->real_money = true;
+  } else if (indexOf(title, kEuroMacRoman) > 0) {
+    parser_currency_symbol = std::string(kEuroMacRoman);
+    parser_currency_type = 2;
+    h_->real_money = true;
+  } else {
+    h_->real_money = false;
+  }
+}
+
+void ParsePokerStars::getSessionIDandBuyinAndFee(std::string_view title, Scanner& sc) {
+  if (sc.scanPast(kw_.tournament_start)) {
+    std::string id;
+    if (sc.scanUpTo(kw_.tournament_end, &id)) parser_tournament_id = id;
+    sc.scanString(kw_.tournament_end);
+  }
+  parser_buyin = parser_fee = 0;
+  parser_play_buyin_string.clear();
+  const std::string& sign = parser_currency_symbol;
+  if (h_->real_money && indexOf(title, sign, sc.location()) >= 0) {
+    sc.scanPast(sign);
+    sc.scanDecimal(&parser_buyin);
+    if (indexOf(title, sign, sc.location()) >= 0) {
+      sc.scanPast(sign);
+      sc.scanDecimal(&parser_fee);
+    }
+    return;
+  }
+  if (indexOf(title, kw_.fpp, sc.location()) >= 0) {
+    std::string points;
+    sc.scanUpTo(" ", &points);
+    parser_play_buyin_string = points;
+  } else if (indexOf(title, kw_.freeroll, sc.location()) >= 0) {
+    parser_play_buyin_string = "Freeroll";
+  } else {
+    sc.scanDecimal(&parser_buyin);
+    sc.scanPast("+");
+    sc.scanDecimal(&parser_fee);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%lld+%lld %s", static_cast<long long>(parser_buyin),
+                  static_cast<long long>(parser_fee), "(Play Money)");
+    parser_play_buyin_string = buf;
+  }
+}
+
+int ParsePokerStars::getBlinds(Scanner& sc) {
+  // Tournaments: the blinds follow the level ("Level IV (50/100)").
+  if (tournament()) sc.scanPast(kw_.level_tourney);
+  if (!sc.scanPast(kw_.blind_start)) return kParseTruncated;
+  std::string_view title = sc.text();
+  int64_t small = amountAt(title, sc.location());
+  if (tournament() && small >= 0) {
+    // Chip amounts move past the number.
+    Scanner num(title, sc.location());
+    num.setSkipsBlanks(false);
+    ParseUtils::getIntAmount(num);
+    sc.setLocation(num.location());
+  }
+  if (small < 0 || !sc.scanPast(kw_.blind_divider)) return kParseTruncated;
+  int64_t big = amountAt(title, sc.location());
+  if (big < 0) return kParseTruncated;
+  if (tournament()) {
+    Scanner num(title, sc.location());
+    num.setSkipsBlanks(false);
+    ParseUtils::getIntAmount(num);
+    sc.setLocation(num.location());
+  }
+  h_->small_blind_amount = small;
+  h_->big_blind_amount = big;
+  return 0;
+}
+
+void ParsePokerStars::getDateAndTime(Scanner& sc) {
+  std::string date;
+  if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return;
+  // The time follows the date, or a second "- " ("2009/10/12 - 23:45:12").
+  size_t mark = sc.location();
+  std::string gap;
+  if (!(sc.scanUpTo("- ", &gap) && gap.size() <= 9 && sc.scanString("- "))) {
+    sc.setLocation(mark);
+    sc.scanPast(" ");
+  }
+  std::string timeText;
+  sc.scanUpTo(" ", &timeText);
+  struct tm tm {};
+  const char* endp = strptime(timeText.c_str(), "%H:%M:%S", &tm);
+  session_date = date;
+  if (endp) {
+    char buf[16];
+    std::strftime(buf, sizeof buf, " %H:%M", &tm);
+    session_date += buf;
+  }
+}
+
+// The quoted name of a table line: a cash table's name; a tournament's
+// "<tournament> <table>" gives the table number (a name without a blank is
+// the table number itself).
+bool ParsePokerStars::getTableName(std::string_view line, size_t* end) {
+  Scanner sc(line);
+  sc.setSkipsBlanks(false);
+  if (!sc.scanString(kw_.table_start)) return false;
+  std::string name;
+  if (!sc.scanUpTo(kw_.table_end, &name) || sc.isAtEnd()) return false;
+  if (end) *end = sc.location();
+  if (tournament()) {
+    size_t blank = name.find(' ');
+    if (blank != std::string::npos) name.erase(0, blank + 1);
+  }
+  if (name.empty()) return false;
+  parser_table_name = cutToCodePoints(name, 30);
+  return true;
+}
+
+void ParsePokerStars::getNewTournamentTableName(std::string_view line) {
+  if (startsWith(line, kw_.table_start)) getTableName(line, nullptr);
+}
+
+void ParsePokerStars::initTitleForSession(const std::string& sessionName) {
+  if (!tournament()) {
+    parser_display_title = sessionName;
+    return;
+  }
+  std::string t = displayTitlePrefix() + sessionName + ": ";
+  if (h_->real_money) {
+    if (parser_buyin > 0) t += moneyText(parser_buyin, parser_currency_type);
+    if (parser_fee > 0) t += "+ " + moneyText(parser_fee, parser_currency_type);
+  } else {
+    t += parser_play_buyin_string + " ";
+  }
+  t += parser_game_name + " (" + session_date + ")";
+  parser_display_title = t;
+}
+
+bool ParsePokerStars::getHeroName(size_t from, int& err) {
+  for (size_t i = from; i < lines_.size(); ++i) {
+    std::string_view l = lines_[i];
+    if (!startsWith(l, kw_.dealt_to)) continue;
+    int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
+    if (b <= 0) continue;
+    parser_hero_name = std::string(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
+    return false;
+  }
+  err = kParseTruncated;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Session header
+
+void ParsePokerStars::addHeaderToSession(const std::string& sessionName) {
+  SessionHeader& hd = session_.header;
+  hd = SessionHeader{};
+  hd.ti = parser_display_title;
+  hd.sc = h_->table_seat_count;
+  hd.bu = ParseUtils::formatFloat(parser_buyin);
+  hd.fe = ParseUtils::formatFloat(parser_fee);
+  hd.dt = session_date;
+  hd.pn = parser_hero_name;
+  hd.hs = hero_first_hand_seat;
+  hd.sn = "PS";
+  hd.si = sessionName;
+  hd.rm = h_->real_money;
+  hd.sd = h_->amounts_have_cents;
+  hd.cs = parser_currency_type;
+
+  // Final table and finishing places, from the bust-out order.
+  final_table_hand = 0;
+  int dealt = h_->players_dealt;
+  if (tournament() && dealt < h_->table_seat_count / 2) {
+    int n = std::min(h_->table_seat_count + 1 - dealt, kMaxSeats);
+    for (int k = 0; k < n; ++k) {
+      const std::string& name = h_->bustout_names[k];
+      int p = name.empty() ? -1 : playerIndex(name);
+      if (p < 0) continue;
+      SessionPlayer& player = session_.players[p];
+      player.fp = h_->finishingPlace(k, dealt);
+      if (!player.stretches.empty())
+        final_table_hand = std::max(final_table_hand, player.stretches.back().hf);
+    }
+    if (final_table_hand == 1) final_table_hand = 0;
+  }
+  hd.ft = final_table_hand;
+
+  hd.st = !tournament() ? "Cash" : h_->table_seat_count == 2 ? "HU" : "MTT";
+  if (tourney_winner >= 0 && tourney_winner < kMaxSeats) hd.tw = h_->seat_names[tourney_winner];
+  hd.gt = game_type == 4 ? "mh" : game_type == 2 ? "nl" : game_type == 3 ? "ph" : "lh";
+  h_->session_game_type = game_type;
+
+  parser_limits_or_blinds.clear();
+  if (!tournament()) {
+    parser_limits_or_blinds =
+        ParseUtils::getBlindsText(h_->small_blind_amount, h_->big_blind_amount);
+    (game_type == 1 ? hd.ll : hd.nb) = parser_limits_or_blinds;
+  }
+}
+
+void ParsePokerStars::putHeroInNewSeat() {
+  if (!validSeat(hero_seat_index)) return;
+  if (SessionStretch* s = lastStretch(h_->seat_names[hero_seat_index])) s->si = hero_seat_index;
+}
+
+// ---------------------------------------------------------------------------
+// Hands
+
+void ParsePokerStars::nextStreet(int street) {
+  h_->current_street = street;
+  action_index = 1;
+  parser_current_bets.fill(0);
+}
+
+void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_view text,
+                             std::string_view chat) {
+  h_->addAction(seat, code, amount, action_index, text, chat);
+  action_code = code;
+  if (!before_deal) {
+    switch (code) {
+      case 0: case 3: case 4: case 5: case 7: case 8: case 14: case 18: case 19: case 20:
+        ++action_index;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ParsePokerStars::parseHands(int& err) {
+  bool firstHand = true;
+  for (;;) {
+    // Per-hand reset.
+    std::string_view title = line();
+    ++parser_hand_number;
+    h_->resetHand();
+    hand_winner_count = 0;
+    hand_winners.fill(-1);
+    main_pot_winners.clear();
+    parser_main_pot = 0;
+    parser_current_bet_amount = 0;
+    action_index = 0;
+    action_code = -1;
+    allin_count = 0;
+    quit_count = 0;
+    before_deal = true;
+    section_ended = false;
+    table_changed = false;
+    parser_current_bets.fill(0);
+    allin_players.fill(false);
+    quitting_players.fill(0);
+    overbet_returned.fill(false);
+
+    int e = handSetUp(title);
+    if (e != 0) {
+      err = e;
+      return;
+    }
+    if ((e = findPlayersAndStacks()) != 0) {
+      err = e;
+      return;
+    }
+    findMissingPlayers();
+    updatePlayerRecords();
+
+    hero_seat_index = h_->seatFromName(parser_hero_name);
+    if (hero_seat_index < 0) {
+      err = kParseTruncated;
+      return;
+    }
+    if (firstHand) hero_first_hand_seat = hero_seat_index;
+
+    if ((e = findBlindsAndPosts()) != 0) {
+      err = e;
+      return;
+    }
+    if (!tournament()) {
+      if (!firstHand && hero_seat_index != prev_hero_seat) handleTableChange();
+    } else if (table_changed) {
+      putHeroInNewSeat();
+    }
+
+    if ((e = actionSection()) != 0) {
+      err = e;
+      return;
+    }
+    if (handlePotsWon()) {
+      err = kParseTruncated;
+      return;
+    }
+    if (allin_count > 0 || quit_count > 0) handleBustoutsAndQuits();
+    if (tournament() && h_->busted_count >= 1) h_->updateBustoutStack();
+    if (doHandSummary()) {
+      err = kParseTruncated;
+      return;
+    }
+
+    int handId = h_->storeHand(session_);
+    parser_hand_number = static_cast<int>(session_.hands.size());
+    if (addInfoDictToHand(handId)) {
+      err = kParseCorrupted;
+      return;
+    }
+    prev_hero_seat = hero_seat_index;
+    prev_hero_stack = h_->start_stacks[hero_seat_index];
+    firstHand = false;
+    if (atEnd()) return;
+  }
+}
+
+int ParsePokerStars::handSetUp(std::string_view title) {
+  int gameErr = 0;
+  if (ParseUtils::unSupportedGame(title, &gameErr)) return kParseGame;
+  textRecord(-1, title);
+
+  Scanner sc(title);
+  sc.setSkipsBlanks(false);
+  std::string number;
+  if (!sc.scanString(kw_.hand_title_start)) sc.scanString(kNewerTitleStart);
+  sc.scanUpTo(kw_.hand_title_end, &number);
+  h_->hand_number_text = number;
+
+  hand_type = game_type == 4 ? (indexOf(title, "No Limit") >= 0 ? 2 : 1) : game_type;
+  h_->hand_limit_type = hand_type;
+  if (getBlinds(sc) != 0) return kParseTruncated;
+
+  ++pos_;
+  while (!atEnd() && !startsWith(line(), kw_.table_start)) ++pos_;
+  if (atEnd()) {
+    ran_out = true;
+    return kParseTruncated;
+  }
+  std::string_view tableLine = line();
+  if (tournament()) {
+    getNewTournamentTableName(tableLine);
+    if (!parser_prev_table_name.empty() && parser_prev_table_name != parser_table_name) {
+      table_changed = true;
+      handleTableChange();
+    }
+    parser_prev_table_name = parser_table_name;
+  }
+
+  // Button.
+  Scanner bs(tableLine);
+  bs.setSkipsBlanks(false);
+  int64_t button = 0;
+  h_->button_seat = -1;
+  if (bs.scanPast(kw_.button_seat_start) && bs.scanInt(&button) && button >= 1 &&
+      button <= kMaxSeats)
+    h_->button_seat = static_cast<int>(button) - 1;
+  textRecord(h_->button_seat, tableLine);
+  ++pos_;
+  return 0;
+}
+
+int ParsePokerStars::findPlayersAndStacks() {
+  h_->players_dealt = 0;
+  for (int i = 0; i < kMaxSeats; ++i) {
+    h_->seat_names[i] = kEmptySeatName;
+    h_->seat_status[i] = kSeatEmpty;
+    h_->still_in_hand[i] = false;
+    h_->start_stacks[i] = h_->running_stacks[i] = 0;
+  }
+  for (;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return kParseTruncated;
+    }
+    std::string_view l = line();
+    int chatSeat = -1;
+    if (isChatLine(l, &chatSeat)) {
+      chatRecord(chatSeat, l);
+      continue;
+    }
+    if (!startsWith(l, kw_.seat_start)) return 0;
+    size_t colon = l.size() > 7 && l.substr(6, 2) == ": "   ? 6
+                   : l.size() > 8 && l.substr(7, 2) == ": " ? 7
+                                                            : 0;
+    if (colon == 0) {
+      chatRecord(-1, l);
+      continue;
+    }
+    Scanner sc(l, kw_.seat_start.size());
+    sc.setSkipsBlanks(false);
+    int64_t number = 0;
+    if (!sc.scanInt(&number) || number < 1 || number > kMaxSeats) return kParseCorrupted;
+    int seat = static_cast<int>(number) - 1;
+    // A seat beyond the size the table line gave widens the table to it.
+    if (seat >= h_->table_seat_count) h_->table_seat_count = seat + 1;
+    size_t nameStart = colon + 2;
+    int paren = indexOf(l, kw_.stack_start, nameStart);
+    if (paren < 0) return kParseTruncated;
+    h_->seat_names[seat] = std::string(l.substr(nameStart, paren - nameStart));
+    h_->seat_status[seat] = kSeatDealtIn;
+    h_->still_in_hand[seat] = true;
+    ++h_->players_dealt;
+    textRecord(seat, l);
+    int64_t stack = amountAt(l, paren + kw_.stack_start.size());
+    if (stack < 0) return kParseTruncated;
+    h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
+    if (endsWith(l, kw_.sitting_out)) {
+      record(seat, 23, 0, l);
+      h_->seat_status[seat] = kSeatSittingOut;
+    }
+  }
+}
+
+int ParsePokerStars::addPlayer(const std::string& name, int seat) {
+  int p = playerIndex(name);
+  if (p >= 0) return p;
+  p = static_cast<int>(session_.players.size());
+  SessionPlayer player;
+  player.pn = name;
+  player.bo = -1;
+  if (parser_hand_number == 1) player.si = seat;
+  session_.players.push_back(std::move(player));
+  players_.emplace(name, p);
+  return p;
+}
+
+// Player records and seat stretches of the seats just read. Runs after the
+// stretches of the players who left were closed, so a player who changed seat
+// gets a stretch for the new seat from this hand on.
+void ParsePokerStars::updatePlayerRecords() {
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    if (h_->seat_status[seat] == kSeatEmpty) continue;
+    const std::string& name = h_->seat_names[seat];
+    int p = addPlayer(name, seat);
+    auto& stretches = session_.players[p].stretches;
+    if (!stretches.empty() && stretches.back().hl == -1) continue;
+    SessionStretch s;
+    s.hf = parser_hand_number;
+    s.hl = -1;
+    s.ss = h_->start_stacks[seat];
+    s.si = seat;
+    s.tn = parser_table_name;
+    stretches.push_back(std::move(s));
+  }
+}
+
+void ParsePokerStars::findMissingPlayers() {
+  for (int seat = 0; seat < seatLimit(); ++seat) {
+    const std::string& prev = prev_hand_names[seat];
+    if (prev == kEmptySeatName || prev == parser_hero_name || prev == h_->seat_names[seat])
+      continue;
+    if (SessionStretch* s = firstOpenStretch(prev)) s->hl = parser_hand_number - 1;
+  }
+}
+
+void ParsePokerStars::handleTableChange() {
+  int handsBefore = parser_hand_number > 1 ? parser_hand_number - 1 : 1;
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    const std::string& name = tournament() ? prev_hand_names[seat] : h_->seat_names[seat];
+    if (name == kEmptySeatName) continue;
+    if (SessionStretch* s = firstOpenStretch(name)) s->hl = handsBefore;
+  }
+  int p = playerIndex(parser_hero_name);
+  if (p < 0) return;
+  SessionStretch s;
+  s.hf = parser_hand_number;
+  s.hl = -1;
+  s.ss = tournament() ? prev_hero_stack
+                      : (validSeat(hero_seat_index) ? h_->start_stacks[hero_seat_index] : 0);
+  s.si = tournament() ? prev_hero_seat : hero_seat_index;
+  if (s.si < 0) s.si = 0;
+  s.tn = parser_table_name;
+  session_.players[p].stretches.push_back(std::move(s));
+}
+
+bool ParsePokerStars::isPostsEnd(std::string_view l) const {
+  return startsWith(l, kw_.hole_card_line);
+}
+
+int ParsePokerStars::findBlindsAndPosts() {
+  h_->ante_amount = 0;
+  bool smallPosted = false, bigPosted = false;
+  auto allinPost = [&](int seat) {
+    record(seat, 19);
+    allin_players[seat] = true;
+    h_->running_stacks[seat] = 0;
+    ++allin_count;
+  };
+  for (;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return kParseTruncated;
+    }
+    std::string_view l = line();
+    if (isPostsEnd(l)) break;
+    int chatSeat = -1;
+    if (isChatLine(l, &chatSeat)) {
+      chatRecord(chatSeat, l);
+      continue;
+    }
+    auto post = [&](std::string_view keyword, int* seat, int64_t* amount) -> int {
+      int k = indexOf(l, keyword);
+      if (k < 1) return 0;
+      *seat = h_->seatFromName(l.substr(0, k));
+      if (*seat < 0) return 0;
+      *amount = amountAt(l, k + keyword.size());
+      return *amount < 0 ? -1 : 1;
+    };
+    int seat = -1;
+    int64_t amount = 0;
+    int r;
+    if ((r = post(kw_.small_blind_post, &seat, &amount)) != 0) {
+      if (r < 0) return kParseCorrupted;
+      h_->small_blind_seat = seat;
+      record(seat, 1, amount, l);
+      parser_current_bets[seat] = amount;
+      h_->running_stacks[seat] -= amount;
+      parser_main_pot += amount;
+      smallPosted = true;
+      if (h_->small_blind_amount + h_->ante_amount >= h_->start_stacks[seat]) allinPost(seat);
+    } else if ((r = post(kw_.big_blind_post, &seat, &amount)) != 0) {
+      if (r < 0) return kParseCorrupted;
+      if (!bigPosted) {
+        h_->big_blind_seat = seat;
+        bigPosted = true;
+      }
+      record(seat, 2, amount, l);
+      parser_current_bets[seat] = amount;
+      h_->running_stacks[seat] -= amount;
+      parser_main_pot += amount;
+      parser_current_bet_amount = hand_type == 1 ? h_->small_blind_amount : h_->big_blind_amount;
+      if (h_->big_blind_amount + h_->ante_amount >= h_->start_stacks[seat]) allinPost(seat);
+    } else if ((r = post(kw_.both_blind_post, &seat, &amount)) != 0) {
+      if (r < 0) return kParseCorrupted;
+      record(seat, 26, amount, l);
+      h_->running_stacks[seat] -= amount;
+      parser_main_pot += amount;
+      if (amount > h_->big_blind_amount) parser_current_bets[seat] = amount - h_->big_blind_amount;
+    } else if ((r = post(kw_.ante_post, &seat, &amount)) != 0) {
+      if (r < 0) return kParseCorrupted;
+      record(seat, 90, amount, l);
+      h_->running_stacks[seat] -= amount;
+      parser_main_pot += amount;
+      if (amount >= h_->start_stacks[seat]) allinPost(seat);
+      h_->ante_amount = std::max(h_->ante_amount, amount);
+    } else {
+      textRecord(-1, l);
+    }
+  }
+
+  if (smallPosted && bigPosted) return 0;
+  if (allin_count > 0) {
+    // A blind that an all-in player could not post: the first two seats
+    // dealt in after the button.
+    int n = seatLimit();
+    if (n < 2) return kParseCorrupted;
+    int found[2] = {-1, -1};
+    int count = 0;
+    int start = ((h_->button_seat + 1) % n + n) % n;
+    for (int k = 0; k < n && count < 2; ++k) {
+      int seat = (start + k) % n;
+      if (h_->seat_status[seat] == kSeatDealtIn) found[count++] = seat;
+    }
+    if (count < 2) return kParseCorrupted;
+    int sbSeat = n == 2 ? found[1] : found[0];
+    int bbSeat = n == 2 ? found[0] : found[1];
+    if (!smallPosted) {
+      h_->small_blind_seat = sbSeat;
+      record(sbSeat, 1);
+    }
+    if (!bigPosted) {
+      h_->big_blind_seat = bbSeat;
+      record(bbSeat, 2);
+      parser_current_bet_amount = hand_type == 1 ? h_->small_blind_amount : h_->big_blind_amount;
+    }
+    return 0;
+  }
+  // Nobody all in: a hand without a small blind is stored without one; a
+  // hand without a big blind is corrupted.
+  return bigPosted ? 0 : kParseCorrupted;
+}
+
+bool ParsePokerStars::isChatLine(std::string_view l, int* seat) const {
+  if (indexOf(l, kw_.chat_line) < 0) {
+    *seat = -1;
+    return false;
+  }
+  int best = -2;
+  size_t bestLen = 0;
+  for (int i = 0; i < seatLimit(); ++i) {
+    const std::string& name = h_->seat_names[i];
+    if (h_->seat_status[i] == kSeatEmpty || name.empty()) continue;
+    if (startsWith(l, name) && name.size() > bestLen) {
+      best = i;
+      bestLen = name.size();
+    }
+  }
+  *seat = best;
+  return true;
+}
+
+// The longest seated name that begins the line; it must be followed by ":"
+// or a blank ("Bob" must not take the lines of "Bob Smith").
+bool ParsePokerStars::lineStartsWithPlayerName(std::string_view l, int* seat) const {
+  int best = -1;
+  size_t bestLen = 0;
+  for (int i = 0; i < seatLimit(); ++i) {
+    const std::string& name = h_->seat_names[i];
+    if (h_->seat_status[i] == kSeatEmpty || name.empty()) continue;
+    if (name.size() > bestLen && startsWith(l, name)) {
+      best = i;
+      bestLen = name.size();
+    }
+  }
+  *seat = -1;
+  if (best < 0 || l.size() <= bestLen) return false;
+  if (l[bestLen] != ':' && l[bestLen] != ' ') return false;
+  *seat = best;
+  return true;
+}
+
+bool ParsePokerStars::isPlayerActionLine(std::string_view l, int seat) const {
+  size_t n = h_->seat_names[seat].size();
+  if (l.size() > n && l[n] == ':') return true;
+  return indexOf(l, kw_.leaves_table, n) >= 0 || indexOf(l, kw_.sitting_out, n) >= 0;
+}
+
+void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
+  size_t n = h_->seat_names[seat].size();
+  std::string_view rest = l.substr(n);
+  bool allin = indexOf(rest, kw_.allin) > 0;
+  auto amountAfter = [&](std::string_view keyword) { return amountAt(l, n + keyword.size()); };
+
+  if (beginsWithWord(rest, kw_.check_action)) {
+    record(seat, 4, 0, l);
+  } else if (beginsWithWord(rest, kw_.fold_action) && h_->running_stacks[seat] > 0) {
+    record(seat, 3, 0, l);
+    h_->fold_streets[seat] = h_->current_street;
+    h_->still_in_hand[seat] = false;
+  } else if (startsWith(rest, kw_.doesnt_show)) {
+    record(seat, 87, 0, l);
+  } else if (startsWith(rest, kw_.leaves_table)) {
+    record(seat, 88, 0, l);
+    quitting_players[seat] = 1;
+    ++quit_count;
+  } else if (startsWith(rest, kw_.sitting_out)) {
+    record(seat, 23, 0, l);
+  } else if (startsWith(rest, kw_.shows_cards)) {
+    textRecord(seat, l);
+    h_->getHoleCards(between(rest, kw_.shows_cards.size(), kw_.cards_end), seat, 2);
+  } else if (startsWith(rest, kw_.bet_action)) {
+    int64_t amount = amountAfter(kw_.bet_action);
+    if (amount < 0) return textRecord(seat, l);
+    record(seat, allin ? 18 : 7, amount, l);
+    parser_current_bet_amount = amount;
+    h_->running_stacks[seat] -= amount;
+    parser_current_bets[seat] = amount;
+    parser_main_pot += amount;
+  } else if (startsWith(rest, kw_.call_action)) {
+    int64_t amount = amountAfter(kw_.call_action);
+    if (amount < 0) return textRecord(seat, l);
+    record(seat, allin ? 19 : 5, amount, l);
+    h_->running_stacks[seat] -= amount;
+    parser_current_bets[seat] = parser_current_bet_amount;
+    parser_main_pot += amount;
+  } else if (startsWith(rest, kw_.raise_action)) {
+    int64_t raise = amountAfter(kw_.raise_action);
+    if (raise < 0) return textRecord(seat, l);
+    int64_t newBet = parser_current_bet_amount + raise;
+    record(seat, allin ? 20 : 8, newBet, l);
+    parser_current_bet_amount = newBet;
+    int64_t put = newBet - parser_current_bets[seat];
+    h_->running_stacks[seat] -= put;
+    parser_main_pot += put;
+    parser_current_bets[seat] = newBet;
+  } else {
+    return textRecord(seat, l);
+  }
+  if (action_code == 18 || action_code == 19 || action_code == 20) {
+    allin_players[seat] = true;
+    ++allin_count;
+  }
+}
+
+bool ParsePokerStars::handleUncalledBet(std::string_view l) {
+  int64_t amount = amountAt(l, kw_.uncalled_bet.size());
+  if (amount < 0) return true;
+  // The player is the whole text after "returned to ".
+  int r = indexOf(l, kw_.uncalled_returned_to, kw_.uncalled_bet.size());
+  if (r < 0) return true;
+  int seat = h_->seatFromName(trimmed(l.substr(r + kw_.uncalled_returned_to.size())));
+  if (seat < 0) return true;
+  record(seat, h_->playersStillIn() == 1 ? 14 : 22, amount, l);
+  overbet_returned[seat] = true;
+  h_->running_stacks[seat] += amount;
+  return false;
+}
+
+int ParsePokerStars::actionSection() {
+  for (;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return kParseTruncated;
+    }
+    std::string_view l = line();
+    int seat = -1;
+    if (startsWith(l, kw_.flop_line)) {
+      record(-1, 99);
+      nextStreet(1);
+      int b = indexOf(l, kw_.flop_cards_start);
+      if (b >= 0) {
+        std::string_view cards = between(l, b + kw_.flop_cards_start.size(), kw_.cards_end);
+        if (cards.size() >= 8) h_->getFlopCards(cards, 3);
+      }
+      record(-1, 0, 0, l);
+    } else if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
+      record(-1, 99);
+      nextStreet(startsWith(l, kw_.turn_line) ? 2 : 3);
+      int b = indexOf(l, kw_.turn_card_start);
+      if (b >= 0) {
+        std::string_view card = between(l, b + kw_.turn_card_start.size(), kw_.cards_end);
+        if (card.size() >= 2) h_->getTurnOrRiverCard(card);
+      }
+      record(-1, 0, 0, l);
+    } else if (int c = indexOf(l, kw_.collected);
+               c >= 1 && (indexOf(l, kw_.collected_from_pot) >= 1 ||
+                          indexOf(l, kw_.collected_from_side) >= 1 ||
+                          indexOf(l, kw_.collected_from_main) >= 1)) {
+      section_ended = true;
+      return 0;
+    } else if (startsWith(l, kw_.dealt_to)) {
+      // The cards belong to the player named (some files show every
+      // player's cards this way, the hero's first).
+      int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
+      if (b >= 0) {
+        int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
+        if (to >= 0)
+          h_->getHoleCards(between(l, b + kw_.hole_cards.size(), kw_.cards_end), to, 2);
+      }
+      record(-1, 0, 0, l);
+    } else if (isChatLine(l, &seat)) {
+      chatRecord(seat, l);
+    } else if (startsWith(l, kw_.hole_card_line)) {
+      textRecord(-1, l);
+      before_deal = false;
+    } else if (lineStartsWithPlayerName(l, &seat)) {
+      if (isPlayerActionLine(l, seat))
+        handlePlayerActionLine(l, seat);
+      else
+        textRecord(seat, l);
+    } else if (startsWith(l, kw_.uncalled_bet)) {
+      if (handleUncalledBet(l)) return kParseTruncated;
+    } else if (startsWith(l, kw_.showdown_line)) {
+      record(-1, 82, 0, l);
+    } else if (int j = indexOf(l, kw_.joins_table, 3); j >= 1) {
+      std::string_view name = l.substr(0, j);
+      Scanner sc(l, j);
+      sc.setSkipsBlanks(false);
+      int64_t number = 0;
+      if (sc.scanPast(kw_.joins_at_seat) && sc.scanInt(&number) && number >= 1 &&
+          number <= seatLimit()) {
+        int s = static_cast<int>(number) - 1;
+        record(s, 89, 0, l, name);
+        h_->seat_status[s] = kSeatJoinedDuringHand;
+      } else {
+        textRecord(-1, l);
+      }
+    } else {
+      textRecord(-1, l);
+    }
+  }
+}
+
+void ParsePokerStars::addWinner(int seat) {
+  if (playerWonOrTied(seat) || hand_winner_count >= kMaxSeats) return;
+  hand_winners[hand_winner_count++] = seat;
+}
+
+bool ParsePokerStars::playerWonOrTied(int seat) const {
+  for (int i = 0; i < hand_winner_count; ++i)
+    if (hand_winners[i] == seat) return true;
+  return false;
+}
+
+bool ParsePokerStars::handlePotsWon() {
+  for (;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return true;
+    }
+    std::string_view l = line();
+    if (startsWith(l, kw_.summary_line)) break;
+    int seat = -1;
+    if (isChatLine(l, &seat)) {
+      chatRecord(seat, l);
+      continue;
+    }
+    if (!lineStartsWithPlayerName(l, &seat)) {
+      chatRecord(-1, l);
+      continue;
+    }
+    if (isPlayerActionLine(l, seat)) {
+      handlePlayerActionLine(l, seat);
+      continue;
+    }
+    size_t n = h_->seat_names[seat].size();
+    int c = indexOf(l, kw_.collected, n);
+    if (c < 1) continue;
+    int64_t amount = amountAt(l, c + kw_.collected.size());
+    if (amount < 0) return true;
+    record(seat, 10, amount);
+    if (indexOf(l, kw_.collected_from_side) >= 1) {
+      // The side pot's number: the digits after " from side pot-".
+      std::string number = "1";
+      int m = indexOf(l, kw_.multi_sidepot);
+      if (m >= 1) {
+        size_t d = m + kw_.multi_sidepot.size();
+        size_t e = d;
+        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+        if (e > d) number = std::string(l.substr(d, e - d));
+      }
+      record(seat, 12, amount, l, number);
+      parser_main_pot -= amount;
+    } else {
+      record(seat, 11, amount, l);
+      main_pot_winners.push_back(seat);
+    }
+    addWinner(seat);
+    if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
+        amount == parser_main_pot - h_->small_blind_amount)
+      record(seat, 21, amount);
+    h_->running_stacks[seat] += amount;
+  }
+  if (main_pot_winners.size() >= 2)
+    for (int seat : main_pot_winners) record(seat, 15);
+  return false;
+}
+
+void ParsePokerStars::handleBustoutsAndQuits() {
+  for (int seat = 0; seat < seatLimit(); ++seat) {
+    // An all-in player who won nothing is out, unless chips came back to it
+    // (its bet was not called in full).
+    bool busted = allin_players[seat] && !playerWonOrTied(seat) && !overbet_returned[seat];
+    if (busted) {
+      if (tournament()) {
+        if (h_->seat_status[seat] != kSeatSittingOut) h_->seat_status[seat] = kSeatBusted;
+        record(seat, 16);
+        int p = playerIndex(h_->seat_names[seat]);
+        if (p >= 0) session_.players[p].bo = parser_hand_number;
+        if (h_->busted_count < kMaxSeats) h_->busted_seats[h_->busted_count++] = seat;
+      } else {
+        record(seat, 17);
+      }
+    }
+    if (busted || quitting_players[seat])
+      if (SessionStretch* s = lastStretch(h_->seat_names[seat])) s->hl = parser_hand_number;
+  }
+  if (hand_winner_count > 0 && h_->players_dealt - 1 == h_->busted_count) {
+    record(hand_winners[0], 100);
+    tourney_winner = hand_winners[0];
+  }
+}
+
+bool ParsePokerStars::doHandSummary() {
+  std::string summary = std::string(line()) + "\n";
+  ++pos_;
+  int seat = -1;
+  auto chatOrAppend = [&](std::string_view l) {
+    if (isChatLine(l, &seat))
+      chatRecord(seat, l);
+    else {
+      summary += l;
+      summary += '\n';
+    }
+  };
+  for (;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return true;
+    }
+    std::string_view l = line();
+    if (startsWith(l, kw_.total_pot)) break;
+    chatOrAppend(l);
+  }
+  std::string_view totalLine = line();
+  int64_t total = amountAt(totalLine, kw_.total_pot.size());
+  if (total < 0) return true;
+  record(-1, 13, total);
+  int r = indexOf(totalLine, kw_.rake);
+  if (r < 0) return true;
+  int64_t rake = amountAt(totalLine, r + kw_.rake.size());
+  if (rake < 0) return true;
+  if (rake != 0) record(-1, 25, rake);
+  summary += totalLine;
+  summary += '\n';
+  for (++pos_;; ++pos_) {
+    if (atEnd()) {
+      ran_out = true;
+      return true;
+    }
+    std::string_view l = line();
+    if (startsWith(l, kw_.seat_start)) break;
+    if (startsWith(l, kw_.board)) {
+      summary += l;
+      summary += '\n';
+      h_->getPSBoardCards(l, kw_.board.size());
+      continue;
+    }
+    chatOrAppend(l);
+  }
+  for (; !atEnd() && !isTitle(line()); ++pos_) {
+    std::string_view l = line();
+    if (!startsWith(l, kw_.seat_start)) {
+      chatOrAppend(l);
+      continue;
+    }
+    summary += l;
+    summary += '\n';
+    Scanner sc(l, kw_.seat_start.size());
+    sc.setSkipsBlanks(false);
+    int64_t number = 0;
+    if (!sc.scanInt(&number) || number < 1 || number > kMaxSeats) continue;
+    int s = static_cast<int>(number) - 1;
+    int k = indexOf(l, kw_.summary_showed, 8);
+    size_t keyLen = kw_.summary_showed.size();
+    if (k < 1) {
+      k = indexOf(l, kw_.mucked_cards, 8);
+      keyLen = kw_.mucked_cards.size();
+    }
+    if (k >= 1) h_->getHoleCards(between(l, k + keyLen, kw_.cards_end), s, 2);
+  }
+  record(-1, 9, 0, summary);
+  record(-1, 99);
+  return false;
+}
+
+bool ParsePokerStars::addInfoDictToHand(int handId) {
+  int named = 0;
+  for (int seat = 0; seat < kMaxSeats; ++seat) {
+    const std::string& name = h_->seat_names[seat];
+    // Every seat, empty ones too, so a name seen here last is not taken for
+    // a player who left when the seat has been empty since.
+    prev_hand_names[seat] = name;
+    if (seat >= seatLimit() || name == kEmptySeatName) continue;
+    int p = playerIndex(name);
+    if (p >= 0) session_.setSeatPlayer(handId, seat, p);
+    ++named;
+  }
+  return named < 2;
+}
+
+PokerStarsFileResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
+                                         const std::string& dataFolder, bool liveFile) {
+  PokerStarsFileResult result;
+  std::optional<std::vector<std::string>> lines = readHandHistoryLines(filePath);
+  if (!lines) {
+    result.errCode = kParseTruncated;
+    return result;
+  }
+  ParsePokerStars parser;
+  parser.setLiveFile(liveFile);
+  PlistValue sessions = PlistValue::dict();
+  parser.parsePokerStars(*lines, sessionId, dataFolder, sessions, result.hudTableName,
+                         result.errCode);
+  if (result.errCode == 0) {
+    result.sessionPath = parser.sessionPath();
+    result.entry = parser.sessionEntry();
+  } else {
+    result.hudTableName.clear();
+  }
+  return result;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,272 @@
+#pragma once
+
+// The PokerStars hold'em parser: turns the text lines of one session (one
+// cash table or one tournament) into one session file and the session's
+// entry in SupportDict.
+//
+//   ParsePokerStars parser;
+//   parser.setHandBuilder(&importHand);          // optional: the import's own
+//   std::string hud;
+//   int err = 0;
+//   parser.parsePokerStars(lines, sessionId, dataFolder, supportDict, hud, err);
+//   // err 0: the file is at parser.sessionPath(), supportDict[sessionId] holds
+//   // the entry, hud the last table name; the HandBuilder holds the session's
+//   // game type, real-money flag and session type.
+//
+// One English wording is known (the French and Italian clients' files are
+// read with it). Nothing is written unless the whole session parsed.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "import/SessionFile.h"
+#include "parsers/HandBuilder.h"
+#include "parsers/Scanner.h"
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+class ParsePokerStars {
+ public:
+  ParsePokerStars();
+  virtual ~ParsePokerStars() = default;
+  ParsePokerStars(const ParsePokerStars&) = delete;
+  ParsePokerStars& operator=(const ParsePokerStars&) = delete;
+
+  // The hand under construction to use (the import's); without one the parser
+  // uses a builder of its own.
+  void setHandBuilder(HandBuilder* hand) { h_ = hand ? hand : &ownHand_; }
+  HandBuilder& handBuilder() { return *h_; }
+
+  // A live file (its newest file is still being written): when the lines end
+  // inside the session's last hand, that hand is "not yet written" and the
+  // complete hands before it are stored. Off by default.
+  void setLiveFile(bool live) { liveFile_ = live; }
+
+  // Parses one session's lines. On success (errCode 0) writes the session file
+  // at sessionFilePath(dataFolder, "dt", sessionName), stores the session entry
+  // under sessionName in sessionsDict (replacing an older one) and appends the
+  // last hand's table name to hudTableName. On failure errCode is negative and
+  // nothing is written or stored.
+  void parsePokerStars(std::span<const std::string> lines, const std::string& sessionName,
+                       const std::string& dataFolder, PlistValue& sessionsDict,
+                       std::string& hudTableName, int& errCode);
+
+  // PokerStars summary files give no results: nothing is done.
+  void parsePSSummary(std::span<const std::string> lines, PlistValue& resultsDict,
+                      int& errCode) {}
+
+  // The seat index of the hero from the first seat line carrying its name,
+  // looking from lines[from]; -1 at "*** HOLE CARDS ***" or the end.
+  int getHeroSeat(std::span<const std::string> lines, size_t from) const;
+
+  // After a parse: the session as written, its path and its entry.
+  const SessionFile& session() const { return session_; }
+  const std::string& sessionPath() const { return sessionPath_; }
+  const PlistValue& sessionEntry() const { return entry_; }
+
+ protected:
+  // The markers of the format.
+  struct Keywords {
+    std::string_view hand_title_start = "PokerStars Game #";
+    std::string_view hand_title_end = ": ";
+    std::string_view tournament_start = ": Tournament #";
+    std::string_view tournament_end = ", ";
+    std::string_view freeroll = "Freeroll ";
+    std::string_view fpp = "FPP ";
+    std::string_view table_start = "Table '";
+    std::string_view table_end = "'";
+    std::string_view play_money = "(Play Money)";
+    std::string_view button_seat_start = "Seat #";
+    std::string_view blind_start = " (";
+    std::string_view level_tourney = " Level ";
+    std::string_view blind_divider = "/";
+    std::string_view date_start = "- ";
+    std::string_view dealt_to = "Dealt to ";
+    std::string_view hole_cards = " [";
+    std::string_view chat_line = " said, \"";
+    std::string_view seat_start = "Seat ";
+    std::string_view stack_start = " (";
+    std::string_view small_blind_post = ": posts small blind ";
+    std::string_view big_blind_post = ": posts big blind ";
+    std::string_view ante_post = ": posts the ante ";
+    std::string_view both_blind_post = ": posts small & big blinds ";
+    std::string_view hole_card_line = "*** HOLE CARDS ***";
+    std::string_view flop_line = "*** FLOP ***";
+    std::string_view turn_line = "*** TURN ***";
+    std::string_view river_line = "*** RIVER *** ";
+    std::string_view flop_cards_start = " [";
+    std::string_view turn_card_start = "] [";
+    std::string_view cards_end = "]";
+    std::string_view uncalled_bet = "Uncalled bet (";
+    std::string_view uncalled_returned_to = "returned to ";
+    std::string_view collected = " collected ";
+    std::string_view collected_from_pot = " from pot";
+    std::string_view collected_from_main = " from main pot";
+    std::string_view collected_from_side = " from side pot";
+    std::string_view multi_sidepot = " from side pot-";
+    std::string_view doesnt_show = ": doesn't show hand";
+    std::string_view shows_cards = ": shows [";
+    std::string_view mucked_cards = " mucked [";
+    std::string_view showdown_line = "*** SHOW DOWN ***";
+    std::string_view summary_line = "*** SUMMARY ***";
+    std::string_view summary_showed = " showed [";
+    std::string_view total_pot = "Total pot ";
+    std::string_view rake = "| Rake ";
+    std::string_view board = "Board [";
+    std::string_view check_action = ": checks ";
+    std::string_view fold_action = ": folds ";
+    std::string_view call_action = ": calls ";
+    std::string_view bet_action = ": bets ";
+    std::string_view raise_action = ": raises ";
+    std::string_view allin = " and is all-in";
+    std::string_view joins_table = " joins the table";
+    std::string_view joins_at_seat = "at seat #";
+    std::string_view leaves_table = " leaves the table";
+    std::string_view sitting_out = " is sitting out";
+  };
+
+  // ---- session steps ----
+  virtual void initParserKeywords();
+  void initGlobals();
+  void initSessionGlobals();
+  // Each answers true on failure, with err set.
+  virtual bool getAllSessionInfo(const std::string& sessionName, int& err);
+  bool getSessionInfoFromFirstLine(std::string_view title, int& err);
+  virtual int sessionTypeFromTitle(std::string_view title) const;
+  void getCurrency(std::string_view title);
+  virtual void getSessionIDandBuyinAndFee(std::string_view title, Scanner& sc);
+  // 0, or the error of an unreadable blind.
+  virtual int getBlinds(Scanner& sc);
+  virtual void getDateAndTime(Scanner& sc);
+  // Reads the table name of a table line into parser_table_name; false when
+  // it has none. `end` gets the position after the name.
+  virtual bool getTableName(std::string_view line, size_t* end);
+  virtual void getNewTournamentTableName(std::string_view line);
+  virtual std::string displayTitlePrefix() const { return "PokerStars #"; }
+  void initTitleForSession(const std::string& sessionName);
+  bool getHeroName(size_t from, int& err);
+  void addHeaderToSession(const std::string& sessionName);
+  void putHeroInNewSeat();
+
+  // ---- hand loop ----
+  void parseHands(int& err);
+  // Steps of one hand before the seats; -1/-2/-30 on failure. Leaves pos_ at
+  // the first seat line.
+  virtual int handSetUp(std::string_view title);
+  int findPlayersAndStacks();
+  void findMissingPlayers();
+  void updatePlayerRecords();
+  // 0, or the error that ends the parse.
+  virtual int findBlindsAndPosts();
+  virtual bool isPostsEnd(std::string_view line) const;
+  virtual int actionSection();
+  bool isChatLine(std::string_view line, int* seat) const;
+  bool lineStartsWithPlayerName(std::string_view line, int* seat) const;
+  virtual bool isPlayerActionLine(std::string_view line, int seat) const;
+  virtual void handlePlayerActionLine(std::string_view line, int seat);
+  bool handleUncalledBet(std::string_view line);
+  virtual bool handlePotsWon();
+  void handleBustoutsAndQuits();
+  void handleTableChange();
+  bool doHandSummary();
+  bool addInfoDictToHand(int handId);
+  bool playerWonOrTied(int seat) const;
+  void addWinner(int seat);
+  void nextStreet(int street);
+
+  // ---- helpers ----
+  // Appends a record of the hand; counts the betting order ("id").
+  void record(int seat, int code, int64_t amount = 0, std::string_view text = {},
+              std::string_view chat = {});
+  void textRecord(int seat, std::string_view line) { record(seat, -1, 0, line); }
+  void chatRecord(int seat, std::string_view line) { record(seat, -1, 0, {}, line); }
+  // An amount at `pos` of a line: cents (cash) or chips; negative when unreadable.
+  int64_t amountAt(std::string_view line, size_t pos);
+  bool isTitle(std::string_view line) const;
+  bool atEnd() const { return pos_ >= lines_.size(); }
+  std::string_view line() const { return lines_[pos_]; }
+  bool validSeat(int seat) const { return seat >= 0 && seat < seatLimit(); }
+  int seatLimit() const;
+  int playerIndex(const std::string& name) const;
+  int addPlayer(const std::string& name, int seat);
+  SessionStretch* firstOpenStretch(const std::string& name);
+  SessionStretch* lastStretch(const std::string& name);
+  bool tournament() const { return h_->session_type == 2; }
+
+  Keywords kw_;
+  HandBuilder ownHand_;
+  HandBuilder* h_ = &ownHand_;
+  bool liveFile_ = false;
+
+  std::span<const std::string> lines_;
+  size_t pos_ = 0;
+  SessionFile session_;
+  std::string sessionPath_;
+  PlistValue entry_;
+  std::unordered_map<std::string, int> players_;  // name -> player record
+
+  // Session values.
+  std::string parser_display_title;
+  std::string session_date;
+  std::string parser_hero_name;
+  std::string parser_table_name;
+  std::string parser_prev_table_name;
+  std::string parser_game_name;
+  std::string parser_currency_symbol;
+  std::string parser_limits_or_blinds;
+  std::string parser_tournament_id;
+  std::string parser_play_buyin_string;
+  int parser_currency_type = 1;
+  int game_type = 2;
+  int hand_type = 2;
+  double parser_buyin = 0;
+  double parser_fee = 0;
+  int parser_hand_number = 0;
+  std::array<std::string, kMaxSeats> prev_hand_names;
+  int tourney_winner = -1;
+  int hero_first_hand_seat = -1;
+  int hero_seat_index = -1;
+  int final_table_hand = 0;
+
+  // Hand values.
+  int action_index = 0;
+  int action_code = -1;
+  bool before_deal = true;
+  bool section_ended = false;
+  std::array<int, kMaxSeats> hand_winners{};
+  int hand_winner_count = 0;
+  std::vector<int> main_pot_winners;
+  std::array<int64_t, kMaxSeats> parser_current_bets{};
+  int64_t parser_current_bet_amount = 0;
+  int64_t parser_main_pot = 0;
+  std::array<bool, kMaxSeats> allin_players{};
+  int allin_count = 0;
+  std::array<bool, kMaxSeats> overbet_returned{};
+  std::array<int, kMaxSeats> quitting_players{};
+  int quit_count = 0;
+  bool table_changed = false;
+  int64_t prev_hero_stack = 0;
+  int prev_hero_seat = -1;
+  // Set when the lines ran out inside a hand.
+  bool ran_out = false;
+};
+
+// Reads one hand-history file and parses all of its lines as one session
+// under `sessionId`, writing into `dataFolder` (a small entry for the import
+// driver and the tests). An unreadable file gives -1.
+struct PokerStarsFileResult {
+  int errCode = 0;
+  std::string sessionPath;   // the session file, on success
+  PlistValue entry;          // the session entry, on success
+  std::string hudTableName;  // the last hand's table name, on success
+};
+PokerStarsFileResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
+                                         const std::string& dataFolder, bool liveFile = false);
+
+}  // namespace tarnwick

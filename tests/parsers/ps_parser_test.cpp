@@ -1,0 +1,501 @@
+// The PokerStars parser on small hand histories written for the cases they
+// show: one session's file and entry, the records of a hand, pots, faults of
+// names and duplicates, encodings, play money, a sit-and-go, errors and cut
+// files, and the Omaha parsers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "import/SessionFile.h"
+#include "parsers/ParseOmaha.h"
+#include "parsers/ParsePokerStars.h"
+#include "parsers/ParserErrors.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kAludra = "HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt";
+const char* const kAludraId = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:30:00 ET";
+
+fs::path fixture(const std::string& name) { return fs::path(TARNWICK_TEST_DIR) / "fixtures" / name; }
+
+std::vector<std::string> fixtureLines(const std::string& name) {
+  auto lines = readHandHistoryLines(fixture(name).string());
+  EXPECT_TRUE(lines.has_value()) << name;
+  return lines ? *lines : std::vector<std::string>{};
+}
+
+struct Parsed {
+  int err = 99;
+  std::string path;
+  PlistValue entry;
+  PlistValue sessions = PlistValue::dict();
+  std::string hud;
+  SessionFile file;
+  PlistValue raw;  // the session file as written
+};
+
+Parsed parse(const std::vector<std::string>& lines, const std::string& id,
+             const testing::ScratchDir& data, bool live = false) {
+  Parsed p;
+  ParsePokerStars parser;
+  parser.setLiveFile(live);
+  parser.parsePokerStars(lines, id, data.str(), p.sessions, p.hud, p.err);
+  if (p.err == 0 && !parser.sessionPath().empty()) {
+    p.path = parser.sessionPath();
+    p.entry = parser.sessionEntry();
+    if (auto f = SessionFile::read(p.path)) p.file = *f;
+    if (auto r = PlistValue::readFile(p.path)) p.raw = *r;
+  }
+  return p;
+}
+
+// The records of a street without text-only (-1) and street-opening (0) ones.
+std::vector<SessionAction> actions(const SessionHand& hand, int street) {
+  std::vector<SessionAction> out;
+  for (const SessionAction& a : hand.streets.at(street))
+    if (a.ac != -1 && a.ac != 0) out.push_back(a);
+  return out;
+}
+
+std::vector<SessionAction> withCode(const SessionHand& hand, int code) {
+  std::vector<SessionAction> out;
+  for (const auto& street : hand.streets)
+    for (const SessionAction& a : street)
+      if (a.ac == code) out.push_back(a);
+  return out;
+}
+
+TEST(ParsePokerStars, CashSessionFileHeaderAndEntry) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines(kAludra), kAludraId, data);
+  ASSERT_EQ(p.err, 0);
+  EXPECT_EQ(p.path, data.str() +
+                        "/2009/5/Aludra IV Hold'em No Limit ($0.01.$0.02) - 2009.05.12 14.30.00 "
+                        "ET.plist");
+  EXPECT_TRUE(fs::exists(p.path));
+  const PlistValue& h = *p.raw.find("0");
+  struct { const char* key; const char* value; } header[] = {
+      {"sn", "PS"}, {"st", "Cash"}, {"sc", "9"}, {"nb", "0.01/0.02"}, {"sd", "1"},
+      {"rm", "1"}, {"dt", "2009/05/12 14:30"}, {"pn", "Bob"}, {"hs", "3"}, {"hc", "3"},
+      {"pc", "4"}, {"bu", "0"}, {"fe", "0"}, {"ft", "0"}, {"gt", "nl"}, {"si", kAludraId},
+      {"ti", kAludraId}};
+  for (auto& [key, value] : header) EXPECT_EQ(h.str(key), value) << key;
+  for (const char* absent : {"cs", "ll", "tw"}) EXPECT_FALSE(h.contains(absent)) << absent;
+
+  const PlistValue* entry = p.sessions.find(kAludraId);
+  ASSERT_NE(entry, nullptr);
+  struct { const char* key; const char* value; } fields[] = {
+      {"dt", "2009/05/12 14:30"}, {"pn", "Bob"}, {"sc", "9"}, {"st", "Cash"}, {"sn", "PS"},
+      {"ps", "N"}, {"pc", "4"}, {"rm", "1"}, {"nb", "0.01/0.02"}};
+  for (auto& [key, value] : fields) EXPECT_EQ(entry->str(key), value) << key;
+  for (const char* absent : {"cs", "ll", "tw", "ft"}) EXPECT_FALSE(entry->contains(absent));
+  EXPECT_EQ(p.hud, "Aludra IV");
+
+  // Players in order of first appearance, each with its seat stretches.
+  ASSERT_EQ(p.file.players.size(), 4u);
+  EXPECT_EQ(p.file.players[0].pn, "Anna");
+  EXPECT_EQ(p.file.players[0].si, 2);
+  EXPECT_EQ(p.file.players[2].pn, "Dave");
+  EXPECT_FALSE(p.file.players[2].si.has_value());
+  ASSERT_EQ(p.file.players[0].stretches.size(), 1u);
+  EXPECT_EQ(p.file.players[0].stretches[0].hf, 1);
+  EXPECT_EQ(p.file.players[0].stretches[0].hl, 2);  // lost her stack in hand 2
+  EXPECT_EQ(p.file.players[0].stretches[0].tn, "Aludra IV");
+  EXPECT_EQ(p.file.players[1].stretches[0].hl, 3);  // closed to the hand count
+}
+
+TEST(ParsePokerStars, OneHandsRecords) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines(kAludra), kAludraId, data);
+  ASSERT_EQ(p.err, 0);
+  const SessionHand& hand = p.file.hands.at(0);
+  ASSERT_EQ(hand.streets.size(), 1u);  // ended before the flop
+  struct { int ac; int64_t am; int pl; } want[] = {{1, 1, 2},  {2, 2, 3},  {3, 0, 2},
+                                                  {14, 1, 3}, {10, 2, 3}, {11, 2, 3},
+                                                  {21, 2, 3}, {13, 2, -1}, {9, 0, -1},
+                                                  {99, 0, -1}};
+  std::vector<SessionAction> got = actions(hand, 0);
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].ac, want[i].ac) << i;
+    EXPECT_EQ(got[i].am, want[i].am) << i;
+    EXPECT_EQ(got[i].pl, want[i].pl) << i;
+  }
+  EXPECT_EQ(got[8].tx.rfind("*** SUMMARY ***\nTotal pot $0.02 | Rake $0\n", 0), 0u);
+  EXPECT_EQ(hand.streets[0].front().tx,
+            "PokerStars Game #27853167512:  Hold'em No Limit ($0.01/$0.02) - 2009/05/12 "
+            "14:30:00 ET\n");
+  // The betting order: the deal and the fold are counted, the posts are not.
+  EXPECT_EQ(got[0].id, 0);
+  EXPECT_EQ(got[2].id, 1);
+  EXPECT_EQ(hand.header.seats[3].ch, 1);
+  EXPECT_EQ(hand.header.seats[2].ch, -1);
+  EXPECT_EQ(hand.header.bc, "");
+  EXPECT_EQ(hand.header.si, 2);
+  EXPECT_EQ(hand.header.bi, 3);
+  EXPECT_EQ(hand.header.bt, 2);
+  EXPECT_EQ(hand.header.sa, 1);
+  EXPECT_EQ(hand.header.ba, 2);
+  EXPECT_EQ(hand.header.hn, "27853167512");
+  EXPECT_EQ(hand.header.seats[3].h0 + hand.header.seats[3].h1, "AHKD");
+  EXPECT_EQ(hand.seatPlayers[2], "p0");
+  EXPECT_EQ(hand.seatPlayers[3], "p1");
+}
+
+TEST(ParsePokerStars, SidePotsAllInsAndShowdown) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines(kAludra), kAludraId, data);
+  ASSERT_EQ(p.err, 0);
+  const SessionHand& hand = p.file.hands.at(1);
+  EXPECT_EQ(hand.streets.size(), 4u);
+  EXPECT_EQ(hand.header.bc, "2C7HTSJD3S");
+  // Carl's raise all in to $5, the all-in calls.
+  auto raises = withCode(hand, 20);
+  ASSERT_EQ(raises.size(), 1u);
+  EXPECT_EQ(raises[0].pl, 5);
+  EXPECT_EQ(raises[0].am, 500);
+  auto calls = withCode(hand, 19);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].am, 198);
+  // Pots: the side pots by their numbers, then the main pot.
+  auto sides = withCode(hand, 12);
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_EQ(sides[0].pl, 5);
+  EXPECT_EQ(sides[0].am, 600);
+  EXPECT_EQ(sides[0].ch, "2");
+  EXPECT_EQ(sides[1].pl, 3);
+  EXPECT_EQ(sides[1].ch, "1");
+  auto mains = withCode(hand, 11);
+  ASSERT_EQ(mains.size(), 1u);
+  EXPECT_EQ(mains[0].am, 796);
+  EXPECT_EQ(withCode(hand, 10).size(), 3u);
+  // Anna went all in and won nothing: a cash game's lost stack.
+  auto lost = withCode(hand, 17);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].pl, 2);
+  EXPECT_TRUE(withCode(hand, 16).empty());
+  EXPECT_EQ(hand.header.seats[5].h0 + hand.header.seats[5].h1, "AHAD");
+  EXPECT_EQ(hand.header.seats[0].h0 + hand.header.seats[0].h1, "9S9H");
+}
+
+TEST(ParsePokerStars, SplitPotRaiseChatAndJoin) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines(kAludra), kAludraId, data);
+  ASSERT_EQ(p.err, 0);
+  const SessionHand& hand = p.file.hands.at(2);
+  // "raises $2 to $4" after a $2 bet, by a seat with nothing in yet.
+  std::vector<SessionAction> flop = actions(hand, 1);
+  auto raise = std::find_if(flop.begin(), flop.end(), [](auto& a) { return a.ac == 8; });
+  ASSERT_NE(raise, flop.end());
+  EXPECT_EQ(raise->pl, 3);
+  EXPECT_EQ(raise->am, 400);
+  // Two winners of the main pot: one code 15 each, in the order they
+  // collected, before the summary.
+  std::vector<SessionAction> river = actions(hand, 3);
+  std::vector<int> codes, seats;
+  for (auto& a : river) {
+    codes.push_back(a.ac);
+    seats.push_back(a.pl);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{4, 4, 82, 10, 11, 10, 11, 15, 15, 13, 25, 9, 99}));
+  EXPECT_EQ(seats[7], 0);
+  EXPECT_EQ(seats[8], 3);
+  EXPECT_EQ(river[10].am, 1);  // rake
+  EXPECT_EQ(river[9].am, 818);
+  // Chat of a seated player and of an observer; a player joining a seat.
+  std::vector<SessionAction> chats;
+  for (auto& a : hand.streets[1])
+    if (a.ac == -1 && !a.ch.empty()) chats.push_back(a);
+  ASSERT_EQ(chats.size(), 2u);
+  EXPECT_EQ(chats[0].pl, 5);
+  EXPECT_EQ(chats[0].ch, "Carl said, \"nh\"");
+  EXPECT_EQ(chats[0].tx, "");
+  EXPECT_EQ(chats[1].pl, -2);
+  auto joins = withCode(hand, 89);
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0].pl, 8);
+  EXPECT_EQ(joins[0].ch, "Erik");
+}
+
+// Names that begin other names, a player called "to", a hand without a small
+// blind, a hand repeated after a later one, a title with two times.
+TEST(ParsePokerStars, NamesDuplicatesAndMissingSmallBlind) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines("ps_names_and_duplicates.txt"), "Spica", data);
+  ASSERT_EQ(p.err, 0);
+  EXPECT_EQ(p.file.header.dt, "2009/05/31 23:30");
+  EXPECT_EQ(p.path, data.str() + "/2009/5/Spica.plist");
+
+  const SessionHand& first = p.file.hands.at(0);
+  auto calls = withCode(first, 5);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].pl, 1);  // "Bob: calls"
+  auto raises = withCode(first, 8);
+  ASSERT_EQ(raises.size(), 1u);
+  EXPECT_EQ(raises[0].pl, 2);  // "Bob Smith: raises", not Bob's
+  auto uncalled = withCode(first, 14);
+  ASSERT_EQ(uncalled.size(), 1u);
+  EXPECT_EQ(uncalled[0].pl, 2);  // returned to Bob Smith, not to "to" or Bob
+  EXPECT_EQ(withCode(p.file.hands.at(2), 14).at(0).pl, 0);  // "returned to to"
+
+  // Hand 900002 came twice: the later copy stands in its place, no gap.
+  ASSERT_EQ(p.file.hands.size(), 3u);
+  EXPECT_EQ(p.file.header.hc, 3);
+  EXPECT_EQ(p.file.hands[0].header.hn, "900001");
+  EXPECT_EQ(p.file.hands[1].header.hn, "900002");
+  EXPECT_EQ(p.file.hands[2].header.hn, "900003");
+  bool laterCopy = false;
+  for (auto& a : p.file.hands[1].streets[0]) laterCopy |= a.ch == "Bob said, \"again\"";
+  EXPECT_TRUE(laterCopy);
+  ASSERT_NE(p.raw.find("3"), nullptr);
+  EXPECT_EQ(p.raw.find("4"), nullptr);
+
+  // No small blind posted: stored, without "si".
+  const SessionHand& noSmall = p.file.hands[1];
+  EXPECT_FALSE(noSmall.header.si.has_value());
+  EXPECT_EQ(noSmall.header.bi, 3);
+  EXPECT_FALSE(p.raw.find("2")->find("0")->find("0")->contains("si"));
+}
+
+// The same session as UTF-8, with a BOM and CRLF, as UTF-16LE, and split in
+// two files the second of which starts with a BOM: one session file.
+TEST(ParsePokerStars, EncodingsGiveOneSession) {
+  auto base = readWholeFile(fixture("ps_euro_session.txt").string());
+  ASSERT_TRUE(base.has_value());
+  const std::string& utf8 = *base;
+  auto crlf = [](const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    return out;
+  };
+  auto utf16le = [](const std::string& s) {
+    // The fixture's characters are all in the Basic Multilingual Plane.
+    std::string out = "\xFF\xFE";
+    for (size_t i = 0; i < s.size();) {
+      unsigned char c = s[i];
+      char32_t cp;
+      int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+      cp = n == 1 ? c : n == 2 ? (c & 0x1F) : (c & 0x0F);
+      for (int k = 1; k < n; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      i += n;
+      out += static_cast<char>(cp & 0xFF);
+      out += static_cast<char>(cp >> 8);
+    }
+    return out;
+  };
+  size_t second = utf8.find("PokerStars Game #40000000002");
+  ASSERT_NE(second, std::string::npos);
+
+  std::vector<std::vector<std::string>> variants = {
+      splitLines(decodeHandHistoryText(utf8)),
+      splitLines(decodeHandHistoryText("\xEF\xBB\xBF" + crlf(utf8))),
+      splitLines(decodeHandHistoryText(utf16le(crlf(utf8)))),
+  };
+  std::vector<std::string> joined = splitLines(decodeHandHistoryText(utf8.substr(0, second)));
+  for (auto& l : splitLines(decodeHandHistoryText("\xEF\xBB\xBF" + utf8.substr(second))))
+    joined.push_back(l);
+  variants.push_back(joined);
+
+  std::vector<SessionFile> files;
+  for (size_t v = 0; v < variants.size(); ++v) {
+    testing::ScratchDir data;
+    Parsed p = parse(variants[v], "Vega II", data);
+    ASSERT_EQ(p.err, 0) << v;
+    EXPECT_EQ(p.entry.str("cs"), "2") << v;
+    files.push_back(p.file);
+  }
+  const SessionFile& f = files[0];
+  EXPECT_EQ(f.hands.size(), 2u);
+  EXPECT_EQ(f.players.at(0).pn, "Jos\xC3\xA9");
+  EXPECT_EQ(f.header.cs, 2);
+  EXPECT_TRUE(f.hands[0].header.seats[2].so);  // Mia is sitting out
+  EXPECT_EQ(f.hands[1].header.hn, "40000000002");
+  for (size_t v = 1; v < files.size(); ++v) EXPECT_EQ(files[v], f) << v;
+
+  // A live file cut inside the "é" of the second hand keeps the first hand.
+  size_t cut = utf8.find("Jos\xC3\xA9: posts big blind");
+  ASSERT_NE(cut, std::string::npos);
+  auto cutLines = splitLines(decodeHandHistoryText(utf8.substr(0, cut + 4)));
+  testing::ScratchDir data;
+  Parsed live = parse(cutLines, "Vega II", data, true);
+  ASSERT_EQ(live.err, 0);
+  ASSERT_EQ(live.file.hands.size(), 1u);
+  EXPECT_EQ(live.file.players.at(0).pn, "Jos\xC3\xA9");
+  EXPECT_EQ(parse(cutLines, "Vega II", data).err, kParseTruncated);
+}
+
+TEST(ParsePokerStars, PlayMoneyCashTable) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines("ps_play_money.txt"), "Isonoe II (Play Money) Hold'em", data);
+  ASSERT_EQ(p.err, 0);
+  EXPECT_FALSE(p.raw.find("0")->contains("rm"));
+  EXPECT_FALSE(p.raw.find("0")->contains("cs"));
+  EXPECT_FALSE(p.entry.contains("rm"));
+  EXPECT_EQ(p.entry.str("nb"), "10/20");
+  EXPECT_EQ(p.file.hands.at(0).header.sa, 1000);
+  EXPECT_EQ(p.file.header.sc, 6);
+}
+
+// A sit-and-go: a table change, single and double bust-outs, the winner,
+// finishing places and the first hand of the final table.
+TEST(ParsePokerStars, SitAndGoBustOutsPlacesAndWinner) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines("ps_sit_and_go.txt"), "777000111", data);
+  ASSERT_EQ(p.err, 0);
+  const SessionHeader& h = p.file.header;
+  EXPECT_EQ(h.ti, "PokerStars #777000111: $5.00 + $0.50 No Limit Hold'em (2011/06/10 21:00)");
+  EXPECT_EQ(h.st, "MTT");
+  EXPECT_EQ(h.bu, "5");
+  EXPECT_EQ(h.fe, "0.50");
+  EXPECT_EQ(h.tw, "Hero");
+  EXPECT_EQ(h.ft, 2);
+  EXPECT_TRUE(h.rm);
+  EXPECT_EQ(p.entry.str("tw"), "Hero");
+  EXPECT_EQ(p.entry.str("ft"), "2");
+  EXPECT_EQ(p.entry.str("st"), "MTT");
+  EXPECT_FALSE(p.entry.contains("nb"));
+  EXPECT_EQ(p.hud, "2");
+
+  struct { const char* name; int bo; int fp; } want[] = {
+      {"Ann", 1, 6}, {"Ben", 2, 5}, {"Cat", 2, 4}, {"Dan", 3, 3}, {"Eve", 4, 2}};
+  for (auto& w : want) {
+    int i = p.file.findPlayer(w.name);
+    ASSERT_GE(i, 0) << w.name;
+    EXPECT_EQ(p.file.players[i].bo, w.bo) << w.name;
+    EXPECT_EQ(p.file.players[i].fp, w.fp) << w.name;
+  }
+  const SessionPlayer& hero = p.file.players[p.file.findPlayer("Hero")];
+  EXPECT_EQ(hero.bo, -1);
+  ASSERT_EQ(hero.stretches.size(), 2u);
+  EXPECT_EQ(hero.stretches[0].hl, 1);
+  EXPECT_EQ(hero.stretches[0].tn, "1");
+  EXPECT_EQ(hero.stretches[1].hf, 2);
+  EXPECT_EQ(hero.stretches[1].hl, 4);
+  EXPECT_EQ(hero.stretches[1].si, 7);
+  EXPECT_EQ(hero.stretches[1].tn, "2");
+
+  auto busts = withCode(p.file.hands.at(1), 16);
+  ASSERT_EQ(busts.size(), 2u);
+  EXPECT_EQ(p.file.hands[1].header.aa, 5);
+  auto won = withCode(p.file.hands.at(3), 100);
+  ASSERT_EQ(won.size(), 1u);
+  EXPECT_EQ(won[0].pl, 7);
+}
+
+// Lines a parse cannot use, and where their errors come from.
+TEST(ParsePokerStars, ErrorCodes) {
+  std::vector<std::string> hand = fixtureLines(kAludra);
+  hand.resize(15);  // the first hand
+  auto with = [&](size_t index, std::string line) {
+    std::vector<std::string> l = hand;
+    l[index] = std::move(line);
+    return l;
+  };
+  auto without = [&](size_t index) {
+    std::vector<std::string> l = hand;
+    l.erase(l.begin() + index);
+    return l;
+  };
+  const std::string title = hand[0];
+  auto game = [&](const std::string& name) {
+    std::string t = title;
+    t.replace(t.find("Hold'em No Limit"), 16, name);
+    return with(0, t);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int err;
+  } cases[] = {
+      {"no title", std::vector<std::string>(hand.begin() + 1, hand.end()), kParseTruncated},
+      {"omaha", game("Omaha Pot Limit"), kParseOmaha},
+      {"stud", game("7 Card Stud Limit"), kParseStud},
+      {"razz", game("Razz Limit"), kParseRazz},
+      {"draw", game("Triple Draw 2-7 Lowball Limit"), kParseGame},
+      {"no table line", without(1), kParseTruncated},
+      {"no hero", with(7, "Dealt to"), kParseTruncated},
+      {"stack unreadable", with(3, "Seat 4: Bob ($99999999999999 in chips)"), kParseTruncated},
+      {"post unreadable", with(5, "Bob: posts big blind $99999999999999"), kParseCorrupted},
+      {"no big blind", without(5), kParseCorrupted},
+      {"one player", without(2), kParseCorrupted},
+      {"seat 11", with(3, "Seat 11: Bob ($2 in chips)"), kParseCorrupted},
+      {"blind unreadable", with(0, "PokerStars Game #1:  Hold'em No Limit"), kParseTruncated},
+      {"uncalled bet to nobody", with(9, "Uncalled bet ($0.01) returned to Zoe"),
+       kParseTruncated},
+  };
+  for (const Case& c : cases) {
+    testing::ScratchDir data;
+    Parsed p = parse(c.lines, "id", data);
+    EXPECT_EQ(p.err, c.err) << c.what;
+    EXPECT_FALSE(p.sessions.contains("id")) << c.what;
+    EXPECT_TRUE(fs::is_empty(data.path())) << c.what;
+  }
+
+  // A later hand of another game ends the session.
+  std::vector<std::string> mixed = hand;
+  std::vector<std::string> omaha = game("Omaha Pot Limit");
+  mixed.insert(mixed.end(), omaha.begin(), omaha.end());
+  testing::ScratchDir data;
+  EXPECT_EQ(parse(mixed, "id", data).err, kParseGame);
+}
+
+// A file that ends inside its last hand, wherever the end falls: a live file
+// keeps its complete hands, any other file is truncated.
+TEST(ParsePokerStars, CutInsideTheLastHand) {
+  std::vector<std::string> all = fixtureLines(kAludra);
+  size_t third = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].rfind("PokerStars Game #27853167514", 0) == 0) third = i;
+  ASSERT_GT(third, 0u);
+  // Cut after: the title, the table line, a seat, a post, an action, a pot
+  // line, the summary's first line, the total pot.
+  for (const char* last : {"PokerStars Game #27853167514", "Table '", "Seat 4: Bob",
+                           "Dave: posts big blind", "Bob: raises $0.04", "Dave collected",
+                           "*** SUMMARY ***", "Total pot $8.18"}) {
+    size_t end = third;
+    while (end < all.size() && all[end].rfind(last, 0) != 0) ++end;
+    ASSERT_LT(end, all.size()) << last;
+    std::vector<std::string> lines(all.begin(), all.begin() + end + 1);
+    testing::ScratchDir data;
+    Parsed live = parse(lines, kAludraId, data, true);
+    ASSERT_EQ(live.err, 0) << last;
+    EXPECT_EQ(live.file.hands.size(), 2u) << last;
+    EXPECT_EQ(live.file.header.hc, 2) << last;
+    EXPECT_EQ(parse(lines, kAludraId, data).err, kParseTruncated) << last;
+  }
+  // With no complete hand there is nothing to store.
+  std::vector<std::string> first(all.begin(), all.begin() + 8);
+  testing::ScratchDir data;
+  EXPECT_EQ(parse(first, kAludraId, data, true).err, kParseTruncated);
+  EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+TEST(ParseOmaha, BothSitesAnswerOmahaAndWriteNothing) {
+  testing::ScratchDir data;
+  std::vector<std::string> lines = fixtureLines(kAludra);
+  PlistValue sessions = PlistValue::dict();
+  std::string hud;
+  int ft = 0, ps = 0;
+  ParseFTOmaha().parseFTOmaha(lines, "a", data.str(), sessions, hud, ft);
+  ParsePSOmaha().parsePSOmaha(lines, "b", data.str(), sessions, hud, ps);
+  EXPECT_EQ(ft, kParseOmaha);
+  EXPECT_EQ(ps, kParseOmaha);
+  EXPECT_EQ(sessions.size(), 0u);
+  EXPECT_EQ(hud, "");
+  EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+}  // namespace
+}  // namespace tarnwick
