@@ -134,11 +134,27 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   EXPECT_EQ(selected[0].row(), rowOf(c, "PS 7"));
   EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
 
+  // The same session stored again with a later date moves; it is not listed
+  // twice.
+  QSignalSpy removed(c.mainWindow()->sessionModel(), &QAbstractItemModel::rowsRemoved);
+  c.supportDict()->setEntry("PS 10",
+                           SessionEntry(sessionEntry("2009/01/01 09:00", "Ann", "PS", "MTT")));
+  c.addNewSessionToAllSessionsDict("PS 10");
+  c.sortAllSessionsArrayAndUpdateSessionTable();
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(inserted.count(), 2);
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(c.mainWindow()->sessionModel()->rowCount(), 4);
+  EXPECT_EQ(rowOf(c, "PS 10"), 3);
+  EXPECT_EQ(c.mainWindow()->session_table->selectionModel()->selectedRows().value(0).row(),
+            rowOf(c, "PS 7"));
+
   // Hidden names show "Hero" in every row, new ones included, without
   // touching the records.
   c.mainWindow()->sessionModel()->setHideNames(1);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(c, r, SessionTableModel::PlayerColumn), "Hero");
-  EXPECT_EQ((*c.sessionList().sorted())[0].player, "Ann");
+  auto all = c.sessionList().sorted();
+  EXPECT_EQ((*all)[all->indexOf("FT 9")].player, "Bob");
   c.quit();
 }
 
