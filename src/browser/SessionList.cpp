@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/SupportDict.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
 #include "platform/time/LocalTime.h"
@@ -52,10 +53,6 @@ std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
   return SessionRecord{sessionId, dt, entry.str("pn"), entry.str("sn"), entry.str("st"), *path};
 }
 
-bool isSpecialSupportKey(const std::string& key) {
-  return key == "files" || key == "folders" || key == "skipped" || key == "sfiles";
-}
-
 SessionList::SessionList(std::string dataFolder)
     : dataFolder_(std::move(dataFolder)),
       sorted_(std::make_shared<SessionListSnapshot>()),
@@ -67,14 +64,14 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
   if (supportDict && supportDict->isDict()) {
     // The thresholds count the entries that could be listed.
     for (const auto& [key, value] : supportDict->dictItems())
-      if (value.isDict() && !isSpecialSupportKey(key) && !value.contains("error")) ++listable;
+      if (value.isDict() && !SupportDict::isSpecialKey(key) && !value.contains("error")) ++listable;
 
     // With a history of their own, the user does not need the
     // demonstration sessions: up to nine of them are left out.
     int demosToLeaveOut = listable >= kDemoLeaveOutThreshold ? kDemoLeaveOutMax : 0;
     records.reserve(static_cast<size_t>(listable));
     for (const auto& [key, value] : supportDict->dictItems()) {
-      if (!value.isDict() || isSpecialSupportKey(key)) continue;
+      if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
       if (demosToLeaveOut > 0 && isDemoKey(key)) {
         --demosToLeaveOut;
         continue;
@@ -92,7 +89,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
 std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(
     const PlistValue& supportDict, const std::string& sessionId) {
   const PlistValue* entry = supportDict.find(sessionId);
-  if (!entry || !entry->isDict() || isSpecialSupportKey(sessionId) || entry->contains("error"))
+  if (!entry || !entry->isDict() || SupportDict::isSpecialKey(sessionId) || entry->contains("error"))
     return std::nullopt;
   auto record = makeSessionRecord(dataFolder_, sessionId, *entry);
   if (!record) return std::nullopt;

@@ -62,9 +62,6 @@ std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
                                                const std::string& sessionId,
                                                const PlistValue& entry);
 
-// SupportDict keys whose dictionaries are no session entries.
-bool isSpecialSupportKey(const std::string& key);
-
 // The session list: every imported session newest first, with the indices
 // and counts that the navigation, the panes and the HUD use.
 //
