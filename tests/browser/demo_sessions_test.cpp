@@ -6,6 +6,9 @@
 #include <regex>
 #include <vector>
 
+#include "common/TestSupport.h"
+#include "parsers/ParseFullTilt.h"
+#include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {
@@ -62,6 +65,22 @@ TEST(DemonstrationSessions, SmallNamedForLeavingOutAndConsistent) {
     }
     for (size_t h = 1; h < chips.size(); ++h)
       EXPECT_EQ(chips[h - 1] - rakes[h - 1], chips[h]) << "hand " << h + 1;
+    // The import's parsers read every hand.
+    testing::ScratchDir data;
+    std::string sessionPath;
+    if (pokerstars) {
+      auto parsed = parsePokerStarsFile(item.path().string(), id, data.str());
+      EXPECT_EQ(parsed.errCode, 0);
+      sessionPath = parsed.sessionPath;
+    } else {
+      auto parsed = parseFullTiltFile(item.path().string(), id, data.str());
+      EXPECT_EQ(parsed.errorCode, 0);
+      sessionPath = parsed.sessionFilePath;
+    }
+    auto session = PlistValue::readFile(sessionPath);
+    ASSERT_TRUE(session) << sessionPath;
+    EXPECT_TRUE(session->contains(std::to_string(hands)));
+    EXPECT_FALSE(session->contains(std::to_string(hands + 1)));
     EXPECT_GE(hands, 5);
     EXPECT_LE(hands, 20);
     EXPECT_TRUE(id.rfind(tournament ? "999999999" : "Demo ", 0) == 0) << id;
