@@ -49,6 +49,15 @@ std::string_view between(std::string_view s, size_t start, std::string_view end)
   return s.substr(start, e == std::string_view::npos ? std::string_view::npos : e - start);
 }
 
+// Card text with every byte of a multi-byte character made "?": a damaged
+// card must not put half a character into a card string.
+std::string cardText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return out;
+}
+
 // Money formats of the display title, from a fixed table.
 std::string moneyText(double units, int currencyType) {
   char buf[64];
@@ -959,7 +968,7 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
     record(seat, 23, 0, l);
   } else if (startsWith(rest, kw_.shows_cards)) {
     textRecord(seat, l);
-    h_->getHoleCards(between(rest, kw_.shows_cards.size(), kw_.cards_end), seat, 2);
+    h_->getHoleCards(cardText(between(rest, kw_.shows_cards.size(), kw_.cards_end)), seat, 2);
   } else if (startsWith(rest, kw_.bet_action)) {
     int64_t amount = amountAfter(kw_.bet_action);
     if (amount < 0) return textRecord(seat, l);
@@ -1022,7 +1031,7 @@ int ParsePokerStars::actionSection() {
       int b = indexOf(l, kw_.flop_cards_start);
       if (b >= 0) {
         std::string_view cards = between(l, b + kw_.flop_cards_start.size(), kw_.cards_end);
-        if (cards.size() >= 8) h_->getFlopCards(cards, 3);
+        if (cards.size() >= 8) h_->getFlopCards(cardText(cards), 3);
       }
       record(-1, 0, 0, l);
     } else if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
@@ -1031,7 +1040,7 @@ int ParsePokerStars::actionSection() {
       int b = indexOf(l, kw_.turn_card_start);
       if (b >= 0) {
         std::string_view card = between(l, b + kw_.turn_card_start.size(), kw_.cards_end);
-        if (card.size() >= 2) h_->getTurnOrRiverCard(card);
+        if (card.size() >= 2) h_->getTurnOrRiverCard(cardText(card));
       }
       record(-1, 0, 0, l);
     } else if (int c = indexOf(l, kw_.collected);
@@ -1047,7 +1056,7 @@ int ParsePokerStars::actionSection() {
       if (b >= 0) {
         int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
         if (to >= 0)
-          h_->getHoleCards(between(l, b + kw_.hole_cards.size(), kw_.cards_end), to, 2);
+          h_->getHoleCards(cardText(between(l, b + kw_.hole_cards.size(), kw_.cards_end)), to, 2);
       }
       record(-1, 0, 0, l);
     } else if (isChatLine(l, &seat)) {
@@ -1215,7 +1224,7 @@ bool ParsePokerStars::doHandSummary() {
     if (startsWith(l, kw_.board)) {
       summary += l;
       summary += '\n';
-      h_->getPSBoardCards(l, kw_.board.size());
+      h_->getPSBoardCards(cardText(l), kw_.board.size());
       continue;
     }
     chatOrAppend(l);
@@ -1239,7 +1248,7 @@ bool ParsePokerStars::doHandSummary() {
       k = indexOf(l, kw_.mucked_cards, 8);
       keyLen = kw_.mucked_cards.size();
     }
-    if (k >= 1) h_->getHoleCards(between(l, k + keyLen, kw_.cards_end), s, 2);
+    if (k >= 1) h_->getHoleCards(cardText(between(l, k + keyLen, kw_.cards_end)), s, 2);
   }
   record(-1, 9, 0, summary);
   record(-1, 99);
