@@ -939,6 +939,7 @@ int FullTiltSession::actionSection() {
   actionEnded_ = false;
   const bool partialAtStart = hand_.partial_hand;
   bool firstPass = true;
+  size_t examined = 0;  // the line last examined again: never twice
   for (;;) {
     bool examineCurrent = false;
     std::string_view cur = line_;
@@ -956,6 +957,10 @@ int FullTiltSession::actionSection() {
       examineCurrent = true;
     }
     firstPass = false;
+    if (examineCurrent) {
+      if (examined == pos_) examineCurrent = false;
+      examined = pos_;
+    }
 
     if (!examineCurrent) {
       if (!next()) return 0;  // the hand is cut off
@@ -983,7 +988,8 @@ int FullTiltSession::actionSection() {
       // A hand without its deal line (the hero did not play it) is read on
       // from its first street header, summary or action, marked partial.
       const bool dealMissing =
-          !dealLine && (header || (seated >= 0 && isActionWord(line.substr(
+          !dealLine && ((header && !contains(line, kHoleCards)) ||
+                        (seated >= 0 && isActionWord(line.substr(
                                                       hand_.seat_names[size_t(seated)].size() + 1))));
       if (!dealLine && (inPartialNumbers() || dealMissing)) {
         if (heroSeat_ == -1) heroSeat_ = hand_.seatFromName(hero_);
@@ -1299,7 +1305,9 @@ void FullTiltSession::otherLine() {
 int FullTiltSession::summary() {
   std::string text(writtenSummary(line_));
   for (;;) {
-    if (!next()) return 0;  // cut off inside the summary
+    // The end of the lines ends the summary like a blank line: a file's last
+    // hand is complete once its summary has been written.
+    if (!next()) break;
     const std::string_view line = line_;
     if (int seat = hand_.chatLine(line); seat != -1) {
       chatRec(line, seat, actionId_);
