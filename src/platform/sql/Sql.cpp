@@ -1,5 +1,7 @@
 #include "platform/sql/Sql.h"
 
+#include "platform/sql/TextMatcher.h"
+
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -192,6 +194,7 @@ Connection Connection::open(const std::string& path, const OpenOptions& options,
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(db, 5000);
+  registerTextMatcher(db);
   const char* settings =
       "PRAGMA trusted_schema=OFF;"
       "PRAGMA foreign_keys=ON;"

@@ -1,0 +1,124 @@
+#include "database/IndexStore.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+LocalDateStrings localDateStrings(std::int64_t unixSeconds) {
+  time_t t = static_cast<time_t>(unixSeconds);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  char date[32], clock[32], zone[16];
+  std::snprintf(date, sizeof date, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  long off = tm.tm_gmtoff;
+  char sign = off < 0 ? '-' : '+';
+  if (off < 0) off = -off;
+  std::snprintf(zone, sizeof zone, "%c%02ld%02ld", sign, off / 3600, (off % 3600) / 60);
+  return {date, clock, zone};
+}
+
+bool IndexStore::insertPlayer(sql::Connection& c, const std::string& sessionId,
+                              const std::string& name, std::int64_t sessionDate,
+                              std::string_view tag) {
+  sql::Statement* s = c.cached(
+      "INSERT INTO PlayerSessions (sessionName, playerName, sessionDate) VALUES (?, ?, ?)", tag);
+  if (!s) return false;
+  bool ok = s->bindAll(sessionId, name, sessionDate).run();
+  s->reset();
+  return ok;
+}
+
+void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
+  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  sql::Connection* c = ctx.beginUnit();
+  if (!c) return;
+  constexpr std::string_view tag = "detailedErrors I";
+  const std::int64_t date = current.sessiondate;
+  bool ok = true;
+  for (const auto& p : current.players) ok = ok && insertPlayer(*c, sessionId, p.name, date, tag);
+
+  auto run = [&](const char* text, auto... args) {
+    if (!ok) return;
+    sql::Statement* s = c->cached(text, tag);
+    if (!s) {
+      ok = false;
+      return;
+    }
+    ok = s->bindAll(args...).run();
+    s->reset();
+  };
+  LocalDateStrings local = localDateStrings(date);
+  run("INSERT INTO DateSessions (timeString, sessionName, dateString, timeZoneString, sessionDate)"
+      " VALUES (?, ?, ?, ?, ?)",
+      local.time, sessionId, local.date, local.zone, date);
+  run("INSERT INTO SiteSessions (siteName, sessionDate, sessionName) VALUES (?, ?, ?)",
+      current.site, date, sessionId);
+  run("INSERT INTO TypeSessions (sessionName, sessionDate, sessionType) VALUES (?, ?, ?)",
+      sessionId, date, current.type);
+  run("INSERT INTO GameSessions (sessionName, sessionDate, sessionGame) VALUES (?, ?, ?)",
+      sessionId, date, current.game);
+  run("INSERT INTO SeatMaxSessions (sessionName, sessionSeats, sessionDate) VALUES (?, ?, ?)",
+      sessionId, current.seats, date);
+  if (current.buyin)
+    run("INSERT INTO TourneyBuyinSessions (sessionDate, sessionName, tourneyFee, tourneyBuyin)"
+        " VALUES (?, ?, ?, ?)",
+        date, sessionId, current.fee, *current.buyin);
+  bool limit = current.game == "LHE";
+  const std::optional<std::string>& blinds = limit ? current.limitlimits : current.nolimitblinds;
+  run("INSERT INTO AnyBlindsSessions (sessionName, sessionBlinds, sessionDate) VALUES (?, ?, ?)",
+      sessionId, blinds, date);
+  if (limit)
+    run("INSERT INTO LimitStakesSessions (sessionName, sessionLimits, sessionDate) VALUES (?, ?, ?)",
+        sessionId, current.limitlimits, date);
+  else
+    run("INSERT INTO NoLimitBlindsSessions (sessionName, sessionBlinds, sessionDate)"
+        " VALUES (?, ?, ?)",
+        sessionId, current.nolimitblinds, date);
+
+  if (!ok || !ctx.save()) {
+    logMessage(tag, "index records of " + sessionId + " not saved");
+    ctx.reset();
+  }
+}
+
+void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
+                                                 const SessionRow& current) {
+  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  constexpr std::string_view tag = "detailedErrors A";
+  bool inserted = false;
+  for (const auto& p : current.players) {
+    if (player(p.name, sessionId, ctx)) continue;
+    sql::Connection* c = ctx.beginUnit();
+    if (!c) return;
+    if (!insertPlayer(*c, sessionId, p.name, current.sessiondate, tag)) {
+      ctx.reset();
+      return;
+    }
+    inserted = true;
+  }
+  if (inserted && !ctx.save()) {
+    logMessage(tag, "new players of " + sessionId + " not saved");
+    ctx.reset();
+  }
+}
+
+bool IndexStore::player(const std::string& playerName, const std::string& sessionId,
+                        StoreContext& indexMOC) {
+  sql::Connection* c = indexMOC.connection();
+  if (!c) return false;
+  sql::Statement* s = c->cached(
+      "SELECT 1 FROM PlayerSessions WHERE playerName = ? AND sessionName = ? LIMIT 1",
+      "detailedErrors ppis");
+  if (!s) return false;
+  s->bindAll(playerName, sessionId);
+  bool found = s->step();
+  s->reset();
+  return found;
+}
+
+}  // namespace tarnwick

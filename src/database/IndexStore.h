@@ -1,0 +1,44 @@
+#pragma once
+
+// The index store ("s2/s2.qvdb"): small records by which the session search
+// finds sessions by player, date, site, type, game, table size, buy-in and
+// blinds without opening the sessions store. Written on the import thread
+// right after the sessions-store writer stored a session.
+
+#include <string>
+
+#include "database/Rows.h"
+#include "database/StoreContexts.h"
+
+namespace tarnwick {
+
+class IndexStore {
+ public:
+  explicit IndexStore(StoreContexts& contexts) : contexts_(contexts) {}
+
+  // A session imported for the first time: one PlayerSessions row per player
+  // of `current` (its players filled) and the facet rows, in one unit.
+  void updateIndexDatabase(const std::string& sessionId, const SessionRow& current);
+  // A known session that grew: PlayerSessions rows for players not yet
+  // recorded; saves only when it added any.
+  void addAnyNewPlayersToIndexDatabase(const std::string& sessionId, const SessionRow& current);
+  // True when the context's store holds a PlayerSessions row of that exact
+  // player name for that session (unsaved rows of the same context count).
+  bool player(const std::string& playerName, const std::string& sessionId,
+              StoreContext& indexMOC);
+
+ private:
+  bool insertPlayer(sql::Connection& c, const std::string& sessionId, const std::string& name,
+                    std::int64_t sessionDate, std::string_view tag);
+
+  StoreContexts& contexts_;
+};
+
+// The local date, time and zone of a session start, as the date facet keeps
+// them: "YYYY/MM/DD", "HH:MM:SS", "+HHMM".
+struct LocalDateStrings {
+  std::string date, time, zone;
+};
+LocalDateStrings localDateStrings(std::int64_t unixSeconds);
+
+}  // namespace tarnwick
