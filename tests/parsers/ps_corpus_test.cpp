@@ -261,5 +261,178 @@ TEST(PokerStarsCorpus, EveryFileParsesAndAgreesWithItsText) {
   EXPECT_GE(handsChecked, 1000);
 }
 
+
+struct CorpusSession {
+  int err = 99;
+  SessionFile file;
+  PlistValue entry;
+  std::string hud;
+};
+
+CorpusSession parseCorpusFile(const fs::path& corpus, const std::string& rel,
+                              const testing::ScratchDir& data) {
+  CorpusSession s;
+  auto lines = readHandHistoryLines((corpus / rel).string());
+  EXPECT_TRUE(lines.has_value()) << rel;
+  if (!lines) return s;
+  ParsePokerStars parser;
+  PlistValue sessions = PlistValue::dict();
+  parser.parsePokerStars(*lines, "id", data.str(), sessions, s.hud, s.err);
+  if (s.err == 0) {
+    s.file = parser.session();
+    s.entry = parser.sessionEntry();
+  }
+  return s;
+}
+
+std::vector<int> codes(const SessionHand& hand, int street) {
+  std::vector<int> out;
+  for (const auto& a : hand.streets.at(street))
+    if (a.ac != -1 && a.ac != 0) out.push_back(a.ac);
+  return out;
+}
+
+// Session headers of real files: dollars, euros (one character and the
+// Windows-1252 byte), play money, FPP and freeroll buy-ins, sit-and-go,
+// heads-up, shoot-out, mixed hold'em, the times of several title forms.
+TEST(PokerStarsCorpus, SessionHeadersOfRealFiles) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  testing::ScratchDir data;
+  struct Case {
+    const char* file;
+    const char* st;
+    int sc;
+    const char* gt;
+    const char* stakes;  // "nb"/"ll" of cash sessions
+    int cs;
+    bool rm;
+    const char* dt;
+    const char* titleAfterId;  // tournaments: the title after "PokerStars #id: "
+  } cases[] = {
+      {"cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt", "Cash", 6, "nl", "0.05/0.10", 1,
+       true, "2009/11/25 06:21", nullptr},
+      {"cash/Stars/Flop/NLHE-6max-EUR-0.05-0.10-200911.txt", "Cash", 6, "nl", "0.05/0.10", 2,
+       true, "2009/11/20 07:12", nullptr},
+      {"cash/Stars/Flop/NLHE-6max-EUR-1.00-2.00-201212.RunItTwice.txt", "Cash", 6, "nl", "1/2",
+       2, true, "2012/12/14 07:59", nullptr},
+      {"cash/Stars/Flop/LHE-10max-USD-1.00-2.00-No_max_seats.txt", "Cash", 10, "lh", "1/2", 1,
+       true, "2005/08/26 16:12", nullptr},
+      {"cash/Stars/Flop/NLHE-10max-USD-1.00-2.00-200910.HM1.shows.one.txt", "Cash", 10, "nl",
+       "1/2", 1, true, "2009/10/12 13:51", nullptr},
+      {"cash/Stars/Flop/NLHE-FR-USD-0.01-0.02-201005.microgrind.txt", "Cash", 9, "nl",
+       "0.01/0.02", 1, true, "2010/05/06 22:46", nullptr},
+      {"tour/Stars/Flop/NLHE-USD-STT-20-201006.DONturbo.txt", "MTT", 10, "nl", nullptr, 1, true,
+       "2010/06/05 18:20", "$20.00 + $0.80 No Limit Hold'em (2010/06/05 18:20)"},
+      {"tour/Stars/Flop/NLHE-Play-STT-20110405.txt", "MTT", 9, "nl", nullptr, 1, false,
+       "2011/04/05 04:00", "300+20 (Play Money) No Limit Hold'em (2011/04/05 04:00)"},
+      {"tour/Stars/Flop/LHE-FR-FPP-20100710.txt", "MTT", 9, "lh", nullptr, 1, false,
+       "2010/07/10 22:09", "50FPP Limit Hold'em (2010/07/10 22:09)"},
+      {"tour/Stars/Flop/NLHE-9max-MTT-Freeroll-201909.progressive.bounty.txt", "MTT", 9, "nl",
+       nullptr, 1, false, "2019/09/21 16:47", "Freeroll No Limit Hold'em (2019/09/21 16:47)"},
+      {"tour/Stars/Flop/NLHE-USD-HUSNG-20-201003.Hero.Wins.txt", "HU", 2, "nl", nullptr, 1, true,
+       "2010/03/20 19:20", "$20.00 + $1.00 No Limit Hold'em (2010/03/20 19:20)"},
+      {"tour/Stars/Flop/NLHE-4max-MTT-USD-2-201305.shootout.txt", "MTT", 4, "nl", nullptr, 1,
+       true, "2013/05/26 21:19", "$2.00 + $0.20 No Limit Hold'em (2013/05/26 21:19)"},
+      {"tour/Stars/Flop/LHE-USD-MTT-2-201007.Mixed.Holdem.txt", "MTT", 6, "mh", nullptr, 1, true,
+       "2010/07/26 04:19", "$2.00 + $0.20 Mixed Hold'em (2010/07/26 04:19)"},
+      {"tour/Stars/Flop/NLHE-USD-MTT-5r-200710.txt", "MTT", 9, "nl", nullptr, 1, true,
+       "2007/10/15 05:34", "$5.00 + $0.50 No Limit Hold'em (2007/10/15 05:34)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CorpusSession s = parseCorpusFile(corpus, c.file, data);
+    ASSERT_EQ(s.err, 0);
+    const SessionHeader& h = s.file.header;
+    EXPECT_EQ(h.st, c.st);
+    EXPECT_EQ(h.sc, c.sc);
+    EXPECT_EQ(h.gt, c.gt);
+    EXPECT_EQ(h.cs, c.cs);
+    EXPECT_EQ(s.entry.contains("cs"), c.cs != 1);
+    EXPECT_EQ(h.rm, c.rm);
+    EXPECT_EQ(h.dt, c.dt);
+    EXPECT_EQ(h.ll + h.nb, c.stakes ? c.stakes : "");
+    EXPECT_EQ(h.ti, c.titleAfterId ? std::string("PokerStars #id: ") + c.titleAfterId : "id");
+  }
+}
+
+// Hands of real files, record by record where it matters.
+TEST(PokerStarsCorpus, SpotChecksOfRealHands) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  testing::ScratchDir data;
+
+  // A raise, the uncalled part back to the last player in, a player joining.
+  CorpusSession cash = parseCorpusFile(corpus, "cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt", data);
+  ASSERT_EQ(cash.err, 0);
+  const SessionHand& h1 = cash.file.hands.at(0);
+  EXPECT_EQ(codes(h1, 0), (std::vector<int>{1, 2, 89, 3, 3, 8, 3, 14, 10, 11, 13, 9, 99}));
+  EXPECT_EQ(h1.header.bt, 2);
+  EXPECT_EQ(h1.header.si, 3);
+  EXPECT_EQ(h1.header.bi, 5);
+  EXPECT_EQ(h1.header.seats[3].ch, 10);  // won the big blind
+  EXPECT_EQ(h1.header.seats[5].h0 + h1.header.seats[5].h1, "4C8H");
+  // A second big blind (a new player's post) keeps the first as the big blind.
+  const SessionHand& h2 = cash.file.hands.at(1);
+  EXPECT_EQ(h2.header.bi, 0);
+  std::vector<int> preflop = codes(h2, 0);
+  EXPECT_EQ(std::count(preflop.begin(), preflop.end(), 2), 2);
+  EXPECT_EQ(h2.header.bc, "JH2CQC????");
+  EXPECT_EQ(h2.streets.size(), 2u);
+
+  // Heads-up: every player's cards dealt face up go to that player; a
+  // tournament table named by its number alone.
+  CorpusSession hu = parseCorpusFile(corpus, "tour/Stars/Flop/NLHE-2max-USD-STT-20-201209.txt", data);
+  ASSERT_EQ(hu.err, 0);
+  EXPECT_EQ(hu.file.header.st, "HU");
+  EXPECT_EQ(hu.hud, "1");
+  const SessionHand& hh = hu.file.hands.at(0);
+  EXPECT_EQ(hh.header.seats[0].h0 + hh.header.seats[0].h1, "6HQD");
+  EXPECT_EQ(hh.header.seats[1].h0 + hh.header.seats[1].h1, "AC2H");
+
+  // The winner of a heads-up match.
+  CorpusSession won = parseCorpusFile(corpus, "tour/Stars/Flop/NLHE-USD-HUSNG-20-201003.Hero.Wins.txt", data);
+  ASSERT_EQ(won.err, 0);
+  EXPECT_EQ(won.file.header.tw, "Hero");
+  EXPECT_EQ(won.entry.str("tw"), "Hero");
+  EXPECT_EQ(won.file.players.at(won.file.findPlayer("Villain")).bo, 1);
+
+  // A multi-table tournament: the hero's tables, one stretch each, and the
+  // hand the hero went out in.
+  CorpusSession mtt = parseCorpusFile(corpus, "tour/Stars/Flop/NLHE-USD-MTT-1-KO.201008.txt", data);
+  ASSERT_EQ(mtt.err, 0);
+  const SessionPlayer& hero = mtt.file.players.at(mtt.file.findPlayer("Hero"));
+  std::vector<std::pair<int, std::string>> tables;
+  for (const auto& st : hero.stretches) tables.emplace_back(st.hf, st.tn);
+  EXPECT_EQ(tables, (std::vector<std::pair<int, std::string>>{
+                        {1, "8"}, {22, "2"}, {41, "3"}, {55, "8"}, {164, "7"}}));
+  EXPECT_EQ(hero.bo, 211);
+  EXPECT_EQ(mtt.hud, "7");
+}
+
+// In every tournament file, a player the text says finished the tournament
+// (short of first place) busted out in that hand.
+TEST(PokerStarsCorpus, BustOutsMatchTheFinishingLines) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  testing::ScratchDir data;
+  int checked = 0;
+  for (const CorpusFile& f : starsFiles(corpus)) {
+    if (f.path.string().find("/tour/") == std::string::npos || expectedCode(f.lines) != 0)
+      continue;
+    SCOPED_TRACE(f.path.string());
+    CorpusSession s = parseCorpusFile(corpus, fs::relative(f.path, corpus).string(), data);
+    ASSERT_EQ(s.err, 0);
+    int hand = 0;
+    for (const std::string& l : f.lines) {
+      if (isTitle(l)) ++hand;
+      size_t k = l.find(" finished the tournament in ");
+      if (k == std::string::npos || l.find(" in 1st place") != std::string::npos) continue;
+      int p = s.file.findPlayer(l.substr(0, k));
+      ASSERT_GE(p, 0) << l;
+      EXPECT_EQ(s.file.players[p].bo, hand) << l;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 30);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -480,6 +481,34 @@ TEST(ParsePokerStars, CutInsideTheLastHand) {
   testing::ScratchDir data;
   EXPECT_EQ(parse(first, kAludraId, data, true).err, kParseTruncated);
   EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+// Seat stretches of players who change seats, leave and come back, and of
+// the hero moving at a cash table; an all-in player whose bet was not called
+// in full keeps the chips that came back.
+TEST(ParsePokerStars, SeatStretchesAndUncalledAllIn) {
+  testing::ScratchDir data;
+  Parsed p = parse(fixtureLines("ps_seat_changes.txt"), "Lyra", data);
+  ASSERT_EQ(p.err, 0);
+  auto stretches = [&](const char* name) {
+    std::vector<std::array<int, 3>> out;  // hf, hl, si
+    for (const auto& s : p.file.players.at(p.file.findPlayer(name)).stretches)
+      out.push_back({s.hf, s.hl, s.si});
+    return out;
+  };
+  using S = std::vector<std::array<int, 3>>;
+  EXPECT_EQ(stretches("Bob"), (S{{1, 1, 1}, {2, 2, 4}, {4, 5, 1}}));
+  EXPECT_EQ(stretches("Hero"), (S{{1, 2, 2}, {3, 5, 5}}));
+  EXPECT_EQ(p.file.header.hs, 2);
+
+  // Cy went all in for $10, Ann called $3 and won: $7 came back to Cy.
+  const SessionHand& first = p.file.hands.at(0);
+  EXPECT_TRUE(withCode(first, 17).empty());
+  auto back = withCode(first, 22);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].pl, 3);
+  EXPECT_EQ(back[0].am, 700);
+  EXPECT_EQ(first.header.seats[3].ch, -300);
 }
 
 TEST(ParseOmaha, BothSitesAnswerOmahaAndWriteNothing) {
