@@ -397,12 +397,12 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
   for (size_t k = 1; k < hand.size(); ++k) out.emplace_back(hand[k]);
 }
 
-int reconstructPartialHandStacks(const std::vector<std::string>& lines,
+int reconstructPartialHandStacks(std::vector<std::string>& lines,
                                  std::vector<std::string>& out, const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers) {
   const size_t n = lines.size();
   size_t i = 0;
-  while (i < n && !startsWith(lines[i], kTitlePrefix)) out.push_back(lines[i++]);
+  while (i < n && !startsWith(lines[i], kTitlePrefix)) out.push_back(std::move(lines[i++]));
   auto blockEnd = [&](size_t from) {
     size_t j = from + 1;
     while (j < n && !startsWith(lines[j], kTitlePrefix)) ++j;
@@ -421,7 +421,7 @@ int reconstructPartialHandStacks(const std::vector<std::string>& lines,
     bool complete = handStartsWithStackInfo(hand, errCode);
     if (errCode != 0) return errCode;
     if (complete) {
-      for (size_t k = i; k < j; ++k) out.push_back(lines[k]);
+      for (size_t k = i; k < j; ++k) out.push_back(std::move(lines[k]));
       i = j;
       continue;
     }
@@ -430,7 +430,7 @@ int reconstructPartialHandStacks(const std::vector<std::string>& lines,
     bool nextAppended = false;
     doHandReconstruction(hand, nextHand, out, options, partialHandNumbers, errCode, nextAppended);
     if (!nextAppended)
-      for (size_t m = j; m < k; ++m) out.push_back(lines[m]);
+      for (size_t m = j; m < k; ++m) out.push_back(std::move(lines[m]));
     i = k;
   }
   return errCode;

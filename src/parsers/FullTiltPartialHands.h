@@ -45,9 +45,10 @@ void doHandReconstruction(const HandBlock& hand, const HandBlock& next,
                           bool& nextAppended);
 
 // The whole pass: fills `out` with the lines in their final order, complete
-// hands unchanged and partial hands rebuilt. Returns the error code of the
-// last hand block looked at (0 when it was fine).
-int reconstructPartialHandStacks(const std::vector<std::string>& lines,
+// hands unchanged and partial hands rebuilt. The lines are taken over (moved
+// into `out`). Returns the error code of the last hand block looked at (0
+// when it was fine).
+int reconstructPartialHandStacks(std::vector<std::string>& lines,
                                  std::vector<std::string>& out, const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers);
 

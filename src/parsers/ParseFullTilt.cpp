@@ -1554,7 +1554,7 @@ bool ParseFullTilt::updateSeat(int seat, std::string_view name, SessionFile& ses
   return changed;
 }
 
-int ParseFullTilt::parseOnce(std::vector<std::string> lines, std::string_view sessionId,
+int ParseFullTilt::parseOnce(std::vector<std::string>& lines, std::string_view sessionId,
                              FullTiltParseResult& result, bool& ranOut) {
   result.session = SessionFile();
   result.entry = PlistValue();
@@ -1570,8 +1570,12 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines,
                                          const FullTiltParseOptions& options) {
   FullTiltParseResult result;
   bool ranOut = false;
+  // The parse takes the lines over; a live file keeps them for a second try.
+  std::vector<std::string> kept;
+  if (options.liveFile) kept = lines;
   result.errorCode = parseOnce(lines, sessionId, result, ranOut);
   if (result.errorCode == -1 && ranOut && options.liveFile) {
+    lines = std::move(kept);
     // The client may still be writing the last hand: parse the hands before
     // it and leave it for a later import.
     size_t last = lines.size();
@@ -1600,6 +1604,19 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines,
     result.entry = PlistValue();
   }
   return result;
+}
+
+void ParseFullTilt::parseFullTilt(const std::vector<std::string>& lines,
+                                  const std::string& sessionName, const std::string& dataFolder,
+                                  PlistValue& sessionsDict, std::string& hudTableName,
+                                  int& errCode, bool liveFile) {
+  FullTiltParseOptions options;
+  options.liveFile = liveFile;
+  FullTiltParseResult r = parse(lines, sessionName, dataFolder, options);
+  errCode = r.errorCode;
+  if (errCode != 0) return;
+  sessionsDict.set(sessionName, std::move(r.entry));
+  hudTableName += r.tableName;
 }
 
 FullTiltParseResult parseFullTiltFile(const std::string& path, std::string_view sessionId,

@@ -62,6 +62,16 @@ class ParseFullTilt {
                             const std::string& dataFolder,
                             const FullTiltParseOptions& options = {});
 
+  // The import driver's call, shaped like the other site parsers': on success
+  // (errCode 0) the session file is written under dataFolder, the session
+  // entry stored under sessionName in sessionsDict (replacing an older one)
+  // and the table name appended to hudTableName; on failure errCode is
+  // negative and nothing is written or stored. The hand under construction
+  // keeps the session's type, real-money flag and game type for the driver.
+  void parseFullTilt(const std::vector<std::string>& lines, const std::string& sessionName,
+                     const std::string& dataFolder, PlistValue& sessionsDict,
+                     std::string& hudTableName, int& errCode, bool liveFile = false);
+
   // Empty lines become "\n"; a first character of U+FDE9 or above (a
   // byte-order mark or another mark) is dropped from each line.
   static void removeBOMcharacters(std::vector<std::string>& lines);
@@ -73,7 +83,7 @@ class ParseFullTilt {
   static bool updateSeat(int seat, std::string_view name, SessionFile& session, int handId);
 
  private:
-  int parseOnce(std::vector<std::string> lines, std::string_view sessionId,
+  int parseOnce(std::vector<std::string>& lines, std::string_view sessionId,
                 FullTiltParseResult& result, bool& ranOut);
 
   HandBuilder& hand_;

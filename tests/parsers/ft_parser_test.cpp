@@ -149,6 +149,43 @@ TEST(FullTiltTitle, SitAndGoGivesHeaderEntryAndFile) {
   }
 }
 
+TEST(FullTiltTitle, DriverCallStoresTheEntryAndTheTableName) {
+  ScratchDir dir;
+  const std::string id = "Acorn - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string title = "Full Tilt Poker Game #20000000001: Table " + id;
+  HandBuilder hand;
+  ParseFullTilt parser(hand);
+  parser.setLocaleFromSite(1);
+  PlistValue supportDict = PlistValue::dict();
+  supportDict.set(id, PlistValue::dict());
+  std::string hud;
+  int err = 1;
+  parser.parseFullTilt(linesOf(oneHand(title, false)), id, dir.str(), supportDict, hud, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(hud, "Acorn");
+  const PlistValue* entry = supportDict.find(id);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->str("st"), "Cash");
+  EXPECT_EQ(entry->str("nb"), "1/2");
+  EXPECT_EQ(entry->str("rm"), "1");
+  EXPECT_EQ(entry->str("sc"), "2");
+  EXPECT_EQ(entry->str("pn"), "Hero");
+  // The session id's "/" and ":" never reach the path as folders.
+  EXPECT_TRUE(fs::exists(dir / "2010/5" /
+                         "Acorn - $1.$2 - No Limit Hold'em - 21.42.27 ET - 2010.05.02.plist"));
+  // The driver reads the session's kind from the hand under construction.
+  EXPECT_EQ(hand.session_type, 1);
+  EXPECT_TRUE(hand.real_money);
+  EXPECT_EQ(hand.session_game_type, 2);
+
+  // A failure stores nothing.
+  std::string hud2;
+  parser.parseFullTilt({title}, "other", dir.str(), supportDict, hud2, err);
+  EXPECT_EQ(err, -1);
+  EXPECT_FALSE(supportDict.contains("other"));
+  EXPECT_TRUE(hud2.empty());
+}
+
 TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
   struct Case {
     std::string title;
