@@ -290,6 +290,15 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(find(t, 9)->tx.rfind("*** SUMMARY ***", 0), 0u);
   EXPECT_EQ(find(t, 10)->am + find(t, 10, 1)->am, 23911300000);  // play chips in hundredths
 
+  // Euro cash: amounts after a three-byte sign.
+  FullTiltParseResult eur =
+      load("cash/FTP/Flop/NLHE-6max-EUR-0.01-0.02.201008.Weird.table.character.txt");
+  EXPECT_EQ(eur.session.header.cs, 2);
+  EXPECT_EQ(eur.entry.str("cs"), "2");
+  EXPECT_EQ(find(eur.session.hands[0], 11)->am, 5);
+  EXPECT_EQ(find(eur.session.hands[0], 8)->am, 6);
+  EXPECT_EQ(eur.session.hands[0].header.seats[3].s, 227);
+
   // UTF-16 with a blank line after every line: a sitting-out seat.
   FullTiltParseResult lhe = load("cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt");
   const SessionHand& l = lhe.session.hands[0];

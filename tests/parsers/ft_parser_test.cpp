@@ -726,5 +726,42 @@ TEST(FullTiltActions, WinShownOnlyInTheSummaryCounts) {
   EXPECT_EQ(won->am, 75);
 }
 
+TEST(FullTiltActions, PostsWithoutButtonLineOpenWithCode98) {
+  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+                            "Hold'em - 21:42:27 ET - 2010/05/02";
+  std::string text = oneHand(title, false);
+  text.erase(text.find("The button is in seat #1\n"), 25);
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  const auto& street = r.session.hands[0].streets[0];
+  std::vector<int> codes = codesOf(street);
+  // title, two seats, two blinds, 98 in place of the hole-cards line, deal.
+  codes.resize(7);
+  EXPECT_EQ(codes, (std::vector<int>{-1, -1, -1, 1, 2, 98, 0}));
+  for (const SessionAction& a : street) EXPECT_NE(a.tx, "*** HOLE CARDS ***\n");
+  EXPECT_EQ(r.session.hands[0].header.bt, 0);  // heads-up: the small blind's seat
+}
+
+TEST(FullTiltActions, HandsLeftOutKeepTheNumberingWithoutGaps) {
+  auto title = [](int n, const std::string& ante) {
+    return "Full Tilt Poker Game #2000000000" + std::to_string(n) +
+           ": $10 Sit & Go (123456789), Table 1 - 15/30" + ante +
+           " - No Limit Hold'em - 21:42:27 ET - 2010/05/02";
+  };
+  std::string empty = oneHand(title(3, ""), true);
+  for (size_t p; (p = empty.find("(100)")) != std::string::npos;) empty.replace(p, 5, "(0)");
+  const std::string text = oneHand(title(1, " Ante 5"), true) +
+                           oneHand(title(2, " Ante x"), true) +  // unreadable ante
+                           empty +                               // no stack of 1 or more
+                           oneHand(title(4, ""), true);
+  FullTiltParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
+  EXPECT_EQ(r.session.hands[0].header.aa, 5);
+  EXPECT_EQ(r.session.hands[1].header.hn, "20000000004");
+  EXPECT_EQ(r.session.header.hc, 2);
+}
+
 }  // namespace
 }  // namespace tarnwick
