@@ -924,6 +924,17 @@ void FullTiltSession::headsUp() {
 // Actions
 
 namespace {
+// Whether a street header is the one that follows the current street.
+bool correctNextStreet(std::string_view header, int currentStreet) {
+  switch (currentStreet) {
+    case 0: return contains(header, "*** FLOP ***");
+    case 1: return contains(header, "*** TURN ***");
+    case 2: return contains(header, "*** RIVER ***");
+    case 3: return contains(header, kSummary) || contains(header, "*** SHOW DOWN ***");
+    default: return false;
+  }
+}
+
 // An action word of a seated player ("Bob folds", "Bob calls $2").
 bool isActionWord(std::string_view rest) {
   return startsWith(rest, "folds") || startsWith(rest, "checks") || startsWith(rest, "calls ") ||
@@ -1027,12 +1038,7 @@ int FullTiltSession::actionSection() {
       const char c6 = h.size() > 5 ? h[5] : 0;
       if (c5 != 'S' && c5 != 'H') {
         rec(-1, 99, 0, actionId_);
-        const int street = hand_.current_street;
-        const bool inOrder = (street == 0 && contains(h, "*** FLOP ***")) ||
-                             (street == 1 && contains(h, "*** TURN ***")) ||
-                             (street == 2 && contains(h, "*** RIVER ***")) ||
-                             (street == 3 && (contains(h, kSummary) || contains(h, "*** SHOW DOWN ***")));
-        if (inOrder) {
+        if (correctNextStreet(h, hand_.current_street)) {
           hand_.nextStreet();
         } else {
           // Out of order (a second board): the street's records start over.
