@@ -308,6 +308,22 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(find(l, 8)->am, 200);  // "Player8 raises to $2"
 }
 
+// The program's own Full Tilt demonstration sessions (installed with it).
+TEST(FullTiltDemonstration, SessionsParseIntoEveryHand) {
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(TARNWICK_RESOURCE_DIR) / "demosessions")) {
+    if (!e.path().filename().string().starts_with("FT")) continue;
+    SCOPED_TRACE(e.path().string());
+    std::vector<std::string> lines = *readHandHistoryLines(e.path().string());
+    const auto titles = std::count_if(lines.begin(), lines.end(), isTitle);
+    FullTiltParseResult r = parse(lines);
+    ASSERT_EQ(r.errorCode, 0);
+    EXPECT_EQ(long(r.session.hands.size()), long(titles));
+    ++files;
+  }
+  EXPECT_GE(files, 1);
+}
+
 // Cut and damaged copies of the real files: the parser answers a code and
 // never crashes, hangs or reads out of bounds (run under the sanitizers).
 TEST(FullTiltCorpus, CutAndDamagedFilesNeverCrash) {
