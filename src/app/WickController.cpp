@@ -1,5 +1,7 @@
 #include "app/WickController.h"
 
+#include "import/SummaryFiles.h"
+
 #include <sys/stat.h>
 
 #include <QAction>
@@ -244,13 +246,7 @@ void WickController::writeSupportDict() {
 
 // Summary files are read again: their names leave "files".
 void WickController::removeSummaryFilesFromFilesDict() {
-  static const std::string kEnding = "ummary.txt";
-  for (const auto& [name, session] : support_dict_->files()) {
-    if (name.size() >= kEnding.size() &&
-        name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) == 0)
-      support_dict_->removeFile(name);
-  }
-  writeSupportDict();
+  tarnwick::removeSummaryFilesFromFilesDict(*support_dict_);
 }
 
 void WickController::updateGameTypeCounts() {
