@@ -167,11 +167,16 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
   for (; i < hand.size(); ++i) {
     std::string_view line = hand[i];
     if (contains(line, "*** SUMMARY ***")) break;
-    if (startsWith(line, "Dealt to ")) hasDealt = true;
-    else if (startsWith(line, "The button is in seat #")) hasButton = true;
-    else if (contains(line, " posts the big blind of ")) hasBigBlind = true;
-    else if (contains(line, " posts the small blind of ")) hasSmallBlind = true;
-    else if (contains(line, "*** HOLE CARDS ***")) hasHoleCards = true;
+    if (startsWith(line, "Dealt to "))
+      hasDealt = true;
+    else if (startsWith(line, "The button is in seat #"))
+      hasButton = true;
+    else if (contains(line, " posts the big blind of "))
+      hasBigBlind = true;
+    else if (contains(line, " posts the small blind of "))
+      hasSmallBlind = true;
+    else if (contains(line, "*** HOLE CARDS ***"))
+      hasHoleCards = true;
   }
   if (i >= hand.size()) {
     errCode = -1;
@@ -277,8 +282,7 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
       ++streetsClosed;
       continue;
     }
-    if (startsWith(line, "Full Tilt Poker Game") || startsWith(line, "*** SHOW DOWN ***"))
-      continue;
+    if (startsWith(line, "Full Tilt Poker Game") || startsWith(line, "*** SHOW DOWN ***")) continue;
     int seat = seatStartingLine(line, r.names, {" bets ", " raises ", " calls "});
     if (seat >= 0) {
       std::string_view rest = line.substr(r.names[size_t(seat)].size() + 1);
@@ -342,8 +346,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
   };
   if (nextHadSeats) {
     for (int s = 0; s < kSeats; ++s)
-      stacks[size_t(s)] =
-          addClamped(addClamped(r.nextStacks[size_t(s)], r.putIn[size_t(s)]), -r.gotBack[size_t(s)]);
+      stacks[size_t(s)] = addClamped(addClamped(r.nextStacks[size_t(s)], r.putIn[size_t(s)]),
+                                     -r.gotBack[size_t(s)]);
   } else {
     markPartial();
     int64_t most = 0;
@@ -353,7 +357,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
     const int64_t unit = options.cash ? int64_t(100000) * 100 : 1000;
     int64_t u = unit;
     if (most >= u) u = (most / unit + 1) * unit;
-    for (int s = 0; s < kSeats; ++s) stacks[size_t(s)] = r.allIn[size_t(s)] ? r.putIn[size_t(s)] : u;
+    for (int s = 0; s < kSeats; ++s)
+      stacks[size_t(s)] = r.allIn[size_t(s)] ? r.putIn[size_t(s)] : u;
   }
   bool anyEmpty = false;
   int64_t sum = 0;
@@ -382,7 +387,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
                   amountText(stacks[size_t(s)]) + ")");
   }
   if (!hasSmallBlind && r.smallBlindSeat >= 0 && !r.names[size_t(r.smallBlindSeat)].empty())
-    out.push_back(r.names[size_t(r.smallBlindSeat)] + " posts the small blind of " + amountText(sb));
+    out.push_back(r.names[size_t(r.smallBlindSeat)] + " posts the small blind of " +
+                  amountText(sb));
   if (!hasBigBlind && r.bigBlindSeat >= 0 && !r.names[size_t(r.bigBlindSeat)].empty())
     out.push_back(r.names[size_t(r.bigBlindSeat)] + " posts the big blind of " + amountText(bb));
   if (!hasButton) {
@@ -397,8 +403,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
   for (size_t k = 1; k < hand.size(); ++k) out.emplace_back(hand[k]);
 }
 
-int reconstructPartialHandStacks(std::vector<std::string>& lines,
-                                 std::vector<std::string>& out, const PartialHandOptions& options,
+int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,
+                                 const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers) {
   const size_t n = lines.size();
   size_t i = 0;

@@ -19,9 +19,9 @@
 namespace tarnwick {
 
 struct PartialHandOptions {
-  bool cash = false;             // a cash session (money amounts)
-  std::string currencySign;      // "$", "€" or "" written before rebuilt cash amounts
-  std::string hero;              // the user's own player, for the rebuilt "Dealt to " line
+  bool cash = false;         // a cash session (money amounts)
+  std::string currencySign;  // "$", "€" or "" written before rebuilt cash amounts
+  std::string hero;          // the user's own player, for the rebuilt "Dealt to " line
 };
 
 // The lines of one hand block: a title line (prefix "Full Tilt Poker") and
@@ -48,8 +48,8 @@ void doHandReconstruction(const HandBlock& hand, const HandBlock& next,
 // hands unchanged and partial hands rebuilt. The lines are taken over (moved
 // into `out`). Returns the error code of the last hand block looked at (0
 // when it was fine).
-int reconstructPartialHandStacks(std::vector<std::string>& lines,
-                                 std::vector<std::string>& out, const PartialHandOptions& options,
+int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,
+                                 const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers);
 
 // Money text of a cash amount in cents: "12", "0.50", with the sign in front.

@@ -57,11 +57,11 @@ inline int64_t readPlainInt(std::string_view line, size_t& pos) {
 }
 
 inline std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                        s.front() == '\n'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
@@ -80,8 +80,10 @@ inline int unsupportedGameCode(std::string_view title) {
 inline size_t skipGameField(std::string_view title, size_t pos) {
   auto startsWithAmount = [&](size_t p) {
     if (p >= title.size()) return false;
-    if (title[p] == '$') ++p;
-    else if (title.substr(p).starts_with(kEuroSign)) p += kEuroSign.size();
+    if (title[p] == '$')
+      ++p;
+    else if (title.substr(p).starts_with(kEuroSign))
+      p += kEuroSign.size();
     return p < title.size() && isDigit(title[p]);
   };
   if (startsWithAmount(pos)) return pos;

@@ -52,7 +52,10 @@ class FullTiltSession {
  public:
   FullTiltSession(HandBuilder& hand, const std::string& locale, std::string_view sessionId,
                   FullTiltParseResult& result)
-      : hand_(hand), locale_(locale), sessionId_(sessionId), result_(result),
+      : hand_(hand),
+        locale_(locale),
+        sessionId_(sessionId),
+        result_(result),
         session_(result.session) {}
 
   int run(std::vector<std::string>& input);
@@ -316,7 +319,9 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   currencySymbol_ = ParseFullTilt::getCurrencySymbolInFileLines(input);
   PartialHandOptions options;
   options.cash = cash();
-  options.currencySign = currencySymbol_ == 1 ? "$" : currencySymbol_ == 2 ? std::string(kEuroSign) : "";
+  options.currencySign = currencySymbol_ == 1   ? "$"
+                         : currencySymbol_ == 2 ? std::string(kEuroSign)
+                                                : "";
   options.hero = hero_;
   lines_.reserve(input.size() + 16);
   if (int err = reconstructPartialHandStacks(input, lines_, options, hand_.partial_hand_numbers);
@@ -331,8 +336,10 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   } else {
     displayTitle_ = locale_ == "fr_FR" ? "Full Tilt.fr #" : "Full Tilt #";
     displayTitle_ += sessionId_ + ": " + tournamentName_;
-    if (turbo_) displayTitle_ += " (Turbo)";
-    else if (superTurbo_) displayTitle_ += " (Super Turbo)";
+    if (turbo_)
+      displayTitle_ += " (Turbo)";
+    else if (superTurbo_)
+      displayTitle_ += " (Super Turbo)";
     displayTitle_ += " (" + sessionDate_ + ")";
   }
   hand_.initBustoutStack();
@@ -615,7 +622,7 @@ int FullTiltSession::seatSection() {
   hand_.players_dealt = 0;
   newPlayerName_.clear();
   seatLineRead_ = false;
-  for (;; ) {
+  for (;;) {
     std::string_view line = line_;
     if (containsAfterStart(line, " sits down")) {
       std::string_view name = nameBefore(line, " sits down");
@@ -693,8 +700,10 @@ int FullTiltSession::seatSection() {
         if (!p2) {
           int index = session_.addPlayer(name);
           p2 = &session_.players[size_t(index)];
-          if (handIndex_ == 1) p2->si = seat;
-          else newPlayerName_ = name;
+          if (handIndex_ == 1)
+            p2->si = seat;
+          else
+            newPlayerName_ = name;
         }
         SessionStretch s;
         s.hf = handIndex_;
@@ -760,8 +769,10 @@ int FullTiltSession::posts() {
       int64_t amount = amountAfter(line, marker);
       if (amount >= 0) {
         int seat = seatOf(nameBefore(line, marker));
-        if (small) hand_.small_blind_seat = seat;
-        else hand_.big_blind_seat = seat;
+        if (small)
+          hand_.small_blind_seat = seat;
+        else
+          hand_.big_blind_seat = seat;
         rec(seat, small ? 1 : 2, amount, 0, line);
         if (!small) currentBetAmount_ = amount;
         if (validSeat(seat)) {
@@ -927,11 +938,16 @@ namespace {
 // Whether a street header is the one that follows the current street.
 bool correctNextStreet(std::string_view header, int currentStreet) {
   switch (currentStreet) {
-    case 0: return contains(header, "*** FLOP ***");
-    case 1: return contains(header, "*** TURN ***");
-    case 2: return contains(header, "*** RIVER ***");
-    case 3: return contains(header, kSummary) || contains(header, "*** SHOW DOWN ***");
-    default: return false;
+    case 0:
+      return contains(header, "*** FLOP ***");
+    case 1:
+      return contains(header, "*** TURN ***");
+    case 2:
+      return contains(header, "*** RIVER ***");
+    case 3:
+      return contains(header, kSummary) || contains(header, "*** SHOW DOWN ***");
+    default:
+      return false;
   }
 }
 
@@ -989,7 +1005,8 @@ int FullTiltSession::actionSection() {
         containsAfterStart(line, " has been cancelled"))
       cancelled_ = true;
 
-    const int headerAt = startsWith(line, "\"*** SUMMARY") ? 1 : ParseUtils::scanForString("*** ", line, 0);
+    const int headerAt =
+        startsWith(line, "\"*** SUMMARY") ? 1 : ParseUtils::scanForString("*** ", line, 0);
     const bool header = headerAt >= 0;
 
     // Before the deal.
@@ -999,9 +1016,9 @@ int FullTiltSession::actionSection() {
       // A hand without its deal line (the hero did not play it) is read on
       // from its first street header, summary or action, marked partial.
       const bool dealMissing =
-          !dealLine && ((header && !contains(line, kHoleCards)) ||
-                        (seated >= 0 && isActionWord(line.substr(
-                                                      hand_.seat_names[size_t(seated)].size() + 1))));
+          !dealLine &&
+          ((header && !contains(line, kHoleCards)) ||
+           (seated >= 0 && isActionWord(line.substr(hand_.seat_names[size_t(seated)].size() + 1))));
       if (!dealLine && (inPartialNumbers() || dealMissing)) {
         if (heroSeat_ == -1) heroSeat_ = hand_.seatFromName(hero_);
         if (seated >= 0 || dealMissing) {
@@ -1033,7 +1050,8 @@ int FullTiltSession::actionSection() {
 
     // Street headers.
     if (header) {
-      std::string_view h = headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
+      std::string_view h =
+          headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
       const char c5 = h.size() > 4 ? h[4] : 0;
       const char c6 = h.size() > 5 ? h[5] : 0;
       if (c5 != 'S' && c5 != 'H') {
@@ -1175,15 +1193,19 @@ void FullTiltSession::actionLine(int s) {
         return;
       }
       size_t paren = line.find('(');
-      int64_t amount = paren == std::string_view::npos ? kUnreadableAmount : amountAt(line, paren + 1);
+      int64_t amount =
+          paren == std::string_view::npos ? kUnreadableAmount : amountAt(line, paren + 1);
       if (amount < 0) return;
       if (tie) {
         rec(s, 15, amount, actionId_, line);
-        if (contains(line, " ties for side pot #")) ++sidePotCount_;
-        else if (contains(line, " ties for the side pot ")) sidePotCount_ = 1;
+        if (contains(line, " ties for side pot #"))
+          ++sidePotCount_;
+        else if (contains(line, " ties for the side pot "))
+          sidePotCount_ = 1;
       } else {
         rec(s, 10, amount, actionId_);
-        if (amount == hand_.big_blind_amount && s == hand_.big_blind_seat && hand_.current_street == 0)
+        if (amount == hand_.big_blind_amount && s == hand_.big_blind_seat &&
+            hand_.current_street == 0)
           rec(s, 21, amount, actionId_);
         if (int p = ParseUtils::scanForString(" wins side pot #", line, 0); p >= 0) {
           size_t at = size_t(p) + 16;
@@ -1358,9 +1380,12 @@ int FullTiltSession::summary() {
       if (number < 1 || number > kSeats) continue;
       summaryCollection(line, int(number - 1));
       size_t cards = line.find("showed [");
-      if (cards != std::string_view::npos) cards += 8;
-      else if ((cards = line.find("mucked [")) != std::string_view::npos) cards += 8;
-      if (cards != std::string_view::npos) hand_.getHoleCards(line.substr(cards), int(number - 1), 2);
+      if (cards != std::string_view::npos)
+        cards += 8;
+      else if ((cards = line.find("mucked [")) != std::string_view::npos)
+        cards += 8;
+      if (cards != std::string_view::npos)
+        hand_.getHoleCards(line.substr(cards), int(number - 1), 2);
     }
   }
 
@@ -1477,12 +1502,16 @@ int FullTiltSession::sessionEnd() {
       finalTable = std::max(finalTable, hero->stretches.back().hf);
     if (finalTable == 1) finalTable = 0;
   }
-  h.st = hand_.session_type == 1 ? "Cash" : hand_.session_type == 3 ? "SNG" : seats == 2 ? "HU" : "MTT";
+  h.st = hand_.session_type == 1   ? "Cash"
+         : hand_.session_type == 3 ? "SNG"
+         : seats == 2              ? "HU"
+                                   : "MTT";
   h.m1 = deepStack_ ? "ds" : shallowStack_ ? "ss" : "ns";
   h.m2 = turbo_ ? "tu" : superTurbo_ ? "st" : "ns";
   h.m3 = tierPosition_ > 0 ? "ti" : "ns";
   h.sf = turbo_ ? "tu" : superTurbo_ ? "st" : deepStack_ ? "ds" : tierPosition_ > 0 ? "ti" : "";
-  if (winnerSeat_ >= 0 && validSeat(winnerSeat_) && isPlayerName(hand_.seat_names[size_t(winnerSeat_)]))
+  if (winnerSeat_ >= 0 && validSeat(winnerSeat_) &&
+      isPlayerName(hand_.seat_names[size_t(winnerSeat_)]))
     h.tw = hand_.seat_names[size_t(winnerSeat_)];
   h.gt = limitType_ == 2 ? "nl" : limitType_ == 3 ? "ph" : "lh";
   if (cash()) (limitType_ == 1 ? h.ll : h.nb) = blindsText_;
@@ -1570,8 +1599,7 @@ int ParseFullTilt::parseOnce(std::vector<std::string>& lines, std::string_view s
   return err;
 }
 
-FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines,
-                                         std::string_view sessionId,
+FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::string_view sessionId,
                                          const std::string& dataFolder,
                                          const FullTiltParseOptions& options) {
   FullTiltParseResult result;
@@ -1614,8 +1642,8 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines,
 
 void ParseFullTilt::parseFullTilt(const std::vector<std::string>& lines,
                                   const std::string& sessionName, const std::string& dataFolder,
-                                  PlistValue& sessionsDict, std::string& hudTableName,
-                                  int& errCode, bool liveFile) {
+                                  PlistValue& sessionsDict, std::string& hudTableName, int& errCode,
+                                  bool liveFile) {
   FullTiltParseOptions options;
   options.liveFile = liveFile;
   FullTiltParseResult r = parse(lines, sessionName, dataFolder, options);

@@ -57,13 +57,13 @@ int64_t units(std::string text, bool cash) {
 // What the text of one hand says, counted without the parser.
 struct HandText {
   std::string number;
-  int seatLines = 0;       // seat lines before the deal
-  int summarySeats = 0;    // "Seat " lines of the summary
-  int64_t won = 0;         // amounts of the "wins" and "ties" lines
-  int64_t collected = 0;   // amounts collected in the summary
-  int64_t ante = 0;        // the title's ante
-  std::string river;       // the river card of the last river header
-  bool twice = false;      // the board was run twice (stored partial)
+  int seatLines = 0;           // seat lines before the deal
+  int summarySeats = 0;        // "Seat " lines of the summary
+  int64_t won = 0;             // amounts of the "wins" and "ties" lines
+  int64_t collected = 0;       // amounts collected in the summary
+  int64_t ante = 0;            // the title's ante
+  std::string river;           // the river card of the last river header
+  bool twice = false;          // the board was run twice (stored partial)
   bool oddBeforeDeal = false;  // a status line between the button and the deal
 };
 
@@ -100,7 +100,8 @@ std::vector<HandText> handsOf(const std::vector<std::string>& lines, bool cash,
         names.insert(l.substr(colon + 2, paren - colon - 2));
     }
     if (l.find("Run It Twice") != std::string::npos) h.twice = true;
-    if (!summary && (l.find(" wins ") != std::string::npos || l.find(" ties for ") != std::string::npos) &&
+    if (!summary &&
+        (l.find(" wins ") != std::string::npos || l.find(" ties for ") != std::string::npos) &&
         std::regex_search(l, m, amount))
       h.won += units(m[1], cash);
     if (summary && l.starts_with("Seat ") && std::regex_search(l, m, collected))
@@ -132,8 +133,9 @@ TEST(FullTiltCorpus, EveryHoldemFileParsesIntoItsHands) {
     ASSERT_TRUE(lines);
     FullTiltParseResult r = parse(*lines);
     auto title = std::find_if(lines->begin(), lines->end(), isTitle);
-    const bool dealtTo = std::any_of(lines->begin(), lines->end(),
-                                     [](const std::string& l) { return l.starts_with("Dealt to "); });
+    const bool dealtTo = std::any_of(lines->begin(), lines->end(), [](const std::string& l) {
+      return l.starts_with("Dealt to ");
+    });
     if (title == lines->end() || title->find("Hold'em") == std::string::npos || !dealtTo) {
       // Other games, summaries, archive titles and observed hands.
       EXPECT_NE(r.errorCode, 0);
@@ -198,8 +200,8 @@ TEST(FullTiltCorpus, SessionValuesOfCashTournamentsMatrixKnockOutAndRush) {
        "Hero", "2011/04/01 16:06", 6, 1},
       {"tour/FTP/Flop/NLHE-9max-MTT-USD-50-201301.turbo.rush.guar.txt", "MTT", "nl", "", "ns", "tu",
        "", "2013/01/24 14:15", 9, 1},
-      {"tour/FTP/Flop/NLHE-9max-MTT-USD-4-201104.rush.onDemand.txt", "MTT", "nl", "", "ns", "ns", "",
-       "2011/04/19 21:14", 9, 1},
+      {"tour/FTP/Flop/NLHE-9max-MTT-USD-4-201104.rush.onDemand.txt", "MTT", "nl", "", "ns", "ns",
+       "", "2011/04/19 21:14", 9, 1},
   };
   for (const Spot& s : spots) {
     SCOPED_TRACE(s.file);
@@ -300,7 +302,8 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(eur.session.hands[0].header.seats[3].s, 227);
 
   // UTF-16 with a blank line after every line: a sitting-out seat.
-  FullTiltParseResult lhe = load("cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt");
+  FullTiltParseResult lhe =
+      load("cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt");
   const SessionHand& l = lhe.session.hands[0];
   EXPECT_TRUE(l.header.seats[3].so);
   EXPECT_EQ(l.header.seats[3].s, 6650);

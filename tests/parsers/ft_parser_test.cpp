@@ -28,8 +28,7 @@ std::string fixture(const std::string& name) {
 std::vector<std::string> linesOf(const std::string& text) { return splitLines(text); }
 
 FullTiltParseResult parseLines(std::vector<std::string> lines, int site = 1,
-                               std::string_view id = "session",
-                               FullTiltParseOptions options = {}) {
+                               std::string_view id = "session", FullTiltParseOptions options = {}) {
   options.writeFile = false;
   HandBuilder hand;
   ParseFullTilt parser(hand);
@@ -72,22 +71,36 @@ int occupiedSeats(const SessionHand& hand) {
 // without a currency sign (tournaments, play money).
 std::string oneHand(const std::string& title, bool chips) {
   const std::string c = chips ? "" : "$";
-  return title + "\n" +
-         "Seat 1: Hero (" + c + "100)\n"
-         "Seat 2: Villain (" + c + "100)\n"
-         "Hero posts the small blind of " + c + "1\n"
-         "Villain posts the big blind of " + c + "2\n"
+  return title + "\n" + "Seat 1: Hero (" + c +
+         "100)\n"
+         "Seat 2: Villain (" +
+         c +
+         "100)\n"
+         "Hero posts the small blind of " +
+         c +
+         "1\n"
+         "Villain posts the big blind of " +
+         c +
+         "2\n"
          "The button is in seat #1\n"
          "*** HOLE CARDS ***\n"
          "Dealt to Hero [Ah Kd]\n"
          "Hero folds\n"
-         "Uncalled bet of " + c + "1 returned to Villain\n"
+         "Uncalled bet of " +
+         c +
+         "1 returned to Villain\n"
          "Villain mucks\n"
-         "Villain wins the pot (" + c + "2)\n"
+         "Villain wins the pot (" +
+         c +
+         "2)\n"
          "*** SUMMARY ***\n"
-         "Total pot " + c + "2 | Rake " + c + "0\n"
+         "Total pot " +
+         c + "2 | Rake " + c +
+         "0\n"
          "Seat 1: Hero (small blind) folded before the Flop\n"
-         "Seat 2: Villain (big blind) collected (" + c + "2), mucked\n"
+         "Seat 2: Villain (big blind) collected (" +
+         c +
+         "2), mucked\n"
          "\n";
 }
 
@@ -197,8 +210,8 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
   const Case cases[] = {
       {p + "Table Acorn - $0.50/$1 - Limit Hold'em - 21:42:27 ET - 2010/05/02", false, "ll",
        "0.50/1.00", "lh", "2010/05/02 21:42", "ns", "ns", "", "Cash", 2},
-      {p + "Table Acorn (6 max, deep) - $1/$2 - No Limit Hold'em - 09:05:00 ET - 2010/11/03",
-       false, "nb", "1/2", "nl", "2010/11/03 09:05", "ds", "ns", "ds", "Cash", 2},
+      {p + "Table Acorn (6 max, deep) - $1/$2 - No Limit Hold'em - 09:05:00 ET - 2010/11/03", false,
+       "nb", "1/2", "nl", "2010/11/03 09:05", "ds", "ns", "ds", "Cash", 2},
       {p + "Table Roll (shallow) - $2/$4 - Pot Limit Hold'em - 21:42:27 ET - 2010/05/02", false,
        "nb", "2/4", "ph", "2010/05/02 21:42", "ss", "ns", "", "Cash", 2},
       // The 2013 layout: the game before the stakes, a second time in brackets.
@@ -240,8 +253,9 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
 // Errors
 
 TEST(FullTiltErrors, CodesForBrokenSessions) {
-  const std::string cash = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                           "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string cash =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
   const std::string hand = oneHand(cash, false);
   auto without = [&](const std::string& text, const std::string& cut) {
     std::string s = text;
@@ -260,29 +274,32 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
       {"last line a hand title", hand + "\n" + cash + "\n", -1},
       {"summary runs to the end of the lines", hand.substr(0, hand.size() - 1), 0},
       {"lines end before the summary", hand.substr(0, hand.find("*** SUMMARY")), -1},
-      {"lines end in the seat lines", cash + "\nSeat 1: Hero ($100)\nDealt to Hero [Ah Kd]\n",
-       -1},
+      {"lines end in the seat lines", cash + "\nSeat 1: Hero ($100)\nDealt to Hero [Ah Kd]\n", -1},
       {"unreadable blinds",
        oneHand("Full Tilt Poker Game #20000000001: $10 Sit & Go (123456789), Table 1 - x/30 - No "
                "Limit Hold'em - 21:42:27 ET - 2010/05/02",
                true),
        -2},
       {"one player", without(hand, "Seat 2: Villain ($100)\n"), -2},
-      {"stud", oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - 7 Card Stud - 21:42:27 ET "
-                       "- 2010/05/02",
-                       false),
+      {"stud",
+       oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - 7 Card Stud - 21:42:27 ET "
+               "- 2010/05/02",
+               false),
        -31},
-      {"omaha", oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - Pot Limit Omaha Hi - "
-                        "21:42:27 ET - 2010/05/02",
-                        false),
+      {"omaha",
+       oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - Pot Limit Omaha Hi - "
+               "21:42:27 ET - 2010/05/02",
+               false),
        -33},
       {"euro tournament",
-       oneHand("Full Tilt Poker Game #20000000001: 10 EUR Sit & Go (123456789), Table 1 - 15/30 - No Limit "
+       oneHand("Full Tilt Poker Game #20000000001: 10 EUR Sit & Go (123456789), Table 1 - 15/30 - "
+               "No Limit "
                "Hold'em - 21:42:27 ET - 2010/05/02",
                true),
        -34},
       {"later hand not hold'em",
-       hand + oneHand("Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - 7 Card Stud - 21:43:27 ET - "
+       hand + oneHand("Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - 7 Card Stud - "
+                      "21:43:27 ET - "
                       "2010/05/02",
                       false),
        -31},
@@ -298,10 +315,12 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
 }
 
 TEST(FullTiltErrors, LiveFileKeepsCompleteHandsAndLeavesTheCutOffOne) {
-  const std::string t1 = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                         "Hold'em - 21:42:27 ET - 2010/05/02";
-  const std::string t2 = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
-                         "Hold'em - 21:43:27 ET - 2010/05/02";
+  const std::string t1 =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string t2 =
+      "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:43:27 ET - 2010/05/02";
   std::string second = oneHand(t2, false);
   second = second.substr(0, second.find("*** SUMMARY ***"));
   const std::vector<std::string> lines = linesOf(oneHand(t1, false) + "\n" + second);
@@ -381,17 +400,22 @@ TEST(FullTiltPartialHands, LastPartialHandGetsInventedStacks) {
 }
 
 TEST(FullTiltPartialHands, RebuildTableOfCases) {
-  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                            "Hold'em - 21:42:27 ET - 2010/05/02";
-  const std::string next = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
-                           "Hold'em - 21:43:27 ET - 2010/05/02";
+  const std::string title =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string next =
+      "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:43:27 ET - 2010/05/02";
   const std::string complete = oneHand(next, false);
-  const std::string third = oneHand("Full Tilt Poker Game #20000000003: Table Acorn - $1/$2 - No "
-                                    "Limit Hold'em - 21:44:27 ET - 2010/05/02",
-                                    false);
-  const std::string summaryOneSeat = title + "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
+  const std::string third = oneHand(
+      "Full Tilt Poker Game #20000000003: Table Acorn - $1/$2 - No "
+      "Limit Hold'em - 21:44:27 ET - 2010/05/02",
+      false);
+  const std::string summaryOneSeat = title +
+                                     "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
                                      "Seat 2: Villain (big blind) collected ($3), mucked\n\n";
-  const std::string summaryTwoSeats = title + "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
+  const std::string summaryTwoSeats = title +
+                                      "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
                                       "Seat 1: Hero (small blind) folded before the Flop\n"
                                       "Seat 2: Villain (big blind) collected ($3), mucked\n\n";
   struct Case {
@@ -418,8 +442,9 @@ TEST(FullTiltPartialHands, RebuildTableOfCases) {
 }
 
 TEST(FullTiltPartialHands, CancelledAndPartialTitlesAreMarked) {
-  const std::string base = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                           "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string base =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
   std::string cancelled = oneHand(base, false);
   cancelled.insert(cancelled.find("The button"), "Hand #20000000001 has been canceled\n");
   std::string partialTitle = oneHand(base + " (partial)", false);
@@ -434,10 +459,12 @@ TEST(FullTiltPartialHands, CancelledAndPartialTitlesAreMarked) {
 TEST(FullTiltPartialHands, HandWithoutItsDealIsReadOnMarkedPartial) {
   // The hero sat this hand out: no "Dealt to " line. Its streets and summary
   // are still read; the hand is stored partial.
-  const std::string t1 = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                         "Hold'em - 21:42:27 ET - 2010/05/02";
-  const std::string t2 = "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
-                         "Hold'em - 21:43:27 ET - 2010/05/02";
+  const std::string t1 =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string t2 =
+      "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:43:27 ET - 2010/05/02";
   std::string sat = oneHand(t2, false);
   sat.erase(sat.find("Dealt to Hero [Ah Kd]\n"), 22);
   FullTiltParseResult r = parseLines(linesOf(oneHand(t1, false) + "\n" + sat));
@@ -534,8 +561,9 @@ TEST(FullTiltSeats, StretchesFollowSeatsAndTables) {
 }
 
 TEST(FullTiltSeats, SittingOutSeatLineAndDeadBlind) {
-  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $0.25/$0.50 - No "
-                            "Limit Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string title =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $0.25/$0.50 - No "
+      "Limit Hold'em - 21:42:27 ET - 2010/05/02";
   std::string text = oneHand(title, false);
   text.insert(text.find("Hero posts"), "Seat 3: Ace77 ($10), is sitting out\n");
   text.insert(text.find("The button"), "Villain posts a dead small blind of $0.25\n");
@@ -727,8 +755,9 @@ TEST(FullTiltActions, WinShownOnlyInTheSummaryCounts) {
 }
 
 TEST(FullTiltActions, PostsWithoutButtonLineOpenWithCode98) {
-  const std::string title = "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
-                            "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string title =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
   std::string text = oneHand(title, false);
   text.erase(text.find("The button is in seat #1\n"), 25);
   FullTiltParseResult r = parseLines(linesOf(text));
