@@ -17,10 +17,6 @@ namespace {
 // U+00A8.
 constexpr std::string_view kEuroMacRoman = "\xE2\x80\x9A\xC3\x87\xC2\xA8";
 
-// Newer clients title their hands "PokerStars Hand #" where older ones wrote
-// "PokerStars Game #"; the rest of the hand is the same.
-constexpr std::string_view kNewerTitleStart = "PokerStars Hand #";
-
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endsWith(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
@@ -74,7 +70,7 @@ void ParsePokerStars::initParserKeywords() { kw_ = Keywords{}; }
 int ParsePokerStars::seatLimit() const { return std::clamp(h_->table_seat_count, 0, kMaxSeats); }
 
 bool ParsePokerStars::isTitle(std::string_view line) const {
-  return startsWith(line, kw_.hand_title_start) || startsWith(line, kNewerTitleStart);
+  return startsWith(line, kw_.hand_title_start) || startsWith(line, kw_.hand_title_start_newer);
 }
 
 int64_t ParsePokerStars::amountAt(std::string_view line, size_t pos) {
@@ -643,7 +639,7 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   Scanner sc(title);
   sc.setSkipsBlanks(false);
   std::string number;
-  if (!sc.scanString(kw_.hand_title_start)) sc.scanString(kNewerTitleStart);
+  if (!sc.scanString(kw_.hand_title_start)) sc.scanString(kw_.hand_title_start_newer);
   sc.scanUpTo(kw_.hand_title_end, &number);
   h_->hand_number_text = number;
 
@@ -726,8 +722,11 @@ int ParsePokerStars::findPlayersAndStacks() {
     if (stack < 0) return kParseTruncated;
     h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
     if (endsWith(l, kw_.sitting_out)) {
+      // Not dealt in: an uncalled bet to the only other player left is
+      // returned to the last player in the hand.
       record(seat, 23, 0, l);
       h_->seat_status[seat] = kSeatSittingOut;
+      h_->still_in_hand[seat] = false;
     }
   }
 }
@@ -968,7 +967,7 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
     record(seat, 23, 0, l);
   } else if (startsWith(rest, kw_.shows_cards)) {
     textRecord(seat, l);
-    h_->getHoleCards(cardText(between(rest, kw_.shows_cards.size(), kw_.cards_end)), seat, 2);
+    handleCardsShown(rest, kw_.shows_cards.size(), seat);
   } else if (startsWith(rest, kw_.bet_action)) {
     int64_t amount = amountAfter(kw_.bet_action);
     if (amount < 0) return textRecord(seat, l);
@@ -1017,6 +1016,47 @@ bool ParsePokerStars::handleUncalledBet(std::string_view l) {
   return false;
 }
 
+bool ParsePokerStars::handleStreetLine(std::string_view l) {
+  if (startsWith(l, kw_.flop_line)) {
+    record(-1, 99);
+    nextStreet(1);
+    int b = indexOf(l, kw_.flop_cards_start);
+    if (b >= 0) {
+      std::string_view cards = between(l, b + kw_.flop_cards_start.size(), kw_.cards_end);
+      if (cards.size() >= 8) h_->getFlopCards(cardText(cards), 3);
+    }
+    record(-1, 0, 0, l);
+    return true;
+  }
+  if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
+    record(-1, 99);
+    nextStreet(startsWith(l, kw_.turn_line) ? 2 : 3);
+    int b = indexOf(l, kw_.turn_card_start);
+    if (b >= 0) {
+      std::string_view card = between(l, b + kw_.turn_card_start.size(), kw_.cards_end);
+      if (card.size() >= 2) h_->getTurnOrRiverCard(cardText(card));
+    }
+    record(-1, 0, 0, l);
+    return true;
+  }
+  return false;
+}
+
+void ParsePokerStars::handleDealtTo(std::string_view l) {
+  // The cards belong to the player named (some files show every player's
+  // cards this way, the hero's first).
+  int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
+  if (b >= 0) {
+    int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
+    if (to >= 0) h_->getHoleCards(cardText(between(l, b + kw_.hole_cards.size(), kw_.cards_end)), to, 2);
+  }
+  record(-1, 0, 0, l);
+}
+
+void ParsePokerStars::handleCardsShown(std::string_view rest, size_t keywordSize, int seat) {
+  h_->getHoleCards(cardText(between(rest, keywordSize, kw_.cards_end)), seat, 2);
+}
+
 int ParsePokerStars::actionSection() {
   for (;; ++pos_) {
     if (atEnd()) {
@@ -1025,24 +1065,8 @@ int ParsePokerStars::actionSection() {
     }
     std::string_view l = line();
     int seat = -1;
-    if (startsWith(l, kw_.flop_line)) {
-      record(-1, 99);
-      nextStreet(1);
-      int b = indexOf(l, kw_.flop_cards_start);
-      if (b >= 0) {
-        std::string_view cards = between(l, b + kw_.flop_cards_start.size(), kw_.cards_end);
-        if (cards.size() >= 8) h_->getFlopCards(cardText(cards), 3);
-      }
-      record(-1, 0, 0, l);
-    } else if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
-      record(-1, 99);
-      nextStreet(startsWith(l, kw_.turn_line) ? 2 : 3);
-      int b = indexOf(l, kw_.turn_card_start);
-      if (b >= 0) {
-        std::string_view card = between(l, b + kw_.turn_card_start.size(), kw_.cards_end);
-        if (card.size() >= 2) h_->getTurnOrRiverCard(cardText(card));
-      }
-      record(-1, 0, 0, l);
+    if (handleStreetLine(l)) {
+      continue;
     } else if (int c = indexOf(l, kw_.collected);
                c >= 1 && (indexOf(l, kw_.collected_from_pot) >= 1 ||
                           indexOf(l, kw_.collected_from_side) >= 1 ||
@@ -1050,15 +1074,7 @@ int ParsePokerStars::actionSection() {
       section_ended = true;
       return 0;
     } else if (startsWith(l, kw_.dealt_to)) {
-      // The cards belong to the player named (some files show every
-      // player's cards this way, the hero's first).
-      int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
-      if (b >= 0) {
-        int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
-        if (to >= 0)
-          h_->getHoleCards(cardText(between(l, b + kw_.hole_cards.size(), kw_.cards_end)), to, 2);
-      }
-      record(-1, 0, 0, l);
+      handleDealtTo(l);
     } else if (isChatLine(l, &seat)) {
       chatRecord(seat, l);
     } else if (startsWith(l, kw_.hole_card_line)) {

@@ -74,6 +74,9 @@ class ParsePokerStars {
   // The markers of the format.
   struct Keywords {
     std::string_view hand_title_start = "PokerStars Game #";
+    // Newer clients title their hands "PokerStars Hand #" where older ones
+    // wrote "PokerStars Game #"; the rest of the hand is the same.
+    std::string_view hand_title_start_newer = "PokerStars Hand #";
     std::string_view hand_title_end = ": ";
     std::string_view tournament_start = ": Tournament #";
     std::string_view tournament_end = ", ";
@@ -166,6 +169,11 @@ class ParsePokerStars {
   virtual int findBlindsAndPosts();
   virtual bool isPostsEnd(std::string_view line) const;
   virtual int actionSection();
+  // A flop, turn or river line: true when the line was one.
+  bool handleStreetLine(std::string_view line);
+  void handleDealtTo(std::string_view line);
+  // The two cards after `keywordSize` characters of `rest` become the seat's.
+  void handleCardsShown(std::string_view rest, size_t keywordSize, int seat);
   bool isChatLine(std::string_view line, int* seat) const;
   bool lineStartsWithPlayerName(std::string_view line, int* seat) const;
   virtual bool isPlayerActionLine(std::string_view line, int seat) const;

@@ -322,6 +322,11 @@ TEST(ParsePokerStars, EncodingsGiveOneSession) {
   EXPECT_EQ(f.players.at(0).pn, "Jos\xC3\xA9");
   EXPECT_EQ(f.header.cs, 2);
   EXPECT_TRUE(f.hands[0].header.seats[2].so);  // Mia is sitting out
+  // ... and not in the hand: José folded, Hero was the last player in.
+  int uncalled = 0;
+  for (const auto& street : f.hands[0].streets)
+    for (const auto& a : street) uncalled += a.ac == 14 && a.pl == 1;
+  EXPECT_EQ(uncalled, 1);
   EXPECT_EQ(f.hands[1].header.hn, "40000000002");
   for (size_t v = 1; v < files.size(); ++v) EXPECT_EQ(files[v], f) << v;
 

@@ -1,0 +1,59 @@
+#pragma once
+
+// The THETA Poker hold'em parser. THETA files have the Full Tilt layout
+// ("Full Tilt Poker Game #" titles holding "THETA Poker ", the table in the
+// title, the button after the posts, "wins the pot" lines) and are read with
+// the design of the PokerStars parser: same session steps, same hand loop,
+// same session file and entry ("sn" "PS", "sc" 9).
+//
+//   ParseTheta parser;
+//   parser.parseFile(lines, sessionId, dataFolder, supportDict, hud, err);
+//
+// The import does not route THETA sessions to it (they are skipped as
+// "site"); it is complete in itself.
+
+#include "parsers/ParsePokerStars.h"
+
+namespace tarnwick {
+
+class ParseTheta : public ParsePokerStars {
+ public:
+  ParseTheta();
+
+  // As ParsePokerStars::parsePokerStars.
+  void parseFile(std::span<const std::string> lines, const std::string& sessionName,
+                 const std::string& dataFolder, PlistValue& sessionsDict,
+                 std::string& hudTableName, int& errCode) {
+    parsePokerStars(lines, sessionName, dataFolder, sessionsDict, hudTableName, errCode);
+  }
+
+  // THETA summary files give no results: nothing is done.
+  void parseThetaSummary(std::span<const std::string> lines, PlistValue& resultsDict,
+                         int& errCode) {}
+
+ protected:
+  void initParserKeywords() override;
+  bool getAllSessionInfo(const std::string& sessionName, int& err) override;
+  int sessionTypeFromTitle(std::string_view title) const override;
+  void getSessionIDandBuyinAndFee(std::string_view title, Scanner& sc) override;
+  int getBlinds(Scanner& sc) override;
+  void getDateAndTime(Scanner& sc) override;
+  bool getTableName(std::string_view line, size_t* end) override;
+  void getNewTournamentTableName(std::string_view line) override;
+  std::string displayTitlePrefix() const override { return "Theta #"; }
+  int handSetUp(std::string_view title) override;
+  bool isPostsEnd(std::string_view line) const override;
+  int actionSection() override;
+  bool isPlayerActionLine(std::string_view line, int seat) const override;
+  void handlePlayerActionLine(std::string_view line, int seat) override;
+  bool handlePotsWon() override;
+
+ private:
+  // The rest of a line after a seated player's name, without its first blank.
+  std::string_view afterName(std::string_view line, int seat) const;
+  // The amount after `keyword` at `pos` of a line, blanks skipped.
+  int64_t amountAfter(std::string_view line, size_t pos);
+  bool isPotLine(std::string_view line) const;
+};
+
+}  // namespace tarnwick
