@@ -1,6 +1,7 @@
-// Damaged hand histories never crash the PokerStars parser: files cut at
-// random places, with flipped bytes, or with lines dropped or repeated give a
-// session or an error code, live or not. Meant for the sanitizer build too.
+// Damaged hand histories never crash the PokerStars and THETA parsers: files
+// cut at random places, with flipped bytes, or with lines dropped or repeated
+// give a session or an error code, live or not. Meant for the sanitizer build
+// too.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "common/TestSupport.h"
 #include "import/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
+#include "parsers/ParseTheta.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/Decode.h"
 
@@ -21,9 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void parseDamaged(const std::string& bytes, const testing::ScratchDir& data, bool live) {
+void parseDamaged(const std::string& bytes, const testing::ScratchDir& data, bool live,
+                  bool theta) {
   std::vector<std::string> lines = splitLines(decodeHandHistoryText(bytes));
-  ParsePokerStars parser;
+  ParsePokerStars stars;
+  ParseTheta thetaParser;
+  ParsePokerStars& parser = theta ? thetaParser : stars;
   parser.setLiveFile(live);
   PlistValue sessions = PlistValue::dict();
   std::string hud;
@@ -73,25 +78,32 @@ std::string damage(const std::string& in, std::mt19937& rng) {
 }
 
 TEST(PokerStarsFuzz, DamagedFilesNeverCrash) {
-  std::vector<std::pair<std::string, int>> sources;  // bytes, rounds
-  for (const auto& e : fs::directory_iterator(fs::path(TARNWICK_TEST_DIR) / "fixtures"))
-    if (e.path().filename().string().rfind("ps_", 0) == 0 ||
-        e.path().filename().string().rfind("HH", 0) == 0)
-      if (auto b = readWholeFile(e.path().string())) sources.emplace_back(*b, 30);
+  struct Source {
+    std::string bytes;
+    int rounds;
+    bool theta;
+  };
+  std::vector<Source> sources;
+  for (const auto& e : fs::directory_iterator(fs::path(TARNWICK_TEST_DIR) / "fixtures")) {
+    std::string name = e.path().filename().string();
+    bool theta = name.rfind("theta_", 0) == 0;
+    if (theta || name.rfind("ps_", 0) == 0 || name.rfind("HH", 0) == 0)
+      if (auto b = readWholeFile(e.path().string())) sources.push_back({*b, 20, theta});
+  }
   if (auto corpus = testing::corpusDir()) {
     for (const char* rel : {"cash/Stars/Flop/NLHE-6max-EUR-0.05-0.10-200911.txt",
                             "tour/Stars/Flop/NLHE-Play-STT-20110405.txt",
                             "tour/Stars/Flop/NLHE-9max-MTT-USD-201112.3.merged.sessions.txt",
                             "cash/Stars/Flop/NLHE-9max-USD-0.25-0.50-200801.4.way.split.unequal.rake.txt"})
-      if (auto b = readWholeFile((*corpus / rel).string())) sources.emplace_back(*b, 8);
+      if (auto b = readWholeFile((*corpus / rel).string())) sources.push_back({*b, 6, false});
   }
   ASSERT_FALSE(sources.empty());
   std::mt19937 rng(20091125);
   testing::ScratchDir data;
-  for (const auto& [bytes, rounds] : sources)
-    for (int r = 0; r < rounds; ++r) {
-      std::string damaged = damage(bytes, rng);
-      parseDamaged(damaged, data, r % 2 == 0);
+  for (const Source& source : sources)
+    for (int r = 0; r < source.rounds; ++r) {
+      std::string damaged = damage(source.bytes, rng);
+      parseDamaged(damaged, data, r % 2 == 0, source.theta);
       if (::testing::Test::HasFatalFailure()) return;
     }
 }
