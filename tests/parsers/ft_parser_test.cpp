@@ -507,6 +507,34 @@ TEST(FullTiltSeats, WaitingPlayersNeverFailAndGetTheirSeatLater) {
   EXPECT_EQ(r.session.players[0].si, 0);
 }
 
+TEST(FullTiltSeats, ManyWaitingPlayersAreBounded) {
+  // More players wait than the list holds: the session still parses and the
+  // first ones still get their seat.
+  const std::string title =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
+  std::string waiting;
+  for (int k = 0; k < 14; ++k) waiting += "W" + std::to_string(k) + " sits down\n";
+  std::string first = oneHand(title, false);
+  first.insert(first.find("The button"), waiting);
+  std::string second = oneHand(
+      "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit Hold'em - 21:43:27 ET - "
+      "2010/05/02",
+      false);
+  second.insert(second.find("Hero posts"), "Seat 3: W0 ($50)\nSeat 4: W13 ($50)\n");
+  FullTiltParseResult r = parseLines(linesOf(first + second));
+  ASSERT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.session.hands.size(), 2u);
+  int fixed = 0, unfixed = 0;
+  for (const SessionAction& a : actionsOf(r.session.hands[0])) {
+    if (a.ac != 89) continue;
+    if (a.ch == "W0") fixed += a.pl == 2;
+    if (a.ch == "W13") unfixed += a.pl == -1;
+  }
+  EXPECT_EQ(fixed, 1);
+  EXPECT_EQ(unfixed, 1);
+}
+
 TEST(FullTiltSeats, LongestSeatedNameOwnsTheLine) {
   FullTiltParseResult r = parseFixture("ft_waiting_players.txt");
   ASSERT_EQ(r.errorCode, 0);
