@@ -224,6 +224,8 @@ PlistValue headerToPlist(const SessionHeader& h) {
   setIfNotEmpty(d, "m2", h.m2);
   setIfNotEmpty(d, "m3", h.m3);
   setIfNotEmpty(d, "sf", h.sf);
+  for (int i = 0; i < kSessionMaxSeats; ++i)
+    if (h.b[i] != 0) d.set(seatKey("b", i), num(h.b[i]));
   return d;
 }
 
@@ -253,6 +255,7 @@ SessionHeader headerFromPlist(const PlistValue& d) {
   h.m2 = d.str("m2");
   h.m3 = d.str("m3");
   h.sf = d.str("sf");
+  for (int i = 0; i < kSessionMaxSeats; ++i) h.b[i] = readInt(d, seatKey("b", i));
   return h;
 }
 

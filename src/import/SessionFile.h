@@ -141,6 +141,9 @@ struct SessionHeader {
   std::string tw;                  // tournament winner, written when not empty
   std::optional<int> ft;           // first final-table hand (PS, THETA; always written there)
   std::string m1, m2, m3, sf;      // Full Tilt flags, written when not empty
+  // "b0".."b9": read by the sessions-store writer (0 when absent); no parser
+  // sets them, and they are written only when not 0.
+  std::array<int, kSessionMaxSeats> b{};
   bool operator==(const SessionHeader&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/plist/BinaryPlistWriter.h"
 
 namespace tarnwick {
 namespace {
@@ -229,16 +230,9 @@ size_t PlistValue::size() const {
   return 0;
 }
 
-std::string PlistValue::toBinary() const {
-  plist_t root = toNode(isNone() ? PlistValue::dict() : *this);
-  char* out = nullptr;
-  uint32_t len = 0;
-  plist_to_bin(root, &out, &len);
-  std::string bytes(out ? out : "", out ? len : 0);
-  std::free(out);
-  plist_free(root);
-  return bytes;
-}
+// libplist's binary writer slows down more than linearly with the number of
+// objects (a 3000-hand session file took seconds); ours is linear.
+std::string PlistValue::toBinary() const { return encodeBinaryPlist(*this); }
 
 std::string PlistValue::toXml() const {
   CLocaleScope cLocale;
