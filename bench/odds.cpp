@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "odds/Equity.h"
 #include "odds/HandEvaluator.h"
 
 using namespace tarnwick::odds;
@@ -38,6 +39,42 @@ void EvaluateRandomSevenCardHands(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
 BENCHMARK(EvaluateRandomSevenCardHands)->Unit(benchmark::kMillisecond);
+
+// One equity run of `deals` deals before the flop: every seat's two cards
+// known (seats from the list below), or the first seat known and the others
+// entirely unknown ("??", 23 cards dealt per deal with ten seats).
+void EquityPreflop(benchmark::State& state) {
+  static const char* const kHands[kMaxSeats][2] = {
+      {"AS", "AH"}, {"KD", "KC"}, {"QH", "JH"}, {"TS", "9S"}, {"8D", "8C"},
+      {"7H", "6H"}, {"AD", "KH"}, {"5S", "5C"}, {"QS", "TD"}, {"4H", "3H"}};
+  const int seats = static_cast<int>(state.range(0));
+  const bool unknownOpponents = state.range(2) != 0;
+  EquityInput input;
+  input.seatCount = seats;
+  for (int seat = 0; seat < seats; ++seat) {
+    const bool unknown = unknownOpponents && seat > 0;
+    input.holeCards[seat] = {unknown ? "??" : kHands[seat][0], unknown ? "??" : kHands[seat][1]};
+    input.seatStatus[seat] = 1;
+  }
+  input.board = {"futurestreet", "futurestreet", "futurestreet", "futurestreet", "futurestreet"};
+  input.sessionType = 1;
+  input.dealCount = static_cast<int>(state.range(1));
+  EquityResults results;
+  EquityMessage message;
+  for (auto _ : state) {
+    if (calculateEquity(input, results, message)) state.SkipWithError(message.text.c_str());
+    benchmark::DoNotOptimize(results.win[0]);
+  }
+}
+BENCHMARK(EquityPreflop)
+    ->ArgNames({"seats", "deals", "unknown"})
+    ->Args({2, 10000, 0})
+    ->Args({2, 100000, 0})
+    ->Args({6, 100000, 0})
+    ->Args({10, 10000, 0})
+    ->Args({10, 100000, 0})
+    ->Args({10, 100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
