@@ -262,46 +262,55 @@ HandEvaluator::HandEvaluator() {
   // Perfect hash: place the largest buckets first, each at the first
   // displacement that puts all its keys into free slots.
   constexpr uint32_t kBuckets = 1u << kBucketBits;
+  const size_t count = multisets.size();
+  std::vector<HandStrength> strengths(count);
+  for (size_t i = 0; i < count; ++i) strengths[i] = strengthOf(multisets[i].handKey);
+  std::vector<uint32_t> bucketOf(count), baseOf(count), start(kBuckets + 1), members(count);
+  std::vector<uint32_t> order(kBuckets);
+  std::vector<uint8_t> used(kSlots);
   uint64_t multiplier = 0x9e3779b97f4a7c15ull;
   for (int attempt = 0; attempt < 64; ++attempt, multiplier += 0x632be59bd9b4e019ull * 2) {
     multiplier |= 1;
-    std::vector<std::vector<const Entry*>> buckets(kBuckets);
-    for (const Entry& e : multisets)
-      buckets[(e.key * multiplier) >> (64 - kBucketBits)].push_back(&e);
-    std::vector<uint32_t> order(kBuckets);
+    // Bucket members grouped by a counting sort.
+    std::fill(start.begin(), start.end(), 0);
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t h = multisets[i].key * multiplier;
+      bucketOf[i] = static_cast<uint32_t>(h >> (64 - kBucketBits));
+      baseOf[i] = static_cast<uint32_t>(h >> 24) & (kSlots - 1);
+      ++start[bucketOf[i] + 1];
+    }
+    for (uint32_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < count; ++i) members[fill[bucketOf[i]]++] = static_cast<uint32_t>(i);
     for (uint32_t b = 0; b < kBuckets; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t x, uint32_t y) { return buckets[x].size() > buckets[y].size(); });
-    std::vector<bool> used(kSlots, false);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+      return start[x + 1] - start[x] > start[y + 1] - start[y];
+    });
+    std::fill(used.begin(), used.end(), 0);
     bool placedAll = true;
     for (uint32_t b : order) {
-      const auto& bucket = buckets[b];
-      if (bucket.empty()) break;
-      bool placed = false;
-      for (uint32_t d = 0; d < kSlots && !placed; ++d) {
-        placed = true;
-        for (size_t i = 0; i < bucket.size() && placed; ++i) {
-          const uint32_t slot =
-              (static_cast<uint32_t>((bucket[i]->key * multiplier) >> 24) & (kSlots - 1)) ^ d;
-          if (used[slot]) placed = false;
-          for (size_t j = 0; j < i && placed; ++j)
-            if (((static_cast<uint32_t>((bucket[j]->key * multiplier) >> 24) & (kSlots - 1)) ^
-                 d) == slot)
-              placed = false;
-        }
-        if (placed) {
-          displacement_[b] = d;
-          for (const Entry* e : bucket) {
-            const uint32_t slot =
-                (static_cast<uint32_t>((e->key * multiplier) >> 24) & (kSlots - 1)) ^ d;
-            used[slot] = true;
-            rankSlots_[slot] = strengthOf(e->handKey);
-          }
-        }
+      const uint32_t first = start[b], last = start[b + 1];
+      if (first == last) break;
+      // Two keys of one bucket on the same base slot can never be separated.
+      for (uint32_t i = first; i < last && placedAll; ++i)
+        for (uint32_t j = first; j < i; ++j)
+          if (baseOf[members[i]] == baseOf[members[j]]) placedAll = false;
+      if (!placedAll) break;
+      uint32_t d = 0;
+      for (; d < kSlots; ++d) {
+        uint32_t i = first;
+        while (i < last && !used[baseOf[members[i]] ^ d]) ++i;
+        if (i == last) break;
       }
-      if (!placed) {
+      if (d == kSlots) {
         placedAll = false;
         break;
+      }
+      displacement_[b] = d;
+      for (uint32_t i = first; i < last; ++i) {
+        const uint32_t slot = baseOf[members[i]] ^ d;
+        used[slot] = 1;
+        rankSlots_[slot] = strengths[members[i]];
       }
     }
     if (placedAll) {
