@@ -3,9 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 
-#include "platform/paths/SessionFileName.h"
+#include "import/SessionFile.h"
 
 namespace tarnwick {
 namespace {
@@ -29,16 +28,6 @@ int playerNumber(const std::string& key) {
   auto [ptr, ec] = std::from_chars(key.data() + 1, key.data() + key.size(), n);
   if (ec != std::errc() || ptr != key.data() + key.size() || n < 0 || n >= kMaxPlayers) return -1;
   return n;
-}
-
-std::string sessionFilePath(const std::string& dataFolder, const std::string& sessionId,
-                            const std::string& dt) {
-  int year = 0, month = 0;
-  if (std::sscanf(dt.c_str(), "%d/%d/", &year, &month) != 2) return {};
-  std::string name = sessionFileName(sessionId);
-  if (name.empty()) return {};
-  return dataFolder + "/" + std::to_string(year) + "/" + std::to_string(month) + "/" + name +
-         ".plist";
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistV
 void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std::string& sessionId,
                                        const PlistValue* entry, PlistValue& playerDict) {
   if (!entry || entry->str("st") != "Cash") return;
-  std::string path = sessionFilePath(dataFolder, sessionId, entry->str("dt"));
+  std::string path = sessionFilePath(dataFolder, entry->str("dt"), sessionId);
   if (path.empty()) return;
   auto file = PlistValue::readFile(path);
   if (!file) return;

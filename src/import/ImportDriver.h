@@ -1,0 +1,171 @@
+#pragma once
+
+// The import driver: scans the hand-history folders listed in SupportDict,
+// reads new and grown files, groups their hands into sessions, has each
+// session parsed into its session file and stored, and counts what it did.
+// One import runs at a time, on a thread of its own; everything it needs of
+// the rest of the program reaches it through ImportHooks, so the core runs
+// (and is tested) without a user interface.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "import/SupportDict.h"
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+// The counts of the last import.
+struct ImportCounts {
+  int newSessions = 0;
+  int updatedSessions = 0;
+  int skippedSessions = 0;
+  int parsedSessions = 0;
+  // New sessions by kind: real cash, real tournament, play cash, play tournament.
+  int kinds[4] = {0, 0, 0, 0};
+  bool summaryStored = false;
+  bool ran = false;  // the per-session step ran (something was new or updated)
+};
+
+// A session whose hand-history file changed within the last hour.
+using LiveSessions = std::map<std::string, std::map<std::string, std::string>>;
+
+// What the import asks of the other subsystems. Every hook may be left
+// empty: the import then goes on without that service (a test double need
+// only fill what it observes).
+struct ImportHooks {
+  // Sessions, index, statistics and results stores (import thread).
+  std::function<bool(const std::string& id, bool* updated, bool* added)> updateSessionsDatabase;
+  std::function<bool(const std::string& id)> getAndRetainSessionsObjectFor;
+  std::function<void()> releaseSessionsObject;
+  std::function<void(const std::string& id)> updateIndexDatabase;
+  std::function<void(const std::string& id)> updateStatisticsDatabase;
+  std::function<void(const std::string& id)> addAnyNewPlayersToIndexDatabase;
+  std::function<void(const std::string& id)> addAnyNewPlayersToStatisticsDatabase;
+  std::function<void()> regenerateStatisticsDataForCurrentSession;
+  std::function<void(const PlistValue& results)> updateResultsDatabase;
+  std::function<bool(const std::string& id)> alreadyAddedToResultsDatabase;
+
+  // The session list and the messages of the shell; called on the import
+  // thread, the shell hands them to its own thread.
+  std::function<void(const std::string& id)> addNewSessionToAllSessionsDict;
+  std::function<int()> sessionCount;
+  std::function<void()> setCurrentSession;
+  std::function<void(const std::string& text)> setTableMessage;
+
+  // The import started at launch asks before it imports (true: now). With
+  // no hook it imports.
+  std::function<bool(int total)> promptUserToAddNewSessions;
+  // Progress of an import asked for by the user: shown for more than one
+  // session, advanced after each session, closed at the end.
+  std::function<void(int total)> showAddingWindow;
+  std::function<void(int counted, int total, double seconds)> addingProgress;
+  std::function<void()> endAdding;
+  // The end of every import that ran (also after a cancel).
+  std::function<void(const ImportCounts& counts, const LiveSessions& live)> importFinished;
+};
+
+class ImportDriver {
+ public:
+  enum class Sender { Timer, Menu, UpdateKey, Launch };
+
+  ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportHooks hooks = {});
+  ~ImportDriver();
+  ImportDriver(const ImportDriver&) = delete;
+  ImportDriver& operator=(const ImportDriver&) = delete;
+
+  // Starts an import on the import thread unless one is running. While one
+  // runs, a timer tick is dropped and any other request gets the table
+  // message "\nPlease wait for importing to finish". True when it started.
+  bool newfiles(Sender sender);
+  // The import itself, on the calling thread (the import thread's body; the
+  // command-line import and tests call it directly). False when another
+  // import was running.
+  bool parseHistoryFiles(Sender sender);
+
+  // Ends the per-session loop after the current session; the end of the
+  // import still runs.
+  void endadding() { adding_cancelled = true; }
+  // Waits for the import thread to end.
+  void join();
+  bool running() const { return parser_is_running.load(); }
+
+  // Launch and mode flags of the shell.
+  std::atomic<bool> new_sessions_only{false};
+  std::atomic<bool> new_session_limit{false};
+  std::atomic<bool> relaunched_after_parsing{false};
+  std::atomic<bool> mandatory_rebuild{false};
+  // Sessions whose files are newer than this many seconds are live.
+  int liveWindowSeconds = 3600;
+
+  ImportCounts lastCounts() const;
+  LiveSessions liveSessions() const;
+  // The replayer's current session (its growth reloads it).
+  void setShownSession(const std::string& id);
+
+ private:
+  struct Slot {
+    std::string file, hand;
+  };
+  struct WorkItem {
+    std::string id;
+    int site = 0;
+    bool needsUpdate = true;
+    std::vector<Slot> slots;
+  };
+  struct FileInfo {
+    std::string path;
+    std::string name;
+    int64_t size = 0;
+    int64_t mtime = 0;
+  };
+  struct ScanResult {
+    std::vector<WorkItem> work;  // in the order sessions were found
+    int extraSessions = 0;
+    bool summaryStored = false;
+  };
+
+  void scan(Sender sender, ScanResult& result);
+  void scanFile(Sender sender, const FileInfo& file, int64_t now, ScanResult& result);
+  bool fileChanged(const std::string& name, bool recent) const;
+  void readFile(const FileInfo& file, ScanResult& result);
+  void storeCashResults(const std::string& id);
+  void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
+  void runSession(Sender sender, WorkItem& item, std::set<std::string>& done,
+                  ImportCounts& counts, int64_t now);
+
+  SupportDict& sd_;
+  std::string dataFolder_;
+  ImportHooks hooks_;
+
+  std::atomic<bool> parser_is_running{false};
+  std::atomic<bool> adding_cancelled{false};
+  std::thread thread_;
+  std::mutex threadMutex_;
+
+  mutable std::mutex stateMutex_;  // guards the members below
+  ImportCounts lastCounts_;
+  LiveSessions live_sessions_dict;
+  std::string shownSession_;
+
+  // Import thread only.
+  std::map<std::string, int64_t> live_file_dict;  // name -> size seen
+  // Files that gave nothing (unreadable, no site, no hand): not read again
+  // while their size and modification time stay the same.
+  std::set<std::tuple<std::string, int64_t, int64_t>> unusable_;
+};
+
+// Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit
+// hold'em; 11..14 other games; negative: stud, razz, unknown.
+int importGameType(const std::string& title);
+// The error word of a parser code, "" when the code has none.
+const char* errorWordForCode(int code);
+
+}  // namespace tarnwick

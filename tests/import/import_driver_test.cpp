@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "common/TestSupport.h"
+#include "import/ImportDriver.h"
+#include "import/SessionFile.h"
+#include "import/SessionGrouping.h"
+#include "platform/fs/AtomicFile.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in for the stores: records what was stored.
+struct FakeStores {
+  std::vector<std::string> stored;
+  std::set<std::string> known;
+  bool refuse = false;
+  ImportHooks hooks() {
+    ImportHooks h;
+    h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added) {
+      *updated = *added = false;
+      if (refuse) return false;
+      stored.push_back(id);
+      (known.insert(id).second ? *added : *updated) = true;
+      return true;
+    };
+    h.sessionCount = [this] { return static_cast<int>(known.size()); };
+    return h;
+  }
+};
+
+std::string text(const fs::path& p) { return *readWholeFile(p.string()); }
+
+void write(const fs::path& p, const std::string& t) { ASSERT_TRUE(writeFileAtomically(p.string(), t)); }
+
+// The PokerStars hand numbered `n` at a two-player cash table.
+std::string psHand(int n, const std::string& table = "Aludra IV") {
+  std::string id = std::to_string(27853167500LL + n);
+  return "PokerStars Game #" + id +
+         ":  Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:" + (n < 10 ? "0" : "") +
+         std::to_string(n) + ":00 ET\n"
+         "Table '" + table + "' 9-max Seat #3 is the button\n"
+         "Seat 3: Anna ($2 in chips)\n"
+         "Seat 4: Bob ($2 in chips)\n"
+         "Anna: posts small blind $0.01\n"
+         "Bob: posts big blind $0.02\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Bob [Ah Kd]\n"
+         "Anna: folds\n"
+         "Uncalled bet ($0.01) returned to Bob\n"
+         "Bob collected $0.02 from pot\n"
+         "*** SUMMARY ***\n"
+         "Total pot $0.02 | Rake $0\n"
+         "Seat 3: Anna (button) (small blind) folded before Flop\n"
+         "Seat 4: Bob (big blind) collected ($0.02)\n\n\n\n";
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(hh_);
+    sd_.setFolder("101", hh_.string() + "/");
+  }
+  std::unique_ptr<ImportDriver> driver() {
+    return std::make_unique<ImportDriver>(sd_, data_.string(), stores_.hooks());
+  }
+  testing::ScratchDir dir_;
+  fs::path data_ = dir_.path() / "data";
+  fs::path hh_ = dir_.path() / "hh";
+  SupportDict sd_{(dir_.path() / "data").string()};
+  FakeStores stores_;
+};
+
+TEST_F(DriverTest, NewThenGrownThenUnchanged) {
+  fs::path file = hh_ / "HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt";
+  write(file, psHand(1) + psHand(2));
+  auto d = driver();
+  ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+  ImportCounts c = d->lastCounts();
+  EXPECT_EQ(c.newSessions, 1);
+  EXPECT_EQ(c.updatedSessions, 0);
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  auto entry = sd_.entry(id);
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->hasError());
+  EXPECT_EQ(entry->get("sn"), "PS");
+  EXPECT_EQ(entry->get("gt"), "nl");
+  EXPECT_EQ(entry->filePath(0), file.string());
+  EXPECT_EQ(entry->fileSize(0), std::to_string(fs::file_size(file)));
+  EXPECT_EQ(entry->fileHand(0), "27853167501");
+  EXPECT_FALSE(sd_.isSkipped(file.filename().string()));
+  auto session = PlistValue::readFile(sessionFilePath(data_.string(), entry->get("dt"), id));
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->find("0")->str("hc"), "2");
+
+  // One more hand: one updated session with one more hand.
+  write(file, psHand(1) + psHand(2) + psHand(3));
+  ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+  c = d->lastCounts();
+  EXPECT_EQ(c.newSessions, 0);
+  EXPECT_EQ(c.updatedSessions, 1);
+  session = PlistValue::readFile(sessionFilePath(data_.string(), entry->get("dt"), id));
+  EXPECT_EQ(session->find("0")->str("hc"), "3");
+  EXPECT_EQ(sd_.entry(id)->fileSize(0), std::to_string(fs::file_size(file)));
+
+  // Nothing changed: nothing is read or stored.
+  PlistValue before = sd_.snapshot();
+  size_t storedBefore = stores_.stored.size();
+  ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+  EXPECT_FALSE(d->lastCounts().ran);
+  EXPECT_EQ(stores_.stored.size(), storedBefore);
+  EXPECT_EQ(sd_.snapshot(), before);
+}
+
+TEST_F(DriverTest, HalfAHandInALiveFileWaitsForTheRest) {
+  fs::path file = hh_ / "live.txt";
+  std::string two = psHand(1) + psHand(2);
+  write(file, two);
+  auto d = driver();
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  ASSERT_EQ(d->lastCounts().newSessions, 1);
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  EXPECT_EQ(d->liveSessions().count(id), 1u);
+
+  std::string third = psHand(3);
+  write(file, two + third.substr(0, third.size() / 2));
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  EXPECT_FALSE(sd_.entry(id)->hasError());
+  EXPECT_FALSE(sd_.isSkipped("live.txt"));
+
+  write(file, two + third);
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  EXPECT_EQ(d->lastCounts().updatedSessions, 1);
+  auto session = PlistValue::readFile(sessionFilePath(data_.string(), sd_.entry(id)->get("dt"), id));
+  EXPECT_EQ(session->find("0")->str("hc"), "3");
+}
+
+TEST_F(DriverTest, TwoTablesInOneFileAreTwoSessions) {
+  write(hh_ / "two.txt", psHand(1, "Alpha") + psHand(2, "Beta") + psHand(3, "Alpha"));
+  auto d = driver();
+  d->parseHistoryFiles(ImportDriver::Sender::Menu);
+  EXPECT_EQ(d->lastCounts().newSessions, 2);
+  EXPECT_TRUE(sd_.entry("Alpha Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET"));
+  EXPECT_TRUE(sd_.entry("Beta Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:02:00 ET"));
+}
+
+TEST_F(DriverTest, RefusedStoreDropsTheEntryAndKeepsTheFilesSkipped) {
+  write(hh_ / "a.txt", psHand(1));
+  stores_.refuse = true;
+  auto d = driver();
+  d->parseHistoryFiles(ImportDriver::Sender::Menu);
+  EXPECT_EQ(d->lastCounts().newSessions, 0);
+  EXPECT_EQ(d->lastCounts().skippedSessions, 1);
+  EXPECT_TRUE(sd_.sessionIds().empty());
+  EXPECT_TRUE(sd_.isSkipped("a.txt"));
+}
+
+TEST_F(DriverTest, OneImportAtATime) {
+  for (int i = 0; i < 30; ++i) write(hh_ / ("f" + std::to_string(i) + ".txt"), psHand(1, "T" + std::to_string(i)));
+  std::vector<std::string> messages;
+  ImportHooks h = stores_.hooks();
+  h.setTableMessage = [&](const std::string& m) { messages.push_back(m); };
+  ImportDriver d(sd_, data_.string(), h);
+  ASSERT_TRUE(d.newfiles(ImportDriver::Sender::Menu));
+  // While it runs, a timer tick is dropped silently and a menu request told to wait.
+  bool second = d.newfiles(ImportDriver::Sender::Menu);
+  bool tick = d.newfiles(ImportDriver::Sender::Timer);
+  d.join();
+  if (!second) EXPECT_EQ(messages.front(), "\nPlease wait for importing to finish");
+  EXPECT_FALSE(tick && second);
+  EXPECT_FALSE(d.running());
+  EXPECT_EQ(static_cast<int>(stores_.known.size()), 30);
+}
+
+TEST(SessionGrouping, IdsOrderAndGroups) {
+  std::vector<std::string> lines = {
+      "Full Tilt Poker Game #20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - 15/30 - "
+      "No Limit Hold'em - 21:42:27 ET - 2010/05/02",
+      "Full Tilt Poker Game #20000000002: Table Mesa (6 max) - $0.50/$1 - No Limit Hold'em - "
+      "21:45:00 ET - 2010/05/02",
+      "Full Tilt Poker Game #20000000003: Table Mesa (6 max) - $0.50/$1 - No Limit Hold'em - "
+      "21:46:00 ET - 2010/05/02",
+      "Full Tilt Poker Game #20000000004: $5 Matrix (234567890), Match 2, Table 1 - 10/20 - No "
+      "Limit Hold'em - 21:47:00 ET - 2010/05/02"};
+  std::vector<std::string> ids;
+  getSessionIds(ids, lines, 1, "f.txt", false);
+  EXPECT_EQ(ids, (std::vector<std::string>{
+                     "123456789",
+                     "Mesa (6 max) - $0.50/$1 - No Limit Hold'em - 21:45:00 ET - 2010/05/02",
+                     "234567890 Match 2, Table 1"}));
+  auto groups = tableGroups(lines, 1, "f.txt");
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[1].lines.size(), 2u);
+  EXPECT_TRUE(groups[1].cash);
+  EXPECT_FALSE(groups[0].cash);
+
+  auto sorted = sortArrayByHandNumber(
+      {{"b", "2000"}, {"s", ""}, {"a", "1000"}, {"a2", "1000"}, {"c", "99"}, {"d", "100"}});
+  std::vector<std::string> files;
+  for (const auto& s : sorted) files.push_back(s.file);
+  EXPECT_EQ(files, (std::vector<std::string>{"d", "a", "b", "c", "s"}));
+
+  std::vector<std::string> ft = {"Full Tilt Poker Game #12: x", "a", "Full Tilt Poker Game #10: y",
+                                 "b", "Full Tilt Poker Game #11: z", "Full Tilt Poker Game #10: y",
+                                 "b"};
+  orderFullTiltHands(ft, 1);
+  EXPECT_EQ(ft, (std::vector<std::string>{"Full Tilt Poker Game #10: y", "b",
+                                          "Full Tilt Poker Game #11: z",
+                                          "Full Tilt Poker Game #12: x", "a"}));
+}
+
+TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  testing::ScratchDir dir;
+  SupportDict sd((dir.path() / "data").string());
+  sd.setFolder("101", corpus.string());
+  FakeStores stores;
+  ImportDriver d(sd, (dir.path() / "data").string(), stores.hooks());
+  // The corpus was just checked out: its files are not being played.
+  d.liveWindowSeconds = -1;
+  ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
+  ImportCounts c = d.lastCounts();
+  EXPECT_GE(c.newSessions, 45);
+  std::map<std::string, int> words;
+  for (const auto& [id, entry] : sd.entries()) {
+    if (entry.hasError()) {
+      ++words[entry.error()];
+      continue;
+    }
+    EXPECT_FALSE(entry.get("dt").empty()) << id;
+    EXPECT_TRUE(entry.get("sn") == "PS" || entry.get("sn") == "FT" || entry.get("sn") == "FF")
+        << id;
+  }
+  for (const char* w : {"omaha", "stud", "razz"}) EXPECT_GT(words[w], 0) << w;
+  EXPECT_EQ(c.newSessions, static_cast<int>(stores.known.size()));
+
+  // A second import of the unchanged folder changes nothing.
+  PlistValue before = sd.snapshot();
+  ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
+  EXPECT_FALSE(d.lastCounts().ran);
+  EXPECT_EQ(sd.snapshot(), before);
+}
+
+}  // namespace
+}  // namespace tarnwick
