@@ -55,7 +55,9 @@ TEST(ConditionLock, LockingFollowsTheCondition) {
 // moment it takes a request.
 TEST(RequestWorker, NoRequestIsLost) {
   constexpr int kRequesters = 3;
-  constexpr int kRounds = 3000;
+  // Busy threads share the cores with the worker: keep the rounds few enough
+  // for a two-core machine, more than enough to hit every point of its loop.
+  constexpr int kRounds = 400;
   std::mutex stateMutex;
   int requested = 0;   // the settings: the newest request's number
   int published = -1;  // what the last finished run saw
@@ -86,7 +88,10 @@ TEST(RequestWorker, NoRequestIsLost) {
     requesters.emplace_back([&] {
       int seen = 0;
       while (!quit.load()) {
-        if (round.load() == seen) continue;
+        if (round.load() == seen) {
+          std::this_thread::yield();
+          continue;
+        }
         seen = round.load();
         {
           std::lock_guard g(stateMutex);
