@@ -272,12 +272,24 @@ bool SessionsUnit::insertAction(std::int64_t handRowid, const ActionRow& r) {
 }
 
 bool SessionsUnit::deleteSession(const std::string& sessionId) {
-  // Foreign keys cascade to Hands, Actions, Players and Ranges.
-  sql::Statement* s = connection_->cached("DELETE FROM Sessions WHERE sessionid = ?",
-                                          "delete Sessions");
-  if (!s || !s->bind(1, sessionId).run()) {
-    failed_ = true;
-    return false;
+  // Children first, each table in one statement: faster than letting the
+  // foreign keys cascade row by row, and the cascade still covers anything
+  // left (a Sessions row is never deleted with children in place).
+  static const char* const kDeletes[] = {
+      "DELETE FROM Actions WHERE hand_fk IN (SELECT h.id FROM Hands h JOIN Sessions s ON "
+      "h.session_fk = s.id WHERE s.sessionid = ?)",
+      "DELETE FROM Hands WHERE session_fk IN (SELECT id FROM Sessions WHERE sessionid = ?)",
+      "DELETE FROM Ranges WHERE player_fk IN (SELECT p.id FROM Players p JOIN Sessions s ON "
+      "p.session_fk = s.id WHERE s.sessionid = ?)",
+      "DELETE FROM Players WHERE session_fk IN (SELECT id FROM Sessions WHERE sessionid = ?)",
+      "DELETE FROM Sessions WHERE sessionid = ?",
+  };
+  for (const char* text : kDeletes) {
+    sql::Statement* s = connection_->cached(text, "delete Sessions");
+    if (!s || !s->bind(1, sessionId).run()) {
+      failed_ = true;
+      return false;
+    }
   }
   if (connection_->changes() > 0) deleted_.insert(sessionId);
   return true;
@@ -539,7 +551,7 @@ bool SessionsContext::save() {
     // new one is committed, so remove the old one now.
     for (const ShardKey& other : registry_.shardsOfSession(id)) {
       if (other == shard) continue;
-      sql::Connection* oc = connection(other, true, "sessions save");
+      sql::Connection* oc = connection(other, false, "sessions save");
       if (!oc) continue;
       sql::Transaction t(*oc, sql::Transaction::Kind::Immediate, "sessions save");
       sql::Statement* d = oc->cached("DELETE FROM Sessions WHERE sessionid = ?", "sessions save");
