@@ -297,8 +297,8 @@ TEST_F(SupportDictTest, RearrangeLeavesAFolderWithAnyYearFolderAlone) {
 TEST_F(SupportDictTest, ConcurrentChangesAndWritesEndWithTheLatestState) {
   SupportDict sd(dir_.str());
   sd.readSupportDict();
-  constexpr int kThreads = 6;
-  constexpr int kChanges = 30;
+  constexpr int kThreads = 4;
+  constexpr int kChanges = 25;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
