@@ -1,0 +1,84 @@
+#pragma once
+
+// The session writer: stores one parsed session (its session file and its
+// SupportDict entry) as Sessions, Players, Ranges, Hands and Actions records
+// in the sessions-store shard of the session's date, replacing an older
+// record of the same id, in one unit of work.
+//
+// The entry's parse state "ps" drives it: "N" (or an "S" left by a store
+// that never finished) means the session must be stored. The writer marks
+// the entry "S" while it works and removes the mark only after the unit was
+// committed, so a failed commit leaves "N" and the next import tries again.
+//
+// Runs on the import thread with that thread's sessions writer context.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/HandDerivations.h"
+#include "database/Rows.h"
+#include "database/SessionsContext.h"
+#include "database/StoreContexts.h"
+#include "import/SupportDict.h"
+#include "platform/plist/PlistValue.h"
+
+namespace tarnwick {
+
+class SessionWriter {
+ public:
+  // Limits on values read from a session file.
+  static constexpr int kMaxHands = 10000;
+  static constexpr int kMinSeats = 2;
+  static constexpr int kMaxSeats = 15;
+  static constexpr int kMaxPlayers = 900;
+  static constexpr int kMaxActionsPerStreet = 100;
+  static constexpr std::int64_t kMaxStack = 1000000000;
+  static constexpr std::size_t kMaxTableNameLength = 30;
+
+  // Works with the import thread's sessions writer context of `contexts`
+  // and reads the session files of its data folder.
+  SessionWriter(StoreContexts& contexts, SupportDict& supportDict);
+
+  // Stores the session `sessionId`. Answers:
+  //   true,  *updated: stored, replacing an older record of the id;
+  //   true,  *added:   stored, the id was not stored before;
+  //   true,  neither:  nothing stored (already stored and not marked, an
+  //                    entry with "error", or a session file that is missing
+  //                    or unusable);
+  //   false, neither:  the entry lacks "dt", "pn", "sn" or "st", the shard
+  //                    cannot be opened, a hand failed the whole session, or
+  //                    the commit failed.
+  // Both flags are always set.
+  bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added);
+
+  // Makes the stored record of `sessionId` the current session record for
+  // the writers that run after the store; false (and no current record)
+  // when the id is not stored.
+  bool getAndRetainSessionsObjectFor(const std::string& sessionId);
+  void releaseSessionsObject();
+  // The current session record, or nullptr.
+  const SessionRow* currentSessionsObject() const {
+    return current_sessions_object_array_.empty() ? nullptr : &current_sessions_object_array_.front();
+  }
+
+  HandDerivations& derivations() { return derivations_; }
+
+ private:
+  enum class HandLoopEnd { Normal, SessionFailure, InsertFailed };
+  // The hand loop: one Hands record per hand record of the file, with its
+  // Actions; ends normally, fails the whole session, or meets a failed insert.
+  HandLoopEnd storeHands(const PlistValue& file, SessionsUnit& unit, std::int64_t sessionRowid,
+                         bool cash);
+
+  StoreContexts& contexts_;
+  SessionsContext& context_;
+  SupportDict& supportDict_;
+  std::string dataFolder_;
+  HandDerivations derivations_;
+
+  std::vector<SessionRow> current_sessions_object_array_;
+};
+
+}  // namespace tarnwick
