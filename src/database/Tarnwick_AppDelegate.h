@@ -6,6 +6,8 @@
 // The data folder is given by the caller (the application shell finds it).
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +88,23 @@ class Tarnwick_AppDelegate {
   }
   Stacks getStacksAfterHand(const HandRow& hand) { return readers_.getStacksAfterHand(hand); }
 
+  // The session id the session list selected last (main thread), read by
+  // the graph worker to know the session to graph; none before the first
+  // selection. The reader gets its own copy.
+  std::optional<std::string> sessionID() const {
+    std::lock_guard lock(session_id_mutex_);
+    return session_id_;
+  }
+  void setSessionID(std::optional<std::string> sessionId) {
+    std::lock_guard lock(session_id_mutex_);
+    session_id_ = std::move(sessionId);
+  }
+
  private:
   StoreContexts contexts_;
   SessionReadHelpers readers_;
+  mutable std::mutex session_id_mutex_;
+  std::optional<std::string> session_id_;
 };
 
 }  // namespace tarnwick
