@@ -1,0 +1,180 @@
+// The real hand histories through the PokerStars and Full Tilt parsers into
+// session files, stored by the session writer and read back through the
+// shared read helpers: the same hands, players, seat stretches and stacks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "database/SessionReadHelpers.h"
+#include "database/SessionWriter.h"
+#include "database/StoreContexts.h"
+#include "import/SessionFile.h"
+#include "import/SupportDict.h"
+#include "parsers/HandBuilder.h"
+#include "parsers/ParseFullTilt.h"
+#include "parsers/ParsePokerStars.h"
+#include "parsers/ParseUtils.h"
+#include "platform/log/Log.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+void quietLog(std::string_view, std::string_view) {}
+
+std::vector<fs::path> corpusFiles(const fs::path& corpus, std::initializer_list<const char*> dirs) {
+  std::vector<fs::path> files;
+  for (const char* dir : dirs)
+    for (const auto& e : fs::recursive_directory_iterator(corpus / dir))
+      if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Compares what the writer stored with the session file it read.
+void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
+                           const SessionFile& file) {
+  std::vector<SessionRow> sessions = helpers.getSessionsObjectArrayForSession(id, 1);
+  ASSERT_EQ(sessions.size(), 1u);
+  const SessionRow& s = sessions[0];
+  EXPECT_EQ(s.lasthand, file.header.hc.value_or(0));
+  EXPECT_EQ(s.seats, file.header.sc.value_or(0));
+  EXPECT_EQ(s.hero, file.header.pn);
+  ASSERT_EQ(s.players.size(), std::min<size_t>(file.players.size(), 900));
+  for (size_t p = 0; p < s.players.size(); ++p) {
+    SCOPED_TRACE(file.players[p].pn);
+    EXPECT_EQ(s.players[p].pxkey, SessionFile::playerKey(static_cast<int>(p)));
+    EXPECT_EQ(s.players[p].name, file.players[p].pn);
+    EXPECT_EQ(s.players[p].busthand, file.players[p].bo);
+    ASSERT_EQ(s.players[p].ranges.size(), file.players[p].stretches.size());
+    for (size_t r = 0; r < s.players[p].ranges.size(); ++r) {
+      const RangeRow& row = s.players[p].ranges[r];
+      const SessionStretch& st = file.players[p].stretches[r];
+      EXPECT_EQ(row.firsthand, st.hf);
+      EXPECT_EQ(row.lasthand, st.hl);
+      EXPECT_EQ(row.seatind, st.si);
+      EXPECT_EQ(row.stack, st.ss);
+      EXPECT_EQ(row.tablename, st.tn);
+    }
+  }
+
+  HandQuery query;
+  query.withActions = true;
+  std::vector<HandRow> hands = helpers.getAllHandsForSession(id, 2, query);
+  ASSERT_EQ(hands.size(), file.hands.size());
+  for (size_t k = 0; k < hands.size(); ++k) {
+    const HandRow& h = hands[k];
+    const SessionHand& fh = file.hands[k];
+    SCOPED_TRACE("hand " + fh.header.hn);
+    EXPECT_EQ(h.handid, static_cast<std::int64_t>(k + 1));
+    EXPECT_EQ(h.handname, fh.header.hn);
+    EXPECT_EQ(h.pcount, fh.header.pc);
+    size_t stored = 0;
+    for (int seat = 0; seat < kSeatCount; ++seat) {
+      const SessionSeatHeader& fs = fh.header.seats[seat];
+      EXPECT_EQ(h.stack[seat], fs.present ? fs.s : 0) << "seat " << seat;
+      if (!fh.seatPlayers[seat].empty()) EXPECT_EQ(h.fold[seat], fs.f) << "seat " << seat;
+    }
+    for (const auto& street : fh.streets)
+      for (const SessionAction& a : street)
+        if (a.ac != 99 && a.ac != -1 && a.ac != 0 && a.ac != 23 && a.ac != 24 && a.ac != 29)
+          ++stored;
+    EXPECT_EQ(h.actions.size(), stored);
+  }
+}
+
+struct Parsed {
+  std::string id;
+  std::string path;  // the session file
+};
+
+TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  setLogSink(quietLog);
+  testing::ScratchDir data;
+  StoreContexts contexts(data.path());
+  contexts.initializeAllManagedObjectContexts();
+  SupportDict support(data.str());
+  SessionWriter writer(contexts, support);
+  SessionReadHelpers helpers(contexts);
+
+  int stored = 0, handsStored = 0, outOfRange = 0, n = 0;
+  auto storeParsed = [&](const fs::path& source, const std::string& id, const PlistValue& sessions,
+                         const std::string& sessionPath) {
+    SCOPED_TRACE(source.string());
+    ASSERT_TRUE(sessions.contains(id));
+    support.setEntry(id, SessionEntry(*sessions.find(id)));
+    std::optional<SessionFile> file = SessionFile::read(sessionPath);
+    ASSERT_TRUE(file.has_value());
+    bool updated = false, added = false;
+    EXPECT_TRUE(writer.updateSessionsDatabase(id, &updated, &added));
+    EXPECT_FALSE(updated);
+    // Play-money stacks beyond the writer's limit of 1,000,000,000 chips
+    // leave the session out, as every other value outside its range does.
+    const bool hugeStacks = std::any_of(file->players.begin(), file->players.end(), [](auto& p) {
+      return std::any_of(p.stretches.begin(), p.stretches.end(),
+                         [](auto& st) { return st.ss > SessionWriter::kMaxStack; });
+    });
+    EXPECT_EQ(added, !hugeStacks);
+    if (!added) {
+      ++outOfRange;
+      return;
+    }
+    expectStoredAsWritten(helpers, id, *file);
+    ++stored;
+    handsStored += static_cast<int>(file->hands.size());
+  };
+
+  int pokerStars = 0;
+  for (const fs::path& path : corpusFiles(corpus, {"cash/Stars", "tour/Stars"})) {
+    std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+    if (!lines || ParseUtils::getSite(*lines) != 2) continue;
+    const std::string id = "ps " + std::to_string(n++);
+    ParsePokerStars parser;
+    PlistValue sessions = PlistValue::dict();
+    std::string hud;
+    int err = -1;
+    parser.parsePokerStars(*lines, id, data.str(), sessions, hud, err);
+    if (err != 0) continue;  // other games and damaged files
+    storeParsed(path, id, sessions, parser.sessionPath());
+    ++pokerStars;
+  }
+
+  int fullTilt = 0;
+  for (const fs::path& path : corpusFiles(corpus, {"cash/FTP", "tour/FTP"})) {
+    std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+    if (!lines) continue;
+    const int site = ParseUtils::getSite(*lines);
+    if (site != 1 && site != 3) continue;
+    const std::string id = "ft " + std::to_string(n++);
+    HandBuilder hand;
+    ParseFullTilt parser(hand);
+    parser.setLocaleFromSite(site);
+    PlistValue sessions = PlistValue::dict();
+    std::string hud;
+    int err = -1;
+    parser.parseFullTilt(*lines, id, data.str(), sessions, hud, err);
+    if (err != 0) continue;
+    const std::string dt = sessions.find(id) ? sessions.find(id)->str("dt") : "";
+    storeParsed(path, id, sessions, sessionFilePath(data.str(), dt, id));
+    ++fullTilt;
+  }
+  setLogSink(nullptr);
+
+  // The corpus holds hold'em sessions of both sites.
+  EXPECT_GT(pokerStars, 10);
+  EXPECT_GT(fullTilt, 10);
+  EXPECT_EQ(stored + outOfRange, pokerStars + fullTilt);
+  EXPECT_LE(outOfRange, 2);
+  EXPECT_GT(handsStored, 500);
+}
+
+}  // namespace
+}  // namespace tarnwick
