@@ -10,9 +10,9 @@ namespace tarnwick {
 // The import driver as the controller starts and stops it. It runs on a
 // thread of its own and hands its changes of the session list to the main
 // thread.
-class ImportDriver {
+class ImportService {
  public:
-  virtual ~ImportDriver() = default;
+  virtual ~ImportService() = default;
   // Starts an import on its own thread. `onLaunch`: the launch import (first
   // import prompt, first-run window); `fromUpdateTimer`: started by a tick of
   // the update timer.
@@ -28,7 +28,7 @@ class ImportDriver {
 };
 
 // Stands in until the import exists: starts nothing.
-class NoImportDriver : public ImportDriver {
+class NoImportService : public ImportService {
  public:
   void startImport(bool, bool) override {}
   bool isRunning() const override { return false; }

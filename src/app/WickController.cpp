@@ -43,8 +43,8 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
   session_list_ = std::make_unique<SessionList>(std::string());
   main_thread_ = std::make_unique<QtMainThread>();
-  if (services_.makeImportDriver) import_driver_ = services_.makeImportDriver(*this);
-  if (!import_driver_) import_driver_ = std::make_unique<NoImportDriver>();
+  if (services_.makeImportService) import_driver_ = services_.makeImportService(*this);
+  if (!import_driver_) import_driver_ = std::make_unique<NoImportService>();
 
   // The window exists, hidden, before the start-up sets it up.
   main_window_ = std::make_unique<MainWindow>();

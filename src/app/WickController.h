@@ -37,7 +37,7 @@ struct WickControllerServices {
   std::unique_ptr<PrefStore> prefs;
   // Makes the import driver for the controller it hands its changes to (the
   // session list, SupportDict, the main thread); none: no import.
-  std::function<std::unique_ptr<ImportDriver>(WickController&)> makeImportDriver;
+  std::function<std::unique_ptr<ImportService>(WickController&)> makeImportService;
   // Makes the stores' services for the data folder (once, at start-up).
   std::function<std::unique_ptr<DatabaseServices>(const std::string& dataFolder)> makeDatabase;
   std::unique_ptr<RebuildService> rebuild;
@@ -117,7 +117,7 @@ class WickController : public QObject {
   bool rebuildJustCalled() const { return rebuild_just_called_; }
   bool parsingOnLaunch() const { return parsing_on_launch_; }
   const QTimer& updateTimer() const { return update_timer_; }
-  ImportDriver& importDriver() { return *import_driver_; }
+  ImportService& importDriver() { return *import_driver_; }
   // Flags the import reads: the launch import, an import of the update
   // timer, a rebuild the user cannot skip.
   bool updateParse() const { return update_parse_; }
@@ -153,7 +153,7 @@ class WickController : public QObject {
   std::string data_folder_;
   std::shared_ptr<SupportDict> support_dict_;
   std::unique_ptr<DatabaseServices> database_;
-  std::unique_ptr<ImportDriver> import_driver_;
+  std::unique_ptr<ImportService> import_driver_;
   std::unique_ptr<QtMainThread> main_thread_;
   Preferences prefs_;
   std::unique_ptr<SessionList> session_list_;

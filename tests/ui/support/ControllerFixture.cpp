@@ -54,7 +54,7 @@ WickController& ControllerRig::make() {
   p->values = storedPrefs;
   prefs = p.get();
   s.prefs = std::move(p);
-  s.makeImportDriver = [this](WickController& c) {
+  s.makeImportService = [this](WickController& c) {
     auto imp = std::make_unique<ThreadedImportDouble>(&c);
     import = imp.get();
     return imp;

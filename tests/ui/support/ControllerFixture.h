@@ -18,7 +18,7 @@ namespace tarnwick::testing {
 // An import that runs on a thread of its own until it is asked to stop. On
 // its way out it hands one call to the main thread and waits for it, as the
 // import does with each session it adds.
-class ThreadedImportDouble : public ImportDriver {
+class ThreadedImportDouble : public ImportService {
  public:
   explicit ThreadedImportDouble(QObject* mainThreadTarget = nullptr)
       : target_(mainThreadTarget) {}
