@@ -160,11 +160,22 @@ int main() {
       report(what, 1, longHands, seconds(t1 - t0));
     }
 
+    // Of which: reading the session file into memory.
+    {
+      const std::string path = sessionFilePath(dir.string(), kDate, "Long session");
+      auto t0 = std::chrono::steady_clock::now();
+      std::optional<PlistValue> file = PlistValue::readFile(path);
+      auto t1 = std::chrono::steady_clock::now();
+      if (!file) return 1;
+      report("  of which reading the session file", 1, longHands, seconds(t1 - t0));
+    }
+
     // Many short sessions.
     const int shortSessions = 1000, shortHands = 20;
     const PlistValue shortFile = makeSessionFile(shortHands);
     for (int i = 0; i < shortSessions; ++i)
       addSession(support, dir.string(), "Short " + std::to_string(i), shortFile);
+    // Each stored session rewrites SupportDict, which grows with the sessions.
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < shortSessions; ++i) {
       bool updated = false, added = false;
