@@ -6,6 +6,7 @@
 #include "app/AppDelegateDatabase.h"
 #include "app/LaunchQt.h"
 #include "app/QtPrefStore.h"
+#include "app/QtImportService.h"
 #include "app/WickController.h"
 #include "platform/qt/QuitOnSignals.h"
 #include "tarnwick_version.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   services.prefs = std::make_unique<tarnwick::QtPrefStore>();
   services.makeDatabase = [](const std::string& dataFolder) {
     return std::make_unique<tarnwick::AppDelegateDatabase>(dataFolder);
+  };
+  services.makeImportService = [](tarnwick::WickController& c) {
+    return std::make_unique<tarnwick::QtImportService>(c);
   };
   services.rebuild = std::make_unique<tarnwick::QtRebuildDialog>();
   services.launchKeys = std::make_unique<tarnwick::QtLaunchKeys>();

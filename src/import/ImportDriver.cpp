@@ -320,6 +320,15 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
 
   auto hand = ParseUtils::getHandIdIn(*lines, site);
   if (!hand) return unusable();
+  // A copy of a file the session already holds (another name, the same first
+  // hand) adds nothing.
+  if (auto stored = sd_.entry(first)) {
+    for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+      std::string path = stored->filePath(n);
+      if (path.empty()) break;
+      if (stored->fileHand(n) == *hand && fileNameOf(path) != file.name) return unusable();
+    }
+  }
   auto it = std::find_if(result.work.begin(), result.work.end(),
                          [&](const WorkItem& w) { return w.id == first; });
   if (it == result.work.end()) {
@@ -331,12 +340,12 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   auto entry = sd_.entry(first);
   for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
     if (entry && !entry->filePath(n).empty()) {
-      if (static_cast<int>(item.slots.size()) <= n)
-        item.slots.push_back({entry->filePath(n), entry->fileHand(n)});
+      if (static_cast<int>(item.fileSlots.size()) <= n)
+        item.fileSlots.push_back({entry->filePath(n), entry->fileHand(n)});
       continue;
     }
-    if (static_cast<int>(item.slots.size()) > n) continue;
-    item.slots.push_back({file.path, *hand});
+    if (static_cast<int>(item.fileSlots.size()) > n) continue;
+    item.fileSlots.push_back({file.path, *hand});
     break;
   }
 }
@@ -370,7 +379,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
 
   // Files in hand order; summaries filed with the session are not hand text.
   std::vector<SessionFileSlot> slots;
-  for (const auto& s : item.slots) slots.push_back({s.file, s.hand});
+  for (const auto& s : item.fileSlots) slots.push_back({s.file, s.hand});
   std::vector<SessionFileSlot> listed = slots;
   slots = sortArrayByHandNumber(std::move(slots));
   // A second file starting with a hand already listed (a copy of a file) is

@@ -118,7 +118,7 @@ class ImportDriver {
     std::string id;
     int site = 0;
     bool needsUpdate = true;
-    std::vector<Slot> slots;
+    std::vector<Slot> fileSlots;
   };
   struct FileInfo {
     std::string path;

@@ -1,0 +1,81 @@
+#include "app/QtImportService.h"
+
+#include <QString>
+
+#include "app/AppDelegateDatabase.h"
+#include "app/WickController.h"
+#include "import/ImportDatabase.h"
+#include "import/ImportDriver.h"
+#include "platform/log/Log.h"
+#include "platform/threads/MainThread.h"
+
+namespace tarnwick {
+
+QtImportService::QtImportService(WickController& controller) : controller_(controller) {}
+
+QtImportService::~QtImportService() {
+  if (driver_) {
+    driver_->endadding();
+    driver_->join();
+  }
+}
+
+bool QtImportService::ensureDriver() {
+  if (driver_) return true;
+  auto* db = dynamic_cast<AppDelegateDatabase*>(controller_.database());
+  const auto& sd = controller_.supportDict();
+  if (!db || !sd) return false;
+  database_ = std::make_unique<ImportDatabase>(db->delegate(), *sd);
+  ImportHooks hooks;
+  database_->fillHooks(hooks);
+  WickController* c = &controller_;
+  hooks.addNewSessionToAllSessionsDict = [c](const std::string& id) {
+    c->mainThread().runAndWait([c, id] {
+      c->addNewSessionToAllSessionsDict(id);
+      c->sortAllSessionsArrayAndUpdateSessionTable();
+    });
+  };
+  hooks.sessionCount = [c] {
+    int n = 0;
+    c->mainThread().runAndWait([&] { n = static_cast<int>(c->sessionList().sorted()->size()); });
+    return n;
+  };
+  hooks.setCurrentSession = [c] { c->mainThread().post([c] { c->setCurrentSession(); }); };
+  hooks.setTableMessage = [c](const std::string& text) {
+    QString q = QString::fromStdString(text);
+    c->mainThread().post([c, q] { c->setTableMessage(q); });
+  };
+  hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions&) {
+    if (counts.newSessions + counts.updatedSessions + counts.skippedSessions == 0) return;
+    QString text = QString("\n%1 new, %2 updated, %3 skipped")
+                       .arg(counts.newSessions)
+                       .arg(counts.updatedSessions)
+                       .arg(counts.skippedSessions);
+    c->mainThread().post([c, text] { c->setTableMessage(text); });
+  };
+  driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));
+  return true;
+}
+
+void QtImportService::startImport(bool onLaunch, bool fromUpdateTimer) {
+  if (!ensureDriver()) {
+    logMessage("import", "the stores are not ready: no import");
+    return;
+  }
+  ImportDriver::Sender sender = onLaunch          ? ImportDriver::Sender::Launch
+                                : fromUpdateTimer ? ImportDriver::Sender::Timer
+                                                  : ImportDriver::Sender::Menu;
+  driver_->newfiles(sender);
+}
+
+bool QtImportService::isRunning() const { return driver_ && driver_->running(); }
+
+void QtImportService::requestStop() {
+  if (driver_) driver_->endadding();
+}
+
+void QtImportService::join() {
+  if (driver_) driver_->join();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,31 @@
+#include "import/ImportDatabase.h"
+
+namespace tarnwick {
+
+ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict)
+    : writer_(delegate.stores(), supportDict),
+      index_(delegate.stores()),
+      results_(delegate.stores()) {}
+
+void ImportDatabase::fillHooks(ImportHooks& h) {
+  h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added) {
+    return writer_.updateSessionsDatabase(id, updated, added);
+  };
+  h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
+    return writer_.getAndRetainSessionsObjectFor(id);
+  };
+  h.releaseSessionsObject = [this] { writer_.releaseSessionsObject(); };
+  h.updateIndexDatabase = [this](const std::string& id) {
+    if (const SessionRow* s = writer_.currentSessionsObject()) index_.updateIndexDatabase(id, *s);
+  };
+  h.addAnyNewPlayersToIndexDatabase = [this](const std::string& id) {
+    if (const SessionRow* s = writer_.currentSessionsObject())
+      index_.addAnyNewPlayersToIndexDatabase(id, *s);
+  };
+  h.updateResultsDatabase = [this](const PlistValue& d) { results_.updateResultsDatabase(&d); };
+  h.alreadyAddedToResultsDatabase = [this](const std::string& id) {
+    return results_.alreadyAddedToResultsDatabase(id);
+  };
+}
+
+}  // namespace tarnwick
