@@ -123,8 +123,8 @@ StoreSchema makeStatisticsSchema() {
   for (int st = 0; st < kStatisticsStreetCount; ++st) {
     for (int pos = 0; pos < kStatisticsPositionCount; ++pos) {
       s.tables.push_back({std::string(statisticsTableName(st, pos)), false,
-                          statisticsColumns(st, pos), "", "",
-                          {{"playerName", "sessionDate"}}, {"playerName", "sessionName"}});
+                          statisticsColumns(st, pos), "", "", {}, {"playerName", "sessionName"},
+                          {"playerName", "sessionDate", "sessionName"}});
     }
   }
   return s;
@@ -283,8 +283,10 @@ std::vector<std::string> schemaStatements(StoreKind kind) {
       if (c.name == t.parentColumn)
         ddl += " REFERENCES " + quoteIdentifier(t.parentTable) + "(\"id\") ON DELETE CASCADE";
     }
+    if (!t.primaryKey.empty()) ddl += ", PRIMARY KEY (" + joinQuoted(t.primaryKey) + ")";
     if (!t.unique.empty()) ddl += ", UNIQUE (" + joinQuoted(t.unique) + ")";
     ddl += ")";
+    if (!t.primaryKey.empty()) ddl += " WITHOUT ROWID";
     out.push_back(std::move(ddl));
     for (const auto& idx : t.indexes) {
       std::string name = t.name;

@@ -33,6 +33,9 @@ struct TableDef {
   std::string parentTable;
   std::vector<std::vector<std::string>> indexes;
   std::vector<std::string> unique;  // one UNIQUE constraint over these columns
+  // When set, the table is stored WITHOUT ROWID and clustered on these
+  // columns, so the rows of one key prefix lie together on disk.
+  std::vector<std::string> primaryKey = {};
 };
 
 struct StoreSchema {

@@ -230,7 +230,8 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
     sql::Connection* c = stats.beginUnit();
     ASSERT_TRUE(c);
     sql::Statement* s = c->cached(
-        "INSERT INTO PlayerStatisticsFlopBB (playerName, sessionName) VALUES (?, ?)", "test");
+        "INSERT INTO PlayerStatisticsFlopBB (playerName, sessionName, sessionDate) VALUES (?, ?, 0)",
+        "test");
     ASSERT_TRUE(s && s->bindAll("a", "half").run());
     app_->applicationShouldTerminate();
     EXPECT_FALSE(writer().hasOpenUnit());
