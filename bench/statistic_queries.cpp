@@ -1,0 +1,246 @@
+// Speed of the statistic queries on a large statistics store: 20,000
+// sessions, six players in each (the hero in all of them, five opponents
+// from a pool of 1,000), every row with a dozen or so counters set.
+//
+//   bench_statistic_queries [sessions]
+//
+// Only the six AnyPosition tables that the measured queries read
+// (AllStreets, Preflop .. River, Showdown) are filled: a query reads one
+// table, so the other 54 would only add build time. Figures are the median
+// of repeated runs with a warm cache:
+//   - one career query of the hero for one kind and position (one SELECT);
+//   - a full HUD set: every kind of one position for the streets 1-4 and 0,
+//     as a HUD pass asks them, inside one run (one SELECT per table), and
+//     the same 120 queries one by one for comparison;
+//   - the 24 kinds at street 0 only, an opponent's career query, a
+//     30-day live query, and the first query on a fresh connection.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/Schema.h"
+#include "database/StoreContexts.h"
+#include "platform/sql/Sql.h"
+#include "statistics/StatisticQueries.h"
+
+namespace {
+
+using namespace tarnwick;
+using namespace tarnwick::statistics;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double timeMedian(int repeats, const std::function<void()>& f) {
+  std::vector<double> t;
+  for (int i = 0; i < repeats; ++i) {
+    auto start = Clock::now();
+    f();
+    t.push_back(msSince(start));
+  }
+  return median(t);
+}
+
+constexpr std::int64_t kFirstDate = 1262304000;  // 2010-01-01
+constexpr std::int64_t kSessionSpacing = 12 * 3600;
+
+void fill(StoreContexts& contexts, int sessions) {
+  StoreContext& w = contexts.parserThreadStatisticsWriterMOC();
+  sql::Connection* c = w.beginUnit();
+  if (!c) {
+    std::fprintf(stderr, "cannot open the statistics store\n");
+    std::exit(1);
+  }
+  std::vector<std::string> stems;
+  for (const auto& k : kKinds)
+    if (!k.stem.empty() && k.stem != "SW" && k.stem != "SC") stems.emplace_back(k.stem);
+  const char* suffixes[] = {"A", "F", "S", "H"};
+
+  // One insert per table with every counter a query reads, NULL where unset.
+  struct Table {
+    int street;
+    std::vector<std::string> counters;
+    sql::Statement insert;
+  };
+  std::vector<Table> tables;
+  for (int street = 0; street < 6; ++street) {
+    Table t{street, {}, {}};
+    if (street == 5) {
+      for (const char* stem : {"SC", "SW"})
+        for (const char* s : suffixes) t.counters.push_back(std::string(stem) + s);
+    } else {
+      for (const auto& stem : stems)
+        for (const char* s : suffixes) t.counters.push_back(stem + s);
+    }
+    std::string cols = "playerName, sessionName, sessionDate, handCount, handCountFull, "
+                       "handCountShort, handCountHeadsup";
+    std::string params = "?, ?, ?, ?, ?, ?, ?";
+    for (const auto& col : t.counters) {
+      cols += ", " + sql::quoteIdentifier(col);
+      params += ", ?";
+    }
+    t.insert = c->prepare("INSERT INTO " + sql::quoteIdentifier(statisticsTableName(street, 0)) +
+                              " (" + cols + ") VALUES (" + params + ")",
+                          "bench insert");
+    tables.push_back(std::move(t));
+  }
+
+  std::mt19937 rng(3);
+  std::vector<std::string> pool;
+  for (int i = 0; i < 1000; ++i) pool.push_back("Player " + std::to_string(i));
+  for (int s = 0; s < sessions; ++s) {
+    const std::string session = "session " + std::to_string(s);
+    const std::int64_t date = kFirstDate + s * kSessionSpacing;
+    const int cls = 1 + static_cast<int>(rng() % 3);
+    std::vector<std::string> players = {"Hero"};
+    while (players.size() < 6) {
+      const std::string& p = pool[rng() % pool.size()];
+      if (std::find(players.begin(), players.end(), p) == players.end()) players.push_back(p);
+    }
+    for (const auto& player : players) {
+      const int hands = 20 + static_cast<int>(rng() % 80);
+      for (Table& t : tables) {
+        sql::Statement& ins = t.insert;
+        const int seen = t.street == 0 || t.street == 1 ? hands : hands / (t.street + 1);
+        ins.bindAll(player, session, date);
+        ins.bind(4, seen);
+        for (int k = 1; k <= 3; ++k) ins.bind(4 + k, k == cls ? seen : 0);
+        // About a dozen counters set per row, each with its A and class value.
+        int param = 8;
+        for (std::size_t i = 0; i < t.counters.size(); i += 4) {
+          const bool set = rng() % 21 < 6;
+          const int v = set ? 1 + static_cast<int>(rng() % 9) : 0;
+          for (int k = 0; k < 4; ++k) {
+            if (set && (k == 0 || k == cls))
+              ins.bind(param, v);
+            else
+              ins.bindNull(param);
+            ++param;
+          }
+        }
+        if (!ins.run()) {
+          std::fprintf(stderr, "insert failed\n");
+          std::exit(1);
+        }
+        ins.reset();
+      }
+    }
+  }
+  tables.clear();
+  if (!w.save()) {
+    std::fprintf(stderr, "commit failed\n");
+    std::exit(1);
+  }
+  w.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("tarnwick_bench_statistics_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+
+  std::printf("statistic queries: %d sessions, 6 players each (hero in all)\n", sessions);
+  {
+    StoreContexts contexts(folder);
+    if (!contexts.initializeAllManagedObjectContexts().empty()) {
+      std::fprintf(stderr, "cannot create the stores\n");
+      return 1;
+    }
+    auto start = Clock::now();
+    fill(contexts, sessions);
+    std::printf("  store built: %d rows in 6 tables in %.1f s\n", sessions * 6 * 6,
+                msSince(start) / 1000.0);
+    {
+      // Fold the write-ahead log into the file so its size is the store's.
+      sql::Connection c = sql::Connection::open(
+          (folder / std::string(storeRelativePath(StoreKind::Statistics))).string(), {}, "bench");
+      c.exec("PRAGMA wal_checkpoint(TRUNCATE)", "bench");
+    }
+    const auto bytes =
+        std::filesystem::file_size(folder / std::string(storeRelativePath(StoreKind::Statistics)));
+    std::printf("  store file: %.1f MB (%.0f bytes per row)\n", bytes / 1048576.0,
+                static_cast<double>(bytes) / (sessions * 36.0));
+
+    StatisticQueries q(contexts);
+    StatsReader& hud = q.hudReader();
+    const std::int64_t last = kFirstDate + (sessions - 1) * kSessionSpacing;
+    hud.setInterval({0, last, 0, true, 2});  // career, all hands, live HUD
+
+    std::int32_t sink = 0;
+    auto first = Clock::now();
+    {
+      std::int32_t s = 0, h = 0;
+      sink += q.getAIPAP("Hero", 0, s, h, 2);
+    }
+    const double firstMs = msSince(first);
+
+    const int repeats = 25;
+    const double one = timeMedian(repeats, [&] {
+      std::int32_t s = 0, h = 0;
+      sink += q.getB3PAP("Hero", 0, s, h, 2);
+    });
+    const std::vector<int> hudStreets = {1, 2, 3, 4, 0};
+    auto fullSet = [&](const std::vector<int>& streets) {
+      std::int32_t s = 0, h = 0;  // one pair per player, as the HUD shares it
+      for (const auto& nq : namedQueries())
+        if (nq.pos == Pos::AP)
+          for (int street : streets) sink += q.callNamed(nq.selector, "Hero", street, s, h, 2);
+    };
+    const double fullRun = timeMedian(repeats, [&] {
+      StatsRun run(hud);
+      fullSet(hudStreets);
+    });
+    const double street0Run = timeMedian(repeats, [&] {
+      StatsRun run(hud);
+      fullSet({0});
+    });
+    const double fullSingles = timeMedian(3, [&] { fullSet(hudStreets); });
+    const double opponent = timeMedian(repeats, [&] {
+      std::int32_t s = 0, h = 0;
+      sink += q.getB3PAP("Player 7", 0, s, h, 2);
+    });
+    hud.setInterval({last - 30 * 86400, last, 0, false, 2});
+    const double last30 = timeMedian(repeats, [&] {
+      std::int32_t s = 0, h = 0;
+      sink += q.getB3PAP("Hero", 0, s, h, 2);
+    });
+    std::int32_t heroSessions = 0, heroHands = 0;
+    hud.setInterval({0, last, 0, true, 2});
+    q.getSSPAP("Hero", 1, heroSessions, heroHands, 2);
+
+    std::printf("  hero career: %d sessions\n", heroSessions);
+    std::printf("  first query on a new connection (file in the OS cache): %8.2f ms\n", firstMs);
+    std::printf("  hero career, one kind and position (getB3PAP):         %8.2f ms\n", one);
+    std::printf("  full HUD set, 24 kinds x streets 1-4,0 of AP, one run:  %8.2f ms  (120 calls)\n",
+                fullRun);
+    std::printf("  24 kinds of AP at street 0, one run:                    %8.2f ms\n", street0Run);
+    std::printf("  the same full HUD set without a run (one SELECT each):  %8.2f ms\n", fullSingles);
+    std::printf("  opponent career, one kind and position:                %8.3f ms\n", opponent);
+    std::printf("  hero, last 30 days, one kind and position:             %8.3f ms\n", last30);
+    if (sink == 42) std::printf(" ");
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include "statistics/StatisticKinds.h"
+
+#include "database/Schema.h"
+
+namespace tarnwick::statistics {
+
+const std::string& handCountColumn(int classIdx) {
+  static const auto names = [] {
+    std::array<std::string, 4> n;
+    for (std::size_t c = 0; c < n.size(); ++c) n[c] = std::string(kStatisticsHandCounts[c]);
+    return n;
+  }();
+  return names[static_cast<std::size_t>(classIndex(classIdx))];
+}
+
+const std::string& kindColumn(Kind kind, int classIdx) {
+  static const auto names = [] {
+    std::array<std::array<std::string, 4>, kKindCount> n;
+    for (std::size_t k = 0; k < n.size(); ++k)
+      for (std::size_t c = 0; c < 4; ++c)
+        n[k][c] = kKinds[k].stem.empty()
+                      ? std::string(kStatisticsHandCounts[c])
+                      : std::string(kKinds[k].stem) + std::string(kStatisticsSuffixes[c]);
+    return n;
+  }();
+  return names[static_cast<std::size_t>(kind)][static_cast<std::size_t>(classIndex(classIdx))];
+}
+
+namespace {
+
+#define TARNWICK_NAMED_STREET(KIND, POS) \
+  {"get" #KIND #POS ":street:sessionCount:totalHandCount:forThread:", Kind::KIND, Pos::POS},
+#define TARNWICK_NAMED_SHOWDOWN(KIND, POS) \
+  {"get" #KIND #POS ":sessionCount:totalHandCount:forThread:", Kind::KIND, Pos::POS},
+#define TARNWICK_NAMED_STREET_KIND(KIND) TARNWICK_STATISTIC_POSITIONS(TARNWICK_NAMED_STREET, KIND)
+#define TARNWICK_NAMED_SHOWDOWN_KIND(KIND) \
+  TARNWICK_STATISTIC_POSITIONS(TARNWICK_NAMED_SHOWDOWN, KIND)
+
+constexpr std::array<NamedQuery, kNamedQueryCount> kNamedQueries = {{
+    TARNWICK_STREET_STATISTIC_KINDS(TARNWICK_NAMED_STREET_KIND)
+    TARNWICK_SHOWDOWN_STATISTIC_KINDS(TARNWICK_NAMED_SHOWDOWN_KIND)
+    TARNWICK_LATE_STATISTIC_KINDS(TARNWICK_NAMED_STREET_KIND)
+}};
+
+#undef TARNWICK_NAMED_STREET
+#undef TARNWICK_NAMED_SHOWDOWN
+#undef TARNWICK_NAMED_STREET_KIND
+#undef TARNWICK_NAMED_SHOWDOWN_KIND
+
+}  // namespace
+
+const std::array<NamedQuery, kNamedQueryCount>& namedQueries() { return kNamedQueries; }
+
+const NamedQuery* findNamedQuery(std::string_view selector) {
+  for (const NamedQuery& q : kNamedQueries)
+    if (q.selector == selector) return &q;
+  return nullptr;
+}
+
+}  // namespace tarnwick::statistics

@@ -1,0 +1,133 @@
+#pragma once
+
+// A worker's statistics reader: the statistics context of one thread (the
+// HUD worker's or the statistics pane worker's), that worker's interval
+// settings, and the engine that sums counters over the player's rows.
+//
+// A query sums one counter of one table (street x position) over the
+// player's rows that the interval selects. Within a run (StatsRun) the
+// reader answers every query on the same player, interval, class and table
+// from one SELECT that sums all the counters the run asks for, so a HUD
+// pass or a pane run scans each of the player's tables once. Outside a run
+// every query is one SELECT of its own counter.
+//
+// A reader belongs to one thread: the first query binds it, and a debug
+// build asserts that no other thread queries it afterwards.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "database/StoreContext.h"
+#include "statistics/StatisticKinds.h"
+#include "statistics/StatsInterval.h"
+
+namespace tarnwick::statistics {
+
+// The sums of one table for one player, interval and class.
+struct TableSums {
+  std::int64_t rows = 0;
+  std::int64_t hands = 0;
+  std::uint32_t kinds = 0;  // kindBit of every kind summed into byKind
+  std::array<std::int64_t, kKindCount> byKind{};
+};
+
+class StatsReader {
+ public:
+  explicit StatsReader(StoreContext& context, std::string name);
+  StatsReader(const StatsReader&) = delete;
+  StatsReader& operator=(const StatsReader&) = delete;
+
+  // The interval settings of this worker, as one value and through the
+  // named setters and getters.
+  const StatsInterval& interval() const { return interval_; }
+  void setInterval(const StatsInterval& interval) { interval_ = interval; }
+  void setStatisticsIntervalEarliestDate(std::int64_t date) { interval_.earliest = date; }
+  void setStatisticsIntervalLatestDate(std::int64_t date) { interval_.latest = date; }
+  void setStatisticsIntervalPlayersLeft(std::int32_t playersLeft) {
+    interval_.tableClass = playersLeft;
+  }
+  void setStatisticsIntervalCareerMode(bool career) { interval_.careerMode = career; }
+  void setStatisticsCalculationType(int type) { interval_.calcType = calculationTypeFromInt(type); }
+  std::int64_t statisticsIntervalEarliestDate() const { return interval_.earliest; }
+  std::int64_t statisticsIntervalLatestDate() const { return interval_.latest; }
+  std::int32_t statisticsIntervalPlayersLeft() const { return interval_.tableClass; }
+  bool statisticsIntervalCareerMode() const { return interval_.careerMode; }
+  std::int8_t statisticsCalculationType() const { return interval_.calcType; }
+
+  // The engine. Sums `kind` at `pos` for the street argument over the
+  // player's rows in `interval`, and fills the counts by the protocol:
+  // sessionCount gets the row count only when it holds 0; totalHandCount,
+  // when it holds 0 on entry, gets the sum of the class's hand count (SSP
+  // never touches it). nullopt when the read failed: both counts are then
+  // left as they were.
+  std::optional<std::int32_t> sum(const StatsInterval& interval, Kind kind, Pos pos,
+                                  std::string_view player, std::int32_t street,
+                                  std::int32_t& sessionCount, std::int32_t& totalHandCount);
+  // The same with this worker's own settings.
+  std::optional<std::int32_t> sum(Kind kind, Pos pos, std::string_view player,
+                                  std::int32_t street, std::int32_t& sessionCount,
+                                  std::int32_t& totalHandCount) {
+    return sum(interval_, kind, pos, player, street, sessionCount, totalHandCount);
+  }
+
+  // The hands a player played in the interval at a position: the class's
+  // hand count summed over the Preflop rows. nullopt when the read failed.
+  std::optional<std::int32_t> handsPlayed(const StatsInterval& interval, Pos pos,
+                                          std::string_view player);
+
+  // The player's rows of PlayerStatisticsAllStreetsAnyPosition in the
+  // interval; nullopt when the read failed.
+  std::optional<std::int64_t> countSessions(IntervalPredicate predicate,
+                                            const StatsInterval& interval,
+                                            std::string_view player);
+
+  // Runs: see StatsRun.
+  void beginRun(std::uint32_t kinds);
+  void endRun();
+  bool inRun() const { return runDepth_ > 0; }
+
+  // SELECT statements run so far (for tests and the benchmark).
+  std::uint64_t selectCount() const { return selects_; }
+
+ private:
+  const TableSums* tableSums(const StatsInterval& interval, int table, std::uint32_t needed,
+                             std::string_view player);
+  bool readSums(const StatsInterval& interval, int table, std::uint32_t kinds,
+                std::string_view player, TableSums& out);
+  void checkThread();
+  void logFailure(std::string_view what);
+
+  StoreContext& context_;
+  std::string name_;
+  StatsInterval interval_;
+  int runDepth_ = 0;
+  std::uint32_t runKinds_ = kAllKinds;
+  std::unordered_map<std::string, TableSums> memo_;
+  TableSums scratch_;
+  bool failureLogged_ = false;
+  std::uint64_t selects_ = 0;
+  std::atomic<std::thread::id> owner_{};
+};
+
+// One run of a worker: the queries made while it lives share one SELECT per
+// (player, interval, class, table), summing the counters of `kinds` (and of
+// any other kind asked for). The sums are dropped when the run ends.
+class StatsRun {
+ public:
+  explicit StatsRun(StatsReader& reader, std::uint32_t kinds = kAllKinds) : reader_(reader) {
+    reader_.beginRun(kinds);
+  }
+  ~StatsRun() { reader_.endRun(); }
+  StatsRun(const StatsRun&) = delete;
+  StatsRun& operator=(const StatsRun&) = delete;
+
+ private:
+  StatsReader& reader_;
+};
+
+}  // namespace tarnwick::statistics
