@@ -16,6 +16,7 @@
 //     30-day live query, and the first query on a fresh connection.
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,14 +49,28 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double timeMedian(int repeats, const std::function<void()>& f) {
-  std::vector<double> t;
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Median wall time and median CPU time of the calling thread, in ms. On a
+// busy machine the CPU time is the fairer figure of the work done.
+struct Timing {
+  double wall, cpu;
+};
+
+Timing timeMedian(int repeats, const std::function<void()>& f) {
+  std::vector<double> wall, cpu;
   for (int i = 0; i < repeats; ++i) {
     auto start = Clock::now();
+    double c0 = cpuMs();
     f();
-    t.push_back(msSince(start));
+    cpu.push_back(cpuMs() - c0);
+    wall.push_back(msSince(start));
   }
-  return median(t);
+  return {median(wall), median(cpu)};
 }
 
 constexpr std::int64_t kFirstDate = 1262304000;  // 2010-01-01
@@ -197,7 +212,7 @@ int main(int argc, char** argv) {
     const double firstMs = msSince(first);
 
     const int repeats = 25;
-    const double one = timeMedian(repeats, [&] {
+    const Timing one = timeMedian(repeats, [&] {
       std::int32_t s = 0, h = 0;
       sink += q.getB3PAP("Hero", 0, s, h, 2);
     });
@@ -208,21 +223,21 @@ int main(int argc, char** argv) {
         if (nq.pos == Pos::AP)
           for (int street : streets) sink += q.callNamed(nq.selector, "Hero", street, s, h, 2);
     };
-    const double fullRun = timeMedian(repeats, [&] {
+    const Timing fullRun = timeMedian(repeats, [&] {
       StatsRun run(hud);
       fullSet(hudStreets);
     });
-    const double street0Run = timeMedian(repeats, [&] {
+    const Timing street0Run = timeMedian(repeats, [&] {
       StatsRun run(hud);
       fullSet({0});
     });
-    const double fullSingles = timeMedian(3, [&] { fullSet(hudStreets); });
-    const double opponent = timeMedian(repeats, [&] {
+    const Timing fullSingles = timeMedian(3, [&] { fullSet(hudStreets); });
+    const Timing opponent = timeMedian(repeats, [&] {
       std::int32_t s = 0, h = 0;
       sink += q.getB3PAP("Player 7", 0, s, h, 2);
     });
     hud.setInterval({last - 30 * 86400, last, 0, false, 2});
-    const double last30 = timeMedian(repeats, [&] {
+    const Timing last30 = timeMedian(repeats, [&] {
       std::int32_t s = 0, h = 0;
       sink += q.getB3PAP("Hero", 0, s, h, 2);
     });
@@ -232,13 +247,16 @@ int main(int argc, char** argv) {
 
     std::printf("  hero career: %d sessions\n", heroSessions);
     std::printf("  first query on a new connection (file in the OS cache): %8.2f ms\n", firstMs);
-    std::printf("  hero career, one kind and position (getB3PAP):         %8.2f ms\n", one);
-    std::printf("  full HUD set, 24 kinds x streets 1-4,0 of AP, one run:  %8.2f ms  (120 calls)\n",
-                fullRun);
-    std::printf("  24 kinds of AP at street 0, one run:                    %8.2f ms\n", street0Run);
-    std::printf("  the same full HUD set without a run (one SELECT each):  %8.2f ms\n", fullSingles);
-    std::printf("  opponent career, one kind and position:                %8.3f ms\n", opponent);
-    std::printf("  hero, last 30 days, one kind and position:             %8.3f ms\n", last30);
+    std::printf("  median of repeated runs, warm:                        wall ms    cpu ms\n");
+    auto line = [](const char* what, Timing t) {
+      std::printf("  %-52s %8.2f  %8.2f\n", what, t.wall, t.cpu);
+    };
+    line("hero career, one kind and position (getB3PAP)", one);
+    line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullRun);
+    line("24 kinds of AP at street 0, one run", street0Run);
+    line("the full HUD set without a run (120 SELECTs)", fullSingles);
+    line("opponent career, one kind and position", opponent);
+    line("hero, last 30 days, one kind and position", last30);
     if (sink == 42) std::printf(" ");
   }
   std::filesystem::remove_all(folder);

@@ -57,6 +57,19 @@ void bindInterval(sql::Statement& s, IntervalPredicate pred, const StatsInterval
 StatsReader::StatsReader(StoreContext& context, std::string name)
     : context_(context), name_(std::move(name)) {}
 
+sql::Connection* StatsReader::connection() {
+  sql::Connection* c = context_.connection();
+  if (c && c->handle() != tuned_) {
+    // A query scans a player's rows of a table: thousands of rows for a
+    // heavy player's career. Reading the file through a memory map and a
+    // larger page cache saves a read call per page on every scan.
+    c->exec("PRAGMA mmap_size = 1073741824", kTag);
+    c->exec("PRAGMA cache_size = -16384", kTag);
+    tuned_ = c->handle();
+  }
+  return c;
+}
+
 void StatsReader::checkThread() {
   std::thread::id me = std::this_thread::get_id();
   std::thread::id expected{};
@@ -103,7 +116,7 @@ bool StatsReader::readSums(const StatsInterval& interval, int table, std::uint32
   text += " WHERE ";
   text += predicateSql(pred);
 
-  sql::Connection* c = context_.connection();
+  sql::Connection* c = connection();
   if (!c) {
     logFailure("the statistics store cannot be opened");
     return false;
@@ -180,7 +193,7 @@ std::optional<std::int64_t> StatsReader::countSessions(IntervalPredicate predica
   text += sql::quoteIdentifier(statisticsTableName(0, 0));
   text += " WHERE ";
   text += predicateSql(predicate);
-  sql::Connection* c = context_.connection();
+  sql::Connection* c = connection();
   sql::Statement* s = c ? c->cached(text, kTag) : nullptr;
   if (!s) {
     logFailure("the statistics store cannot be read");

@@ -99,6 +99,7 @@ class StatsReader {
                              std::string_view player);
   bool readSums(const StatsInterval& interval, int table, std::uint32_t kinds,
                 std::string_view player, TableSums& out);
+  sql::Connection* connection();
   void checkThread();
   void logFailure(std::string_view what);
 
@@ -112,6 +113,7 @@ class StatsReader {
   bool failureLogged_ = false;
   std::uint64_t selects_ = 0;
   std::atomic<std::thread::id> owner_{};
+  sqlite3* tuned_ = nullptr;  // the connection the read settings were applied to
 };
 
 // One run of a worker: the queries made while it lives share one SELECT per
