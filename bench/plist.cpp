@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "import/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/LibplistNodes.h"
@@ -101,7 +102,7 @@ const Sample& corpusSession() {
       if (auto bytes = readWholeFile(parsed.sessionPath)) {
         if (auto v = PlistValue::fromBinary(*bytes)) {
           r.value = *v;
-          r.hands = std::atoll(v->str("hc").c_str());
+          r.hands = static_cast<int64_t>(SessionFile::fromPlist(*v).hands.size());
         }
       }
     }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -13,10 +12,67 @@ namespace {
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of plist dates.
 constexpr double kAppleEpochOffset = 978307200.0;
 
+// One object of the table: a string (key or value) by its text, anything
+// else by its value; containers own a range of the shared reference list.
+enum class Kind : uint8_t { String, Dict, Array, Other };
+
 struct Object {
-  const PlistValue* value;
-  std::vector<uint64_t> refs;  // arrays: items; dictionaries: keys, then values
-  std::string_view key;        // a dictionary key (value is null then)
+  const PlistValue* value;  // null for a string
+  std::string_view text;    // a string's text
+  Kind kind = Kind::String;
+  uint32_t refBegin = 0;    // arrays: items; dictionaries: keys, then values
+  uint32_t refCount = 0;
+};
+
+// Strings by text -> object index: open addressing over a power-of-two table.
+class StringTable {
+ public:
+  explicit StringTable(std::vector<Object>& objects) : objects_(objects) { slots_.resize(1024); }
+
+  // The index of the string object `s`, added at the end of `objects` when new.
+  uint32_t intern(std::string_view s) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = hash(s);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.index == 0) {
+        slot = Slot{h, static_cast<uint32_t>(objects_.size() + 1)};
+        ++used_;
+        objects_.push_back(Object{nullptr, s});
+        return slot.index - 1;
+      }
+      if (slot.hash == h && objects_[slot.index - 1].text == s) return slot.index - 1;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t index = 0;  // object index + 1; 0 is free
+  };
+
+  static uint64_t hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.index == 0) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].index != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Object>& objects_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 class Writer {
@@ -27,6 +83,7 @@ class Writer {
     const uint64_t count = objects_.size();
     refSize_ = count < (1u << 8) ? 1 : count < (1u << 16) ? 2 : 4;
 
+    out_.reserve(count * 6 + refs_.size() * refSize_ + 64);
     out_ = "bplist00";
     std::vector<uint64_t> offsets;
     offsets.reserve(count);
@@ -50,38 +107,51 @@ class Writer {
 
  private:
   // Flattens the tree into objects; strings (keys and values) are shared.
-  uint64_t add(const PlistValue& v) {
-    if (v.isString()) return addString(v.asString(), &v);
-    uint64_t index = objects_.size();
-    objects_.push_back(Object{&v, {}, {}});
+  uint32_t add(const PlistValue& v) {
+    if (v.isString()) return strings_.intern(v.asString());
+    const auto index = static_cast<uint32_t>(objects_.size());
+    objects_.push_back(Object{&v, {}, Kind::Other});
     if (v.isDict()) {
-      std::vector<uint64_t> refs;
-      refs.reserve(v.size() * 2);
-      std::vector<const PlistValue*> values;
-      for (const auto& [k, item] : v.dictItems()) {
-        if (item.isNone()) continue;
-        refs.push_back(addString(k, nullptr));
-        values.push_back(&item);
+      // One walk over the dictionary: keys are interned now, the values'
+      // entries kept on the scratch stack for the pass below.
+      const size_t base = scratch_.size();
+      for (const auto& entry : v.dictItems())
+        if (!entry.second.isNone()) scratch_.push_back(&entry);
+      const auto n = static_cast<uint32_t>(scratch_.size() - base);
+      const auto begin = static_cast<uint32_t>(refs_.size());
+      refs_.resize(begin + 2 * size_t{n});
+      for (uint32_t k = 0; k < n; ++k) refs_[begin + k] = strings_.intern(scratch_[base + k]->first);
+      for (uint32_t k = 0; k < n; ++k) {
+        uint32_t ref = add(scratch_[base + k]->second);
+        refs_[begin + n + k] = ref;
       }
-      for (const PlistValue* item : values) refs.push_back(add(*item));
-      objects_[index].refs = std::move(refs);
+      scratch_.resize(base);
+      objects_[index].kind = Kind::Dict;
+      objects_[index].refBegin = begin;
+      objects_[index].refCount = 2 * n;
     } else if (v.isArray()) {
-      std::vector<uint64_t> refs;
+      uint32_t n = 0;
       for (const PlistValue& item : v.arrayItems())
-        if (!item.isNone()) refs.push_back(add(item));
-      objects_[index].refs = std::move(refs);
+        if (!item.isNone()) ++n;
+      const auto begin = static_cast<uint32_t>(refs_.size());
+      refs_.resize(begin + size_t{n});
+      uint32_t k = 0;
+      for (const PlistValue& item : v.arrayItems()) {
+        if (item.isNone()) continue;
+        uint32_t ref = add(item);
+        refs_[begin + k++] = ref;
+      }
+      objects_[index].kind = Kind::Array;
+      objects_[index].refBegin = begin;
+      objects_[index].refCount = n;
     }
     return index;
   }
 
-  uint64_t addString(std::string_view s, const PlistValue* v) {
-    auto [it, inserted] = strings_.try_emplace(s, objects_.size());
-    if (inserted) objects_.push_back(Object{v, {}, s});
-    return it->second;
-  }
-
   void putBigEndian(uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char buf[8];
+    for (int i = 0; i < bytes; ++i) buf[i] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
+    out_.append(buf, bytes);
   }
 
   void putMarker(uint8_t type, uint64_t length) {
@@ -124,7 +194,10 @@ class Writer {
   void putString(std::string_view s) {
     bool ascii = true;
     for (char c : s)
-      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
     if (ascii) {
       putMarker(0x50, s.size());
       out_.append(s);
@@ -169,22 +242,28 @@ class Writer {
   }
 
   void write(const Object& o) {
-    if (!o.value) {  // a dictionary key
-      putString(o.key);
-      return;
+    switch (o.kind) {
+      case Kind::String:
+        putString(o.text);
+        return;
+      case Kind::Dict:
+        putMarker(0xD0, o.refCount / 2);
+        putRefs(o);
+        return;
+      case Kind::Array:
+        putMarker(0xA0, o.refCount);
+        putRefs(o);
+        return;
+      case Kind::Other:
+        break;
     }
     const PlistValue& v = *o.value;
     switch (v.type()) {
       case PlistValue::Type::None:
       case PlistValue::Type::Dict:
-        putMarker(0xD0, o.refs.size() / 2);
-        break;
       case PlistValue::Type::Array:
-        putMarker(0xA0, o.refs.size());
-        break;
       case PlistValue::Type::String:
-        putString(v.asString());
-        return;
+        return;  // held by the kinds above
       case PlistValue::Type::Integer:
         putInteger(v.asInteger());
         return;
@@ -195,7 +274,7 @@ class Writer {
         out_.push_back(static_cast<char>(v.asBool() ? 0x09 : 0x08));
         return;
       case PlistValue::Type::Date: {
-        // Whole microseconds, as the reader gives them back.
+        // Whole microseconds, as libplist's reader gives them back.
         double rel = v.asDate() - kAppleEpochOffset;
         double sec = std::floor(rel);
         double usec = std::llround((rel - sec) * 1e6);
@@ -207,15 +286,25 @@ class Writer {
         out_.append(v.asData());
         return;
     }
-    for (uint64_t r : o.refs) putBigEndian(r, refSize_);
+  }
+
+  void putRefs(const Object& o) {
+    const size_t at = out_.size();
+    out_.resize(at + size_t{o.refCount} * refSize_);
+    char* p = out_.data() + at;
+    for (uint32_t i = 0; i < o.refCount; ++i) {
+      const uint32_t r = refs_[o.refBegin + i];
+      for (int b = refSize_ - 1; b >= 0; --b) *p++ = static_cast<char>(r >> (8 * b));
+    }
   }
 
   std::vector<Object> objects_;
-  std::unordered_map<std::string_view, uint64_t> strings_;
+  std::vector<uint32_t> refs_;
+  std::vector<const PlistValue::Dict::value_type*> scratch_;
+  StringTable strings_{objects_};
   std::string out_;
   int refSize_ = 1;
 };
-
 }  // namespace
 
 std::string encodeBinaryPlist(const PlistValue& value) { return Writer().encode(value); }
