@@ -1,0 +1,135 @@
+#include "import/HistoryFolders.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path normalFolder(const std::string& path, const std::string& home) {
+  std::string expanded = path;
+  if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/'))
+    expanded = home + expanded.substr(1);
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(expanded, ec), ec);
+  if (ec) p = fs::path(expanded).lexically_normal();
+  // "/a/b/" and "/a/b" name one folder: drop the empty last component.
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  return p;
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool isWithin(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
+                                       const std::vector<std::string>& chosen,
+                                       const std::string& home) {
+  AddFoldersResult result;
+  const SupportDict::StringMap folders = supportDict.folders();
+  std::vector<fs::path> listed;
+  for (const auto& [key, path] : folders) listed.push_back(normalFolder(path, home));
+
+  bool subfolderChosen = false;
+  std::vector<std::string> remaining;
+  for (const std::string& path : chosen) {
+    const fs::path p = normalFolder(path, home);
+    bool refused = false;
+    for (const fs::path& l : listed) {
+      if (!isWithin(p, l)) continue;
+      refused = true;
+      if (p != l) subfolderChosen = true;
+    }
+    if (!refused) remaining.push_back(p.string());
+  }
+  if (remaining.empty()) {
+    result.message = "No new hand history folders were chosen";
+    if (subfolderChosen) result.message += "\nThe chosen folders are subfolders of folders in the list";
+    return result;
+  }
+  int key = 101;
+  for (const std::string& path : remaining) {
+    while (folders.count(std::to_string(key)) ||
+           std::find(result.addedKeys.begin(), result.addedKeys.end(), std::to_string(key)) !=
+               result.addedKeys.end())
+      ++key;
+    supportDict.setFolder(std::to_string(key), path);
+    result.addedKeys.push_back(std::to_string(key));
+  }
+  if (SupportDict::WriteResult w = supportDict.writeSupportDict(); !w)
+    result.message = "\nThe session list could not be saved: " + w.error;
+  return result;
+}
+
+std::string saveSkippedSessions(const SupportDict& supportDict, const std::string& desktop) {
+  const SupportDict::StringMap skipped = supportDict.skipped();
+  if (skipped.empty()) return "\nNo files were skipped";
+
+  const fs::path folder = fs::path(desktop) / kSkippedFolderName;
+  std::error_code ec;
+  // remove_all removes a symlink itself, never what it points to.
+  fs::remove_all(folder, ec);
+  if (ec) {
+    logMessage("skipped", "cannot remove " + folder.string() + ": " + ec.message());
+    return "\nThe \"Tarnwick Skipped\" folder could not be replaced";
+  }
+  if (!fs::create_directory(folder, ec) || ec) {
+    logMessage("skipped", "cannot create " + folder.string() + ": " + ec.message());
+    return "\nThe \"Tarnwick Skipped\" folder could not be created";
+  }
+  int copied = 0, failed = 0;
+  for (const auto& [name, path] : skipped) {
+    const fs::path target = folder / fs::path(name).filename();
+    std::error_code fileEc;
+    if (fs::path(name).filename().empty() || !fs::is_regular_file(path, fileEc) ||
+        !fs::copy_file(path, target, fs::copy_options::overwrite_existing, fileEc)) {
+      ++failed;
+      logMessage("skipped", "cannot copy " + path);
+      continue;
+    }
+    ++copied;
+  }
+  std::string message;
+  if (copied == 1)
+    message = "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder";
+  else
+    message = "\n" + std::to_string(copied) +
+              " skipped files were copied to the \"Tarnwick Skipped\" folder";
+  if (failed > 0)
+    message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") +
+               " could not be copied";
+  return message;
+}
+
+std::string rebuildSkipped(SupportDict& supportDict, const std::function<void()>& newfiles) {
+  // One change under the lock: an import adding to "skipped" meanwhile
+  // either comes before it (and is forgotten too) or after it.
+  const bool present = supportDict.modify([](PlistValue& root) {
+    const PlistValue* skipped = root.find(SupportDict::kSkipped);
+    if (!skipped) return false;
+    if (PlistValue* files = root.find(SupportDict::kFiles); files && skipped->isDict())
+      for (const auto& [name, path] : skipped->dictItems()) files->erase(name);
+    root.erase(SupportDict::kSkipped);
+    return true;
+  });
+  if (!present) return "\nNo skipped files";
+  if (SupportDict::WriteResult w = supportDict.writeSupportDict(); !w)
+    return "\nThe session list could not be saved: " + w.error;
+  if (newfiles) newfiles();
+  return {};
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,43 @@
+#pragma once
+
+// The user's commands on the import's inputs: adding hand-history folders,
+// copying the skipped hand-history files to the Desktop, and forgetting them
+// so that the next import reads them again.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/SupportDict.h"
+
+namespace tarnwick {
+
+struct AddFoldersResult {
+  std::vector<std::string> addedKeys;  // in the order of the added folders
+  std::string message;                 // table message when nothing was added
+};
+
+// Adds the chosen folders that are neither a listed folder nor inside one,
+// under the first free keys from "101" up, and writes SupportDict. Paths
+// are compared made absolute and normal ("~" of a listed folder expanded
+// with `home`), component by component, so "/a/b/" equals "/a/b" and
+// "/a/bc" is not inside "/a/b".
+AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
+                                       const std::vector<std::string>& chosen,
+                                       const std::string& home);
+
+inline constexpr const char* kSkippedFolderName = "Tarnwick Skipped";
+
+// Replaces "<desktop>/Tarnwick Skipped" by a new folder holding copies of
+// every file listed under "skipped" and returns the table message, which
+// counts the copies actually made and reports failures. "skipped" itself is
+// left as it is.
+std::string saveSkippedSessions(const SupportDict& supportDict, const std::string& desktop);
+
+// Forgets the skipped files: drops their names from "files", removes
+// "skipped", writes SupportDict and calls `newfiles` so that an import reads
+// them again. Returns the table message: "\nNo skipped files" when there is
+// no "skipped", an error when SupportDict could not be written, else "".
+std::string rebuildSkipped(SupportDict& supportDict, const std::function<void()>& newfiles);
+
+}  // namespace tarnwick

@@ -1,0 +1,123 @@
+#include "import/ImportMessages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+const char* plural(long n) { return n == 1 ? "" : "s"; }
+
+}  // namespace
+
+std::string newSessionsPromptText(int count) {
+  std::string text = std::to_string(count) + " new or updated session";
+  if (count <= 1) return text + " found.\nImporting it should take only a few seconds.";
+  text += "s found.\n";
+  const int minutes = count / 6;  // ten seconds a session
+  const int hours = minutes / 60;
+  if (hours >= 1) {
+    text += "Importing them may take more than ";
+    text += hours == 1 ? std::string("an hour.\n") : std::to_string(hours) + " hours.\n";
+  } else if (minutes >= 1) {
+    text += "Importing them may take more than ";
+    text += minutes == 1 ? std::string("a minute.\n") : std::to_string(minutes) + " minutes.\n";
+  } else {
+    text += "Importing them should take only a few seconds.";
+  }
+  return text;
+}
+
+std::string addingCountText(int done, int total) {
+  return std::to_string(done) + " of " + std::to_string(total);
+}
+
+std::string remainingTimeText(long seconds) {
+  if (seconds < 0) seconds = 0;
+  long h = seconds / 3600;
+  long m = (seconds % 3600) / 60;
+  long s = seconds % 60;
+  std::string text = "About";
+  if (h > 0) {
+    text += " " + std::to_string(h) + " hour" + plural(h);
+    if (m > 0) text += " " + std::to_string(m) + " minute" + plural(m);
+  } else {
+    if (s > 55) {
+      ++m;
+      s = 0;
+    }
+    if (m > 0) text += " " + std::to_string(m) + " minute" + plural(m);
+    // Seconds go up to the next step of five: 0-5 -> 5, 6-10 -> 10, ...
+    const long step = std::max(5L, (s + 4) / 5 * 5);
+    text += " " + std::to_string(step) + " seconds";
+  }
+  return text + " remaining";
+}
+
+EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
+  const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions;
+  std::vector<std::string> lines;
+  std::string a, b;
+  bool noneFound = false;
+  if (n > 0) a = std::to_string(n) + " new session" + plural(n);
+  if (u > 0) {
+    b = std::to_string(u) + " updated session" + plural(u);
+    if (k > 0) b += ", " + std::to_string(k) + " skipped";
+  } else if (k > 0) {
+    b = std::to_string(k) + " skipped session" + plural(k);
+  }
+  if (n == 0 && u == 0 && in.keyboardParse) {
+    b = "No new or updated sessions";
+    noneFound = true;
+  }
+  std::string c;
+  if (!(n == 0 && u == 0 && in.updateParse && !in.keyboardParse))
+    c = std::to_string(in.totalSessions) + " total session" + plural(in.totalSessions);
+
+  EndOfImportMessage out;
+  if (!a.empty() && !b.empty() && !c.empty()) {
+    out.table = a + "\n" + b + "\n" + c;
+  } else if (!a.empty() || !b.empty() || !c.empty()) {
+    std::string t = "\n";
+    for (const std::string* line : {&a, &b, &c})
+      if (!line->empty()) t += *line + "\n";
+    out.table = t;
+  }
+  if (out.table) {
+    out.paneLine1 = a;
+    if (u > 0 || noneFound) out.paneLine2 = b;
+  }
+  return out;
+}
+
+AddingProgress::AddingProgress(int total, double startSeconds)
+    : total_(std::max(total, 0)), start_(startSeconds), lastTimeText_(startSeconds) {}
+
+AddingProgress::Update AddingProgress::sessionHandled(bool stored, double nowSeconds) {
+  Update up;
+  ++handled_;
+  if (stored) {
+    ++done_;
+    if (total_ > 0) bar_ = std::min(100.0, bar_ + 100.0 / total_);
+  }
+  up.countText = addingCountText(done_, total_);
+  if (done_ >= 1 && nowSeconds - lastTimeText_ >= kTimeTextInterval) {
+    const double perSession = (nowSeconds - start_) / done_;
+    const long remaining = static_cast<long>(std::max(0, total_ - done_) * perSession);
+    up.timeText = remainingTimeText(remaining);
+    lastTimeText_ = nowSeconds;
+  }
+  up.barValue = bar_;
+  return up;
+}
+
+double AddingProgress::finish() {
+  // A skipped session used its step without moving the bar; the sessions a
+  // cancel left unhandled give theirs now.
+  if (done_ > 0 && total_ > 0 && handled_ < total_)
+    bar_ = std::min(100.0, bar_ + (total_ - handled_) * (100.0 / total_));
+  return bar_;
+}
+
+}  // namespace tarnwick

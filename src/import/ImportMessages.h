@@ -1,0 +1,82 @@
+#pragma once
+
+// The texts the user reads about an import: the question asked before a
+// large launch import, the progress window's count and time estimate, and
+// the message at the end of an import. Pure functions of the numbers, so the
+// driver, the windows and tests share one wording.
+
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+// "%d new or updated session(s) found.\n" and how long importing may take,
+// at ten seconds a session. `count` is at least 1.
+std::string newSessionsPromptText(int count);
+
+// The progress window's count: "<done> of <total>".
+std::string addingCountText(int done, int total);
+
+// "About ... remaining" for `seconds` left: hours and minutes past an hour,
+// else minutes and the seconds raised to the next multiple of five (a
+// remainder above 55 seconds counts as one more minute).
+std::string remainingTimeText(long seconds);
+
+// What the end of an import shows.
+struct EndOfImportMessage {
+  // The table message; none when there is nothing to say.
+  std::optional<std::string> table;
+  // The panes' two-line message (only meaningful when `table` is set).
+  std::string paneLine1;
+  std::string paneLine2;
+};
+
+struct EndOfImportInput {
+  int newSessions = 0;
+  int updatedSessions = 0;
+  int skippedSessions = 0;
+  int totalSessions = 0;  // sessions in the session list
+  bool updateParse = false;    // started by the update timer
+  bool keyboardParse = false;  // started by the update key
+};
+
+EndOfImportMessage endOfImportMessage(const EndOfImportInput& in);
+
+// The progress window's state while an import of `total` sessions runs: the
+// bar advances one step per stored session, the count after every session,
+// and the time estimate at most every five seconds once a session is stored.
+class AddingProgress {
+ public:
+  explicit AddingProgress(int total, double startSeconds = 0.0);
+
+  struct Update {
+    std::string countText;
+    std::optional<std::string> timeText;  // none: leave the shown text
+    double barValue = 0.0;                // 0 to 100
+  };
+  // One session handled; `stored` false for a skipped one. `nowSeconds` is
+  // measured on the clock `startSeconds` was.
+  Update sessionHandled(bool stored, double nowSeconds);
+  // The end of the import: when something was stored, the sessions not
+  // handled (a cancel) add their steps to the bar.
+  double finish();
+
+  int total() const { return total_; }
+  int done() const { return done_; }
+  double barValue() const { return bar_; }
+
+  static constexpr double kTimeTextInterval = 5.0;
+
+ private:
+  int total_;
+  int done_ = 0;     // sessions stored so far
+  int handled_ = 0;  // sessions handled (stored or skipped)
+  double bar_ = 0.0;
+  double start_;
+  double lastTimeText_;
+};
+
+inline constexpr const char* kEstimatingTimeText = "Estimating time remaining...";
+inline constexpr const char* kImportingSessionsMessage = "\nImporting sessions...";
+
+}  // namespace tarnwick

@@ -1,0 +1,114 @@
+#include "import/ImportMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(ImportMessagesTest, PromptTextByCount) {
+  const struct {
+    int count;
+    const char* text;
+  } cases[] = {
+      {1, "1 new or updated session found.\nImporting it should take only a few seconds."},
+      {5, "5 new or updated sessions found.\nImporting them should take only a few seconds."},
+      {6, "6 new or updated sessions found.\nImporting them may take more than a minute.\n"},
+      {359, "359 new or updated sessions found.\nImporting them may take more than 59 minutes.\n"},
+      {360, "360 new or updated sessions found.\nImporting them may take more than an hour.\n"},
+      {720, "720 new or updated sessions found.\nImporting them may take more than 2 hours.\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(newSessionsPromptText(c.count), c.text) << c.count;
+}
+
+TEST(ImportMessagesTest, RemainingTimeText) {
+  const struct {
+    long seconds;
+    const char* text;
+  } cases[] = {
+      {117, "About 2 minutes 5 seconds remaining"},  // 1:57 -> the seconds carry
+      {3600, "About 1 hour remaining"},
+      {7322, "About 2 hours 2 minutes remaining"},
+      {3660, "About 1 hour 1 minute remaining"},
+      {0, "About 5 seconds remaining"},
+      {5, "About 5 seconds remaining"},
+      {6, "About 10 seconds remaining"},
+      {55, "About 55 seconds remaining"},
+      {56, "About 1 minute 5 seconds remaining"},
+      {71, "About 1 minute 15 seconds remaining"},
+      {3599, "About 60 minutes 5 seconds remaining"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(remainingTimeText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(ImportMessagesTest, EndOfImportMessage) {
+  const struct {
+    EndOfImportInput in;
+    std::optional<std::string> table;
+    const char* pane1;
+    const char* pane2;
+  } cases[] = {
+      // Three lines: no leading or trailing "\n"; the panes get the new line only.
+      {{1, 0, 2, 10}, "1 new session\n2 skipped sessions\n10 total sessions", "1 new session", ""},
+      {{0, 2, 1, 1},
+       "\n2 updated sessions, 1 skipped\n1 total session\n",
+       "",
+       "2 updated sessions, 1 skipped"},
+      {{3, 1, 0, 7}, "3 new sessions\n1 updated session\n7 total sessions", "3 new sessions",
+       "1 updated session"},
+      {{2, 0, 0, 7}, "\n2 new sessions\n7 total sessions\n", "2 new sessions", ""},
+      // A timer import that found nothing says nothing.
+      {{0, 0, 0, 7, true, false}, std::nullopt, "", ""},
+      {{0, 0, 3, 7, true, false}, "\n3 skipped sessions\n", "", ""},
+      // The update key: "No new or updated sessions" even with skipped ones.
+      {{0, 0, 0, 7, true, true},
+       "\nNo new or updated sessions\n7 total sessions\n",
+       "",
+       "No new or updated sessions"},
+      {{0, 0, 4, 7, false, true},
+       "\nNo new or updated sessions\n7 total sessions\n",
+       "",
+       "No new or updated sessions"},
+      // A menu import that found nothing still shows the total.
+      {{0, 0, 0, 7}, "\n7 total sessions\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    const EndOfImportMessage m = endOfImportMessage(c.in);
+    SCOPED_TRACE(c.table.value_or("(none)"));
+    EXPECT_EQ(m.table, c.table);
+    if (m.table) {
+      EXPECT_EQ(m.paneLine1, c.pane1);
+      EXPECT_EQ(m.paneLine2, c.pane2);
+    }
+  }
+}
+
+TEST(ImportMessagesTest, ProgressCountsBarAndTimeEveryFiveSeconds) {
+  AddingProgress p(4, 100.0);
+  // Skipped first: the count moves, the bar does not, no estimate yet.
+  AddingProgress::Update u = p.sessionHandled(false, 106.0);
+  EXPECT_EQ(u.countText, "0 of 4");
+  EXPECT_DOUBLE_EQ(u.barValue, 0.0);
+  EXPECT_FALSE(u.timeText);
+  // Stored after 10 s: 3 left at 10 s each.
+  u = p.sessionHandled(true, 110.0);
+  EXPECT_EQ(u.countText, "1 of 4");
+  EXPECT_DOUBLE_EQ(u.barValue, 25.0);
+  ASSERT_TRUE(u.timeText);
+  EXPECT_EQ(*u.timeText, "About 30 seconds remaining");
+  // Within 5 s of the last estimate: none.
+  u = p.sessionHandled(true, 114.9);
+  EXPECT_EQ(u.countText, "2 of 4");
+  EXPECT_FALSE(u.timeText);
+  // Cancelled here: the unhandled session adds its step, the skipped one
+  // does not.
+  EXPECT_DOUBLE_EQ(p.finish(), 75.0);
+}
+
+TEST(ImportMessagesTest, ProgressBarStaysEmptyWhenNothingWasStored) {
+  AddingProgress p(3);
+  p.sessionHandled(false, 1.0);
+  EXPECT_DOUBLE_EQ(p.finish(), 0.0);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,194 @@
+#include "import/Rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "browser/Preferences.h"
+#include "common/TestSupport.h"
+#include "database/StoreContexts.h"
+#include "import/SessionFile.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RebuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = dir_.str();
+    sd_ = std::make_unique<SupportDict>(data_);
+    sd_->setFolder("1", "/hh/");
+    sd_->setFolder("101", "/mine/");
+    sd_->addSkipped("bad.txt", "/hh/bad.txt");
+    sd_->setSummaryFile("123456789", "/hh/summary.txt");
+    sd_->setFileSession("a.txt", "PS 1");
+    sd_->setCurrent("PS 1");
+    sd_->setTypeCount(0, 3);
+    sd_->setDbVersion("old-db");
+    sd_->setFfVersion("old-ff");
+    SessionEntry e;
+    e.set("dt", "2009/05/12 14:30");
+    e.set("sn", "PS");
+    sd_->setEntry("PS 1/2:3", e);
+    sessionFile_ = sessionFilePath(data_, "2009/05/12 14:30", "PS 1/2:3");
+    fs::create_directories(fs::path(sessionFile_).parent_path());
+    touch(sessionFile_);
+    ASSERT_TRUE(sd_->writeSupportDict());
+
+    // Real single-file stores, and a sessions-store part with its journals.
+    stores_ = std::make_unique<StoreContexts>(dir_.path());
+    stores_->initializeAllManagedObjectContexts();
+    for (const char* f : {"2009/5/s11.qvdb", "2009/5/s11.qvdb-wal", "2009/5/s11.qvdb-shm",
+                          "s2/s2.qvdb-wal", "s3/s3.qvdb-journal", "sessions.qvdb"})
+      touch(dir_ / f);
+  }
+  static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+  std::vector<std::string> storeFilesLeft() {
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+      if (e.path().string().find(".qvdb") != std::string::npos)
+        left.push_back(e.path().lexically_relative(dir_.path()).string());
+    return left;
+  }
+  RebuildOptions options(bool rebuild, bool reparse) {
+    return RebuildOptions{rebuild, reparse, "new-db", "new-ff", 2010};
+  }
+
+  testing::ScratchDir dir_;
+  std::string data_;
+  std::string sessionFile_;
+  std::unique_ptr<SupportDict> sd_;
+  std::unique_ptr<StoreContexts> stores_;
+};
+
+TEST_F(RebuildTest, StopsTheImportFirstThenDeletesEveryStoreFile) {
+  bool storesPresentWhenStopped = false;
+  RebuildResult r = rebuildDerivedData(*sd_, stores_.get(), options(false, false), [&] {
+    storesPresentWhenStopped = fs::exists(dir_ / "s2/s2.qvdb") && fs::exists(dir_ / "2009/5/s11.qvdb-wal");
+  });
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(storesPresentWhenStopped);
+  EXPECT_EQ(storeFilesLeft(), std::vector<std::string>{});
+
+  SupportDict again(data_);
+  ASSERT_EQ(again.readSupportDict(), SupportDict::ReadStatus::Loaded);
+  EXPECT_EQ(again.folders().size(), 2u);
+  EXPECT_EQ(again.skipped().size(), 1u);
+  EXPECT_EQ(again.summaryFiles().size(), 1u);
+  EXPECT_TRUE(again.files().empty());
+  EXPECT_TRUE(again.sessionIds().empty());
+  EXPECT_FALSE(again.hasTypeCount(0));
+  EXPECT_EQ(again.current(), "");
+  EXPECT_TRUE(again.rebuilding());
+  // Asked for by the user: both versions written, session files kept.
+  EXPECT_EQ(again.dbVersion(), "new-db");
+  EXPECT_EQ(again.ffVersion(), "new-ff");
+  EXPECT_TRUE(fs::exists(sessionFile_));
+}
+
+TEST_F(RebuildTest, VersionChangesDecideVersionsAndSessionFiles) {
+  const struct {
+    bool rebuild, reparse;
+    const char *db, *ff;
+    bool sessionFileKept;
+  } cases[] = {
+      {true, false, "new-db", "old-ff", true},
+      {false, true, "old-db", "new-ff", false},
+      {true, true, "new-db", "new-ff", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    RebuildResult r = rebuildDerivedData(*sd_, stores_.get(), options(c.rebuild, c.reparse), {});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(sd_->dbVersion(), c.db);
+    EXPECT_EQ(sd_->ffVersion(), c.ff);
+    EXPECT_EQ(fs::exists(sessionFile_), c.sessionFileKept) << c.rebuild << c.reparse;
+  }
+}
+
+TEST_F(RebuildTest, AFailedDeletionStopsWithSupportDictUnchanged) {
+  // A journal name taken by a non-empty folder cannot be deleted, even by root.
+  fs::create_directories(dir_ / "2010/1/s12.qvdb-shm/inner");
+  touch(dir_ / "2010/1/s12.qvdb-shm/inner/x");
+  RebuildResult r = rebuildDerivedData(*sd_, stores_.get(), options(false, false), {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("s12.qvdb-shm"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message.substr(0, 1), "\n");
+  EXPECT_EQ(sd_->sessionIds().size(), 1u);
+  EXPECT_EQ(sd_->files().size(), 1u);
+  EXPECT_FALSE(sd_->rebuilding());
+}
+
+TEST_F(RebuildTest, MarkingPassesOverErrorsAndSessionsBeingStored) {
+  SessionEntry stored, storing, failed;
+  storing.set("ps", "S");
+  failed.set("error", "omaha");
+  sd_->setEntry("stored", stored);
+  sd_->setEntry("storing", storing);
+  sd_->setEntry("failed", failed);
+  EXPECT_EQ(markAllSessionsForAdding(*sd_), 2);  // "stored" and "PS 1/2:3"
+  EXPECT_EQ(sd_->entryValue("stored", "ps"), "N");
+  EXPECT_EQ(sd_->entryValue("storing", "ps"), "S");
+  EXPECT_EQ(sd_->entryValue("failed", "ps"), "");
+}
+
+TEST(StoreFilePaths, EveryPartOfEveryYearFrom2000) {
+  const std::vector<std::string> paths = oldStoreFilePaths(2001);
+  ASSERT_EQ(paths.size(), 4u + 2 * 48);
+  EXPECT_EQ(paths[4], "2000/1/s11.qvdb");
+  EXPECT_EQ(paths.back(), "2001/12/s14.qvdb");
+}
+
+TEST(Relaunch, SetsThePreferenceStartsTheSuccessorAndQuits) {
+  MemoryPrefStore prefs;
+  int quits = 0;
+  EXPECT_EQ(relaunch(prefs, [&] { ++quits; }, "/bin/true"), "");
+  EXPECT_EQ(prefs.values["relaunched"], "1");
+  EXPECT_GE(prefs.syncs, 1);
+  EXPECT_EQ(quits, 1);
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+
+  // A successor that cannot start: reported, the preference taken back, quit anyway.
+  MemoryPrefStore prefs2;
+  const std::string error = relaunch(prefs2, [&] { ++quits; }, "/nonexistent/tarnwick");
+  EXPECT_NE(error, "");
+  EXPECT_EQ(prefs2.values.count("relaunched"), 0u);
+  EXPECT_EQ(quits, 2);
+}
+
+TEST(Relaunch, SuccessorReadsAndWaitsForItsPredecessor) {
+  const struct {
+    std::vector<const char*> args;
+    pid_t pid;
+  } cases[] = {{{"tarnwick", "1234"}, 1234},
+               {{"tarnwick"}, 0},
+               {{"tarnwick", "12a"}, 0},
+               {{"tarnwick", ""}, 0},
+               {{"tarnwick", "99999999999"}, 0},
+               {{"tarnwick", "1", "2"}, 0}};
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(relaunchPredecessorPid(static_cast<int>(argv.size()), argv.data()), c.pid);
+  }
+
+  pid_t quick = spawnProcess("/bin/sleep", {"sleep", "0.1"});
+  ASSERT_GT(quick, 0);
+  EXPECT_TRUE(waitForProcessExit(quick, 5000));  // ended, not yet reaped
+  waitpid(quick, nullptr, 0);
+
+  pid_t slow = spawnProcess("/bin/sleep", {"sleep", "5"});
+  ASSERT_GT(slow, 0);
+  EXPECT_FALSE(waitForProcessExit(slow, 100));
+  kill(slow, SIGKILL);
+  waitpid(slow, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
