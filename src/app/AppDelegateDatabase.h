@@ -15,6 +15,7 @@ class AppDelegateDatabase : public DatabaseServices {
   void initializeAllManagedObjectContexts() override;
   void setSessionID(const std::string& sessionId) override { session_id_ = sessionId; }
   void applicationShouldTerminate() override;
+  StoreContexts* stores() override { return &delegate_.stores(); }
 
   Tarnwick_AppDelegate& delegate() { return delegate_; }
   const std::string& sessionID() const { return session_id_; }

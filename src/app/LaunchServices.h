@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+class StoreContexts;
+
 // The import driver as the controller starts and stops it. It runs on a
 // thread of its own and hands its changes of the session list to the main
 // thread.
@@ -51,6 +53,8 @@ class DatabaseServices {
   virtual void setSessionID(const std::string& sessionId) {}
   // Commits the import's writers before the program ends.
   virtual void applicationShouldTerminate() {}
+  // The stores, for the rebuild that closes and deletes them; none without.
+  virtual StoreContexts* stores() { return nullptr; }
 };
 
 // The database rebuild dialog and what follows it.

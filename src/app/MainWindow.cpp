@@ -138,6 +138,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   auto* file = menuBar()->addMenu("&File");
   newfiles_action = file->addAction("Import New Hands");
+  newfolder_action = file->addAction("Add Hand History Folders...");
+  file->addSeparator();
+  saveskippedsessions_action = file->addAction("Copy Skipped Files to the Desktop");
+  rebuildskipped_action = file->addAction("Import Skipped Files Again");
+  rebuild_action = file->addAction("Rebuild Database...");
+  file->addSeparator();
   showpreferences_action = file->addAction("Preferences...");
   file->addSeparator();
   quit_action = file->addAction("Quit");

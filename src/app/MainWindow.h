@@ -51,6 +51,10 @@ class MainWindow : public QMainWindow {
 
   QAction* showpreferences_action = nullptr;
   QAction* newfiles_action = nullptr;
+  QAction* newfolder_action = nullptr;
+  QAction* saveskippedsessions_action = nullptr;
+  QAction* rebuildskipped_action = nullptr;
+  QAction* rebuild_action = nullptr;
   QAction* quit_action = nullptr;
   QAction* textchat_option = nullptr;
   QAction* hud_option = nullptr;

@@ -18,11 +18,18 @@
 #include <ctime>
 #include <filesystem>
 
+#include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
+
+#include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesWindow.h"
 #include "app/SessionTableModel.h"
 #include "platform/qt/QtMainThread.h"
 #include "browser/Launch.h"
+#include "import/HistoryFolders.h"
+#include "import/Rebuild.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick {
@@ -56,6 +63,20 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   connect(prefs_window_.get(), &PreferencesWindow::hidden, this, [this] { prefs_up_ = false; });
   connect(main_window_->newfiles_action, &QAction::triggered, this,
           [this] { newfiles(false); });
+  connect(main_window_->newfolder_action, &QAction::triggered, this, &WickController::newfolder);
+  connect(main_window_->saveskippedsessions_action, &QAction::triggered, this,
+          &WickController::saveskippedsessions);
+  connect(main_window_->rebuildskipped_action, &QAction::triggered, this,
+          &WickController::rebuildskipped);
+  connect(main_window_->rebuild_action, &QAction::triggered, this, &WickController::rebuild);
+  import_windows_ =
+      std::make_unique<ImportWindows>(*main_thread_, [this]() -> QWidget* { return main_window_.get(); });
+  // Cancel in the progress window: the import ends after its current
+  // session, and later imports leave old files alone.
+  import_windows_->onCancel = [this] {
+    prefs_.new_sessions_only = true;
+    import_driver_->requestStop();
+  };
   // Direct connection: the handler runs at once and nested, inside the code
   // that changed the selection.
   connect(main_window_->session_table->selectionModel(), &QItemSelectionModel::selectionChanged,
@@ -331,7 +352,10 @@ void WickController::rebuild() {
   const bool mandatory = mandatory_rebuild_;
   const bool cancelled = services_.rebuild ? services_.rebuild->rebuild(mandatory) : true;
   rebuild_cancelled_ = cancelled;
-  if (!cancelled) return;
+  if (!cancelled) {
+    performRebuild();
+    return;
+  }
   setTableMessage("\nRebuild cancelled");
   if (mandatory) {
     step("rebuildCancelled");
@@ -382,6 +406,7 @@ void WickController::setSpecificTableMessage(int code) {
 }
 
 void WickController::newfiles(bool fromUpdateTimer) {
+  if (rebuild_in_progress_) return;
   if (import_driver_->isRunning()) {
     if (!fromUpdateTimer) setTableMessage(kWaitForImportMessage);
     return;
@@ -590,6 +615,18 @@ void WickController::quit() {
   // The import ends after its current session. Its hand-overs to the main
   // thread must still be served meanwhile, so this waits in a nested event
   // loop rather than blocking.
+  stopAndJoinImport();
+  main_thread_->shutdown();
+  if (database_) database_->applicationShouldTerminate();
+  if (launch_complete_) saveMainWindowFrame();
+  main_window_->hide();
+  prefs_window_->hide();
+  services_.exitApplication(0);
+}
+
+void WickController::stopAndJoinImport() {
+  // An open question of the import would keep it waiting: answer it.
+  import_windows_->abandon();
   import_driver_->requestStop();
   while (import_driver_->isRunning()) {
     QEventLoop loop;
@@ -597,12 +634,127 @@ void WickController::quit() {
     loop.exec();
   }
   import_driver_->join();
-  main_thread_->shutdown();
-  if (database_) database_->applicationShouldTerminate();
-  if (launch_complete_) saveMainWindowFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Rebuild and relaunch.
+
+void WickController::performRebuild() {
+  step("rebuildConfirmed");
+  rebuild_in_progress_ = true;
+  update_timer_.stop();
   main_window_->hide();
+  closePreferencesWindow();
+  user_clicked_rebuild_ = true;
+  if (!support_dict_) support_dict_ = std::make_shared<SupportDict>(data_folder_);
+  RebuildOptions options;
+  options.doRebuild = do_rebuild_;
+  options.doReparse = do_reparse_;
+  options.dbVersion = services_.dbVersion;
+  options.ffVersion = services_.ffVersion;
+  const RebuildResult result = rebuildDerivedData(
+      *support_dict_, database_ ? database_->stores() : nullptr, options,
+      [this] { stopAndJoinImport(); });
+  if (!result.ok) {
+    step("rebuildFailed");
+    rebuild_in_progress_ = false;
+    if (mandatory_rebuild_) {
+      // The stores of the old layout cannot be used: end here, the next
+      // launch asks again.
+      services_.reportFatal(QString::fromStdString(result.message).trimmed());
+      if (starting_up_) {
+        quitting_ = true;
+        services_.exitApplication(0);
+      } else {
+        quit();
+      }
+      return;
+    }
+    main_window_->show();
+    setTableMessage(QString::fromStdString(result.message));
+    if (launch_complete_) update_timer_.start(prefs_.update_interval * 1000);
+    return;
+  }
+  session_list_ = std::make_unique<SessionList>(data_folder_);
+  relaunch();
+}
+
+void WickController::relaunch() {
+  step("relaunch");
+  const std::string error =
+      tarnwick::relaunch(*services_.prefs, [this] { quit(); }, services_.relaunchExecutable);
+  if (!error.empty()) services_.reportFatal(QString::fromStdString(error));
+}
+
+// ---------------------------------------------------------------------------
+// Hand-history folders and skipped files.
+
+void WickController::showReplayerPane() {
+  main_window_->statistics_window_tabview->setCurrentIndex(MainWindow::ReplayerPane);
+}
+
+void WickController::closePreferencesWindow() {
   prefs_window_->hide();
-  services_.exitApplication(0);
+  prefs_up_ = false;
+}
+
+void WickController::newfolder() {
+  if (!support_dict_) return;
+  showReplayerPane();
+  std::vector<std::string> chosen;
+  if (services_.chooseFolders) {
+    chosen = services_.chooseFolders();
+  } else {
+    QFileDialog dialog(main_window_.get(), "Add Hand History Folders");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (PathResult home = homeFolder(services_.env); home.ok())
+      dialog.setDirectory(QString::fromStdString(home.path));
+    // Several folders at once.
+    for (auto* view : dialog.findChildren<QListView*>())
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (auto* view : dialog.findChildren<QTreeView*>())
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (dialog.exec() != QDialog::Accepted) return;
+    for (const QString& path : dialog.selectedFiles()) chosen.push_back(path.toStdString());
+  }
+  if (chosen.empty()) return;
+  const PathResult home = homeFolder(services_.env);
+  const AddFoldersResult result = addHandHistoryFolders(*support_dict_, chosen, home.path);
+  if (!result.message.empty()) setTableMessage(QString::fromStdString(result.message));
+  if (result.addedKeys.empty()) return;
+  if (import_driver_->isRunning()) {
+    setTableMessage(kWaitForImportMessage);
+    return;
+  }
+  // A first folder of a first run: the import shows the first-run windows.
+  if (session_list_->getSessionTotalCount() == 0) parsing_on_launch_ = true;
+  if (rebuild_in_progress_) return;
+  update_parse_ = false;
+  import_driver_->startImport(parsing_on_launch_, false);
+}
+
+void WickController::saveskippedsessions() {
+  closePreferencesWindow();
+  std::string message = "\nNo files were skipped";
+  if (support_dict_) {
+    const PathResult desktop = userFolder(services_.env, UserFolder::Desktop);
+    message = desktop.ok() ? saveSkippedSessions(*support_dict_, desktop.path)
+                           : "\nThe Desktop folder is unknown: " + desktop.error;
+  }
+  showReplayerPane();
+  setTableMessage(QString::fromStdString(message));
+}
+
+void WickController::rebuildskipped() {
+  if (!support_dict_) return;
+  const bool present = support_dict_->inspect(
+      [](const PlistValue& root) { return root.contains(SupportDict::kSkipped); });
+  if (present) closePreferencesWindow();
+  const std::string message = rebuildSkipped(*support_dict_, [this] { newfiles(false); });
+  if (!message.empty()) setTableMessage(QString::fromStdString(message));
 }
 
 }  // namespace tarnwick

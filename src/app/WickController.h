@@ -26,6 +26,7 @@ class WickController;
 class PreferencesWindow;
 class MainThread;
 class QtMainThread;
+class ImportWindows;
 
 // What the controller is built on: the stores, the neighbouring subsystems
 // and the ways out of the process. main() fills it with the real ones, tests
@@ -49,6 +50,12 @@ struct WickControllerServices {
   std::function<void(int)> exitApplication;
   // Tells the user about a failure that ends the program.
   std::function<void(const QString&)> reportFatal;
+  // The program started again by the relaunch ("/proc/self/exe"); empty:
+  // the relaunch only quits.
+  std::string relaunchExecutable;
+  // Lets the user choose hand-history folders; nothing when cancelled. None
+  // set: a file dialog.
+  std::function<std::vector<std::string>()> chooseFolders;
 };
 
 // The hub of the main window: runs the start-up, keeps the preferences and
@@ -96,7 +103,20 @@ class WickController : public QObject {
 
   // Import and rebuild.
   void newfiles(bool fromUpdateTimer);
+  // Asks on the rebuild dialog; when confirmed, stops the import, deletes
+  // the derived data and relaunches.
   void rebuild();
+  // Sets "relaunched", starts the program again and quits.
+  void relaunch();
+  bool userClickedRebuild() const { return user_clicked_rebuild_; }
+
+  // Hand-history folders and skipped files.
+  void newfolder();
+  void saveskippedsessions();
+  void rebuildskipped();
+
+  // The import's prompt and progress windows.
+  ImportWindows& importWindows() { return *import_windows_; }
 
   // State for the panes, the HUD and tests.
   MainWindow* mainWindow() const { return main_window_.get(); }
@@ -148,6 +168,12 @@ class WickController : public QObject {
   void removeSummaryFilesFromFilesDict();
   void updateGameTypeCounts();
   void writeSupportDict();
+  void performRebuild();
+  // Asks a running import to stop and waits for it while serving the main
+  // thread's hand-overs.
+  void stopAndJoinImport();
+  void showReplayerPane();
+  void closePreferencesWindow();
 
   WickControllerServices services_;
   std::string data_folder_;
@@ -155,6 +181,7 @@ class WickController : public QObject {
   std::unique_ptr<DatabaseServices> database_;
   std::unique_ptr<ImportService> import_driver_;
   std::unique_ptr<QtMainThread> main_thread_;
+  std::unique_ptr<ImportWindows> import_windows_;
   Preferences prefs_;
   std::unique_ptr<SessionList> session_list_;
   std::unique_ptr<MainWindow> main_window_;
@@ -175,6 +202,9 @@ class WickController : public QObject {
   std::atomic<bool> mandatory_rebuild_{false};
   std::atomic<bool> rebuild_just_called_{false};
   bool rebuild_cancelled_ = false;
+  bool user_clicked_rebuild_ = false;
+  // A confirmed rebuild is under way: no import may start.
+  bool rebuild_in_progress_ = false;
   std::atomic<bool> parsing_on_launch_{false};
   std::atomic<bool> update_parse_{false};
   bool first_launch_message_up_ = false;

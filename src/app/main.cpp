@@ -8,16 +8,22 @@
 #include "app/QtPrefStore.h"
 #include "app/QtImportService.h"
 #include "app/WickController.h"
+#include "import/Rebuild.h"
 #include "platform/qt/QuitOnSignals.h"
 #include "tarnwick_version.h"
 
 int main(int argc, char** argv) {
+  // Started by a relaunch: the predecessor still closes its stores; open
+  // them only once it has gone.
+  if (pid_t predecessor = tarnwick::relaunchPredecessorPid(argc, argv))
+    tarnwick::waitForProcessExit(predecessor, 30000);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwick");
   QApplication::setOrganizationName("Tarnwick");
   QApplication::setQuitOnLastWindowClosed(false);
 
   tarnwick::WickControllerServices services;
+  services.relaunchExecutable = "/proc/self/exe";
   services.env = tarnwick::PathEnvironment::fromProcess();
   // The demonstration sessions may be elsewhere than the built-in resources.
   if (const char* resources = std::getenv("TARNWICK_RESOURCE_DIR"); resources && *resources)

@@ -149,7 +149,7 @@ std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
   prefs.sync();
   std::string error;
   const std::vector<std::string> args = {executable, std::to_string(getpid())};
-  if (spawnProcess(executable, args, &error) < 0) {
+  if (!executable.empty() && spawnProcess(executable, args, &error) < 0) {
     prefs.remove("relaunched");
     prefs.sync();
     error = "Tarnwick could not be started again: " + error;

@@ -71,7 +71,8 @@ pid_t spawnProcess(const std::string& executable, const std::vector<std::string>
 // again (/proc/self/exe) with this process's pid as its one argument, then
 // calls `quit`. A failed start removes the preference again (the next
 // manual start then imports at launch) and is returned as an error text;
-// `quit` runs either way, since the rebuild is already done.
+// `quit` runs either way, since the rebuild is already done. An empty
+// `executable` starts nothing (the caller's successor is started otherwise).
 std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
                      const std::string& executable = "/proc/self/exe");
 

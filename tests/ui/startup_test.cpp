@@ -123,14 +123,15 @@ TEST(StartUp, DatabaseVersionMismatchDemandsTheRebuildFirst) {
       EXPECT_FALSE(c.mainWindow()->isVisible());
       EXPECT_FALSE(c.updateTimer().isActive());
     } else {
-      EXPECT_TRUE(rig.exits.empty());
-      EXPECT_TRUE(c.rebuildJustCalled());
-      EXPECT_LT(position(c.trace(), "requiredRebuild"), position(c.trace(), "buildSessionList"));
-      EXPECT_TRUE(c.mainWindow()->isVisible());
-      EXPECT_EQ(c.bannerMessage(), "");
-      // The stored version stays until the rebuild stores the new one.
-      EXPECT_EQ(rig.supportOnDisk().str("dbversion"), "6");
-      c.quit();
+      // Continue rebuilds at once and relaunches: this run ends before the
+      // session list, with the new version stored and "relaunched" set.
+      EXPECT_EQ(rig.exits, std::vector<int>{0});
+      EXPECT_LT(position(c.trace(), "requiredRebuild"), position(c.trace(), "relaunch"));
+      EXPECT_FALSE(has(c.trace(), "buildSessionList"));
+      EXPECT_FALSE(c.mainWindow()->isVisible());
+      EXPECT_EQ(rig.supportOnDisk().str("dbversion"), "7");
+      EXPECT_EQ(rig.supportOnDisk().str("rebuilding"), "1");
+      EXPECT_EQ(rig.prefs->values["relaunched"], "1");
     }
   }
 }

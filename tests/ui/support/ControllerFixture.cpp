@@ -66,6 +66,7 @@ WickController& ControllerRig::make() {
   s.makeDatabase = [this](const std::string&) {
     return std::make_unique<DatabaseDouble>(&databaseLog);
   };
+  s.chooseFolders = [this] { return chooseFolders ? chooseFolders() : std::vector<std::string>{}; };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";
   s.exitApplication = [this](int code) { exits.push_back(code); };

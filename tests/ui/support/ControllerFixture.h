@@ -86,6 +86,7 @@ struct ControllerRig {
   unsigned keys = 0;
   const char* dbVersion = "7";
   std::map<std::string, std::string> storedPrefs;
+  std::function<std::vector<std::string>()> chooseFolders;
   std::unique_ptr<WickController> controller;
 
   WickController& make();

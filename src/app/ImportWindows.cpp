@@ -1,0 +1,174 @@
+#include "app/ImportWindows.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <future>
+
+#include "platform/threads/MainThread.h"
+
+namespace tarnwick {
+
+AddingWindow::AddingWindow(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Importing Sessions");
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  adding_window_progress = new QProgressBar(this);
+  adding_window_progress->setRange(0, 100);
+  adding_window_text = new QLabel(this);
+  adding_window_time = new QLabel(this);
+  adding_window_text->setTextFormat(Qt::PlainText);
+  adding_window_time->setTextFormat(Qt::PlainText);
+  adding_window_cancel = new QPushButton("Cancel", this);
+  layout->addWidget(adding_window_progress);
+  layout->addWidget(adding_window_text);
+  layout->addWidget(adding_window_time);
+  layout->addWidget(adding_window_cancel, 0, Qt::AlignRight);
+  connect(adding_window_cancel, &QPushButton::clicked, this, &AddingWindow::cancelClicked);
+  // Closing the window is a cancel too: the import must not go on unseen.
+  connect(this, &QDialog::rejected, this, &AddingWindow::cancelClicked);
+}
+
+void AddingWindow::placeOver(const QRect& mainFrame) {
+  const QPoint centre = mainFrame.center();
+  move(centre.x() - frameGeometry().width() / 2, centre.y() - 159);
+}
+
+struct ImportWindows::Question {
+  std::promise<bool> answer;
+  std::once_flag answered;
+  QPointer<QMessageBox> box;
+  void give(bool now) {
+    std::call_once(answered, [&] { answer.set_value(now); });
+  }
+};
+
+ImportWindows::ImportWindows(MainThread& mainThread, std::function<QWidget*()> parent)
+    : main_thread_(mainThread), parent_(std::move(parent)) {
+  clock = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+ImportWindows::~ImportWindows() {
+  abandon();
+  delete adding_window_.data();
+}
+
+bool ImportWindows::promptUserToAddNewSessions(int count) {
+  auto q = std::make_shared<Question>();
+  std::future<bool> answer = q->answer.get_future();
+  {
+    std::lock_guard g(questions_mutex_);
+    questions_.push_back(q);
+  }
+  auto open = [this, q, count] {
+    auto* box = new QMessageBox(parent_ ? parent_() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Question);
+    box->setWindowTitle("New Sessions");
+    box->setText(QString::fromStdString(newSessionsPromptText(count)));
+    QPushButton* later = box->addButton("Later", QMessageBox::RejectRole);
+    QPushButton* now = box->addButton("Import Now", QMessageBox::AcceptRole);
+    box->setDefaultButton(now);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [q, box, now] { q->give(box->clickedButton() == now); });
+    (void)later;
+    q->box = box;
+    box->open();
+  };
+  bool asked = true;
+  if (main_thread_.isMainThread()) {
+    // Called on the GUI thread itself: wait in a nested event loop.
+    open();
+    if (q->box) {
+      QEventLoop loop;
+      QObject::connect(q->box.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+  } else {
+    asked = main_thread_.runAndWait(open);
+  }
+  if (!asked) q->give(false);
+  const bool result = answer.get();
+  std::lock_guard g(questions_mutex_);
+  std::erase(questions_, q);
+  return result;
+}
+
+void ImportWindows::abandon() {
+  std::vector<std::shared_ptr<Question>> open;
+  {
+    std::lock_guard g(questions_mutex_);
+    open = questions_;
+  }
+  for (const auto& q : open) {
+    q->give(false);
+    if (main_thread_.isMainThread()) {
+      if (q->box) q->box->close();
+    } else {
+      main_thread_.post([q] {
+        if (q->box) q->box->close();
+      });
+    }
+  }
+}
+
+QMessageBox* ImportWindows::openPrompt() const {
+  std::lock_guard g(const_cast<std::mutex&>(questions_mutex_));
+  for (const auto& q : questions_)
+    if (q->box) return q->box.data();
+  return nullptr;
+}
+
+void ImportWindows::showAddingWindow(int total) {
+  main_thread_.runAndWait([this, total] {
+    QWidget* parent = parent_ ? parent_() : nullptr;
+    if (!adding_window_) {
+      adding_window_ = new AddingWindow(parent);
+      QObject::connect(adding_window_.data(), &AddingWindow::cancelClicked, adding_window_.data(),
+                       [this] {
+                         adding_window_->hide();
+                         if (onCancel) onCancel();
+                       });
+    }
+    progress_.emplace(total, clock());
+    adding_window_->adding_window_progress->setValue(0);
+    adding_window_->adding_window_text->clear();
+    adding_window_->adding_window_time->setText(kEstimatingTimeText);
+    adding_window_->show();
+    if (parent) adding_window_->placeOver(parent->frameGeometry());
+    adding_window_->raise();
+  });
+}
+
+void ImportWindows::sessionHandled(bool stored) {
+  main_thread_.runAndWait([this, stored] {
+    if (!progress_ || !adding_window_) return;
+    AddingProgress::Update up = progress_->sessionHandled(stored, clock());
+    adding_window_->adding_window_text->setText(QString::fromStdString(up.countText));
+    if (up.timeText) adding_window_->adding_window_time->setText(QString::fromStdString(*up.timeText));
+    adding_window_->adding_window_progress->setValue(static_cast<int>(up.barValue + 0.5));
+  });
+}
+
+void ImportWindows::endAdding() {
+  main_thread_.runAndWait([this] {
+    if (progress_ && adding_window_)
+      adding_window_->adding_window_progress->setValue(static_cast<int>(progress_->finish() + 0.5));
+    progress_.reset();
+    if (!adding_window_) return;
+    adding_window_->adding_window_text->clear();
+    adding_window_->adding_window_time->clear();
+    adding_window_->hide();
+  });
+}
+
+}  // namespace tarnwick
