@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "app/AppDelegateDatabase.h"
+#include "app/ImportWindows.h"
+#include "import/ImportMessages.h"
 #include "app/WickController.h"
 #include "import/ImportDatabase.h"
 #include "import/ImportDriver.h"
@@ -45,13 +49,34 @@ bool QtImportService::ensureDriver() {
     QString q = QString::fromStdString(text);
     c->mainThread().post([c, q] { c->setTableMessage(q); });
   };
+  // The prompt and the progress window; the import thread waits for them.
+  hooks.promptUserToAddNewSessions = [c](int total) {
+    return c->importWindows().promptUserToAddNewSessions(total);
+  };
+  auto lastCounted = std::make_shared<int>(0);
+  hooks.showAddingWindow = [c, lastCounted](int total) {
+    *lastCounted = 0;
+    c->importWindows().showAddingWindow(total);
+  };
+  // Called after every session with the sessions stored so far: a session
+  // that did not raise the count was skipped.
+  hooks.addingProgress = [c, lastCounted](int counted, int, double) {
+    const bool stored = counted > *lastCounted;
+    *lastCounted = counted;
+    c->importWindows().sessionHandled(stored);
+  };
+  hooks.endAdding = [c] { c->importWindows().endAdding(); };
   hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions&) {
-    if (counts.newSessions + counts.updatedSessions + counts.skippedSessions == 0) return;
-    QString text = QString("\n%1 new, %2 updated, %3 skipped")
-                       .arg(counts.newSessions)
-                       .arg(counts.updatedSessions)
-                       .arg(counts.skippedSessions);
-    c->mainThread().post([c, text] { c->setTableMessage(text); });
+    c->mainThread().post([c, counts] {
+      EndOfImportInput in;
+      in.newSessions = counts.newSessions;
+      in.updatedSessions = counts.updatedSessions;
+      in.skippedSessions = counts.skippedSessions;
+      in.totalSessions = static_cast<int>(c->sessionList().sorted()->size());
+      in.updateParse = c->updateParse();
+      const EndOfImportMessage m = endOfImportMessage(in);
+      if (m.table) c->setTableMessage(QString::fromStdString(*m.table));
+    });
   };
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));
   return true;
