@@ -1,0 +1,47 @@
+#pragma once
+
+// Writes folders of synthetic hold'em hand-history files shaped like the
+// PokerStars and Full Tilt clients' own: cash tables and tournaments, 2 to 10
+// seats, one file per session, some in UTF-16LE with a byte-order mark, some
+// cut inside their last hand as a file still being written. Every hand keeps
+// its chips consistent (blinds, bets, uncalled bets, rake and the pot add up)
+// and the output depends only on the options (seeded).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick::bench {
+
+struct HistoryOptions {
+  uint64_t seed = 1;
+  int64_t totalHands = 20000;  // spread over `sessions` files
+  int sessions = 200;
+  double fullTiltShare = 0.5;     // sessions written as Full Tilt files
+  double tournamentShare = 0.3;   // sessions that are tournaments
+  double utf16Share = 0.1;        // files written as UTF-16LE with a BOM
+  double cutShare = 0.0;          // files cut inside their last hand
+  std::string heroName = "Hero_Tarn";
+};
+
+enum class HistorySite { PokerStars, FullTilt };
+
+struct GeneratedFile {
+  std::string path;
+  HistorySite site = HistorySite::PokerStars;
+  bool tournament = false;
+  bool utf16 = false;
+  bool cut = false;         // ends inside a hand that is not counted in `hands`
+  int hands = 0;            // complete hands in the file
+};
+
+struct GeneratedHistory {
+  std::vector<GeneratedFile> files;
+  int64_t hands = 0;  // complete hands over all files
+};
+
+// Writes the files into `folder` (created when missing). Throws
+// std::runtime_error when a file cannot be written.
+GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions& options);
+
+}  // namespace tarnwick::bench
