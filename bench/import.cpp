@@ -1,0 +1,157 @@
+// End-to-end import benchmark: writes (or reuses) a folder of synthetic
+// PokerStars and Full Tilt hand histories, imports it into a fresh data
+// folder with the real stores, the way the command-line import does, and
+// then imports the unchanged folder a second time.
+//
+//   bench_import [--hands N] [--sessions S] [--seed K] [--history DIR] [--keep]
+//
+// --history DIR: use DIR as it is when it holds files, else generate into it.
+// Defaults: 200,000 hands in 2,000 sessions, generated into a temporary
+// folder that is removed afterwards (kept with --keep).
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "database/Tarnwick_AppDelegate.h"
+#include "import/ImportDatabase.h"
+#include "import/ImportDriver.h"
+#include "import/SessionFile.h"
+#include "import/SupportDict.h"
+#include "support/HistoryGenerator.h"
+
+using namespace tarnwick;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  ImportCounts counts;
+  int sessions = 0;
+  int64_t hands = 0;
+  double seconds = 0;
+};
+
+// One import of `history` into `data`, timed from opening the stores to
+// closing them.
+RunResult importOnce(const std::string& data, const std::string& history) {
+  RunResult r;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    SupportDict sd(data);
+    sd.readSupportDict();
+    sd.setFolder("101", history);
+    Tarnwick_AppDelegate delegate(data);
+    for (const auto& p : delegate.initializeAllManagedObjectContexts())
+      std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
+    ImportDatabase database(delegate, sd);
+    ImportHooks hooks;
+    database.fillHooks(hooks);
+    ImportDriver driver(sd, data, hooks);
+    driver.parseHistoryFiles(ImportDriver::Sender::Menu);
+    r.counts = driver.lastCounts();
+    sd.writeSupportDict();
+    delegate.applicationShouldTerminate();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Hands stored: counted from the session files, outside the timing.
+    for (const auto& [id, entry] : sd.entries()) {
+      if (entry.hasError()) continue;
+      ++r.sessions;
+      auto session = SessionFile::read(sessionFilePath(data, entry.get("dt"), id));
+      if (session) r.hands += static_cast<int64_t>(session->hands.size());
+    }
+  }
+  return r;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::HistoryOptions options;
+  options.totalHands = 200000;
+  options.sessions = -1;
+  options.cutShare = 0.0;
+  std::string history;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--hands" && i + 1 < argc)
+      options.totalHands = std::atoll(argv[++i]);
+    else if (a == "--sessions" && i + 1 < argc)
+      options.sessions = std::atoi(argv[++i]);
+    else if (a == "--seed" && i + 1 < argc)
+      options.seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--history" && i + 1 < argc)
+      history = argv[++i];
+    else if (a == "--keep")
+      keep = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: bench_import [--hands N] [--sessions S] [--seed K] "
+                   "[--history DIR] [--keep]\n");
+      return 2;
+    }
+  }
+  if (options.totalHands < 1) options.totalHands = 1;
+  if (options.sessions < 1)
+    options.sessions = static_cast<int>(std::max<int64_t>(1, options.totalHands / 100));
+
+  const fs::path scratch = fs::temp_directory_path() /
+                           ("tarnwick_bench_import_" + std::to_string(::getpid()));
+  const bool ownHistory = history.empty();
+  if (ownHistory) history = (scratch / "history").string();
+  const std::string data = (scratch / "data").string();
+  fs::remove_all(data);
+  fs::create_directories(data);
+
+  const bool reuse = fs::is_directory(history) && !fs::is_empty(history);
+  if (reuse) {
+    std::printf("history: reusing %s\n", history.c_str());
+  } else {
+    const auto start = std::chrono::steady_clock::now();
+    const auto generated = bench::generateHistory(history, options);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("history: %zu files, %lld hands generated in %.2f s into %s\n",
+                generated.files.size(), static_cast<long long>(generated.hands), secs,
+                history.c_str());
+  }
+  std::fflush(stdout);
+
+  const RunResult first = importOnce(data, history);
+  std::printf("first import:  sessions new %d, updated %d, skipped %d; %d sessions, "
+              "%lld hands stored\n",
+              first.counts.newSessions, first.counts.updatedSessions,
+              first.counts.skippedSessions, first.sessions,
+              static_cast<long long>(first.hands));
+  std::printf("               %.2f s, %.0f hands/s, peak memory %.1f MB\n", first.seconds,
+              first.seconds > 0 ? static_cast<double>(first.hands) / first.seconds : 0.0,
+              static_cast<double>(peakKilobytes()) / 1024.0);
+  std::fflush(stdout);
+
+  const RunResult second = importOnce(data, history);
+  std::printf("second import (unchanged folder): sessions new %d, updated %d, skipped %d; "
+              "%.2f s\n",
+              second.counts.newSessions, second.counts.updatedSessions,
+              second.counts.skippedSessions, second.seconds);
+  std::printf("peak memory %.1f MB\n", static_cast<double>(peakKilobytes()) / 1024.0);
+
+  if (!keep) {
+    fs::remove_all(data);
+    if (ownHistory) fs::remove_all(scratch);
+  } else {
+    std::printf("kept: %s\n", scratch.string().c_str());
+  }
+  return 0;
+}
