@@ -1,23 +1,457 @@
 #include "database/HandDerivations.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "database/PlayCodes.h"
+
 namespace tarnwick {
 
-// The derived values are not computed yet: every hook keeps the hand's facts
-// and leaves the derived columns of the row unset (NULL).
+namespace {
+
+// Action codes the derivations look at.
+constexpr int kSmallBlindPost = 1;
+constexpr int kFold = 3;
+constexpr int kCheck = 4;
+constexpr int kCall = 5;
+constexpr int kBet = 7;
+constexpr int kRaise = 8;
+constexpr int kWinPot = 10;
+constexpr int kMainPot = 11;
+constexpr int kSidePot = 12;
+constexpr int kTotalPot = 13;
+constexpr int kUncalled = 14;
+constexpr int kTiePot = 15;
+constexpr int kAllinBet = 18;
+constexpr int kAllinCall = 19;
+constexpr int kAllinRaise = 20;
+constexpr int kRake = 25;
+
+bool isBet(int code) { return code == kBet || code == kAllinBet; }
+bool isCall(int code) { return code == kCall || code == kAllinCall; }
+bool isRaise(int code) { return code == kRaise || code == kAllinRaise; }
+bool isAllin(int code) { return code == kAllinBet || code == kAllinCall || code == kAllinRaise; }
+// 0 fold, 1 call, 2 raise, -1 anything else.
+int responseIndex(int code) {
+  if (code == kFold) return 0;
+  if (isCall(code)) return 1;
+  if (isRaise(code)) return 2;
+  return -1;
+}
+
+// Position and group lists by active count (index 0 serves 0..2 players).
+struct PositionList {
+  std::array<int, 10> position;
+  std::array<int, 10> group;
+  int size;
+};
+constexpr std::array<PositionList, 9> kPositionLists = {{
+    {{12, 16}, {20, 22}, 2},
+    {{11, 12, 16}, {20, 21, 22}, 3},
+    {{11, 12, 14, 16}, {20, 20, 21, 22}, 4},
+    {{11, 12, 13, 14, 16}, {20, 20, 21, 22, 22}, 5},
+    {{11, 12, 13, 15, 14, 16}, {20, 20, 21, 21, 22, 22}, 6},
+    {{11, 12, 13, 21, 15, 14, 16}, {20, 20, 21, 21, 21, 22, 22}, 7},
+    {{11, 12, 13, 21, 21, 15, 14, 16}, {20, 20, 20, 21, 21, 22, 22, 22}, 8},
+    {{11, 12, 13, 21, 21, 21, 15, 14, 16}, {20, 20, 20, 21, 21, 21, 22, 22, 22}, 9},
+    {{11, 12, 13, 21, 21, 21, 21, 15, 14, 16}, {20, 20, 20, 21, 21, 21, 21, 22, 22, 22}, 10},
+}};
+
+const PositionList& positionListFor(int activeCount) {
+  return kPositionLists[static_cast<std::size_t>(std::clamp(activeCount, 2, 10) - 2)];
+}
+
+// The second position list of small hands, by player count; empty for 5+.
+std::vector<int> otherListFor(int playersDealt) {
+  if (playersDealt <= 2) return {40, 11};
+  if (playersDealt == 3) return {40, 14, 13};
+  if (playersDealt == 4) return {40, 40, 13, 40};
+  return {};
+}
+
+// The whole-hand play of a seat from its plays on the four streets, or -1.
+int wholeHandPlay(int pre, int flop, int turn, int river) {
+  auto betOrRaise = [](int p) { return p == kBet || p == kRaise; };
+  if (pre == kAllinCall) return -1;
+  if (pre == kCall && flop == kAllinBet) return 50;
+  if (flop == kCheck && turn == kCheck && river == kCheck) return 52;
+  auto checkOrCall = [](int p) { return p == kCheck || p == kCall; };
+  if (checkOrCall(pre) && checkOrCall(flop) && checkOrCall(turn) && checkOrCall(river)) return 53;
+  if (betOrRaise(pre) && betOrRaise(flop) && (betOrRaise(turn) || turn == -1) &&
+      (betOrRaise(river) || river == -1))
+    return 54;
+  return -1;
+}
+
+}  // namespace
+
+int playForStreets(int pre, int flop, int turn, int river) {
+  return wholeHandPlay(pre, flop, turn, river);
+}
+
+std::string betRatioText(const std::array<int, 4>& kinds, const std::array<float, 4>& ratios) {
+  std::string text;
+  for (int s = 0; s < 4; ++s) {
+    char kind = 'x';
+    double r = 0.0;
+    switch (kinds[s]) {
+      case kBet: kind = 'b'; break;
+      case kRaise: kind = 'r'; break;
+      case kCall: kind = 'c'; break;
+      default: break;
+    }
+    if (kind != 'x') {
+      r = ratios[s];
+      // NaN (a 0/0 ratio) and anything outside 0..1 keep the five-character record.
+      if (!(r > 0.0)) r = 0.0;
+      if (r > 1.0) r = 1.0;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%1.2f", kind, r);
+    text += buf;
+  }
+  return text;
+}
 
 HandDerivations::HandDerivations() = default;
 HandDerivations::~HandDerivations() = default;
 
 void HandDerivations::startSession(bool) {}
 
-void HandDerivations::startHand(const HandFacts& facts) { facts_ = facts; }
+void HandDerivations::startHand(const HandFacts& facts) {
+  facts_ = facts;
+  for (auto& seat : flags_)
+    for (auto& street : seat) street.fill(0);
+  for (auto* counts : {&bets_, &calls_, &raises_})
+    for (auto& seat : *counts) seat.fill(0);
+  allinsBySeat_.fill(0);
+  allinCount_ = 0;
+  stack_ = facts.stacks;
+  lastAction_ = 2;
+  lastBetOrRaise_ = -1;
+  showdown_ = false;
+  allinSeen_ = false;
+  tiePots_ = 0;
+  sidePots_ = 0;
+  for (auto& seat : betKind_) seat.fill(-1);
+  for (auto& seat : ratio_) seat.fill(0.0f);
+  for (auto& seat : play_) seat.fill(-1);
+  playersIn_ = facts.playersDealt;
+  plays_.clear();
+  winstreet_ = totalpot_ = mainpot_ = mainpotwinnerseat_ = uncalled_ = totalrake_ = std::nullopt;
+  winpot_ = tiepot_ = sidepot_ = SeatInts{};
+  street_ = 0;
+}
 
-void HandDerivations::startStreet(int) {}
+void HandDerivations::startStreet(int street) {
+  street_ = street;
+  putIn_.fill(0);
+  firstAmount_.fill(0);
+  currentBet_ = 0;
+  raiseLevel_ = 0;
+  continuationBet_ = false;
+  if (street != 0) return;
+  auto book = [&](int seat, std::int64_t amount) {
+    if (!seatOk(seat)) return;
+    putIn_[seat] = amount;
+    stack_[seat] = std::max<std::int64_t>(stack_[seat] - amount, 0);
+  };
+  if (facts_.gameType == 1) {
+    // Limit: the small blind is booked when its post is met.
+    book(facts_.bigBlindSeat, facts_.smallBlind);
+    currentBet_ = facts_.smallBlind;
+  } else {
+    book(facts_.smallBlindSeat, facts_.smallBlind);
+    book(facts_.bigBlindSeat, facts_.bigBlind);
+    currentBet_ = facts_.bigBlind;
+  }
+}
 
-void HandDerivations::action(int, int, int, std::int64_t) {}
+std::int64_t HandDerivations::limpAmount() const {
+  return facts_.gameType == 1 ? facts_.smallBlind : facts_.bigBlind;
+}
 
-void HandDerivations::endStreet(int, HandRow&) {}
+void HandDerivations::countFlag(int seat, int code) {
+  if (!seatOk(seat)) return;
+  std::uint8_t& n = flags_[seat][street_][code];
+  if (n < 255) ++n;
+}
 
-void HandDerivations::endHand(HandRow&) {}
+void HandDerivations::facingCounts(int seat, int code) {
+  const int response = responseIndex(code);
+  if (response < 0) return;
+  if (isBet(lastBetOrRaise_)) {
+    countFlag(seat, 14);
+    countFlag(seat, 21 + response);
+    if (continuationBet_) {
+      countFlag(seat, 13);
+      countFlag(seat, 18 + response);
+    }
+  } else if (isRaise(lastBetOrRaise_) && raiseLevel_ > 0) {
+    const int step = std::min(raiseLevel_, 3) - 1;
+    countFlag(seat, 15 + step);
+    countFlag(seat, 24 + 3 * step + response);
+  }
+}
+
+void HandDerivations::appendPlay(int seat, char street, int playCode) {
+  plays_ += static_cast<char>('0' + seat);
+  plays_ += street;
+  plays_ += playCodeLetter(playCode);
+}
+
+void HandDerivations::playState(int street, int code, int seat, std::int64_t amount) {
+  if (code == 51) return;  // the river value-bet marker makes no play of its own
+  int& play = play_[seat][street];
+  if (play == -1) {
+    if (code == 1 || code == 2 || code == 26 || code == 90) return;  // blinds and antes
+    play = code;
+    firstAmount_[seat] = amount;
+    return;
+  }
+  const int response = responseIndex(code);
+  if (response < 0) return;
+  int base = -1;
+  if (play == kCheck) {
+    base = 30;
+  } else if (play == kCall) {
+    base = street == 0 && firstAmount_[seat] == limpAmount() ? 34 : 38;
+  } else if (play == kBet) {
+    base = 42;
+  } else if (play == kRaise || play == 36 || play == 44 || play == 48) {
+    base = 46;
+  }
+  if (base < 0) return;
+  play = base + response;
+  appendPlay(seat, streetLetter(street), play);
+}
+
+void HandDerivations::pots(int street, int code, int seat, std::int64_t amount) {
+  switch (code) {
+    case kTotalPot:
+      winstreet_ = showdown_ || lastAction_ == kCheck || isCall(lastAction_) ? 99 : street;
+      totalpot_ = amount;
+      break;
+    case kMainPot:
+      mainpot_ = amount;
+      if (seatOk(seat)) mainpotwinnerseat_ = seat;
+      break;
+    case kWinPot:
+      if (seatOk(seat)) winpot_.set(seat, winpot_[seat] + amount);
+      break;
+    case kTiePot:
+      ++tiePots_;
+      if (seatOk(seat)) tiepot_.set(seat, amount);
+      break;
+    case kSidePot:
+      ++sidePots_;
+      if (seatOk(seat)) sidepot_.set(seat, sidepot_[seat] + amount);
+      break;
+    case kUncalled:
+      if (seatOk(seat)) uncalled_ = seat;
+      break;
+    case kRake:
+      totalrake_ = amount;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64_t amount) {
+  const bool seated = seatOk(seat);
+  if (isBet(code) || isRaise(code)) {
+    if (seated) {
+      std::int64_t& stack = stack_[seat];
+      float& ratio = ratio_[seat][street];
+      if (isBet(code)) {
+        betKind_[seat][street] = kBet;
+        ratio = static_cast<float>(amount) / static_cast<float>(stack);
+        stack -= amount;
+        ++bets_[seat][street];
+        ++bets_[seat][kAll];
+      } else {
+        betKind_[seat][street] = kRaise;
+        ratio = static_cast<float>(amount) / static_cast<float>(stack + putIn_[seat]);
+        stack -= amount - putIn_[seat];
+        ++raises_[seat][street];
+        ++raises_[seat][kAll];
+      }
+      putIn_[seat] = amount;
+      if (stack < 0) {
+        stack = 0;
+        ratio = 1.0f;
+      }
+    }
+    currentBet_ = amount;
+    lastBetOrRaise_ = code;
+  } else if (isCall(code) && seated) {
+    if (street == 0 && facts_.gameType <= 2 && amount == limpAmount()) {
+      betKind_[seat][0] = -1;  // a limp
+    } else {
+      betKind_[seat][street] = kCall;
+      if (currentBet_ > stack_[seat]) {
+        ratio_[seat][street] = 1.0f;
+        stack_[seat] = 0;
+      } else {
+        ratio_[seat][street] =
+            static_cast<float>(currentBet_) / static_cast<float>(stack_[seat] + putIn_[seat]);
+        putIn_[seat] = currentBet_;
+        stack_[seat] -= amount;
+      }
+    }
+    ++calls_[seat][street];
+    ++calls_[seat][kAll];
+  }
+  if (isBet(code) || isRaise(code) || isCall(code) || code == kCheck || code == kFold)
+    lastAction_ = code;
+  if (code == kFold) --playersIn_;
+}
+
+void HandDerivations::action(int street, int code, int seat, std::int64_t amount) {
+  if (street < 0 || street >= kStreets) return;
+  street_ = street;
+  const bool seated = seatOk(seat);
+  const bool firstOnStreet = seated && play_[seat][street] == -1;
+
+  // 1. What the action answers.
+  if (seated) facingCounts(seat, code);
+  // 2. Raise level.
+  if (isRaise(code)) {
+    ++raiseLevel_;
+    countFlag(seat, raiseLevel_ == 1 ? 2 : raiseLevel_ == 2 ? 4 : 5);
+  }
+  // The seat's play on the street.
+  if (seated) playState(street, code, seat, amount);
+  // Continuation bet: marks only the action that follows it.
+  if (street >= 1 && code == kBet && firstOnStreet && play_[seat][0] == kRaise &&
+      std::all_of(betKind_[seat].begin() + 1, betKind_[seat].begin() + street,
+                  [](int k) { return k == kBet; })) {
+    flags_[seat][street][6] = 1;
+    continuationBet_ = true;
+  } else if (street >= 1 && isBet(code)) {
+    if (seated && play_[seat][0] == kRaise) continuationBet_ = false;
+  } else {
+    continuationBet_ = false;
+  }
+  // Action counts.
+  switch (code) {
+    case kCall: countFlag(seat, 7); break;
+    case kBet: countFlag(seat, 0); break;
+    case kUncalled: countFlag(seat, 12); break;
+    case kAllinBet: countFlag(seat, 1); break;
+    case kAllinCall: countFlag(seat, 8); break;
+    default: break;
+  }
+  pots(street, code, seat, amount);
+  // Showdown and all-ins.
+  if (allinSeen_ && (code == kAllinRaise || code == kAllinBet || isCall(code))) showdown_ = true;
+  if (isAllin(code)) {
+    if (seated) ++allinsBySeat_[seat];
+    ++allinCount_;
+    allinSeen_ = true;
+  }
+  // Limit games book the small blind when its post is met.
+  if (street == 0 && code == kSmallBlindPost && facts_.gameType == 1 &&
+      seatOk(facts_.smallBlindSeat)) {
+    const int sb = facts_.smallBlindSeat;
+    putIn_[sb] = amount;
+    stack_[sb] = std::max<std::int64_t>(stack_[sb] - amount, 0);
+  }
+  stacksAndRatios(street, code, seat, amount);
+}
+
+void HandDerivations::endStreet(int street, HandRow& hand) {
+  if (street < 0 || street >= kStreets) return;
+  SeatTexts* target[] = {&hand.flagp, &hand.flagf, &hand.flagt, &hand.flagr};
+  for (int s = 0; s < kSeatCount; ++s) {
+    std::string text;
+    for (int code = 0; code <= 32 && text.size() < 20; ++code) {
+      const std::size_t n = std::min<std::size_t>(flags_[s][street][code], 20 - text.size());
+      text.append(n, flagCodeChar(code));
+    }
+    if (!text.empty()) target[street]->set(s, std::move(text));
+  }
+  writePots(hand);
+}
+
+void HandDerivations::writePots(HandRow& hand) const {
+  hand.winstreet = winstreet_;
+  hand.totalpot = totalpot_;
+  hand.mainpot = mainpot_;
+  if (mainpot_) hand.mainpotwinnername = std::string();
+  hand.mainpotwinnerseat = mainpotwinnerseat_;
+  hand.uncalled = uncalled_;
+  hand.totalrake = totalrake_;
+  hand.sidepotcount = sidePots_ > 0 ? std::optional<std::int64_t>(sidePots_) : std::nullopt;
+  hand.tiepotcount = tiePots_ > 0 ? std::optional<std::int64_t>(tiePots_) : std::nullopt;
+  hand.winpot = winpot_;
+  hand.tiepot = tiepot_;
+  hand.sidepot = sidepot_;
+}
+
+void HandDerivations::writePositions(HandRow& hand) const {
+  const int lastSeat = std::clamp(facts_.tableSeats - 1, 0, kSeatCount - 1);
+  auto next = [&](int seat) { return seat >= lastSeat ? 0 : seat + 1; };
+  int start = facts_.playersDealt == 2 ? facts_.bigBlindSeat : facts_.smallBlindSeat;
+  if (!seatOk(start)) {
+    // No blind seat to start from: the first active seat after the button.
+    start = seatOk(facts_.buttonSeat) ? next(facts_.buttonSeat) : 0;
+    for (int i = 0; i <= lastSeat && !facts_.active[start]; ++i) start = next(start);
+  }
+  const PositionList& list = positionListFor(facts_.activeCount);
+  const std::vector<int> other = otherListFor(facts_.playersDealt);
+  int k = 0;
+  int seat = start;
+  for (int step = 0; step <= lastSeat && k < facts_.activeCount; ++step, seat = next(seat)) {
+    if (!seatOk(seat) || !facts_.active[seat]) continue;
+    if (k < list.size) {
+      hand.position.set(seat, list.position[k]);
+      hand.positionrange.set(seat, list.group[k]);
+    }
+    if (k < static_cast<int>(other.size())) hand.positionother.set(seat, other[k]);
+    ++k;
+  }
+}
+
+void HandDerivations::endHand(HandRow& hand) {
+  writePots(hand);
+  if (facts_.partial) return;
+  writePositions(hand);
+
+  // Whole-hand plays.
+  for (int s = 0; s < kSeatCount; ++s) {
+    const auto& p = play_[s];
+    if (p[0] == -1 || p[0] == kFold) continue;
+    const int whole = wholeHandPlay(p[0], p[1], p[2], p[3]);
+    if (whole != -1) appendPlay(s, 'x', whole);
+  }
+
+  SeatInts* counts[3][5] = {
+      {&hand.betsp, &hand.betsf, &hand.betst, &hand.betsr, &hand.betsa},
+      {&hand.callsp, &hand.callsf, &hand.callst, &hand.callsr, &hand.callsa},
+      {&hand.raisesp, &hand.raisesf, &hand.raisest, &hand.raisesr, &hand.raisesa}};
+  const std::array<std::array<int, kStreets + 1>, kSeatCount>* sources[3] = {&bets_, &calls_,
+                                                                              &raises_};
+  for (int s = 0; s < kSeatCount; ++s) {
+    if (!facts_.holdsKey[s]) continue;
+    for (int kind = 0; kind < 3; ++kind)
+      for (int i = 0; i <= kStreets; ++i)
+        if ((*sources[kind])[s][i] > 0) counts[kind][i]->set(s, (*sources[kind])[s][i]);
+  }
+
+  for (int s = 0; s < kSeatCount; ++s)
+    if (betKind_[s][0] != -1) hand.betratio.set(s, betRatioText(betKind_[s], ratio_[s]));
+
+  if (!plays_.empty()) hand.plays = plays_;
+  if (allinCount_ > 0) {
+    std::string seats;
+    for (int s = 0; s < kSeatCount; ++s)
+      if (allinsBySeat_[s] > 0) seats += static_cast<char>('0' + s);
+    if (!seats.empty()) hand.allins = seats;
+  }
+}
 
 }  // namespace tarnwick

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "database/Rows.h"
@@ -52,6 +53,15 @@ struct HandFacts {
   bool partial = false;        // hand header "ph"
 };
 
+// The bet-ratio text of a seat: per street 0..3 one record of the bet kind
+// ("b" bet, "r" raise, "c" call, "x" none) and the ratio with two decimals,
+// kept within 0.00..1.00.
+std::string betRatioText(const std::array<int, 4>& betKinds, const std::array<float, 4>& ratios);
+
+// The whole-hand play code of a seat from its plays on streets 0..3 (-1 for
+// none), or -1.
+int playForStreets(int pre, int flop, int turn, int river);
+
 // One instance per writer; it may keep state across the hands of a session.
 class HandDerivations {
  public:
@@ -68,7 +78,52 @@ class HandDerivations {
   void endHand(HandRow& hand);
 
  private:
+  static constexpr int kStreets = 4;
+  static constexpr int kAll = 4;  // index of the whole-hand count
+  static constexpr int kFlagCodes = 40;
+
+  bool seatOk(int seat) const { return seat >= 0 && seat < kSeatCount; }
+  void countFlag(int seat, int code);
+  void facingCounts(int seat, int code);
+  void playState(int street, int code, int seat, std::int64_t amount);
+  void pots(int street, int code, int seat, std::int64_t amount);
+  void stacksAndRatios(int street, int code, int seat, std::int64_t amount);
+  void appendPlay(int seat, char street, int playCode);
+  void writePots(HandRow& hand) const;
+  void writePositions(HandRow& hand) const;
+  std::int64_t limpAmount() const;
+
   HandFacts facts_;
+  int street_ = 0;
+
+  // Per hand.
+  std::array<std::array<std::array<std::uint8_t, kFlagCodes>, kStreets>, kSeatCount> flags_{};
+  std::array<std::array<int, kStreets + 1>, kSeatCount> bets_{}, calls_{}, raises_{};
+  std::array<int, kSeatCount> allinsBySeat_{};
+  int allinCount_ = 0;
+  std::array<std::int64_t, kSeatCount> stack_{};
+  int lastAction_ = 2;
+  int lastBetOrRaise_ = -1;
+  bool showdown_ = false;
+  bool allinSeen_ = false;
+  int tiePots_ = 0;
+  int sidePots_ = 0;
+  std::array<std::array<int, kStreets>, kSeatCount> betKind_{};
+  std::array<std::array<float, kStreets>, kSeatCount> ratio_{};
+  std::array<std::array<int, kStreets>, kSeatCount> play_{};
+  int playersIn_ = 0;
+  std::string plays_;
+  // Pot values met in the actions.
+  std::optional<std::int64_t> winstreet_, totalpot_, mainpot_, mainpotwinnerseat_, uncalled_,
+      totalrake_;
+  SeatInts winpot_, tiepot_, sidepot_;
+
+  // Per street.
+  std::array<std::int64_t, kSeatCount> putIn_{};
+  std::array<std::int64_t, kSeatCount> firstAmount_{};
+  std::int64_t currentBet_ = 0;
+  int raiseLevel_ = 0;
+  bool continuationBet_ = false;
 };
 
 }  // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -87,6 +89,12 @@ void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
         if (a.ac != 99 && a.ac != -1 && a.ac != 0 && a.ac != 23 && a.ac != 24 && a.ac != 29)
           ++stored;
     EXPECT_EQ(h.actions.size(), stored);
+    // Derived texts keep the form their readers scan.
+    static const std::regex ratioForm("^([brcx][01]\\.[0-9]{2}){4}$");
+    for (int seat = 0; seat < kSeatCount; ++seat)
+      if (h.betratio.has(seat))
+        EXPECT_TRUE(std::regex_match(h.betratio[seat], ratioForm)) << h.betratio[seat];
+    if (h.plays) EXPECT_EQ(h.plays->size() % 3, 0u) << *h.plays;
   }
 }
 
