@@ -167,7 +167,13 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
     }
   }
 
-  if (total > 0) runSessions(sender, result, total, counts);
+  if (total > 0) {
+    // Bookkeeping is written at most once a second while sessions are
+    // stored, and whole at the end.
+    sd_.setWriteCoalescing(1.0);
+    runSessions(sender, result, total, counts);
+    sd_.setWriteCoalescing(0);
+  }
 
   if (adding_cancelled) sd_.writeSupportDict();
   if (hooks_.endAdding) hooks_.endAdding();

@@ -1,5 +1,7 @@
 #include "import/SupportDict.h"
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include <charconv>
@@ -117,8 +119,26 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
   return status;
 }
 
+namespace {
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+SupportDict::WriteResult SupportDict::setWriteCoalescing(double seconds) {
+  {
+    std::lock_guard w(writeMutex_);
+    coalesceSeconds_ = seconds > 0 ? seconds : 0;
+    lastWriteTime_ = -1e18;
+  }
+  return writeSupportDict();
+}
+
 SupportDict::WriteResult SupportDict::writeSupportDict() {
   std::lock_guard w(writeMutex_);
+  if (coalesceSeconds_ > 0 && steadySeconds() - lastWriteTime_ < coalesceSeconds_) return {};
+  lastWriteTime_ = steadySeconds();
   std::string bytes;
   uint64_t gen;
   {

@@ -107,6 +107,14 @@ class SupportDict {
   // and returned.
   WriteResult writeSupportDict();
 
+  // While an import runs it rewrites the dictionary after every session; for
+  // a first import of thousands of sessions those rewrites would cost more
+  // than the import itself. With a coalescing interval, a write that comes
+  // sooner than that after the last one only marks the dictionary for the
+  // next write; the caller flushes at the end (0 turns coalescing off and
+  // writes what is pending).
+  WriteResult setWriteCoalescing(double seconds);
+
   // ---- launch upkeep, in this order after readSupportDict (none writes)
 
   // Moves flat session files of earlier versions into year/month folders,
@@ -222,6 +230,8 @@ class SupportDict {
 
   std::mutex writeMutex_;  // one writer at a time; taken before m_
   uint64_t writtenGeneration_ = UINT64_MAX;
+  double coalesceSeconds_ = 0;      // guarded by writeMutex_
+  double lastWriteTime_ = -1e18;    // steady-clock seconds, guarded by writeMutex_
   bool fileIsGood_ = false;  // the file on disk was read or written by us
 };
 

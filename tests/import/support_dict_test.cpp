@@ -328,3 +328,30 @@ TEST_F(SupportDictTest, ConcurrentChangesAndWritesEndWithTheLatestState) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(SupportDictCoalescing, WritesAtMostOncePerIntervalAndFlushesPending) {
+  testing::ScratchDir dir;
+  SupportDict sd(dir.str());
+  SessionEntry e;
+  e.set("dt", "2009/05/12 14:30");
+  sd.setEntry("a", e);
+  ASSERT_TRUE(sd.setWriteCoalescing(3600));  // switching on writes what is pending
+  sd.setEntry("b", e);
+  ASSERT_TRUE(sd.writeSupportDict());  // coalesced: still pending
+  {
+    SupportDict onDisk(dir.str());
+    onDisk.readSupportDict();
+    EXPECT_TRUE(onDisk.hasEntry("a"));
+    EXPECT_FALSE(onDisk.hasEntry("b"));
+  }
+  ASSERT_TRUE(sd.setWriteCoalescing(0));  // flushes
+  SupportDict onDisk(dir.str());
+  onDisk.readSupportDict();
+  EXPECT_TRUE(onDisk.hasEntry("b"));
+}
+
+}  // namespace
+}  // namespace tarnwick
