@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/PlayCodes.h"
+#include "parsers/ParseUtils.h"
 
 namespace tarnwick {
 
@@ -85,6 +86,8 @@ int wholeHandPlay(int pre, int flop, int turn, int river) {
   return -1;
 }
 
+int rankValueFromCharSafe(char c, bool aceHigh) { return rankValueFromChar(c, aceHigh); }
+
 }  // namespace
 
 int playForStreets(int pre, int flop, int turn, int river) {
@@ -143,6 +146,25 @@ void HandDerivations::startHand(const HandFacts& facts) {
   winstreet_ = totalpot_ = mainpot_ = mainpotwinnerseat_ = uncalled_ = totalrake_ = std::nullopt;
   winpot_ = tiepot_ = sidepot_ = SeatInts{};
   street_ = 0;
+
+  board_.boardranks = facts.boardRanks;
+  board_.boardsuits = facts.boardSuits;
+  board_.handranks = facts.holeRanks;
+  board_.handsuits = facts.holeSuits;
+  for (int s = 0; s < kSeatCount; ++s) {
+    const auto& r = facts.holeRanks[s];
+    const bool twoRanks = r[0] != '?' && r[1] != '?' && r[0] != r[1];
+    bluffFirst_[s] = twoRanks ? 0 : -1;
+    bluffCount_[s] = 0;
+    for (auto& street : bluffKinds_[s]) street.fill(0);
+  }
+  smallBlindCompleted_ = false;
+  openPot_ = true;
+  aggressor_ = -1;
+  steal_ = false;
+  squeezeTracking_ = false;
+  squeezeState_ = -1;
+  smallBlindDefence_ = bigBlindDefence_ = -1;
 }
 
 void HandDerivations::startStreet(int street) {
@@ -152,7 +174,12 @@ void HandDerivations::startStreet(int street) {
   currentBet_ = 0;
   raiseLevel_ = 0;
   continuationBet_ = false;
-  if (street != 0) return;
+  squeezeState_ = -1;
+  if (street != 0) {
+    board_.sortBoardRanks(street);
+    lastSortedStreet_ = street;
+    return;
+  }
   auto book = [&](int seat, std::int64_t amount) {
     if (!seatOk(seat)) return;
     putIn_[seat] = amount;
@@ -203,7 +230,13 @@ void HandDerivations::appendPlay(int seat, char street, int playCode) {
 }
 
 void HandDerivations::playState(int street, int code, int seat, std::int64_t amount) {
-  if (code == 51) return;  // the river value-bet marker makes no play of its own
+  if (code == 51) {
+    // The marker after a river bet: a value bet when the seat's made hand is its own.
+    const std::string& made = facts_.riverMadeHands;
+    if (seat < static_cast<int>(made.size()) && holeCardTest(made[seat], false, seat))
+      appendPlay(seat, streetLetter(street), 51);
+    return;
+  }
   int& play = play_[seat][street];
   if (play == -1) {
     if (code == 1 || code == 2 || code == 26 || code == 90) return;  // blinds and antes
@@ -323,8 +356,12 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     ++raiseLevel_;
     countFlag(seat, raiseLevel_ == 1 ? 2 : raiseLevel_ == 2 ? 4 : 5);
   }
-  // The seat's play on the street.
-  if (seated) playState(street, code, seat, amount);
+  if (seated) {
+    blindsAndAggressor(street, code, seat, amount);
+    squeezeTracking(street, code, seat);
+    bluffTracking(street, code, seat);
+    playState(street, code, seat, amount);
+  }
   // Continuation bet: marks only the action that follows it.
   if (street >= 1 && code == kBet && firstOnStreet && play_[seat][0] == kRaise &&
       std::all_of(betKind_[seat].begin() + 1, betKind_[seat].begin() + street,
@@ -361,6 +398,189 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     stack_[sb] = std::max<std::int64_t>(stack_[sb] - amount, 0);
   }
   stacksAndRatios(street, code, seat, amount);
+}
+
+void HandDerivations::blindsAndAggressor(int street, int code, int seat, std::int64_t amount) {
+  if (code == kCall && seat == facts_.smallBlindSeat && amount <= facts_.smallBlind)
+    smallBlindCompleted_ = true;
+  if (street == 0 && (smallBlindCompleted_ || openPot_ || facts_.playersDealt <= 4) &&
+      (isRaise(code) || code == kBet || code == kAllinBet) &&
+      (!smallBlindCompleted_ || seat == facts_.bigBlindSeat)) {
+    aggressor_ = seat;
+    steal_ = true;
+  }
+  if (isCall(code) || isBet(code) || isRaise(code)) openPot_ = false;
+}
+
+void HandDerivations::squeezeTracking(int street, int code, int seat) {
+  if (!squeezeTracking_) {
+    if (playersIn_ > 2 && ((street == 0 && code == kRaise) || (street >= 1 && code == kBet))) {
+      squeezeTracking_ = true;
+      squeezeState_ = code;
+    }
+    return;
+  }
+  if (squeezeState_ == kRaise || squeezeState_ == kBet) {
+    if (code == kCall)
+      squeezeState_ = kCall;
+    else if (code != kFold)
+      squeezeState_ = -1;
+  } else if (squeezeState_ == kCall && isRaise(code)) {
+    if (board_.bluffBySeat(seat, street)) ++bluffKinds_[seat][street][4];
+    squeezeState_ = -1;
+  }
+}
+
+void HandDerivations::bluffTracking(int street, int code, int seat) {
+  if (facts_.holeRanks[seat][0] == '?' || !(isBet(code) || isRaise(code))) return;
+  if (!board_.bluffBySeat(seat, street)) {
+    bluffFirst_[seat] = -1;
+    bluffCount_[seat] = 0;
+    return;
+  }
+  if (bluffFirst_[seat] == -1) bluffFirst_[seat] = street;
+  ++bluffCount_[seat];
+  if (code == kAllinBet) ++bluffKinds_[seat][street][0];
+  if (code == kAllinRaise) ++bluffKinds_[seat][street][1];
+  if (street >= 1) {
+    const int texture = board_.getBoardTexture(street);
+    if (texture == 1) ++bluffKinds_[seat][street][2];
+    if (texture == 2) ++bluffKinds_[seat][street][3];
+  } else if (isRaise(code)) {
+    if (seat == facts_.bigBlindSeat) bigBlindDefence_ = seat;
+    if (seat == facts_.smallBlindSeat && aggressor_ != facts_.smallBlindSeat)
+      smallBlindDefence_ = seat;
+  }
+}
+
+bool HandDerivations::holeCardTest(char madeHand, bool trapCheck, int seat) const {
+  const BoardAnalysis& b = board_;
+  const char c0 = facts_.holeRanks[seat][0], c1 = facts_.holeRanks[seat][1];
+  const int r0 = rankValueFromCharSafe(c0, true), r1 = rankValueFromCharSafe(c1, true);
+  const bool holePair = c0 != '?' && c0 == c1;
+  switch (madeHand) {
+    case '1':
+      return !trapCheck && (holePair || b.board_pair_count == 0);
+    case '2':
+      return !trapCheck && (holePair || b.board_pair_count <= 1);
+    case '3':
+      return holePair || b.board_trips == '?';
+    case 's': {
+      const int s0 = rankValueFromCharSafe(c0, b.ace_on_board);
+      const int s1 = rankValueFromCharSafe(c1, b.ace_on_board);
+      const int above = b.board_straight_high_rank + 1;
+      return b.board_straight_high_rank == 0 || s0 == above || s1 == above;
+    }
+    case 'f':
+      return b.board_flush_suit == '?' || r0 > b.board_flush_rank_to_beat ||
+             r1 > b.board_flush_rank_to_beat;
+    case 'b': {
+      if (b.board_trips == '?' || b.board_pair_count == 0) return true;
+      if (b.board_pair_count != 1) return false;
+      const int pair = b.board_pair_rank_int_1;
+      return rankValueFromCharSafe(b.board_trips, true) < pair &&
+             (r0 == pair || r1 == pair || (holePair && r0 > pair));
+    }
+    case '4':
+      return b.board_quads == '?' || r0 > b.getQuadKicker() || r1 > b.getQuadKicker();
+    case 'x': {
+      if (b.board_straight_high_rank == 0 || b.board_flush_suit == '?') return true;
+      const int above = b.board_straight_high_rank + 1;
+      return (r0 == above && facts_.holeSuits[seat][0] == b.board_flush_suit) ||
+             (r1 == above && facts_.holeSuits[seat][1] == b.board_flush_suit);
+    }
+    case 'r':
+      return b.board_straight_high_rank == 0 || b.board_flush_suit == '?' ||
+             b.board_straight_high_rank != 14;
+    default:
+      return false;
+  }
+}
+
+void HandDerivations::endOfHandPlays() {
+  // Whole-hand plays.
+  for (int s = 0; s < kSeatCount; ++s) {
+    const auto& p = play_[s];
+    if (p[0] == -1 || p[0] == kFold) continue;
+    const int whole = wholeHandPlay(p[0], p[1], p[2], p[3]);
+    if (whole != -1) appendPlay(s, 'x', whole);
+  }
+  // Trap checks.
+  static constexpr int kRiverNoAction[] = {3,  30, 34, 38, 42, 46, 18, 19, 20,
+                                           -1, 10, 11, 12, 15, 16, 82, 100};
+  auto madeHand = [&](int street, int seat) {
+    const std::string& m = facts_.madeHands[street];
+    return seat < static_cast<int>(m.size()) ? m[seat] : '?';
+  };
+  for (int s = 0; s < kSeatCount; ++s) {
+    for (int street = 0; street < kStreets; ++street) {
+      if (play_[s][street] != kCheck) continue;
+      if (street == 0) {
+        const char r = facts_.holeRanks[s][0];
+        if (madeHand(0, s) == '1' && r == facts_.holeRanks[s][1] &&
+            (r == 'A' || r == 'K' || r == 'Q' || r == 'J'))
+          appendPlay(s, 'p', 55);
+        continue;
+      }
+      if (street == 3) {
+        if (s == facts_.buttonSeat || !seatOk(facts_.buttonSeat)) continue;
+        bool actsBehind = false;
+        for (int k = 1, seat = (s + 1) % kSeatCount; k <= kSeatCount;
+             ++k, seat = (seat + 1) % kSeatCount) {
+          const int p = play_[seat][3];
+          if (facts_.active[seat] && std::find(std::begin(kRiverNoAction), std::end(kRiverNoAction),
+                                               p) == std::end(kRiverNoAction))
+            actsBehind = true;
+          if (seat == facts_.buttonSeat) break;
+        }
+        if (!actsBehind) continue;
+      }
+      if (holeCardTest(madeHand(street, s), true, s)) appendPlay(s, streetLetter(street), 55);
+    }
+  }
+  // Blind steal.
+  if (steal_ && seatOk(aggressor_)) {
+    bool steal = false;
+    if (aggressor_ == facts_.smallBlindSeat) {
+      steal = true;
+    } else if (aggressor_ == facts_.bigBlindSeat) {
+      steal = smallBlindCompleted_ || facts_.smallBlindSeat == facts_.buttonSeat;
+    } else {
+      int following = 0;
+      if (aggressor_ != facts_.buttonSeat && seatOk(facts_.buttonSeat)) {
+        for (int k = 1, seat = (aggressor_ + 1) % kSeatCount; k <= kSeatCount;
+             ++k, seat = (seat + 1) % kSeatCount) {
+          if (facts_.active[seat]) ++following;
+          if (seat == facts_.buttonSeat) break;
+        }
+      }
+      steal = following <= 2;
+    }
+    if (steal) {
+      appendPlay(aggressor_, 'p', 56);
+      const auto& r = facts_.holeRanks[aggressor_];
+      if (r[0] != r[1]) ++bluffKinds_[aggressor_][0][5];
+    }
+  }
+  // Bluffs.
+  static constexpr int kDetailPlays[6] = {60, 61, 63, 64, 62, 66};
+  static constexpr int kDetailOrder[6] = {0, 1, 2, 3, 4, 5};
+  for (int s = 0; s < kSeatCount; ++s) {
+    int street = -1;
+    if (bluffFirst_[s] >= 0 && bluffCount_[s] > 0) {
+      street = bluffFirst_[s];
+      const int n = bluffCount_[s];
+      if (n <= 4) appendPlay(s, streetLetter(street), n == 1 ? 57 : n == 2 ? 58 : 59);
+    } else if (s == aggressor_ && facts_.holeRanks[s][0] != facts_.holeRanks[s][1]) {
+      street = 0;
+      appendPlay(s, 'p', 57);
+    } else {
+      continue;
+    }
+    for (int i : kDetailOrder)
+      if (bluffKinds_[s][street][i] > 0) appendPlay(s, streetLetter(street), kDetailPlays[i]);
+    if (s == smallBlindDefence_ || s == bigBlindDefence_) appendPlay(s, 'p', 65);
+  }
 }
 
 void HandDerivations::endStreet(int street, HandRow& hand) {
@@ -421,13 +641,7 @@ void HandDerivations::endHand(HandRow& hand) {
   if (facts_.partial) return;
   writePositions(hand);
 
-  // Whole-hand plays.
-  for (int s = 0; s < kSeatCount; ++s) {
-    const auto& p = play_[s];
-    if (p[0] == -1 || p[0] == kFold) continue;
-    const int whole = wholeHandPlay(p[0], p[1], p[2], p[3]);
-    if (whole != -1) appendPlay(s, 'x', whole);
-  }
+  endOfHandPlays();
 
   SeatInts* counts[3][5] = {
       {&hand.betsp, &hand.betsf, &hand.betst, &hand.betsr, &hand.betsa},

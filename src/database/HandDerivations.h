@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "database/BoardAnalysis.h"
 #include "database/Rows.h"
 
 namespace tarnwick {
@@ -50,6 +51,8 @@ struct HandFacts {
   std::array<std::array<char, 2>, kSeatCount> holeRanks{};
   std::array<std::array<char, 2>, kSeatCount> holeSuits{};
   std::string riverMadeHands;  // hand header "mh3", empty when absent
+  // Made-hand texts "mh0" .. "mh3" (one character per seat), empty when absent.
+  std::array<std::string, 4> madeHands;
   bool partial = false;        // hand header "ph"
 };
 
@@ -92,6 +95,11 @@ class HandDerivations {
   void writePots(HandRow& hand) const;
   void writePositions(HandRow& hand) const;
   std::int64_t limpAmount() const;
+  void blindsAndAggressor(int street, int code, int seat, std::int64_t amount);
+  void squeezeTracking(int street, int code, int seat);
+  void bluffTracking(int street, int code, int seat);
+  bool holeCardTest(char madeHand, bool trapCheck, int seat) const;
+  void endOfHandPlays();
 
   HandFacts facts_;
   int street_ = 0;
@@ -117,6 +125,21 @@ class HandDerivations {
   std::optional<std::int64_t> winstreet_, totalpot_, mainpot_, mainpotwinnerseat_, uncalled_,
       totalrake_;
   SeatInts winpot_, tiepot_, sidepot_;
+
+  // Play judgement.
+  BoardAnalysis board_;
+  int lastSortedStreet_ = 0;
+  std::array<int, kSeatCount> bluffFirst_{}, bluffCount_{};
+  // Per seat and street: all-in bet, all-in raise, coordinated-board,
+  // rag-board, squeeze and steal bluffs.
+  std::array<std::array<std::array<int, 6>, kStreets>, kSeatCount> bluffKinds_{};
+  bool smallBlindCompleted_ = false;
+  bool openPot_ = true;
+  int aggressor_ = -1;
+  bool steal_ = false;
+  bool squeezeTracking_ = false;
+  int squeezeState_ = -1;
+  int smallBlindDefence_ = -1, bigBlindDefence_ = -1;
 
   // Per street.
   std::array<std::int64_t, kSeatCount> putIn_{};

@@ -394,7 +394,10 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
     std::array<std::optional<std::string>*, 4> madeHands = {
         &hand.madehandspreflop, &hand.madehandsflop, &hand.madehandsturn, &hand.madehandsriver};
     for (std::size_t i = 0; i < kMadeHandKeys.size(); ++i)
-      if (const PlistValue* mh = header.find(kMadeHandKeys[i])) *madeHands[i] = mh->asString();
+      if (const PlistValue* mh = header.find(kMadeHandKeys[i])) {
+        *madeHands[i] = mh->asString();
+        facts.madeHands[i] = mh->asString();
+      }
     if (hand.madehandsriver) facts.riverMadeHands = *hand.madehandsriver;
 
     if (const PlistValue* bc = header.find("bc")) {

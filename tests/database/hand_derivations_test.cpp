@@ -228,8 +228,9 @@ TEST_F(HandDerivationsTest, ContinuationBetHand) {
   EXPECT_EQ(row.uncalled, I(2));
   EXPECT_EQ(row.winpot.opt(2), I(38));
   EXPECT_FALSE(row.allins.has_value());
-  // Plays: seat 7 limped and called the raise; seat 2 bet every street it saw.
-  EXPECT_EQ(row.plays, S("7pf2xy"));
+  // Plays: seat 7 limped and called the raise; seat 2 bet every street it saw
+  // and, from the small blind, took the lead preflop (a possible steal).
+  EXPECT_EQ(row.plays, S("7pf2xy2pA"));
 }
 
 TEST_F(HandDerivationsTest, MoreThanTwentyCodesKeepTheLowestTwenty) {
@@ -344,6 +345,47 @@ TEST_F(HandDerivationsTest, PlaysOfTheWalk) {
   }
 }
 
+TEST_F(HandDerivationsTest, PlaysJudgedByTheCards) {
+  struct Case {
+    std::string name;
+    std::map<int, std::string> cards;  // seat -> hole cards
+    std::map<std::string, std::string> header;
+    std::vector<std::vector<FixtureAction>> streets;
+    S plays;
+  };
+  const std::vector<Case> cases = {
+      {"button steal with two different ranks",
+       {{5, "7C2D"}},
+       {},
+       {{{1, 1, 1}, {2, 3, 2}, {8, 5, 6}, {3, 1}, {3, 3}}},
+       "5pA5pB5pK"},
+      {"big blind checks pocket aces",
+       {{3, "AHAD"}},
+       {{"mh0", "hhh1hh"}},
+       {{{1, 1, 1}, {2, 3, 2}, {5, 5, 2}, {3, 1}, {4, 3}}},
+       "3pz"},
+      {"pocket pair bets the river for value",
+       {{3, "9H9D"}},
+       {{"bc", "2C5DKHJS7C"}, {"mh3", "hhh1hh"}},
+       {{{1, 1, 1}, {2, 3, 2}, {3, 5}, {5, 1, 1}, {4, 3}},
+        {{4, 1}, {4, 3}},
+        {{4, 1}, {4, 3}},
+        {{4, 1}, {7, 3, 2}, {51, 3}, {3, 1}}},
+       "3rv1ra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureHand h = handOn({1, 3, 5}, 1, 3, 5);
+    for (const auto& [seat, cards] : c.cards) {
+      h.seats[seat].card0 = cards.substr(0, 2);
+      h.seats[seat].card1 = cards.substr(2, 2);
+    }
+    for (const auto& [k, v] : c.header) h.extraHeader[k] = v;
+    h.streets = c.streets;
+    EXPECT_EQ(storeHand(h).plays, c.plays);
+  }
+}
+
 TEST_F(HandDerivationsTest, SeatlessOpeningActionLeavesSeatZerosPlay) {
   // A hand opening with code 98 without a seat: seat 0's preflop play is its
   // own call, so its later fold makes a call-fold record.
@@ -366,9 +408,9 @@ TEST_F(HandDerivationsTest, GameTypeIsTakenPerHand) {
   };
   const std::vector<HandRow> rows = storeHands({hand(false), hand(true), hand(false)});
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].plays, S("5pk"));
-  EXPECT_EQ(rows[1].plays, S("5pg"));
-  EXPECT_EQ(rows[2].plays, S("5pk"));
+  EXPECT_EQ(rows[0].plays, S("5pk3pA"));
+  EXPECT_EQ(rows[1].plays, S("5pg3pA"));
+  EXPECT_EQ(rows[2].plays, S("5pk3pA"));
 }
 
 TEST_F(HandDerivationsTest, PartialHandKeepsFlagsAndPotsOnly) {
