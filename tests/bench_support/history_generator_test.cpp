@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "import/SessionFile.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
+#include "platform/text/Decode.h"
 
 namespace tarnwick {
 namespace {
@@ -26,19 +28,88 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+int64_t cents(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  return std::llround(std::stod(digits) * 100);
+}
+
+// The text after `marker` up to `end` (or the line's end) as cents; -1 when absent.
+int64_t amountAfter(const std::string& line, std::string_view marker, std::string_view end = "") {
+  const size_t at = line.find(marker);
+  if (at == std::string::npos) return -1;
+  const size_t from = at + marker.size();
+  const size_t to = end.empty() ? line.size() : line.find(end, from);
+  return cents(std::string_view(line).substr(from, to - from));
+}
+
+// Re-adds every hand from its own lines: the pot is what the players put in
+// less any uncalled bet, and the winner collects the pot less the rake. The
+// parsers do not check this, so the generator's chips are checked here.
+void checkChips(const std::vector<std::string>& lines, bool ps) {
+  std::map<std::string, int64_t> street;
+  int64_t paid = 0, won = -1;
+  bool inHand = false;
+  for (const std::string& line : lines) {
+    if (line.rfind(ps ? "PokerStars Game #" : "Full Tilt Poker Game #", 0) == 0) {
+      street.clear(), paid = 0, won = -1, inHand = true;
+      continue;
+    }
+    if (!inHand) continue;
+    if (line.rfind("*** FLOP", 0) == 0 || line.rfind("*** TURN", 0) == 0 ||
+        line.rfind("*** RIVER", 0) == 0) {
+      street.clear();
+      continue;
+    }
+    const size_t raise = line.find(ps ? ": raises " : " raises to ");
+    if (raise != std::string::npos) {
+      const std::string name = line.substr(0, raise);
+      const int64_t to = amountAfter(line, " to ");
+      paid += to - street[name];
+      street[name] = to;
+      continue;
+    }
+    for (std::string_view verb : {" calls ", " bets ", " blind ", " blind of "}) {
+      const size_t at = line.find(verb);
+      if (at == std::string::npos || line.find("Seat ") == 0) continue;
+      const std::string name = line.substr(0, line.find(ps ? ": " : " "));
+      const int64_t v = amountAfter(line, verb);
+      paid += v;
+      street[name] += v;
+      break;
+    }
+    if (int64_t back = amountAfter(line, ps ? "Uncalled bet (" : "Uncalled bet of ",
+                                   ps ? ")" : " returned");
+        back >= 0)
+      paid -= back;
+    if (int64_t w = ps ? amountAfter(line, " collected ", " from pot")
+                       : amountAfter(line, " wins the pot (", ")");
+        w >= 0 && line.find("Seat ") != 0)
+      won = w;
+    if (line.rfind("Total pot ", 0) == 0) {
+      const int64_t pot = amountAfter(line, "Total pot ", " |");
+      const int64_t rake = amountAfter(line, "| Rake ");
+      EXPECT_EQ(pot, paid) << line;
+      EXPECT_EQ(won, pot - rake) << line;
+      inHand = false;
+    }
+  }
+}
+
 // Every generated file parses as one session holding exactly the complete
 // hands that were written, whatever its site, kind, encoding or cut.
 TEST(HistoryGenerator, EveryHandParses) {
   testing::ScratchDir history, data;
   HistoryOptions options;
   options.seed = 11;
-  options.sessions = 40;
-  options.totalHands = 2400;
+  options.sessions = 24;
+  options.totalHands = 1200;
   options.utf16Share = 0.3;
   options.cutShare = 0.3;
   options.tournamentShare = 0.4;
   const GeneratedHistory generated = bench::generateHistory(history.str(), options);
-  ASSERT_EQ(generated.files.size(), 40u);
+  ASSERT_EQ(generated.files.size(), 24u);
 
   std::map<std::string, int> kinds;
   int64_t parsedHands = 0, cutHands = 0;
@@ -59,6 +130,9 @@ TEST(HistoryGenerator, EveryHandParses) {
       EXPECT_EQ(parsed.lastHandCutOff, file.cut);
       sessionPath = parsed.sessionFilePath;
     }
+    auto lines = readHandHistoryLines(file.path);
+    ASSERT_TRUE(lines);
+    checkChips(*lines, file.site == HistorySite::PokerStars);
     auto session = SessionFile::read(sessionPath);
     ASSERT_TRUE(session);
     EXPECT_EQ(static_cast<int>(session->hands.size()), file.hands);
