@@ -409,6 +409,11 @@ void ParsePokerStars::getDateAndTime(Scanner& sc) {
   }
   std::string timeText;
   sc.scanUpTo(" ", &timeText);
+  setSessionDate(date, timeText);
+}
+
+// "dt": the title's date, and its time to the minute when the time reads.
+void ParsePokerStars::setSessionDate(const std::string& date, const std::string& timeText) {
   struct tm tm {};
   const char* endp = strptime(timeText.c_str(), "%H:%M:%S", &tm);
   session_date = date;

@@ -219,6 +219,9 @@ class ParsePokerStars {
   PlistValue entry_;
   std::unordered_map<std::string, int> players_;  // name -> player record
 
+  // Sets session_date from the title's date and time texts.
+  void setSessionDate(const std::string& date, const std::string& timeText);
+
   // Session values.
   std::string parser_display_title;
   std::string session_date;

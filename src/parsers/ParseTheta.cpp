@@ -168,14 +168,7 @@ void ParseTheta::getDateAndTime(Scanner& sc) {
   sc.scanUpTo(" ", &timeText);
   if (!sc.scanPast(kw_.date_start)) return;
   sc.scanUpTo(" ", &date);
-  struct tm tm {};
-  const char* endp = strptime(timeText.c_str(), "%H:%M:%S", &tm);
-  session_date = date;
-  if (endp) {
-    char buf[16];
-    std::strftime(buf, sizeof buf, " %H:%M", &tm);
-    session_date += buf;
-  }
+  setSessionDate(date, timeText);
 }
 
 // ", Table <name> - " (the name keeps the blank after "Table"); tournaments
