@@ -17,6 +17,7 @@
 
 #include "parsers/ParseFullTilt.h"
 #include "platform/text/Decode.h"
+#include "support/BenchPaths.h"
 
 namespace fs = std::filesystem;
 using namespace tarnwick;
@@ -30,17 +31,9 @@ struct Session {
   int hands = 0;
 };
 
-fs::path corpusDir() {
-  if (const char* env = std::getenv("TARNWICK_CORPUS"); env && *env) return env;
-  return fs::path(TARNWICK_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
+using bench::corpusDir;
 
-fs::path scratchDir() {
-  fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  fs::path dir = base / ("tarnwick_bench_ft_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratchDir() { return bench::scratchDir("ft"); }
 
 int parseOne(const Session& s, const std::string& data, bool write) {
   HandBuilder hand;
