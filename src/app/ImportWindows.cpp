@@ -60,29 +60,28 @@ ImportWindows::~ImportWindows() {
   delete adding_window_.data();
 }
 
-bool ImportWindows::promptUserToAddNewSessions(int count) {
+bool ImportWindows::ask(
+    const std::function<QMessageBox*(QWidget* parent, QPushButton** yes)>& make,
+    bool overMainWindow) {
   auto q = std::make_shared<Question>();
   std::future<bool> answer = q->answer.get_future();
   {
     std::lock_guard g(questions_mutex_);
     questions_.push_back(q);
   }
-  auto open = [this, q, count] {
-    auto* box = new QMessageBox(parent_ ? parent_() : nullptr);
+  auto open = [this, q, &make, overMainWindow] {
+    QWidget* parent = overMainWindow && parent_ ? parent_() : nullptr;
+    QPushButton* yes = nullptr;
+    QMessageBox* box = make(parent, &yes);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle("New Sessions");
-    box->setText(QString::fromStdString(newSessionsPromptText(count)));
-    QPushButton* later = box->addButton("Later", QMessageBox::RejectRole);
-    QPushButton* now = box->addButton("Import Now", QMessageBox::AcceptRole);
-    box->setDefaultButton(now);
     QObject::connect(box, &QMessageBox::finished, box,
-                     [q, box, now] { q->give(box->clickedButton() == now); });
-    (void)later;
+                     [q, box, yes] { q->give(yes && box->clickedButton() == yes); });
     q->box = box;
-    box->open();
+    box->show();  // open() would make every box window-modal
+    box->raise();
+    box->activateWindow();
   };
   bool asked = true;
   if (main_thread_.isMainThread()) {
@@ -101,6 +100,56 @@ bool ImportWindows::promptUserToAddNewSessions(int count) {
   std::lock_guard g(questions_mutex_);
   std::erase(questions_, q);
   return result;
+}
+
+bool ImportWindows::promptUserToAddNewSessions(int count) {
+  return ask(
+      [count](QWidget* parent, QPushButton** yes) {
+        auto* box = new QMessageBox(parent);
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle("New Sessions");
+        box->setText(QString::fromStdString(newSessionsPromptText(count)));
+        box->addButton("Later", QMessageBox::RejectRole);
+        *yes = box->addButton("Import Now", QMessageBox::AcceptRole);
+        box->setDefaultButton(*yes);
+        return box;
+      },
+      true);
+}
+
+void ImportWindows::showWelcomeWindow(int total) {
+  ask(
+      [total](QWidget* parent, QPushButton** yes) {
+        auto* box = new QMessageBox(parent);
+        box->setIcon(QMessageBox::Information);
+        box->setWindowTitle("Welcome to Tarnwick");
+        box->setText("Welcome to Tarnwick");
+        // The prompt's own words: how many sessions and how long.
+        const QString found = QString::fromStdString(newSessionsPromptText(total)).trimmed();
+        box->setInformativeText(found + "\n\nClick Continue to import them now.");
+        *yes = box->addButton("Continue", QMessageBox::AcceptRole);
+        box->setDefaultButton(*yes);
+        return box;
+      },
+      false);
+}
+
+void ImportWindows::showNoSessionsWindow() {
+  ask(
+      [](QWidget* parent, QPushButton** yes) {
+        auto* box = new QMessageBox(parent);
+        box->setIcon(QMessageBox::Information);
+        box->setWindowTitle("No Sessions Found");
+        box->setText("No hand histories were found");
+        box->setInformativeText(
+            "Tarnwick reads the hand histories your poker client saves. Choose "
+            "\"Add Hand History Folders...\" in the File menu to add the folders that "
+            "hold yours.");
+        *yes = box->addButton("OK", QMessageBox::AcceptRole);
+        box->setDefaultButton(*yes);
+        return box;
+      },
+      false);
 }
 
 void ImportWindows::abandon() {

@@ -56,6 +56,12 @@ class ImportWindows {
   // Asks whether to import `count` new or updated sessions now. True: now.
   // A question that cannot be asked (the program is quitting) answers no.
   bool promptUserToAddNewSessions(int count);
+  // The first run's windows; each returns when its button was clicked (or
+  // the program quits). The welcome window names the `total` sessions found
+  // and how long they may take; the no-sessions window says where the
+  // program looks for hand histories.
+  void showWelcomeWindow(int total);
+  void showNoSessionsWindow();
 
   // The progress window for `total` sessions.
   void showAddingWindow(int total);
@@ -71,7 +77,8 @@ class ImportWindows {
   // Answers every open question "later" and closes it (the quit).
   void abandon();
 
-  // For tests, on the GUI thread.
+  // For tests, on the GUI thread: the open question, welcome or
+  // no-sessions box.
   QMessageBox* openPrompt() const;
   AddingWindow* addingWindow() const { return adding_window_; }
   // The clock of the estimate (seconds); tests set their own.
@@ -79,6 +86,11 @@ class ImportWindows {
 
  private:
   struct Question;
+  // Opens the box `make` builds on the GUI thread and waits for it to
+  // close. True when the button `make` returned as the yes-button was
+  // clicked; false for any other way it closed.
+  bool ask(const std::function<QMessageBox*(QWidget* parent, QPushButton** yes)>& make,
+           bool overMainWindow);
   MainThread& main_thread_;
   std::function<QWidget*()> parent_;
   QPointer<AddingWindow> adding_window_;

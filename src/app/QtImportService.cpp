@@ -6,7 +6,6 @@
 
 #include "app/AppDelegateDatabase.h"
 #include "app/ImportWindows.h"
-#include "import/ImportMessages.h"
 #include "app/WickController.h"
 #include "import/ImportDatabase.h"
 #include "import/ImportDriver.h"
@@ -49,14 +48,25 @@ bool QtImportService::ensureDriver() {
     QString q = QString::fromStdString(text);
     c->mainThread().post([c, q] { c->setTableMessage(q); });
   };
-  // The prompt and the progress window; the import thread waits for them.
+  // The prompt, the first run's windows and the progress window; the import
+  // thread waits for them.
   hooks.promptUserToAddNewSessions = [c](int total) {
     return c->importWindows().promptUserToAddNewSessions(total);
+  };
+  hooks.showWelcomeWindow = [c](int total) {
+    c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });
+    c->importWindows().showWelcomeWindow(total);
+  };
+  hooks.showNoSessionsWindow = [c] {
+    c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });
+    c->importWindows().showNoSessionsWindow();
   };
   auto lastCounted = std::make_shared<int>(0);
   hooks.showAddingWindow = [c, lastCounted](int total) {
     *lastCounted = 0;
     c->importWindows().showAddingWindow(total);
+    c->mainThread().runAndWait(
+        [c] { c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage)); });
   };
   // Called after every session with the sessions stored so far: a session
   // that did not raise the count was skipped.
@@ -67,16 +77,7 @@ bool QtImportService::ensureDriver() {
   };
   hooks.endAdding = [c] { c->importWindows().endAdding(); };
   hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions&) {
-    c->mainThread().post([c, counts] {
-      EndOfImportInput in;
-      in.newSessions = counts.newSessions;
-      in.updatedSessions = counts.updatedSessions;
-      in.skippedSessions = counts.skippedSessions;
-      in.totalSessions = static_cast<int>(c->sessionList().sorted()->size());
-      in.updateParse = c->updateParse();
-      const EndOfImportMessage m = endOfImportMessage(in);
-      if (m.table) c->setTableMessage(QString::fromStdString(*m.table));
-    });
+    c->mainThread().post([c, counts] { c->importDidFinish(counts); });
   };
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));
   return true;
@@ -87,6 +88,14 @@ void QtImportService::startImport(bool onLaunch, bool fromUpdateTimer) {
     logMessage("import", "the stores are not ready: no import");
     return;
   }
+  // The shell's flags as they stand when this import starts.
+  const Preferences& prefs = controller_.preferences();
+  if (prefs.new_sessions_only) driver_->new_sessions_only = true;
+  driver_->new_session_limit = prefs.new_session_limit;
+  driver_->relaunched_after_parsing = prefs.relaunched_after_parsing;
+  driver_->mandatory_rebuild = controller_.mandatoryRebuild();
+  driver_->user_clicked_rebuild = controller_.userClickedRebuild();
+  driver_->rebuild_just_called = controller_.rebuildJustCalled();
   ImportDriver::Sender sender = onLaunch          ? ImportDriver::Sender::Launch
                                 : fromUpdateTimer ? ImportDriver::Sender::Timer
                                                   : ImportDriver::Sender::Menu;

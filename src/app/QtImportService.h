@@ -24,7 +24,7 @@ class QtImportService : public ImportService {
   bool isRunning() const override;
   void requestStop() override;
   void join() override;
-  bool showsFirstRunWindow() const override { return false; }
+  bool showsFirstRunWindow() const override { return true; }
 
  private:
   // The driver is made at the first import: the data folder, SupportDict

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -29,6 +30,8 @@
 #include "platform/qt/QtMainThread.h"
 #include "browser/Launch.h"
 #include "import/HistoryFolders.h"
+#include "import/ImportDriver.h"
+#include "import/ImportMessages.h"
 #include "import/Rebuild.h"
 #include "platform/log/Log.h"
 
@@ -220,9 +223,13 @@ void WickController::applicationDidFinishLaunching() {
   step("launchMessages");
   showLaunchMessages();
 
-  const bool noSessions = session_list_->noSessionsOnLaunch();
+  no_sessions_on_launch_ = session_list_->noSessionsOnLaunch();
+  // With no sessions the launch import greets the user with a window of its
+  // own and brings the main window at its end. Without a launch import (a
+  // relaunch, a rebuild) nothing else would show it.
+  const bool launchImport = !rebuild_just_called_ && !prefs_.relaunched_after_parsing;
   if (!download_running_ &&
-      !(noSessions && import_driver_->showsFirstRunWindow())) {
+      !(no_sessions_on_launch_ && launchImport && import_driver_->showsFirstRunWindow())) {
     step("showMainWindow");
     main_window_->show();
     main_window_->raise();
@@ -406,7 +413,7 @@ void WickController::setSpecificTableMessage(int code) {
 }
 
 void WickController::newfiles(bool fromUpdateTimer) {
-  if (rebuild_in_progress_) return;
+  if (rebuild_in_progress_ || relaunch_pending_) return;
   if (import_driver_->isRunning()) {
     if (!fromUpdateTimer) setTableMessage(kWaitForImportMessage);
     return;
@@ -658,6 +665,7 @@ void WickController::performRebuild() {
   if (!result.ok) {
     step("rebuildFailed");
     rebuild_in_progress_ = false;
+    user_clicked_rebuild_ = false;
     if (mandatory_rebuild_) {
       // The stores of the old layout cannot be used: end here, the next
       // launch asks again.
@@ -680,10 +688,69 @@ void WickController::performRebuild() {
 }
 
 void WickController::relaunch() {
+  if (quitting_) return;
   step("relaunch");
-  const std::string error =
-      tarnwick::relaunch(*services_.prefs, [this] { quit(); }, services_.relaunchExecutable);
+  const std::string error = tarnwick::relaunch(*services_.prefs, [this] { quit(); },
+                                               services_.relaunchExecutable,
+                                               services_.relaunchArguments);
   if (!error.empty()) services_.reportFatal(QString::fromStdString(error));
+}
+
+// ---------------------------------------------------------------------------
+// End of an import.
+
+void WickController::importDidFinish(const ImportCounts& counts) {
+  if (quitting_) return;
+  step("importFinished");
+  ImportEndInput in;
+  in.counts.newSessions = counts.newSessions;
+  in.counts.updatedSessions = counts.updatedSessions;
+  in.counts.skippedSessions = counts.skippedSessions;
+  in.counts.totalSessions = static_cast<int>(session_list_->sorted()->size());
+  in.counts.updateParse = update_parse_;
+  in.counts.keyboardParse = keyboard_parse_;
+  in.firstLaunchMessageUp = first_launch_message_up_;
+  in.newSessionLimit = prefs_.new_session_limit;
+  in.userClickedRebuild = user_clicked_rebuild_;
+  in.noSessionsOnLaunch = no_sessions_on_launch_;
+  const ImportEndPlan plan = planEndOfImport(in);
+  keyboard_parse_ = false;
+  if (plan.clearFirstLaunchMessage) first_launch_message_up_ = false;
+  if (plan.message.table) setTableMessage(QString::fromStdString(*plan.message.table));
+  if (counts.newSessions > 0)
+    setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
+  // The first run's windows put the main window away; it comes back at the
+  // end of an import the user waits for.
+  if (!update_parse_ && !main_window_->isVisible()) {
+    main_window_->show();
+    main_window_->raise();
+    main_window_->activateWindow();
+  }
+  importFinished();
+  if (plan.relaunch) {
+    step("relaunchScheduled");
+    relaunch_pending_ = true;
+    update_timer_.stop();
+    QTimer::singleShot(std::max(0, services_.relaunchDelayMs), this, [this] { relaunch(); });
+  }
+}
+
+void WickController::setGameTypeCounts(int realCash, int realTourney, int playCash,
+                                       int playTourney) {
+  if (!support_dict_) return;
+  const int add[4] = {realCash, realTourney, playCash, playTourney};
+  for (int type = 0; type < 4; ++type)
+    support_dict_->setTypeCount(type, support_dict_->typeCount(type).value_or(0) + add[type]);
+  writeSupportDict();
+  cash_total_ += realCash + playCash;
+  tournament_total_ += realTourney + playTourney;
+  play_cash_total_ += playCash;
+  play_tournament_total_ += playTourney;
+}
+
+void WickController::orderOutForFirstRunWindow() {
+  closePreferencesWindow();
+  main_window_->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -729,11 +796,12 @@ void WickController::newfolder() {
     setTableMessage(kWaitForImportMessage);
     return;
   }
+  if (rebuild_in_progress_ || relaunch_pending_) return;
   // A first folder of a first run: the import shows the first-run windows.
-  if (session_list_->getSessionTotalCount() == 0) parsing_on_launch_ = true;
-  if (rebuild_in_progress_) return;
+  const bool firstRun = session_list_->getSessionTotalCount() == 0;
+  if (firstRun) parsing_on_launch_ = true;
   update_parse_ = false;
-  import_driver_->startImport(parsing_on_launch_, false);
+  import_driver_->startImport(firstRun, false);
 }
 
 void WickController::saveskippedsessions() {

@@ -27,6 +27,7 @@ class PreferencesWindow;
 class MainThread;
 class QtMainThread;
 class ImportWindows;
+struct ImportCounts;
 
 // What the controller is built on: the stores, the neighbouring subsystems
 // and the ways out of the process. main() fills it with the real ones, tests
@@ -53,6 +54,12 @@ struct WickControllerServices {
   // The program started again by the relaunch ("/proc/self/exe"); empty:
   // the relaunch only quits.
   std::string relaunchExecutable;
+  // The arguments this run was started with (without argv[0] and without a
+  // predecessor's pid), passed on to the successor.
+  std::vector<std::string> relaunchArguments;
+  // How long the end of an import leaves its message up before the program
+  // starts again.
+  int relaunchDelayMs = 1500;
   // Lets the user choose hand-history folders; nothing when cancelled. None
   // set: a file dialog.
   std::function<std::vector<std::string>()> chooseFolders;
@@ -109,6 +116,20 @@ class WickController : public QObject {
   // Sets "relaunched", starts the program again and quits.
   void relaunch();
   bool userClickedRebuild() const { return user_clicked_rebuild_; }
+  // A relaunch is about to happen: no import starts any more.
+  bool relaunchPending() const { return relaunch_pending_; }
+
+  // The end of an import, on the main thread: the counts message, the
+  // game-type counts, the main window brought back, and the relaunch after
+  // a first import or a rebuild.
+  void importDidFinish(const ImportCounts& counts);
+  // Adds one import's new sessions by kind to "type0".."type3" and to the
+  // menus' counts.
+  void setGameTypeCounts(int realCash, int realTourney, int playCash, int playTourney);
+  // The first run's windows stand alone: the main and preferences windows
+  // are put away.
+  void orderOutForFirstRunWindow();
+  bool firstLaunchMessageUp() const { return first_launch_message_up_; }
 
   // Hand-history folders and skipped files.
   void newfolder();
@@ -208,6 +229,11 @@ class WickController : public QObject {
   std::atomic<bool> parsing_on_launch_{false};
   std::atomic<bool> update_parse_{false};
   bool first_launch_message_up_ = false;
+  bool keyboard_parse_ = false;
+  // The session list was empty at start-up (decides the relaunch after the
+  // first import).
+  bool no_sessions_on_launch_ = false;
+  bool relaunch_pending_ = false;
   bool download_running_ = false;
   enum class KeyMessage { None, NewSessionsOnly, SessionLimit } key_message_ = KeyMessage::None;
   QString banner_message_;

@@ -2,6 +2,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/AppDelegateDatabase.h"
 #include "app/LaunchQt.h"
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
   // them only once it has gone.
   if (pid_t predecessor = tarnwick::relaunchPredecessorPid(argc, argv))
     tarnwick::waitForProcessExit(predecessor, 30000);
+  // Taken before Qt removes the arguments it understands: the successor
+  // gets them all.
+  std::vector<std::string> arguments = tarnwick::relaunchArguments(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwick");
   QApplication::setOrganizationName("Tarnwick");
@@ -24,6 +29,7 @@ int main(int argc, char** argv) {
 
   tarnwick::WickControllerServices services;
   services.relaunchExecutable = "/proc/self/exe";
+  services.relaunchArguments = std::move(arguments);
   services.env = tarnwick::PathEnvironment::fromProcess();
   // The demonstration sessions may be elsewhere than the built-in resources.
   if (const char* resources = std::getenv("TARNWICK_RESOURCE_DIR"); resources && *resources)

@@ -144,26 +144,31 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
   ImportCounts counts;
   counts.summaryStored = result.summaryStored;
 
-  // The import started at launch may ask first.
-  if (sender == Sender::Launch && !mandatory_rebuild && !relaunched_after_parsing) {
+  // The import started at launch may ask first, or greet a first run.
+  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild &&
+      !relaunched_after_parsing) {
+    const bool listEmpty = !hooks_.sessionCount || hooks_.sessionCount() == 0;
+    bool addNow = true;
     if (total > 0) {
       if (sd_.addingCancelled()) {
         sd_.clearAddingCancelled();
         sd_.writeSupportDict();
         return true;
       }
-      bool addNow = true;
       if (sd_.rebuilding()) {
         sd_.setRebuilding(false);
-      } else if (hooks_.sessionCount && hooks_.sessionCount() > 0 &&
-                 hooks_.promptUserToAddNewSessions) {
-        addNow = hooks_.promptUserToAddNewSessions(total);
+      } else if (!listEmpty) {
+        if (hooks_.promptUserToAddNewSessions) addNow = hooks_.promptUserToAddNewSessions(total);
+      } else if (!rebuild_just_called && !sd_.typeCount(0) && hooks_.showWelcomeWindow) {
+        hooks_.showWelcomeWindow(total);
       }
-      if (!addNow) {
-        // Later: nothing of the scan is kept; this run reads recent files only.
-        new_sessions_only = true;
-        return true;
-      }
+    } else if (listEmpty && hooks_.showNoSessionsWindow) {
+      hooks_.showNoSessionsWindow();
+    }
+    if (!addNow) {
+      // Later: nothing of the scan is kept; this run reads recent files only.
+      new_sessions_only = true;
+      return true;
     }
   }
 

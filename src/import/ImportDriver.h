@@ -63,6 +63,11 @@ struct ImportHooks {
   // The import started at launch asks before it imports (true: now). With
   // no hook it imports.
   std::function<bool(int total)> promptUserToAddNewSessions;
+  // The first run's windows, shown by the launch import and waited for:
+  // the welcome window before `total` sessions are imported into an empty
+  // session list, the no-sessions window when nothing was found.
+  std::function<void(int total)> showWelcomeWindow;
+  std::function<void()> showNoSessionsWindow;
   // Progress of an import asked for by the user: shown for more than one
   // session, advanced after each session, closed at the end.
   std::function<void(int total)> showAddingWindow;
@@ -102,6 +107,9 @@ class ImportDriver {
   std::atomic<bool> new_session_limit{false};
   std::atomic<bool> relaunched_after_parsing{false};
   std::atomic<bool> mandatory_rebuild{false};
+  // A rebuild was started in this run (at launch: `rebuild_just_called`).
+  std::atomic<bool> user_clicked_rebuild{false};
+  std::atomic<bool> rebuild_just_called{false};
   // Sessions whose files are newer than this many seconds are live.
   int liveWindowSeconds = 3600;
 

@@ -91,6 +91,23 @@ EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
   return out;
 }
 
+ImportEndPlan planEndOfImport(const ImportEndInput& in) {
+  ImportEndPlan plan;
+  const EndOfImportInput& c = in.counts;
+  const bool found = c.newSessions > 0 || c.updatedSessions > 0;
+  if (in.newSessionLimit) plan.clearFirstLaunchMessage = true;
+  if (found || c.keyboardParse) {
+    if (in.firstLaunchMessageUp && !in.newSessionLimit)
+      plan.clearFirstLaunchMessage = true;
+    else
+      plan.message = endOfImportMessage(c);
+  }
+  // A session list empty at start-up that is still empty has nothing the
+  // readers could miss: starting again would only repeat this import.
+  plan.relaunch = in.userClickedRebuild || (in.noSessionsOnLaunch && c.newSessions > 0);
+  return plan;
+}
+
 AddingProgress::AddingProgress(int total, double startSeconds)
     : total_(std::max(total, 0)), start_(startSeconds), lastTimeText_(startSeconds) {}
 

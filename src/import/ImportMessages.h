@@ -42,6 +42,32 @@ struct EndOfImportInput {
 
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in);
 
+// The end of an import as the shell carries it out.
+struct ImportEndInput {
+  EndOfImportInput counts;
+  bool firstLaunchMessageUp = false;  // the start-up message is showing
+  bool newSessionLimit = false;       // "newsessionlimit": 500 sessions an import
+  bool userClickedRebuild = false;    // a rebuild was started in this run
+  bool noSessionsOnLaunch = false;    // the session list was empty at start-up
+};
+
+struct ImportEndPlan {
+  // The message shown; `table` empty when nothing is shown.
+  EndOfImportMessage message;
+  // The start-up message stops holding back the end-of-import message.
+  bool clearFirstLaunchMessage = false;
+  // Start the program again: its readers know only the store files that
+  // existed at launch, and the first import (or a rebuild) made new ones.
+  bool relaunch = false;
+};
+
+// Only an import that found new or updated sessions, or one asked for with
+// the update key, has a message; the first one after the start-up message
+// is held back once (unless the session limit is on). The program relaunches
+// after a rebuild started in this run, or when a session list that was
+// empty at start-up received new sessions.
+ImportEndPlan planEndOfImport(const ImportEndInput& in);
+
 // The progress window's state while an import of `total` sessions runs: the
 // bar advances one step per stored session, the count after every session,
 // and the time estimate at most every five seconds once a session is stored.

@@ -144,11 +144,13 @@ pid_t spawnProcess(const std::string& executable, const std::vector<std::string>
 }
 
 std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
-                     const std::string& executable) {
+                     const std::string& executable, const std::vector<std::string>& arguments) {
   prefs.set("relaunched", "1");
   prefs.sync();
   std::string error;
-  const std::vector<std::string> args = {executable, std::to_string(getpid())};
+  std::vector<std::string> args = {executable};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  args.push_back(std::to_string(getpid()));
   if (!executable.empty() && spawnProcess(executable, args, &error) < 0) {
     prefs.remove("relaunched");
     prefs.sync();
@@ -160,14 +162,22 @@ std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
 }
 
 pid_t relaunchPredecessorPid(int argc, char** argv) {
-  if (argc != 2 || !argv[1] || !*argv[1]) return 0;
+  if (argc < 2 || !argv[argc - 1] || !*argv[argc - 1]) return 0;
   long value = 0;
-  for (const char* p = argv[1]; *p; ++p) {
+  for (const char* p = argv[argc - 1]; *p; ++p) {
     if (*p < '0' || *p > '9') return 0;
     value = value * 10 + (*p - '0');
     if (value > 4194304) return 0;  // above any Linux pid
   }
   return static_cast<pid_t>(value);
+}
+
+std::vector<std::string> relaunchArguments(int argc, char** argv) {
+  const int end = relaunchPredecessorPid(argc, argv) > 0 ? argc - 1 : argc;
+  std::vector<std::string> args;
+  for (int i = 1; i < end; ++i)
+    if (argv[i]) args.emplace_back(argv[i]);
+  return args;
 }
 
 bool waitForProcessExit(pid_t pid, int timeoutMs) {

@@ -68,17 +68,23 @@ pid_t spawnProcess(const std::string& executable, const std::vector<std::string>
                    std::string* error = nullptr);
 
 // Sets the preference "relaunched" to "1" (synced), starts this program
-// again (/proc/self/exe) with this process's pid as its one argument, then
-// calls `quit`. A failed start removes the preference again (the next
-// manual start then imports at launch) and is returned as an error text;
-// `quit` runs either way, since the rebuild is already done. An empty
-// `executable` starts nothing (the caller's successor is started otherwise).
+// again (/proc/self/exe) with `arguments` (the arguments this run was given,
+// without argv[0]) followed by this process's pid, then calls `quit`. A
+// failed start removes the preference again (the next manual start then
+// imports at launch) and is returned as an error text; `quit` runs either
+// way, since the rebuild is already done. An empty `executable` starts
+// nothing (the caller's successor is started otherwise).
 std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
-                     const std::string& executable = "/proc/self/exe");
+                     const std::string& executable = "/proc/self/exe",
+                     const std::vector<std::string>& arguments = {});
 
-// The pid a relaunched instance was given as its one argument, or 0 when
-// `argc`/`argv` hold none (a single argument of decimal digits).
+// The pid a relaunched instance was given as its last argument (decimal
+// digits only), or 0 when `argc`/`argv` hold none.
 pid_t relaunchPredecessorPid(int argc, char** argv);
+
+// The arguments a run passes on to its successor: argv[1..], less the
+// predecessor's pid this run was itself given.
+std::vector<std::string> relaunchArguments(int argc, char** argv);
 
 // Waits until process `pid` has ended (or is a zombie), checking every
 // 20 ms, for at most `timeoutMs`. True when it ended.

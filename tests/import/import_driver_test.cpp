@@ -176,6 +176,86 @@ TEST_F(DriverTest, OneImportAtATime) {
   EXPECT_EQ(static_cast<int>(stores_.known.size()), 30);
 }
 
+TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
+  enum Window { None, Prompt, Welcome, NoSessions };
+  const struct {
+    const char* name;
+    bool file;            // a new hand-history file to import
+    int listed;           // sessions in the session list
+    const char* key;      // a SupportDict key present before the import
+    bool later;           // the prompt's answer
+    bool rebuildJustCalled, userClickedRebuild;
+    ImportDriver::Sender sender;
+    Window window;
+    bool imported;
+  } cases[] = {
+      {"first run", true, 0, nullptr, false, false, false, ImportDriver::Sender::Launch, Welcome,
+       true},
+      {"first run after sessions were counted", true, 0, "type0", false, false, false,
+       ImportDriver::Sender::Launch, None, true},
+      {"first run of a rebuild at launch", true, 0, nullptr, false, true, false,
+       ImportDriver::Sender::Launch, None, true},
+      {"sessions listed, import now", true, 2, nullptr, false, false, false,
+       ImportDriver::Sender::Launch, Prompt, true},
+      {"sessions listed, later", true, 2, nullptr, true, false, false,
+       ImportDriver::Sender::Launch, Prompt, false},
+      {"after a rebuild", true, 2, "rebuilding", true, false, false,
+       ImportDriver::Sender::Launch, None, true},
+      {"an import cancelled by an older version", true, 0, "addingcancelled", false, false,
+       false, ImportDriver::Sender::Launch, None, false},
+      {"rebuild clicked in this run", true, 0, nullptr, false, false, true,
+       ImportDriver::Sender::Launch, None, true},
+      {"first run, nothing found", false, 0, nullptr, false, false, false,
+       ImportDriver::Sender::Launch, NoSessions, false},
+      {"nothing new for a listed history", false, 2, nullptr, false, false, false,
+       ImportDriver::Sender::Launch, None, false},
+      {"menu import on a first run", true, 0, nullptr, false, false, false,
+       ImportDriver::Sender::Menu, None, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a folder of its own, on a SupportDict of its own.
+    const fs::path hh = dir_.path() / ("case" + std::to_string(++n));
+    fs::create_directories(hh);
+    SupportDict sd((dir_.path() / ("data" + std::to_string(n))).string());
+    sd.setFolder("101", hh.string());
+    if (c.file) write(hh / "table.txt", psHand(1));
+    if (c.key)
+      sd.modify([&](PlistValue& root) { root.set(c.key, c.key == std::string("type0") ? "4" : "1"); });
+
+    std::vector<Window> shown;
+    int promptTotal = 0, welcomeTotal = 0;
+    FakeStores stores;
+    ImportHooks hooks = stores.hooks();
+    hooks.sessionCount = [&] { return c.listed + static_cast<int>(stores.known.size()); };
+    hooks.promptUserToAddNewSessions = [&](int total) {
+      shown.push_back(Prompt);
+      promptTotal = total;
+      return !c.later;
+    };
+    hooks.showWelcomeWindow = [&](int total) {
+      shown.push_back(Welcome);
+      welcomeTotal = total;
+    };
+    hooks.showNoSessionsWindow = [&] { shown.push_back(NoSessions); };
+    ImportDriver d(sd, (dir_.path() / ("data" + std::to_string(n))).string(), hooks);
+    d.rebuild_just_called = c.rebuildJustCalled;
+    d.user_clicked_rebuild = c.userClickedRebuild;
+    ASSERT_TRUE(d.parseHistoryFiles(c.sender));
+
+    EXPECT_EQ(shown, c.window == None ? std::vector<Window>{} : std::vector<Window>{c.window});
+    if (c.window == Prompt) EXPECT_EQ(promptTotal, 1);
+    if (c.window == Welcome) EXPECT_EQ(welcomeTotal, 1);
+    EXPECT_EQ(stores.stored.size(), c.imported ? 1u : 0u);
+    // "Later" keeps nothing of the scan and reads only recent files from now on.
+    EXPECT_EQ(d.new_sessions_only.load(), c.later && c.window == Prompt);
+    if (!c.imported) EXPECT_FALSE(sd.fileSession("table.txt"));
+    // The launch import takes these markers away.
+    if (c.key && std::string(c.key) != "type0") EXPECT_FALSE(sd.snapshot().contains(c.key));
+  }
+}
+
 TEST(SessionGrouping, IdsOrderAndGroups) {
   std::vector<std::string> lines = {
       "Full Tilt Poker Game #20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - 15/30 - "

@@ -82,6 +82,51 @@ TEST(ImportMessagesTest, EndOfImportMessage) {
   }
 }
 
+TEST(ImportMessagesTest, EndOfImportPlan) {
+  const struct {
+    const char* name;
+    int n, u;
+    bool timer, key, startupMessage, limit, userRebuild, emptyAtLaunch;
+    const char* table;  // nullptr: nothing shown
+    bool clearsStartupMessage, relaunch;
+  } cases[] = {
+      {"first import of a first run", 3, 0, false, false, false, false, false, true,
+       "\n3 new sessions\n3 total sessions\n", false, true},
+      {"first run that found nothing", 0, 0, false, false, false, false, false, true, nullptr,
+       false, false},
+      {"menu import that found nothing", 0, 0, false, false, false, false, false, false, nullptr,
+       false, false},
+      {"update key that found nothing", 0, 0, false, true, false, false, false, false,
+       "\nNo new or updated sessions\n3 total sessions\n", false, false},
+      {"timer import with an update", 0, 1, true, false, false, false, false, false,
+       "\n1 updated session\n3 total sessions\n", false, false},
+      {"launch import under the start-up message", 1, 0, false, false, true, false, false,
+       false, nullptr, true, false},
+      {"start-up message with nothing found stays", 0, 0, false, false, true, false, false,
+       false, nullptr, false, false},
+      {"session limit clears the start-up message", 1, 0, false, false, true, true, false,
+       false, "\n1 new session\n3 total sessions\n", true, false},
+      {"after a rebuild started in this run", 0, 0, true, false, false, false, true, false,
+       nullptr, false, true},
+  };
+  for (const auto& c : cases) {
+    ImportEndInput in;
+    in.counts.newSessions = c.n;
+    in.counts.updatedSessions = c.u;
+    in.counts.totalSessions = 3;
+    in.counts.updateParse = c.timer;
+    in.counts.keyboardParse = c.key;
+    in.firstLaunchMessageUp = c.startupMessage;
+    in.newSessionLimit = c.limit;
+    in.userClickedRebuild = c.userRebuild;
+    in.noSessionsOnLaunch = c.emptyAtLaunch;
+    const ImportEndPlan plan = planEndOfImport(in);
+    EXPECT_EQ(plan.message.table.value_or("(none)"), c.table ? c.table : "(none)") << c.name;
+    EXPECT_EQ(plan.clearFirstLaunchMessage, c.clearsStartupMessage) << c.name;
+    EXPECT_EQ(plan.relaunch, c.relaunch) << c.name;
+  }
+}
+
 TEST(ImportMessagesTest, ProgressCountsBarAndTimeEveryFiveSeconds) {
   AddingProgress p(4, 100.0);
   // Skipped first: the count moves, the bar does not, no estimate yet.

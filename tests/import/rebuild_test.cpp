@@ -154,28 +154,49 @@ TEST(Relaunch, SetsThePreferenceStartsTheSuccessorAndQuits) {
   while (waitpid(-1, nullptr, WNOHANG) > 0) {
   }
 
+  // The successor gets this run's arguments followed by the pid (here a
+  // program that writes its arguments down stands in for the successor).
+  const fs::path out = fs::path(::testing::TempDir()) / ("relaunch-args-" + std::to_string(getpid()));
+  MemoryPrefStore prefs1;
+  EXPECT_EQ(relaunch(prefs1, [&] { ++quits; }, "/bin/sh",
+                     {"-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "-platform", "xcb"}),
+            "");
+  int status = 0;
+  while (waitpid(-1, &status, 0) > 0) {
+  }
+  std::ifstream written(out);
+  std::string args;
+  std::getline(written, args);
+  EXPECT_EQ(args, "-platform|xcb|" + std::to_string(getpid()) + "|");
+  fs::remove(out);
+
   // A successor that cannot start: reported, the preference taken back, quit anyway.
   MemoryPrefStore prefs2;
   const std::string error = relaunch(prefs2, [&] { ++quits; }, "/nonexistent/tarnwick");
   EXPECT_NE(error, "");
   EXPECT_EQ(prefs2.values.count("relaunched"), 0u);
-  EXPECT_EQ(quits, 2);
+  EXPECT_EQ(quits, 3);
 }
 
 TEST(Relaunch, SuccessorReadsAndWaitsForItsPredecessor) {
+  // The pid comes last, after the arguments passed on.
   const struct {
     std::vector<const char*> args;
     pid_t pid;
-  } cases[] = {{{"tarnwick", "1234"}, 1234},
-               {{"tarnwick"}, 0},
-               {{"tarnwick", "12a"}, 0},
-               {{"tarnwick", ""}, 0},
-               {{"tarnwick", "99999999999"}, 0},
-               {{"tarnwick", "1", "2"}, 0}};
+    std::vector<std::string> passedOn;
+  } cases[] = {{{"tarnwick", "1234"}, 1234, {}},
+               {{"tarnwick"}, 0, {}},
+               {{"tarnwick", "12a"}, 0, {"12a"}},
+               {{"tarnwick", ""}, 0, {""}},
+               {{"tarnwick", "99999999999"}, 0, {"99999999999"}},
+               {{"tarnwick", "-platform", "xcb", "77"}, 77, {"-platform", "xcb"}},
+               {{"tarnwick", "-platform", "xcb"}, 0, {"-platform", "xcb"}}};
   for (const auto& c : cases) {
     std::vector<char*> argv;
     for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-    EXPECT_EQ(relaunchPredecessorPid(static_cast<int>(argv.size()), argv.data()), c.pid);
+    const int argc = static_cast<int>(argv.size());
+    EXPECT_EQ(relaunchPredecessorPid(argc, argv.data()), c.pid) << c.args.back();
+    EXPECT_EQ(relaunchArguments(argc, argv.data()), c.passedOn) << c.args.back();
   }
 
   pid_t quick = spawnProcess("/bin/sleep", {"sleep", "0.1"});

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/qt/QtMainThread.h"
@@ -36,26 +37,56 @@ QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
   return nullptr;
 }
 
-TEST(ImportWindows, TheImportThreadWaitsForTheAnswerToItsQuestion) {
+TEST(ImportWindows, TheImportThreadWaitsForItsQuestionsAndFirstRunWindows) {
   testing::qtTestApp();
   QtMainThread mainThread;
   QWidget mainWindow;
   mainWindow.show();
   ImportWindows windows(mainThread, [&] { return &mainWindow; });
 
+  auto prompt = [&] { return windows.promptUserToAddNewSessions(360); };
+  auto welcome = [&] {
+    windows.showWelcomeWindow(7);
+    return true;
+  };
+  auto noSessions = [&] {
+    windows.showNoSessionsWindow();
+    return true;
+  };
+  const QString promptText =
+      "360 new or updated sessions found.\nImporting them may take more than an hour.\n";
   const struct {
-    const char* click;  // nullptr: abandoned (the quit)
+    const char* name;
+    std::function<bool()> ask;
+    QString text;
+    QString informativeStart;
+    Qt::WindowModality modality;  // the first-run windows stand alone
+    const char* click;            // nullptr: abandoned (the quit)
     bool answer;
-  } cases[] = {{"Import Now", true}, {"Later", false}, {nullptr, false}};
+  } cases[] = {
+      {"prompt, now", prompt, promptText, "", Qt::WindowModal, "Import Now", true},
+      {"prompt, later", prompt, promptText, "", Qt::WindowModal, "Later", false},
+      {"prompt, quit", prompt, promptText, "", Qt::WindowModal, nullptr, false},
+      {"welcome", welcome, "Welcome to Tarnwick",
+       "7 new or updated sessions found.\nImporting them may take more than a minute.",
+       Qt::ApplicationModal, "Continue", true},
+      {"welcome, quit", welcome, "Welcome to Tarnwick", "7 new", Qt::ApplicationModal, nullptr,
+       true},
+      {"no sessions", noSessions, "No hand histories were found", "Tarnwick reads",
+       Qt::ApplicationModal, "OK", true},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::atomic<int> answer{-1};
-    std::thread import([&] { answer = windows.promptUserToAddNewSessions(360) ? 1 : 0; });
+    std::thread import([&] { answer = c.ask() ? 1 : 0; });
     ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() != nullptr; }));
     QMessageBox* box = windows.openPrompt();
-    EXPECT_EQ(box->text(),
-              "360 new or updated sessions found.\nImporting them may take more than an hour.\n");
+    EXPECT_EQ(box->text(), c.text);
+    if (!c.informativeStart.isEmpty())
+      EXPECT_TRUE(box->informativeText().startsWith(c.informativeStart))
+          << box->informativeText().toStdString();
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowModality(), c.modality);
     EXPECT_EQ(answer, -1);  // still waiting
     if (c.click)
       buttonNamed(box, c.click)->click();
@@ -63,7 +94,8 @@ TEST(ImportWindows, TheImportThreadWaitsForTheAnswerToItsQuestion) {
       windows.abandon();
     ASSERT_TRUE(spinUntil([&] { return answer != -1; }));
     import.join();
-    EXPECT_EQ(answer, c.answer ? 1 : 0) << (c.click ? c.click : "abandoned");
+    EXPECT_EQ(answer, c.answer ? 1 : 0);
+    ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() == nullptr; }));
   }
   mainThread.shutdown();
 }

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "app/AppDelegateDatabase.h"
+#include "app/QtImportService.h"
 #include "browser/SessionList.h"
 #include "ui/support/QtTestApp.h"
 
@@ -54,18 +56,30 @@ WickController& ControllerRig::make() {
   p->values = storedPrefs;
   prefs = p.get();
   s.prefs = std::move(p);
-  s.makeImportService = [this](WickController& c) {
-    auto imp = std::make_unique<ThreadedImportDouble>(&c);
-    import = imp.get();
-    return imp;
-  };
+  import = nullptr;
+  if (realImport) {
+    s.makeImportService = [](WickController& c) { return std::make_unique<QtImportService>(c); };
+  } else {
+    s.makeImportService = [this](WickController& c) {
+      auto imp = std::make_unique<ThreadedImportDouble>(&c);
+      import = imp.get();
+      return imp;
+    };
+  }
   auto rb = std::make_unique<RebuildDouble>();
   rebuild = rb.get();
   s.rebuild = std::move(rb);
   s.launchKeys = std::make_unique<KeysDouble>(keys);
-  s.makeDatabase = [this](const std::string&) {
-    return std::make_unique<DatabaseDouble>(&databaseLog);
-  };
+  if (realImport) {
+    s.makeDatabase = [](const std::string& dataFolder) {
+      return std::make_unique<AppDelegateDatabase>(dataFolder);
+    };
+  } else {
+    s.makeDatabase = [this](const std::string&) {
+      return std::make_unique<DatabaseDouble>(&databaseLog);
+    };
+  }
+  s.relaunchDelayMs = relaunchDelayMs;
   s.chooseFolders = [this] { return chooseFolders ? chooseFolders() : std::vector<std::string>{}; };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";

@@ -87,12 +87,24 @@ struct ControllerRig {
   const char* dbVersion = "7";
   std::map<std::string, std::string> storedPrefs;
   std::function<std::vector<std::string>()> chooseFolders;
+  // The real import and stores in place of the doubles (`import` stays
+  // null).
+  bool realImport = false;
+  int relaunchDelayMs = 0;
   std::unique_ptr<WickController> controller;
 
   WickController& make();
   WickController& launch() {
     make().applicationDidFinishLaunching();
     return *controller;
+  }
+  // The run after a relaunch: the preferences carry over, the controller is
+  // made anew on the same folders and launched.
+  WickController& relaunchRun() {
+    storedPrefs = prefs->values;
+    exits.clear();
+    controller.reset();
+    return launch();
   }
   std::string supportPath() const { return dataFolder + "/sessions.plist"; }
   PlistValue supportOnDisk() const;

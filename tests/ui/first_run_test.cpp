@@ -1,0 +1,141 @@
+// The first run, the rebuild and the relaunches between them, with the real
+// import and stores on a small hand-history folder.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "app/ImportWindows.h"
+#include "app/MainWindow.h"
+#include "app/WickController.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Pred>
+bool spinUntil(Pred done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+bool traced(const WickController& c, const std::string& step) {
+  return std::find(c.trace().begin(), c.trace().end(), step) != c.trace().end();
+}
+
+void clickButton(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == text) return b->click();
+  ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// Every store file (with its journal files) under the data folder.
+std::vector<std::string> storeFiles(const std::string& dataFolder) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dataFolder))
+    if (e.path().string().find(".qvdb") != std::string::npos)
+      files.push_back(fs::relative(e.path(), dataFolder).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The default hand-history folder (no XDG Documents folder: the home
+// folder's "HandHistory") with two tables of the fixture.
+void putHandHistories(const ControllerRig& rig) {
+  const fs::path folder = fs::path(rig.home) / "HandHistory";
+  fs::create_directories(folder);
+  for (const auto& e : fs::directory_iterator(fs::path(TARNWICK_TEST_DIR) / "fixtures/first_run"))
+    fs::copy_file(e.path(), folder / e.path().filename());
+}
+
+TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+
+  // First run: the welcome window stands alone, with the count.
+  WickController& first = rig.launch();
+  ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
+  QMessageBox* welcome = first.importWindows().openPrompt();
+  EXPECT_EQ(welcome->text(), "Welcome to Tarnwick");
+  EXPECT_TRUE(welcome->informativeText().startsWith(
+      "2 new or updated sessions found.\nImporting them should take only a few seconds."));
+  EXPECT_FALSE(first.mainWindow()->isVisible());
+  clickButton(welcome, "Continue");
+
+  // The import ends with the counts, and the program starts again.
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  EXPECT_EQ(first.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  EXPECT_TRUE(traced(first, "relaunch"));
+  EXPECT_EQ(rig.exits, std::vector<int>{0});
+  EXPECT_EQ(rig.prefs->values["relaunched"], "1");
+  EXPECT_EQ(rig.supportOnDisk().str("type0"), "2");
+  const std::vector<std::string> stores = storeFiles(rig.dataFolder);
+  ASSERT_FALSE(stores.empty());
+
+  // The relaunched run imports nothing at launch and shows its sessions.
+  WickController& second = rig.relaunchRun();
+  EXPECT_FALSE(rig.prefs->values.count("relaunched"));
+  EXPECT_FALSE(traced(second, "startImport"));
+  EXPECT_TRUE(second.mainWindow()->isVisible());
+  EXPECT_EQ(second.sessionList().sorted()->size(), 2u);
+  EXPECT_EQ(second.mainWindow()->tableMessage(), "\n2 total sessions");
+  EXPECT_EQ(second.cashSessionCount(), 2);
+
+  // Rebuild: every store file goes, with its journals; the folders stay.
+  second.mainWindow()->rebuild_action->trigger();
+  EXPECT_EQ(storeFiles(rig.dataFolder), std::vector<std::string>{});
+  const PlistValue support = rig.supportOnDisk();
+  EXPECT_EQ(support.str("rebuilding"), "1");
+  EXPECT_FALSE(support.contains("files"));
+  EXPECT_FALSE(support.contains("type0"));
+  EXPECT_TRUE(support.contains("folders"));
+  EXPECT_EQ(rig.exits, std::vector<int>{0});
+  EXPECT_EQ(rig.prefs->values["relaunched"], "1");
+
+  // The run after the rebuild starts empty but shows its window, imports
+  // everything again when asked, and starts again once more.
+  WickController& third = rig.relaunchRun();
+  EXPECT_TRUE(third.mainWindow()->isVisible());
+  EXPECT_EQ(third.sessionList().sorted()->size(), 0u);
+  third.mainWindow()->newfiles_action->trigger();
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  EXPECT_EQ(third.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  EXPECT_EQ(third.sessionList().sorted()->size(), 2u);
+  EXPECT_EQ(rig.supportOnDisk().str("type0"), "2");
+  EXPECT_FALSE(storeFiles(rig.dataFolder).empty());
+}
+
+TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {
+  ControllerRig rig;
+  rig.realImport = true;
+  WickController& c = rig.launch();
+  ASSERT_TRUE(spinUntil([&] { return c.importWindows().openPrompt() != nullptr; }));
+  EXPECT_EQ(c.importWindows().openPrompt()->text(), "No hand histories were found");
+  EXPECT_FALSE(c.mainWindow()->isVisible());
+  clickButton(c.importWindows().openPrompt(), "OK");
+  ASSERT_TRUE(spinUntil([&] { return traced(c, "importFinished"); }));
+  EXPECT_TRUE(c.mainWindow()->isVisible());
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "");
+  // Starting again would find the same nothing.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(traced(c, "relaunchScheduled"));
+  EXPECT_TRUE(rig.exits.empty());
+  c.quit();
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
