@@ -7,13 +7,18 @@
 // Only the six AnyPosition tables that the measured queries read
 // (AllStreets, Preflop .. River, Showdown) are filled: a query reads one
 // table, so the other 54 would only add build time. Figures are the median
-// of repeated runs with a warm cache:
-//   - one career query of the hero for one kind and position (one SELECT);
-//   - a full HUD set: every kind of one position for the streets 1-4 and 0,
-//     as a HUD pass asks them, inside one run (one SELECT per table), and
-//     the same 120 queries one by one for comparison;
-//   - the 24 kinds at street 0 only, an opponent's career query, a
-//     30-day live query, and the first query on a fresh connection.
+// of repeated runs with the file in the OS cache, in two states:
+//   - after a store change: before each repeat the import commits a change
+//     to another player's row, so the reader drops the sums it kept and
+//     reads the hero's rows again;
+//   - store unchanged since the last pass: the reader answers from the sums
+//     it kept (after checking that no commit came in between).
+// Measured: one career query of the hero for one kind and position; a full
+// HUD set (every kind of one position for the streets 1-4 and 0, as a HUD
+// pass asks them) inside one run (one SELECT per table), and the same 120
+// queries one by one; the 24 kinds at street 0 only; an opponent's career
+// query; a 30-day live query; a live 1-day pass whose earliest date moves
+// with the clock; and the first query on a fresh connection.
 
 #include <sys/stat.h>
 #include <time.h>
@@ -61,9 +66,11 @@ struct Timing {
   double wall, cpu;
 };
 
-Timing timeMedian(int repeats, const std::function<void()>& f) {
+Timing timeMedian(int repeats, const std::function<void()>& f,
+                  const std::function<void()>& before = {}) {
   std::vector<double> wall, cpu;
   for (int i = 0; i < repeats; ++i) {
+    if (before) before();
     auto start = Clock::now();
     double c0 = cpuMs();
     f();
@@ -211,11 +218,24 @@ int main(int argc, char** argv) {
     }
     const double firstMs = msSince(first);
 
+    // A commit of another player's row, as an import makes: the readers'
+    // kept sums are stale from then on.
+    StoreContext& writer = contexts.parserThreadStatisticsWriterMOC();
+    int touches = 0;
+    auto storeChange = [&] {
+      sql::Connection* c = writer.beginUnit();
+      sql::Statement* s = c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(0, 0)) +
+                                            " SET VCH = ? WHERE playerName = 'Player 999'",
+                                        "bench touch")
+                            : nullptr;
+      if (!s || !s->bind(1, ++touches).run() || !writer.save()) {
+        std::fprintf(stderr, "store change failed\n");
+        std::exit(1);
+      }
+      s->reset();
+    };
+
     const int repeats = 25;
-    const Timing one = timeMedian(repeats, [&] {
-      std::int32_t s = 0, h = 0;
-      sink += q.getB3PAP("Hero", 0, s, h, 2);
-    });
     const std::vector<int> hudStreets = {1, 2, 3, 4, 0};
     auto fullSet = [&](const std::vector<int>& streets) {
       std::int32_t s = 0, h = 0;  // one pair per player, as the HUD shares it
@@ -223,23 +243,47 @@ int main(int argc, char** argv) {
         if (nq.pos == Pos::AP)
           for (int street : streets) sink += q.callNamed(nq.selector, "Hero", street, s, h, 2);
     };
-    const Timing fullRun = timeMedian(repeats, [&] {
+    auto oneQuery = [&](const char* player) {
+      return [&q, &sink, player] {
+        std::int32_t s = 0, h = 0;
+        sink += q.getB3PAP(player, 0, s, h, 2);
+      };
+    };
+    auto fullRun = [&] {
       StatsRun run(hud);
       fullSet(hudStreets);
-    });
-    const Timing street0Run = timeMedian(repeats, [&] {
+    };
+    auto street0Run = [&] {
       StatsRun run(hud);
       fullSet({0});
-    });
-    const Timing fullSingles = timeMedian(3, [&] { fullSet(hudStreets); });
-    const Timing opponent = timeMedian(repeats, [&] {
-      std::int32_t s = 0, h = 0;
-      sink += q.getB3PAP("Player 7", 0, s, h, 2);
-    });
+    };
+
+    const auto selects0 = hud.selectCount();
+    const Timing oneCold = timeMedian(repeats, oneQuery("Hero"), storeChange);
+    const auto selects1 = hud.selectCount();
+    const Timing fullCold = timeMedian(repeats, fullRun, storeChange);
+    const auto selects2 = hud.selectCount();
+    const Timing street0Cold = timeMedian(repeats, street0Run, storeChange);
+    const Timing singlesCold = timeMedian(3, [&] { fullSet(hudStreets); }, storeChange);
+    const Timing opponentCold = timeMedian(repeats, oneQuery("Player 7"), storeChange);
+
+    const Timing oneWarm = timeMedian(repeats, oneQuery("Hero"));
+    fullRun();  // the pass after the last change
+    const auto selects3 = hud.selectCount();
+    const Timing fullWarm = timeMedian(repeats, fullRun);
+    const auto selects4 = hud.selectCount();
+    const Timing singlesWarm = timeMedian(repeats, [&] { fullSet(hudStreets); });
+
     hud.setInterval({last - 30 * 86400, last, 0, false, 2});
-    const Timing last30 = timeMedian(repeats, [&] {
-      std::int32_t s = 0, h = 0;
-      sink += q.getB3PAP("Hero", 0, s, h, 2);
+    const Timing last30Cold = timeMedian(repeats, oneQuery("Hero"), storeChange);
+    // Live, last day: the earliest date is "now less a day" and moves on by
+    // a second each pass; no session enters or leaves the interval.
+    std::int64_t now = last + 3600;
+    const Timing liveDay = timeMedian(repeats, [&] {
+      ++now;
+      hud.setInterval({now - 86400, now, 0, false, 2});
+      StatsRun run(hud);
+      fullSet(hudStreets);
     });
     std::int32_t heroSessions = 0, heroHands = 0;
     hud.setInterval({0, last, 0, true, 2});
@@ -247,16 +291,27 @@ int main(int argc, char** argv) {
 
     std::printf("  hero career: %d sessions\n", heroSessions);
     std::printf("  first query on a new connection (file in the OS cache): %8.2f ms\n", firstMs);
-    std::printf("  median of repeated runs, warm:                        wall ms    cpu ms\n");
+    std::printf("  median of repeated runs, file in the OS cache:              wall ms    cpu ms\n");
     auto line = [](const char* what, Timing t) {
-      std::printf("  %-52s %8.2f  %8.2f\n", what, t.wall, t.cpu);
+      std::printf("    %-54s %8.2f  %8.2f\n", what, t.wall, t.cpu);
     };
-    line("hero career, one kind and position (getB3PAP)", one);
-    line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullRun);
-    line("24 kinds of AP at street 0, one run", street0Run);
-    line("the full HUD set without a run (120 SELECTs)", fullSingles);
-    line("opponent career, one kind and position", opponent);
-    line("hero, last 30 days, one kind and position", last30);
+    std::printf("  after a store change (a commit before each repeat):\n");
+    line("hero career, one kind and position (getB3PAP)", oneCold);
+    line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullCold);
+    line("24 kinds of AP at street 0, one run", street0Cold);
+    line("the full HUD set without a run (120 queries)", singlesCold);
+    line("opponent career, one kind and position", opponentCold);
+    line("hero, last 30 days, one kind and position", last30Cold);
+    std::printf("  store unchanged since the last pass:\n");
+    line("hero career, one kind and position (getB3PAP)", oneWarm);
+    line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullWarm);
+    line("the full HUD set without a run (120 queries)", singlesWarm);
+    line("live HUD, last day, clock moving, full set, one run", liveDay);
+    std::printf("  sum SELECTs per repeat: one query after a change %.1f, full set after a change "
+                "%.1f, full set unchanged %.1f\n",
+                static_cast<double>(selects1 - selects0) / repeats,
+                static_cast<double>(selects2 - selects1) / repeats,
+                static_cast<double>(selects4 - selects3) / repeats);
     if (sink == 42) std::printf(" ");
   }
   std::filesystem::remove_all(folder);

@@ -40,6 +40,18 @@ std::string_view predicateSql(IntervalPredicate predicate);
 bool predicateUsesEarliest(IntervalPredicate predicate);
 bool predicateUsesLatest(IntervalPredicate predicate);
 
+// The sessionDate values an interval selects, as one closed range: the
+// strict bounds of the playback predicates become inclusive ones (dates are
+// whole seconds), a missing bound the end of the int64 range. Every
+// predicate is then "playerName = ?1 AND sessionDate BETWEEN lo AND hi".
+struct DateRange {
+  std::int64_t lo;
+  std::int64_t hi;
+  bool empty() const { return lo > hi; }
+  bool operator==(const DateRange&) const = default;
+};
+DateRange dateRange(const StatsInterval& interval);
+
 // The calculation type as the setter stores it: the low 8 bits of the
 // value (257 is stored as 1).
 constexpr std::int8_t calculationTypeFromInt(int value) {

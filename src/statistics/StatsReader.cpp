@@ -13,8 +13,8 @@ namespace tarnwick::statistics {
 namespace {
 
 constexpr std::string_view kTag = "statistics query";
-// A run keeps at most this many table sums; beyond it the oldest pass's
-// sums are simply dropped and read again when asked.
+// At most this many table sums are kept; beyond it they are all dropped and
+// read again when asked.
 constexpr std::size_t kMemoLimit = 4096;
 
 std::int32_t saturate(std::int64_t v) {
@@ -27,21 +27,34 @@ void appendBytes(std::string& key, const void* p, std::size_t n) {
   key.append(static_cast<const char*>(p), n);
 }
 
-// The memo key: table, class, predicate and the dates it uses, then the
-// player name (last, so names of any bytes cannot collide with the rest).
-std::string memoKey(const StatsInterval& interval, int table, std::string_view player) {
-  IntervalPredicate pred = intervalPredicate(interval);
+// A key of fixed-size fields, the player name last, so names of any bytes
+// cannot collide with the rest.
+std::string makeKey(int table, int cls, int pred, std::int64_t a, std::int64_t b,
+                    std::string_view player) {
   std::string key;
-  key.reserve(24 + player.size());
+  key.reserve(19 + player.size());
   key.push_back(static_cast<char>(table));
-  key.push_back(static_cast<char>(classIndex(interval.tableClass)));
+  key.push_back(static_cast<char>(cls));
   key.push_back(static_cast<char>(pred));
-  std::int64_t e = predicateUsesEarliest(pred) ? interval.earliest : 0;
-  std::int64_t l = predicateUsesLatest(pred) ? interval.latest : 0;
-  appendBytes(key, &e, sizeof e);
-  appendBytes(key, &l, sizeof l);
+  appendBytes(key, &a, sizeof a);
+  appendBytes(key, &b, sizeof b);
   key.append(player);
   return key;
+}
+
+// The key of a run's question: table, class, predicate and the dates it
+// uses.
+std::string passKey(const StatsInterval& interval, int table, std::string_view player) {
+  IntervalPredicate pred = intervalPredicate(interval);
+  return makeKey(table, classIndex(interval.tableClass), static_cast<int>(pred),
+                 predicateUsesEarliest(pred) ? interval.earliest : 0,
+                 predicateUsesLatest(pred) ? interval.latest : 0, player);
+}
+
+// The key of kept sums: table, class and the dates of the first and last
+// row summed.
+std::string cacheKey(int table, int cls, DateRange range, std::string_view player) {
+  return makeKey(table, cls, 0xff, range.lo, range.hi, player);
 }
 
 void bindInterval(sql::Statement& s, IntervalPredicate pred, const StatsInterval& interval,
@@ -51,6 +64,39 @@ void bindInterval(sql::Statement& s, IntervalPredicate pred, const StatsInterval
   if (predicateUsesEarliest(pred)) s.bind(next++, interval.earliest);
   if (predicateUsesLatest(pred)) s.bind(next++, interval.latest);
 }
+
+// Adds the kinds of `from` to `to`; both were read from the same state of
+// the store.
+void merge(TableSums& to, const TableSums& from) {
+  for (int k = 0; k < kKindCount; ++k)
+    if (from.kinds & (1u << k)) to.byKind[static_cast<std::size_t>(k)] = from.byKind[k];
+  to.kinds |= from.kinds;
+}
+
+// One read transaction over the date lookups and the sums, so they see one
+// state of the store. A transaction the connection already has is left to
+// its owner.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sql::Connection& c) : c_(c) {
+    if (c.inTransaction()) return;
+    sql::Statement* begin = c.cached("BEGIN", kTag);
+    if (begin && begin->run()) own_ = true;
+    if (begin) begin->reset();
+  }
+  ~ReadTransaction() {
+    if (!own_ || !c_.inTransaction()) return;
+    sql::Statement* end = c_.cached("COMMIT", kTag);
+    if (!end || !end->run()) c_.exec("ROLLBACK", kTag);
+    if (end) end->reset();
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sql::Connection& c_;
+  bool own_ = false;
+};
 
 }  // namespace
 
@@ -86,7 +132,7 @@ void StatsReader::logFailure(std::string_view what) {
 void StatsReader::beginRun(std::uint32_t kinds) {
   if (runDepth_++ == 0) {
     runKinds_ = kinds;
-    memo_.clear();
+    pass_.clear();
     failureLogged_ = false;
   } else {
     runKinds_ |= kinds;
@@ -95,14 +141,78 @@ void StatsReader::beginRun(std::uint32_t kinds) {
 
 void StatsReader::endRun() {
   if (runDepth_ == 0) return;
-  if (--runDepth_ == 0) memo_.clear();
+  if (--runDepth_ == 0) pass_.clear();
 }
 
-bool StatsReader::readSums(const StatsInterval& interval, int table, std::uint32_t kinds,
-                           std::string_view player, TableSums& out) {
+void StatsReader::forgetSums() {
+  cache_.clear();
+  pass_.clear();
+}
+
+bool StatsReader::checkVersion(sql::Connection& c) {
+  sql::Statement* s = c.cached("PRAGMA data_version", kTag);
+  if (!s || !s->step()) {
+    if (s) s->reset();
+    return false;
+  }
+  const std::int64_t version = s->int64(0);
+  s->reset();
+  if (dataVersion_ != version) {
+    cache_.clear();
+    dataVersion_ = version;
+  }
+  return true;
+}
+
+bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
+                       DateRange& range) {
+  // Narrows the range to the dates of the player's first and last row in
+  // it (two seeks on the clustered key), or empties it.
+  const std::string from = " FROM " + sql::quoteIdentifier(statisticsTableName(
+                                          table / kPosCount, table % kPosCount));
+  auto seek = [&](const std::string& text, std::int64_t bound,
+                  std::optional<std::int64_t>& date) {
+    sql::Statement* s = c.cached(text, kTag);
+    if (!s) return false;
+    s->bind(1, player);
+    s->bind(2, bound);
+    const bool row = s->step();
+    const bool failed = s->failed();
+    date = row ? std::optional<std::int64_t>(s->int64(0)) : std::nullopt;
+    s->reset();
+    return !failed;
+  };
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::optional<std::int64_t> date;
+  if (range.lo != kMin) {
+    if (!seek("SELECT sessionDate" + from +
+                  " WHERE playerName = ?1 AND sessionDate >= ?2 ORDER BY sessionDate LIMIT 1",
+              range.lo, date))
+      return false;
+    if (!date) {
+      range = {kMax, kMin};
+      return true;
+    }
+    range.lo = *date;
+  }
+  if (range.hi != kMax) {
+    if (!seek("SELECT sessionDate" + from +
+                  " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC LIMIT 1",
+              range.hi, date))
+      return false;
+    if (!date) {
+      range = {kMax, kMin};
+      return true;
+    }
+    range.hi = *date;
+  }
+  return true;
+}
+
+bool StatsReader::readSums(sql::Connection& c, int table, int cls, DateRange range,
+                           std::uint32_t kinds, std::string_view player, TableSums& out) {
   const int streetIndex = table / kPosCount;
-  const int cls = classIndex(interval.tableClass);
-  const IntervalPredicate pred = intervalPredicate(interval);
   kinds &= kindsOfStreet(streetIndex);
   kinds &= ~kindBit(Kind::SSP);  // SSP's counter is the hand count, always summed
 
@@ -113,25 +223,16 @@ bool StatsReader::readSums(const StatsInterval& interval, int table, std::uint32
       text += ", SUM(" + sql::quoteIdentifier(kindColumn(static_cast<Kind>(k), cls)) + ")";
   text += " FROM ";
   text += sql::quoteIdentifier(statisticsTableName(streetIndex, table % kPosCount));
-  text += " WHERE ";
-  text += predicateSql(pred);
+  text += " WHERE playerName = ?1 AND sessionDate BETWEEN ?2 AND ?3";
 
-  sql::Connection* c = connection();
-  if (!c) {
-    logFailure("the statistics store cannot be opened");
-    return false;
-  }
-  sql::Statement* s = c->cached(text, kTag);
-  if (!s) {
-    logFailure("a statistics table cannot be read");
-    return false;
-  }
-  bindInterval(*s, pred, interval, player);
+  sql::Statement* s = c.cached(text, kTag);
+  if (!s) return false;
+  s->bind(1, player);
+  s->bind(2, range.lo);
+  s->bind(3, range.hi);
   ++selects_;
-  bool row = s->step();
-  if (!row) {
+  if (!s->step()) {
     s->reset();
-    logFailure("a statistics query failed");
     return false;
   }
   out = TableSums{};
@@ -142,24 +243,70 @@ bool StatsReader::readSums(const StatsInterval& interval, int table, std::uint32
   int col = 2;
   for (int k = 0; k < kKindCount; ++k)
     if (kinds & (1u << k)) out.byKind[static_cast<std::size_t>(k)] = s->int64(col++);
-  // Reset at once: a statement left on its row would hold the read snapshot
-  // and hide the import's later commits from this reader.
   s->reset();
+  return true;
+}
+
+bool StatsReader::lookUp(const StatsInterval& interval, int table, std::uint32_t needed,
+                         std::string_view player, TableSums& out) {
+  sql::Connection* c = connection();
+  if (!c) {
+    logFailure("the statistics store cannot be opened");
+    return false;
+  }
+  ReadTransaction txn(*c);
+  if (!checkVersion(*c)) {
+    logFailure("the statistics store cannot be read");
+    return false;
+  }
+  DateRange range = dateRange(interval);
+  if (!range.empty() && !snap(*c, table, player, range)) {
+    logFailure("a statistics table cannot be read");
+    return false;
+  }
+  if (range.empty()) {
+    // No row in the interval: every sum is 0.
+    out = TableSums{};
+    out.kinds = kAllKinds;
+    return true;
+  }
+  const int cls = classIndex(interval.tableClass);
+  std::string key = cacheKey(table, cls, range, player);
+  auto it = cache_.find(key);
+  if (it != cache_.end() && (it->second.kinds & needed) == needed) {
+    out = it->second;
+    return true;
+  }
+  // A run reads every kind it asks for at once; a lone query its own.
+  std::uint32_t kinds = runDepth_ > 0 ? (runKinds_ | needed) : needed;
+  if (it != cache_.end()) kinds &= ~it->second.kinds;
+  TableSums sums;
+  if (!readSums(*c, table, cls, range, kinds | needed, player, sums)) {
+    logFailure("a statistics query failed");
+    return false;
+  }
   failureLogged_ = false;
+  if (it != cache_.end()) {
+    merge(it->second, sums);
+    out = it->second;
+    return true;
+  }
+  if (cache_.size() >= kMemoLimit) cache_.clear();
+  cache_.emplace(std::move(key), sums);
+  out = sums;
   return true;
 }
 
 const TableSums* StatsReader::tableSums(const StatsInterval& interval, int table,
                                         std::uint32_t needed, std::string_view player) {
-  if (runDepth_ == 0) return readSums(interval, table, needed, player, scratch_) ? &scratch_ : nullptr;
-  std::string key = memoKey(interval, table, player);
-  auto it = memo_.find(key);
-  if (it != memo_.end() && (it->second.kinds & needed) == needed) return &it->second;
-  std::uint32_t kinds = runKinds_ | needed | (it != memo_.end() ? it->second.kinds : 0u);
+  if (runDepth_ == 0) return lookUp(interval, table, needed, player, scratch_) ? &scratch_ : nullptr;
+  std::string key = passKey(interval, table, player);
+  auto it = pass_.find(key);
+  if (it != pass_.end() && (it->second.kinds & needed) == needed) return &it->second;
   TableSums sums;
-  if (!readSums(interval, table, kinds, player, sums)) return nullptr;
-  if (memo_.size() >= kMemoLimit) memo_.clear();
-  auto [pos, inserted] = memo_.insert_or_assign(std::move(key), sums);
+  if (!lookUp(interval, table, needed, player, sums)) return nullptr;
+  if (pass_.size() >= kMemoLimit) pass_.clear();
+  auto [pos, inserted] = pass_.insert_or_assign(std::move(key), sums);
   return &pos->second;
 }
 

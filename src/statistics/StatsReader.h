@@ -5,11 +5,19 @@
 // settings, and the engine that sums counters over the player's rows.
 //
 // A query sums one counter of one table (street x position) over the
-// player's rows that the interval selects. Within a run (StatsRun) the
-// reader answers every query on the same player, interval, class and table
-// from one SELECT that sums all the counters the run asks for, so a HUD
-// pass or a pane run scans each of the player's tables once. Outside a run
-// every query is one SELECT of its own counter.
+// player's rows that the interval selects. The reader keeps the sums it has
+// read, per (player, rows selected, class, table), for as long as the store
+// is unchanged: every read first asks the store whether another connection
+// committed since the last one (PRAGMA data_version) and drops everything
+// kept when it did. The rows an interval selects are told by the dates of
+// the first and last of them, so a live HUD interval whose earliest date
+// moves with the clock finds its sums again while no session enters or
+// leaves it.
+//
+// Within a run (StatsRun) a table's sums are read for every counter the run
+// asks for in one SELECT, so a HUD pass or a pane run scans each of the
+// player's tables at most once, and not at all while the store is
+// unchanged. Outside a run a query reads only its own counter.
 //
 // A reader belongs to one thread: the first query binds it, and a debug
 // build asserts that no other thread queries it afterwards.
@@ -91,13 +99,21 @@ class StatsReader {
   void endRun();
   bool inRun() const { return runDepth_ > 0; }
 
-  // SELECT statements run so far (for tests and the benchmark).
+  // Drops every kept sum, so the next query reads the store.
+  void forgetSums();
+
+  // Sum SELECTs run so far (for tests and the benchmark); the date lookups
+  // and the store-change check are not counted.
   std::uint64_t selectCount() const { return selects_; }
 
  private:
   const TableSums* tableSums(const StatsInterval& interval, int table, std::uint32_t needed,
                              std::string_view player);
-  bool readSums(const StatsInterval& interval, int table, std::uint32_t kinds,
+  bool lookUp(const StatsInterval& interval, int table, std::uint32_t needed,
+              std::string_view player, TableSums& out);
+  bool checkVersion(sql::Connection& c);
+  bool snap(sql::Connection& c, int table, std::string_view player, DateRange& range);
+  bool readSums(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
                 std::string_view player, TableSums& out);
   sql::Connection* connection();
   void checkThread();
@@ -108,7 +124,13 @@ class StatsReader {
   StatsInterval interval_;
   int runDepth_ = 0;
   std::uint32_t runKinds_ = kAllKinds;
-  std::unordered_map<std::string, TableSums> memo_;
+  // Sums kept while the store is unchanged, by (table, class, date range of
+  // the rows, player).
+  std::unordered_map<std::string, TableSums> cache_;
+  std::optional<std::int64_t> dataVersion_;
+  // The sums a run has answered from, by (table, class, interval, player):
+  // a run asks again without going to the store.
+  std::unordered_map<std::string, TableSums> pass_;
   TableSums scratch_;
   bool failureLogged_ = false;
   std::uint64_t selects_ = 0;
@@ -118,7 +140,8 @@ class StatsReader {
 
 // One run of a worker: the queries made while it lives share one SELECT per
 // (player, interval, class, table), summing the counters of `kinds` (and of
-// any other kind asked for). The sums are dropped when the run ends.
+// any other kind asked for), and answer again from it without asking the
+// store whether it changed.
 class StatsRun {
  public:
   explicit StatsRun(StatsReader& reader, std::uint32_t kinds = kAllKinds) : reader_(reader) {

@@ -314,9 +314,11 @@ TEST(StatisticQueriesRun, AFullSetOfOnePositionScansEachTableOnce) {
       }
     }
   };
-  std::vector<std::int32_t> alone, inRun;
-  fullSet(alone);
-  const auto before = pane.selectCount();
+  std::vector<std::int32_t> alone, inRun, again;
+  fullSet(alone);  // lone queries: each reads its own counter
+  // Another player's commit changes the store: nothing kept is used.
+  store.insert(0, 8, "Other", "s0", 100, {{"AIA", 5}});
+  auto before = pane.selectCount();
   {
     StatsRun run(pane);
     fullSet(inRun);
@@ -324,14 +326,65 @@ TEST(StatisticQueriesRun, AFullSetOfOnePositionScansEachTableOnce) {
   EXPECT_EQ(inRun, alone);
   EXPECT_EQ(pane.selectCount() - before, 6u);  // Preflop..River, AllStreets, Showdown
 
-  // A new run sees rows committed after the last one.
+  // The store unchanged, the next pass reads nothing.
+  before = pane.selectCount();
+  {
+    StatsRun run(pane);
+    fullSet(again);
+  }
+  EXPECT_EQ(again, alone);
+  EXPECT_EQ(pane.selectCount(), before);
+
+  // A new run, and a lone query, see rows committed after the last one.
+  const std::int32_t aip = alone[static_cast<std::size_t>((static_cast<int>(Kind::AIP) * 5 + 4) * 3)];
   store.insert(0, 8, "Hero", "late", 500, {{"AIA", 1000}});
-  StatsRun run(pane);
+  {
+    StatsRun run(pane);
+    std::int32_t s = 0, h = 0;
+    EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, 4), aip + 1000);
+    EXPECT_EQ(s, 4);
+  }
+  store.insert(0, 8, "Hero", "later", 600, {{"AIA", 10000}});
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, 4), alone[static_cast<std::size_t>(
-                                                   (static_cast<int>(Kind::AIP) * 5 + 4) * 3)] +
-                                                1000);
-  EXPECT_EQ(s, 4);
+  EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, 4), aip + 11000);
+  EXPECT_EQ(s, 5);
+}
+
+// The live HUD's earliest date moves with the clock on every pass: its sums
+// are kept while no session enters or leaves the interval, and the bounds
+// still select exactly their sessions.
+TEST(StatisticQueriesRun, AMovingLiveIntervalKeepsItsSumsUntilASessionLeavesIt) {
+  StatsStore store;
+  store.begin();
+  for (int i = 0; i < 4; ++i) {
+    store.insert(0, 0, "Hero", "s" + std::to_string(i), 1000 * (i + 1),
+                 {{"VCA", 1 << i}, {"handCount", 10}});
+    store.insert(1, 0, "Hero", "s" + std::to_string(i), 1000 * (i + 1), {{"handCount", 10}});
+  }
+  store.commit();
+  auto& q = store.queries();
+  auto& hud = q.hudReader();
+  struct Step {
+    std::int64_t earliest;
+    std::int32_t vcp;      // sessions 2000, 3000, 4000 are 2, 4, 8
+    bool reads;            // whether the pass goes to the store
+  };
+  const Step steps[] = {
+      {1500, 2 | 4 | 8, true},  {1560, 2 | 4 | 8, false}, {2000, 2 | 4 | 8, false},
+      {2001, 4 | 8, true},      {2999, 4 | 8, false},     {4001, 0, false},
+      {0, 15, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.earliest);
+    hud.setInterval({step.earliest, 0, 0, false, 2});
+    const auto before = hud.selectCount();
+    StatsRun run(hud);
+    std::int32_t s = 0, h = 0;
+    EXPECT_EQ(q.getVCPAP("Hero", 0, s, h, 2), step.vcp);
+    EXPECT_EQ(q.getSSPAP("Hero", 1, s, h, 2), 10 * __builtin_popcount(step.vcp));
+    EXPECT_EQ(s, __builtin_popcount(step.vcp));
+    EXPECT_EQ(hud.selectCount() > before, step.reads);
+  }
 }
 
 TEST(StatisticQueriesRun, ARunAskedForFewKindsStillAnswersTheOthers) {
