@@ -148,10 +148,19 @@ std::string relaunch(PrefStore& prefs, const std::function<void()>& quit,
   prefs.set("relaunched", "1");
   prefs.sync();
   std::string error;
-  std::vector<std::string> args = {executable};
+  // The program's own file by its name, so the successor keeps the
+  // program's process name; a file replaced since the start (the link then
+  // names a deleted file) is still reached through the link itself.
+  std::string path = executable;
+  if (executable == "/proc/self/exe") {
+    std::error_code ec;
+    const fs::path real = fs::read_symlink(executable, ec);
+    if (!ec && real.is_absolute() && fs::is_regular_file(real, ec)) path = real.string();
+  }
+  std::vector<std::string> args = {path};
   args.insert(args.end(), arguments.begin(), arguments.end());
   args.push_back(std::to_string(getpid()));
-  if (!executable.empty() && spawnProcess(executable, args, &error) < 0) {
+  if (!executable.empty() && spawnProcess(path, args, &error) < 0) {
     prefs.remove("relaunched");
     prefs.sync();
     error = "Tarnwick could not be started again: " + error;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/SessionFile.h"
 #include "import/SessionGrouping.h"
@@ -148,7 +149,7 @@ TEST_F(DriverTest, TwoTablesInOneFileAreTwoSessions) {
   EXPECT_TRUE(sd_.entry("Beta Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:02:00 ET"));
 }
 
-TEST_F(DriverTest, RefusedStoreDropsTheEntryAndKeepsTheFilesSkipped) {
+TEST_F(DriverTest, RefusedStoreKeepsTheFilesSkippedUntilTheyAreReadAgain) {
   write(hh_ / "a.txt", psHand(1));
   stores_.refuse = true;
   auto d = driver();
@@ -157,6 +158,16 @@ TEST_F(DriverTest, RefusedStoreDropsTheEntryAndKeepsTheFilesSkipped) {
   EXPECT_EQ(d->lastCounts().skippedSessions, 1);
   EXPECT_TRUE(sd_.sessionIds().empty());
   EXPECT_TRUE(sd_.isSkipped("a.txt"));
+
+  // Later imports pass the file over, even once the store would take it.
+  stores_.refuse = false;
+  d->parseHistoryFiles(ImportDriver::Sender::Menu);
+  EXPECT_FALSE(d->lastCounts().ran);
+  // Read again on request, it is imported and leaves "skipped".
+  EXPECT_EQ(rebuildSkipped(sd_, [&] { d->parseHistoryFiles(ImportDriver::Sender::Menu); }), "");
+  EXPECT_EQ(d->lastCounts().newSessions, 1);
+  EXPECT_EQ(stores_.stored.size(), 1u);
+  EXPECT_FALSE(sd_.isSkipped("a.txt"));
 }
 
 TEST_F(DriverTest, OneImportAtATime) {
