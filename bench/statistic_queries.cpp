@@ -19,6 +19,13 @@
 // queries one by one; the 24 kinds at street 0 only; an opponent's career
 // query; a 30-day live query; a live 1-day pass whose earliest date moves
 // with the clock; and the first query on a fresh connection.
+//
+// Where a scan's time goes: the plan is a range search on the clustered
+// primary key (no second lookup, no sort), so the cost is SQLite's work per
+// row: stepping the 20,000 rows (about 2 ms), decoding the record header of
+// 139 columns up to the deepest column read, and one column read and one
+// aggregate step per summed counter (about 0.6 ms per counter). A table of
+// the full set sums 22 counters, about 15-20 ms.
 
 #include <sys/stat.h>
 #include <time.h>
@@ -293,7 +300,7 @@ int main(int argc, char** argv) {
     std::printf("  first query on a new connection (file in the OS cache): %8.2f ms\n", firstMs);
     std::printf("  median of repeated runs, file in the OS cache:              wall ms    cpu ms\n");
     auto line = [](const char* what, Timing t) {
-      std::printf("    %-54s %8.2f  %8.2f\n", what, t.wall, t.cpu);
+      std::printf("    %-54s %8.3f  %8.3f\n", what, t.wall, t.cpu);
     };
     std::printf("  after a store change (a commit before each repeat):\n");
     line("hero career, one kind and position (getB3PAP)", oneCold);

@@ -112,6 +112,10 @@ sql::Connection* StatsReader::connection() {
     c->exec("PRAGMA mmap_size = 1073741824", kTag);
     c->exec("PRAGMA cache_size = -16384", kTag);
     tuned_ = c->handle();
+    // data_version numbers belong to one connection: sums kept from
+    // another one cannot be checked against them.
+    forgetSums();
+    dataVersion_.reset();
   }
   return c;
 }

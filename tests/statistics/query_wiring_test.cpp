@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -94,44 +95,56 @@ TEST_F(QueryWiringTest, EveryNamedQuerySumsItsOwnTableAndColumn) {
   ASSERT_EQ(selectors.size(), 240u);
 
   const char* suffixOf[] = {"A", "F", "S", "H"};
-  for (const std::string& selector : selectors) {
-    SCOPED_TRACE(selector);
-    // "getRAHJ:street:..." -> kind "RA", position "HJ".
-    const std::string name = selector.substr(3, selector.find(':') - 3);
-    const std::string kindName = name.substr(0, name.size() - 2);
-    const std::string posName = name.substr(name.size() - 2);
-    ASSERT_TRUE(meanings().count(kindName));
-    ASSERT_TRUE(positionIndex().count(posName));
-    const Meaning& m = meanings().at(kindName);
-    const bool showdownMember = m.street == Meaning::Showdown;
-    EXPECT_EQ(selector.find(":street:") == std::string::npos, showdownMember);
+  // Lone queries read their own column; inside runs one SELECT sums every
+  // column of a table, and each query takes its own from that result.
+  for (bool inRun : {false, true}) {
+    SCOPED_TRACE(inRun ? "inside runs" : "lone queries");
+    std::optional<statistics::StatsRun> hudRun, paneRun;
+    store_.queries().hudReader().forgetSums();
+    store_.queries().paneReader().forgetSums();
+    if (inRun) {
+      hudRun.emplace(store_.queries().hudReader());
+      paneRun.emplace(store_.queries().paneReader());
+    }
+    for (const std::string& selector : selectors) {
+      SCOPED_TRACE(selector);
+      // "getRAHJ:street:..." -> kind "RA", position "HJ".
+      const std::string name = selector.substr(3, selector.find(':') - 3);
+      const std::string kindName = name.substr(0, name.size() - 2);
+      const std::string posName = name.substr(name.size() - 2);
+      ASSERT_TRUE(meanings().count(kindName));
+      ASSERT_TRUE(positionIndex().count(posName));
+      const Meaning& m = meanings().at(kindName);
+      const bool showdownMember = m.street == Meaning::Showdown;
+      EXPECT_EQ(selector.find(":street:") == std::string::npos, showdownMember);
 
-    for (int thread : {2, 4}) {
-      for (int street : {-1, 0, 1, 2, 3, 4, 5, 6}) {
-        for (int playersLeft : {-1, 0, 1, 2, 3, 4}) {
-          store_.queries().readerForThread(thread)->setInterval(
-              {0, 0, playersLeft, /*career*/ true, /*calc*/ 0});
-          int expStreet = street >= 1 && street <= 4 ? street : 0;
-          if (m.street == Meaning::ElseShowdown && expStreet == 0) expStreet = 5;
-          if (m.street == Meaning::Showdown) expStreet = 5;
-          const int table = expStreet * 10 + positionIndex().at(posName);
-          const int cls = playersLeft >= 1 && playersLeft <= 3 ? playersLeft : 0;
-          const auto& cols = statisticsCounterColumns(expStreet, table % 10);
-          std::int64_t expected;
-          if (m.stem.empty()) {
-            expected = 2 * cellCode(table, kHandCountCode + cls);
-          } else {
-            auto it = std::find(cols.begin(), cols.end(), m.stem + suffixOf[cls]);
-            ASSERT_NE(it, cols.end());
-            expected = 2 * cellCode(table, static_cast<int>(it - cols.begin()));
+      for (int thread : {2, 4}) {
+        for (int street : {-1, 0, 1, 2, 3, 4, 5, 6}) {
+          for (int playersLeft : {-1, 0, 1, 2, 3, 4}) {
+            store_.queries().readerForThread(thread)->setInterval(
+                {0, 0, playersLeft, /*career*/ true, /*calc*/ 0});
+            int expStreet = street >= 1 && street <= 4 ? street : 0;
+            if (m.street == Meaning::ElseShowdown && expStreet == 0) expStreet = 5;
+            if (m.street == Meaning::Showdown) expStreet = 5;
+            const int table = expStreet * 10 + positionIndex().at(posName);
+            const int cls = playersLeft >= 1 && playersLeft <= 3 ? playersLeft : 0;
+            const auto& cols = statisticsCounterColumns(expStreet, table % 10);
+            std::int64_t expected;
+            if (m.stem.empty()) {
+              expected = 2 * cellCode(table, kHandCountCode + cls);
+            } else {
+              auto it = std::find(cols.begin(), cols.end(), m.stem + suffixOf[cls]);
+              ASSERT_NE(it, cols.end());
+              expected = 2 * cellCode(table, static_cast<int>(it - cols.begin()));
+            }
+            std::int32_t sessions = 0, hands = 0;
+            std::int32_t got =
+                store_.queries().callNamed(selector, "Hero", street, sessions, hands, thread);
+            ASSERT_EQ(got, expected) << "thread " << thread << " street " << street
+                                     << " players_left " << playersLeft;
+            EXPECT_EQ(sessions, 2);
+            EXPECT_EQ(hands, m.stem.empty() ? 0 : 2 * cellCode(table, kHandCountCode + cls));
           }
-          std::int32_t sessions = 0, hands = 0;
-          std::int32_t got =
-              store_.queries().callNamed(selector, "Hero", street, sessions, hands, thread);
-          ASSERT_EQ(got, expected) << "thread " << thread << " street " << street
-                                   << " players_left " << playersLeft;
-          EXPECT_EQ(sessions, 2);
-          EXPECT_EQ(hands, m.stem.empty() ? 0 : 2 * cellCode(table, kHandCountCode + cls));
         }
       }
     }
