@@ -716,7 +716,10 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   const ImportEndPlan plan = planEndOfImport(in);
   keyboard_parse_ = false;
   if (plan.clearFirstLaunchMessage) first_launch_message_up_ = false;
-  if (plan.message.table) setTableMessage(QString::fromStdString(*plan.message.table));
+  if (plan.message.table)
+    setTableMessage(QString::fromStdString(*plan.message.table));
+  else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage))
+    setTableMessage(QString());  // the import is over, whatever it found
   if (counts.newSessions > 0)
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
   // The first run's windows put the main window away; it comes back at the

@@ -15,6 +15,7 @@
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/WickController.h"
+#include "import/ImportDriver.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick::testing {
@@ -135,6 +136,41 @@ TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {
   EXPECT_FALSE(traced(c, "relaunchScheduled"));
   EXPECT_TRUE(rig.exits.empty());
   c.quit();
+}
+
+TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
+  ControllerRig rig;
+  rig.relaunchDelayMs = 50;
+  WickController& c = rig.launch();
+  rig.import->requestStop();
+  ASSERT_TRUE(spinUntil([&] { return !rig.import->isRunning(); }));
+
+  // Nothing found: the progress message goes, nothing else happens.
+  c.setTableMessage("\nImporting sessions...");
+  c.importDidFinish(ImportCounts{});
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "");
+  EXPECT_FALSE(c.relaunchPending());
+
+  // New sessions into a list that was empty at start-up: counts shown and
+  // added by kind, then the program starts again; no import starts meanwhile.
+  ImportCounts counts;
+  counts.newSessions = 3;
+  counts.kinds[0] = 1;  // real cash
+  counts.kinds[1] = 1;  // real tournament
+  counts.kinds[2] = 1;  // play cash
+  c.importDidFinish(counts);
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "\n3 new sessions\n0 total sessions\n");
+  EXPECT_EQ(rig.supportOnDisk().str("type0"), "1");
+  EXPECT_EQ(rig.supportOnDisk().str("type2"), "1");
+  EXPECT_EQ(c.cashSessionCount(), 2);
+  EXPECT_EQ(c.tournamentSessionCount(), 1);
+  EXPECT_TRUE(c.relaunchPending());
+  const size_t starts = rig.import->starts.size();
+  c.mainWindow()->newfiles_action->trigger();
+  EXPECT_EQ(rig.import->starts.size(), starts);
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  EXPECT_EQ(rig.prefs->values["relaunched"], "1");
+  EXPECT_EQ(rig.exits, std::vector<int>{0});
 }
 
 }  // namespace
