@@ -69,7 +69,7 @@ bool ImportWindows::ask(
     std::lock_guard g(questions_mutex_);
     questions_.push_back(q);
   }
-  auto open = [this, q, &make, overMainWindow] {
+  auto open = [this, q, make, overMainWindow] {
     QWidget* parent = overMainWindow && parent_ ? parent_() : nullptr;
     QPushButton* yes = nullptr;
     QMessageBox* box = make(parent, &yes);
