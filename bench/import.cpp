@@ -35,13 +35,22 @@ struct RunResult {
   int sessions = 0;
   int64_t hands = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system time of the process over the import
 };
+
+double cpuSecondsNow() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One import of `history` into `data`, timed from opening the stores to
 // closing them.
 RunResult importOnce(const std::string& data, const std::string& history) {
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSecondsNow();
   {
     SupportDict sd(data);
     sd.readSupportDict();
@@ -58,6 +67,7 @@ RunResult importOnce(const std::string& data, const std::string& history) {
     sd.writeSupportDict();
     delegate.applicationShouldTerminate();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = cpuSecondsNow() - cpuStart;
     // Hands stored: counted from the session files, outside the timing.
     for (const auto& [id, entry] : sd.entries()) {
       if (entry.hasError()) continue;
@@ -138,13 +148,15 @@ int main(int argc, char** argv) {
   std::printf("               %.2f s, %.0f hands/s, peak memory %.1f MB\n", first.seconds,
               first.seconds > 0 ? static_cast<double>(first.hands) / first.seconds : 0.0,
               static_cast<double>(peakKilobytes()) / 1024.0);
+  std::printf("               cpu %.2f s, %.0f hands per cpu second\n", first.cpuSeconds,
+              first.cpuSeconds > 0 ? static_cast<double>(first.hands) / first.cpuSeconds : 0.0);
   std::fflush(stdout);
 
   const RunResult second = importOnce(data, history);
   std::printf("second import (unchanged folder): sessions new %d, updated %d, skipped %d; "
-              "%.2f s\n",
+              "%.2f s (cpu %.2f s)\n",
               second.counts.newSessions, second.counts.updatedSessions,
-              second.counts.skippedSessions, second.seconds);
+              second.counts.skippedSessions, second.seconds, second.cpuSeconds);
   std::printf("peak memory %.1f MB\n", static_cast<double>(peakKilobytes()) / 1024.0);
 
   if (!keep) {

@@ -208,7 +208,7 @@ SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
       dataFolder_(contexts.dataFolder().string()) {}
 
 bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* updated,
-                                           bool* added) {
+                                           bool* added, const PlistValue* sessionFile) {
   bool ignoredUpdated = false, ignoredAdded = false;
   if (!updated) updated = &ignoredUpdated;
   if (!added) added = &ignoredAdded;
@@ -250,17 +250,21 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     return true;
   };
 
-  const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
-  std::optional<PlistValue> file;
-  if (!path.empty()) file = PlistValue::readFile(path);
-  if (!file || !file->isDict()) return abandon(Abandon::NoFile);
+  std::optional<PlistValue> readBack;
+  if (!sessionFile) {
+    const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
+    if (!path.empty()) readBack = PlistValue::readFile(path);
+    if (readBack) sessionFile = &*readBack;
+  }
+  if (!sessionFile || !sessionFile->isDict()) return abandon(Abandon::NoFile);
+  const PlistValue& file = *sessionFile;
 
   SessionRow session;
   std::vector<PlayerRow> players;
-  if (Abandon why = readSessionRecords(*file, *entry, sessionId, *sessionDate, session, players);
+  if (Abandon why = readSessionRecords(file, *entry, sessionId, *sessionDate, session, players);
       why != Abandon::None)
     return abandon(why);
-  readBusts(*file, *dictAt(*file, "0"), session.lasthand, session);
+  readBusts(file, *dictAt(file, "0"), session.lasthand, session);
 
   bool insertFailed = false;
   const std::int64_t sessionRowid = unit->insertSession(session);
@@ -273,7 +277,7 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
 
   HandLoopEnd end = HandLoopEnd::Normal;
-  if (!insertFailed) end = storeHands(*file, *unit, sessionRowid, session.type == "Cash");
+  if (!insertFailed) end = storeHands(file, *unit, sessionRowid, session.type == "Cash");
 
   if (end == HandLoopEnd::SessionFailure) {
     context_.reset();

@@ -50,8 +50,11 @@ class SessionWriter {
   //   false, neither:  the entry lacks "dt", "pn", "sn" or "st", the shard
   //                    cannot be opened, a hand failed the whole session, or
   //                    the commit failed.
-  // Both flags are always set.
-  bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added);
+  // Both flags are always set. `sessionFile`, when given, is the session
+  // file's property list as the parser just wrote it; otherwise the file is
+  // read from the data folder.
+  bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
+                              const PlistValue* sessionFile = nullptr);
 
   // Makes the stored record of `sessionId` the current session record for
   // the writers that run after the store; false (and no current record)

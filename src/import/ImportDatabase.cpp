@@ -8,8 +8,9 @@ ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supp
       results_(delegate.stores()) {}
 
 void ImportDatabase::fillHooks(ImportHooks& h) {
-  h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added) {
-    return writer_.updateSessionsDatabase(id, updated, added);
+  h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
+                                    const PlistValue* sessionFile) {
+    return writer_.updateSessionsDatabase(id, updated, added, sessionFile);
   };
   h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
     return writer_.getAndRetainSessionsObjectFor(id);

@@ -465,6 +465,9 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     int code = 0;
     HandBuilder hand;
     PlistValue scratch = PlistValue::dict();
+    // The session file as the parser wrote it: the stores take it from here
+    // instead of reading the file back.
+    PlistValue sessionFile;
     if (site == kSiteTheta) {
       code = -10;
     } else if (gameType >= 1 && gameType <= 3) {
@@ -473,10 +476,11 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
         ps.setHandBuilder(&hand);
         ps.setLiveFile(live);
         ps.parsePokerStars(group.lines, name, dataFolder_, scratch, hud, code);
+        sessionFile = ps.takeSessionPlist();
       } else {
         ParseFullTilt ft(hand);
         ft.setLocaleFromSite(site);
-        ft.parseFullTilt(group.lines, name, dataFolder_, scratch, hud, code, live);
+        ft.parseFullTilt(group.lines, name, dataFolder_, scratch, hud, code, live, &sessionFile);
       }
     } else if (gameType >= 11 && gameType <= 14) {
       if (site == kSitePokerStars)
@@ -533,8 +537,9 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     sd_.writeSupportDict();
 
     bool updatedFlag = false, addedFlag = false;
+    const PlistValue* written = sessionFile.isDict() ? &sessionFile : nullptr;
     bool ok = hooks_.updateSessionsDatabase &&
-              hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag);
+              hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
       if (!stored) sd_.removeEntry(name);
       sd_.writeSupportDict();
@@ -611,13 +616,15 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     if (group.cash && hooks_.updateResultsDatabase) {
       auto e = sd_.entry(name);
       if (e && e->get("st") == "Cash") {
-        auto file = PlistValue::readFile(sessionFilePath(dataFolder_, e->get("dt"), name));
+        std::optional<PlistValue> readBack;
+        if (!written)
+          readBack = PlistValue::readFile(sessionFilePath(dataFolder_, e->get("dt"), name));
+        const PlistValue* file = written ? written : readBack ? &*readBack : nullptr;
         bool fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
         int duration = file ? sessionDuration(*file, fullTilt) : -1;
         PlistValue results = PlistValue::dict();
         results.set("pd", PlistValue::dict());
-        createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration,
-                                        results);
+        createResultsDictForCashSession(name, e->plist(), file, duration, results);
         hooks_.updateResultsDatabase(results);
       }
     }

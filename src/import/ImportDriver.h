@@ -42,7 +42,11 @@ using LiveSessions = std::map<std::string, std::map<std::string, std::string>>;
 // only fill what it observes).
 struct ImportHooks {
   // Sessions, index, statistics and results stores (import thread).
-  std::function<bool(const std::string& id, bool* updated, bool* added)> updateSessionsDatabase;
+  // updateSessionsDatabase gets the session file's property list as the
+  // parser just wrote it (null: read the file).
+  std::function<bool(const std::string& id, bool* updated, bool* added,
+                     const PlistValue* sessionFile)>
+      updateSessionsDatabase;
   std::function<bool(const std::string& id)> getAndRetainSessionsObjectFor;
   std::function<void()> releaseSessionsObject;
   std::function<void(const std::string& id)> updateIndexDatabase;

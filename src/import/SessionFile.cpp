@@ -361,12 +361,15 @@ SessionFile SessionFile::fromPlist(const PlistValue& root) {
   return f;
 }
 
-bool SessionFile::write(const std::string& path, std::string* error) const {
+bool SessionFile::write(const std::string& path, std::string* error, PlistValue* written) const {
   if (path.empty()) {
     if (error) *error = "no session file path";
     return false;
   }
-  return toPlist().writeFile(path, PlistValue::Format::Binary, error);
+  PlistValue root = toPlist();
+  if (!root.writeFile(path, PlistValue::Format::Binary, error)) return false;
+  if (written) *written = std::move(root);
+  return true;
 }
 
 std::optional<SessionFile> SessionFile::read(const std::string& path) {

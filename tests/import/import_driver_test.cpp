@@ -22,7 +22,8 @@ struct FakeStores {
   bool refuse = false;
   ImportHooks hooks() {
     ImportHooks h;
-    h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added) {
+    h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
+                                      const PlistValue*) {
       *updated = *added = false;
       if (refuse) return false;
       stored.push_back(id);
