@@ -84,6 +84,46 @@ void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistV
   }
 }
 
+void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, PlistValue& playerDict) {
+  std::array<int64_t, kMaxPlayers> result{};
+  std::array<int64_t, kMaxPlayers> hands{};
+  const int64_t handCount = file.header.hc.value_or(0);
+
+  for (int64_t n = 1; n <= handCount && static_cast<size_t>(n) <= file.hands.size(); ++n) {
+    const SessionHand& hand = file.hands[static_cast<size_t>(n) - 1];
+    if (hand.streets.empty()) continue;
+
+    int seatPlayer[10];
+    for (int seat = 0; seat < 10; ++seat) seatPlayer[seat] = playerNumber(hand.seatPlayers[seat]);
+    for (int seat = 0; seat < 10; ++seat) {
+      const SessionSeatHeader& s = hand.header.seats[seat];
+      if (s.present && s.ch != 0 && seatPlayer[seat] >= 0) result[seatPlayer[seat]] += s.ch;
+    }
+
+    // Seats marked sitting out before the blinds are not dealt in.
+    bool sittingOut[10] = {};
+    const auto& street = hand.streets[0];
+    for (size_t a = 0; a < street.size() && a < size_t(kSessionReaderMaxStreetRecords); ++a) {
+      const int code = street[a].ac;
+      if (code == 1 || code == 2 || code == 0 || code == 99) break;
+      if (code == 23) {
+        const int seat = street[a].pl == -1 ? 0 : street[a].pl;
+        if (seat >= 0 && seat <= 9) sittingOut[seat] = true;
+      }
+    }
+    for (int seat = 0; seat < 10; ++seat)
+      if (!sittingOut[seat] && seatPlayer[seat] >= 0) ++hands[seatPlayer[seat]];
+  }
+
+  for (size_t i = 0; i < file.players.size() && i < size_t(kMaxPlayers); ++i) {
+    PlistValue record = PlistValue::dict();
+    record.set("pn", file.players[i].pn);
+    record.set("rs", std::to_string(result[i]));
+    record.set("hc", std::to_string(hands[i]));
+    playerDict.set(SessionFile::playerKey(static_cast<int>(i)), std::move(record));
+  }
+}
+
 void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std::string& sessionId,
                                        const PlistValue* entry, PlistValue& playerDict) {
   if (!entry || entry->str("st") != "Cash") return;

@@ -6,6 +6,8 @@
 
 namespace tarnwick {
 
+class SessionFile;
+
 // Cash-game results: each player's net result (cents) and hand count over a
 // cash session, summed from the per-hand stack changes of its session file.
 //
@@ -18,6 +20,9 @@ void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std:
 
 // The same from an already loaded session file.
 void populateCashGamePlayerResultsFromSessionFile(const PlistValue& sessionFile,
+                                                  PlistValue& playerDict);
+// The same from a session in memory, read as its session file would be.
+void populateCashGamePlayerResultsFromSessionFile(const SessionFile& session,
                                                   PlistValue& playerDict);
 
 }  // namespace tarnwick

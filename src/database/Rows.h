@@ -76,6 +76,7 @@ struct RangeRow {
   std::int64_t stack = 0;
   std::string tablename;
   RecordRef ref;  // set by reads
+  bool operator==(const RangeRow&) const = default;
 };
 
 struct PlayerRow {
@@ -85,6 +86,7 @@ struct PlayerRow {
   std::int64_t busthand = -1;  // -1: never busted out
   std::vector<RangeRow> ranges;  // by rangeid (filled by reads)
   RecordRef ref;
+  bool operator==(const PlayerRow&) const = default;
 };
 
 struct SessionRow {
@@ -105,6 +107,7 @@ struct SessionRow {
   SeatInts bust;                     // bust0 .. bust9
   std::vector<PlayerRow> players;    // by pxkey number (filled by reads)
   RecordRef ref;
+  bool operator==(const SessionRow&) const = default;
 };
 
 struct ActionRow {
@@ -186,6 +189,7 @@ struct HandRow {
   bool actionsLoaded = false;
 
   RecordRef ref;  // set by reads
+  bool operator==(const HandRow&) const = default;
 };
 
 // Options of a hand read: the columns wanted (handid always comes back), only

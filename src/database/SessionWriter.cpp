@@ -199,6 +199,261 @@ void readBusts(const PlistValue& file, const PlistValue& sessionHeader, std::int
     if (seen & (1u << s)) session.bust.set(s, numberAt(sessionHeader, k.bust[s]));
 }
 
+// What the hand loop reads of one hand record. Null pointers and empty
+// optionals stand for keys the record does not hold; numbers read 0 when
+// their key is absent.
+struct HandInput {
+  bool partial = false;  // "ph"
+  bool limit = false;    // "gt" "lh"
+  std::int64_t aa = 0, sa = 0, ba = 0, bi = 0, bt = 0, pc = 0;
+  std::optional<std::int64_t> si;
+  const std::string* hn = nullptr;
+  std::array<const std::string*, kSeatCount> seatPlayer{};  // street "0" "s<i>"
+  std::array<std::optional<std::int64_t>, kSeatCount> change{}, rake{};
+  std::array<bool, kSeatCount> sittingOut{};
+  std::array<std::int64_t, kSeatCount> stack{}, fold{};
+  std::array<const std::string*, kSeatCount> card0{}, card1{};
+  std::array<const std::string*, 4> madeHands{};
+  const std::string* board = nullptr;
+  int streets = 0;  // streets "0".. up to the first missing one
+};
+
+// An action record that makes an Actions record: the streets' records up to
+// the first missing one, one without a code or the end-of-street code 99,
+// less the records that are passed over.
+struct ActionInput {
+  int street = 0;
+  int number = 0;  // the record's number in its street
+  std::int64_t code = 0;
+  std::int64_t amount = 0;
+  bool hasSeat = false;
+  std::int64_t seat = 0;
+};
+
+}  // namespace
+
+// The hands of a session for the hand loop: from a session file's property
+// list, or from the session the parser has in memory.
+class SessionWriter::HandSource {
+ public:
+  virtual ~HandSource() = default;
+  virtual std::int64_t handCount() const = 0;
+  virtual std::int64_t tableSeats() const = 0;
+  // False when hand `n` is missing (it ends the hands).
+  virtual bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const = 0;
+};
+
+namespace {
+
+class PlistHands : public SessionWriter::HandSource {
+ public:
+  explicit PlistHands(const PlistValue& file) : file_(file), header_(*dictAt(file, "0")) {}
+  std::int64_t handCount() const override { return numberAt(header_, "hc"); }
+  std::int64_t tableSeats() const override { return numberAt(header_, "sc"); }
+
+  bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const override {
+    const Keys& k = keys();
+    const HandRecords rec = handRecords(file_, n);
+    if (!rec.header) return false;
+    const PlistValue& street0 = *rec.street0;
+    const PlistValue& header = *rec.header;
+    in = HandInput{};
+    in.partial = header.contains("ph");
+    in.limit = header.str("gt") == "lh";
+    in.aa = numberAt(header, "aa");
+    in.sa = numberAt(header, "sa");
+    in.ba = numberAt(header, "ba");
+    if (const PlistValue* si = header.find("si")) in.si = numberOf(si);
+    in.bi = numberAt(header, "bi");
+    in.bt = numberAt(header, "bt");
+    if (const PlistValue* hn = header.find("hn")) in.hn = &hn->asString();
+    in.pc = numberAt(header, "pc");
+    for (int s = 0; s < kSeatCount; ++s) {
+      if (const PlistValue* v = street0.find(k.seat[s])) in.seatPlayer[s] = &v->asString();
+      if (const PlistValue* ch = header.find(k.change[s])) in.change[s] = numberOf(ch);
+      if (const PlistValue* ra = header.find(k.rake[s])) in.rake[s] = numberOf(ra);
+      in.sittingOut[s] = header.contains(k.sittingOut[s]);
+      in.stack[s] = numberAt(header, k.seat[s]);
+      in.fold[s] = numberAt(header, k.fold[s]);
+      if (const PlistValue* h0 = header.find(k.card0[s])) in.card0[s] = &h0->asString();
+      if (const PlistValue* h1 = header.find(k.card1[s])) in.card1[s] = &h1->asString();
+    }
+    static constexpr std::array<std::string_view, 4> kMadeHandKeys = {"mh0", "mh1", "mh2", "mh3"};
+    for (std::size_t i = 0; i < kMadeHandKeys.size(); ++i)
+      if (const PlistValue* mh = header.find(kMadeHandKeys[i])) in.madeHands[i] = &mh->asString();
+    if (const PlistValue* bc = header.find("bc")) in.board = &bc->asString();
+
+    actions.clear();
+    for (int street = 0; street < 4; ++street) {
+      const PlistValue* rec2 = dictAt(*rec.hand, k.number[street]);
+      if (!rec2) break;
+      in.streets = street + 1;
+      for (int a = 1; a <= SessionWriter::kMaxActionsPerStreet; ++a) {
+        const PlistValue* action = dictAt(*rec2, k.number[a]);
+        if (!action) break;
+        const PlistValue* ac = action->find("ac");
+        if (!ac) break;
+        const std::int64_t code = numberOf(ac);
+        if (code == 99) break;
+        if (isPassedOver(code)) continue;
+        const PlistValue* pl = action->find("pl");
+        ActionInput in2;
+        in2.street = street;
+        in2.number = a;
+        in2.code = code;
+        in2.amount = numberAt(*action, "am");
+        in2.hasSeat = pl != nullptr;
+        in2.seat = pl ? numberOf(pl) : 0;
+        actions.push_back(in2);
+      }
+    }
+    return true;
+  }
+
+ private:
+  const PlistValue& file_;
+  const PlistValue& header_;
+};
+
+// The same reading of a session the parser holds, key by key as
+// SessionFile::toPlist writes it.
+class MemoryHands : public SessionWriter::HandSource {
+ public:
+  explicit MemoryHands(const SessionFile& file) : file_(file) {}
+  std::int64_t handCount() const override { return file_.header.hc.value_or(0); }
+  std::int64_t tableSeats() const override { return file_.header.sc.value_or(0); }
+
+  bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const override {
+    if (n < 1 || static_cast<std::size_t>(n) > file_.hands.size()) return false;
+    const SessionHand& hand = file_.hands[static_cast<std::size_t>(n) - 1];
+    if (hand.streets.empty()) return false;
+    const SessionHandHeader& h = hand.header;
+    in = HandInput{};
+    in.partial = h.ph;
+    in.limit = h.gt == "lh";
+    in.aa = h.aa > 0 ? h.aa : 0;
+    in.sa = h.sa;
+    in.ba = h.ba;
+    if (h.si) in.si = *h.si;
+    in.bi = h.bi;
+    in.bt = h.bt;
+    in.hn = &h.hn;
+    in.pc = h.pc;
+    for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s) {
+      if (!hand.seatPlayers[s].empty()) in.seatPlayer[s] = &hand.seatPlayers[s];
+      const SessionSeatHeader& seat = h.seats[s];
+      if (!seat.present) continue;
+      if (seat.ch != 0) in.change[s] = seat.ch;
+      if (seat.ra) in.rake[s] = *seat.ra;
+      in.sittingOut[s] = seat.so;
+      in.stack[s] = seat.s;
+      in.fold[s] = seat.f;
+      in.card0[s] = &seat.h0;
+      in.card1[s] = &seat.h1;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!h.mh[i].empty()) in.madeHands[i] = &h.mh[i];
+    if (!h.bc.empty()) in.board = &h.bc;
+
+    actions.clear();
+    in.streets = static_cast<int>(std::min<std::size_t>(hand.streets.size(), 4));
+    for (int street = 0; street < in.streets; ++street) {
+      const auto& records = hand.streets[static_cast<std::size_t>(street)];
+      for (int a = 1; a <= SessionWriter::kMaxActionsPerStreet; ++a) {
+        if (static_cast<std::size_t>(a) > records.size() ||
+            a > kSessionReaderMaxStreetRecords)
+          break;
+        const SessionAction& action = records[static_cast<std::size_t>(a) - 1];
+        if (action.ac == 99) break;
+        if (isPassedOver(action.ac)) continue;
+        ActionInput in2;
+        in2.street = street;
+        in2.number = a;
+        in2.code = action.ac;
+        in2.amount = action.am;
+        in2.hasSeat = action.pl != -1;
+        in2.seat = in2.hasSeat ? action.pl : 0;
+        actions.push_back(in2);
+      }
+    }
+    return true;
+  }
+
+ private:
+  const SessionFile& file_;
+};
+
+// readSessionRecords and readBusts for a session in memory.
+Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
+                           const std::string& sessionId, std::int64_t sessionDate,
+                           SessionRow& session, std::vector<PlayerRow>& players) {
+  session.sessionid = sessionId;
+  session.hero = entry.get("pn");
+  session.site = entry.get("sn");
+  session.type = entry.get("st");
+  if (entry.has("rm")) session.real = "1";
+  session.sessiondate = sessionDate;
+
+  const SessionHeader& header = file.header;
+  const std::int64_t hc = header.hc.value_or(0);
+  if (!inRange(hc, 1, SessionWriter::kMaxHands)) return Abandon::HandCount;
+  session.lasthand = hc;
+  const std::int64_t sc = header.sc.value_or(0);
+  if (!inRange(sc, SessionWriter::kMinSeats, SessionWriter::kMaxSeats)) return Abandon::SeatCount;
+  session.seats = sc;
+  if (!header.tw.empty()) session.twinner = header.tw;
+  if (std::int64_t buyin = sessionFileNumber(header.bu); buyin > 0) session.buyin = buyin;
+  if (std::int64_t fee = sessionFileNumber(header.fe); fee > 0) session.fee = fee;
+  session.game = gameOf(header.gt.value_or(""));
+  if (entry.has("ll"))
+    session.limitlimits = entry.get("ll");
+  else if (entry.has("nb"))
+    session.nolimitblinds = entry.get("nb");
+
+  bool badRange = false;
+  for (std::size_t n = 0; n < file.players.size() && n < SessionWriter::kMaxPlayers; ++n) {
+    const SessionPlayer& rec = file.players[n];
+    PlayerRow player;
+    player.pxkey = SessionFile::playerKey(static_cast<int>(n));
+    player.name = rec.pn;
+    player.site = session.site;
+    player.busthand = rec.bo;
+    for (std::size_t r = 0; r < rec.stretches.size(); ++r) {
+      const SessionStretch& range = rec.stretches[r];
+      std::string tn = cutToCodePoints(range.tn, SessionWriter::kMaxTableNameLength);
+      if (!inRange(range.hf, 1, SessionWriter::kMaxHands) ||
+          !inRange(range.hl, 1, SessionWriter::kMaxHands) || !inRange(range.si, 0, kSeatCount - 1) ||
+          !inRange(range.ss, 0, SessionWriter::kMaxStack) || tn.empty()) {
+        badRange = true;
+        break;
+      }
+      RangeRow row;
+      row.rangeid = static_cast<int>(r);
+      row.firsthand = range.hf;
+      row.lasthand = range.hl;
+      row.seatind = range.si;
+      row.stack = range.ss;
+      row.tablename = std::move(tn);
+      player.ranges.push_back(std::move(row));
+    }
+    players.push_back(std::move(player));
+  }
+  return badRange ? Abandon::BadRange : Abandon::None;
+}
+
+void readBusts(const SessionFile& file, std::int64_t handCount, SessionRow& session) {
+  unsigned seen = 0;
+  for (std::int64_t n = 1; n <= handCount && seen != (1u << kSeatCount) - 1; ++n) {
+    if (static_cast<std::size_t>(n) > file.hands.size()) break;
+    const SessionHand& hand = file.hands[static_cast<std::size_t>(n) - 1];
+    if (hand.streets.empty() || !inRange(hand.header.pc, 1, 15)) break;
+    for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s)
+      if (!hand.seatPlayers[s].empty()) seen |= 1u << s;
+  }
+  for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s)
+    if (seen & (1u << s)) session.bust.set(s, file.header.b[static_cast<std::size_t>(s)]);
+}
+
 }  // namespace
 
 SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
@@ -208,7 +463,7 @@ SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
       dataFolder_(contexts.dataFolder().string()) {}
 
 bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* updated,
-                                           bool* added, const PlistValue* sessionFile) {
+                                           bool* added, const SessionFile* parsed) {
   bool ignoredUpdated = false, ignoredAdded = false;
   if (!updated) updated = &ignoredUpdated;
   if (!added) added = &ignoredAdded;
@@ -250,21 +505,30 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     return true;
   };
 
-  std::optional<PlistValue> readBack;
-  if (!sessionFile) {
-    const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
-    if (!path.empty()) readBack = PlistValue::readFile(path);
-    if (readBack) sessionFile = &*readBack;
-  }
-  if (!sessionFile || !sessionFile->isDict()) return abandon(Abandon::NoFile);
-  const PlistValue& file = *sessionFile;
-
+  // The session the parser just wrote, or else its file read back.
   SessionRow session;
   std::vector<PlayerRow> players;
-  if (Abandon why = readSessionRecords(file, *entry, sessionId, *sessionDate, session, players);
-      why != Abandon::None)
-    return abandon(why);
-  readBusts(file, *dictAt(file, "0"), session.lasthand, session);
+  std::optional<PlistValue> file;
+  std::optional<PlistHands> fileHands;
+  std::optional<MemoryHands> memoryHands;
+  if (parsed) {
+    if (Abandon why = readSessionRecords(*parsed, *entry, sessionId, *sessionDate, session, players);
+        why != Abandon::None)
+      return abandon(why);
+    readBusts(*parsed, session.lasthand, session);
+    memoryHands.emplace(*parsed);
+  } else {
+    const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
+    if (!path.empty()) file = PlistValue::readFile(path);
+    if (!file || !file->isDict()) return abandon(Abandon::NoFile);
+    if (Abandon why = readSessionRecords(*file, *entry, sessionId, *sessionDate, session, players);
+        why != Abandon::None)
+      return abandon(why);
+    readBusts(*file, *dictAt(*file, "0"), session.lasthand, session);
+    fileHands.emplace(*file);
+  }
+  const HandSource& hands =
+      memoryHands ? static_cast<const HandSource&>(*memoryHands) : *fileHands;
 
   bool insertFailed = false;
   const std::int64_t sessionRowid = unit->insertSession(session);
@@ -277,7 +541,7 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
 
   HandLoopEnd end = HandLoopEnd::Normal;
-  if (!insertFailed) end = storeHands(file, *unit, sessionRowid, session.type == "Cash");
+  if (!insertFailed) end = storeHands(hands, *unit, sessionRowid, session.type == "Cash");
 
   if (end == HandLoopEnd::SessionFailure) {
     context_.reset();
@@ -303,60 +567,57 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   return true;
 }
 
-SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, SessionsUnit& unit,
+SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
+                                                     SessionsUnit& unit,
                                                      std::int64_t sessionRowid, bool cash) {
-  const Keys& k = keys();
-  const PlistValue& sessionHeader = *dictAt(file, "0");
-  const std::int64_t handCount = numberAt(sessionHeader, "hc");
-  const int tableSeats = static_cast<int>(numberAt(sessionHeader, "sc"));
+  const std::int64_t handCount = source.handCount();
+  const int tableSeats = static_cast<int>(source.tableSeats());
   derivations_.startSession(cash);
 
   std::vector<ActionRow> actions;
   actions.reserve(4 * kMaxActionsPerStreet);
+  HandInput in;
+  std::vector<ActionInput> inputActions;
+  inputActions.reserve(4 * kMaxActionsPerStreet);
 
   for (int n = 1; n <= handCount; ++n) {
-    const HandRecords rec = handRecords(file, n);
-    if (!rec.header) return HandLoopEnd::Normal;
-    const PlistValue& street0 = *rec.street0;
-    const PlistValue& header = *rec.header;
+    if (!source.readHand(n, in, inputActions)) return HandLoopEnd::Normal;
 
     HandRow hand;
     HandFacts facts;
     facts.handId = n;
     facts.cash = cash;
     facts.tableSeats = tableSeats;
-    facts.partial = header.contains("ph");
-    facts.gameType = header.str("gt") == "lh" ? 1 : 2;
+    facts.partial = in.partial;
+    facts.gameType = in.limit ? 1 : 2;
     hand.handid = n;
-    hand.anamount = numberAt(header, "aa");
-    hand.sbamount = facts.smallBlind = numberAt(header, "sa");
-    hand.bbamount = facts.bigBlind = numberAt(header, "ba");
+    hand.anamount = in.aa;
+    hand.sbamount = facts.smallBlind = in.sa;
+    hand.bbamount = facts.bigBlind = in.ba;
 
     // Blind and button seats; a seat outside 0..9 is no seat.
-    if (const PlistValue* si = header.find("si")) facts.smallBlindSeat = seatOrNone(numberOf(si));
-    facts.bigBlindSeat = seatOrNone(numberAt(header, "bi"));
-    facts.buttonSeat = seatOrNone(numberAt(header, "bt"));
+    if (in.si) facts.smallBlindSeat = seatOrNone(*in.si);
+    facts.bigBlindSeat = seatOrNone(in.bi);
+    facts.buttonSeat = seatOrNone(in.bt);
     auto playerKeyOf = [&](int seat) -> std::optional<std::string> {
-      if (seat < 0) return std::nullopt;
-      const PlistValue* v = street0.find(k.seat[seat]);
-      if (!v) return std::nullopt;
-      return v->asString();
+      if (seat < 0 || !in.seatPlayer[seat]) return std::nullopt;
+      return *in.seatPlayer[seat];
     };
     hand.sbplayer = playerKeyOf(facts.smallBlindSeat);
     hand.bbplayer = playerKeyOf(facts.bigBlindSeat);
     hand.btplayer = playerKeyOf(facts.buttonSeat);
-    if (const PlistValue* hn = header.find("hn")) hand.handname = hn->asString();
+    if (in.hn) hand.handname = *in.hn;
 
     for (int s = 0; s < kSeatCount; ++s) {
-      facts.holdsKey[s] = street0.contains(k.seat[s]);
+      facts.holdsKey[s] = in.seatPlayer[s] != nullptr;
       facts.active[s] = facts.holdsKey[s];
     }
 
     if (cash) {
       for (int s = 0; s < kSeatCount; ++s) {
-        if (const PlistValue* ch = header.find(k.change[s])) hand.change.set(s, numberOf(ch));
-        if (const PlistValue* ra = header.find(k.rake[s])) {
-          const std::int64_t rake = numberOf(ra);
+        if (in.change[s]) hand.change.set(s, *in.change[s]);
+        if (in.rake[s]) {
+          const std::int64_t rake = *in.rake[s];
           if (rake < 0) return HandLoopEnd::SessionFailure;
           hand.rake.set(s, rake);
         }
@@ -365,7 +626,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
 
     // A hand whose player count makes no sense ends the hands: it is kept
     // with the values read so far and the session is stored.
-    const std::int64_t pc = numberAt(header, "pc");
+    const std::int64_t pc = in.pc;
     if (!inRange(pc, 1, 15)) {
       if (unit.insertHand(sessionRowid, hand) == 0) return HandLoopEnd::InsertFailed;
       return HandLoopEnd::Normal;
@@ -375,7 +636,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
 
     int sittingOut = 0;
     for (int s = 0; s < kSeatCount; ++s) {
-      if (facts.holdsKey[s] && header.contains(k.sittingOut[s])) {
+      if (facts.holdsKey[s] && in.sittingOut[s]) {
         hand.sittingout.set(s, 1);
         ++sittingOut;
         if (cash) facts.active[s] = false;
@@ -387,25 +648,24 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
 
     int stacksAboveZero = 0;
     for (int s = 0; s < kSeatCount; ++s) {
-      const std::int64_t stack = numberAt(header, k.seat[s]);
+      const std::int64_t stack = in.stack[s];
       hand.stack.set(s, stack);
       facts.stacks[s] = stack;
       if (stack > 0) ++stacksAboveZero;
     }
     if (!cash && stacksAboveZero != pc) return HandLoopEnd::SessionFailure;
 
-    static constexpr std::array<std::string_view, 4> kMadeHandKeys = {"mh0", "mh1", "mh2", "mh3"};
     std::array<std::optional<std::string>*, 4> madeHands = {
         &hand.madehandspreflop, &hand.madehandsflop, &hand.madehandsturn, &hand.madehandsriver};
-    for (std::size_t i = 0; i < kMadeHandKeys.size(); ++i)
-      if (const PlistValue* mh = header.find(kMadeHandKeys[i])) {
-        *madeHands[i] = mh->asString();
-        facts.madeHands[i] = mh->asString();
+    for (std::size_t i = 0; i < madeHands.size(); ++i)
+      if (in.madeHands[i]) {
+        *madeHands[i] = *in.madeHands[i];
+        facts.madeHands[i] = *in.madeHands[i];
       }
     if (hand.madehandsriver) facts.riverMadeHands = *hand.madehandsriver;
 
-    if (const PlistValue* bc = header.find("bc")) {
-      const std::string& board = bc->asString();
+    if (in.board) {
+      const std::string& board = *in.board;
       hand.board = board;
       if (board.size() >= 10) {
         for (int c = 0; c < 5; ++c) {
@@ -418,13 +678,13 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
     }
 
     for (int s = 0; s < kSeatCount; ++s) {
-      const PlistValue* h0 = header.find(k.card0[s]);
+      const std::string* h0 = in.card0[s];
       std::string cards;
-      if (!h0 || h0->asString().empty() || h0->asString().front() == '?') {
+      if (!h0 || h0->empty() || h0->front() == '?') {
         cards = "????";
       } else {
-        cards = h0->asString();
-        if (const PlistValue* h1 = header.find(k.card1[s])) cards += h1->asString();
+        cards = *h0;
+        if (in.card1[s]) cards += *in.card1[s];
       }
       const bool known = cards != "????" && cards.size() >= 4;
       facts.holeRanks[s] = {known ? cards[0] : '?', known ? cards[2] : '?'};
@@ -433,34 +693,25 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PlistValue& file, Ses
     }
 
     for (int s = 0; s < kSeatCount; ++s)
-      if (facts.holdsKey[s]) hand.fold.set(s, numberAt(header, k.fold[s]));
+      if (facts.holdsKey[s]) hand.fold.set(s, in.fold[s]);
 
-    // The streets "0".."3" up to the first missing one; each street's
-    // actions "1".."100" up to the first missing one, one without a code,
-    // or the end-of-street code 99.
+    // The streets up to the first missing one, each with the actions that
+    // make Actions records.
     derivations_.startHand(facts);
     actions.clear();
-    for (int street = 0; street < 4; ++street) {
-      const PlistValue* rec2 = dictAt(*rec.hand, k.number[street]);
-      if (!rec2) break;
+    std::size_t next = 0;
+    for (int street = 0; street < in.streets; ++street) {
       derivations_.startStreet(street);
-      for (int a = 1; a <= kMaxActionsPerStreet; ++a) {
-        const PlistValue* action = dictAt(*rec2, k.number[a]);
-        if (!action) break;
-        const PlistValue* ac = action->find("ac");
-        if (!ac) break;
-        const std::int64_t code = numberOf(ac);
-        if (code == 99) break;
-        if (isPassedOver(code)) continue;
-        const PlistValue* pl = action->find("pl");
+      for (; next < inputActions.size() && inputActions[next].street == street; ++next) {
+        const ActionInput& a = inputActions[next];
         ActionRow row;
-        row.actionid = a;
+        row.actionid = a.number;
         row.street = street;
-        row.action = code;
-        row.amount = std::max<std::int64_t>(numberAt(*action, "am"), 0);
-        row.seat = pl ? numberOf(pl) : 0;
-        const int derivationSeat = pl ? seatOrNone(row.seat) : -1;
-        derivations_.action(street, static_cast<int>(code), derivationSeat, row.amount);
+        row.action = a.code;
+        row.amount = std::max<std::int64_t>(a.amount, 0);
+        row.seat = a.hasSeat ? a.seat : 0;
+        const int derivationSeat = a.hasSeat ? seatOrNone(row.seat) : -1;
+        derivations_.action(street, static_cast<int>(a.code), derivationSeat, row.amount);
         actions.push_back(row);
       }
       derivations_.endStreet(street, hand);

@@ -21,6 +21,7 @@
 #include "database/Rows.h"
 #include "database/SessionsContext.h"
 #include "database/StoreContexts.h"
+#include "import/SessionFile.h"
 #include "import/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
@@ -50,11 +51,11 @@ class SessionWriter {
   //   false, neither:  the entry lacks "dt", "pn", "sn" or "st", the shard
   //                    cannot be opened, a hand failed the whole session, or
   //                    the commit failed.
-  // Both flags are always set. `sessionFile`, when given, is the session
-  // file's property list as the parser just wrote it; otherwise the file is
-  // read from the data folder.
+  // Both flags are always set. `parsed`, when given, is the session as the
+  // parser just wrote it to its session file, stored from memory; otherwise
+  // the file is read from the data folder.
   bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
-                              const PlistValue* sessionFile = nullptr);
+                              const SessionFile* parsed = nullptr);
 
   // Makes the stored record of `sessionId` the current session record for
   // the writers that run after the store; false (and no current record)
@@ -68,11 +69,15 @@ class SessionWriter {
 
   HandDerivations& derivations() { return derivations_; }
 
+  // The hands of a session, read from its file or from memory.
+  class HandSource;
+
  private:
   enum class HandLoopEnd { Normal, SessionFailure, InsertFailed };
-  // The hand loop: one Hands record per hand record of the file, with its
-  // Actions; ends normally, fails the whole session, or meets a failed insert.
-  HandLoopEnd storeHands(const PlistValue& file, SessionsUnit& unit, std::int64_t sessionRowid,
+  // The hand loop: one Hands record per hand record of the session, with
+  // its Actions; ends normally, fails the whole session, or meets a failed
+  // insert.
+  HandLoopEnd storeHands(const HandSource& hands, SessionsUnit& unit, std::int64_t sessionRowid,
                          bool cash);
 
   StoreContexts& contexts_;

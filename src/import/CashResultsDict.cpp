@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "database/CashResults.h"
+#include "import/SessionFile.h"
 
 namespace tarnwick {
 namespace {
@@ -91,26 +92,33 @@ bool titleDateTime(std::string_view title, bool fullTilt, int64_t& seconds) {
 
 }  // namespace
 
+namespace {
+
+// Seconds from the session header's "dt" to the time in a hand's title.
+int durationToTitle(std::string title, const std::string& dt, bool fullTilt) {
+  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+  int64_t handTime = 0;
+  if (!titleDateTime(title, fullTilt, handTime)) return -1;
+
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  if (std::sscanf(dt.c_str(), "%d/%d/%d %d:%d", &y, &mo, &d, &h, &mi) != 5) return -1;
+  int64_t startTime = calendarSeconds(y, mo, d, h, mi, 0);
+  int64_t diff = handTime - startTime;
+  if (diff > INT32_MAX || diff < INT32_MIN) return -1;
+  return static_cast<int>(diff);
+}
+
+}  // namespace
+
 int sessionDurationToHand(const PlistValue& file, int handNumber, bool fullTilt) {
   const PlistValue* hand = file.find(std::to_string(handNumber));
   if (!hand) return -1;
   const PlistValue* street = hand->find("0");
   const PlistValue* first = street ? street->find("1") : nullptr;
   if (!first) return -1;
-  std::string title = first->str("tx");
-  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
-  int64_t handTime = 0;
-  if (!titleDateTime(title, fullTilt, handTime)) return -1;
-
   const PlistValue* header = file.find("0");
   if (!header) return -1;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-  if (std::sscanf(header->str("dt").c_str(), "%d/%d/%d %d:%d", &y, &mo, &d, &h, &mi) != 5)
-    return -1;
-  int64_t startTime = calendarSeconds(y, mo, d, h, mi, 0);
-  int64_t diff = handTime - startTime;
-  if (diff > INT32_MAX || diff < INT32_MIN) return -1;
-  return static_cast<int>(diff);
+  return durationToTitle(first->str("tx"), header->str("dt"), fullTilt);
 }
 
 int sessionDuration(const PlistValue& file, bool fullTilt) {
@@ -119,6 +127,14 @@ int sessionDuration(const PlistValue& file, bool fullTilt) {
   int64_t hc = intValue(header->find("hc"));
   if (hc < 1 || hc > INT32_MAX) return -1;
   return sessionDurationToHand(file, static_cast<int>(hc), fullTilt);
+}
+
+int sessionDuration(const SessionFile& file, bool fullTilt) {
+  const int64_t hc = file.header.hc.value_or(0);
+  if (hc < 1 || static_cast<size_t>(hc) > file.hands.size()) return -1;
+  const SessionHand& hand = file.hands[static_cast<size_t>(hc) - 1];
+  if (hand.streets.empty() || hand.streets[0].empty()) return -1;
+  return durationToTitle(hand.streets[0][0].tx, file.header.dt, fullTilt);
 }
 
 int getCurrencyIntFromCashGameName(const std::string& id) {
@@ -142,9 +158,11 @@ std::string getTimeZoneString(time_t at) {
   return buf;
 }
 
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const PlistValue* sessionFile, int durationSeconds,
-                                     PlistValue& dest) {
+namespace {
+
+template <class Session>
+void createResultsDict(const std::string& sessionId, const PlistValue& entry,
+                       const Session* sessionFile, int durationSeconds, PlistValue& dest) {
   // Start: the entry's clock time in the local time zone.
   struct tm tm {};
   const std::string& dt = entry.str("dt");
@@ -179,6 +197,20 @@ void createResultsDictForCashSession(const std::string& sessionId, const PlistVa
   if (!pd) pd = &dest.set("pd", PlistValue::dict());
   if (sessionFile && entry.str("st") == "Cash")
     populateCashGamePlayerResultsFromSessionFile(*sessionFile, *pd);
+}
+
+}  // namespace
+
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const PlistValue* sessionFile, int durationSeconds,
+                                     PlistValue& dest) {
+  createResultsDict(sessionId, entry, sessionFile, durationSeconds, dest);
+}
+
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const SessionFile* session, int durationSeconds,
+                                     PlistValue& dest) {
+  createResultsDict(sessionId, entry, session, durationSeconds, dest);
 }
 
 }  // namespace tarnwick

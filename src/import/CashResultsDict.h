@@ -6,6 +6,8 @@
 
 namespace tarnwick {
 
+class SessionFile;
+
 // Whole seconds from a session's start (header "dt", to the minute) to the
 // date and time in the title line of the hand numbered `handNumber` (its
 // street "0", action "1", "tx"); -1 when the hand, its title or either time
@@ -14,6 +16,8 @@ namespace tarnwick {
 int sessionDurationToHand(const PlistValue& sessionFile, int handNumber, bool fullTilt);
 // The same for the session's last hand (header "hc").
 int sessionDuration(const PlistValue& sessionFile, bool fullTilt);
+// The same for a session in memory, read as its session file would be.
+int sessionDuration(const SessionFile& session, bool fullTilt);
 
 // Currency of a cash session from its id: 1 when it holds " - $", 0 for play
 // money ("Play Money", "play money", "Play Chips", "play chips"), else 2 (euro).
@@ -30,6 +34,10 @@ std::string getTimeZoneString(time_t at);
 // could not be read, leaving "pd" empty. Stores nothing itself.
 void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
                                      const PlistValue* sessionFile, int durationSeconds,
+                                     PlistValue& destDict);
+// The same from the session the parser just wrote (in memory).
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const SessionFile* session, int durationSeconds,
                                      PlistValue& destDict);
 
 }  // namespace tarnwick

@@ -9,8 +9,8 @@ ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supp
 
 void ImportDatabase::fillHooks(ImportHooks& h) {
   h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
-                                    const PlistValue* sessionFile) {
-    return writer_.updateSessionsDatabase(id, updated, added, sessionFile);
+                                    const SessionFile* parsed) {
+    return writer_.updateSessionsDatabase(id, updated, added, parsed);
   };
   h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
     return writer_.getAndRetainSessionsObjectFor(id);

@@ -465,9 +465,9 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     int code = 0;
     HandBuilder hand;
     PlistValue scratch = PlistValue::dict();
-    // The session file as the parser wrote it: the stores take it from here
-    // instead of reading the file back.
-    PlistValue sessionFile;
+    // The session as the parser wrote it to its session file: the stores
+    // take it from here instead of reading the file back.
+    SessionFile parsed;
     if (site == kSiteTheta) {
       code = -10;
     } else if (gameType >= 1 && gameType <= 3) {
@@ -476,11 +476,11 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
         ps.setHandBuilder(&hand);
         ps.setLiveFile(live);
         ps.parsePokerStars(group.lines, name, dataFolder_, scratch, hud, code);
-        sessionFile = ps.takeSessionPlist();
+        if (code == 0) parsed = ps.takeSession();
       } else {
         ParseFullTilt ft(hand);
         ft.setLocaleFromSite(site);
-        ft.parseFullTilt(group.lines, name, dataFolder_, scratch, hud, code, live, &sessionFile);
+        ft.parseFullTilt(group.lines, name, dataFolder_, scratch, hud, code, live, &parsed);
       }
     } else if (gameType >= 11 && gameType <= 14) {
       if (site == kSitePokerStars)
@@ -537,7 +537,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     sd_.writeSupportDict();
 
     bool updatedFlag = false, addedFlag = false;
-    const PlistValue* written = sessionFile.isDict() ? &sessionFile : nullptr;
+    const SessionFile* written = parsed.hands.empty() ? nullptr : &parsed;
     bool ok = hooks_.updateSessionsDatabase &&
               hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
@@ -616,15 +616,18 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     if (group.cash && hooks_.updateResultsDatabase) {
       auto e = sd_.entry(name);
       if (e && e->get("st") == "Cash") {
-        std::optional<PlistValue> readBack;
-        if (!written)
-          readBack = PlistValue::readFile(sessionFilePath(dataFolder_, e->get("dt"), name));
-        const PlistValue* file = written ? written : readBack ? &*readBack : nullptr;
         bool fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
-        int duration = file ? sessionDuration(*file, fullTilt) : -1;
         PlistValue results = PlistValue::dict();
         results.set("pd", PlistValue::dict());
-        createResultsDictForCashSession(name, e->plist(), file, duration, results);
+        if (written) {
+          createResultsDictForCashSession(name, e->plist(), written,
+                                          sessionDuration(*written, fullTilt), results);
+        } else {
+          auto file = PlistValue::readFile(sessionFilePath(dataFolder_, e->get("dt"), name));
+          int duration = file ? sessionDuration(*file, fullTilt) : -1;
+          createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration,
+                                          results);
+        }
         hooks_.updateResultsDatabase(results);
       }
     }

@@ -22,6 +22,8 @@
 
 namespace tarnwick {
 
+class SessionFile;
+
 // The counts of the last import.
 struct ImportCounts {
   int newSessions = 0;
@@ -42,10 +44,10 @@ using LiveSessions = std::map<std::string, std::map<std::string, std::string>>;
 // only fill what it observes).
 struct ImportHooks {
   // Sessions, index, statistics and results stores (import thread).
-  // updateSessionsDatabase gets the session file's property list as the
-  // parser just wrote it (null: read the file).
+  // updateSessionsDatabase gets the session as the parser just wrote it to
+  // its session file (null: read the file).
   std::function<bool(const std::string& id, bool* updated, bool* added,
-                     const PlistValue* sessionFile)>
+                     const SessionFile* parsed)>
       updateSessionsDatabase;
   std::function<bool(const std::string& id)> getAndRetainSessionsObjectFor;
   std::function<void()> releaseSessionsObject;

@@ -1,9 +1,13 @@
 #include "import/SessionFile.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
+#include "platform/fs/AtomicFile.h"
 #include "platform/paths/SessionFileName.h"
+#include "platform/plist/BinaryPlistWriter.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick {
@@ -38,17 +42,6 @@ std::string seatKey(const char* prefix, int seat, const char* suffix = "") {
   return std::string(prefix) + std::to_string(seat) + suffix;
 }
 
-PlistValue actionToPlist(const SessionAction& a) {
-  PlistValue d = PlistValue::dict();
-  d.set("ac", num(a.ac));
-  if (a.am != 0) d.set("am", num(a.am));
-  if (a.id != -1) d.set("id", num(a.id));
-  if (a.pl != -1) d.set("pl", num(a.pl));
-  setIfNotEmpty(d, "tx", a.tx);
-  setIfNotEmpty(d, "ch", a.ch);
-  return d;
-}
-
 SessionAction actionFromPlist(const PlistValue& d) {
   SessionAction a;
   a.ac = d.contains("ac") ? readInt(d, "ac") : -1;
@@ -58,34 +51,6 @@ SessionAction actionFromPlist(const PlistValue& d) {
   a.tx = d.str("tx");
   a.ch = d.str("ch");
   return a;
-}
-
-PlistValue handHeaderToPlist(const SessionHandHeader& h) {
-  PlistValue d = PlistValue::dict();
-  d.set("bt", num(h.bt));
-  d.set("sa", num(h.sa));
-  d.set("ba", num(h.ba));
-  if (h.si) d.set("si", num(*h.si));
-  d.set("bi", num(h.bi));
-  d.set("hn", h.hn);
-  if (h.ph) d.set("ph", "x");
-  if (h.aa > 0) d.set("aa", num(h.aa));
-  setIfNotEmpty(d, "gt", h.gt);
-  for (int i = 0; i < kSessionMaxSeats; ++i) {
-    const SessionSeatHeader& s = h.seats[i];
-    if (!s.present) continue;
-    d.set(seatKey("s", i), num(s.s));
-    d.set(seatKey("f", i), num(s.f));
-    d.set(seatKey("h", i, "0"), s.h0);
-    d.set(seatKey("h", i, "1"), s.h1);
-    if (s.ch != 0) d.set(seatKey("ch", i), num(s.ch));
-    if (s.so) d.set(seatKey("so", i), "1");
-    if (s.ra) d.set(seatKey("ra", i), num(*s.ra));
-  }
-  setIfNotEmpty(d, "bc", h.bc);
-  for (int k = 0; k < 4; ++k) setIfNotEmpty(d, "mh" + std::to_string(k), h.mh[k]);
-  d.set("pc", num(h.pc));
-  return d;
 }
 
 SessionHandHeader handHeaderFromPlist(const PlistValue& d) {
@@ -120,23 +85,6 @@ SessionHandHeader handHeaderFromPlist(const PlistValue& d) {
   return h;
 }
 
-PlistValue handToPlist(const SessionHand& hand) {
-  PlistValue record = PlistValue::dict();
-  for (size_t s = 0; s < hand.streets.size() && s < 4; ++s) {
-    PlistValue street = PlistValue::dict();
-    if (s == 0) {
-      street.set("0", handHeaderToPlist(hand.header));
-      for (int i = 0; i < kSessionMaxSeats; ++i)
-        if (!hand.seatPlayers[i].empty()) street.set(seatKey("s", i), hand.seatPlayers[i]);
-    }
-    const auto& actions = hand.streets[s];
-    for (size_t k = 0; k < actions.size() && k < size_t(kSessionReaderMaxStreetRecords); ++k)
-      street.set(std::to_string(k + 1), actionToPlist(actions[k]));
-    record.set(std::to_string(s), std::move(street));
-  }
-  return record;
-}
-
 SessionHand handFromPlist(const PlistValue& record) {
   SessionHand hand;
   for (int s = 0; s < 4; ++s) {
@@ -159,25 +107,6 @@ SessionHand handFromPlist(const PlistValue& record) {
   return hand;
 }
 
-PlistValue playerToPlist(const SessionPlayer& p) {
-  PlistValue d = PlistValue::dict();
-  d.set("pn", p.pn);
-  d.set("bo", num(p.bo));
-  if (p.si) d.set("si", num(*p.si));
-  if (p.fp) d.set("fp", num(*p.fp));
-  for (size_t r = 0; r < p.stretches.size(); ++r) {
-    const SessionStretch& st = p.stretches[r];
-    PlistValue s = PlistValue::dict();
-    s.set("hf", num(st.hf));
-    s.set("hl", num(st.hl));
-    s.set("ss", num(st.ss));
-    s.set("si", num(st.si));
-    s.set("tn", cutToCodePoints(st.tn, 30));
-    d.set(std::to_string(r), std::move(s));
-  }
-  return d;
-}
-
 SessionPlayer playerFromPlist(const PlistValue& d) {
   SessionPlayer p;
   p.pn = d.str("pn");
@@ -196,37 +125,6 @@ SessionPlayer playerFromPlist(const PlistValue& d) {
     p.stretches.push_back(std::move(st));
   }
   return p;
-}
-
-PlistValue headerToPlist(const SessionHeader& h) {
-  PlistValue d = PlistValue::dict();
-  d.set("ti", h.ti);
-  d.set("hc", num(h.hc.value_or(0)));
-  d.set("sc", num(h.sc.value_or(0)));
-  d.set("bu", h.bu);
-  d.set("fe", h.fe);
-  d.set("dt", h.dt);
-  d.set("pn", h.pn);
-  d.set("hs", num(h.hs));
-  d.set("sn", h.sn);
-  d.set("si", h.si);
-  d.set("pc", num(h.pc));
-  if (h.rm) d.set("rm", "1");
-  if (h.sd) d.set("sd", "1");
-  if (h.cs != 1) d.set("cs", num(h.cs));
-  d.set("st", h.st);
-  d.set("gt", h.gt.value_or(""));
-  setIfNotEmpty(d, "ll", h.ll);
-  setIfNotEmpty(d, "nb", h.nb);
-  setIfNotEmpty(d, "tw", h.tw);
-  if (h.ft) d.set("ft", num(*h.ft));
-  setIfNotEmpty(d, "m1", h.m1);
-  setIfNotEmpty(d, "m2", h.m2);
-  setIfNotEmpty(d, "m3", h.m3);
-  setIfNotEmpty(d, "sf", h.sf);
-  for (int i = 0; i < kSessionMaxSeats; ++i)
-    if (h.b[i] != 0) d.set(seatKey("b", i), num(h.b[i]));
-  return d;
 }
 
 SessionHeader headerFromPlist(const PlistValue& d) {
@@ -258,6 +156,222 @@ SessionHeader headerFromPlist(const PlistValue& d) {
   for (int i = 0; i < kSessionMaxSeats; ++i) h.b[i] = readInt(d, seatKey("b", i));
   return h;
 }
+
+// ---------------------------------------------------------------------------
+// The keys of the file, written once for every sink: a PlistValue tree
+// (toPlist) or the binary property list itself (write). A sink has
+// beginDict() (the top dictionary, or the value of the last key), key(),
+// string() and endDict().
+
+// Keys built once: "s0".."s9" and the other per-seat keys, and the record
+// numbers "0".."100".
+struct EmitKeys {
+  std::array<std::string, kSessionMaxSeats> s, f, h0, h1, ch, so, ra, b;
+  std::array<std::string, kSessionReaderMaxStreetRecords + 1> number;
+  EmitKeys() {
+    for (int i = 0; i < kSessionMaxSeats; ++i) {
+      s[i] = seatKey("s", i);
+      f[i] = seatKey("f", i);
+      h0[i] = seatKey("h", i, "0");
+      h1[i] = seatKey("h", i, "1");
+      ch[i] = seatKey("ch", i);
+      so[i] = seatKey("so", i);
+      ra[i] = seatKey("ra", i);
+      b[i] = seatKey("b", i);
+    }
+    for (size_t n = 0; n < number.size(); ++n) number[n] = std::to_string(n);
+  }
+};
+
+const EmitKeys& emitKeys() {
+  static const EmitKeys k;
+  return k;
+}
+
+// Decimal text of a number, in a buffer of its own.
+struct NumberText {
+  char buf[24];
+  size_t len;
+  explicit NumberText(int64_t v) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    len = static_cast<size_t>(r.ptr - buf);
+  }
+  std::string_view view() const { return {buf, len}; }
+};
+
+template <class Sink>
+void putText(Sink& o, std::string_view key, std::string_view value) {
+  o.key(key);
+  o.string(value);
+}
+
+template <class Sink>
+void putNumber(Sink& o, std::string_view key, int64_t value) {
+  putText(o, key, NumberText(value).view());
+}
+
+template <class Sink>
+void putIfNotEmpty(Sink& o, std::string_view key, const std::string& value) {
+  if (!value.empty()) putText(o, key, value);
+}
+
+template <class Sink>
+void emitAction(Sink& o, const SessionAction& a) {
+  o.beginDict();
+  putNumber(o, "ac", a.ac);
+  if (a.am != 0) putNumber(o, "am", a.am);
+  if (a.id != -1) putNumber(o, "id", a.id);
+  if (a.pl != -1) putNumber(o, "pl", a.pl);
+  putIfNotEmpty(o, "tx", a.tx);
+  putIfNotEmpty(o, "ch", a.ch);
+  o.endDict();
+}
+
+template <class Sink>
+void emitHandHeader(Sink& o, const SessionHandHeader& h) {
+  static constexpr std::string_view kMadeHands[4] = {"mh0", "mh1", "mh2", "mh3"};
+  const EmitKeys& k = emitKeys();
+  o.beginDict();
+  putNumber(o, "bt", h.bt);
+  putNumber(o, "sa", h.sa);
+  putNumber(o, "ba", h.ba);
+  if (h.si) putNumber(o, "si", *h.si);
+  putNumber(o, "bi", h.bi);
+  putText(o, "hn", h.hn);
+  if (h.ph) putText(o, "ph", "x");
+  if (h.aa > 0) putNumber(o, "aa", h.aa);
+  putIfNotEmpty(o, "gt", h.gt);
+  for (int i = 0; i < kSessionMaxSeats; ++i) {
+    const SessionSeatHeader& s = h.seats[i];
+    if (!s.present) continue;
+    putNumber(o, k.s[i], s.s);
+    putNumber(o, k.f[i], s.f);
+    putText(o, k.h0[i], s.h0);
+    putText(o, k.h1[i], s.h1);
+    if (s.ch != 0) putNumber(o, k.ch[i], s.ch);
+    if (s.so) putText(o, k.so[i], "1");
+    if (s.ra) putNumber(o, k.ra[i], *s.ra);
+  }
+  putIfNotEmpty(o, "bc", h.bc);
+  for (int m = 0; m < 4; ++m) putIfNotEmpty(o, kMadeHands[m], h.mh[m]);
+  putNumber(o, "pc", h.pc);
+  o.endDict();
+}
+
+template <class Sink>
+void emitHand(Sink& o, const SessionHand& hand) {
+  const EmitKeys& k = emitKeys();
+  o.beginDict();
+  for (size_t s = 0; s < hand.streets.size() && s < 4; ++s) {
+    o.key(k.number[s]);
+    o.beginDict();
+    if (s == 0) {
+      o.key(k.number[0]);
+      emitHandHeader(o, hand.header);
+      for (int i = 0; i < kSessionMaxSeats; ++i)
+        if (!hand.seatPlayers[i].empty()) putText(o, k.s[i], hand.seatPlayers[i]);
+    }
+    const auto& actions = hand.streets[s];
+    for (size_t a = 0; a < actions.size() && a < size_t(kSessionReaderMaxStreetRecords); ++a) {
+      o.key(k.number[a + 1]);
+      emitAction(o, actions[a]);
+    }
+    o.endDict();
+  }
+  o.endDict();
+}
+
+template <class Sink>
+void emitPlayer(Sink& o, const SessionPlayer& p) {
+  o.beginDict();
+  putText(o, "pn", p.pn);
+  putNumber(o, "bo", p.bo);
+  if (p.si) putNumber(o, "si", *p.si);
+  if (p.fp) putNumber(o, "fp", *p.fp);
+  for (size_t r = 0; r < p.stretches.size(); ++r) {
+    const SessionStretch& st = p.stretches[r];
+    o.key(NumberText(static_cast<int64_t>(r)).view());
+    o.beginDict();
+    putNumber(o, "hf", st.hf);
+    putNumber(o, "hl", st.hl);
+    putNumber(o, "ss", st.ss);
+    putNumber(o, "si", st.si);
+    putText(o, "tn", cutToCodePoints(st.tn, 30));
+    o.endDict();
+  }
+  o.endDict();
+}
+
+template <class Sink>
+void emitHeader(Sink& o, const SessionHeader& h) {
+  const EmitKeys& k = emitKeys();
+  o.beginDict();
+  putText(o, "ti", h.ti);
+  putNumber(o, "hc", h.hc.value_or(0));
+  putNumber(o, "sc", h.sc.value_or(0));
+  putText(o, "bu", h.bu);
+  putText(o, "fe", h.fe);
+  putText(o, "dt", h.dt);
+  putText(o, "pn", h.pn);
+  putNumber(o, "hs", h.hs);
+  putText(o, "sn", h.sn);
+  putText(o, "si", h.si);
+  putNumber(o, "pc", h.pc);
+  if (h.rm) putText(o, "rm", "1");
+  if (h.sd) putText(o, "sd", "1");
+  if (h.cs != 1) putNumber(o, "cs", h.cs);
+  putText(o, "st", h.st);
+  putText(o, "gt", h.gt.value_or(""));
+  putIfNotEmpty(o, "ll", h.ll);
+  putIfNotEmpty(o, "nb", h.nb);
+  putIfNotEmpty(o, "tw", h.tw);
+  if (h.ft) putNumber(o, "ft", *h.ft);
+  putIfNotEmpty(o, "m1", h.m1);
+  putIfNotEmpty(o, "m2", h.m2);
+  putIfNotEmpty(o, "m3", h.m3);
+  putIfNotEmpty(o, "sf", h.sf);
+  for (int i = 0; i < kSessionMaxSeats; ++i)
+    if (h.b[i] != 0) putNumber(o, k.b[i], h.b[i]);
+  o.endDict();
+}
+
+template <class Sink>
+void emitSession(Sink& o, const SessionFile& f) {
+  o.beginDict();
+  o.key("0");
+  emitHeader(o, f.header);
+  for (size_t n = 0; n < f.players.size(); ++n) {
+    o.key(SessionFile::playerKey(static_cast<int>(n)));
+    emitPlayer(o, f.players[n]);
+  }
+  for (size_t k = 0; k < f.hands.size(); ++k) {
+    o.key(NumberText(static_cast<int64_t>(k + 1)).view());
+    emitHand(o, f.hands[k]);
+  }
+  o.endDict();
+}
+
+// Builds the PlistValue tree. A key given twice keeps its last value.
+class TreeSink {
+ public:
+  void beginDict() {
+    if (stack_.empty()) {
+      root_ = PlistValue::dict();
+      stack_.push_back(&root_);
+    } else {
+      stack_.push_back(&stack_.back()->set(key_, PlistValue::dict()));
+    }
+  }
+  void key(std::string_view k) { key_.assign(k); }
+  void string(std::string_view v) { stack_.back()->set(key_, PlistValue(v)); }
+  void endDict() { stack_.pop_back(); }
+  PlistValue take() { return std::move(root_); }
+
+ private:
+  PlistValue root_;
+  std::vector<PlistValue*> stack_;
+  std::string key_;
+};
 
 }  // namespace
 
@@ -337,12 +451,15 @@ void SessionFile::finish() {
 }
 
 PlistValue SessionFile::toPlist() const {
-  PlistValue root = PlistValue::dict();
-  root.set("0", headerToPlist(header));
-  for (size_t n = 0; n < players.size(); ++n)
-    root.set(playerKey(static_cast<int>(n)), playerToPlist(players[n]));
-  for (size_t k = 0; k < hands.size(); ++k) root.set(std::to_string(k + 1), handToPlist(hands[k]));
-  return root;
+  TreeSink sink;
+  emitSession(sink, *this);
+  return sink.take();
+}
+
+std::string SessionFile::toBinary() const {
+  BinaryPlistBuilder builder;
+  emitSession(builder, *this);
+  return builder.finish();
 }
 
 SessionFile SessionFile::fromPlist(const PlistValue& root) {
@@ -361,15 +478,17 @@ SessionFile SessionFile::fromPlist(const PlistValue& root) {
   return f;
 }
 
-bool SessionFile::write(const std::string& path, std::string* error, PlistValue* written) const {
+bool SessionFile::write(const std::string& path, std::string* error) const {
   if (path.empty()) {
     if (error) *error = "no session file path";
     return false;
   }
-  PlistValue root = toPlist();
-  if (!root.writeFile(path, PlistValue::Format::Binary, error)) return false;
-  if (written) *written = std::move(root);
-  return true;
+  const std::string bytes = toBinary();
+  if (bytes.empty()) {
+    if (error) *error = "cannot serialise the session file " + path;
+    return false;
+  }
+  return writeFileAtomically(path, bytes, error);
 }
 
 std::optional<SessionFile> SessionFile::read(const std::string& path) {

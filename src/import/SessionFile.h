@@ -178,12 +178,12 @@ class SessionFile {
   PlistValue toPlist() const;
   static SessionFile fromPlist(const PlistValue& root);
 
+  // The binary property list of toPlist(), built straight from the records.
+  std::string toBinary() const;
+
   // Serialises as a binary property list and writes atomically (year and
-  // month folders created). False, with `error` set, when it failed. With
-  // `written`, a successful write leaves there the property list that was
-  // written, so that the import stores it without reading the file back.
-  bool write(const std::string& path, std::string* error = nullptr,
-             PlistValue* written = nullptr) const;
+  // month folders created). False, with `error` set, when it failed.
+  bool write(const std::string& path, std::string* error = nullptr) const;
   // nullopt when the file is missing or not a property-list dictionary.
   static std::optional<SessionFile> read(const std::string& path);
 

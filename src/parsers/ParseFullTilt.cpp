@@ -1631,8 +1631,7 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
 
   result.sessionFilePath = sessionFilePath(dataFolder, result.session.header.dt, sessionId);
   std::string error;
-  if (result.sessionFilePath.empty() ||
-      !result.session.write(result.sessionFilePath, &error, &result.sessionPlist)) {
+  if (result.sessionFilePath.empty() || !result.session.write(result.sessionFilePath, &error)) {
     logMessage("ParseFullTilt", "session file not written: " +
                                     (error.empty() ? std::string("no file path") : error));
     result.errorCode = kFullTiltWriteFailed;
@@ -1644,7 +1643,7 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
 void ParseFullTilt::parseFullTilt(const std::vector<std::string>& lines,
                                   const std::string& sessionName, const std::string& dataFolder,
                                   PlistValue& sessionsDict, std::string& hudTableName, int& errCode,
-                                  bool liveFile, PlistValue* sessionPlist) {
+                                  bool liveFile, SessionFile* session) {
   FullTiltParseOptions options;
   options.liveFile = liveFile;
   FullTiltParseResult r = parse(lines, sessionName, dataFolder, options);
@@ -1652,7 +1651,7 @@ void ParseFullTilt::parseFullTilt(const std::vector<std::string>& lines,
   if (errCode != 0) return;
   sessionsDict.set(sessionName, std::move(r.entry));
   hudTableName += r.tableName;
-  if (sessionPlist) *sessionPlist = std::move(r.sessionPlist);
+  if (session) *session = std::move(r.session);
 }
 
 FullTiltParseResult parseFullTiltFile(const std::string& path, std::string_view sessionId,

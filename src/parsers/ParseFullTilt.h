@@ -42,7 +42,6 @@ struct FullTiltParseResult {
   SessionFile session;          // the parsed session (code 0)
   PlistValue entry;             // the session's SupportDict entry (code 0)
   std::string sessionFilePath;  // where the session file was written
-  PlistValue sessionPlist;      // the property list written there
   std::string tableName;        // the table of the last hand (HUD table name)
   bool lastHandCutOff = false;  // live file: the unfinished last hand was left out
 };
@@ -69,11 +68,11 @@ class ParseFullTilt {
   // and the table name appended to hudTableName; on failure errCode is
   // negative and nothing is written or stored. The hand under construction
   // keeps the session's type, real-money flag and game type for the driver.
-  // With `sessionPlist`, a success leaves there the property list written.
+  // With `session`, a success leaves there the session written.
   void parseFullTilt(const std::vector<std::string>& lines, const std::string& sessionName,
                      const std::string& dataFolder, PlistValue& sessionsDict,
                      std::string& hudTableName, int& errCode, bool liveFile = false,
-                     PlistValue* sessionPlist = nullptr);
+                     SessionFile* session = nullptr);
 
   // Empty lines become "\n"; a first character of U+FDE9 or above (a
   // byte-order mark or another mark) is dropped from each line.

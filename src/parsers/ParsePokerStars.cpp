@@ -108,7 +108,6 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
                                       std::string& hudTableName, int& errCode) {
   sessionPath_.clear();
   entry_ = PlistValue();
-  sessionPlist_ = PlistValue();
   int err = 0;
 
   // The last hand title: a live file may end inside the hand it starts.
@@ -164,7 +163,7 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
     errCode = 0;
     return;
   }
-  if (!session_.write(path, &error, &sessionPlist_)) {
+  if (!session_.write(path, &error)) {
     logMessage("ParsePokerStars", "session file not written: " + error);
     errCode = 0;
     return;

@@ -69,9 +69,9 @@ class ParsePokerStars {
   const SessionFile& session() const { return session_; }
   const std::string& sessionPath() const { return sessionPath_; }
   const PlistValue& sessionEntry() const { return entry_; }
-  // The property list written to the session file (none before a write);
-  // taking it leaves none.
-  PlistValue takeSessionPlist() { return std::move(sessionPlist_); }
+  // The session written by the last successful parse, moved out (the
+  // import stores it without reading the file back).
+  SessionFile takeSession() { return std::move(session_); }
 
  protected:
   // The markers of the format.
@@ -220,7 +220,6 @@ class ParsePokerStars {
   SessionFile session_;
   std::string sessionPath_;
   PlistValue entry_;
-  PlistValue sessionPlist_;
   std::unordered_map<std::string, int> players_;  // name -> player record
 
   // Sets session_date from the title's date and time texts.

@@ -103,6 +103,9 @@ struct Parsed {
   std::string path;  // the session file
 };
 
+// Every session is stored twice: from its session file, and (in a second
+// data folder) from the parser's records in memory, as the import does.
+// Both give the same rows, and the file reads back as those records.
 TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
   TARNWICK_REQUIRE_CORPUS(corpus);
   setLogSink(quietLog);
@@ -112,18 +115,38 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
   SupportDict support(data.str());
   SessionWriter writer(contexts, support);
   SessionReadHelpers helpers(contexts);
+  testing::ScratchDir memoryData;
+  StoreContexts memoryContexts(memoryData.path());
+  memoryContexts.initializeAllManagedObjectContexts();
+  SupportDict memorySupport(memoryData.str());
+  SessionWriter memoryWriter(memoryContexts, memorySupport);
+  SessionReadHelpers memoryHelpers(memoryContexts);
 
   int stored = 0, handsStored = 0, outOfRange = 0, n = 0;
   auto storeParsed = [&](const fs::path& source, const std::string& id, const PlistValue& sessions,
-                         const std::string& sessionPath) {
+                         const std::string& sessionPath, const SessionFile& parsed) {
     SCOPED_TRACE(source.string());
     ASSERT_TRUE(sessions.contains(id));
     support.setEntry(id, SessionEntry(*sessions.find(id)));
+    memorySupport.setEntry(id, SessionEntry(*sessions.find(id)));
+    std::optional<PlistValue> plist = PlistValue::readFile(sessionPath);
+    ASSERT_TRUE(plist.has_value());
+    EXPECT_EQ(*plist, parsed.toPlist());
     std::optional<SessionFile> file = SessionFile::read(sessionPath);
     ASSERT_TRUE(file.has_value());
     bool updated = false, added = false;
     EXPECT_TRUE(writer.updateSessionsDatabase(id, &updated, &added));
     EXPECT_FALSE(updated);
+    bool memoryUpdated = false, memoryAdded = false;
+    EXPECT_TRUE(memoryWriter.updateSessionsDatabase(id, &memoryUpdated, &memoryAdded, &parsed));
+    EXPECT_EQ(memoryUpdated, updated);
+    EXPECT_EQ(memoryAdded, added);
+    EXPECT_EQ(memoryHelpers.getSessionsObjectArrayForSession(id, 1),
+              helpers.getSessionsObjectArrayForSession(id, 1));
+    HandQuery everything;
+    everything.withActions = true;
+    EXPECT_TRUE(memoryHelpers.getAllHandsForSession(id, 2, everything) ==
+                helpers.getAllHandsForSession(id, 2, everything));
     // Play-money stacks beyond the writer's limit of 1,000,000,000 chips
     // leave the session out, as every other value outside its range does.
     const bool hugeStacks = std::any_of(file->players.begin(), file->players.end(), [](auto& p) {
@@ -151,7 +174,8 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     int err = -1;
     parser.parsePokerStars(*lines, id, data.str(), sessions, hud, err);
     if (err != 0) continue;  // other games and damaged files
-    storeParsed(path, id, sessions, parser.sessionPath());
+    const SessionFile parsed = parser.takeSession();
+    storeParsed(path, id, sessions, parser.sessionPath(), parsed);
     ++pokerStars;
   }
 
@@ -168,10 +192,11 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     PlistValue sessions = PlistValue::dict();
     std::string hud;
     int err = -1;
-    parser.parseFullTilt(*lines, id, data.str(), sessions, hud, err);
+    SessionFile parsed;
+    parser.parseFullTilt(*lines, id, data.str(), sessions, hud, err, false, &parsed);
     if (err != 0) continue;
     const std::string dt = sessions.find(id) ? sessions.find(id)->str("dt") : "";
-    storeParsed(path, id, sessions, sessionFilePath(data.str(), dt, id));
+    storeParsed(path, id, sessions, sessionFilePath(data.str(), dt, id), parsed);
     ++fullTilt;
   }
   setLogSink(nullptr);

@@ -23,7 +23,7 @@ struct FakeStores {
   ImportHooks hooks() {
     ImportHooks h;
     h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
-                                      const PlistValue*) {
+                                      const SessionFile*) {
       *updated = *added = false;
       if (refuse) return false;
       stored.push_back(id);

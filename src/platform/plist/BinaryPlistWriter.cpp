@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +82,35 @@ class Writer {
   std::string encode(const PlistValue& root) {
     static const PlistValue kEmptyDict = PlistValue::dict();
     add(root.isNone() ? kEmptyDict : root);
+    return output();
+  }
+
+  // Streaming: dictionaries and strings given one by one (see
+  // BinaryPlistBuilder). Texts are copied the first time they are seen.
+  void beginDict() {
+    const auto index = static_cast<uint32_t>(objects_.size());
+    objects_.push_back(Object{nullptr, {}, Kind::Dict});
+    if (!frames_.empty()) values_.push_back(index);
+    frames_.push_back(Frame{index, keys_.size(), values_.size()});
+  }
+  void key(std::string_view k) { keys_.push_back(internCopy(k)); }
+  void string(std::string_view v) { values_.push_back(internCopy(v)); }
+  void endDict() {
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    const size_t n = keys_.size() - f.keyBase;
+    const auto begin = static_cast<uint32_t>(refs_.size());
+    refs_.insert(refs_.end(), keys_.begin() + static_cast<std::ptrdiff_t>(f.keyBase), keys_.end());
+    refs_.insert(refs_.end(), values_.begin() + static_cast<std::ptrdiff_t>(f.valueBase),
+                 values_.end());
+    keys_.resize(f.keyBase);
+    values_.resize(f.valueBase);
+    objects_[f.object].refBegin = begin;
+    objects_[f.object].refCount = static_cast<uint32_t>(2 * n);
+  }
+  bool streamComplete() const { return frames_.empty() && !objects_.empty(); }
+
+  std::string output() {
     const uint64_t count = objects_.size();
     refSize_ = count < (1u << 8) ? 1 : count < (1u << 16) ? 2 : 4;
 
@@ -298,15 +329,63 @@ class Writer {
     }
   }
 
+  // A string object for `s`, its text copied into the writer's own storage
+  // when it is new.
+  uint32_t internCopy(std::string_view s) {
+    const size_t before = objects_.size();
+    const uint32_t index = strings_.intern(s);
+    if (objects_.size() != before) objects_[index].text = store(s);
+    return index;
+  }
+
+  // Texts live in blocks that never move once filled.
+  std::string_view store(std::string_view s) {
+    if (s.empty()) return {};
+    if (blocks_.empty() || blockUsed_ + s.size() > blockSize_) {
+      blockSize_ = std::max<size_t>(s.size(), 64 * 1024);
+      blocks_.push_back(std::make_unique<char[]>(blockSize_));
+      blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    std::memcpy(at, s.data(), s.size());
+    blockUsed_ += s.size();
+    return {at, s.size()};
+  }
+
+  struct Frame {
+    uint32_t object;
+    size_t keyBase, valueBase;
+  };
+
   std::vector<Object> objects_;
   std::vector<uint32_t> refs_;
   std::vector<const PlistValue::Dict::value_type*> scratch_;
   StringTable strings_{objects_};
   std::string out_;
   int refSize_ = 1;
+  // Streaming state.
+  std::vector<Frame> frames_;
+  std::vector<uint32_t> keys_, values_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;
 };
 }  // namespace
 
 std::string encodeBinaryPlist(const PlistValue& value) { return Writer().encode(value); }
+
+struct BinaryPlistBuilder::Impl {
+  Writer writer;
+};
+
+BinaryPlistBuilder::BinaryPlistBuilder() : impl_(std::make_unique<Impl>()) {}
+BinaryPlistBuilder::~BinaryPlistBuilder() = default;
+void BinaryPlistBuilder::beginDict() { impl_->writer.beginDict(); }
+void BinaryPlistBuilder::key(std::string_view k) { impl_->writer.key(k); }
+void BinaryPlistBuilder::string(std::string_view v) { impl_->writer.string(v); }
+void BinaryPlistBuilder::endDict() { impl_->writer.endDict(); }
+std::string BinaryPlistBuilder::finish() {
+  if (!impl_->writer.streamComplete()) return {};
+  return impl_->writer.output();
+}
 
 }  // namespace tarnwick
