@@ -236,8 +236,18 @@ std::int64_t SessionsUnit::insertRange(std::int64_t playerRowid, const RangeRow&
   return finishInsert(s);
 }
 
+sql::Statement* SessionsUnit::statement(sql::Statement*& held, const std::string& sql,
+                                        std::string_view tag) {
+  if (held) {
+    held->reset();
+    return held;
+  }
+  held = connection_->cached(sql, tag);
+  return held;
+}
+
 std::int64_t SessionsUnit::insertHand(std::int64_t sessionRowid, const HandRow& h) {
-  sql::Statement* s = connection_->cached(insertHandSql(), "insert Hands");
+  sql::Statement* s = statement(handInsert_, insertHandSql(), "insert Hands");
   if (!s) {
     failed_ = true;
     return 0;
@@ -266,7 +276,7 @@ std::int64_t SessionsUnit::insertHand(std::int64_t sessionRowid, const HandRow& 
 }
 
 bool SessionsUnit::insertAction(std::int64_t handRowid, const ActionRow& r) {
-  sql::Statement* s = connection_->cached(insertActionSql(), "insert Actions");
+  sql::Statement* s = statement(actionInsert_, insertActionSql(), "insert Actions");
   if (s) s->bindAll(r.actionid, r.street, r.action, r.amount, r.seat, handRowid);
   return finishInsert(s) != 0;
 }

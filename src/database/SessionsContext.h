@@ -66,8 +66,13 @@ class SessionsUnit {
   SessionsUnit(sql::Connection& connection, const ShardKey& shard)
       : connection_(&connection), shard_(shard) {}
   std::int64_t finishInsert(sql::Statement* s);
+  // The connection's cached statement for `sql`, looked up once per unit
+  // (the hand loop inserts thousands of rows through the same two).
+  sql::Statement* statement(sql::Statement*& held, const std::string& sql, std::string_view tag);
 
   sql::Connection* connection_;
+  sql::Statement* handInsert_ = nullptr;
+  sql::Statement* actionInsert_ = nullptr;
   ShardKey shard_;
   std::set<std::string> inserted_;
   std::set<std::string> deleted_;

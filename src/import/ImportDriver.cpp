@@ -450,7 +450,8 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   });
   if (title == joined.end()) return;
   int gameType = importGameType(*title);
-  std::vector<TableGroup> groups = tableGroups(joined, site, fileNameOf(handFiles.back().file));
+  std::vector<TableGroup> groups =
+      tableGroups(std::move(joined), site, fileNameOf(handFiles.back().file));
 
   for (auto& group : groups) {
     const std::string& name = group.name;
@@ -480,7 +481,8 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
       } else {
         ParseFullTilt ft(hand);
         ft.setLocaleFromSite(site);
-        ft.parseFullTilt(group.lines, name, dataFolder_, scratch, hud, code, live, &parsed);
+        ft.parseFullTilt(std::move(group.lines), name, dataFolder_, scratch, hud, code, live,
+                         &parsed);
       }
     } else if (gameType >= 11 && gameType <= 14) {
       if (site == kSitePokerStars)

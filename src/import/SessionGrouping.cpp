@@ -225,7 +225,7 @@ void orderFullTiltHands(std::vector<std::string>& lines, int site) {
   lines = std::move(out);
 }
 
-std::vector<TableGroup> tableGroups(const std::vector<std::string>& lines, int site,
+std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
                                     std::string_view lastFileName) {
   Markers m = markers(site, false);
   std::vector<TableGroup> groups;
@@ -255,7 +255,8 @@ std::vector<TableGroup> tableGroups(const std::vector<std::string>& lines, int s
         current = &groups[it->second];
       }
     }
-    if (current) current->lines.push_back(lines[i]);
+    // Titles look ahead only (at the table line), so the line can move.
+    if (current) current->lines.push_back(std::move(lines[i]));
   }
   return groups;
 }

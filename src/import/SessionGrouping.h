@@ -44,7 +44,7 @@ struct TableGroup {
 };
 // Splits a session's joined lines into table groups, in the order their
 // names first occur. `lastFileName` is the name of the session's last file.
-std::vector<TableGroup> tableGroups(const std::vector<std::string>& lines, int site,
+std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
                                     std::string_view lastFileName);
 
 // The hand title prefix of a site ("" for an unknown site).

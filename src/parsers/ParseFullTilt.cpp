@@ -1640,13 +1640,13 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
   return result;
 }
 
-void ParseFullTilt::parseFullTilt(const std::vector<std::string>& lines,
+void ParseFullTilt::parseFullTilt(std::vector<std::string> lines,
                                   const std::string& sessionName, const std::string& dataFolder,
                                   PlistValue& sessionsDict, std::string& hudTableName, int& errCode,
                                   bool liveFile, SessionFile* session) {
   FullTiltParseOptions options;
   options.liveFile = liveFile;
-  FullTiltParseResult r = parse(lines, sessionName, dataFolder, options);
+  FullTiltParseResult r = parse(std::move(lines), sessionName, dataFolder, options);
   errCode = r.errorCode;
   if (errCode != 0) return;
   sessionsDict.set(sessionName, std::move(r.entry));

@@ -69,7 +69,7 @@ class ParseFullTilt {
   // negative and nothing is written or stored. The hand under construction
   // keeps the session's type, real-money flag and game type for the driver.
   // With `session`, a success leaves there the session written.
-  void parseFullTilt(const std::vector<std::string>& lines, const std::string& sessionName,
+  void parseFullTilt(std::vector<std::string> lines, const std::string& sessionName,
                      const std::string& dataFolder, PlistValue& sessionsDict,
                      std::string& hudTableName, int& errCode, bool liveFile = false,
                      SessionFile* session = nullptr);
