@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "common/TestSupport.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
+#include "import/ImportMessages.h"
 #include "import/SessionFile.h"
 #include "import/SessionGrouping.h"
+#include "parsers/ParseUtils.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/Decode.h"
 
 namespace tarnwick {
 namespace {
@@ -36,6 +44,41 @@ struct FakeStores {
 };
 
 std::string text(const fs::path& p) { return *readWholeFile(p.string()); }
+
+// The names of the files (not folders) opened under a folder tree while it
+// watches, through inotify.
+class OpenedFiles {
+ public:
+  explicit OpenedFiles(const fs::path& root) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    watch(root);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_directory()) watch(e.path());
+  }
+  ~OpenedFiles() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenedFiles(const OpenedFiles&) = delete;
+  OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+  std::vector<std::string> names() {
+    alignas(inotify_event) char buf[64 * 1024];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+      for (char* p = buf; p < buf + n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(p);
+        if (!(ev->mask & IN_ISDIR) && ev->len > 0) names_.push_back(ev->name);
+        p += sizeof(inotify_event) + ev->len;
+      }
+    }
+    return names_;
+  }
+
+ private:
+  void watch(const fs::path& dir) {
+    ASSERT_GE(inotify_add_watch(fd_, dir.c_str(), IN_OPEN), 0) << dir;
+  }
+  int fd_;
+  std::vector<std::string> names_;
+};
 
 void write(const fs::path& p, const std::string& t) { ASSERT_TRUE(writeFileAtomically(p.string(), t)); }
 
@@ -112,10 +155,12 @@ TEST_F(DriverTest, NewThenGrownThenUnchanged) {
   // Nothing changed: nothing is read or stored.
   PlistValue before = sd_.snapshot();
   size_t storedBefore = stores_.stored.size();
+  OpenedFiles opened(hh_);
   ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
   EXPECT_FALSE(d->lastCounts().ran);
   EXPECT_EQ(stores_.stored.size(), storedBefore);
   EXPECT_EQ(sd_.snapshot(), before);
+  EXPECT_EQ(opened.names(), std::vector<std::string>{});
 }
 
 TEST_F(DriverTest, HalfAHandInALiveFileWaitsForTheRest) {
@@ -133,6 +178,11 @@ TEST_F(DriverTest, HalfAHandInALiveFileWaitsForTheRest) {
   d->parseHistoryFiles(ImportDriver::Sender::Timer);
   EXPECT_FALSE(sd_.entry(id)->hasError());
   EXPECT_FALSE(sd_.isSkipped("live.txt"));
+  // Still listed, with its two complete hands.
+  EXPECT_EQ(stores_.known.count(id), 1u);
+  auto kept = SessionFile::read(sessionFilePath(data_.string(), sd_.entry(id)->get("dt"), id));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->hands.size(), 2u);
 
   write(file, two + third);
   d->parseHistoryFiles(ImportDriver::Sender::Timer);
@@ -268,6 +318,131 @@ TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
   }
 }
 
+TEST_F(DriverTest, OneMoreHandIsOneUpdatedSessionAtTheNextTick) {
+  fs::path file = hh_ / "live.txt";
+  write(file, psHand(1) + psHand(2));
+  std::optional<ImportCounts> finished;
+  ImportHooks h = stores_.hooks();
+  h.importFinished = [&](const ImportCounts& c, const LiveSessions&) { finished = c; };
+  ImportDriver d(sd_, data_.string(), h);
+  d.parseHistoryFiles(ImportDriver::Sender::Timer);
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(finished->newSessions, 1);
+
+  write(file, psHand(1) + psHand(2) + psHand(3));
+  finished.reset();
+  d.parseHistoryFiles(ImportDriver::Sender::Timer);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->newSessions, 0);
+  EXPECT_EQ(finished->updatedSessions, 1);
+  EXPECT_EQ(finished->skippedSessions, 0);
+  EndOfImportInput end;
+  end.updatedSessions = finished->updatedSessions;
+  end.totalSessions = static_cast<int>(stores_.known.size());
+  end.updateParse = true;
+  EXPECT_EQ(endOfImportMessage(end).table, "\n1 updated session\n1 total session\n");
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  auto session = SessionFile::read(sessionFilePath(data_.string(), sd_.entry(id)->get("dt"), id));
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->hands.size(), 3u);
+  EXPECT_EQ(sd_.entry(id)->fileSize(0), std::to_string(fs::file_size(file)));
+}
+
+// Requests in every order while an import is held inside its first store:
+// none starts a second import, every request but a timer tick is told to
+// wait, a cancel ends the import after that session, and once the import
+// thread has ended the next tick starts one.
+TEST_F(DriverTest, OneImportAtATimeWhateverTheOrderOfRequests) {
+  enum Step { Menu, Timer, UpdateKey, Cancel, Direct };
+  struct Case {
+    ImportDriver::Sender first;
+    std::vector<Step> then;
+  };
+  using S = ImportDriver::Sender;
+  const Case cases[] = {
+      {S::Menu, {Menu}},          {S::Menu, {Timer}},          {S::Timer, {Menu}},
+      {S::Timer, {Timer}},        {S::Menu, {Cancel, Timer}},  {S::Menu, {Cancel, Menu}},
+      {S::UpdateKey, {Timer, UpdateKey, Cancel, Menu}},       {S::Menu, {Direct}},
+      {S::Timer, {Cancel, Direct, Timer}},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(row));
+    testing::ScratchDir dir;
+    const fs::path hh = dir.path() / "hh";
+    fs::create_directories(hh);
+    for (int i = 0; i < 3; ++i)
+      write(hh / ("f" + std::to_string(i) + ".txt"), psHand(1, "T" + std::to_string(row * 10 + i)));
+    ++row;
+    SupportDict sd((dir.path() / "data").string());
+    sd.setFolder("101", hh.string() + "/");
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool inside = false, open = false;
+    int active = 0, overlaps = 0, stored = 0, finished = 0;
+    std::vector<std::string> messages;
+    ImportHooks h;
+    h.updateSessionsDatabase = [&](const std::string&, bool* updated, bool* added,
+                                   const SessionFile*) {
+      std::unique_lock lock(m);
+      if (++active > 1) ++overlaps;
+      inside = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return open; });
+      --active;
+      ++stored;
+      *updated = false;
+      *added = true;
+      return true;
+    };
+    h.importFinished = [&](const ImportCounts&, const LiveSessions&) {
+      std::lock_guard lock(m);
+      ++finished;
+    };
+    h.setTableMessage = [&](const std::string& t) {
+      std::lock_guard lock(m);
+      messages.push_back(t);
+    };
+    ImportDriver d(sd, (dir.path() / "data").string(), h);
+    ASSERT_TRUE(d.newfiles(c.first));
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return inside; });
+    }
+    size_t toldToWait = 0;
+    bool cancelled = false;
+    for (Step step : c.then) {
+      switch (step) {
+        case Menu: EXPECT_FALSE(d.newfiles(S::Menu)); ++toldToWait; break;
+        case UpdateKey: EXPECT_FALSE(d.newfiles(S::UpdateKey)); ++toldToWait; break;
+        case Timer: EXPECT_FALSE(d.newfiles(S::Timer)); break;
+        case Direct: EXPECT_FALSE(d.parseHistoryFiles(S::Menu)); break;
+        case Cancel: d.endadding(); cancelled = true; break;
+      }
+      EXPECT_TRUE(d.running());
+    }
+    {
+      std::lock_guard lock(m);
+      open = true;
+    }
+    cv.notify_all();
+    d.join();
+    EXPECT_FALSE(d.running());
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(stored, cancelled ? 1 : 3);
+    EXPECT_EQ(messages, std::vector<std::string>(toldToWait, "\nPlease wait for importing to finish"));
+
+    // The thread has ended: the next tick imports what the cancel left.
+    EXPECT_TRUE(d.newfiles(S::Timer));
+    d.join();
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(overlaps, 0);
+  }
+}
+
 TEST(SessionGrouping, IdsOrderAndGroups) {
   std::vector<std::string> lines = {
       "Full Tilt Poker Game #20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - 15/30 - "
@@ -330,11 +505,63 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   for (const char* w : {"omaha", "stud", "razz"}) EXPECT_GT(words[w], 0) << w;
   EXPECT_EQ(c.newSessions, static_cast<int>(stores.known.size()));
 
-  // A second import of the unchanged folder changes nothing.
+  // Every stored session holds each hand of its table in its files once.
+  int checked = 0;
+  for (const auto& [id, entry] : sd.entries()) {
+    if (entry.hasError()) continue;
+    SCOPED_TRACE(id);
+    std::set<std::string> hands;
+    for (int n = 0; !entry.filePath(n).empty(); ++n) {
+      auto lines = readHandHistoryLines(entry.filePath(n));
+      ASSERT_TRUE(lines);
+      const int site = ParseUtils::getSite(*lines);
+      const std::string_view prefix = handTitlePrefix(site);
+      for (const TableGroup& g : tableGroups(*lines, site, fs::path(entry.filePath(n)).filename().string()))
+        if (g.name == id)
+          for (const std::string& l : g.lines)
+            if (l.compare(0, prefix.size(), prefix) == 0)
+              hands.insert(l.substr(prefix.size(), l.find(':') - prefix.size()));
+    }
+    auto session = SessionFile::read(sessionFilePath((dir.path() / "data").string(), entry.get("dt"), id));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->hands.size(), hands.size());
+    ++checked;
+  }
+  EXPECT_EQ(checked, c.newSessions);
+
+  // The files of the other games stay skipped, each session with the word of
+  // its game.
+  int otherGames = 0;
+  for (const auto& [name, path] : sd.skipped()) {
+    SCOPED_TRACE(path);
+    auto id = sd.fileSession(name);
+    ASSERT_TRUE(id);
+    auto entry = sd.entry(*id);
+    if (!entry) continue;  // a summary file
+    auto lines = readHandHistoryLines(path);
+    ASSERT_TRUE(lines);
+    const int site = ParseUtils::getSite(*lines);
+    const std::string_view prefix = handTitlePrefix(site);
+    auto title = std::find_if(lines->begin(), lines->end(), [&](const std::string& l) {
+      return l.compare(0, prefix.size(), prefix) == 0;
+    });
+    ASSERT_NE(title, lines->end());
+    const int game = importGameType(*title);
+    if (game >= 1 && game <= 3) continue;  // hold'em that failed: its own word
+    const char* word = game >= 11 && game <= 14 ? "omaha" : errorWordForCode(game);
+    EXPECT_EQ(entry->error(), word);
+    ++otherGames;
+  }
+  EXPECT_EQ(otherGames, words["omaha"] + words["stud"] + words["razz"] + words["game"]);
+
+  // A second import of the unchanged folder changes nothing and opens no
+  // hand-history file.
   PlistValue before = sd.snapshot();
+  OpenedFiles opened(corpus);
   ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
   EXPECT_FALSE(d.lastCounts().ran);
   EXPECT_EQ(sd.snapshot(), before);
+  EXPECT_EQ(opened.names(), std::vector<std::string>{});
 }
 
 }  // namespace
