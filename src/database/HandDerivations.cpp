@@ -355,6 +355,9 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
   if (isRaise(code)) {
     ++raiseLevel_;
     countFlag(seat, raiseLevel_ == 1 ? 2 : raiseLevel_ == 2 ? 4 : 5);
+    // An all-in raise is marked beside its level, as a continuation bet is
+    // beside its bet, so the all-in count sees it.
+    if (code == kAllinRaise) countFlag(seat, 3);
   }
   if (seated) {
     blindsAndAggressor(street, code, seat, amount);

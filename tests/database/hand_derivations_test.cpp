@@ -233,6 +233,15 @@ TEST_F(HandDerivationsTest, ContinuationBetHand) {
   EXPECT_EQ(row.plays, S("7pf2xy2pA"));
 }
 
+TEST_F(HandDerivationsTest, AllInRaiseIsMarkedBesideItsLevel) {
+  // Seat 3 raises, seat 7 re-raises all-in (a 3-bet), seat 3 calls all-in.
+  FixtureHand h = handOn({3, 7}, 3, 7, 3);
+  h.streets = {{{1, 3, 1}, {2, 7, 2}, {8, 3, 6}, {20, 7, 1000}, {19, 3, 994}}};
+  const HandRow row = storeHand(h);
+  EXPECT_EQ(row.flagp.opt(7), S("34FQ"));
+  EXPECT_EQ(row.flagp.opt(3), S("28GS"));
+}
+
 TEST_F(HandDerivationsTest, MoreThanTwentyCodesKeepTheLowestTwenty) {
   FixtureHand h = handOn({0, 1}, 0, 1, 0);
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {5, 0, 1}, {4, 1}}, {}};
