@@ -5,7 +5,8 @@ namespace tarnwick {
 ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict)
     : writer_(delegate.stores(), supportDict),
       index_(delegate.stores()),
-      results_(delegate.stores()) {}
+      results_(delegate.stores()),
+      statistics_(delegate.stores(), delegate.readHelpers()) {}
 
 void ImportDatabase::fillHooks(ImportHooks& h) {
   h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
@@ -22,6 +23,20 @@ void ImportDatabase::fillHooks(ImportHooks& h) {
   h.addAnyNewPlayersToIndexDatabase = [this](const std::string& id) {
     if (const SessionRow* s = writer_.currentSessionsObject())
       index_.addAnyNewPlayersToIndexDatabase(id, *s);
+  };
+  // The statistics writers report failure as a status (logged with their
+  // tags); the import goes on with the next session either way.
+  h.updateStatisticsDatabase = [this](const std::string& id) {
+    if (const SessionRow* s = writer_.currentSessionsObject())
+      statistics_.updateStatisticsDatabase(id, *s);
+  };
+  h.addAnyNewPlayersToStatisticsDatabase = [this](const std::string& id) {
+    if (const SessionRow* s = writer_.currentSessionsObject())
+      statistics_.addAnyNewPlayersToStatisticsDatabase(id, *s);
+  };
+  h.regenerateStatisticsDataForCurrentSession = [this] {
+    if (const SessionRow* s = writer_.currentSessionsObject())
+      statistics_.regenerateStatisticsDataForCurrentSession(*s);
   };
   h.updateResultsDatabase = [this](const PlistValue& d) { results_.updateResultsDatabase(&d); };
   h.alreadyAddedToResultsDatabase = [this](const std::string& id) {

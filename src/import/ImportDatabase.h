@@ -1,8 +1,7 @@
 #pragma once
 
-// The stores as the import uses them: the session writer, the index and
-// results writers, behind the driver's hooks. The statistics writers join
-// when they exist.
+// The stores as the import uses them: the session writer, the index,
+// statistics and results writers, behind the driver's hooks.
 
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "database/SessionWriter.h"
 #include "database/Tarnwick_AppDelegate.h"
 #include "import/ImportDriver.h"
+#include "statistics/StatisticsWriter.h"
 
 namespace tarnwick {
 
@@ -24,11 +24,13 @@ class ImportDatabase {
   SessionWriter& sessionWriter() { return writer_; }
   IndexStore& indexStore() { return index_; }
   ResultsStore& resultsStore() { return results_; }
+  statistics::StatisticsWriter& statisticsWriter() { return statistics_; }
 
  private:
   SessionWriter writer_;
   IndexStore index_;
   ResultsStore results_;
+  statistics::StatisticsWriter statistics_;
 };
 
 }  // namespace tarnwick

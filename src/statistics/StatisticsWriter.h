@@ -1,0 +1,121 @@
+#pragma once
+
+// The statistics writer of the import thread: gives every player of a
+// stored session its sixty statistics rows (one per statistics street and
+// position), accumulates the player's counters over all hands of the session
+// and writes them into those rows.
+//
+// Each operation is one transaction on the import thread's statistics
+// context. A failure rolls the whole operation back, is logged with the
+// operation's tag and comes back as false; the import goes on with the next
+// session, and the next update of the session heals what was lost (rows are
+// created idempotently, and every counter of a row is rewritten each time).
+//
+// Rows are unique per (playerName, sessionName) in every table; nothing here
+// deletes a row.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/Rows.h"
+#include "database/SessionReadHelpers.h"
+#include "database/StoreContexts.h"
+#include "statistics/StatisticsAccumulator.h"
+
+namespace tarnwick::statistics {
+
+// One statistics row as read back: its table, identity and every counter
+// column of its table (hand counts first), NULL kept apart from 0.
+struct StatisticsRecord {
+  int street = 0;
+  int position = 0;
+  std::string playerName;
+  std::string sessionName;
+  std::int64_t sessionDate = 0;
+  std::vector<std::optional<std::int64_t>> values;  // by statisticsRecordColumns()
+
+  // The value of a key ("handCount", "B1A"); nullopt when NULL or when the
+  // table has no such key.
+  std::optional<std::int64_t> value(std::string_view key) const;
+  // The same with NULL read as 0.
+  std::int64_t count(std::string_view key) const { return value(key).value_or(0); }
+};
+
+// The counter columns of a table as the writer and the record use them: the
+// four hand counts, then the counters of statisticsCounterColumns().
+const std::vector<std::string>& statisticsRecordColumns(int street, int position);
+
+// Operations and counts of the last session written (for tests and the
+// benchmark).
+struct StatisticsWriteCounts {
+  std::int64_t rowsWritten = 0;   // rows created or rewritten
+  std::int64_t rowsCreated = 0;   // rows that did not exist before
+  std::int64_t rangesSkipped = 0;
+};
+
+class StatisticsWriter {
+ public:
+  StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers);
+  ~StatisticsWriter();
+  StatisticsWriter(const StatisticsWriter&) = delete;
+  StatisticsWriter& operator=(const StatisticsWriter&) = delete;
+
+  // A session imported for the first time: every player's sixty rows,
+  // created and filled from the session's hands, in one commit
+  // ("detailedErrors S1" on failure).
+  bool updateStatisticsDatabase(const std::string& sessionId, const SessionRow& current);
+  // A session that grew: rows for every player of `current` who has none in
+  // the statistics store; commits only when rows were added
+  // ("detailedErrors B" on failure).
+  bool addAnyNewPlayersToStatisticsDatabase(const std::string& sessionId,
+                                            const SessionRow& current);
+  // Every player's counters accumulated anew over all hands of the session
+  // and written into the rows that exist, in one commit ("detailedErrors S2"
+  // on failure).
+  bool regenerateStatisticsDataForCurrentSession(const SessionRow& current);
+
+  // The row of a player and session for a statistics street (1 Preflop ..
+  // 5 Showdown, any other AllStreets) and position (1-9, any other
+  // AnyPosition), through the import thread's writer connection (thread
+  // code 1, which sees rows not yet committed) or the statistics pane's
+  // reader (code 4). Any other code, no row or a failed read: nullopt.
+  std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
+      const std::string& playerName, const std::string& sessionId, int street, int position,
+      int threadCode);
+
+  const StatisticsAccumulator& accumulator() const { return *acc_; }
+  const StatisticsWriteCounts& lastCounts() const { return counts_; }
+
+ private:
+  enum class Mode { CreateAndWrite, WriteExisting };
+  // Accumulates and writes out every player of `current` on `c`; false when
+  // a statement failed.
+  bool populatePlayerStatisticsDatabase(sql::Connection& c, const SessionRow& current, Mode mode,
+                                        std::string_view tag);
+  bool addNewPlayerToStatisticsDatabase(sql::Connection& c, const std::string& playerName,
+                                        const SessionRow& current, std::string_view tag);
+  bool addStatisticsDataForPlayer(const std::string& playerName, const SessionRow& current,
+                                  Mode mode);
+  // The sixty write statements of a mode, looked up once per session.
+  bool prepareWrites(sql::Connection& c, Mode mode, std::string_view tag);
+  bool fail(StoreContext& ctx, std::string_view tag, const std::string& what);
+  // The writer connection, tuned for the import's writes on first use.
+  sql::Connection* begin(StoreContext& ctx);
+
+  StoreContexts& contexts_;
+  SessionReadHelpers& readers_;
+  std::unique_ptr<StatisticsAccumulator> acc_;
+  std::vector<HandRow> hands_;
+  HandIndex index_;
+  StatisticsWriteCounts counts_;
+  sqlite3* tuned_ = nullptr;  // the connection the write settings were applied to
+  sql::Connection* writeConnection_ = nullptr;
+  std::array<sql::Statement*, kStatisticsStreetCount * kStatisticsPositionCount> writes_{};
+};
+
+}  // namespace tarnwick::statistics

@@ -1,0 +1,89 @@
+#include "statistics/support/ImportRig.h"
+
+#include "database/Schema.h"
+#include "database/Tarnwick_AppDelegate.h"
+#include "import/ImportDatabase.h"
+#include "import/SupportDict.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/sql/Sql.h"
+#include "statistics/StatisticsWriter.h"
+
+namespace tarnwick::testing {
+
+namespace fs = std::filesystem;
+
+ImportRig::ImportRig() : data_(dir_.path() / "data"), history_(dir_.path() / "history") {
+  fs::create_directories(data_);
+  fs::create_directories(history_);
+}
+
+void ImportRig::write(const std::string& name, const std::string& text) {
+  EXPECT_TRUE(writeFileAtomically((history_ / name).string(), text));
+}
+
+ImportCounts ImportRig::import(bool withStatistics) { return importFolder(history_, withStatistics); }
+
+ImportCounts ImportRig::importFolder(const fs::path& folder, bool withStatistics) {
+  SupportDict sd(data_.string());
+  sd.readSupportDict();
+  sd.setFolder("101", folder.string() + "/");
+  Tarnwick_AppDelegate delegate(data_);
+  EXPECT_TRUE(delegate.initializeAllManagedObjectContexts().empty());
+  ImportDatabase database(delegate, sd);
+  ImportHooks hooks;
+  database.fillHooks(hooks);
+  if (!withStatistics) {
+    hooks.updateStatisticsDatabase = nullptr;
+    hooks.addAnyNewPlayersToStatisticsDatabase = nullptr;
+    hooks.regenerateStatisticsDataForCurrentSession = nullptr;
+  }
+  ImportDriver driver(sd, data_.string(), hooks);
+  driver.liveWindowSeconds = -1;
+  EXPECT_TRUE(driver.parseHistoryFiles(ImportDriver::Sender::Menu));
+  sd.writeSupportDict();
+  delegate.applicationShouldTerminate();
+  return driver.lastCounts();
+}
+
+StatsRows ImportRig::rows(int* duplicates) const {
+  StatsRows out;
+  if (duplicates) *duplicates = 0;
+  sql::Connection c = sql::Connection::open(statisticsPath(), {false, true}, "test");
+  EXPECT_TRUE(c.valid());
+  if (!c) return out;
+  for (int s = 0; s < kStatisticsStreetCount; ++s)
+    for (int p = 0; p < kStatisticsPositionCount; ++p) {
+      const auto& cols = statistics::statisticsRecordColumns(s, p);
+      std::string text = "SELECT \"playerName\", \"sessionName\", \"sessionDate\"";
+      for (const auto& col : cols) text += ", " + sql::quoteIdentifier(col);
+      text += " FROM " + sql::quoteIdentifier(statisticsTableName(s, p));
+      sql::Statement st = c.prepare(text, "test");
+      while (st.step()) {
+        StatsRow r;
+        r.sessionDate = st.int64(2);
+        for (std::size_t i = 0; i < cols.size(); ++i)
+          r.values.push_back(st.optInt64(static_cast<int>(i) + 3));
+        auto [it, inserted] = out.emplace(std::make_tuple(s, p, st.text(0), st.text(1)), r);
+        if (!inserted && duplicates) ++*duplicates;
+      }
+      EXPECT_FALSE(st.failed());
+    }
+  return out;
+}
+
+std::optional<std::int64_t> rowValue(const StatsRows& rows, int street, int position,
+                                     const std::string& player, const std::string& key,
+                                     const std::string& session) {
+  const auto it = rows.lower_bound(std::make_tuple(street, position, player, session));
+  if (it == rows.end() || std::get<0>(it->first) != street ||
+      std::get<1>(it->first) != position || std::get<2>(it->first) != player ||
+      (!session.empty() && std::get<3>(it->first) != session))
+    return std::nullopt;
+  const auto& cols = statistics::statisticsRecordColumns(street, position);
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    if (cols[i] == key) return it->second.values[i];
+  ADD_FAILURE() << "no key " << key;
+  return std::nullopt;
+}
+
+}  // namespace tarnwick::testing
