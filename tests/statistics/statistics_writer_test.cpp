@@ -450,7 +450,10 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
 TEST(StatisticsWriter, CorpusCountersAreConsistent) {
   TARNWICK_REQUIRE_CORPUS(corpus);
   ImportRig rig;
-  const ImportCounts counts = rig.importFolder(corpus);
+  // A private copy: other tests watch the corpus folder for files opened.
+  const std::filesystem::path copy = rig.data().parent_path() / "corpus";
+  std::filesystem::copy(corpus, copy, std::filesystem::copy_options::recursive);
+  const ImportCounts counts = rig.importFolder(copy);
   ASSERT_GT(counts.newSessions, 40);
   int duplicates = 0;
   const StatsRows rows = rig.rows(&duplicates);
