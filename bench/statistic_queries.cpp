@@ -6,11 +6,17 @@
 //
 // Only the six AnyPosition tables that the measured queries read
 // (AllStreets, Preflop .. River, Showdown) are filled: a query reads one
-// table, so the other 54 would only add build time. Figures are the median
-// of repeated runs with the file in the OS cache, in two states:
-//   - after a store change: before each repeat the import commits a change
-//     to another player's row, so the reader drops the sums it kept and
-//     reads the hero's rows again;
+// table, so the other 54 would only add build time. Sessions are 12 hours
+// apart. Figures are the median of repeated runs with the file in the OS
+// cache, in three states:
+//   - after a change to the latest session: before each repeat the import
+//     commits a hand of the latest session (its six players' rows), as a
+//     live import does after every hand; the reader keeps the older part of
+//     its sums and sums again only the rows of the last two days;
+//   - after a change to old sessions: before each repeat the import commits
+//     a change to another player's rows of all his sessions, old ones among
+//     them, so the reader drops everything kept and reads all the hero's
+//     rows again (a full re-sum);
 //   - store unchanged since the last pass: the reader answers from the sums
 //     it kept (after checking that no commit came in between).
 // Measured: one career query of the hero for one kind and position; a full
@@ -225,8 +231,9 @@ int main(int argc, char** argv) {
     }
     const double firstMs = msSince(first);
 
-    // A commit of another player's row, as an import makes: the readers'
-    // kept sums are stale from then on.
+    // A commit of another player's rows of all his sessions, from the first
+    // years on: the change log shows old dates, so the readers drop every
+    // sum they kept.
     StoreContext& writer = contexts.parserThreadStatisticsWriterMOC();
     int touches = 0;
     auto storeChange = [&] {
@@ -240,6 +247,26 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
       s->reset();
+    };
+
+    // A hand of the latest session, as a live import commits it: the rows
+    // of its players grow in every filled table.
+    const std::string latestSession = "session " + std::to_string(sessions - 1);
+    auto recentChange = [&] {
+      sql::Connection* c = writer.beginUnit();
+      bool ok = c != nullptr;
+      for (int street = 0; ok && street < 6; ++street) {
+        sql::Statement* s =
+            c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(street, 0)) +
+                          " SET handCount = handCount + 1 WHERE sessionName = ?",
+                      "bench hand");
+        ok = s && s->bind(1, latestSession).run();
+        if (s) s->reset();
+      }
+      if (!ok || !writer.save()) {
+        std::fprintf(stderr, "store change failed\n");
+        std::exit(1);
+      }
     };
 
     const int repeats = 25;
@@ -265,6 +292,17 @@ int main(int argc, char** argv) {
       fullSet({0});
     };
 
+    const auto recentSelects0 = hud.selectCount();
+    const auto recentReads0 = hud.recentReadCount();
+    const Timing oneRecent = timeMedian(repeats, oneQuery("Hero"), recentChange);
+    const auto recentSelects1 = hud.selectCount();
+    const Timing fullRecent = timeMedian(repeats, fullRun, recentChange);
+    const auto recentSelects2 = hud.selectCount();
+    const auto recentReads2 = hud.recentReadCount();
+    const Timing street0Recent = timeMedian(repeats, street0Run, recentChange);
+    const Timing singlesRecent = timeMedian(repeats, [&] { fullSet(hudStreets); }, recentChange);
+    const Timing opponentRecent = timeMedian(repeats, oneQuery("Player 7"), recentChange);
+
     const auto selects0 = hud.selectCount();
     const Timing oneCold = timeMedian(repeats, oneQuery("Hero"), storeChange);
     const auto selects1 = hud.selectCount();
@@ -282,6 +320,7 @@ int main(int argc, char** argv) {
     const Timing singlesWarm = timeMedian(repeats, [&] { fullSet(hudStreets); });
 
     hud.setInterval({last - 30 * 86400, last, 0, false, 2});
+    const Timing last30Recent = timeMedian(repeats, oneQuery("Hero"), recentChange);
     const Timing last30Cold = timeMedian(repeats, oneQuery("Hero"), storeChange);
     // Live, last day: the earliest date is "now less a day" and moves on by
     // a second each pass; no session enters or leaves the interval.
@@ -302,7 +341,15 @@ int main(int argc, char** argv) {
     auto line = [](const char* what, Timing t) {
       std::printf("    %-54s %8.3f  %8.3f\n", what, t.wall, t.cpu);
     };
-    std::printf("  after a store change (a commit before each repeat):\n");
+    std::printf("  after a change to the latest session (a commit of a hand before each "
+                "repeat):\n");
+    line("hero career, one kind and position (getB3PAP)", oneRecent);
+    line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullRecent);
+    line("24 kinds of AP at street 0, one run", street0Recent);
+    line("the full HUD set without a run (120 queries)", singlesRecent);
+    line("opponent career, one kind and position", opponentRecent);
+    line("hero, last 30 days, one kind and position", last30Recent);
+    std::printf("  after a change to old sessions, full re-sum (a commit before each repeat):\n");
     line("hero career, one kind and position (getB3PAP)", oneCold);
     line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullCold);
     line("24 kinds of AP at street 0, one run", street0Cold);
@@ -314,8 +361,14 @@ int main(int argc, char** argv) {
     line("full HUD set: 24 kinds x streets 1-4,0 of AP, one run", fullWarm);
     line("the full HUD set without a run (120 queries)", singlesWarm);
     line("live HUD, last day, clock moving, full set, one run", liveDay);
-    std::printf("  sum SELECTs per repeat: one query after a change %.1f, full set after a change "
-                "%.1f, full set unchanged %.1f\n",
+    std::printf("  table reads per repeat: after a change to the latest session one query %.1f, "
+                "full set %.1f (of them over the recent rows only: %.0f%%);\n"
+                "    after a change to old sessions one query %.1f, full set %.1f; full set "
+                "unchanged %.1f\n",
+                static_cast<double>(recentSelects1 - recentSelects0) / repeats,
+                static_cast<double>(recentSelects2 - recentSelects1) / repeats,
+                100.0 * static_cast<double>(recentReads2 - recentReads0) /
+                    static_cast<double>(std::max<std::uint64_t>(1, recentSelects2 - recentSelects0)),
                 static_cast<double>(selects1 - selects0) / repeats,
                 static_cast<double>(selects2 - selects1) / repeats,
                 static_cast<double>(selects4 - selects3) / repeats);

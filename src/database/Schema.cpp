@@ -193,6 +193,39 @@ std::string joinQuoted(const std::vector<std::string>& names) {
   return out;
 }
 
+// The statistics change log and the triggers that keep it: one row per
+// session and date written, with the sequence number of the latest write.
+// A row moved to another date (or name) logs the one it left as well. A
+// missing date is logged as the earliest date there is and a missing name as
+// the empty one, so no write goes unlogged.
+std::vector<std::string> statisticsChangeLogStatements() {
+  const std::string log = quoteIdentifier(kStatisticsChangesTable);
+  auto trigger = [&](std::string_view name, std::string_view event, std::string_view when,
+                     std::string_view row) {
+    const std::string r(row);
+    return "CREATE TRIGGER IF NOT EXISTS " + quoteIdentifier(name) + " AFTER " +
+           std::string(event) + " ON " + quoteIdentifier(statisticsTableName(0, 0)) +
+           std::string(when) + " BEGIN INSERT INTO " + log +
+           " (sessionName, sessionDate, seq) VALUES (IFNULL(" + r + ".sessionName, ''), IFNULL(" +
+           r + ".sessionDate, -9223372036854775808), (SELECT IFNULL(MAX(seq), 0) + 1 FROM " + log +
+           ")) ON CONFLICT (sessionName, sessionDate) DO UPDATE SET seq = excluded.seq; END";
+  };
+  return {
+      "CREATE TABLE IF NOT EXISTS " + log +
+          " (sessionName TEXT NOT NULL, sessionDate INTEGER NOT NULL, seq INTEGER NOT NULL,"
+          " PRIMARY KEY (sessionName, sessionDate)) WITHOUT ROWID",
+      "CREATE INDEX IF NOT EXISTS " +
+          quoteIdentifier(std::string(kStatisticsChangesTable) + "_seq") + " ON " + log + " (seq)",
+      trigger("StatisticsChangesInsert", "INSERT", "", "NEW"),
+      trigger("StatisticsChangesUpdate", "UPDATE", "", "NEW"),
+      trigger("StatisticsChangesMove", "UPDATE",
+              " WHEN OLD.sessionDate IS NOT NEW.sessionDate OR"
+              " OLD.sessionName IS NOT NEW.sessionName",
+              "OLD"),
+      trigger("StatisticsChangesDelete", "DELETE", "", "OLD"),
+  };
+}
+
 }  // namespace
 
 const std::array<HandFieldInfo, kHandFieldCount>& handFields() { return kHandFields; }
@@ -295,6 +328,8 @@ std::vector<std::string> schemaStatements(StoreKind kind) {
                     quoteIdentifier(t.name) + " (" + joinQuoted(idx) + ")");
     }
   }
+  if (kind == StoreKind::Statistics)
+    for (std::string& ddl : statisticsChangeLogStatements()) out.push_back(std::move(ddl));
   return out;
 }
 

@@ -85,6 +85,15 @@ inline constexpr std::array<std::string_view, 4> kStatisticsSuffixes = {"A", "F"
 inline constexpr std::array<std::string_view, 4> kStatisticsHandCounts = {
     "handCount", "handCountFull", "handCountShort", "handCountHeadsup"};
 
+// The change log of the statistics store: one row per (sessionName,
+// sessionDate) written, with the sequence number of its latest write (larger
+// than every number before it); a row moved to another date logs both.
+// Triggers on PlayerStatisticsAllStreetsAnyPosition keep it, so every writer
+// is covered: a write-out of a player's session writes its rows of all sixty
+// tables in one transaction, that table's among them. A reader that kept sums
+// asks it which dates the commits since its last look touched.
+inline constexpr std::string_view kStatisticsChangesTable = "StatisticsChanges";
+
 // "PlayerStatisticsFlopBB" for street 2, position 2; empty outside the ranges.
 std::string_view statisticsTableName(int street, int position);
 // The counter columns of a table (132 for a street table, 12 for Showdown;

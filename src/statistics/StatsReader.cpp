@@ -65,8 +65,26 @@ void bindInterval(sql::Statement& s, IntervalPredicate pred, const StatsInterval
   if (predicateUsesLatest(pred)) s.bind(next++, interval.latest);
 }
 
-// Adds the kinds of `from` to `to`; both were read from the same state of
-// the store.
+// The key of a kept older part: table, class and the range's first date.
+std::string olderKey(int table, int cls, std::int64_t lo, std::string_view player) {
+  return makeKey(table, cls, 0xfe, lo, 0, player);
+}
+
+// The sums of two disjoint sets of rows, for the kinds both hold.
+TableSums add(const TableSums& a, const TableSums& b) {
+  TableSums out;
+  out.rows = a.rows + b.rows;
+  out.hands = a.hands + b.hands;
+  out.kinds = a.kinds & b.kinds;
+  for (int k = 0; k < kKindCount; ++k)
+    if (out.kinds & (1u << k))
+      out.byKind[static_cast<std::size_t>(k)] =
+          a.byKind[static_cast<std::size_t>(k)] + b.byKind[static_cast<std::size_t>(k)];
+  return out;
+}
+
+// Adds the kinds of `from` to `to`; both were read from the same rows in the
+// same state.
 void merge(TableSums& to, const TableSums& from) {
   for (int k = 0; k < kKindCount; ++k)
     if (from.kinds & (1u << k)) to.byKind[static_cast<std::size_t>(k)] = from.byKind[k];
@@ -116,6 +134,7 @@ sql::Connection* StatsReader::connection() {
     // another one cannot be checked against them.
     forgetSums();
     dataVersion_.reset();
+    changeSeq_.reset();
   }
   return c;
 }
@@ -151,6 +170,7 @@ void StatsReader::endRun() {
 void StatsReader::forgetSums() {
   cache_.clear();
   pass_.clear();
+  older_.clear();
 }
 
 bool StatsReader::checkVersion(sql::Connection& c) {
@@ -164,8 +184,38 @@ bool StatsReader::checkVersion(sql::Connection& c) {
   if (dataVersion_ != version) {
     cache_.clear();
     dataVersion_ = version;
+    readChanges(c);
   }
   return true;
+}
+
+void StatsReader::readChanges(sql::Connection& c) {
+  // Runs in the read transaction of the sums that follow, so the sequence
+  // number noted belongs to the state they are read from.
+  const std::string log = sql::quoteIdentifier(kStatisticsChangesTable);
+  if (!changeSeq_) {
+    older_.clear();
+    sql::Statement* s = c.cached("SELECT IFNULL(MAX(seq), 0) FROM " + log, kTag);
+    if (s && s->step()) changeSeq_ = s->int64(0);
+    if (s) s->reset();
+    return;
+  }
+  sql::Statement* s =
+      c.cached("SELECT MIN(sessionDate), MAX(seq) FROM " + log + " WHERE seq > ?1", kTag);
+  if (!s || !s->bind(1, *changeSeq_).step()) {
+    if (s) s->reset();
+    older_.clear();
+    changeSeq_.reset();
+    return;
+  }
+  if (!s->isNull(1)) {
+    // The earliest date any commit since the last look touched: older
+    // parts that end on or after it are stale.
+    const std::int64_t earliest = s->int64(0);
+    changeSeq_ = s->int64(1);
+    std::erase_if(older_, [earliest](const auto& e) { return e.second.cutoff >= earliest; });
+  }
+  s->reset();
 }
 
 bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
@@ -201,10 +251,7 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
     range.lo = *date;
   }
   if (range.hi != kMax) {
-    if (!seek("SELECT sessionDate" + from +
-                  " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC LIMIT 1",
-              range.hi, date))
-      return false;
+    if (!latestDate(c, table, player, range.hi, date)) return false;
     if (!date) {
       range = {kMax, kMin};
       return true;
@@ -212,6 +259,23 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
     range.hi = *date;
   }
   return true;
+}
+
+bool StatsReader::latestDate(sql::Connection& c, int table, std::string_view player,
+                             std::int64_t bound, std::optional<std::int64_t>& date) {
+  sql::Statement* s = c.cached(
+      "SELECT sessionDate FROM " +
+          sql::quoteIdentifier(statisticsTableName(table / kPosCount, table % kPosCount)) +
+          " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC LIMIT 1",
+      kTag);
+  if (!s) return false;
+  s->bind(1, player);
+  s->bind(2, bound);
+  const bool row = s->step();
+  const bool failed = s->failed();
+  date = row ? std::optional<std::int64_t>(s->int64(0)) : std::nullopt;
+  s->reset();
+  return !failed;
 }
 
 bool StatsReader::readSums(sql::Connection& c, int table, int cls, DateRange range,
@@ -234,7 +298,6 @@ bool StatsReader::readSums(sql::Connection& c, int table, int cls, DateRange ran
   s->bind(1, player);
   s->bind(2, range.lo);
   s->bind(3, range.hi);
-  ++selects_;
   if (!s->step()) {
     s->reset();
     return false;
@@ -248,6 +311,47 @@ bool StatsReader::readSums(sql::Connection& c, int table, int cls, DateRange ran
   for (int k = 0; k < kKindCount; ++k)
     if (kinds & (1u << k)) out.byKind[static_cast<std::size_t>(k)] = s->int64(col++);
   s->reset();
+  return true;
+}
+
+bool StatsReader::readRange(sql::Connection& c, int table, int cls, DateRange range,
+                            std::uint32_t kinds, std::string_view player, TableSums& out) {
+  // Only the kinds of the table's street are ever summed.
+  kinds &= kindsOfStreet(table / kPosCount);
+  std::string key = olderKey(table, cls, range.lo, player);
+  auto it = older_.find(key);
+  if (it != older_.end() && range.hi > it->second.cutoff) {
+    // The kept older part, the rows after it summed now.
+    OlderPart& part = it->second;
+    if (const std::uint32_t lacking = kinds & ~part.sums.kinds) {
+      TableSums more;
+      if (!readSums(c, table, cls, {range.lo, part.cutoff}, lacking, player, more)) return false;
+      merge(part.sums, more);
+    }
+    TableSums recent;
+    if (!readSums(c, table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
+      return false;
+    out = add(part.sums, recent);
+    ++recentReads_;
+    return true;
+  }
+
+  // All the rows, in two parts split kRecentSpan before the latest of them.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::optional<std::int64_t> latest = range.hi;
+  if (range.hi == std::numeric_limits<std::int64_t>::max() &&
+      !latestDate(c, table, player, range.hi, latest))
+    return false;
+  if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo)
+    return readSums(c, table, cls, range, kinds, player, out);
+  OlderPart part{*latest - kRecentSpan, {}};
+  TableSums recent;
+  if (!readSums(c, table, cls, {range.lo, part.cutoff}, kinds, player, part.sums) ||
+      !readSums(c, table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
+    return false;
+  out = add(part.sums, recent);
+  if (older_.size() >= kMemoLimit) older_.clear();
+  older_.insert_or_assign(std::move(key), part);
   return true;
 }
 
@@ -285,10 +389,11 @@ bool StatsReader::lookUp(const StatsInterval& interval, int table, std::uint32_t
   std::uint32_t kinds = runDepth_ > 0 ? (runKinds_ | needed) : needed;
   if (it != cache_.end()) kinds &= ~it->second.kinds;
   TableSums sums;
-  if (!readSums(*c, table, cls, range, kinds | needed, player, sums)) {
+  if (!readRange(*c, table, cls, range, kinds | needed, player, sums)) {
     logFailure("a statistics query failed");
     return false;
   }
+  ++selects_;
   failureLogged_ = false;
   if (it != cache_.end()) {
     merge(it->second, sums);

@@ -8,11 +8,20 @@
 // player's rows that the interval selects. The reader keeps the sums it has
 // read, per (player, rows selected, class, table), for as long as the store
 // is unchanged: every read first asks the store whether another connection
-// committed since the last one (PRAGMA data_version) and drops everything
-// kept when it did. The rows an interval selects are told by the dates of
-// the first and last of them, so a live HUD interval whose earliest date
-// moves with the clock finds its sums again while no session enters or
-// leaves it.
+// committed since the last one (PRAGMA data_version) and drops those sums
+// when it did. The rows an interval selects are told by the dates of the
+// first and last of them, so a live HUD interval whose earliest date moves
+// with the clock finds its sums again while no session enters or leaves it.
+//
+// A commit during a live import touches the sessions being played, the
+// player's latest ones. So a read that scans a player's rows sums them in
+// two parts: the older rows, up to a cutoff kRecentSpan before the latest
+// date in the range, and the rows after it. The older part is kept across
+// commits for as long as the store's change log (see Schema.h) shows no
+// change on or before the cutoff; the next read then sums only the rows
+// after the cutoff (a short range seek) and adds the kept part. A change on
+// or before the cutoff, a change log that cannot be read, and a new
+// connection drop the older parts too, and the next read scans everything.
 //
 // Within a run (StatsRun) a table's sums are read for every counter the run
 // asks for in one SELECT, so a HUD pass or a pane run scans each of the
@@ -46,6 +55,11 @@ struct TableSums {
 
 class StatsReader {
  public:
+  // How long before the latest date in a read range the kept older part of
+  // its sums ends (the cutoff): sessions started within this span of the
+  // latest one are summed again after a change, older ones are kept.
+  static constexpr std::int64_t kRecentSpan = 2 * 86400;
+
   explicit StatsReader(StoreContext& context, std::string name);
   StatsReader(const StatsReader&) = delete;
   StatsReader& operator=(const StatsReader&) = delete;
@@ -102,9 +116,13 @@ class StatsReader {
   // Drops every kept sum, so the next query reads the store.
   void forgetSums();
 
-  // Sum SELECTs run so far (for tests and the benchmark); the date lookups
-  // and the store-change check are not counted.
+  // Reads of a table's sums from the store so far, one per table read
+  // whether it sums all the rows or only those after a kept older part
+  // (for tests and the benchmark); the date lookups and the store-change
+  // checks are not counted.
   std::uint64_t selectCount() const { return selects_; }
+  // Those of them that summed only the rows after a kept older part.
+  std::uint64_t recentReadCount() const { return recentReads_; }
 
  private:
   const TableSums* tableSums(const StatsInterval& interval, int table, std::uint32_t needed,
@@ -112,6 +130,11 @@ class StatsReader {
   bool lookUp(const StatsInterval& interval, int table, std::uint32_t needed,
               std::string_view player, TableSums& out);
   bool checkVersion(sql::Connection& c);
+  void readChanges(sql::Connection& c);
+  bool readRange(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
+                 std::string_view player, TableSums& out);
+  bool latestDate(sql::Connection& c, int table, std::string_view player, std::int64_t bound,
+                  std::optional<std::int64_t>& date);
   bool snap(sql::Connection& c, int table, std::string_view player, DateRange& range);
   bool readSums(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
                 std::string_view player, TableSums& out);
@@ -128,12 +151,24 @@ class StatsReader {
   // the rows, player).
   std::unordered_map<std::string, TableSums> cache_;
   std::optional<std::int64_t> dataVersion_;
+  // The older part of a read's sums: the rows from the range's first date
+  // (as snapped) through `cutoff`, by (table, class, first date, player).
+  // Kept while the change log shows no change on or before the cutoff.
+  struct OlderPart {
+    std::int64_t cutoff = 0;
+    TableSums sums;
+  };
+  std::unordered_map<std::string, OlderPart> older_;
+  // The change log's sequence number when it was last read; nullopt when it
+  // could not be read (then no older part outlives a change).
+  std::optional<std::int64_t> changeSeq_;
   // The sums a run has answered from, by (table, class, interval, player):
   // a run asks again without going to the store.
   std::unordered_map<std::string, TableSums> pass_;
   TableSums scratch_;
   bool failureLogged_ = false;
   std::uint64_t selects_ = 0;
+  std::uint64_t recentReads_ = 0;
   std::atomic<std::thread::id> owner_{};
   sqlite3* tuned_ = nullptr;  // the connection the read settings were applied to
 };
