@@ -2,7 +2,8 @@
 // imported through the real driver and stores, give the counters expected;
 // a grown or shortened session regenerates to exactly what a fresh import
 // gives; a failed write is rolled back, reported and healed by the next
-// update; the single-row lookup; and the whole corpus stays consistent.
+// update; the single-row lookup; the whole corpus stays consistent; and a
+// reader that keeps its sums across imports sees a grown session exactly.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "database/Schema.h"
+#include "database/StoreContexts.h"
 #include "database/Tarnwick_AppDelegate.h"
 #include "platform/log/Log.h"
 #include "platform/sql/Sql.h"
+#include "statistics/StatisticQueries.h"
 #include "statistics/StatisticsWriter.h"
 #include "statistics/support/ImportRig.h"
 
@@ -497,6 +500,78 @@ TEST(StatisticsWriter, CorpusCountersAreConsistent) {
   }
   EXPECT_GT(checked, 0);
   EXPECT_EQ(static_cast<int>(sessions.size()), counts.newSessions);
+}
+
+
+// The same hands played five days later at another table: another session.
+std::string laterTable(const std::string& text) {
+  std::string out = text;
+  for (auto [from, to] : {std::pair<std::string, std::string>{"2009/11/20", "2009/11/25"},
+                          {"Tarnwick I'", "Tarnwick II'"},
+                          {"Game #100000", "Game #200000"}})
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at))
+      out.replace(at, from.size(), to), at += to.size();
+  return out;
+}
+
+// A statistics reader that keeps its sums across imports sees every grown
+// session exactly as a reader that kept nothing does: one older than its
+// cutoff (two days before the latest session) through a full re-sum, the
+// latest one through the rows after the cutoff only. The import writes the
+// change log that tells the two apart.
+TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
+  const char* const kLaterFile = "HH20091125 Tarnwick II - $0.01-$0.02 - USD No Limit Hold'em.txt";
+  ImportRig rig;
+  rig.write(kFileName, hands({kHand1, kHand2}));
+  rig.write(kLaterFile, laterTable(hands({kHand1})));
+  ASSERT_EQ(rig.import().newSessions, 2);
+  StoreContexts contexts(rig.data());
+  ASSERT_TRUE(contexts.initializeAllManagedObjectContexts().empty());
+  statistics::StatisticQueries queries(contexts);
+  const statistics::StatsInterval career{0, 0, 0, true, 2};
+  auto readAll = [&](statistics::StatsReader& reader) {
+    std::vector<std::int32_t> out;
+    statistics::StatsRun run(reader);
+    for (const char* player : {"Anna", "Bob", "Cleo", "Dan"})
+      for (int street = 0; street <= 5; ++street)
+        for (int k = 0; k < statistics::kKindCount; ++k) {
+          std::int32_t sessions = 0, hands = 0;
+          out.push_back(reader
+                            .sum(career, static_cast<statistics::Kind>(k), statistics::Pos::AP,
+                                 player, street, sessions, hands)
+                            .value_or(-1));
+          out.push_back(sessions);
+          out.push_back(hands);
+        }
+    return out;
+  };
+  statistics::StatsReader& kept = queries.hudReader();
+  statistics::StatsReader& fresh = queries.paneReader();
+  std::vector<std::int32_t> last = readAll(kept);
+
+  struct Step {
+    const char* what;
+    const char* file;
+    std::string text;
+    bool recent;  // whether the kept reader sums only the rows after its cutoff
+  };
+  const Step steps[] = {
+      {"the older session grows, Dan joins", kFileName, hands({kHand1, kHand2, kHand3, kHand4}),
+       false},
+      {"the latest session grows", kLaterFile, laterTable(hands({kHand1, kHand2, kHand3})), true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    rig.write(step.file, step.text);
+    ASSERT_EQ(rig.import().updatedSessions, 1);
+    const std::uint64_t recentReads = kept.recentReadCount();
+    const std::vector<std::int32_t> got = readAll(kept);
+    EXPECT_EQ(kept.recentReadCount() > recentReads, step.recent);
+    fresh.forgetSums();
+    EXPECT_EQ(got, readAll(fresh));
+    EXPECT_NE(got, last);
+    last = got;
+  }
 }
 
 }  // namespace
