@@ -386,6 +386,20 @@ TEST(StatisticsWriter, FailedWriteIsRolledBackReportedAndHealedByTheNextUpdate) 
     EXPECT_EQ(writer.lastCounts().rowsWritten, 180);
     // A second full update leaves one row set.
     EXPECT_TRUE(writer.updateStatisticsDatabase(session.sessionid, session));
+
+    // Hands that cannot be read are not zero hands: with the session's hands
+    // gone from the sessions store, a regeneration leaves every row as it was.
+    const StatsRows before = rig.rows();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(rig.data())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("s1", 0) != 0 || e.path().extension() != ".qvdb") continue;
+      sql::Connection c = sql::Connection::open(e.path().string(), {false, false}, "test");
+      ASSERT_TRUE(c.exec("DELETE FROM \"Actions\"", "test"));
+      ASSERT_TRUE(c.exec("DELETE FROM \"Hands\"", "test"));
+    }
+    EXPECT_TRUE(writer.regenerateStatisticsDataForCurrentSession(session));
+    EXPECT_EQ(writer.lastCounts().rowsWritten, 0);
+    EXPECT_EQ(rig.rows(), before);
   }
   setLogSink(nullptr);
   gLog = nullptr;
