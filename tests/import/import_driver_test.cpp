@@ -481,8 +481,12 @@ TEST(SessionGrouping, IdsOrderAndGroups) {
 }
 
 TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord) {
-  TARNWICK_REQUIRE_CORPUS(corpus);
+  TARNWICK_REQUIRE_CORPUS(shared);
   testing::ScratchDir dir;
+  // A private copy: the files opened are watched below, and other test
+  // programs read the shared corpus at the same time.
+  const fs::path corpus = dir.path() / "corpus";
+  fs::copy(shared, corpus, fs::copy_options::recursive);
   SupportDict sd((dir.path() / "data").string());
   sd.setFolder("101", corpus.string());
   FakeStores stores;
