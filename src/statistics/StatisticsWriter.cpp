@@ -305,14 +305,14 @@ bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRo
   return true;
 }
 
-std::optional<StatisticsRecord> StatisticsWriter::getPlayerStatisticsObjectForPlayer(
-    const std::string& playerName, const std::string& sessionId, int street, int position,
-    int threadCode) {
+std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
+    StoreContexts& contexts, const std::string& playerName, const std::string& sessionId,
+    int street, int position, int threadCode) {
   StoreContext* ctx = nullptr;
   if (threadCode == static_cast<int>(ThreadCode::Import))
-    ctx = &contexts_.parserThreadStatisticsWriterMOC();
+    ctx = &contexts.parserThreadStatisticsWriterMOC();
   else if (threadCode == static_cast<int>(ThreadCode::StatisticsPane))
-    ctx = &contexts_.statisticsThreadStatisticsReaderMOC();
+    ctx = &contexts.statisticsThreadStatisticsReaderMOC();
   if (!ctx) return std::nullopt;
   if (street < 0 || street >= kStatisticsStreetCount) street = 0;
   if (position < 0 || position >= kStatisticsPositionCount) position = 0;

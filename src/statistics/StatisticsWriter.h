@@ -50,6 +50,16 @@ struct StatisticsRecord {
 // four hand counts, then the counters of statisticsCounterColumns().
 const std::vector<std::string>& statisticsRecordColumns(int street, int position);
 
+// The row of a player and session for a statistics street (1 Preflop ..
+// 5 Showdown, any other AllStreets) and position (1-9, any other
+// AnyPosition), through the import thread's writer connection (thread code
+// 1, which sees rows not yet committed) or the statistics pane's reader
+// (code 4), on the calling thread that owns that connection. Any other
+// code, no row or a failed read ("detailedErrors gPSOFPsp"): nullopt.
+std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
+    StoreContexts& contexts, const std::string& playerName, const std::string& sessionId,
+    int street, int position, int threadCode);
+
 // Operations and counts of the last session written (for tests and the
 // benchmark).
 struct StatisticsWriteCounts {
@@ -79,14 +89,13 @@ class StatisticsWriter {
   // on failure).
   bool regenerateStatisticsDataForCurrentSession(const SessionRow& current);
 
-  // The row of a player and session for a statistics street (1 Preflop ..
-  // 5 Showdown, any other AllStreets) and position (1-9, any other
-  // AnyPosition), through the import thread's writer connection (thread
-  // code 1, which sees rows not yet committed) or the statistics pane's
-  // reader (code 4). Any other code, no row or a failed read: nullopt.
+  // The row lookup above, on this writer's stores.
   std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
       const std::string& playerName, const std::string& sessionId, int street, int position,
-      int threadCode);
+      int threadCode) {
+    return statistics::getPlayerStatisticsObjectForPlayer(contexts_, playerName, sessionId,
+                                                          street, position, threadCode);
+  }
 
   const StatisticsAccumulator& accumulator() const { return *acc_; }
   const StatisticsWriteCounts& lastCounts() const { return counts_; }
