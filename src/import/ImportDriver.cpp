@@ -203,16 +203,23 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     if (ec) continue;
+    std::vector<std::string> paths;
     for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
       if (ec) break;
       const fs::directory_entry& e = *it;
       std::error_code fec;
       if (!e.is_regular_file(fec)) continue;
-      const fs::path& p = e.path();
-      if (p.extension() != ".txt") continue;
+      if (e.path().extension() != ".txt") continue;
+      paths.push_back(e.path().string());
+    }
+    // In name order: the clients name their files by date first, so the
+    // sessions are stored date by date and the writer keeps few store
+    // files open at a time.
+    std::sort(paths.begin(), paths.end());
+    for (std::string& path : paths) {
       FileInfo info;
-      info.path = p.string();
-      info.name = p.filename().string();
+      info.name = fileNameOf(path);
+      info.path = std::move(path);
       if (sd_.isSkipped(info.name)) continue;
       statFile(info.path, info.size, info.mtime);
       scanFile(sender, info, now, result);
