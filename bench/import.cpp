@@ -4,10 +4,13 @@
 // then imports the unchanged folder a second time.
 //
 //   bench_import [--hands N] [--sessions S] [--seed K] [--history DIR] [--keep]
+//                [--no-statistics]
 //
 // --history DIR: use DIR as it is when it holds files, else generate into it.
 // Defaults: 200,000 hands in 2,000 sessions, generated into a temporary
-// folder that is removed afterwards (kept with --keep).
+// folder that is removed afterwards (kept with --keep). --no-statistics
+// leaves the statistics writer out. Times are wall clock and the process's
+// CPU time (on a busy machine the second is the steadier figure).
 
 #include <sys/resource.h>
 
@@ -47,7 +50,7 @@ double cpuSecondsNow() {
 
 // One import of `history` into `data`, timed from opening the stores to
 // closing them.
-RunResult importOnce(const std::string& data, const std::string& history) {
+RunResult importOnce(const std::string& data, const std::string& history, bool statistics) {
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsNow();
@@ -61,6 +64,12 @@ RunResult importOnce(const std::string& data, const std::string& history) {
     ImportDatabase database(delegate, sd);
     ImportHooks hooks;
     database.fillHooks(hooks);
+    if (!statistics) {
+      // The import without the statistics writer, to tell the two costs apart.
+      hooks.updateStatisticsDatabase = nullptr;
+      hooks.addAnyNewPlayersToStatisticsDatabase = nullptr;
+      hooks.regenerateStatisticsDataForCurrentSession = nullptr;
+    }
     ImportDriver driver(sd, data, hooks);
     driver.parseHistoryFiles(ImportDriver::Sender::Menu);
     r.counts = driver.lastCounts();
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
   options.cutShare = 0.0;
   std::string history;
   bool keep = false;
+  bool statistics = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--hands" && i + 1 < argc)
@@ -106,10 +116,12 @@ int main(int argc, char** argv) {
       history = argv[++i];
     else if (a == "--keep")
       keep = true;
+    else if (a == "--no-statistics")
+      statistics = false;
     else {
       std::fprintf(stderr,
                    "usage: bench_import [--hands N] [--sessions S] [--seed K] "
-                   "[--history DIR] [--keep]\n");
+                   "[--history DIR] [--keep] [--no-statistics]\n");
       return 2;
     }
   }
@@ -139,7 +151,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  const RunResult first = importOnce(data, history);
+  const RunResult first = importOnce(data, history, statistics);
   std::printf("first import:  sessions new %d, updated %d, skipped %d; %d sessions, "
               "%lld hands stored\n",
               first.counts.newSessions, first.counts.updatedSessions,
@@ -152,7 +164,7 @@ int main(int argc, char** argv) {
               first.cpuSeconds > 0 ? static_cast<double>(first.hands) / first.cpuSeconds : 0.0);
   std::fflush(stdout);
 
-  const RunResult second = importOnce(data, history);
+  const RunResult second = importOnce(data, history, statistics);
   std::printf("second import (unchanged folder): sessions new %d, updated %d, skipped %d; "
               "%.2f s (cpu %.2f s)\n",
               second.counts.newSessions, second.counts.updatedSessions,
