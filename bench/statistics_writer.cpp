@@ -169,12 +169,7 @@ int main(int argc, char** argv) {
       ++slot.first;
       slot.second += secs;
 
-      HandQuery query;
-      query.fields = HandFieldSet{HandField::pcount, HandField::winstreet, HandField::uncalled,
-                                  HandField::stack, HandField::sittingout, HandField::position,
-                                  HandField::positionrange, HandField::fold, HandField::winpot,
-                                  HandField::tiepot, HandField::flagp, HandField::flagf,
-                                  HandField::flagt, HandField::flagr};
+      const HandQuery query = statistics::StatisticsWriter::countingQuery();
       t0 = Clock::now();
       std::vector<HandRow> hands =
           delegate.getAllHandsForSession(id, static_cast<int>(ThreadCode::Import), query);

@@ -206,19 +206,23 @@ bool StatisticsWriter::addStatisticsDataForPlayer(const std::string& playerName,
   return true;
 }
 
-bool StatisticsWriter::populatePlayerStatisticsDatabase(sql::Connection& c,
-                                                        const SessionRow& current, Mode mode,
-                                                        std::string_view tag) {
-  // The session's hands, once for all players, with only the values the
-  // counting reads.
+HandQuery StatisticsWriter::countingQuery() {
   HandQuery query;
   query.fields = HandFieldSet{HandField::pcount,   HandField::winstreet,  HandField::uncalled,
                               HandField::stack,    HandField::sittingout, HandField::position,
                               HandField::positionrange, HandField::fold,  HandField::winpot,
                               HandField::tiepot,   HandField::flagp,      HandField::flagf,
                               HandField::flagt,    HandField::flagr};
+  return query;
+}
+
+bool StatisticsWriter::populatePlayerStatisticsDatabase(sql::Connection& c,
+                                                        const SessionRow& current, Mode mode,
+                                                        std::string_view tag) {
+  // The session's hands, once for all players, with only the values the
+  // counting reads.
   hands_ = readers_.getAllHandsForSession(current.sessionid,
-                                          static_cast<int>(ThreadCode::Import), query);
+                                          static_cast<int>(ThreadCode::Import), countingQuery());
   index_.assign(hands_);
   if (index_.empty()) {
     // No hands (none stored, or the read failed): no player is counted or

@@ -100,6 +100,9 @@ class StatisticsWriter {
   const StatisticsAccumulator& accumulator() const { return *acc_; }
   const StatisticsWriteCounts& lastCounts() const { return counts_; }
 
+  // The hand values the counting reads, all a session's hands in one query.
+  static HandQuery countingQuery();
+
  private:
   enum class Mode { CreateAndWrite, WriteExisting };
   // Accumulates and writes out every player of `current` on `c`; false when

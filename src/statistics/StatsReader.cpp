@@ -222,28 +222,11 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
                        DateRange& range) {
   // Narrows the range to the dates of the player's first and last row in
   // it (two seeks on the clustered key), or empties it.
-  const std::string from = " FROM " + sql::quoteIdentifier(statisticsTableName(
-                                          table / kPosCount, table % kPosCount));
-  auto seek = [&](const std::string& text, std::int64_t bound,
-                  std::optional<std::int64_t>& date) {
-    sql::Statement* s = c.cached(text, kTag);
-    if (!s) return false;
-    s->bind(1, player);
-    s->bind(2, bound);
-    const bool row = s->step();
-    const bool failed = s->failed();
-    date = row ? std::optional<std::int64_t>(s->int64(0)) : std::nullopt;
-    s->reset();
-    return !failed;
-  };
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   std::optional<std::int64_t> date;
   if (range.lo != kMin) {
-    if (!seek("SELECT sessionDate" + from +
-                  " WHERE playerName = ?1 AND sessionDate >= ?2 ORDER BY sessionDate LIMIT 1",
-              range.lo, date))
-      return false;
+    if (!boundaryDate(c, table, player, range.lo, Edge::Earliest, date)) return false;
     if (!date) {
       range = {kMax, kMin};
       return true;
@@ -251,7 +234,7 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
     range.lo = *date;
   }
   if (range.hi != kMax) {
-    if (!latestDate(c, table, player, range.hi, date)) return false;
+    if (!boundaryDate(c, table, player, range.hi, Edge::Latest, date)) return false;
     if (!date) {
       range = {kMax, kMin};
       return true;
@@ -261,12 +244,19 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
   return true;
 }
 
-bool StatsReader::latestDate(sql::Connection& c, int table, std::string_view player,
-                             std::int64_t bound, std::optional<std::int64_t>& date) {
-  sql::Statement* s = c.cached(
+// The date of the player's first row on or after `bound` (Earliest) or last
+// row on or before it (Latest): one seek on the clustered key.
+bool StatsReader::boundaryDate(sql::Connection& c, int table, std::string_view player,
+                               std::int64_t bound, Edge edge,
+                               std::optional<std::int64_t>& date) {
+  const std::string from =
       "SELECT sessionDate FROM " +
-          sql::quoteIdentifier(statisticsTableName(table / kPosCount, table % kPosCount)) +
-          " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC LIMIT 1",
+      sql::quoteIdentifier(statisticsTableName(table / kPosCount, table % kPosCount));
+  sql::Statement* s = c.cached(
+      from + (edge == Edge::Earliest
+                  ? " WHERE playerName = ?1 AND sessionDate >= ?2 ORDER BY sessionDate LIMIT 1"
+                  : " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC"
+                    " LIMIT 1"),
       kTag);
   if (!s) return false;
   s->bind(1, player);
@@ -340,7 +330,7 @@ bool StatsReader::readRange(sql::Connection& c, int table, int cls, DateRange ra
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   std::optional<std::int64_t> latest = range.hi;
   if (range.hi == std::numeric_limits<std::int64_t>::max() &&
-      !latestDate(c, table, player, range.hi, latest))
+      !boundaryDate(c, table, player, range.hi, Edge::Latest, latest))
     return false;
   if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo)
     return readSums(c, table, cls, range, kinds, player, out);

@@ -133,8 +133,9 @@ class StatsReader {
   void readChanges(sql::Connection& c);
   bool readRange(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
                  std::string_view player, TableSums& out);
-  bool latestDate(sql::Connection& c, int table, std::string_view player, std::int64_t bound,
-                  std::optional<std::int64_t>& date);
+  enum class Edge { Earliest, Latest };
+  bool boundaryDate(sql::Connection& c, int table, std::string_view player, std::int64_t bound,
+                    Edge edge, std::optional<std::int64_t>& date);
   bool snap(sql::Connection& c, int table, std::string_view player, DateRange& range);
   bool readSums(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
                 std::string_view player, TableSums& out);
