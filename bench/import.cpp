@@ -173,7 +173,11 @@ int main(int argc, char** argv) {
 
   if (!keep) {
     fs::remove_all(data);
-    if (ownHistory) fs::remove_all(scratch);
+    std::error_code ec;
+    if (ownHistory)
+      fs::remove_all(scratch, ec);
+    else
+      fs::remove(scratch, ec);  // the scratch folder, now empty
   } else {
     std::printf("kept: %s\n", scratch.string().c_str());
   }
