@@ -21,11 +21,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "database/Tarnwick_AppDelegate.h"
-#include "import/ImportDatabase.h"
-#include "import/ImportDriver.h"
+#include "import/HeadlessImport.h"
 #include "import/SessionFile.h"
-#include "import/SupportDict.h"
 #include "support/HistoryGenerator.h"
 
 using namespace tarnwick;
@@ -55,30 +52,18 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsNow();
   {
-    SupportDict sd(data);
-    sd.readSupportDict();
-    sd.setFolder("101", history);
-    Tarnwick_AppDelegate delegate(data);
-    for (const auto& p : delegate.initializeAllManagedObjectContexts())
+    HeadlessImport import(data, {history});
+    for (const auto& p : import.storeProblems())
       std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
-    ImportDatabase database(delegate, sd);
-    ImportHooks hooks;
-    database.fillHooks(hooks);
-    if (!statistics) {
-      // The import without the statistics writer, to tell the two costs apart.
-      hooks.updateStatisticsDatabase = nullptr;
-      hooks.addAnyNewPlayersToStatisticsDatabase = nullptr;
-      hooks.regenerateStatisticsDataForCurrentSession = nullptr;
-    }
-    ImportDriver driver(sd, data, hooks);
-    driver.parseHistoryFiles(ImportDriver::Sender::Menu);
-    r.counts = driver.lastCounts();
-    sd.writeSupportDict();
-    delegate.applicationShouldTerminate();
+    // Without the statistics writer, to tell the two costs apart.
+    if (!statistics) import.withoutStatistics();
+    import.run(ImportDriver::Sender::Menu);
+    r.counts = import.lastCounts();
+    import.finish();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.cpuSeconds = cpuSecondsNow() - cpuStart;
     // Hands stored: counted from the session files, outside the timing.
-    for (const auto& [id, entry] : sd.entries()) {
+    for (const auto& [id, entry] : import.supportDict().entries()) {
       if (entry.hasError()) continue;
       ++r.sessions;
       auto session = SessionFile::read(sessionFilePath(data, entry.get("dt"), id));

@@ -19,10 +19,7 @@
 #include <map>
 #include <string>
 
-#include "database/Tarnwick_AppDelegate.h"
-#include "import/ImportDatabase.h"
-#include "import/ImportDriver.h"
-#include "import/SupportDict.h"
+#include "import/HeadlessImport.h"
 #include "statistics/StatisticsAccumulator.h"
 #include "statistics/StatisticsWriter.h"
 #include "support/HistoryGenerator.h"
@@ -111,15 +108,12 @@ int main(int argc, char** argv) {
   std::int64_t handsRead = 0;
   double importSeconds = 0, importCpuSeconds = 0;
   {
-    SupportDict sd(data);
-    sd.readSupportDict();
-    sd.setFolder("101", history);
-    Tarnwick_AppDelegate delegate(data);
-    for (const auto& p : delegate.initializeAllManagedObjectContexts())
+    HeadlessImport run(data, {history});
+    for (const auto& p : run.storeProblems())
       std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
-    ImportDatabase database(delegate, sd);
-    ImportHooks hooks;
-    database.fillHooks(hooks);
+    ImportDatabase& database = run.database();
+    ImportHooks& hooks = run.hooks();
+    Tarnwick_AppDelegate& delegate = run.delegate();
     statistics::StatisticsWriter& writer = database.statisticsWriter();
 
     // The statistics update of every new session, timed inside the import.
@@ -140,18 +134,16 @@ int main(int argc, char** argv) {
         slot.second += secs;
       }
     };
-    ImportDriver driver(sd, data, hooks);
-    driver.liveWindowSeconds = -1;
     const auto start = Clock::now();
     const double cpu = threadCpuSeconds();
-    driver.parseHistoryFiles(ImportDriver::Sender::Menu);
+    run.run(ImportDriver::Sender::Menu, -1);
     importSeconds = since(start);
     importCpuSeconds = threadCpuSeconds() - cpu;
 
     // Every session again, as the regeneration of a grown session, and the
     // parts of the work: the hand read and the counting alone.
     statistics::StatisticsAccumulator acc;
-    for (const auto& [id, entry] : sd.entries()) {
+    for (const auto& [id, entry] : run.supportDict().entries()) {
       if (entry.hasError()) continue;
       std::vector<SessionRow> sessions =
           delegate.getSessionsObjectArrayForSession(id, static_cast<int>(ThreadCode::Import));
@@ -183,8 +175,7 @@ int main(int argc, char** argv) {
       }
       countSeconds += since(t0);
     }
-    sd.writeSupportDict();
-    delegate.applicationShouldTerminate();
+    run.finish();
   }
 
   std::printf("import: %.2f s in all (CPU %.2f s), %.0f hands/s; statistics %.2f s of it "

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/Tarnwick_AppDelegate.h"
-#include "import/ImportDatabase.h"
-#include "import/ImportDriver.h"
-#include "import/SupportDict.h"
+#include "import/HeadlessImport.h"
 
 using namespace tarnwick;
 
@@ -36,25 +33,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tarnwick-import --data DIR --folder DIR [--folder DIR] [--timer]\n");
     return 2;
   }
-  SupportDict sd(data);
-  sd.readSupportDict();
-  int key = 101;
-  for (const auto& f : folders) sd.setFolder(std::to_string(key++), f);
-  Tarnwick_AppDelegate delegate(data);
-  for (const auto& p : delegate.initializeAllManagedObjectContexts())
+  HeadlessImport import(data, folders);
+  for (const auto& p : import.storeProblems())
     std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
-  ImportDatabase database(delegate, sd);
-  ImportHooks hooks;
-  database.fillHooks(hooks);
-  ImportDriver driver(sd, data, hooks);
-  driver.parseHistoryFiles(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);
-  ImportCounts c = driver.lastCounts();
+  import.run(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);
+  ImportCounts c = import.lastCounts();
   int total = 0;
-  for (const auto& [id, entry] : sd.entries())
+  for (const auto& [id, entry] : import.supportDict().entries())
     if (!entry.hasError()) ++total;
   std::printf("%d new, %d updated, %d skipped, %d total sessions\n", c.newSessions,
               c.updatedSessions, c.skippedSessions, total);
-  sd.writeSupportDict();
-  delegate.applicationShouldTerminate();
+  import.finish();
   return 0;
 }

@@ -1,9 +1,7 @@
 #include "statistics/support/ImportRig.h"
 
 #include "database/Schema.h"
-#include "database/Tarnwick_AppDelegate.h"
-#include "import/ImportDatabase.h"
-#include "import/SupportDict.h"
+#include "import/HeadlessImport.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticsWriter.h"
@@ -24,25 +22,11 @@ void ImportRig::write(const std::string& name, const std::string& text) {
 ImportCounts ImportRig::import(bool withStatistics) { return importFolder(history_, withStatistics); }
 
 ImportCounts ImportRig::importFolder(const fs::path& folder, bool withStatistics) {
-  SupportDict sd(data_.string());
-  sd.readSupportDict();
-  sd.setFolder("101", folder.string() + "/");
-  Tarnwick_AppDelegate delegate(data_);
-  EXPECT_TRUE(delegate.initializeAllManagedObjectContexts().empty());
-  ImportDatabase database(delegate, sd);
-  ImportHooks hooks;
-  database.fillHooks(hooks);
-  if (!withStatistics) {
-    hooks.updateStatisticsDatabase = nullptr;
-    hooks.addAnyNewPlayersToStatisticsDatabase = nullptr;
-    hooks.regenerateStatisticsDataForCurrentSession = nullptr;
-  }
-  ImportDriver driver(sd, data_.string(), hooks);
-  driver.liveWindowSeconds = -1;
-  EXPECT_TRUE(driver.parseHistoryFiles(ImportDriver::Sender::Menu));
-  sd.writeSupportDict();
-  delegate.applicationShouldTerminate();
-  return driver.lastCounts();
+  HeadlessImport import(data_.string(), {folder.string() + "/"});
+  EXPECT_TRUE(import.storeProblems().empty());
+  if (!withStatistics) import.withoutStatistics();
+  EXPECT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  return import.lastCounts();
 }
 
 StatsRows ImportRig::rows(int* duplicates) const {

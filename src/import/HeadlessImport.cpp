@@ -1,0 +1,50 @@
+#include "import/HeadlessImport.h"
+
+namespace tarnwick {
+
+namespace {
+
+SupportDict& readWithFolders(SupportDict& sd, const std::vector<std::string>& folders) {
+  sd.readSupportDict();
+  int key = 101;
+  for (const auto& f : folders) sd.setFolder(std::to_string(key++), f);
+  return sd;
+}
+
+}  // namespace
+
+HeadlessImport::HeadlessImport(const std::string& dataFolder,
+                               const std::vector<std::string>& folders)
+    : dataFolder_(dataFolder),
+      supportDict_(dataFolder),
+      delegate_(dataFolder),
+      problems_((readWithFolders(supportDict_, folders),
+                 delegate_.initializeAllManagedObjectContexts())),
+      database_(delegate_, supportDict_) {
+  database_.fillHooks(hooks_);
+}
+
+HeadlessImport::~HeadlessImport() { finish(); }
+
+void HeadlessImport::withoutStatistics() {
+  hooks_.updateStatisticsDatabase = nullptr;
+  hooks_.addAnyNewPlayersToStatisticsDatabase = nullptr;
+  hooks_.regenerateStatisticsDataForCurrentSession = nullptr;
+}
+
+bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
+  ImportDriver driver(supportDict_, dataFolder_, hooks_);
+  driver.liveWindowSeconds = liveWindowSeconds;
+  const bool ran = driver.parseHistoryFiles(sender);
+  counts_ = driver.lastCounts();
+  return ran;
+}
+
+void HeadlessImport::finish() {
+  if (finished_) return;
+  finished_ = true;
+  supportDict_.writeSupportDict();
+  delegate_.applicationShouldTerminate();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,57 @@
+#pragma once
+
+// The import without a user interface: the support dictionary with its
+// history folders, the stores and their writers behind the driver's hooks.
+// Used by the command-line import, and by tests and benchmarks that run the
+// real import.
+
+#include <string>
+#include <vector>
+
+#include "database/Tarnwick_AppDelegate.h"
+#include "import/ImportDatabase.h"
+#include "import/ImportDriver.h"
+#include "import/SupportDict.h"
+
+namespace tarnwick {
+
+class HeadlessImport {
+ public:
+  // Reads the support dictionary of `dataFolder`, lists `folders` under the
+  // keys "101", "102", ... and opens every store.
+  HeadlessImport(const std::string& dataFolder, const std::vector<std::string>& folders);
+  ~HeadlessImport();
+  HeadlessImport(const HeadlessImport&) = delete;
+  HeadlessImport& operator=(const HeadlessImport&) = delete;
+
+  // The stores that could not be opened as they are (empty when all opened).
+  const std::vector<StoreProblem>& storeProblems() const { return problems_; }
+
+  SupportDict& supportDict() { return supportDict_; }
+  Tarnwick_AppDelegate& delegate() { return delegate_; }
+  ImportDatabase& database() { return database_; }
+  // The driver's hooks; change them before `run`.
+  ImportHooks& hooks() { return hooks_; }
+  // Leaves the statistics writer out.
+  void withoutStatistics();
+
+  // One import of every listed folder; false when it did not run.
+  bool run(ImportDriver::Sender sender, int liveWindowSeconds = 3600);
+  ImportCounts lastCounts() const { return counts_; }
+
+  // Writes the support dictionary and closes the stores (also done by the
+  // destructor).
+  void finish();
+
+ private:
+  std::string dataFolder_;
+  SupportDict supportDict_;
+  Tarnwick_AppDelegate delegate_;
+  std::vector<StoreProblem> problems_;
+  ImportDatabase database_;
+  ImportHooks hooks_;
+  ImportCounts counts_;
+  bool finished_ = false;
+};
+
+}  // namespace tarnwick
