@@ -91,13 +91,8 @@ int main(int argc, char** argv) {
   bool statistics = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--hands" && i + 1 < argc)
-      options.totalHands = std::atoll(argv[++i]);
-    else if (a == "--sessions" && i + 1 < argc)
-      options.sessions = std::atoi(argv[++i]);
-    else if (a == "--seed" && i + 1 < argc)
-      options.seed = std::strtoull(argv[++i], nullptr, 10);
-    else if (a == "--history" && i + 1 < argc)
+    if (bench::readHistoryOption(argc, argv, i, options)) continue;
+    if (a == "--history" && i + 1 < argc)
       history = argv[++i];
     else if (a == "--keep")
       keep = true;
@@ -110,9 +105,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.totalHands < 1) options.totalHands = 1;
-  if (options.sessions < 1)
-    options.sessions = static_cast<int>(std::max<int64_t>(1, options.totalHands / 100));
+  bench::settleHistoryOptions(options);
 
   const fs::path scratch = fs::temp_directory_path() /
                            ("tarnwick_bench_import_" + std::to_string(::getpid()));

@@ -73,13 +73,8 @@ int main(int argc, char** argv) {
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--hands" && i + 1 < argc)
-      options.totalHands = std::atoll(argv[++i]);
-    else if (a == "--sessions" && i + 1 < argc)
-      options.sessions = std::atoi(argv[++i]);
-    else if (a == "--seed" && i + 1 < argc)
-      options.seed = std::strtoull(argv[++i], nullptr, 10);
-    else if (a == "--keep")
+    if (bench::readHistoryOption(argc, argv, i, options)) continue;
+    if (a == "--keep")
       keep = true;
     else {
       std::fprintf(stderr,
@@ -88,9 +83,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.totalHands < 1) options.totalHands = 1;
-  if (options.sessions < 1)
-    options.sessions = static_cast<int>(std::max<int64_t>(1, options.totalHands / 100));
+  bench::settleHistoryOptions(options);
 
   // On disk, as the import's own stores are.
   const fs::path scratch =

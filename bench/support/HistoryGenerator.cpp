@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -583,6 +584,26 @@ GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions
     result.files.push_back(std::move(file));
   }
   return result;
+}
+
+bool readHistoryOption(int argc, char** argv, int& i, HistoryOptions& options) {
+  const std::string a = argv[i];
+  if (i + 1 >= argc) return false;
+  if (a == "--hands")
+    options.totalHands = std::atoll(argv[++i]);
+  else if (a == "--sessions")
+    options.sessions = std::atoi(argv[++i]);
+  else if (a == "--seed")
+    options.seed = std::strtoull(argv[++i], nullptr, 10);
+  else
+    return false;
+  return true;
+}
+
+void settleHistoryOptions(HistoryOptions& options) {
+  if (options.totalHands < 1) options.totalHands = 1;
+  if (options.sessions < 1)
+    options.sessions = static_cast<int>(std::max<int64_t>(1, options.totalHands / 100));
 }
 
 }  // namespace tarnwick::bench

@@ -24,6 +24,12 @@ struct HistoryOptions {
   std::string heroName = "Hero_Tarn";
 };
 
+// Reads argv[i] (and its value) when it is one of --hands N, --sessions S,
+// --seed K; true when it was one of them, with i on the last word used.
+bool readHistoryOption(int argc, char** argv, int& i, HistoryOptions& options);
+// At least one hand; sessions below 1 become one per 100 hands.
+void settleHistoryOptions(HistoryOptions& options);
+
 enum class HistorySite { PokerStars, FullTilt };
 
 struct GeneratedFile {
