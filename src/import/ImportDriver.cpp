@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 bool statFile(const std::string& path, int64_t& size, int64_t& mtime) {
   struct stat st {};

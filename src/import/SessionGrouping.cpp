@@ -10,10 +10,6 @@
 namespace tarnwick {
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 // Occurs after the first character.
 bool containsAfterFirst(std::string_view s, std::string_view p) {
   size_t at = s.find(p);

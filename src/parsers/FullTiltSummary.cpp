@@ -6,15 +6,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "parsers/ParseUtils.h"
+
 namespace tarnwick {
 namespace {
 
 constexpr std::string_view kTitlePrefix = "Full Tilt Poker Tournament Summary ";
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 // "Contains" as the text utilities test it: found after the first character.
 bool contains(std::string_view s, std::string_view p) {
   size_t at = s.find(p);

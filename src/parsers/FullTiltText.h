@@ -12,8 +12,6 @@
 
 namespace tarnwick::fttext {
 
-inline bool startsWith(std::string_view line, std::string_view s) { return line.starts_with(s); }
-
 // The text occurs in the line at `from` or later.
 inline bool contains(std::string_view line, std::string_view s, int from = 0) {
   return ParseUtils::scanForString(s, line, from) >= 0;

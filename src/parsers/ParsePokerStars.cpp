@@ -17,22 +17,6 @@ namespace {
 // U+00A8.
 constexpr std::string_view kEuroMacRoman = "\xE2\x80\x9A\xC3\x87\xC2\xA8";
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-// Index of `needle` in `line` at `from` or later, -1 when none.
-int indexOf(std::string_view line, std::string_view needle, size_t from = 0) {
-  return ParseUtils::scanForString(needle, line, static_cast<int>(from));
-}
-// A keyword with a trailing blank also matches at the very end of the text
-// (lines carry no trailing blanks once read).
-bool beginsWithWord(std::string_view rest, std::string_view keyword) {
-  if (startsWith(rest, keyword)) return true;
-  if (!keyword.empty() && keyword.back() == ' ')
-    return rest == keyword.substr(0, keyword.size() - 1);
-  return false;
-}
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -21,17 +21,6 @@ constexpr std::string_view kTiesSidePot = " ties for side pot #";
 // Show lines of the Full Tilt layout, besides the keyword of the table.
 constexpr std::string_view kShows = " shows [";
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-int indexOf(std::string_view line, std::string_view needle, size_t from = 0) {
-  return ParseUtils::scanForString(needle, line, static_cast<int>(from));
-}
-// A keyword with a trailing blank also matches at the very end of the text.
-bool beginsWithWord(std::string_view rest, std::string_view keyword) {
-  if (startsWith(rest, keyword)) return true;
-  if (!keyword.empty() && keyword.back() == ' ')
-    return rest == keyword.substr(0, keyword.size() - 1);
-  return false;
-}
 
 }  // namespace
 

@@ -131,4 +131,20 @@ class ParseUtils {
   static int getCardRanksAndSuits(std::string_view term, CardTerm* out);
 };
 
+// Line tests shared by the parsers and the import.
+inline bool startsWith(std::string_view s, std::string_view p) { return s.starts_with(p); }
+inline bool endsWith(std::string_view s, std::string_view p) { return s.ends_with(p); }
+// Index of `needle` in `line` at `from` or later, -1 when none.
+inline int indexOf(std::string_view line, std::string_view needle, size_t from = 0) {
+  return ParseUtils::scanForString(needle, line, static_cast<int>(from));
+}
+// A keyword with a trailing blank also matches at the very end of the text
+// (lines carry no trailing blanks once read).
+inline bool beginsWithWord(std::string_view rest, std::string_view keyword) {
+  if (startsWith(rest, keyword)) return true;
+  if (!keyword.empty() && keyword.back() == ' ')
+    return rest == keyword.substr(0, keyword.size() - 1);
+  return false;
+}
+
 }  // namespace tarnwick
