@@ -1054,12 +1054,9 @@ int ParsePokerStars::actionSection() {
     }
     std::string_view l = line();
     int seat = -1;
-    if (handleStreetLine(l)) {
+    if (handleActionSectionPreamble(l) || handleStreetLine(l)) {
       continue;
-    } else if (int c = indexOf(l, kw_.collected);
-               c >= 1 && (indexOf(l, kw_.collected_from_pot) >= 1 ||
-                          indexOf(l, kw_.collected_from_side) >= 1 ||
-                          indexOf(l, kw_.collected_from_main) >= 1)) {
+    } else if (isPotLine(l)) {
       section_ended = true;
       return 0;
     } else if (startsWith(l, kw_.dealt_to)) {
@@ -1078,23 +1075,32 @@ int ParsePokerStars::actionSection() {
       if (handleUncalledBet(l)) return kParseTruncated;
     } else if (startsWith(l, kw_.showdown_line)) {
       record(-1, 82, 0, l);
-    } else if (int j = indexOf(l, kw_.joins_table, 3); j >= 1) {
-      std::string_view name = l.substr(0, j);
-      Scanner sc(l, j);
-      sc.setSkipsBlanks(false);
-      int64_t number = 0;
-      if (sc.scanPast(kw_.joins_at_seat) && sc.scanInt(&number) && number >= 1 &&
-          number <= seatLimit()) {
-        int s = static_cast<int>(number) - 1;
-        record(s, 89, 0, l, name);
-        h_->seat_status[s] = kSeatJoinedDuringHand;
-      } else {
-        textRecord(-1, l);
-      }
-    } else {
+    } else if (!handleOtherActionLine(l)) {
       textRecord(-1, l);
     }
   }
+}
+
+bool ParsePokerStars::isPotLine(std::string_view l) const {
+  return indexOf(l, kw_.collected) >= 1 && (indexOf(l, kw_.collected_from_pot) >= 1 ||
+                                            indexOf(l, kw_.collected_from_side) >= 1 ||
+                                            indexOf(l, kw_.collected_from_main) >= 1);
+}
+
+bool ParsePokerStars::handleOtherActionLine(std::string_view l) {
+  const int j = indexOf(l, kw_.joins_table, 3);
+  if (j < 1) return false;
+  std::string_view name = l.substr(0, j);
+  Scanner sc(l, j);
+  sc.setSkipsBlanks(false);
+  int64_t number = 0;
+  if (!sc.scanPast(kw_.joins_at_seat) || !sc.scanInt(&number) || number < 1 ||
+      number > seatLimit())
+    return false;
+  int s = static_cast<int>(number) - 1;
+  record(s, 89, 0, l, name);
+  h_->seat_status[s] = kSeatJoinedDuringHand;
+  return true;
 }
 
 void ParsePokerStars::addWinner(int seat) {

@@ -171,7 +171,16 @@ class ParsePokerStars {
   // 0, or the error that ends the parse.
   virtual int findBlindsAndPosts();
   virtual bool isPostsEnd(std::string_view line) const;
-  virtual int actionSection();
+  // The hole cards, betting rounds and showdown, up to the first line of the
+  // pots won; the three hooks take the lines the layouts read differently.
+  int actionSection();
+  // A line read before the street test (none in this layout).
+  virtual bool handleActionSectionPreamble(std::string_view) { return false; }
+  // A line naming a pot won: the action section ends there.
+  virtual bool isPotLine(std::string_view line) const;
+  // A line none of the shared tests took (a player joining here); false when
+  // it is kept as plain text.
+  virtual bool handleOtherActionLine(std::string_view line);
   // A flop, turn or river line: true when the line was one.
   bool handleStreetLine(std::string_view line);
   void handleDealtTo(std::string_view line);

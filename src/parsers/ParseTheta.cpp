@@ -224,6 +224,7 @@ bool ParseTheta::isPostsEnd(std::string_view l) const {
   return startsWith(l, kw_.button_seat_start) || startsWith(l, kw_.hole_card_line);
 }
 
+// Pots that are all ties end the action section too.
 bool ParseTheta::isPotLine(std::string_view l) const {
   for (std::string_view k : {kWinsPot, kWinsMainPot, kWinsTheSidePot, kWinsSidePot,
                              kTiesMainPot, kTiesTheSidePot, kTiesSidePot})
@@ -231,42 +232,11 @@ bool ParseTheta::isPotLine(std::string_view l) const {
   return false;
 }
 
-int ParseTheta::actionSection() {
-  for (;; ++pos_) {
-    if (atEnd()) {
-      ran_out = true;
-      return kParseTruncated;
-    }
-    std::string_view l = line();
-    int seat = -1;
-    if (startsWith(l, kw_.button_seat_start)) {
-      textRecord(h_->button_seat, l);
-    } else if (handleStreetLine(l)) {
-      continue;
-    } else if (isPotLine(l)) {
-      // Pots that are all ties end the section too.
-      section_ended = true;
-      return 0;
-    } else if (startsWith(l, kw_.dealt_to)) {
-      handleDealtTo(l);
-    } else if (isChatLine(l, &seat)) {
-      chatRecord(seat, l);
-    } else if (startsWith(l, kw_.hole_card_line)) {
-      textRecord(-1, l);
-      before_deal = false;
-    } else if (lineStartsWithPlayerName(l, &seat)) {
-      if (isPlayerActionLine(l, seat))
-        handlePlayerActionLine(l, seat);
-      else
-        textRecord(seat, l);
-    } else if (startsWith(l, kw_.uncalled_bet)) {
-      if (handleUncalledBet(l)) return kParseTruncated;
-    } else if (startsWith(l, kw_.showdown_line)) {
-      record(-1, 82, 0, l);
-    } else {
-      textRecord(-1, l);
-    }
-  }
+// The button line is kept as text of the button's seat.
+bool ParseTheta::handleActionSectionPreamble(std::string_view l) {
+  if (!startsWith(l, kw_.button_seat_start)) return false;
+  textRecord(h_->button_seat, l);
+  return true;
 }
 
 std::string_view ParseTheta::afterName(std::string_view l, int seat) const {

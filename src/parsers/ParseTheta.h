@@ -43,7 +43,9 @@ class ParseTheta : public ParsePokerStars {
   std::string displayTitlePrefix() const override { return "Theta #"; }
   int handSetUp(std::string_view title) override;
   bool isPostsEnd(std::string_view line) const override;
-  int actionSection() override;
+  bool handleActionSectionPreamble(std::string_view line) override;
+  bool isPotLine(std::string_view line) const override;
+  bool handleOtherActionLine(std::string_view) override { return false; }
   bool isPlayerActionLine(std::string_view line, int seat) const override;
   void handlePlayerActionLine(std::string_view line, int seat) override;
   bool handlePotsWon() override;
@@ -53,7 +55,6 @@ class ParseTheta : public ParsePokerStars {
   std::string_view afterName(std::string_view line, int seat) const;
   // The amount after `keyword` at `pos` of a line, blanks skipped.
   int64_t amountAfter(std::string_view line, size_t pos);
-  bool isPotLine(std::string_view line) const;
 };
 
 }  // namespace tarnwick
