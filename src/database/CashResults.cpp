@@ -11,15 +11,6 @@ namespace {
 
 constexpr int kMaxPlayers = 1000;
 
-// Integer from a session-file value (strings of sign and digits; 0 otherwise).
-int64_t intValue(const PlistValue* v) {
-  if (!v) return 0;
-  if (v->type() == PlistValue::Type::Integer) return v->asInteger();
-  const std::string& s = v->asString();
-  int64_t out = 0;
-  std::from_chars(s.data(), s.data() + s.size(), out);
-  return out;
-}
 
 // Player number of a key "p<n>", or -1 when it is not one in range.
 int playerNumber(const std::string& key) {
@@ -36,7 +27,7 @@ void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistV
   std::array<int64_t, kMaxPlayers> result{};
   std::array<int64_t, kMaxPlayers> hands{};
   const PlistValue* header = file.find("0");
-  int64_t handCount = header ? intValue(header->find("hc")) : 0;
+  int64_t handCount = header ? sessionFileNumber(header->find("hc")) : 0;
 
   for (int64_t n = 1; n <= handCount; ++n) {
     const PlistValue* hand = file.find(std::to_string(n));
@@ -52,7 +43,7 @@ void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistV
     if (handHeader) {
       for (int seat = 0; seat < 10; ++seat) {
         const PlistValue* change = handHeader->find("ch" + std::to_string(seat));
-        if (change && seatPlayer[seat] >= 0) result[seatPlayer[seat]] += intValue(change);
+        if (change && seatPlayer[seat] >= 0) result[seatPlayer[seat]] += sessionFileNumber(change);
       }
     }
 
@@ -61,10 +52,10 @@ void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistV
     for (int a = 1;; ++a) {
       const PlistValue* action = street->find(std::to_string(a));
       if (!action) break;
-      int64_t code = intValue(action->find("ac"));
+      int64_t code = sessionFileNumber(action->find("ac"));
       if (code == 1 || code == 2 || code == 0 || code == 99) break;
       if (code == 23) {
-        int64_t seat = intValue(action->find("pl"));
+        int64_t seat = sessionFileNumber(action->find("pl"));
         if (seat >= 0 && seat <= 9) sittingOut[seat] = true;
       }
     }

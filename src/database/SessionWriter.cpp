@@ -42,16 +42,9 @@ const Keys& keys() {
   return k;
 }
 
-// A session-file number: the leading optional sign and digits of the text,
-// 0 when the key is absent.
-std::int64_t numberOf(const PlistValue* v) {
-  if (!v) return 0;
-  if (v->type() == PlistValue::Type::Integer) return v->asInteger();
-  return sessionFileNumber(v->asString());
-}
 
 std::int64_t numberAt(const PlistValue& dict, std::string_view key) {
-  return numberOf(dict.find(key));
+  return sessionFileNumber(dict.find(key));
 }
 
 const PlistValue* dictAt(const PlistValue& parent, std::string_view key) {
@@ -107,12 +100,12 @@ Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
   const PlistValue* header = dictAt(file, "0");
   if (!header) return Abandon::NoHeader;
   const PlistValue* hc = header->find("hc");
-  if (!hc || !inRange(numberOf(hc), 1, SessionWriter::kMaxHands)) return Abandon::HandCount;
-  session.lasthand = numberOf(hc);
+  if (!hc || !inRange(sessionFileNumber(hc), 1, SessionWriter::kMaxHands)) return Abandon::HandCount;
+  session.lasthand = sessionFileNumber(hc);
   const PlistValue* sc = header->find("sc");
-  if (!sc || !inRange(numberOf(sc), SessionWriter::kMinSeats, SessionWriter::kMaxSeats))
+  if (!sc || !inRange(sessionFileNumber(sc), SessionWriter::kMinSeats, SessionWriter::kMaxSeats))
     return Abandon::SeatCount;
-  session.seats = numberOf(sc);
+  session.seats = sessionFileNumber(sc);
   if (const PlistValue* tw = header->find("tw")) session.twinner = tw->asString();
   if (std::int64_t buyin = numberAt(*header, "bu"); buyin > 0) session.buyin = buyin;
   if (std::int64_t fee = numberAt(*header, "fe"); fee > 0) session.fee = fee;
@@ -136,7 +129,7 @@ Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
     player.name = rec->str("pn");
     player.site = session.site;
     const PlistValue* bo = rec->find("bo");
-    player.busthand = bo ? numberOf(bo) : -1;
+    player.busthand = bo ? sessionFileNumber(bo) : -1;
     for (int r = 0;; ++r) {
       const PlistValue* range = dictAt(*rec, std::to_string(r));
       if (!range) break;
@@ -145,19 +138,19 @@ Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
       const PlistValue* si = range->find("si");
       const PlistValue* ss = range->find("ss");
       const PlistValue* tn = range->find("tn");
-      if (!hf || !inRange(numberOf(hf), 1, SessionWriter::kMaxHands) || !hl ||
-          !inRange(numberOf(hl), 1, SessionWriter::kMaxHands) || !si ||
-          !inRange(numberOf(si), 0, kSeatCount - 1) || !ss ||
-          !inRange(numberOf(ss), 0, SessionWriter::kMaxStack) || !tn || tn->asString().empty()) {
+      if (!hf || !inRange(sessionFileNumber(hf), 1, SessionWriter::kMaxHands) || !hl ||
+          !inRange(sessionFileNumber(hl), 1, SessionWriter::kMaxHands) || !si ||
+          !inRange(sessionFileNumber(si), 0, kSeatCount - 1) || !ss ||
+          !inRange(sessionFileNumber(ss), 0, SessionWriter::kMaxStack) || !tn || tn->asString().empty()) {
         badRange = true;
         break;
       }
       RangeRow row;
       row.rangeid = r;
-      row.firsthand = numberOf(hf);
-      row.lasthand = numberOf(hl);
-      row.seatind = numberOf(si);
-      row.stack = numberOf(ss);
+      row.firsthand = sessionFileNumber(hf);
+      row.lasthand = sessionFileNumber(hl);
+      row.seatind = sessionFileNumber(si);
+      row.stack = sessionFileNumber(ss);
       row.tablename = cutToCodePoints(tn->asString(), SessionWriter::kMaxTableNameLength);
       player.ranges.push_back(std::move(row));
     }
@@ -263,15 +256,15 @@ class PlistHands : public SessionWriter::HandSource {
     in.aa = numberAt(header, "aa");
     in.sa = numberAt(header, "sa");
     in.ba = numberAt(header, "ba");
-    if (const PlistValue* si = header.find("si")) in.si = numberOf(si);
+    if (const PlistValue* si = header.find("si")) in.si = sessionFileNumber(si);
     in.bi = numberAt(header, "bi");
     in.bt = numberAt(header, "bt");
     if (const PlistValue* hn = header.find("hn")) in.hn = &hn->asString();
     in.pc = numberAt(header, "pc");
     for (int s = 0; s < kSeatCount; ++s) {
       if (const PlistValue* v = street0.find(k.seat[s])) in.seatPlayer[s] = &v->asString();
-      if (const PlistValue* ch = header.find(k.change[s])) in.change[s] = numberOf(ch);
-      if (const PlistValue* ra = header.find(k.rake[s])) in.rake[s] = numberOf(ra);
+      if (const PlistValue* ch = header.find(k.change[s])) in.change[s] = sessionFileNumber(ch);
+      if (const PlistValue* ra = header.find(k.rake[s])) in.rake[s] = sessionFileNumber(ra);
       in.sittingOut[s] = header.contains(k.sittingOut[s]);
       in.stack[s] = numberAt(header, k.seat[s]);
       in.fold[s] = numberAt(header, k.fold[s]);
@@ -293,7 +286,7 @@ class PlistHands : public SessionWriter::HandSource {
         if (!action) break;
         const PlistValue* ac = action->find("ac");
         if (!ac) break;
-        const std::int64_t code = numberOf(ac);
+        const std::int64_t code = sessionFileNumber(ac);
         if (code == 99) break;
         if (isPassedOver(code)) continue;
         const PlistValue* pl = action->find("pl");
@@ -303,7 +296,7 @@ class PlistHands : public SessionWriter::HandSource {
         in2.code = code;
         in2.amount = numberAt(*action, "am");
         in2.hasSeat = pl != nullptr;
-        in2.seat = pl ? numberOf(pl) : 0;
+        in2.seat = pl ? sessionFileNumber(pl) : 0;
         actions.push_back(in2);
       }
     }

@@ -12,14 +12,6 @@
 namespace tarnwick {
 namespace {
 
-int64_t intValue(const PlistValue* v) {
-  if (!v) return 0;
-  if (v->type() == PlistValue::Type::Integer) return v->asInteger();
-  const std::string& s = v->asString();
-  int64_t out = 0;
-  std::from_chars(s.data(), s.data() + s.size(), out);
-  return out;
-}
 
 // Seconds of a broken-down calendar time taken as UTC: differences between
 // two such values are free of daylight-saving jumps, as the calendar
@@ -124,7 +116,7 @@ int sessionDurationToHand(const PlistValue& file, int handNumber, bool fullTilt)
 int sessionDuration(const PlistValue& file, bool fullTilt) {
   const PlistValue* header = file.find("0");
   if (!header) return -1;
-  int64_t hc = intValue(header->find("hc"));
+  int64_t hc = sessionFileNumber(header->find("hc"));
   if (hc < 1 || hc > INT32_MAX) return -1;
   return sessionDurationToHand(file, static_cast<int>(hc), fullTilt);
 }
@@ -181,7 +173,7 @@ void createResultsDict(const std::string& sessionId, const PlistValue& entry,
 
   const std::string& gt = entry.str("gt");
   dest.set("gt", PlistValue::integer(gt == "nl" ? 1 : gt == "lh" ? 2 : gt == "ph" ? 3 : gt == "mh" ? 4 : 0));
-  dest.set("sc", PlistValue::integer(intValue(entry.find("sc"))));
+  dest.set("sc", PlistValue::integer(sessionFileNumber(entry.find("sc"))));
   const std::string& m1 = entry.str("m1");
   dest.set("m1", PlistValue::integer(m1 == "ds" ? 2 : m1 == "ss" ? 3 : 1));
   const std::string& m2 = entry.str("m2");

@@ -391,6 +391,13 @@ int64_t sessionFileNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+int64_t sessionFileNumber(const PlistValue* value) {
+  if (!value) return 0;
+  if (value->type() == PlistValue::Type::Integer) return value->asInteger();
+  if (value->type() == PlistValue::Type::String) return sessionFileNumber(value->asString());
+  return 0;
+}
+
 std::string cutToCodePoints(std::string_view text, size_t maxCodePoints) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -200,6 +200,9 @@ std::string sessionFilePath(const std::string& dataFolder, std::string_view dt,
 // Session-file number reading: optional sign and leading digits, 0 when the
 // text is empty, holds no digits or overflows.
 int64_t sessionFileNumber(std::string_view text);
+// The same for a value of a session file: an integer as it is, a text as
+// above, 0 when absent or of another type.
+int64_t sessionFileNumber(const PlistValue* value);
 
 // Cuts a UTF-8 text to at most `maxCodePoints` code points.
 std::string cutToCodePoints(std::string_view text, size_t maxCodePoints);
