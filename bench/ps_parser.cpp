@@ -79,6 +79,14 @@ int64_t parseAll(const std::vector<const Session*>& list, const std::string& dat
   return hands;
 }
 
+// The session with the most hands, or null when there is none.
+const Session* largestSession() {
+  const auto& all = sessions();
+  auto largest = std::max_element(all.begin(), all.end(),
+                                  [](auto& a, auto& b) { return a.hands < b.hands; });
+  return largest == all.end() ? nullptr : &*largest;
+}
+
 void ParseHoldemCorpus(benchmark::State& state) {
   std::vector<const Session*> list;
   for (const Session& s : sessions()) list.push_back(&s);
@@ -96,16 +104,14 @@ void ParseHoldemCorpus(benchmark::State& state) {
 BENCHMARK(ParseHoldemCorpus)->Unit(benchmark::kMillisecond);
 
 void ParseLargestSession(benchmark::State& state) {
-  const auto& all = sessions();
-  auto largest = std::max_element(all.begin(), all.end(),
-                                  [](auto& a, auto& b) { return a.hands < b.hands; });
-  if (largest == all.end()) {
+  const Session* largest = largestSession();
+  if (!largest) {
     state.SkipWithError("no PokerStars hold'em files found (set TARNWICK_CORPUS)");
     return;
   }
   fs::path data = scratchDir();
   int64_t hands = 0;
-  for (auto _ : state) hands += parseAll({&*largest}, data.string());
+  for (auto _ : state) hands += parseAll({largest}, data.string());
   state.SetItemsProcessed(hands);
   state.counters["hands_in_session"] = largest->hands;
   fs::remove_all(data);
@@ -113,10 +119,8 @@ void ParseLargestSession(benchmark::State& state) {
 BENCHMARK(ParseLargestSession)->Unit(benchmark::kMillisecond);
 
 void SerialiseLargestSession(benchmark::State& state) {
-  const auto& all = sessions();
-  auto largest = std::max_element(all.begin(), all.end(),
-                                  [](auto& a, auto& b) { return a.hands < b.hands; });
-  if (largest == all.end()) {
+  const Session* largest = largestSession();
+  if (!largest) {
     state.SkipWithError("no PokerStars hold'em files found (set TARNWICK_CORPUS)");
     return;
   }

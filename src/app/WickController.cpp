@@ -94,15 +94,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
 WickController::~WickController() {
   // A controller that never quit in order (tests) still joins what it
   // started.
-  if (import_driver_ && !quitting_) {
-    import_driver_->requestStop();
-    while (import_driver_->isRunning()) {
-      QEventLoop loop;
-      QTimer::singleShot(10, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    import_driver_->join();
-  }
+  if (import_driver_ && !quitting_) stopImportAndWait();
 }
 
 void WickController::applicationDidFinishLaunching() {
@@ -634,6 +626,12 @@ void WickController::quit() {
 void WickController::stopAndJoinImport() {
   // An open question of the import would keep it waiting: answer it.
   import_windows_->abandon();
+  stopImportAndWait();
+}
+
+// Asks the import to stop and waits for its thread, serving the event loop
+// meanwhile so that what the import hands to this thread still runs.
+void WickController::stopImportAndWait() {
   import_driver_->requestStop();
   while (import_driver_->isRunning()) {
     QEventLoop loop;

@@ -193,6 +193,7 @@ class WickController : public QObject {
   // Asks a running import to stop and waits for it while serving the main
   // thread's hand-overs.
   void stopAndJoinImport();
+  void stopImportAndWait();
   void showReplayerPane();
   void closePreferencesWindow();
 
