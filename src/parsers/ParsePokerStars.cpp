@@ -1135,37 +1135,46 @@ bool ParsePokerStars::handlePotsWon() {
       handlePlayerActionLine(l, seat);
       continue;
     }
-    size_t n = h_->seat_names[seat].size();
-    int c = indexOf(l, kw_.collected, n);
-    if (c < 1) continue;
-    int64_t amount = amountAt(l, c + kw_.collected.size());
-    if (amount < 0) return true;
-    record(seat, 10, amount);
-    if (indexOf(l, kw_.collected_from_side) >= 1) {
-      // The side pot's number: the digits after " from side pot-".
-      std::string number = "1";
-      int m = indexOf(l, kw_.multi_sidepot);
-      if (m >= 1) {
-        size_t d = m + kw_.multi_sidepot.size();
-        size_t e = d;
-        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-        if (e > d) number = std::string(l.substr(d, e - d));
-      }
-      record(seat, 12, amount, l, number);
-      parser_main_pot -= amount;
-    } else {
-      record(seat, 11, amount, l);
-      main_pot_winners.push_back(seat);
-    }
-    addWinner(seat);
-    if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
-        amount == parser_main_pot - h_->small_blind_amount)
-      record(seat, 21, amount);
-    h_->running_stacks[seat] += amount;
+    if (!readPotWon(l, seat)) return true;
   }
   if (main_pot_winners.size() >= 2)
     for (int seat : main_pot_winners) record(seat, 15);
   return false;
+}
+
+bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
+  size_t n = h_->seat_names[seat].size();
+  int c = indexOf(l, kw_.collected, n);
+  if (c < 1) return true;
+  int64_t amount = amountAt(l, c + kw_.collected.size());
+  if (amount < 0) return false;
+  record(seat, 10, amount);
+  if (indexOf(l, kw_.collected_from_side) >= 1) {
+    // The side pot's number: the digits after " from side pot-".
+    std::string number = "1";
+    int m = indexOf(l, kw_.multi_sidepot);
+    if (m >= 1) {
+      size_t d = m + kw_.multi_sidepot.size();
+      size_t e = d;
+      while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+      if (e > d) number = std::string(l.substr(d, e - d));
+    }
+    record(seat, 12, amount, l, number);
+    parser_main_pot -= amount;
+  } else {
+    record(seat, 11, amount, l);
+    main_pot_winners.push_back(seat);
+  }
+  creditPot(seat, amount);
+  return true;
+}
+
+void ParsePokerStars::creditPot(int seat, int64_t amount) {
+  addWinner(seat);
+  if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
+      amount == parser_main_pot - h_->small_blind_amount)
+    record(seat, 21, amount);
+  h_->running_stacks[seat] += amount;
 }
 
 void ParsePokerStars::handleBustoutsAndQuits() {

@@ -191,7 +191,14 @@ class ParsePokerStars {
   virtual bool isPlayerActionLine(std::string_view line, int seat) const;
   virtual void handlePlayerActionLine(std::string_view line, int seat);
   bool handleUncalledBet(std::string_view line);
-  virtual bool handlePotsWon();
+  // The lines from the end of the action section to the summary; true when
+  // the hand ends there unreadable.
+  bool handlePotsWon();
+  // A line of a seated player after the action: the pot it names, if any, is
+  // credited; false when its amount cannot be read.
+  virtual bool readPotWon(std::string_view line, int seat);
+  // `amount` won by `seat`: the winner, a big blind's walk and the stack.
+  void creditPot(int seat, int64_t amount);
   void handleBustoutsAndQuits();
   void handleTableChange();
   bool doHandSummary();

@@ -322,7 +322,10 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
   }
 }
 
-bool ParseTheta::handlePotsWon() {
+// "wins the pot", "wins side pot #2", "ties for the pot" ... lines. Main
+// pots that are tied are marked by their own lines here, so no main-pot
+// winners are collected for the common tie marking.
+bool ParseTheta::readPotWon(std::string_view l, int seat) {
   enum Kind { kWin, kSide, kTie };
   struct PotKeyword {
     std::string_view text;
@@ -332,61 +335,37 @@ bool ParseTheta::handlePotsWon() {
       {kWinsPot, kWin},          {kWinsMainPot, kWin},  {kWinsTheSidePot, kSide},
       {kWinsSidePot, kSide},     {kTiesMainPot, kTie},  {kTiesTheSidePot, kTie},
       {kTiesSidePot, kTie}};
-  for (;; ++pos_) {
-    if (atEnd()) {
-      ran_out = true;
-      return true;
+  size_t n = h_->seat_names[seat].size();
+  const PotKeyword* found = nullptr;
+  int at = -1;
+  for (const PotKeyword& k : kPots)
+    if ((at = indexOf(l, k.text, n)) >= 1) {
+      found = &k;
+      break;
     }
-    std::string_view l = line();
-    if (startsWith(l, kw_.summary_line)) return false;
-    int seat = -1;
-    if (isChatLine(l, &seat)) {
-      chatRecord(seat, l);
-      continue;
-    }
-    if (!lineStartsWithPlayerName(l, &seat)) {
-      chatRecord(-1, l);
-      continue;
-    }
-    if (isPlayerActionLine(l, seat)) {
-      handlePlayerActionLine(l, seat);
-      continue;
-    }
-    size_t n = h_->seat_names[seat].size();
-    const PotKeyword* found = nullptr;
-    int at = -1;
-    for (const PotKeyword& k : kPots)
-      if ((at = indexOf(l, k.text, n)) >= 1) {
-        found = &k;
-        break;
-      }
-    if (!found) continue;  // another line of the player: nothing to count
-    size_t pos = at + found->text.size();
-    std::string number = "1";
-    if (found->text.back() == '#') {
-      // "wins side pot #2 (1,200)": the pot's number, then its amount.
-      size_t e = pos;
-      while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-      if (e > pos) number = std::string(l.substr(pos, e - pos));
-      size_t open = l.find('(', e);
-      if (open == std::string_view::npos) return true;
-      pos = open + 1;
-    }
-    int64_t amount = amountAfter(l, pos);
-    if (amount < 0) return true;
-    if (found->kind == kWin) {
-      record(seat, 10, amount);
-    } else if (found->kind == kSide) {
-      record(seat, 12, amount, {}, number);
-    } else {
-      record(seat, 15, amount);
-    }
-    addWinner(seat);
-    if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
-        amount == parser_main_pot - h_->small_blind_amount)
-      record(seat, 21, amount);
-    h_->running_stacks[seat] += amount;
+  if (!found) return true;  // another line of the player: nothing to count
+  size_t pos = at + found->text.size();
+  std::string number = "1";
+  if (found->text.back() == '#') {
+    // "wins side pot #2 (1,200)": the pot's number, then its amount.
+    size_t e = pos;
+    while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+    if (e > pos) number = std::string(l.substr(pos, e - pos));
+    size_t open = l.find('(', e);
+    if (open == std::string_view::npos) return false;
+    pos = open + 1;
   }
+  int64_t amount = amountAfter(l, pos);
+  if (amount < 0) return false;
+  if (found->kind == kWin) {
+    record(seat, 10, amount);
+  } else if (found->kind == kSide) {
+    record(seat, 12, amount, {}, number);
+  } else {
+    record(seat, 15, amount);
+  }
+  creditPot(seat, amount);
+  return true;
 }
 
 }  // namespace tarnwick

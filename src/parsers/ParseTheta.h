@@ -48,7 +48,7 @@ class ParseTheta : public ParsePokerStars {
   bool handleOtherActionLine(std::string_view) override { return false; }
   bool isPlayerActionLine(std::string_view line, int seat) const override;
   void handlePlayerActionLine(std::string_view line, int seat) override;
-  bool handlePotsWon() override;
+  bool readPotWon(std::string_view line, int seat) override;
 
  private:
   // The rest of a line after a seated player's name, without its first blank.
