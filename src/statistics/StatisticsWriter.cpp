@@ -133,9 +133,12 @@ sql::Connection* StatisticsWriter::begin(StoreContext& ctx) {
     // A session writes one row per player into each of the sixty tables,
     // scattered over the players' key ranges: a large page cache keeps those
     // pages (and their unique index) in memory across sessions, and rarer
-    // checkpoints write a page rewritten by many sessions once.
+    // checkpoints (every 128 MB of log) write a page rewritten by many
+    // sessions once and sync less often. The log file is cut back to 32 MB
+    // once a checkpoint has emptied it.
     c->exec("PRAGMA cache_size = -65536", "statistics writer");
-    c->exec("PRAGMA wal_autocheckpoint = 8192", "statistics writer");
+    c->exec("PRAGMA wal_autocheckpoint = 32768", "statistics writer");
+    c->exec("PRAGMA journal_size_limit = 33554432", "statistics writer");
     tuned_ = c->handle();
   }
   return c ? ctx.beginUnit() : nullptr;
