@@ -4,7 +4,6 @@
 // second ("items_per_second").
 
 #include <benchmark/benchmark.h>
-#include <plist/plist.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,25 +55,6 @@ PlistValue syntheticSession(int hands) {
     root.set(std::to_string(h), hand);
   }
   return root;
-}
-
-std::string libplistWrite(const PlistValue& v) {
-  plist_t root = toLibplistNode(v);
-  char* out = nullptr;
-  uint32_t len = 0;
-  plist_to_bin(root, &out, &len);
-  std::string bytes(out ? out : "", out ? len : 0);
-  std::free(out);
-  plist_free(root);
-  return bytes;
-}
-
-PlistValue libplistRead(const std::string& bytes) {
-  plist_t root = nullptr;
-  plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  PlistValue v = fromLibplistNode(root);
-  plist_free(root);
-  return v;
 }
 
 struct Sample {
@@ -130,7 +110,7 @@ void BM_WriteNew(benchmark::State& state) {
 void BM_WriteLibplist(benchmark::State& state) {
   const Sample& s = sample(static_cast<int>(state.range(0)));
   if (s.hands == 0) return state.SkipWithError("corpus session unavailable");
-  for (auto _ : state) benchmark::DoNotOptimize(libplistWrite(s.value));
+  for (auto _ : state) benchmark::DoNotOptimize(libplistBinary(s.value));
   label(state, s);
 }
 
@@ -146,7 +126,7 @@ void BM_ReadLibplist(benchmark::State& state) {
   const Sample& s = sample(static_cast<int>(state.range(0)));
   if (s.hands == 0) return state.SkipWithError("corpus session unavailable");
   const std::string bytes = s.value.toBinary();
-  for (auto _ : state) benchmark::DoNotOptimize(libplistRead(bytes));
+  for (auto _ : state) benchmark::DoNotOptimize(fromLibplistBinary(bytes));
   label(state, s);
 }
 

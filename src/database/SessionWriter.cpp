@@ -86,16 +86,23 @@ std::string_view abandonText(Abandon a) {
   return "";
 }
 
-// The session header and the players of a session file as rows.
-Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
-                           const std::string& sessionId, std::int64_t sessionDate,
-                           SessionRow& session, std::vector<PlayerRow>& players) {
+// What the session record takes from the session's entry, whichever form
+// the session file has.
+void readEntryRecords(const SessionEntry& entry, const std::string& sessionId,
+                      std::int64_t sessionDate, SessionRow& session) {
   session.sessionid = sessionId;
   session.hero = entry.get("pn");
   session.site = entry.get("sn");
   session.type = entry.get("st");
   if (entry.has("rm")) session.real = "1";
   session.sessiondate = sessionDate;
+}
+
+// The session header and the players of a session file as rows.
+Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
+                           const std::string& sessionId, std::int64_t sessionDate,
+                           SessionRow& session, std::vector<PlayerRow>& players) {
+  readEntryRecords(entry, sessionId, sessionDate, session);
 
   const PlistValue* header = dictAt(file, "0");
   if (!header) return Abandon::NoHeader;
@@ -380,12 +387,7 @@ class MemoryHands : public SessionWriter::HandSource {
 Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
                            const std::string& sessionId, std::int64_t sessionDate,
                            SessionRow& session, std::vector<PlayerRow>& players) {
-  session.sessionid = sessionId;
-  session.hero = entry.get("pn");
-  session.site = entry.get("sn");
-  session.type = entry.get("st");
-  if (entry.has("rm")) session.real = "1";
-  session.sessiondate = sessionDate;
+  readEntryRecords(entry, sessionId, sessionDate, session);
 
   const SessionHeader& header = file.header;
   const std::int64_t hc = header.hc.value_or(0);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,35 +18,14 @@
 namespace tarnwick {
 namespace {
 
-// libplist's binary reader and writer, the reference for our own.
-std::optional<PlistValue> libplistRead(const std::string& bytes) {
-  plist_t root = nullptr;
-  plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (!root) return std::nullopt;
-  PlistValue v = fromLibplistNode(root);
-  plist_free(root);
-  return v;
-}
-
-std::string libplistWrite(const PlistValue& v) {
-  plist_t root = toLibplistNode(v);
-  char* out = nullptr;
-  uint32_t len = 0;
-  plist_to_bin(root, &out, &len);
-  std::string bytes(out ? out : "", out ? len : 0);
-  std::free(out);
-  plist_free(root);
-  return bytes;
-}
-
 // Our writer's output reads back identically through our reader and
 // libplist's, and libplist's output of the value through ours.
 void expectRoundTrips(const PlistValue& v) {
   std::string ours = v.toBinary();
   ASSERT_EQ(ours.substr(0, 8), "bplist00");
   EXPECT_EQ(PlistValue::fromBinary(ours), v) << "our writer, our reader";
-  EXPECT_EQ(libplistRead(ours), v) << "our writer, libplist's reader";
-  EXPECT_EQ(PlistValue::fromBinary(libplistWrite(v)), v) << "libplist's writer, our reader";
+  EXPECT_EQ(fromLibplistBinary(ours), v) << "our writer, libplist's reader";
+  EXPECT_EQ(PlistValue::fromBinary(libplistBinary(v)), v) << "libplist's writer, our reader";
 }
 
 PlistValue arrayOf(std::initializer_list<PlistValue> items) {
@@ -129,7 +107,7 @@ TEST(BinaryPlist, MoreThan65535ObjectsUseFourByteReferences) {
   std::string bytes = root.toBinary();
   EXPECT_EQ(bytes[bytes.size() - 25], 4);
   EXPECT_EQ(PlistValue::fromBinary(bytes), root);
-  EXPECT_EQ(libplistRead(bytes), root);
+  EXPECT_EQ(fromLibplistBinary(bytes), root);
 }
 
 TEST(BinaryPlist, StringsAreSharedAndBadTextIsReplaced) {
@@ -177,9 +155,9 @@ TEST(BinaryPlist, RealSessionFilesRoundTrip) {
     auto ours = PlistValue::fromBinary(*bytes);
     ASSERT_TRUE(ours);
     EXPECT_GT(ours->size(), 0u);
-    EXPECT_EQ(libplistRead(*bytes), ours);
+    EXPECT_EQ(fromLibplistBinary(*bytes), ours);
     EXPECT_EQ(PlistValue::fromBinary(ours->toBinary()), ours);
-    EXPECT_EQ(PlistValue::fromBinary(libplistWrite(*ours)), ours);
+    EXPECT_EQ(PlistValue::fromBinary(libplistBinary(*ours)), ours);
   }
 }
 

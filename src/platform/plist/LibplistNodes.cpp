@@ -1,6 +1,7 @@
 #include "platform/plist/LibplistNodes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -9,7 +10,39 @@ namespace {
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of plist dates.
 constexpr double kAppleEpochOffset = 978307200.0;
 
+std::string encodeWith(const PlistValue& v, void (*encode)(plist_t, char**, uint32_t*)) {
+  plist_t root = toLibplistNode(v);
+  char* out = nullptr;
+  uint32_t len = 0;
+  encode(root, &out, &len);
+  std::string bytes(out ? out : "", out ? len : 0);
+  std::free(out);
+  plist_free(root);
+  return bytes;
+}
+
+std::optional<PlistValue> decodeWith(std::string_view bytes,
+                                     void (*decode)(const char*, uint32_t, plist_t*)) {
+  if (bytes.size() > UINT32_MAX) return std::nullopt;
+  plist_t root = nullptr;
+  decode(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  if (!root) return std::nullopt;
+  PlistValue v = fromLibplistNode(root);
+  plist_free(root);
+  return v;
+}
+
 }  // namespace
+
+std::string libplistXml(const PlistValue& v) { return encodeWith(v, plist_to_xml); }
+std::string libplistBinary(const PlistValue& v) { return encodeWith(v, plist_to_bin); }
+
+std::optional<PlistValue> fromLibplistXml(std::string_view text) {
+  return decodeWith(text, plist_from_xml);
+}
+std::optional<PlistValue> fromLibplistBinary(std::string_view bytes) {
+  return decodeWith(bytes, plist_from_bin);
+}
 
 plist_t toLibplistNode(const PlistValue& v) {
   switch (v.type()) {

@@ -1,7 +1,6 @@
 #include "platform/plist/PlistValue.h"
 
 #include <locale.h>
-#include <plist/plist.h>
 
 #include <cstdlib>
 
@@ -123,14 +122,7 @@ std::string PlistValue::toBinary() const { return encodeBinaryPlist(*this); }
 
 std::string PlistValue::toXml() const {
   CLocaleScope cLocale;
-  plist_t root = toLibplistNode(isNone() ? PlistValue::dict() : *this);
-  char* out = nullptr;
-  uint32_t len = 0;
-  plist_to_xml(root, &out, &len);
-  std::string text(out ? out : "", out ? len : 0);
-  std::free(out);
-  plist_free(root);
-  return text;
+  return libplistXml(isNone() ? PlistValue::dict() : *this);
 }
 
 std::optional<PlistValue> PlistValue::fromBinary(std::string_view bytes) {
@@ -138,14 +130,9 @@ std::optional<PlistValue> PlistValue::fromBinary(std::string_view bytes) {
 }
 
 std::optional<PlistValue> PlistValue::fromXml(std::string_view text) {
-  if (text.empty() || text.size() > UINT32_MAX) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   CLocaleScope cLocale;
-  plist_t root = nullptr;
-  plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &root);
-  if (!root) return std::nullopt;
-  PlistValue v = fromLibplistNode(root);
-  plist_free(root);
-  return v;
+  return fromLibplistXml(text);
 }
 
 std::optional<PlistValue> PlistValue::parse(std::string_view bytes) {
