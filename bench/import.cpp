@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "import/HeadlessImport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "support/HistoryGenerator.h"
 
 using namespace tarnwick;

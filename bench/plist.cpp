@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/LibplistNodes.h"

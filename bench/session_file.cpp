@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseUtils.h"
 

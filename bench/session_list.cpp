@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "browser/SessionList.h"
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 namespace {

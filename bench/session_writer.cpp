@@ -16,8 +16,8 @@
 
 #include "database/SessionWriter.h"
 #include "database/StoreContexts.h"
-#include "import/SessionFile.h"
-#include "import/SupportDict.h"
+#include "model/SessionFile.h"
+#include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 using namespace tarnwick;

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "app/LaunchServices.h"
 #include "browser/Preferences.h"
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/paths/Paths.h"
 #include "browser/SessionFile.h"
 #include "browser/SessionList.h"

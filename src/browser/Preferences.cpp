@@ -5,18 +5,6 @@
 
 namespace tarnwick {
 
-std::optional<std::string> MemoryPrefStore::get(const std::string& key) const {
-  auto it = values.find(key);
-  if (it == values.end()) return std::nullopt;
-  return it->second;
-}
-
-void MemoryPrefStore::set(const std::string& key, const std::string& value) {
-  values[key] = value;
-}
-
-void MemoryPrefStore::remove(const std::string& key) { values.erase(key); }
-
 int prefIntValue(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
 #include "platform/time/LocalTime.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 
 namespace tarnwick {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "database/SessionReadHelpers.h"
 #include "database/ShardKey.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "platform/log/Log.h"
 #include "platform/time/LocalTime.h"
 

@@ -21,8 +21,8 @@
 #include "database/Rows.h"
 #include "database/SessionsContext.h"
 #include "database/StoreContexts.h"
-#include "import/SessionFile.h"
-#include "import/SupportDict.h"
+#include "model/SessionFile.h"
+#include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "database/CashResults.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 
 namespace tarnwick {
 namespace {

@@ -11,7 +11,7 @@
 #include "database/Tarnwick_AppDelegate.h"
 #include "import/ImportDatabase.h"
 #include "import/ImportDriver.h"
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 namespace tarnwick {
 

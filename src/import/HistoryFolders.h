@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 namespace tarnwick {
 

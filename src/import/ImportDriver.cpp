@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "import/CashResultsDict.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
 #include "import/SummaryFiles.h"
 #include "parsers/HandBuilder.h"

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "browser/Preferences.h"
+#include "platform/prefs/PrefStore.h"
 #include "database/StoreContexts.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "platform/log/Log.h"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 namespace tarnwick {
 

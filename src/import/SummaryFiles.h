@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {

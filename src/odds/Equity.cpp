@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "odds/Cards.h"
+#include "model/Cards.h"
 #include "odds/HandEvaluator.h"
 
 namespace tarnwick::odds {

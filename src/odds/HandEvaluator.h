@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "odds/Cards.h"
+#include "model/Cards.h"
 
 namespace tarnwick::odds {
 

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/Scanner.h"
 

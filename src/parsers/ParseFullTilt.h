@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 #include "platform/plist/PlistValue.h"
 

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/Scanner.h"
 #include "platform/plist/PlistValue.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "common/TestSupport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"

@@ -12,7 +12,7 @@
 #include "database/SessionReadHelpers.h"
 #include "database/SessionWriter.h"
 #include "database/StoreContexts.h"
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "support/SessionFixture.h"
 

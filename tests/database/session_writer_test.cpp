@@ -8,7 +8,7 @@
 #include "database/SessionWriter.h"
 #include "database/SessionReadHelpers.h"
 #include "database/StoreContexts.h"
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "support/SessionFixture.h"
 

@@ -12,7 +12,7 @@
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/ImportMessages.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
 #include "parsers/ParseUtils.h"
 #include "platform/fs/AtomicFile.h"

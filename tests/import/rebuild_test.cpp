@@ -10,7 +10,7 @@
 #include "browser/Preferences.h"
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 
 namespace tarnwick {
 namespace {

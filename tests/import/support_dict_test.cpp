@@ -1,4 +1,4 @@
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 #include <gtest/gtest.h>
 

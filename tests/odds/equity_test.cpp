@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "odds/Cards.h"
+#include "model/Cards.h"
 #include "odds/Equity.h"
 
 namespace tarnwick::odds {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParseTheta.h"
 #include "platform/fs/AtomicFile.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParseOmaha.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParserErrors.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/TestSupport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 
 namespace tarnwick {

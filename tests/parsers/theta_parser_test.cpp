@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 #include "parsers/ParseTheta.h"
 #include "parsers/ParserErrors.h"
 #include "platform/text/Decode.h"

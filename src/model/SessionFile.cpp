@@ -1,4 +1,4 @@
-#include "import/SessionFile.h"
+#include "model/SessionFile.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Card codes of the odds module. A card is a rank code and a suit code:
+// Card codes shared by the parsers, the stores and the odds. A card is a rank code and a suit code:
 // ranks 2-9, 10 ten, 11 jack, 12 queen, 13 king, 14 ace; suits 2 spades,
 // 3 hearts, 4 diamonds, 5 clubs; -1 means "no card". The equity input's
 // notation adds wild-card and seat markers (see CardRankCode, CardSuitCode).

@@ -1,4 +1,4 @@
-#include "odds/Cards.h"
+#include "model/Cards.h"
 
 namespace tarnwick::odds {
 

@@ -1,4 +1,4 @@
-#include "import/SupportDict.h"
+#include "model/SupportDict.h"
 
 #include <chrono>
 
@@ -34,35 +34,6 @@ std::string legacySessionFileName(std::string_view id) {
 const char* const kTypeKeys[4] = {"type0", "type1", "type2", "type3"};
 
 }  // namespace
-
-// ---------------------------------------------------------------- SessionEntry
-
-int SessionEntry::fileCount() const {
-  int n = 0;
-  while (n < kMaxFiles && has(indexed('f', n))) ++n;
-  return n;
-}
-
-std::string SessionEntry::filePath(int n) const { return get(indexed('f', n)); }
-std::string SessionEntry::fileSize(int n) const { return get(indexed('s', n)); }
-std::string SessionEntry::fileHand(int n) const { return get(indexed('h', n)); }
-
-void SessionEntry::setFileRecord(int n, std::string path, std::string size, std::string hand) {
-  if (n < 0 || n >= kMaxFiles) return;
-  set(indexed('f', n), std::move(path));
-  set(indexed('s', n), std::move(size));
-  set(indexed('h', n), std::move(hand));
-}
-
-bool SessionEntry::addSummaryFile(std::string path) {
-  for (int n = 1; n < kMaxFiles; ++n) {
-    if (!has(indexed('f', n))) {
-      set(indexed('f', n), std::move(path));
-      return true;
-    }
-  }
-  return false;
-}
 
 // ----------------------------------------------------------------- SupportDict
 
