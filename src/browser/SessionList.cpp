@@ -5,6 +5,7 @@
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
+#include "platform/time/CivilTime.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick {
@@ -45,12 +46,17 @@ std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
                                                const std::string& sessionId,
                                                const PlistValue& entry) {
   const std::string& dt = entry.str("dt");
-  auto path = sessionFilePath(dataFolder, dt, sessionId);
-  if (!path) {
+  // One read of the date gives the folder and the minutes.
+  auto fields = parseLocalFields(dt, kSessionDateFormat);
+  std::string name = sessionFileName(sessionId);
+  if (!fields || name.empty()) {
     logMessage("session list", "session left out, no date or file name: " + sessionId);
     return std::nullopt;
   }
-  return SessionRecord{sessionId, dt, entry.str("pn"), entry.str("sn"), entry.str("st"), *path};
+  std::string path = dataFolder + "/" + std::to_string(fields->tm_year + 1900) + "/" +
+                     std::to_string(fields->tm_mon + 1) + "/" + name + ".plist";
+  return SessionRecord{sessionId,       dt,      entry.str("pn"),      entry.str("sn"),
+                       entry.str("st"), std::move(path), civilMinutes(*fields)};
 }
 
 SessionList::SessionList(std::string dataFolder)

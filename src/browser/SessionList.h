@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,9 @@ struct SessionRecord {
   std::string site;      // "PS", "FT", "FF" ("sn")
   std::string type;      // "Cash", "SNG", "SO", "HU", "MTT" ("st")
   std::string dictpath;  // full path of the session file
+  // The date as wall-clock minutes (CivilTime.h), read once when the record
+  // is made; the calendar navigation compares and steps these.
+  std::int64_t minutes = 0;
 };
 
 using SessionRecordPtr = std::shared_ptr<const SessionRecord>;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,33 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Sets TZ for one scope and puts the old value back. POSIX rule strings need
+// no time-zone database: kBerlinZone and kNewYorkZone give the rules of
+// Europe/Berlin and America/New_York since 2007.
+inline constexpr const char* kBerlinZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+inline constexpr const char* kNewYorkZone = "EST5EDT,M3.2.0,M11.1.0";
+
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneScope() {
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 // The real hand histories: $TARNWICK_CORPUS, else ../shared/corpus beside

@@ -5,33 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick {
 namespace {
 
-// Sets TZ for one test and puts the old value back.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneScope() {
-    if (old_)
-      ::setenv("TZ", old_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing::ZoneScope;
 
 TEST(LocalTime, SessionDatesInTheLocalZone) {
-  ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");  // no time-zone database needed
+  ZoneScope zone(testing::kNewYorkZone);
   struct Case {
     const char* text;
     std::optional<time_t> utc;    // nullopt: refused
@@ -66,7 +49,7 @@ TEST(LocalTime, SessionDatesInTheLocalZone) {
 }
 
 TEST(LocalTime, SameTextReadsToTheZonesOwnMoment) {
-  ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  ZoneScope zone(testing::kBerlinZone);
   EXPECT_EQ(parseSessionDate("2009/05/12 14:30"), time_t{1242131400});  // CEST, UTC+2
   EXPECT_EQ(localYear(1230767999), 2009);  // 2008-12-31 23:59:59 UTC is 2009 in Paris
   EXPECT_EQ(formatLocal(1242131400, "%Y/%m/%d %H:%M:%S"), "2009/05/12 14:30:00");
