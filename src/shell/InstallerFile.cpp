@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -85,6 +86,18 @@ std::string installerFolder(const PathEnvironment& env) {
     if (isDir(path)) return path;
   }
   return isDir(home.path) ? home.path : std::string();
+}
+
+std::string createDownloadFile(const std::string& folder) {
+  if (folder.empty()) return {};
+  std::string path = folder + "/.tarnwick-download-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) {
+    logMessage("installer", "cannot create a download file in " + folder);
+    return {};
+  }
+  ::close(fd);
+  return path;
 }
 
 std::string installerFileName(std::string_view url) {

@@ -35,6 +35,11 @@ SignatureStatus verifyInstallerSignature(const std::string& path, std::string_vi
 // without an XDG entry), else the home folder; empty without a home folder.
 std::string installerFolder(const PathEnvironment& env);
 
+// Creates a new, empty, private file for a download in `folder`, named so
+// that it does not look like an installer (".tarnwick-download-XXXXXX");
+// returns its path, or "" when the folder cannot be written.
+std::string createDownloadFile(const std::string& folder);
+
 // The file name for the installer: the last segment of the address's path
 // when it is a plain name, else "tarnwick.dmg".
 std::string installerFileName(std::string_view url);

@@ -175,8 +175,4 @@ UpdateSettings readUpdateSettings(const PrefStore& store) {
   return s;
 }
 
-std::string feedbackMailto(const std::string& supportAddress) {
-  return "mailto:" + supportAddress + "?subject=Tarnwick%20Feedback";
-}
-
 }  // namespace tarnwick

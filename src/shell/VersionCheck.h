@@ -88,7 +88,4 @@ inline constexpr const char* kSignatureUrlKey = "versionsignatureurl";
 inline constexpr const char* kPublicKeyKey = "versionpublickey";
 inline constexpr const char* kSupportAddressKey = "supportaddress";
 
-// The "mailto:" address of the feedback command.
-std::string feedbackMailto(const std::string& supportAddress);
-
 }  // namespace tarnwick

@@ -134,7 +134,6 @@ TEST(VersionCheck, TextsAndSettings) {
   EXPECT_EQ(defaults.signatureUrl.rfind("https://", 0), 0u);
   EXPECT_TRUE(isUsablePublicKey(defaults.publicKeyHex));
   EXPECT_FALSE(defaults.supportAddress.empty());
-  EXPECT_EQ(feedbackMailto("help@example.org"), "mailto:help@example.org?subject=Tarnwick%20Feedback");
 
   store.set(kPublicKeyKey, std::string(64, 'a'));
   store.set(kSupportAddressKey, "help@example.org");

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QApplication>
+// The widget tests share the one QApplication of tests/common.
 
-namespace tarnwick::testing {
-
-// The one QApplication of a widget test program, made on first use.
-QApplication& qtTestApp();
-
-}  // namespace tarnwick::testing
+#include "common/QtTestApp.h"

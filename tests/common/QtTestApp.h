@@ -1,12 +1,17 @@
-#include "ui/support/QtTestApp.h"
+#pragma once
+
+// The one QApplication of a widget test program, made on first use on the
+// offscreen platform.
+
+#include <QApplication>
 
 #include <cstdlib>
 
 namespace tarnwick::testing {
 
-QApplication& qtTestApp() {
+inline QApplication& qtTestApp() {
   static int argc = 1;
-  static char name[] = "test_ui";
+  static char name[] = "tarnwick_test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
