@@ -124,6 +124,17 @@ TEST(InstallerFile, NamesAndAFreshPlaceNeverOverAnotherFile) {
   EXPECT_FALSE(fs::exists(dir / "part1"));
   setLogSink([](std::string_view, std::string_view) {});
   EXPECT_EQ(publishInstaller((dir / "gone").string(), dir.str(), "x.dmg"), "");
+
+  // Download files are new, private and hidden; none where no folder is.
+  const std::string a = createDownloadFile(dir.str()), b = createDownloadFile(dir.str());
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(fs::path(a).parent_path(), dir.path());
+  EXPECT_EQ(fs::path(a).filename().string().rfind(".tarnwick-download-", 0), 0u);
+  EXPECT_EQ(fs::file_size(a), 0u);
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(createDownloadFile((dir / "no such folder").string()), "");
+  EXPECT_EQ(createDownloadFile(""), "");
   setLogSink(nullptr);
 }
 
