@@ -87,8 +87,7 @@ CivilMinutes nextStepBoundary(CalendarUnit unit, CivilMinutes date, const Calend
   return date;
 }
 
-PrevStepBoundary prevStepBoundary(CalendarUnit unit, CivilMinutes date,
-                                  const CalendarSettings& s) {
+PrevStepBoundary prevStepBoundary(CalendarUnit unit, CivilMinutes date, const CalendarSettings& s) {
   // Calendar periods: strictly before the start of the current period, for
   // every unit, so that a step neither stays in the period nor skips the
   // last minutes of the one before.

@@ -134,30 +134,36 @@ int SessionNavigation::indexOfLastSessionInInterval() const {
   return currentSessionIndex();
 }
 
-int SessionNavigation::indexOfFirstSessionIn(CalendarUnit unit) const {
-  const int current = currentSessionIndex();
-  if (!statistics_current_date_) return current;
-  const View v = view();
-  const CivilMinutes start = periodOf(unit, *statistics_current_date_, settings_).start;
-  int result = current;
-  for (int i = std::max(current + 1, 0); i < v.count; ++i) {
+int SessionNavigation::oldestInPeriodFrom(const View& v, int from, CivilMinutes start) const {
+  int result = from;
+  for (int i = std::max(from + 1, 0); i < v.count; ++i) {
     if (v.minutes(i) < start) break;
     if (meets(v, i)) result = i;
   }
   return result;
 }
 
-int SessionNavigation::indexOfLastSessionIn(CalendarUnit unit) const {
-  const int current = currentSessionIndex();
-  if (!statistics_current_date_) return current;
-  const View v = view();
-  const CivilMinutes end = periodOf(unit, *statistics_current_date_, settings_).end;
-  int result = current;
-  for (int i = std::min(current, v.count) - 1; i >= 0; --i) {
+int SessionNavigation::newestInPeriodFrom(const View& v, int from, CivilMinutes end) const {
+  int result = from;
+  for (int i = std::min(from, v.count) - 1; i >= 0; --i) {
     if (v.minutes(i) >= end) break;
     if (meets(v, i)) result = i;
   }
   return result;
+}
+
+int SessionNavigation::indexOfFirstSessionIn(CalendarUnit unit) const {
+  const int current = currentSessionIndex();
+  if (!statistics_current_date_) return current;
+  return oldestInPeriodFrom(view(), current,
+                            periodOf(unit, *statistics_current_date_, settings_).start);
+}
+
+int SessionNavigation::indexOfLastSessionIn(CalendarUnit unit) const {
+  const int current = currentSessionIndex();
+  if (!statistics_current_date_) return current;
+  return newestInPeriodFrom(view(), current,
+                            periodOf(unit, *statistics_current_date_, settings_).end);
 }
 
 // ---------------------------------------------------------------------------
@@ -249,13 +255,7 @@ bool SessionNavigation::nextPeriodSessions(CalendarUnit unit) {
   const std::optional<int> found = findNextPeriodSession(v, unit, *statistics_current_date_);
   if (!found) return false;
   const int f = *found;
-  int last = f;
-  const CivilMinutes end = periodOf(unit, v.minutes(f), settings_).end;
-  for (int i = f - 1; i >= 0; --i) {
-    if (v.minutes(i) >= end) break;
-    if (meets(v, i)) last = i;
-  }
-  setIndices(f, f, last);
+  setIndices(f, f, newestInPeriodFrom(v, f, periodOf(unit, v.minutes(f), settings_).end));
   statistics_current_date_ = v.minutes(f);
   return true;
 }
@@ -266,13 +266,8 @@ bool SessionNavigation::prevPeriodSessions(CalendarUnit unit) {
   const std::optional<int> found = findPrevPeriodSession(v, unit, *statistics_current_date_);
   if (!found) return false;
   const int f = *found;
-  int first = f;
-  const CivilMinutes start = periodOf(unit, v.minutes(f), settings_).start;
-  for (int i = f + 1; i < v.count; ++i) {
-    if (v.minutes(i) < start) break;
-    if (meets(v, i)) first = i;
-  }
   // The oldest session of the period becomes the current one.
+  const int first = oldestInPeriodFrom(v, f, periodOf(unit, v.minutes(f), settings_).start);
   setIndices(first, first, f);
   statistics_current_date_ = v.minutes(first);
   return true;

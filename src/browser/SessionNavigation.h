@@ -212,6 +212,11 @@ class SessionNavigation {
   View view() const;
   bool meets(const View& v, int i) const { return doesSessionMeetCriteria(v[i]); }
   bool factsPassFilter(const std::string& id) const;
+  // The oldest (newest) session meeting the criteria from `from` on in
+  // the older (newer) direction before the walk leaves the period; `from`
+  // when there is none.
+  int oldestInPeriodFrom(const View& v, int from, CivilMinutes start) const;
+  int newestInPeriodFrom(const View& v, int from, CivilMinutes end) const;
   std::optional<int> findNextPeriodSession(const View& v, CalendarUnit unit,
                                            CivilMinutes date) const;
   std::optional<int> findPrevPeriodSession(const View& v, CalendarUnit unit,

@@ -81,8 +81,8 @@ std::string installerFolder(const PathEnvironment& env) {
   for (const auto& [which, usualName] : candidates) {
     PathResult folder = userFolder(env, which);
     // Without an XDG entry the folder of the usual name in the home folder.
-    std::string path = folder.ok() && folder.path != home.path ? folder.path
-                                                               : home.path + "/" + usualName;
+    std::string path =
+        folder.ok() && folder.path != home.path ? folder.path : home.path + "/" + usualName;
     if (isDir(path)) return path;
   }
   return isDir(home.path) ? home.path : std::string();

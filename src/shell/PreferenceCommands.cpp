@@ -26,9 +26,8 @@ bool PreferenceCommands::setupdateinterval(int tag) {
       tag >= 0 && tag < static_cast<int>(kUpdateIntervals.size()) ? kUpdateIntervals[tag] : 5;
   if (seconds == prefs_.update_interval) return false;
   prefs_.update_interval = seconds;
-  prefs_.update_radio_column = tag >= 0 && tag < static_cast<int>(kUpdateIntervals.size())
-                                   ? tag
-                                   : 0;
+  prefs_.update_radio_column =
+      tag >= 0 && tag < static_cast<int>(kUpdateIntervals.size()) ? tag : 0;
   tell([&](PreferenceListener& l) { l.updateIntervalChanged(seconds); });
   if (prefs_.hud_is_on && seconds == kUpdateIntervalNever) {
     prefs_.hud_is_on = false;
@@ -49,29 +48,20 @@ bool PreferenceCommands::setweekstart(int tag) {
 
 bool PreferenceCommands::setdealcount(int tag) {
   const int deals = tag == 1 ? 100000 : 10000;
-  if (deals == prefs_.deal_count) return false;
-  prefs_.deal_count = deals;
-  tell([&](PreferenceListener& l) { l.dealCountChanged(deals); });
-  write();
-  return true;
+  return change(prefs_.deal_count, deals,
+                [&](PreferenceListener& l) { l.dealCountChanged(deals); });
 }
 
 bool PreferenceCommands::setplaybackcolors(int tag) {
   const bool white = tag == 1;
-  if (white == prefs_.textcolor_all_white) return false;
-  prefs_.textcolor_all_white = white;
-  tell([&](PreferenceListener& l) { l.seatTextColourChanged(white); });
-  write();
-  return true;
+  return change(prefs_.textcolor_all_white, white,
+                [&](PreferenceListener& l) { l.seatTextColourChanged(white); });
 }
 
 bool PreferenceCommands::setafincludespreflop(int tag) {
   const bool preflop = tag == 1;
-  if (preflop == prefs_.statistics_preflop_af) return false;
-  prefs_.statistics_preflop_af = preflop;
-  tell([&](PreferenceListener& l) { l.preflopAFChanged(preflop); });
-  write();
-  return true;
+  return change(prefs_.statistics_preflop_af, preflop,
+                [&](PreferenceListener& l) { l.preflopAFChanged(preflop); });
 }
 
 bool PreferenceCommands::setdefaultcurrency(int tag) {
@@ -86,11 +76,8 @@ bool PreferenceCommands::setdefaultcurrency(int tag) {
 
 bool PreferenceCommands::setversioninterval(int tag) {
   const int days = tag == 0 ? 1 : 7;
-  if (days == prefs_.version_check_interval) return false;
-  prefs_.version_check_interval = days;
-  tell([&](PreferenceListener& l) { l.versionCheckIntervalChanged(days); });
-  write();
-  return true;
+  return change(prefs_.version_check_interval, days,
+                [&](PreferenceListener& l) { l.versionCheckIntervalChanged(days); });
 }
 
 bool PreferenceCommands::setcalendar(int tag) {

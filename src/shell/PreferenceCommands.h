@@ -59,14 +59,14 @@ class PreferenceCommands {
 
   // Each takes the tag of the chosen radio cell and returns whether the
   // setting changed (and so was written).
-  bool setupdateinterval(int tag);    // 0-4: 5, 15, 60, 300 s, never; other: 5 s
-  bool setweekstart(int tag);         // the day: 1 Monday, 0 Sunday
-  bool setdealcount(int tag);         // 1: 100000 deals, other: 10000
-  bool setplaybackcolors(int tag);    // 1: white seat texts
-  bool setafincludespreflop(int tag); // 1: the aggression factor counts preflop
-  bool setdefaultcurrency(int tag);   // 0 the locale's, 1 dollar, 2 euro
-  bool setversioninterval(int tag);   // 0: daily, other: weekly
-  bool setcalendar(int tag);          // 0: calendar periods, 1: centred
+  bool setupdateinterval(int tag);     // 0-4: 5, 15, 60, 300 s, never; other: 5 s
+  bool setweekstart(int tag);          // the day: 1 Monday, 0 Sunday
+  bool setdealcount(int tag);          // 1: 100000 deals, other: 10000
+  bool setplaybackcolors(int tag);     // 1: white seat texts
+  bool setafincludespreflop(int tag);  // 1: the aggression factor counts preflop
+  bool setdefaultcurrency(int tag);    // 0 the locale's, 1 dollar, 2 euro
+  bool setversioninterval(int tag);    // 0: daily, other: weekly
+  bool setcalendar(int tag);           // 0: calendar periods, 1: centred
 
   // The columns of the week start, text colour and update interval groups
   // for the controller's state.
@@ -77,6 +77,16 @@ class PreferenceCommands {
   template <class F>
   void tell(F&& f) {
     for (PreferenceListener* l : listeners_) f(*l);
+  }
+  // Sets `field` to `value`, tells the listeners and writes; nothing when
+  // it already holds the value.
+  template <class T, class F>
+  bool change(T& field, T value, F&& told) {
+    if (field == value) return false;
+    field = value;
+    tell(told);
+    write();
+    return true;
   }
 
   Preferences& prefs_;

@@ -26,6 +26,18 @@ size_t find(std::string_view text, std::string_view what, size_t from) {
   return from > text.size() ? std::string_view::npos : text.find(what, from);
 }
 
+// The value after `key` (searched from `pos`) up to `terminator` or the end
+// of the page; `pos` moves past it. Empty when the key is absent.
+std::string_view flagValue(std::string_view page, std::string_view key, std::string_view terminator,
+                           size_t& pos) {
+  size_t start = find(page, key, pos);
+  if (start == std::string_view::npos) return {};
+  start += key.size();
+  const size_t end = find(page, terminator, start);
+  pos = end == std::string_view::npos ? page.size() : end;
+  return page.substr(start, pos - start);
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Compares two runs of digits as numbers of any length.
@@ -69,23 +81,8 @@ std::optional<VersionPage> parseVersionPage(std::string_view page) {
   pos = comma;
 
   // The flags: a missing or empty value counts as "no".
-  size_t mandatory = find(page, "mandatory=", pos);
-  if (mandatory != std::string_view::npos) {
-    mandatory += 10;
-    const size_t end = find(page, ",", mandatory);
-    const std::string_view value = page.substr(
-        mandatory, end == std::string_view::npos ? std::string_view::npos : end - mandatory);
-    result.mandatory = value == "yes";
-    pos = end == std::string_view::npos ? page.size() : end;
-  }
-  size_t rebuild = find(page, "rebuild=", pos);
-  if (rebuild != std::string_view::npos) {
-    rebuild += 8;
-    const size_t end = find(page, "\"", rebuild);
-    const std::string_view value = page.substr(
-        rebuild, end == std::string_view::npos ? std::string_view::npos : end - rebuild);
-    result.rebuild = value.substr(0, 3) == "yes";
-  }
+  result.mandatory = flagValue(page, "mandatory=", ",", pos) == "yes";
+  result.rebuild = flagValue(page, "rebuild=", "\"", pos).substr(0, 3) == "yes";
   return result;
 }
 

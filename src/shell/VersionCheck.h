@@ -43,17 +43,17 @@ enum class VersionPrompt { None, Mandatory, NewVersion };
 struct VersionDecision {
   VersionPrompt prompt = VersionPrompt::None;
   std::string version;
-  std::string text;             // both text fields of the window show it
+  std::string text;              // both text fields of the window show it
   bool requiresRebuild = false;  // the page asks for a database rebuild
 };
 
 struct VersionCheckState {
   std::string runningVersion;
-  int interval = 1;          // "versioncheckinterval"
-  int lastShownDay = 0;      // "versioncheck"
+  int interval = 1;      // "versioncheckinterval"
+  int lastShownDay = 0;  // "versioncheck"
   int today = 1;
   bool mandatoryRebuild = false;  // already required by this launch
-  std::string host;          // the maker's site, named in the texts
+  std::string host;               // the maker's site, named in the texts
 };
 
 // What to show for a page: nothing unless its version is newer; the
@@ -72,13 +72,13 @@ std::string unverifiedDownloadText(const std::string& version);
 // The maker's addresses and key. Each is a setting whose default is
 // compiled in; Learn More always opens the compiled-in site.
 struct UpdateSettings {
-  std::string host;           // shown in the texts
-  std::string pageUrl;        // the home page with the version tag
-  std::string installerUrl;   // the installer
-  std::string signatureUrl;   // its detached Ed25519 signature (64 bytes)
-  std::string learnMoreUrl;   // compiled in only
-  std::string publicKeyHex;   // the maker's Ed25519 public key, 64 hex digits
-  std::string supportAddress; // feedback and download trouble
+  std::string host;            // shown in the texts
+  std::string pageUrl;         // the home page with the version tag
+  std::string installerUrl;    // the installer
+  std::string signatureUrl;    // its detached Ed25519 signature (64 bytes)
+  std::string learnMoreUrl;    // compiled in only
+  std::string publicKeyHex;    // the maker's Ed25519 public key, 64 hex digits
+  std::string supportAddress;  // feedback and download trouble
 };
 UpdateSettings readUpdateSettings(const PrefStore& store);
 // The settings keys.

@@ -2,11 +2,11 @@
 // the test, the folder it goes to, its name, and its move to a fresh name.
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "common/TestSigner.h"
 #include "common/TestSupport.h"
 #include "platform/log/Log.h"
 #include "shell/InstallerFile.h"
@@ -26,26 +26,7 @@ std::string readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct KeyPair {
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  KeyPair() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(pk, sk);
-  }
-  std::string publicHex() const {
-    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
-    return hex;
-  }
-  std::string sign(const std::string& message) const {
-    std::string sig(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                         sk);
-    return sig;
-  }
-};
+using KeyPair = testing::TestSigner;
 
 TEST(InstallerFile, SignatureOfTheWholeFile) {
   testing::ScratchDir dir;

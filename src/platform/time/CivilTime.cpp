@@ -18,10 +18,10 @@ bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 
 std::int64_t civilDaysFromDate(int year, int month, int day) {
   const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
   const std::int64_t era = floorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;                                  // [0, 399]
-  const std::int64_t mp = (month + 9) % 12;                                // March = 0
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;                   // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;          // [0, 146096]
+  const std::int64_t yoe = y - era * 400;                          // [0, 399]
+  const std::int64_t mp = (month + 9) % 12;                        // March = 0
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;           // [0, 365]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 

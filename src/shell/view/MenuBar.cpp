@@ -22,7 +22,8 @@ QAction* item(QMenu* menu, MenuCommands& commands, const QString& title, const Q
   action->setObjectName(name);
   if (!key.isEmpty()) action->setShortcut(QKeySequence(key, QKeySequence::PortableText));
   action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [&commands, command] { (commands.*command)(); });
+  QObject::connect(action, &QAction::triggered, action,
+                   [&commands, command] { (commands.*command)(); });
   return action;
 }
 
@@ -63,7 +64,8 @@ MainMenus buildMenuBar(QMenuBar& bar, MenuCommands& c) {
     theme->setObjectName(QString("theme_%1_item").arg(id));
     theme->setData(id);
     theme->setCheckable(true);
-    theme->setShortcut(QKeySequence(QString("Ctrl+Alt+%1").arg(id + 1), QKeySequence::PortableText));
+    theme->setShortcut(
+        QKeySequence(QString("Ctrl+Alt+%1").arg(id + 1), QKeySequence::PortableText));
     m.themes->addAction(theme);
     QObject::connect(theme, &QAction::triggered, theme, [&c, id] { c.settheme(id); });
     m.theme_item[static_cast<size_t>(id)] = theme;
@@ -73,8 +75,8 @@ MainMenus buildMenuBar(QMenuBar& bar, MenuCommands& c) {
                                    "four_color_suits_option", &M::togglefourcolorsuits, true);
   m.animate_playback_option = item(m.view, c, "Animate the Table", "Ctrl+Shift+A",
                                    "animate_playback_option", &M::keyanimateplaybackpressed, true);
-  m.learning_mode_option = item(m.view, c, "Learning Mode", "Ctrl+Shift+L",
-                                "learning_mode_option", &M::togglelearningmode, true);
+  m.learning_mode_option = item(m.view, c, "Learning Mode", "Ctrl+Shift+L", "learning_mode_option",
+                                &M::togglelearningmode, true);
   m.view->addSeparator();
   m.textchat_option =
       item(m.view, c, "Chat Text", "Ctrl+Shift+T", "textchat_option", &M::settextchatdrawer, true);
@@ -83,13 +85,13 @@ MainMenus buildMenuBar(QMenuBar& bar, MenuCommands& c) {
   m.view->addSeparator();
   m.hide_hero_name_option = item(m.view, c, "Hide the Hero's Name", "Ctrl+Shift+H",
                                  "hide_hero_name_option", &M::toggleHideHeroName, true);
-  m.hide_all_names_option = item(m.view, c, "Hide All Names", "Ctrl+Alt+H",
-                                 "hide_all_names_option", &M::toggleHideAllNames, true);
+  m.hide_all_names_option = item(m.view, c, "Hide All Names", "Ctrl+Alt+H", "hide_all_names_option",
+                                 &M::toggleHideAllNames, true);
 
   m.replayer = bar.addMenu("&Replayer");
   m.replayer->setObjectName("replayer_menu");
-  m.play_pause_item =
-      item(m.replayer, c, "Start Hand Playback", "Space", "play_pause_item", &M::keyplaypausepressed);
+  m.play_pause_item = item(m.replayer, c, "Start Hand Playback", "Space", "play_pause_item",
+                           &M::keyplaypausepressed);
   m.replayer->addSeparator();
   item(m.replayer, c, "Start of the Hand", "Ctrl+Home", "keystarthandpressed",
        &M::keystarthandpressed);
@@ -112,22 +114,22 @@ MainMenus buildMenuBar(QMenuBar& bar, MenuCommands& c) {
   m.hud = bar.addMenu("H&UD");
   m.hud->setObjectName("hud_menu");
   m.hud_option = item(m.hud, c, "HUD", "Ctrl+H", "hud_option", &M::toggleHUD, true);
-  m.hud_control_option = item(m.hud, c, "HUD Control Panel", "Ctrl+Shift+C",
-                              "hud_control_option", &M::toggleHUDcontrolPanel, true);
-  m.hud_on_playback_option = item(m.hud, c, "HUD over the Replayer", "",
-                                  "hud_on_playback_option", &M::toggleHUDonPlayback, true);
-  m.gray_hud_text_option = item(m.hud, c, "Grey Text for Small Samples", "",
-                                "gray_hud_text_option", &M::togglegrayhudtext, true);
+  m.hud_control_option = item(m.hud, c, "HUD Control Panel", "Ctrl+Shift+C", "hud_control_option",
+                              &M::toggleHUDcontrolPanel, true);
+  m.hud_on_playback_option = item(m.hud, c, "HUD over the Replayer", "", "hud_on_playback_option",
+                                  &M::toggleHUDonPlayback, true);
+  m.gray_hud_text_option = item(m.hud, c, "Grey Text for Small Samples", "", "gray_hud_text_option",
+                                &M::togglegrayhudtext, true);
 
   m.window = bar.addMenu("&Window");
   m.window->setObjectName("window_menu");
-  m.minimize_window_option = item(m.window, c, "Minimize", "Ctrl+M", "minimize_window_option",
-                                  &M::miniaturizewindow);
+  m.minimize_window_option =
+      item(m.window, c, "Minimize", "Ctrl+M", "minimize_window_option", &M::miniaturizewindow);
   item(m.window, c, "Restore", "Ctrl+Shift+M", "deminiaturizewindow", &M::deminiaturizewindow);
   item(m.window, c, "Close", "Ctrl+W", "closewindow", &M::closewindow);
   m.window->addSeparator();
-  m.main_window_item = item(m.window, c, "Tarnwick", "Ctrl+0", "main_window_item",
-                            &M::showmainwindow);
+  m.main_window_item =
+      item(m.window, c, "Tarnwick", "Ctrl+0", "main_window_item", &M::showmainwindow);
   m.window->addSeparator();
   item(m.window, c, "Replayer", "Ctrl+1", "playbackpane", &M::playbackpane);
   item(m.window, c, "Graph", "Ctrl+2", "sessionpane", &M::sessionpane);

@@ -1,13 +1,12 @@
 #include "shell/view/NewVersionCheck.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QFile>
-
 #include <ctime>
 
 #include "browser/Preferences.h"
@@ -110,12 +109,18 @@ void NewVersionCheck::checkForNewVersion() {
         this, [this] { emit checkFinished(VersionPrompt::None); }, Qt::QueuedConnection);
     return;
   }
-  QNetworkReply* reply = page_reply_;
-  connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-    page_ += reply->readAll();
-    if (page_.size() > kPageLimit) reply->abort();
+  collect(page_reply_, page_, kPageLimit, &NewVersionCheck::pageFinished);
+}
+
+void NewVersionCheck::collect(QNetworkReply* reply, QByteArray& into, qint64 limit,
+                              void (NewVersionCheck::*finished)(QNetworkReply*)) {
+  // A short answer is kept in memory; one longer than the limit is cut off.
+  connect(reply, &QNetworkReply::readyRead, this, [reply, &into, limit] {
+    into += reply->readAll();
+    if (into.size() > limit) reply->abort();
   });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { pageFinished(reply); });
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, finished] { (this->*finished)(reply); });
 }
 
 void NewVersionCheck::pageFinished(QNetworkReply* reply) {
@@ -155,8 +160,9 @@ void NewVersionCheck::pageFinished(QNetworkReply* reply) {
 }
 
 void NewVersionCheck::showPrompt(const VersionDecision& decision) {
-  const auto kind = decision.prompt == VersionPrompt::Mandatory ? NewVersionWindow::Kind::Mandatory
-                                                                 : NewVersionWindow::Kind::NewVersion;
+  const auto kind = decision.prompt == VersionPrompt::Mandatory
+                        ? NewVersionWindow::Kind::Mandatory
+                        : NewVersionWindow::Kind::NewVersion;
   prompt_ = std::make_unique<NewVersionWindow>(kind, q(decision.text), host_.dialogParent());
   prompt_->setWindowModality(Qt::ApplicationModal);
   NewVersionWindow* window = prompt_.get();
@@ -210,12 +216,7 @@ void NewVersionCheck::downloadNewVersion() {
     emit downloadFinished(false);
     return;
   }
-  QNetworkReply* reply = signature_reply_;
-  connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-    signature_ += reply->readAll();
-    if (signature_.size() > kSignatureLimit) reply->abort();
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { signatureFinished(reply); });
+  collect(signature_reply_, signature_, kSignatureLimit, &NewVersionCheck::signatureFinished);
 }
 
 void NewVersionCheck::signatureFinished(QNetworkReply* reply) {
@@ -303,11 +304,10 @@ void NewVersionCheck::installerFinished() {
   }
   const QString tempPath = download_file_->fileName();
   download_file_->close();
-  const SignatureStatus status =
-      verifyInstallerSignature(tempPath.toStdString(),
-                               std::string_view(signature_.constData(),
-                                                static_cast<size_t>(signature_.size())),
-                               options_.settings.publicKeyHex);
+  const SignatureStatus status = verifyInstallerSignature(
+      tempPath.toStdString(),
+      std::string_view(signature_.constData(), static_cast<size_t>(signature_.size())),
+      options_.settings.publicKeyHex);
   if (status != SignatureStatus::Verified) {
     // Nothing unverified stays on disk or is opened.
     logMessage(kLogTag, "installer signature does not verify; deleted");

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,8 +71,7 @@ class NewVersionCheck : public QObject {
     int downloadTimeoutMs = 180000;
   };
 
-  NewVersionCheck(Options options, Preferences& prefs, UpdateHost& host,
-                  QObject* parent = nullptr);
+  NewVersionCheck(Options options, Preferences& prefs, UpdateHost& host, QObject* parent = nullptr);
   ~NewVersionCheck() override;
 
   // Starts the check and returns at once.
@@ -94,6 +92,8 @@ class NewVersionCheck : public QObject {
 
  private:
   QNetworkReply* get(const QUrl& url, int timeoutMs);
+  void collect(QNetworkReply* reply, QByteArray& into, qint64 limit,
+               void (NewVersionCheck::*finished)(QNetworkReply*));
   void pageFinished(QNetworkReply* reply);
   void showPrompt(const VersionDecision& decision);
   void promptDone();

@@ -60,8 +60,7 @@ NewVersionWindow::NewVersionWindow(Kind kind, const QString& text, QWidget* pare
   cancel_->setObjectName(kind == Kind::Mandatory ? "mandatory_cancel" : "new_version_cancel");
   cancel_->setAutoDefault(false);
   download_ = new QPushButton("Download", this);
-  download_->setObjectName(kind == Kind::Mandatory ? "mandatory_download"
-                                                   : "new_version_download");
+  download_->setObjectName(kind == Kind::Mandatory ? "mandatory_download" : "new_version_download");
   download_->setDefault(true);
   buttons->addWidget(learnMore_);
   buttons->addStretch(1);

@@ -5,7 +5,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
-
 #include <algorithm>
 
 #include "shell/VersionCheck.h"

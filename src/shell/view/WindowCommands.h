@@ -5,7 +5,6 @@
 // and restoring the main window with the windows that belong to it.
 
 #include <QUrl>
-
 #include <string>
 
 class QPrinter;

@@ -4,7 +4,6 @@
 // unreachable host, a redirect to plain HTTP and an untrusted certificate.
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 
 #include "browser/Preferences.h"
 #include "common/QtTestApp.h"
+#include "common/TestSigner.h"
 #include "common/TestSupport.h"
 #include "platform/log/Log.h"
 #include "shell/view/NewVersionCheck.h"
@@ -54,24 +54,11 @@ QByteArray versionPage(const char* content) {
          content + "\">\n</head><body>Tarnwick for Linux</body></html>";
 }
 
-struct Signer {
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  Signer() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(pk, sk);
-  }
-  std::string publicHex() const {
-    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
-    return hex;
-  }
+// Signatures as QByteArray, as the test server sends them.
+struct Signer : testing::TestSigner {
   QByteArray sign(const QByteArray& data) const {
-    QByteArray sig(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(data.constData()),
-                         static_cast<unsigned long long>(data.size()), sk);
-    return sig;
+    return QByteArray::fromStdString(
+        TestSigner::sign(std::string_view(data.constData(), static_cast<size_t>(data.size()))));
   }
 };
 

@@ -8,7 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace tarnwick::testing {
@@ -17,11 +16,16 @@ namespace {
 
 QByteArray reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 404:
+      return "Not Found";
+    default:
+      return "Status";
   }
 }
 
@@ -102,10 +106,10 @@ std::optional<TestCertificate> testCertificate(QString* error) {
     const QString key = dir.filePath("key.pem");
     const QString cert = dir.filePath("cert.pem");
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out",
-                              cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                              "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
         openssl.exitCode() != 0) {
       why = "openssl failed: " + QString::fromLocal8Bit(openssl.readAllStandardError()) +
@@ -132,12 +136,12 @@ HttpsTestServer::HttpsTestServer(const TestCertificate& certificate) {
   worker_ = worker;
   thread_.start();
   QMetaObject::invokeMethod(
-      worker, [this, worker] { worker->start(&port_, &plainPort_); },
-      Qt::BlockingQueuedConnection);
+      worker, [this, worker] { worker->start(&port_, &plainPort_); }, Qt::BlockingQueuedConnection);
 }
 
 HttpsTestServer::~HttpsTestServer() {
-  QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
   thread_.quit();
   thread_.wait();
 }

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QThread>
 #include <QUrl>
-
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,9 +33,9 @@ class HttpsTestServer {
     Response(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
     int status = 200;
     QByteArray body;
-    QByteArray location;        // a Location header
-    bool omitLength = false;    // the body ends when the connection closes
-    qint64 stallAfter = -1;     // send this much of the body, then nothing more
+    QByteArray location;      // a Location header
+    bool omitLength = false;  // the body ends when the connection closes
+    qint64 stallAfter = -1;   // send this much of the body, then nothing more
   };
 
   explicit HttpsTestServer(const TestCertificate& certificate);
