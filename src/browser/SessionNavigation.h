@@ -98,6 +98,8 @@ class SessionNavigation {
  public:
   SessionNavigation(SessionList& list, SessionFactsLookup facts,
                     NavigationListener* listener = nullptr);
+  SessionNavigation(const SessionNavigation&) = delete;
+  SessionNavigation& operator=(const SessionNavigation&) = delete;
 
   void setListener(NavigationListener* listener);
   void setFactsLookup(SessionFactsLookup facts) { facts_ = std::move(facts); }

@@ -239,15 +239,15 @@ TEST_P(NavigationZoneTest, CalendarStepsFromSessionToSession) {
 // session between them.
 TEST_P(NavigationZoneTest, StepControlsAreEnabledExactlyWhereAStepMoves) {
   const std::vector<CalendarSettings> modes = {{true, 1}, {true, 0}, {false, 1}};
-  for (const CalendarSettings& mode : modes)
+  for (const CalendarSettings& mode : modes) {
+    History h(kHistory);
+    h.nav->setCalendarSettings(mode);
     for (int type = kIntervalDay; type <= kIntervalYear; ++type)
       for (const std::string& from : kHistory)
         for (Step step : {Prev, Next}) {
           SCOPED_TRACE(from + " type " + std::to_string(type) + (step == Next ? " next" : " prev") +
                        (mode.calendarOn ? " calendar" : " centred") +
                        " week " + std::to_string(mode.weekStartDay));
-          History h(kHistory);
-          h.nav->setCalendarSettings(mode);
           h.show(from);
           h.nav->sessiontocareer(type, true);
           const NavigationControls c = h.listener.controls;
@@ -261,6 +261,22 @@ TEST_P(NavigationZoneTest, StepControlsAreEnabledExactlyWhereAStepMoves) {
           EXPECT_LE(h.nav->lastSessionIndex(), h.nav->currentSessionIndex());
           EXPECT_LE(h.nav->currentSessionIndex(), h.nav->firstSessionIndex());
         }
+  }
+}
+
+// The centred previous month looks before (D - 1 month - 15 days) + 1 month
+// - 1 minute, which from 31 March is 13 March 11:59: a session on 14 March
+// is outside the interval (from 16 March) and yet not found. The control
+// says so rather than offering a step that goes nowhere.
+TEST_P(NavigationZoneTest, CentredMonthControlFollowsItsStep) {
+  History h({"A 2009/03/31 12:00", "A 2009/03/14 10:00"});
+  h.nav->setCalendarSettings({false, 1});
+  h.show("A 2009/03/31 12:00");
+  h.nav->sessiontocareer(kIntervalMonth, true);
+  EXPECT_EQ(h.first(), "A 2009/03/31 12:00");
+  EXPECT_FALSE(h.listener.controls.intervalPrevEnabled);
+  h.nav->nextprevstatisticsinterval(Prev);
+  EXPECT_EQ(h.current(), "A 2009/03/31 12:00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, NavigationZoneTest,
