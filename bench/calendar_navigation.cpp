@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,7 +66,14 @@ PlistValue makeHistory() {
 struct Figures {
   int steps = 0;
   double meanMs = 0, p99Ms = 0, maxMs = 0;
+  double maxCpuMs = 0;  // the thread's own time: without the waits of a loaded machine
 };
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // From the newest session to the oldest and back by one unit's steps.
 Figures walk(SessionNavigation& nav, TableListener& table, SessionList& list, int type,
@@ -79,16 +87,18 @@ Figures walk(SessionNavigation& nav, TableListener& table, SessionList& list, in
   nav.setGameFilter(gameType, 0);
 
   std::vector<double> ms;
+  Figures f;
   for (int segment : {0, 1}) {
     for (;;) {
       const int before = nav.currentSessionIndex();
+      const double cpu = threadCpuMs();
       const auto start = Clock::now();
       nav.nextprevstatisticsinterval(segment);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      f.maxCpuMs = std::max(f.maxCpuMs, threadCpuMs() - cpu);
       if (nav.currentSessionIndex() == before) break;  // the end of the career
     }
   }
-  Figures f;
   f.steps = static_cast<int>(ms.size());
   for (double v : ms) f.meanMs += v;
   f.meanMs /= ms.size();
@@ -133,8 +143,9 @@ int main() {
     const Figures f = walk(nav, table, list, r.type, r.calendarOn, r.gameType);
     const bool ok = f.maxMs < kBarMs;
     pass = pass && ok;
-    std::printf("  %-34s %5d steps  mean %.3f ms  p99 %.3f ms  max %.3f ms  (bar %.0f ms) %s\n",
-                r.name, f.steps, f.meanMs, f.p99Ms, f.maxMs, kBarMs, ok ? "ok" : "OVER");
+    std::printf(
+        "  %-34s %4d steps  mean %.3f ms  p99 %.3f ms  max %.3f ms (cpu %.3f ms)  bar %.0f ms %s\n",
+        r.name, f.steps, f.meanMs, f.p99Ms, f.maxMs, f.maxCpuMs, kBarMs, ok ? "ok" : "OVER");
   }
   std::printf("titles built: %zu bytes\n", table.titleBytes);
   return pass ? 0 : 1;

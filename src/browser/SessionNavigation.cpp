@@ -53,6 +53,8 @@ void SessionNavigation::sessionChosen(int index, std::string heroName) {
   list_.current_session_index = index;
   statistics_current_date_ = v.minutes(index);
   hero_ = std::move(heroName);
+  // Within a refresh the bounds and the controls follow right after.
+  if (refreshing_) return;
   setFirstAndLastSessions();
   showControls();
 }
@@ -382,7 +384,9 @@ void SessionNavigation::updateIntervalInfo() {
   {
     const View v = view();
     const int current = currentSessionIndex();
+    refreshing_ = true;
     if (current >= 0 && current < v.count) listener_->selectSessionRow(current, v[current].id);
+    refreshing_ = false;
   }
   setFirstAndLastSessions();
   showControls();

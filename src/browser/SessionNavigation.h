@@ -242,6 +242,7 @@ class SessionNavigation {
   int global_players_left_ = 0;
   int current_pane_ = kPaneReplayer;
   std::string window_title_text_;
+  bool refreshing_ = false;  // updateIntervalInfo is selecting the row
 };
 
 }  // namespace tarnwick
