@@ -21,7 +21,7 @@ namespace {
 
 // Sessions are named "<hero> <date>", optionally followed by " SNG" (a
 // tournament) and " play" (play money); the hero is A or B.
-struct SessionSpec {
+struct NamedSession {
   std::string id;
   std::string hero;
   std::string date;
@@ -29,8 +29,8 @@ struct SessionSpec {
   bool real = true;
 };
 
-SessionSpec spec(const std::string& id) {
-  SessionSpec s;
+NamedSession named(const std::string& id) {
+  NamedSession s;
   s.id = id;
   s.hero = id.substr(0, id.find(' '));
   s.date = id.substr(s.hero.size() + 1, 16);
@@ -91,7 +91,7 @@ class History {
     PlistValue root = PlistValue::dict();
     PlistValue listed = PlistValue::dict();
     for (const auto& id : ids) {
-      const SessionSpec s = spec(id);
+      const NamedSession s = named(id);
       PlistValue e = PlistValue::dict();
       e.set("dt", s.date);
       e.set("pn", s.hero);
@@ -121,7 +121,7 @@ class History {
   // The user chooses the session's row.
   void show(const std::string& id) {
     listener.shown = id;
-    nav->sessionChosen(index(id), spec(id).hero);
+    nav->sessionChosen(index(id), named(id).hero);
   }
   std::string current() const { return idAt(nav->currentSessionIndex()); }
   std::string first() const { return idAt(nav->firstSessionIndex()); }
