@@ -975,7 +975,15 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
   } else if (startsWith(rest, kw_.raise_action)) {
     int64_t raise = amountAfter(kw_.raise_action);
     if (raise < 0) return textRecord(seat, l);
+    // "raises <increment> to <total>": the total is the new bet. The
+    // increment is not always counted from the bet held here (a big blind
+    // posted all-in below the blind; exports that write the total twice), so
+    // it counts only when the line gives no total.
     int64_t newBet = parser_current_bet_amount + raise;
+    if (int to = indexOf(l, kw_.raise_to, n + kw_.raise_action.size()); to >= 0) {
+      int64_t total = amountAt(l, to + kw_.raise_to.size());
+      if (total >= 0) newBet = total;
+    }
     record(seat, allin ? 20 : 8, newBet, l);
     parser_current_bet_amount = newBet;
     int64_t put = newBet - parser_current_bets[seat];

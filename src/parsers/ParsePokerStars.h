@@ -130,6 +130,7 @@ class ParsePokerStars {
     std::string_view call_action = ": calls ";
     std::string_view bet_action = ": bets ";
     std::string_view raise_action = ": raises ";
+    std::string_view raise_to = " to ";
     std::string_view allin = " and is all-in";
     std::string_view joins_table = " joins the table";
     std::string_view joins_at_seat = "at seat #";

@@ -1,0 +1,217 @@
+// The real hand histories through the replayer: every hold'em session of the
+// corpus, as each site's parser reads it and as the import stores it, loads
+// and every hand replays step by step to its end with its chips conserved,
+// its seats ending on their recorded results, its recorded pot and rake, and
+// every step back showing what the step forward showed. A failure names the
+// first hand and step that break it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "model/SessionFile.h"
+#include "parsers/HandBuilder.h"
+#include "parsers/ParseFullTilt.h"
+#include "parsers/ParsePokerStars.h"
+#include "parsers/ParseUtils.h"
+#include "platform/log/Log.h"
+#include "platform/text/Decode.h"
+#include "replayer/Replayer.h"
+#include "replayer/support/HandWalk.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using replayer::Replayer;
+using testing::HandRecorded;
+
+void quietLog(std::string_view, std::string_view) {}
+
+std::vector<fs::path> corpusFiles(const fs::path& corpus, std::initializer_list<const char*> dirs) {
+  std::vector<fs::path> files;
+  for (const char* dir : dirs)
+    for (const auto& e : fs::recursive_directory_iterator(corpus / dir))
+      if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What the session file itself records of a hand: the seats' net results
+// and the total pot and rake records.
+HandRecorded recordedInFile(const SessionHand& hand) {
+  HandRecorded r;
+  for (size_t i = 0; i < 10; ++i)
+    if (hand.header.seats[i].present) r.change[i] = hand.header.seats[i].ch;
+  for (const auto& street : hand.streets)
+    for (const SessionAction& a : street) {
+      if (a.ac == 13) r.totalPot = a.am;
+      if (a.ac == 25) r.totalRake = a.am;
+    }
+  return r;
+}
+
+// Hands whose session file does not hold what their history says, by the
+// site's hand number, beyond those the walk explains itself (see
+// WalkResult::fileFault). They must still replay to their end with their
+// chips conserved; their results differ from what was recorded until the
+// parser is mended (then the entry goes).
+const std::map<std::string, std::string>& knownParserFaults() {
+  static const std::map<std::string, std::string> faults = {
+      // An exported history: no "Uncalled bet" line, and a total pot without
+      // the rake.
+      {"1003659126", "exported history"},
+      {"1002775011", "exported history"},
+  };
+  return faults;
+}
+
+struct CorpusTally {
+  int sessions = 0, hands = 0;
+  std::set<std::string> listedSeen;
+  std::vector<std::string> fileFaults;
+};
+
+// Walks every hand of the session; the first failure is reported.
+void walkSession(const std::string& name, Replayer& r,
+                 const std::function<HandRecorded(int hand)>& recorded, CorpusTally& tally) {
+  for (int h = 1; h <= r.handCount(); ++h) {
+    testing::WalkResult w = testing::walkHand(r, h, recorded(h));
+    if (!w.failure.empty()) {
+      ADD_FAILURE() << name << ": " << w.failure;
+      return;
+    }
+    const std::string& hn = r.session()->hand(h)->header.hn;
+    const auto listed = knownParserFaults().find(hn);
+    if (listed != knownParserFaults().end()) {
+      EXPECT_FALSE(w.resultDiffers.empty())
+          << name << ": hand #" << hn << " (" << listed->second
+          << ") now ends as recorded: take it off the list";
+      tally.listedSeen.insert(hn);
+    } else if (!w.resultDiffers.empty()) {
+      ADD_FAILURE() << name << ": " << w.resultDiffers;
+      return;
+    } else if (!w.fileFault.empty()) {
+      tally.fileFaults.push_back(name + ": " + w.fileFault);
+    }
+    ++tally.hands;
+  }
+  ++tally.sessions;
+}
+
+// The hands whose files miss part of their history, for the record.
+void reportFileFaults(const CorpusTally& tally) {
+  std::string text;
+  for (const std::string& f : tally.fileFaults) text += f + "\n";
+  ::testing::Test::RecordProperty("file_faults", static_cast<int>(tally.fileFaults.size()));
+  if (std::getenv("TARNWICK_SHOW_FILE_FAULTS")) std::fputs(text.c_str(), stdout);
+}
+
+TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  setLogSink(quietLog);
+  testing::ScratchDir data;
+  CorpusTally tally;
+  int n = 0;
+  auto walk = [&](const fs::path& source, SessionFile parsed) {
+    auto file = std::make_shared<const SessionFile>(std::move(parsed));
+    Replayer r;
+    ASSERT_EQ(r.load(file), replayer::LoadError::None) << source;
+    EXPECT_FALSE(r.session()->damaged) << source;
+    walkSession(source.string(), r, [&](int h) { return recordedInFile(file->hands[h - 1]); },
+                tally);
+  };
+  for (const fs::path& path : corpusFiles(corpus, {"cash/Stars", "tour/Stars"})) {
+    std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+    if (!lines || ParseUtils::getSite(*lines) != 2) continue;
+    ParsePokerStars parser;
+    PlistValue support = PlistValue::dict();
+    std::string hud;
+    int err = -1;
+    parser.parsePokerStars(*lines, "ps " + std::to_string(n++), data.str(), support, hud, err);
+    if (err == 0) walk(path, parser.takeSession());
+  }
+  for (const fs::path& path : corpusFiles(corpus, {"cash/FTP", "tour/FTP"})) {
+    std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+    if (!lines) continue;
+    const int site = ParseUtils::getSite(*lines);
+    if (site != 1 && site != 3) continue;
+    HandBuilder hand;
+    ParseFullTilt parser(hand);
+    parser.setLocaleFromSite(site);
+    PlistValue support = PlistValue::dict();
+    std::string hud;
+    int err = -1;
+    SessionFile parsed;
+    parser.parseFullTilt(*lines, "ft " + std::to_string(n++), data.str(), support, hud, err, false,
+                         &parsed);
+    if (err == 0) walk(path, std::move(parsed));
+  }
+  setLogSink(nullptr);
+  reportFileFaults(tally);
+  EXPECT_GT(tally.sessions, 40);
+  EXPECT_GT(tally.hands, 1000);
+  EXPECT_EQ(tally.listedSeen.size(), knownParserFaults().size());
+}
+
+TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
+  TARNWICK_REQUIRE_CORPUS(shared);
+  setLogSink(quietLog);
+  testing::ScratchDir dir;
+  // A private copy: other test programs read the shared corpus at the same
+  // time.
+  const fs::path corpus = dir.path() / "corpus";
+  fs::copy(shared, corpus, fs::copy_options::recursive);
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  HeadlessImport import(data.string(), {corpus.string() + "/"});
+  ASSERT_TRUE(import.storeProblems().empty());
+  import.withoutStatistics();
+  ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  const int stored = import.lastCounts().newSessions;
+  ASSERT_GT(stored, 40);
+
+  CorpusTally tally;
+  for (const auto& [id, entry] : import.supportDict().entries()) {
+    if (entry.hasError()) continue;
+    const std::vector<HandRow> rows = import.delegate().getAllHandsForSession(id, 1);
+    if (rows.empty()) continue;  // not stored (values out of the stores' range)
+    SCOPED_TRACE(id);
+    Replayer r;
+    ASSERT_EQ(r.loadFile(sessionFilePath(data.string(), entry.get("dt"), id)),
+              replayer::LoadError::None);
+    ASSERT_EQ(static_cast<size_t>(r.handCount()), rows.size());
+    const bool cash = r.session()->cash();
+    walkSession(id, r,
+                [&](int h) {
+                  const HandRow& row = rows[static_cast<size_t>(h) - 1];
+                  // The stores keep the seats' results of cash hands only;
+                  // a tournament hand's come from its session file.
+                  HandRecorded rec = recordedInFile(r.session()->file->hands[h - 1]);
+                  if (cash)
+                    for (int i = 0; i < 10; ++i)
+                      rec.change[static_cast<size_t>(i)] = row.change.opt(i);
+                  rec.totalPot = row.totalpot;
+                  rec.totalRake = row.totalrake;
+                  return rec;
+                },
+                tally);
+  }
+  setLogSink(nullptr);
+  reportFileFaults(tally);
+  EXPECT_EQ(tally.sessions, stored);
+  EXPECT_GT(tally.hands, 1000);
+}
+
+}  // namespace
+}  // namespace tarnwick
