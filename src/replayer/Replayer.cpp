@@ -200,7 +200,9 @@ Move Replayer::nextprevaction(int segment) {
       return end;
     }
     if (p.street > 0 && p.step <= 1) return goToEndOfPreviousStreet();
-    const int was = state_.currentActionCode;
+    // The record undone: at a street's end, the one that closed it.
+    const int was =
+        state_.streetComplete() ? state_.streetClosingCode : state_.currentActionCode;
     Move move = moveTo(Position{p.hand, p.street, p.step - 1}, true, false);
     move.equity = was == ac::kFold || state_.currentActionCode == ac::kFold;
     return move;

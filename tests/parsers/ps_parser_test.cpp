@@ -533,3 +533,65 @@ TEST(ParseOmaha, BothSitesAnswerOmahaAndWriteNothing) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// "raises <increment> to <total>": the record holds the total, also when
+// the increment is not counted from the bet before (a small blind that
+// raises, an export that writes the total twice).
+TEST(ParsePokerStars, RaisesRecordTheirTotal) {
+  const std::vector<std::string> lines = {
+      "PokerStars Game #100: Tournament #200, $1+$0.10 USD Hold'em No Limit - Level I (10/20) "
+      "- 2012/09/01 10:00:00 ET",
+      "Table '200 1' 2-max Seat #2 is the button",
+      "Seat 1: Hero (1500 in chips)",
+      "Seat 2: Villain (1500 in chips)",
+      "Villain: posts small blind 10",
+      "Hero: posts big blind 20",
+      "*** HOLE CARDS ***",
+      "Dealt to Hero [6h Qd]",
+      "Villain: raises 30 to 40",
+      "Hero: folds",
+      "Uncalled bet (20) returned to Villain",
+      "Villain collected 40 from pot",
+      "*** SUMMARY ***",
+      "Total pot 40 | Rake 0",
+      "Seat 1: Hero (big blind) folded before Flop",
+      "Seat 2: Villain (button) (small blind) collected (40)",
+      "",
+      "PokerStars Game #101: Tournament #200, $1+$0.10 USD Hold'em No Limit - Level I (10/20) "
+      "- 2012/09/01 10:01:00 ET",
+      "Table '200 1' 2-max Seat #1 is the button",
+      "Seat 1: Hero (1480 in chips)",
+      "Seat 2: Villain (1520 in chips)",
+      "Hero: posts small blind 10",
+      "Villain: posts big blind 20",
+      "*** HOLE CARDS ***",
+      "Dealt to Hero [Ah Kd]",
+      "Hero: raises 60 to 60",
+      "Villain: folds",
+      "Uncalled bet (40) returned to Hero",
+      "Hero collected 40 from pot",
+      "*** SUMMARY ***",
+      "Total pot 40 | Rake 0",
+      "Seat 1: Hero (button) (small blind) collected (40)",
+      "Seat 2: Villain (big blind) folded before Flop",
+      ""};
+  testing::ScratchDir data;
+  Parsed p = parse(lines, "200", data);
+  ASSERT_EQ(p.err, 0);
+  ASSERT_EQ(p.file.hands.size(), 2u);
+  auto first = withCode(p.file.hands[0], 8);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].am, 40);
+  EXPECT_EQ(p.file.hands[0].header.seats[1].ch, 20);
+  EXPECT_EQ(p.file.hands[0].header.seats[0].ch, -20);
+  auto second = withCode(p.file.hands[1], 8);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].am, 60);
+  EXPECT_EQ(p.file.hands[1].header.seats[0].ch, 20);
+}
+
+}  // namespace
+}  // namespace tarnwick
