@@ -30,7 +30,14 @@ std::string cards(const CardFace* faces, size_t n) {
   return out;
 }
 
-void printState(const ReplayerSession& session, const ReplayerState& s, int stepNumber) {
+// The hand-history lines printed so far for the street shown.
+struct Printed {
+  int hand = 0, street = -1;
+  size_t length = 0;
+};
+
+void printState(const ReplayerSession& session, const ReplayerState& s, int stepNumber,
+                Printed& printed) {
   const MoneyFormat& m = session.money;
   auto money = [&](int64_t a) { return amountText(m, a); };
   std::printf("%s (hand %d of %d), step %d: %s, step id %d%s\n", handTitle(session, s).c_str(),
@@ -55,8 +62,13 @@ void printState(const ReplayerSession& session, const ReplayerState& s, int step
   }
   const int next = nextToAct(session, s);
   if (next >= 0) std::printf("  next to act: seat %d\n", next + 1);
+  // The lines this step added (all of the street's lines at a new street).
   const std::string history = streetHistoryText(session, s);
   size_t from = 0;
+  if (printed.hand == s.position.hand && printed.street == s.position.street &&
+      printed.length <= history.size())
+    from = printed.length;
+  printed = Printed{s.position.hand, s.position.street, history.size()};
   while (from < history.size()) {
     size_t end = history.find('\n', from);
     if (end == std::string::npos) end = history.size();
@@ -110,10 +122,11 @@ int main(int argc, char** argv) {
   std::printf("%s: %s, %d seats, hero %s\n", session.sessionId.c_str(),
               handCountText(session.handCount).c_str(), session.seatCount, session.hero.c_str());
   const int first = hand ? hand : 1, last = hand ? hand : session.handCount;
+  Printed printed;
   for (int h = first; h <= last; ++h) {
     replayer.selecthand(h);
     for (int n = 0;; ++n) {
-      if (step < 0 || step == n) printState(session, replayer.state(), n);
+      if (step < 0 || step == n) printState(session, replayer.state(), n, printed);
       if (replayer.state().handFinished() || (step >= 0 && n >= step)) break;
       if (!replayer.nextprevaction(1).moved) break;
     }

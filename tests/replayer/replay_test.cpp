@@ -206,6 +206,29 @@ TEST_F(ThreeStreets, NextToActFollowsTheLastActor) {
   EXPECT_EQ(nextToAct(*s, at(*s, 1, 0, 10)), kNoSeat);
 }
 
+TEST(ReplayNextToAct, AnAllInSeatIsPassedOver) {
+  SessionBuilder b(4);
+  HandSpec h = testing::basicHand(4);
+  h.stacks[2] = 100;
+  h.streets = {{{1, 0, 10}, {2, 1, 20}, {0}, {20, 2, 100}, {5, 3, 100}, {8, 0, 300},
+                {5, 1, 280}, {5, 3, 200}}};
+  b.hand(h);
+  auto s = sessionOf(b);
+  // Steps: 1 Cid all-in, 2 Hero calls, 3 Ann raises, 4 Bob calls; then
+  // Hero, past Cid, faces Ann's raise.
+  const ReplayerState st = at(*s, 1, 0, 4);
+  EXPECT_EQ(st.lastActor, 1);
+  EXPECT_EQ(st.lastAggressor, 0);
+  EXPECT_EQ(nextToAct(*s, st), 3);
+  // The equity calculator deals the live seats their cards, and the seats
+  // without cards as out.
+  const odds::EquityInput in = equityInput(*s, st, 10000);
+  EXPECT_EQ(in.seatCount, 4);
+  EXPECT_EQ(in.holeCards[1][0], "??");
+  EXPECT_EQ(in.board[0], "nostreet");
+  EXPECT_EQ(in.seatStatus[2], 1);
+}
+
 TEST(ReplayTexts, StreetHistoryHoldsTheLinesReplayed) {
   SessionBuilder b(2, "Cash");
   HandSpec h = testing::basicHand(2);
