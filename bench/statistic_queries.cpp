@@ -1,14 +1,16 @@
-// Speed of the statistic queries on a large statistics store: 20,000
-// sessions, six players in each (the hero in all of them, five opponents
-// from a pool of 1,000), every row with a dozen or so counters set.
+// Speed and size of the statistics store and its queries on a large store:
+// 20,000 sessions, six players in each (the hero in all of them, five
+// opponents from a pool of 1,000).
 //
 //   bench_statistic_queries [sessions]
 //
-// Only the six AnyPosition tables that the measured queries read
-// (AllStreets, Preflop .. River, Showdown) are filled: a query reads one
-// table, so the other 54 would only add build time. Sessions are 12 hours
-// apart. Figures are the median of repeated runs with the file in the OS
-// cache, in three states:
+// The store holds real accumulations: a generated hand history of 150
+// sessions is imported with the real writer first, and every player's
+// counters of one of those sessions (all sixty tables) serve as the
+// counters of a player in the large store; the hero's come from the hero's
+// own sessions. So the store's size and every read are those of real data.
+// Sessions are 12 hours apart. Figures are the median of repeated runs with
+// the file in the OS cache, in three states:
 //   - after a change to the latest session: before each repeat the import
 //     commits a hand of the latest session (its six players' rows), as a
 //     live import does after every hand; the reader keeps the older part of
@@ -25,13 +27,6 @@
 // queries one by one; the 24 kinds at street 0 only; an opponent's career
 // query; a 30-day live query; a live 1-day pass whose earliest date moves
 // with the clock; and the first query on a fresh connection.
-//
-// Where a scan's time goes: the plan is a range search on the clustered
-// primary key (no second lookup, no sort), so the cost is SQLite's work per
-// row: stepping the 20,000 rows (about 2 ms), decoding the record header of
-// 139 columns up to the deepest column read, and one column read and one
-// aggregate step per summed counter (about 0.6 ms per counter). A table of
-// the full set sums 22 counters, about 15-20 ms.
 
 #include <sys/stat.h>
 #include <time.h>
@@ -43,14 +38,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "database/Schema.h"
 #include "database/StoreContexts.h"
+#include "import/HeadlessImport.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticQueries.h"
+#include "statistics/StatisticsWriter.h"
+#include "support/HistoryGenerator.h"
 
 namespace {
 
@@ -96,46 +96,78 @@ Timing timeMedian(int repeats, const std::function<void()>& f,
 constexpr std::int64_t kFirstDate = 1262304000;  // 2010-01-01
 constexpr std::int64_t kSessionSpacing = 12 * 3600;
 
-void fill(StoreContexts& contexts, int sessions) {
+// The counters of one player in one session: the values of every row of
+// the sixty tables (statisticsRecordColumns order, NULL kept apart).
+using Template = std::vector<std::vector<std::optional<std::int64_t>>>;
+
+struct Templates {
+  std::vector<Template> hero, others;
+};
+
+// Imports a generated history with the real writer and keeps every
+// player's counters of every session.
+Templates makeTemplates(const std::filesystem::path& folder) {
+  bench::HistoryOptions options;
+  options.totalHands = 15000;
+  options.sessions = 150;
+  options.seed = 7;
+  const std::string history = (folder / "history").string();
+  const std::string data = (folder / "data").string();
+  std::filesystem::create_directories(data);
+  bench::generateHistory(history, options);
+  {
+    HeadlessImport import(data, {history});
+    import.run(ImportDriver::Sender::Menu, -1);
+    import.finish();
+  }
+  std::map<std::pair<std::string, std::string>, Template> records;
+  sql::Connection c = sql::Connection::open(
+      (std::filesystem::path(data) / std::string(storeRelativePath(StoreKind::Statistics))).string(),
+      {false, true}, "bench");
+  for (int s = 0; s < kStatisticsStreetCount; ++s)
+    for (int p = 0; p < kStatisticsPositionCount; ++p) {
+      const auto& cols = statisticsRecordColumns(s, p);
+      std::string text = "SELECT playerName, sessionName";
+      for (const auto& col : cols) text += ", " + sql::quoteIdentifier(col);
+      text += " FROM " + sql::quoteIdentifier(statisticsTableName(s, p));
+      sql::Statement st = c.prepare(text, "bench");
+      while (st.step()) {
+        Template& t = records[{st.text(0), st.text(1)}];
+        t.resize(kStatisticsStreetCount * kStatisticsPositionCount);
+        auto& row = t[static_cast<std::size_t>(s * kStatisticsPositionCount + p)];
+        for (std::size_t i = 0; i < cols.size(); ++i)
+          row.push_back(st.optInt64(static_cast<int>(i) + 2));
+      }
+    }
+  Templates out;
+  for (auto& [key, t] : records)
+    (key.first == options.heroName ? out.hero : out.others).push_back(std::move(t));
+  std::filesystem::remove_all(folder);
+  return out;
+}
+
+void fill(StoreContexts& contexts, int sessions, const Templates& templates) {
   StoreContext& w = contexts.parserThreadStatisticsWriterMOC();
   sql::Connection* c = w.beginUnit();
   if (!c) {
     std::fprintf(stderr, "cannot open the statistics store\n");
     std::exit(1);
   }
-  std::vector<std::string> stems;
-  for (const auto& k : kKinds)
-    if (!k.stem.empty() && k.stem != "SW" && k.stem != "SC") stems.emplace_back(k.stem);
-  const char* suffixes[] = {"A", "F", "S", "H"};
-
-  // One insert per table with every counter a query reads, NULL where unset.
-  struct Table {
-    int street;
-    std::vector<std::string> counters;
-    sql::Statement insert;
-  };
-  std::vector<Table> tables;
-  for (int street = 0; street < 6; ++street) {
-    Table t{street, {}, {}};
-    if (street == 5) {
-      for (const char* stem : {"SC", "SW"})
-        for (const char* s : suffixes) t.counters.push_back(std::string(stem) + s);
-    } else {
-      for (const auto& stem : stems)
-        for (const char* s : suffixes) t.counters.push_back(stem + s);
+  // One insert per table with every column.
+  std::vector<sql::Statement> inserts;
+  for (int s = 0; s < kStatisticsStreetCount; ++s)
+    for (int p = 0; p < kStatisticsPositionCount; ++p) {
+      std::string cols = "playerName, sessionName, sessionDate";
+      std::string params = "?, ?, ?";
+      for (const auto& col : statisticsRecordColumns(s, p)) {
+        cols += ", " + sql::quoteIdentifier(col);
+        params += ", ?";
+      }
+      inserts.push_back(c->prepare("INSERT INTO " +
+                                       sql::quoteIdentifier(statisticsTableName(s, p)) + " (" +
+                                       cols + ") VALUES (" + params + ")",
+                                   "bench insert"));
     }
-    std::string cols = "playerName, sessionName, sessionDate, handCount, handCountFull, "
-                       "handCountShort, handCountHeadsup";
-    std::string params = "?, ?, ?, ?, ?, ?, ?";
-    for (const auto& col : t.counters) {
-      cols += ", " + sql::quoteIdentifier(col);
-      params += ", ?";
-    }
-    t.insert = c->prepare("INSERT INTO " + sql::quoteIdentifier(statisticsTableName(street, 0)) +
-                              " (" + cols + ") VALUES (" + params + ")",
-                          "bench insert");
-    tables.push_back(std::move(t));
-  }
 
   std::mt19937 rng(3);
   std::vector<std::string> pool;
@@ -143,33 +175,19 @@ void fill(StoreContexts& contexts, int sessions) {
   for (int s = 0; s < sessions; ++s) {
     const std::string session = "session " + std::to_string(s);
     const std::int64_t date = kFirstDate + s * kSessionSpacing;
-    const int cls = 1 + static_cast<int>(rng() % 3);
     std::vector<std::string> players = {"Hero"};
     while (players.size() < 6) {
       const std::string& p = pool[rng() % pool.size()];
       if (std::find(players.begin(), players.end(), p) == players.end()) players.push_back(p);
     }
     for (const auto& player : players) {
-      const int hands = 20 + static_cast<int>(rng() % 80);
-      for (Table& t : tables) {
-        sql::Statement& ins = t.insert;
-        const int seen = t.street == 0 || t.street == 1 ? hands : hands / (t.street + 1);
+      const auto& from = player == "Hero" ? templates.hero : templates.others;
+      const Template& t = from[rng() % from.size()];
+      for (std::size_t table = 0; table < inserts.size(); ++table) {
+        sql::Statement& ins = inserts[table];
         ins.bindAll(player, session, date);
-        ins.bind(4, seen);
-        for (int k = 1; k <= 3; ++k) ins.bind(4 + k, k == cls ? seen : 0);
-        // About a dozen counters set per row, each with its A and class value.
-        int param = 8;
-        for (std::size_t i = 0; i < t.counters.size(); i += 4) {
-          const bool set = rng() % 21 < 6;
-          const int v = set ? 1 + static_cast<int>(rng() % 9) : 0;
-          for (int k = 0; k < 4; ++k) {
-            if (set && (k == 0 || k == cls))
-              ins.bind(param, v);
-            else
-              ins.bindNull(param);
-            ++param;
-          }
-        }
+        int param = 4;
+        for (const auto& v : t[table]) ins.bind(param++, v);
         if (!ins.run()) {
           std::fprintf(stderr, "insert failed\n");
           std::exit(1);
@@ -178,7 +196,7 @@ void fill(StoreContexts& contexts, int sessions) {
       }
     }
   }
-  tables.clear();
+  inserts.clear();
   if (!w.save()) {
     std::fprintf(stderr, "commit failed\n");
     std::exit(1);
@@ -204,8 +222,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto start = Clock::now();
-    fill(contexts, sessions);
-    std::printf("  store built: %d rows in 6 tables in %.1f s\n", sessions * 6 * 6,
+    const Templates templates = makeTemplates(folder / "templates");
+    std::printf("  counters of %zu hero and %zu other player sessions imported in %.1f s\n",
+                templates.hero.size(), templates.others.size(), msSince(start) / 1000.0);
+    start = Clock::now();
+    fill(contexts, sessions, templates);
+    std::printf("  store built: %d player sessions in %.1f s\n", sessions * 6,
                 msSince(start) / 1000.0);
     {
       // Fold the write-ahead log into the file so its size is the store's.
@@ -215,8 +237,8 @@ int main(int argc, char** argv) {
     }
     const auto bytes =
         std::filesystem::file_size(folder / std::string(storeRelativePath(StoreKind::Statistics)));
-    std::printf("  store file: %.1f MB (%.0f bytes per row)\n", bytes / 1048576.0,
-                static_cast<double>(bytes) / (sessions * 36.0));
+    std::printf("  store file: %.1f MB (%.0f bytes per player session)\n", bytes / 1048576.0,
+                static_cast<double>(bytes) / (sessions * 6.0));
 
     StatisticQueries q(contexts);
     StatsReader& hud = q.hudReader();
