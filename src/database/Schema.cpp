@@ -111,22 +111,22 @@ StoreSchema makeSessionsSchema() {
   return s;
 }
 
-std::vector<ColumnDef> statisticsColumns(int street, int position) {
-  std::vector<ColumnDef> cols = {{"playerName", T}, {"sessionName", T}, {"sessionDate", I}};
-  for (auto c : kStatisticsHandCounts) cols.push_back({std::string(c), I});
-  for (const auto& c : statisticsCounterColumns(street, position)) cols.push_back({c, I});
-  return cols;
-}
-
 StoreSchema makeStatisticsSchema() {
   StoreSchema s{StoreKind::Statistics, {}};
-  for (int st = 0; st < kStatisticsStreetCount; ++st) {
-    for (int pos = 0; pos < kStatisticsPositionCount; ++pos) {
-      s.tables.push_back({std::string(statisticsTableName(st, pos)), false,
-                          statisticsColumns(st, pos), "", "", {}, {"playerName", "sessionName"},
-                          {"playerName", "sessionDate", "sessionName"}});
-    }
-  }
+  std::vector<ColumnDef> blobs;
+  for (auto position : kStatisticsPositions) blobs.push_back({std::string(position), ColumnType::Blob});
+  s.tables.push_back({std::string(kStatisticsPlayersTable), true, {{"name", T}}, "", "", {},
+                      {"name"}});
+  s.tables.push_back({std::string(kStatisticsSessionsTable), true, {{"name", T}, {"date", I}}, "",
+                      "", {}, {"name"}});
+  std::vector<ColumnDef> records = {{"player", I}, {"session", I}, {"date", I}, {"counted", I}};
+  records.insert(records.end(), blobs.begin(), blobs.end());
+  s.tables.push_back({std::string(kStatisticsRecordsTable), true, std::move(records), "", "",
+                      {{"player", "date"}}, {"session", "player"}});
+  std::vector<ColumnDef> periods = {{"player", I}, {"period", I}, {"sessions", I}};
+  periods.insert(periods.end(), blobs.begin(), blobs.end());
+  s.tables.push_back({std::string(kStatisticsPeriodsTable), true, std::move(periods), "", "", {},
+                      {"player", "period"}});
   return s;
 }
 
@@ -195,33 +195,28 @@ std::string joinQuoted(const std::vector<std::string>& names) {
 
 // The statistics change log and the triggers that keep it: one row per
 // session and date written, with the sequence number of the latest write.
-// A row moved to another date (or name) logs the one it left as well. A
-// missing date is logged as the earliest date there is and a missing name as
-// the empty one, so no write goes unlogged.
+// A record moved to another date (or session) logs the one it left as well.
 std::vector<std::string> statisticsChangeLogStatements() {
   const std::string log = quoteIdentifier(kStatisticsChangesTable);
   auto trigger = [&](std::string_view name, std::string_view event, std::string_view when,
                      std::string_view row) {
     const std::string r(row);
     return "CREATE TRIGGER IF NOT EXISTS " + quoteIdentifier(name) + " AFTER " +
-           std::string(event) + " ON " + quoteIdentifier(statisticsTableName(0, 0)) +
-           std::string(when) + " BEGIN INSERT INTO " + log +
-           " (sessionName, sessionDate, seq) VALUES (IFNULL(" + r + ".sessionName, ''), IFNULL(" +
-           r + ".sessionDate, -9223372036854775808), (SELECT IFNULL(MAX(seq), 0) + 1 FROM " + log +
-           ")) ON CONFLICT (sessionName, sessionDate) DO UPDATE SET seq = excluded.seq; END";
+           std::string(event) + " ON " + quoteIdentifier(kStatisticsRecordsTable) +
+           std::string(when) + " BEGIN INSERT INTO " + log + " (session, date, seq) VALUES (" + r +
+           ".session, " + r + ".date, (SELECT IFNULL(MAX(seq), 0) + 1 FROM " + log +
+           ")) ON CONFLICT (session, date) DO UPDATE SET seq = excluded.seq; END";
   };
   return {
       "CREATE TABLE IF NOT EXISTS " + log +
-          " (sessionName TEXT NOT NULL, sessionDate INTEGER NOT NULL, seq INTEGER NOT NULL,"
-          " PRIMARY KEY (sessionName, sessionDate)) WITHOUT ROWID",
+          " (session INTEGER NOT NULL, date INTEGER NOT NULL, seq INTEGER NOT NULL,"
+          " PRIMARY KEY (session, date)) WITHOUT ROWID",
       "CREATE INDEX IF NOT EXISTS " +
           quoteIdentifier(std::string(kStatisticsChangesTable) + "_seq") + " ON " + log + " (seq)",
       trigger("StatisticsChangesInsert", "INSERT", "", "NEW"),
       trigger("StatisticsChangesUpdate", "UPDATE", "", "NEW"),
       trigger("StatisticsChangesMove", "UPDATE",
-              " WHEN OLD.sessionDate IS NOT NEW.sessionDate OR"
-              " OLD.sessionName IS NOT NEW.sessionName",
-              "OLD"),
+              " WHEN OLD.date IS NOT NEW.date OR OLD.session IS NOT NEW.session", "OLD"),
       trigger("StatisticsChangesDelete", "DELETE", "", "OLD"),
   };
 }
@@ -312,7 +307,9 @@ std::vector<std::string> schemaStatements(StoreKind kind) {
       if (!first) ddl += ", ";
       first = false;
       ddl += quoteIdentifier(c.name);
-      ddl += c.type == ColumnType::Integer ? " INTEGER" : " TEXT";
+      ddl += c.type == ColumnType::Integer ? " INTEGER"
+             : c.type == ColumnType::Text  ? " TEXT"
+                                           : " BLOB";
       if (c.name == t.parentColumn)
         ddl += " REFERENCES " + quoteIdentifier(t.parentTable) + "(\"id\") ON DELETE CASCADE";
     }

@@ -3,9 +3,11 @@
 // Compiled-in tables of every store: table and column names, foreign keys
 // and indexes. SQL text is built only from these names; values are always
 // bound. Names are those of the program's entities and attributes, so the
-// sqlite3 shell reads the files directly.
+// sqlite3 shell reads the files directly; the statistics store keeps its
+// counters packed (see below).
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,7 @@ namespace tarnwick {
 
 enum class StoreKind { Sessions, Index, Statistics, Results };
 
-enum class ColumnType { Integer, Text };
+enum class ColumnType { Integer, Text, Blob };
 
 struct ColumnDef {
   std::string name;
@@ -67,7 +69,30 @@ const HandFieldInfo& handFieldInfo(HandField field);
 std::string handColumnName(HandField field, int seat = 0);
 
 // ---------------------------------------------------------------------------
-// Statistics store: sixty tables PlayerStatistics<street><position>.
+// Statistics store.
+//
+// The sixty entities PlayerStatistics<street><position> (street 0-5, position
+// 0-9) with their keys are what the statistics writer fills and the queries
+// read: one row per player and session in every entity. The store keeps
+// them compactly:
+//
+// - StatisticsPlayers (id, name) and StatisticsSessions (id, name, date):
+//   integer ids of the names (exact, case-sensitive), and each session's
+//   date, the sessionDate of all its rows.
+// - StatisticsRecords: one row per player and session (unique per session
+//   and player), with every counter of the sixty entities packed in ten
+//   blobs, one per position column (named after the positions), each holding
+//   that position's six streets; `counted` is 0 while the row was only
+//   created and its counters were never written. Indexed by (player, date),
+//   so a player's rows in a date range are one index range.
+// - StatisticsPeriods: the sums of a player's records per period of
+//   kStatisticsPeriodSeconds (period = floor(date / span)), packed the same
+//   way, with the number of records summed. A period has a row once it holds
+//   kStatisticsPeriodMinimum records, and from then on the row always sums
+//   every record of the player in that period; a query reads the whole
+//   periods of its range from here and only the records at its edges (and
+//   those of periods without a row).
+// The packing is in statistics/PackedCounters.h.
 
 inline constexpr int kStatisticsStreetCount = 6;
 inline constexpr int kStatisticsPositionCount = 10;
@@ -85,18 +110,24 @@ inline constexpr std::array<std::string_view, 4> kStatisticsSuffixes = {"A", "F"
 inline constexpr std::array<std::string_view, 4> kStatisticsHandCounts = {
     "handCount", "handCountFull", "handCountShort", "handCountHeadsup"};
 
-// The change log of the statistics store: one row per (sessionName,
-// sessionDate) written, with the sequence number of its latest write (larger
-// than every number before it); a row moved to another date logs both.
-// Triggers on PlayerStatisticsAllStreetsAnyPosition keep it, so every writer
-// is covered: a write-out of a player's session writes its rows of all sixty
-// tables in one transaction, that table's among them. A reader that kept sums
-// asks it which dates the commits since its last look touched.
+inline constexpr std::string_view kStatisticsPlayersTable = "StatisticsPlayers";
+inline constexpr std::string_view kStatisticsSessionsTable = "StatisticsSessions";
+inline constexpr std::string_view kStatisticsRecordsTable = "StatisticsRecords";
+inline constexpr std::string_view kStatisticsPeriodsTable = "StatisticsPeriods";
+inline constexpr std::int64_t kStatisticsPeriodSeconds = 14 * 86400;
+inline constexpr std::int64_t kStatisticsPeriodMinimum = 4;
+
+// The change log of the statistics store: one row per (session, date)
+// written, with the sequence number of its latest write (larger than every
+// number before it); a record moved to another date logs both. Triggers on
+// StatisticsRecords keep it, so every writer is covered. A reader that kept
+// sums asks it which dates the commits since its last look touched.
 inline constexpr std::string_view kStatisticsChangesTable = "StatisticsChanges";
 
-// "PlayerStatisticsFlopBB" for street 2, position 2; empty outside the ranges.
+// The entity name "PlayerStatisticsFlopBB" for street 2, position 2; empty
+// outside the ranges.
 std::string_view statisticsTableName(int street, int position);
-// The counter columns of a table (132 for a street table, 12 for Showdown;
+// The counter keys of an entity (132 for a street entity, 12 for Showdown;
 // PlayerStatisticsShowdownBT also has "SSS"), without identity keys and
 // hand counts. Empty outside the ranges.
 const std::vector<std::string>& statisticsCounterColumns(int street, int position);

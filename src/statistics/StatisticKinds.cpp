@@ -1,6 +1,7 @@
 #include "statistics/StatisticKinds.h"
 
 #include "database/Schema.h"
+#include "statistics/PackedCounters.h"
 
 namespace tarnwick::statistics {
 
@@ -24,6 +25,23 @@ const std::string& kindColumn(Kind kind, int classIdx) {
     return n;
   }();
   return names[static_cast<std::size_t>(kind)][static_cast<std::size_t>(classIndex(classIdx))];
+}
+
+int handCountCell(int classIdx) { return kFirstHandCountCell + classIndex(classIdx); }
+
+int kindCell(Kind kind, int classIdx, int streetIndex) {
+  // [kind][class][street table or Showdown table]
+  static const auto cells = [] {
+    std::array<std::array<std::array<int, 2>, 4>, kKindCount> n{};
+    for (std::size_t k = 0; k < n.size(); ++k)
+      for (int c = 0; c < 4; ++c)
+        for (int showdown = 0; showdown < 2; ++showdown)
+          n[k][static_cast<std::size_t>(c)][static_cast<std::size_t>(showdown)] =
+              cellOfKey(entityOf(showdown ? 5 : 0, 0), kindColumn(static_cast<Kind>(k), c));
+    return n;
+  }();
+  return cells[static_cast<std::size_t>(kind)][static_cast<std::size_t>(classIndex(classIdx))]
+              [streetIndex == 5 ? 1 : 0];
 }
 
 namespace {

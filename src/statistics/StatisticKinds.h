@@ -149,6 +149,10 @@ constexpr std::uint32_t kindsOfStreet(int streetIndex) {
 // the hand count.
 const std::string& kindColumn(Kind kind, int classIdx);
 const std::string& handCountColumn(int classIdx);
+// The same as cells of an entity of a street (PackedCounters.h); -1 for a
+// kind the street's entities do not have.
+int kindCell(Kind kind, int classIdx, int streetIndex);
+int handCountCell(int classIdx);
 
 // The 240 named queries, by selector, for tracing and lookup by name.
 struct NamedQuery {

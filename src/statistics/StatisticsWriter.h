@@ -3,7 +3,9 @@
 // The statistics writer of the import thread: gives every player of a
 // stored session its sixty statistics rows (one per statistics street and
 // position), accumulates the player's counters over all hands of the session
-// and writes them into those rows.
+// and writes them into those rows. The store keeps a player's sixty rows of
+// a session as one packed record (see StatisticsStore.h); the counts below
+// still count rows, sixty per record.
 //
 // Each operation is one transaction on the import thread's statistics
 // context. A failure rolls the whole operation back, is logged with the
@@ -11,8 +13,9 @@
 // session, and the next update of the session heals what was lost (rows are
 // created idempotently, and every counter of a row is rewritten each time).
 //
-// Rows are unique per (playerName, sessionName) in every table; nothing here
-// deletes a row.
+// Rows are unique per (player, session); nothing here deletes a row. A
+// session keeps the date it was first written with; when a later write
+// brings another date, the session's rows move to it.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +28,9 @@
 #include "database/Rows.h"
 #include "database/SessionReadHelpers.h"
 #include "database/StoreContexts.h"
+#include "statistics/PackedCounters.h"
 #include "statistics/StatisticsAccumulator.h"
+#include "statistics/StatisticsStore.h"
 
 namespace tarnwick::statistics {
 
@@ -49,6 +54,12 @@ struct StatisticsRecord {
 // The counter columns of a table as the writer and the record use them: the
 // four hand counts, then the counters of statisticsCounterColumns().
 const std::vector<std::string>& statisticsRecordColumns(int street, int position);
+
+// The values of a record's row of an entity by statisticsRecordColumns():
+// the hand counts as written (empty while the record was only created),
+// every counter empty when 0.
+std::vector<std::optional<std::int64_t>> statisticsRowValues(const StoredRecord& record,
+                                                             int street, int position);
 
 // The row of a player and session for a statistics street (1 Preflop ..
 // 5 Showdown, any other AllStreets) and position (1-9, any other
@@ -105,29 +116,27 @@ class StatisticsWriter {
 
  private:
   enum class Mode { CreateAndWrite, WriteExisting };
-  // Accumulates and writes out every player of `current` on `c`; false when
-  // a statement failed.
-  bool populatePlayerStatisticsDatabase(sql::Connection& c, const SessionRow& current, Mode mode,
-                                        std::string_view tag);
-  bool addNewPlayerToStatisticsDatabase(sql::Connection& c, const std::string& playerName,
-                                        const SessionRow& current, std::string_view tag);
-  bool addStatisticsDataForPlayer(const std::string& playerName, const SessionRow& current,
-                                  Mode mode);
-  // The sixty write statements of a mode, looked up once per session.
-  bool prepareWrites(sql::Connection& c, Mode mode, std::string_view tag);
+  // Accumulates and writes out every player of `current`; false when a
+  // statement failed.
+  bool populatePlayerStatisticsDatabase(StatisticsStore& store, const SessionRow& current,
+                                        Mode mode, std::string_view tag);
+  // Counts every player of `current` over the hands read into index_, into
+  // counters_ (no store access).
+  void countSession(const SessionRow& current, std::string_view tag);
   bool fail(StoreContext& ctx, std::string_view tag, const std::string& what);
-  // The writer connection, tuned for the import's writes on first use.
-  sql::Connection* begin(StoreContext& ctx);
+  // The writer connection's store, tuned for the import's writes on first
+  // use; nullptr when it cannot be opened. `begin` opens the unit of work.
+  StatisticsStore* store(StoreContext& ctx, bool begin);
 
   StoreContexts& contexts_;
   SessionReadHelpers& readers_;
   std::unique_ptr<StatisticsAccumulator> acc_;
   std::vector<HandRow> hands_;
   HandIndex index_;
+  std::vector<CounterSet> counters_;  // by player of the session being written
   StatisticsWriteCounts counts_;
   sqlite3* tuned_ = nullptr;  // the connection the write settings were applied to
-  sql::Connection* writeConnection_ = nullptr;
-  std::array<sql::Statement*, kStatisticsStreetCount * kStatisticsPositionCount> writes_{};
+  std::unique_ptr<StatisticsStore> store_;
 };
 
 }  // namespace tarnwick::statistics

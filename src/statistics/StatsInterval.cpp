@@ -18,20 +18,6 @@ IntervalPredicate intervalPredicate(const StatsInterval& interval) {
   }
 }
 
-std::string_view predicateSql(IntervalPredicate predicate) {
-  switch (predicate) {
-    case IntervalPredicate::StatpaneCareer:
-    case IntervalPredicate::LivehudCareer: return "playerName = ?1";
-    case IntervalPredicate::StatpaneNonCareer:
-      return "playerName = ?1 AND sessionDate >= ?2 AND sessionDate <= ?3";
-    case IntervalPredicate::PlaybackCareer: return "playerName = ?1 AND sessionDate < ?2";
-    case IntervalPredicate::PlaybackNonCareer:
-      return "playerName = ?1 AND sessionDate >= ?2 AND sessionDate < ?3";
-    case IntervalPredicate::LivehudNonCareer: return "playerName = ?1 AND sessionDate >= ?2";
-  }
-  return "playerName = ?1";
-}
-
 bool predicateUsesEarliest(IntervalPredicate predicate) {
   return predicate == IntervalPredicate::StatpaneNonCareer ||
          predicate == IntervalPredicate::PlaybackNonCareer ||
@@ -45,13 +31,17 @@ bool predicateUsesLatest(IntervalPredicate predicate) {
 }
 
 DateRange dateRange(const StatsInterval& interval) {
+  return predicateRange(intervalPredicate(interval), interval);
+}
+
+DateRange predicateRange(IntervalPredicate predicate, const StatsInterval& interval) {
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   // "sessionDate < latest" is "sessionDate <= latest - 1"; nothing is
   // below the smallest value.
   const auto before = [](std::int64_t latest) { return latest == kMin ? kMin : latest - 1; };
   constexpr DateRange kNone{kMax, kMin};
-  switch (intervalPredicate(interval)) {
+  switch (predicate) {
     case IntervalPredicate::StatpaneCareer:
     case IntervalPredicate::LivehudCareer: return {kMin, kMax};
     case IntervalPredicate::StatpaneNonCareer: return {interval.earliest, interval.latest};

@@ -23,33 +23,32 @@ struct StatsInterval {
   bool operator==(const StatsInterval&) const = default;
 };
 
-// The six interval predicates, chosen by calculation type and career mode.
+// The six interval predicates, chosen by calculation type and career mode:
+// which of the player's rows (by sessionDate) they select.
 enum class IntervalPredicate : std::uint8_t {
-  StatpaneCareer,      // playerName = ?1
-  StatpaneNonCareer,   // ... AND sessionDate BETWEEN ?2 AND ?3 (both included)
-  PlaybackCareer,      // ... AND sessionDate < ?2 (the latest date)
-  PlaybackNonCareer,   // ... AND sessionDate >= ?2 AND sessionDate < ?3
-  LivehudCareer,       // playerName = ?1
-  LivehudNonCareer,    // ... AND sessionDate >= ?2 (no upper bound)
+  StatpaneCareer,      // every row
+  StatpaneNonCareer,   // earliest <= sessionDate <= latest
+  PlaybackCareer,      // sessionDate < latest
+  PlaybackNonCareer,   // earliest <= sessionDate < latest
+  LivehudCareer,       // every row
+  LivehudNonCareer,    // earliest <= sessionDate (no upper bound)
 };
 
 IntervalPredicate intervalPredicate(const StatsInterval& interval);
-// The SQL condition of a predicate: ?1 is the player name, followed by the
-// dates the predicate uses, the earliest before the latest.
-std::string_view predicateSql(IntervalPredicate predicate);
 bool predicateUsesEarliest(IntervalPredicate predicate);
 bool predicateUsesLatest(IntervalPredicate predicate);
 
-// The sessionDate values an interval selects, as one closed range: the
+// The sessionDate values a predicate selects, as one closed range: the
 // strict bounds of the playback predicates become inclusive ones (dates are
-// whole seconds), a missing bound the end of the int64 range. Every
-// predicate is then "playerName = ?1 AND sessionDate BETWEEN lo AND hi".
+// whole seconds), a missing bound the end of the int64 range.
 struct DateRange {
   std::int64_t lo;
   std::int64_t hi;
   bool empty() const { return lo > hi; }
   bool operator==(const DateRange&) const = default;
 };
+DateRange predicateRange(IntervalPredicate predicate, const StatsInterval& interval);
+// The range of the interval's own predicate.
 DateRange dateRange(const StatsInterval& interval);
 
 // The calculation type as the setter stores it: the low 8 bits of the

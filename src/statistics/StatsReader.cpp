@@ -57,14 +57,6 @@ std::string cacheKey(int table, int cls, DateRange range, std::string_view playe
   return makeKey(table, cls, 0xff, range.lo, range.hi, player);
 }
 
-void bindInterval(sql::Statement& s, IntervalPredicate pred, const StatsInterval& interval,
-                  std::string_view player) {
-  s.bind(1, player);
-  int next = 2;
-  if (predicateUsesEarliest(pred)) s.bind(next++, interval.earliest);
-  if (predicateUsesLatest(pred)) s.bind(next++, interval.latest);
-}
-
 // The key of a kept older part: table, class and the range's first date.
 std::string olderKey(int table, int cls, std::int64_t lo, std::string_view player) {
   return makeKey(table, cls, 0xfe, lo, 0, player);
@@ -130,6 +122,7 @@ sql::Connection* StatsReader::connection() {
     c->exec("PRAGMA mmap_size = 1073741824", kTag);
     c->exec("PRAGMA cache_size = -16384", kTag);
     tuned_ = c->handle();
+    store_ = std::make_unique<StatisticsStore>(*c, kTag);
     // data_version numbers belong to one connection: sums kept from
     // another one cannot be checked against them.
     forgetSums();
@@ -201,7 +194,7 @@ void StatsReader::readChanges(sql::Connection& c) {
     return;
   }
   sql::Statement* s =
-      c.cached("SELECT MIN(sessionDate), MAX(seq) FROM " + log + " WHERE seq > ?1", kTag);
+      c.cached("SELECT MIN(date), MAX(seq) FROM " + log + " WHERE seq > ?1", kTag);
   if (!s || !s->bind(1, *changeSeq_).step()) {
     if (s) s->reset();
     older_.clear();
@@ -218,15 +211,14 @@ void StatsReader::readChanges(sql::Connection& c) {
   s->reset();
 }
 
-bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
-                       DateRange& range) {
+bool StatsReader::snap(const Player& player, DateRange& range) {
   // Narrows the range to the dates of the player's first and last row in
-  // it (two seeks on the clustered key), or empties it.
+  // it (two seeks on the player's dates), or empties it.
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   std::optional<std::int64_t> date;
   if (range.lo != kMin) {
-    if (!boundaryDate(c, table, player, range.lo, Edge::Earliest, date)) return false;
+    if (!store_->boundaryDate(player.id, range.lo, true, date)) return false;
     if (!date) {
       range = {kMax, kMin};
       return true;
@@ -234,7 +226,7 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
     range.lo = *date;
   }
   if (range.hi != kMax) {
-    if (!boundaryDate(c, table, player, range.hi, Edge::Latest, date)) return false;
+    if (!store_->boundaryDate(player.id, range.hi, false, date)) return false;
     if (!date) {
       range = {kMax, kMin};
       return true;
@@ -244,82 +236,40 @@ bool StatsReader::snap(sql::Connection& c, int table, std::string_view player,
   return true;
 }
 
-// The date of the player's first row on or after `bound` (Earliest) or last
-// row on or before it (Latest): one seek on the clustered key.
-bool StatsReader::boundaryDate(sql::Connection& c, int table, std::string_view player,
-                               std::int64_t bound, Edge edge,
-                               std::optional<std::int64_t>& date) {
-  const std::string from =
-      "SELECT sessionDate FROM " +
-      sql::quoteIdentifier(statisticsTableName(table / kPosCount, table % kPosCount));
-  sql::Statement* s = c.cached(
-      from + (edge == Edge::Earliest
-                  ? " WHERE playerName = ?1 AND sessionDate >= ?2 ORDER BY sessionDate LIMIT 1"
-                  : " WHERE playerName = ?1 AND sessionDate <= ?2 ORDER BY sessionDate DESC"
-                    " LIMIT 1"),
-      kTag);
-  if (!s) return false;
-  s->bind(1, player);
-  s->bind(2, bound);
-  const bool row = s->step();
-  const bool failed = s->failed();
-  date = row ? std::optional<std::int64_t>(s->int64(0)) : std::nullopt;
-  s->reset();
-  return !failed;
-}
-
-bool StatsReader::readSums(sql::Connection& c, int table, int cls, DateRange range,
-                           std::uint32_t kinds, std::string_view player, TableSums& out) {
+bool StatsReader::readSums(int table, int cls, DateRange range, std::uint32_t kinds,
+                           const Player& player, TableSums& out) {
   const int streetIndex = table / kPosCount;
   kinds &= kindsOfStreet(streetIndex);
   kinds &= ~kindBit(Kind::SSP);  // SSP's counter is the hand count, always summed
-
-  // The statement text comes only from the compiled-in tables.
-  std::string text = "SELECT COUNT(*), SUM(" + sql::quoteIdentifier(handCountColumn(cls)) + ")";
-  for (int k = 0; k < kKindCount; ++k)
-    if (kinds & (1u << k))
-      text += ", SUM(" + sql::quoteIdentifier(kindColumn(static_cast<Kind>(k), cls)) + ")";
-  text += " FROM ";
-  text += sql::quoteIdentifier(statisticsTableName(streetIndex, table % kPosCount));
-  text += " WHERE playerName = ?1 AND sessionDate BETWEEN ?2 AND ?3";
-
-  sql::Statement* s = c.cached(text, kTag);
-  if (!s) return false;
-  s->bind(1, player);
-  s->bind(2, range.lo);
-  s->bind(3, range.hi);
-  if (!s->step()) {
-    s->reset();
-    return false;
-  }
+  if (!store_->sumEntity(player.id, table, range.lo, range.hi, entitySums_)) return false;
   out = TableSums{};
-  out.rows = s->int64(0);
-  out.hands = s->int64(1);
+  out.rows = entitySums_.rows();
+  out.hands = entitySums_.cell(handCountCell(cls));
   out.kinds = kinds | kindBit(Kind::SSP);
   out.byKind[static_cast<std::size_t>(Kind::SSP)] = out.hands;
-  int col = 2;
   for (int k = 0; k < kKindCount; ++k)
-    if (kinds & (1u << k)) out.byKind[static_cast<std::size_t>(k)] = s->int64(col++);
-  s->reset();
+    if (kinds & (1u << k))
+      out.byKind[static_cast<std::size_t>(k)] =
+          entitySums_.cell(kindCell(static_cast<Kind>(k), cls, streetIndex));
   return true;
 }
 
-bool StatsReader::readRange(sql::Connection& c, int table, int cls, DateRange range,
-                            std::uint32_t kinds, std::string_view player, TableSums& out) {
+bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t kinds,
+                            const Player& player, TableSums& out) {
   // Only the kinds of the table's street are ever summed.
   kinds &= kindsOfStreet(table / kPosCount);
-  std::string key = olderKey(table, cls, range.lo, player);
+  std::string key = olderKey(table, cls, range.lo, player.name);
   auto it = older_.find(key);
   if (it != older_.end() && range.hi > it->second.cutoff) {
     // The kept older part, the rows after it summed now.
     OlderPart& part = it->second;
     if (const std::uint32_t lacking = kinds & ~part.sums.kinds) {
       TableSums more;
-      if (!readSums(c, table, cls, {range.lo, part.cutoff}, lacking, player, more)) return false;
+      if (!readSums(table, cls, {range.lo, part.cutoff}, lacking, player, more)) return false;
       merge(part.sums, more);
     }
     TableSums recent;
-    if (!readSums(c, table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
+    if (!readSums(table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
       return false;
     out = add(part.sums, recent);
     ++recentReads_;
@@ -330,14 +280,14 @@ bool StatsReader::readRange(sql::Connection& c, int table, int cls, DateRange ra
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   std::optional<std::int64_t> latest = range.hi;
   if (range.hi == std::numeric_limits<std::int64_t>::max() &&
-      !boundaryDate(c, table, player, range.hi, Edge::Latest, latest))
+      !store_->boundaryDate(player.id, range.hi, false, latest))
     return false;
   if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo)
-    return readSums(c, table, cls, range, kinds, player, out);
+    return readSums(table, cls, range, kinds, player, out);
   OlderPart part{*latest - kRecentSpan, {}};
   TableSums recent;
-  if (!readSums(c, table, cls, {range.lo, part.cutoff}, kinds, player, part.sums) ||
-      !readSums(c, table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
+  if (!readSums(table, cls, {range.lo, part.cutoff}, kinds, player, part.sums) ||
+      !readSums(table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
     return false;
   out = add(part.sums, recent);
   if (older_.size() >= kMemoLimit) older_.clear();
@@ -357,8 +307,14 @@ bool StatsReader::lookUp(const StatsInterval& interval, int table, std::uint32_t
     logFailure("the statistics store cannot be read");
     return false;
   }
-  DateRange range = dateRange(interval);
-  if (!range.empty() && !snap(*c, table, player, range)) {
+  std::optional<std::int64_t> id;
+  if (!store_->findPlayer(player, id)) {
+    logFailure("the statistics store cannot be read");
+    return false;
+  }
+  DateRange range = id ? dateRange(interval) : DateRange{1, 0};
+  const Player who{player, id.value_or(0)};
+  if (!range.empty() && !snap(who, range)) {
     logFailure("a statistics table cannot be read");
     return false;
   }
@@ -379,7 +335,7 @@ bool StatsReader::lookUp(const StatsInterval& interval, int table, std::uint32_t
   std::uint32_t kinds = runDepth_ > 0 ? (runKinds_ | needed) : needed;
   if (it != cache_.end()) kinds &= ~it->second.kinds;
   TableSums sums;
-  if (!readRange(*c, table, cls, range, kinds | needed, player, sums)) {
+  if (!readRange(table, cls, range, kinds | needed, who, sums)) {
     logFailure("a statistics query failed");
     return false;
   }
@@ -435,26 +391,25 @@ std::optional<std::int64_t> StatsReader::countSessions(IntervalPredicate predica
                                                        const StatsInterval& interval,
                                                        std::string_view player) {
   checkThread();
-  std::string text = "SELECT COUNT(*) FROM ";
-  text += sql::quoteIdentifier(statisticsTableName(0, 0));
-  text += " WHERE ";
-  text += predicateSql(predicate);
   sql::Connection* c = connection();
-  sql::Statement* s = c ? c->cached(text, kTag) : nullptr;
-  if (!s) {
+  if (!c) {
     logFailure("the statistics store cannot be read");
     return std::nullopt;
   }
-  bindInterval(*s, predicate, interval, player);
+  ReadTransaction txn(*c);
+  std::optional<std::int64_t> id;
+  if (!store_->findPlayer(player, id)) {
+    logFailure("the statistics store cannot be read");
+    return std::nullopt;
+  }
   ++selects_;
-  if (!s->step()) {
-    s->reset();
+  if (!id) return 0;
+  const DateRange range = predicateRange(predicate, interval);
+  if (!store_->sumEntity(*id, 0, range.lo, range.hi, entitySums_)) {
     logFailure("a session count failed");
     return std::nullopt;
   }
-  std::int64_t n = s->int64(0);
-  s->reset();
-  return n;
+  return entitySums_.rows();
 }
 
 }  // namespace tarnwick::statistics

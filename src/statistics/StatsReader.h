@@ -5,7 +5,9 @@
 // settings, and the engine that sums counters over the player's rows.
 //
 // A query sums one counter of one table (street x position) over the
-// player's rows that the interval selects. The reader keeps the sums it has
+// player's rows that the interval selects: the store's period sums for the
+// whole periods of the range and the player's records around them (see
+// StatisticsStore.h). The reader keeps the sums it has
 // read, per (player, rows selected, class, table), for as long as the store
 // is unchanged: every read first asks the store whether another connection
 // committed since the last one (PRAGMA data_version) and drops those sums
@@ -32,6 +34,7 @@
 // build asserts that no other thread queries it afterwards.
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,7 +43,9 @@
 #include <unordered_map>
 
 #include "database/StoreContext.h"
+#include "statistics/PackedCounters.h"
 #include "statistics/StatisticKinds.h"
+#include "statistics/StatisticsStore.h"
 #include "statistics/StatsInterval.h"
 
 namespace tarnwick::statistics {
@@ -102,8 +107,9 @@ class StatsReader {
   std::optional<std::int32_t> handsPlayed(const StatsInterval& interval, Pos pos,
                                           std::string_view player);
 
-  // The player's rows of PlayerStatisticsAllStreetsAnyPosition in the
-  // interval; nullopt when the read failed.
+  // The player's rows of PlayerStatisticsAllStreetsAnyPosition that the
+  // predicate selects with the interval's dates; nullopt when the read
+  // failed.
   std::optional<std::int64_t> countSessions(IntervalPredicate predicate,
                                             const StatsInterval& interval,
                                             std::string_view player);
@@ -131,14 +137,16 @@ class StatsReader {
               std::string_view player, TableSums& out);
   bool checkVersion(sql::Connection& c);
   void readChanges(sql::Connection& c);
-  bool readRange(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
-                 std::string_view player, TableSums& out);
-  enum class Edge { Earliest, Latest };
-  bool boundaryDate(sql::Connection& c, int table, std::string_view player, std::int64_t bound,
-                    Edge edge, std::optional<std::int64_t>& date);
-  bool snap(sql::Connection& c, int table, std::string_view player, DateRange& range);
-  bool readSums(sql::Connection& c, int table, int cls, DateRange range, std::uint32_t kinds,
-                std::string_view player, TableSums& out);
+  // The player being read: name (for the keys of kept sums) and store id.
+  struct Player {
+    std::string_view name;
+    std::int64_t id;
+  };
+  bool readRange(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
+                 TableSums& out);
+  bool snap(const Player& player, DateRange& range);
+  bool readSums(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
+                TableSums& out);
   sql::Connection* connection();
   void checkThread();
   void logFailure(std::string_view what);
@@ -172,6 +180,8 @@ class StatsReader {
   std::uint64_t recentReads_ = 0;
   std::atomic<std::thread::id> owner_{};
   sqlite3* tuned_ = nullptr;  // the connection the read settings were applied to
+  std::unique_ptr<StatisticsStore> store_;  // on that connection
+  EntitySums entitySums_;
 };
 
 // One run of a worker: the queries made while it lives share one SELECT per

@@ -55,49 +55,69 @@ TEST(Schema, SessionsStoreTablesCarryTheAttributeNames) {
     EXPECT_NE(queryPlan(r.connection, q).find("USING"), std::string::npos) << q;
 }
 
-TEST(Schema, SixtyStatisticsTablesWithTheirCounters) {
-  ScratchDir dir;
-  auto r = openStoreFile((dir / "s3.qvdb").string(), StoreKind::Statistics, true, "test");
-  ASSERT_EQ(r.status, StoreStatus::Ok);
-  std::set<std::string> tables;
+TEST(Schema, StatisticsEntitiesAndTheirPackedStore) {
+  // The sixty entities and their keys, as the writer and the queries name them.
+  std::set<std::string> entities;
   for (int st = 0; st < kStatisticsStreetCount; ++st) {
     for (int pos = 0; pos < kStatisticsPositionCount; ++pos) {
       std::string name(statisticsTableName(st, pos));
-      tables.insert(name);
-      auto cols = columnsOf(r.connection, name);
-      std::size_t counters = st < 5 ? 132 : (pos == 9 ? 13 : 12);
-      EXPECT_EQ(cols.size(), 7u + counters) << name;
+      entities.insert(name);
+      const auto& cols = statisticsCounterColumns(st, pos);
+      EXPECT_EQ(cols.size(), st < 5 ? 132u : (pos == 9 ? 13u : 12u)) << name;
       std::set<std::string> set(cols.begin(), cols.end());
-      EXPECT_TRUE(set.count("playerName") && set.count("sessionDate") &&
-                  set.count("handCountHeadsup") && set.count("AIA"))
-          << name;
+      EXPECT_EQ(set.count("AIA"), 1u) << name;
       EXPECT_EQ(set.count("SSS"), name == "PlayerStatisticsShowdownBT" ? 1u : 0u) << name;
       EXPECT_EQ(set.count("R4BH"), st < 5 ? 1u : 0u) << name;
       EXPECT_EQ(set.count("SWS"), st == 5 ? 1u : 0u) << name;
     }
   }
-  EXPECT_EQ(tables.size(), 60u);
-  EXPECT_TRUE(tables.count("PlayerStatisticsAllStreetsAnyPosition"));
-  EXPECT_TRUE(tables.count("PlayerStatisticsRiverHJ"));
+  EXPECT_EQ(entities.size(), 60u);
+  EXPECT_TRUE(entities.count("PlayerStatisticsAllStreetsAnyPosition"));
+  EXPECT_TRUE(entities.count("PlayerStatisticsRiverHJ"));
   EXPECT_TRUE(statisticsTableName(6, 0).empty());
   EXPECT_TRUE(statisticsTableName(0, 10).empty());
   EXPECT_TRUE(statisticsTableName(-1, 0).empty());
 
-  // One row per player and session; the two lookups use indexes.
+  // The store: names, sessions with their dates, one record per player and
+  // session with a blob per position, and the period sums.
+  ScratchDir dir;
+  auto r = openStoreFile((dir / "s3.qvdb").string(), StoreKind::Statistics, true, "test");
+  ASSERT_EQ(r.status, StoreStatus::Ok);
   sql::Connection& c = r.connection;
-  const char* insert =
-      "INSERT INTO PlayerStatisticsFlopBB (playerName, sessionName, sessionDate) VALUES (?,?,?)";
-  EXPECT_TRUE(c.prepare(insert, "test").bindAll("a", "s1", 10).run());
-  EXPECT_TRUE(c.prepare(insert, "test").bindAll("a", "s2", 20).run());
-  EXPECT_FALSE(c.prepare(insert, "test").bindAll("a", "s1", 10).run());
-  EXPECT_NE(queryPlan(c, "SELECT * FROM PlayerStatisticsFlopBB WHERE playerName='a' AND "
-                         "sessionName='s1'")
-                .find("INDEX"),
-            std::string::npos);
-  EXPECT_NE(queryPlan(c, "SELECT SUM(VCA) FROM PlayerStatisticsFlopBB WHERE playerName='a' AND "
-                         "sessionDate >= 0 AND sessionDate < 100")
-                .find("sessionDate"),
-            std::string::npos);
+  const std::vector<std::string> positions = {"AnyPosition", "SB", "BB", "UG", "EP",
+                                              "MP",          "LP", "HJ", "CO", "BT"};
+  auto with = [&](std::vector<std::string> cols) {
+    cols.insert(cols.end(), positions.begin(), positions.end());
+    return cols;
+  };
+  EXPECT_EQ(columnsOf(c, "StatisticsPlayers"), (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(columnsOf(c, "StatisticsSessions"), (std::vector<std::string>{"id", "name", "date"}));
+  EXPECT_EQ(columnsOf(c, "StatisticsRecords"),
+            with({"id", "player", "session", "date", "counted"}));
+  EXPECT_EQ(columnsOf(c, "StatisticsPeriods"), with({"id", "player", "period", "sessions"}));
+  EXPECT_EQ(columnsOf(c, "StatisticsChanges"),
+            (std::vector<std::string>{"session", "date", "seq"}));
+
+  // Names are unique and exact; a record is unique per session and player.
+  const char* player = "INSERT INTO StatisticsPlayers (name) VALUES (?)";
+  EXPECT_TRUE(c.prepare(player, "test").bindAll("a").run());
+  EXPECT_TRUE(c.prepare(player, "test").bindAll("A").run());
+  EXPECT_FALSE(c.prepare(player, "test").bindAll("a").run());
+  const char* record =
+      "INSERT INTO StatisticsRecords (player, session, date, counted) VALUES (?, ?, ?, 1)";
+  EXPECT_TRUE(c.prepare(record, "test").bindAll(1, 1, 10).run());
+  EXPECT_TRUE(c.prepare(record, "test").bindAll(1, 2, 20).run());
+  EXPECT_FALSE(c.prepare(record, "test").bindAll(1, 1, 30).run());
+  // Every read goes through an index.
+  for (const char* q :
+       {"SELECT AnyPosition FROM StatisticsRecords WHERE player = 1 AND date BETWEEN 0 AND 100",
+        "SELECT date FROM StatisticsRecords WHERE player = 1 AND date >= 5 ORDER BY date LIMIT 1",
+        "SELECT * FROM StatisticsRecords WHERE session = 1 AND player = 1",
+        "SELECT * FROM StatisticsRecords WHERE session = 1",
+        "SELECT BT FROM StatisticsPeriods WHERE player = 1 AND period BETWEEN 0 AND 9",
+        "SELECT id FROM StatisticsPlayers WHERE name = 'a'",
+        "SELECT id FROM StatisticsSessions WHERE name = 's'"})
+    EXPECT_NE(queryPlan(c, q).find("INDEX"), std::string::npos) << q;
 }
 
 TEST(Schema, StoreFilesRefuseExtensionsAndUseWal) {

@@ -229,17 +229,16 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
     StoreContext& stats = app_->parserThreadStatisticsWriterMOC();
     sql::Connection* c = stats.beginUnit();
     ASSERT_TRUE(c);
-    sql::Statement* s = c->cached(
-        "INSERT INTO PlayerStatisticsFlopBB (playerName, sessionName, sessionDate) VALUES (?, ?, 0)",
-        "test");
-    ASSERT_TRUE(s && s->bindAll("a", "half").run());
+    sql::Statement* s =
+        c->cached("INSERT INTO StatisticsSessions (name, date) VALUES (?, 0)", "test");
+    ASSERT_TRUE(s && s->bindAll("half").run());
     app_->applicationShouldTerminate();
     EXPECT_FALSE(writer().hasOpenUnit());
     EXPECT_FALSE(stats.hasOpenUnit());
   });
   own.join();
   EXPECT_EQ(app_->getSessionsObjectArrayForSession("half", 2).size(), 1u);
-  EXPECT_EQ(queryInt(data("s3/s3.qvdb"), "SELECT count(*) FROM PlayerStatisticsFlopBB"), 1);
+  EXPECT_EQ(queryInt(data("s3/s3.qvdb"), "SELECT count(*) FROM StatisticsSessions"), 1);
 }
 
 TEST_F(StoresTest, ReadersKeepAFewConnectionsOpenAcrossManyShards) {

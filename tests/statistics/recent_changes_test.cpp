@@ -12,6 +12,7 @@
 
 #include "database/Schema.h"
 #include "platform/sql/Sql.h"
+#include "statistics/StatisticsStore.h"
 #include "statistics/support/StatsStore.h"
 
 namespace tarnwick {
@@ -62,23 +63,18 @@ void commitSql(StatsStore& store, const std::vector<std::string>& statements) {
 // A hand added to a player's session: its hand counts and some counters
 // grow in every filled table.
 void addHand(StatsStore& store, const std::string& player, const std::string& session) {
-  std::vector<std::string> statements;
-  for (int s = 0; s < kStreets; ++s)
-    statements.push_back(
-        "UPDATE " + sql::quoteIdentifier(statisticsTableName(s, 0)) +
-        " SET handCount = handCount + 1, handCountFull = handCountFull + 1, "
-        "VCA = IFNULL(VCA, 0) + 3, B1A = IFNULL(B1A, 0) + 1, AIA = IFNULL(AIA, 0) + 2 "
-        "WHERE playerName = '" + player + "' AND sessionName = '" + session + "'");
-  commitSql(store, statements);
+  store.change(player, session, [](statistics::CounterSet& counters) {
+    for (int s = 0; s < kStreets; ++s) {
+      const int entity = statistics::entityOf(s, 0);
+      for (const auto& [key, add] : {std::pair<const char*, int>{"handCount", 1},
+                                     {"handCountFull", 1}, {"VCA", 3}, {"B1A", 1}, {"AIA", 2}})
+        counters.at(entity, statistics::cellOfKey(entity, key)) += add;
+    }
+  });
 }
 
 void moveSession(StatsStore& store, const std::string& session, std::int64_t date) {
-  std::vector<std::string> statements;
-  for (int s = 0; s < kStreets; ++s)
-    statements.push_back("UPDATE " + sql::quoteIdentifier(statisticsTableName(s, 0)) +
-                         " SET sessionDate = " + std::to_string(date) +
-                         " WHERE sessionName = '" + session + "'");
-  commitSql(store, statements);
+  store.moveSession(session, date);
 }
 
 // Every kind at the filled streets, with the session and hand counts each
@@ -179,19 +175,23 @@ TEST_F(RecentChangesTest, EveryChangeIsSeenAndOnlyRecentOnesKeepTheOlderSums) {
   }
 
   // The sums themselves, independently of the engine: the hero's career
-  // sessions, hands and a counter, straight from the table.
+  // sessions, hands and a counter, straight from the records.
   sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().connection();
   ASSERT_TRUE(c);
-  sql::Statement s = c->prepare(
-      "SELECT COUNT(*), SUM(handCount), SUM(VCA) FROM PlayerStatisticsAllStreetsAnyPosition "
-      "WHERE playerName = 'Hero'",
-      "test");
-  ASSERT_TRUE(s.step());
+  std::int64_t rows = 0, handCount = 0, vca = 0;
+  const int all = statistics::entityOf(0, 0);
+  ASSERT_TRUE(statistics::StatisticsStore(*c, "test").forEachRecord(
+      [&](const std::string& player, const std::string&, const statistics::StoredRecord& r) {
+        if (player != "Hero" || !r.counters.present(all)) return;
+        ++rows;
+        handCount += r.counters.at(all, statistics::cellOfKey(all, "handCount"));
+        vca += r.counters.at(all, statistics::cellOfKey(all, "VCA"));
+      }));
   std::int32_t sessions = 0, hands = 0;
   StatsReader& hud = store_.queries().hudReader();
-  EXPECT_EQ(hud.sum({0, 0, 0, true, 2}, Kind::VCP, Pos::AP, "Hero", 0, sessions, hands), s.int64(2));
-  EXPECT_EQ(sessions, s.int64(0));
-  EXPECT_EQ(hands, s.int64(1));
+  EXPECT_EQ(hud.sum({0, 0, 0, true, 2}, Kind::VCP, Pos::AP, "Hero", 0, sessions, hands), vca);
+  EXPECT_EQ(sessions, rows);
+  EXPECT_EQ(hands, handCount);
 
   // The change log holds one row per session and date, however often it
   // changed: s0-s10, "old", and s2's first date.

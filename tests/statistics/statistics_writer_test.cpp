@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticQueries.h"
+#include "statistics/StatisticsStore.h"
 #include "statistics/StatisticsWriter.h"
 #include "statistics/support/ImportRig.h"
 
@@ -337,11 +338,11 @@ void captureLog(std::string_view tag, std::string_view message) {
 
 TEST(StatisticsWriter, FailedWriteIsRolledBackReportedAndHealedByTheNextUpdate) {
   // The session is stored without statistics; then the statistics writer
-  // runs directly on a store whose last table refuses new rows.
+  // runs directly on a store whose records table refuses new rows.
   ImportRig rig;
   rig.write(kFileName, hands({kHand1, kHand2, kHand3}));
   ASSERT_EQ(rig.import(/*withStatistics=*/false).newSessions, 1);
-  const std::string table = sql::quoteIdentifier(statisticsTableName(5, 9));
+  const std::string table = sql::quoteIdentifier(kStatisticsRecordsTable);
   {
     sql::Connection c = sql::Connection::open(rig.statisticsPath(), {false, false}, "test");
     ASSERT_TRUE(c.exec("CREATE TRIGGER refuse BEFORE INSERT ON " + table +
@@ -452,12 +453,19 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
   StoreContext& ctx = delegate.parserThreadStatisticsWriterMOC();
   sql::Connection* c = ctx.beginUnit();
   ASSERT_TRUE(c);
-  sql::Statement insert = c->prepare(
-      "INSERT INTO \"PlayerStatisticsFlopCO\" (\"playerName\", \"sessionName\", \"sessionDate\")"
-      " VALUES ('Zed', ?1, 1)",
-      "test");
-  insert.bind(1, session);
-  ASSERT_TRUE(insert.run());
+  {
+    // Zed's row in PlayerStatisticsFlopCO only.
+    statistics::StatisticsStore store(*c, "test");
+    std::int64_t zed = 0;
+    statistics::SessionKey key;
+    ASSERT_TRUE(store.playerForWriting("Zed", zed));
+    ASSERT_TRUE(store.sessionForWriting(session, rig.rows().begin()->second.sessionDate, key));
+    statistics::CounterSet counters;
+    counters.at(statistics::entityOf(2, 8), statistics::kRowCell) = 1;
+    statistics::StatisticsStore::Outcome outcome{};
+    ASSERT_TRUE(store.writeRecord(zed, key, counters, false,
+                                  statistics::StatisticsStore::Write::CreateOrReplace, outcome));
+  }
   EXPECT_TRUE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, 1));
   EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, 4));
   ctx.reset();

@@ -67,6 +67,18 @@ Statement& Statement::bind(int index, std::string_view text) {
   return *this;
 }
 
+Statement& Statement::bindBlob(int index, std::string_view bytes) {
+  // A non-null pointer even for no bytes, so SQLite stores a zero-length
+  // blob rather than NULL.
+  static const char kNone = 0;
+  if (stmt_ && sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kNone : bytes.data(),
+                                   bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) {
+    failed_ = true;
+    logError("bind");
+  }
+  return *this;
+}
+
 Statement& Statement::bind(int index, const std::optional<std::int64_t>& value) {
   return value ? bind(index, *value) : bindNull(index);
 }
@@ -122,6 +134,13 @@ bool Statement::isNull(int column) const {
 
 std::int64_t Statement::int64(int column) const {
   return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
+
+std::string_view Statement::blob(int column) const {
+  if (!stmt_) return {};
+  const void* p = sqlite3_column_blob(stmt_, column);
+  if (!p) return {};
+  return {static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 std::string Statement::text(int column) const {

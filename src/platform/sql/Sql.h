@@ -46,6 +46,8 @@ class Statement {
   Statement& bind(int index, const std::optional<std::int64_t>& value);
   Statement& bind(int index, const std::optional<std::string>& value);
   Statement& bindNull(int index);
+  // Binds bytes as a BLOB (an empty view binds a zero-length blob).
+  Statement& bindBlob(int index, std::string_view bytes);
 
   // Binds the arguments to parameters 1, 2, ... in order.
   template <class... Args>
@@ -70,6 +72,9 @@ class Statement {
   std::string text(int column) const;    // NULL reads as ""
   std::optional<std::int64_t> optInt64(int column) const;
   std::optional<std::string> optText(int column) const;
+  // The bytes of a BLOB (or any) column, valid until the next step, reset or
+  // column read of the statement; empty for NULL.
+  std::string_view blob(int column) const;
 
  private:
   friend class Connection;

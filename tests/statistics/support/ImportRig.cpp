@@ -4,6 +4,7 @@
 #include "import/HeadlessImport.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/sql/Sql.h"
+#include "statistics/StatisticsStore.h"
 #include "statistics/StatisticsWriter.h"
 
 namespace tarnwick::testing {
@@ -35,23 +36,19 @@ StatsRows ImportRig::rows(int* duplicates) const {
   sql::Connection c = sql::Connection::open(statisticsPath(), {false, true}, "test");
   EXPECT_TRUE(c.valid());
   if (!c) return out;
-  for (int s = 0; s < kStatisticsStreetCount; ++s)
-    for (int p = 0; p < kStatisticsPositionCount; ++p) {
-      const auto& cols = statistics::statisticsRecordColumns(s, p);
-      std::string text = "SELECT \"playerName\", \"sessionName\", \"sessionDate\"";
-      for (const auto& col : cols) text += ", " + sql::quoteIdentifier(col);
-      text += " FROM " + sql::quoteIdentifier(statisticsTableName(s, p));
-      sql::Statement st = c.prepare(text, "test");
-      while (st.step()) {
-        StatsRow r;
-        r.sessionDate = st.int64(2);
-        for (std::size_t i = 0; i < cols.size(); ++i)
-          r.values.push_back(st.optInt64(static_cast<int>(i) + 3));
-        auto [it, inserted] = out.emplace(std::make_tuple(s, p, st.text(0), st.text(1)), r);
+  // Every entity row of every record, as the row lookup reads it.
+  statistics::StatisticsStore store(c, "test");
+  EXPECT_TRUE(store.forEachRecord([&](const std::string& player, const std::string& session,
+                                      const statistics::StoredRecord& record) {
+    for (int s = 0; s < kStatisticsStreetCount; ++s)
+      for (int p = 0; p < kStatisticsPositionCount; ++p) {
+        const int entity = statistics::entityOf(s, p);
+        if (!record.counters.present(entity)) continue;
+        const StatsRow r{record.date, statistics::statisticsRowValues(record, s, p)};
+        auto [it, inserted] = out.emplace(std::make_tuple(s, p, player, session), r);
         if (!inserted && duplicates) ++*duplicates;
       }
-      EXPECT_FALSE(st.failed());
-    }
+  }));
   return out;
 }
 

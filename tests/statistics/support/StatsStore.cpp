@@ -4,6 +4,7 @@
 
 #include "database/Schema.h"
 #include "platform/sql/Sql.h"
+#include "statistics/StatisticsStore.h"
 
 namespace tarnwick::testing {
 
@@ -34,21 +35,64 @@ void StatsStore::insert(int street, int position, const std::string& player,
   StoreContext& w = contexts_->parserThreadStatisticsWriterMOC();
   sql::Connection* c = w.beginUnit();
   ASSERT_TRUE(c);
-  std::string cols = "playerName, sessionName, sessionDate";
-  std::string params = "?, ?, ?";
+  statistics::StatisticsStore store(*c, "test insert");
+  std::int64_t id = 0;
+  statistics::SessionKey key;
+  std::optional<statistics::StoredRecord> stored;
+  ASSERT_TRUE(store.playerForWriting(player, id));
+  ASSERT_TRUE(store.sessionForWriting(session, date, key));
+  ASSERT_TRUE(store.readRecord(id, key.id, stored));
+  // The player's other rows of the session stay as they are; this table
+  // gets its row.
+  statistics::CounterSet counters = stored ? stored->counters : statistics::CounterSet();
+  const int entity = statistics::entityOf(street, position);
+  ASSERT_FALSE(counters.present(entity)) << "one row per player and session";
+  counters.at(entity, statistics::kRowCell) = 1;
   for (const auto& [name, v] : values) {
-    cols += ", " + sql::quoteIdentifier(name);
-    params += ", ?";
+    const int cell = statistics::cellOfKey(entity, name);
+    ASSERT_GE(cell, 0) << name;
+    counters.at(entity, cell) = v;
   }
-  sql::Statement s =
-      c->prepare("INSERT INTO " + sql::quoteIdentifier(statisticsTableName(street, position)) +
-                     " (" + cols + ") VALUES (" + params + ")",
-                 "test insert");
-  ASSERT_TRUE(s.valid());
-  s.bindAll(player, session, date);
-  int i = 4;
-  for (const auto& [name, v] : values) s.bind(i++, v);
-  ASSERT_TRUE(s.run());
+  statistics::StatisticsStore::Outcome outcome{};
+  ASSERT_TRUE(store.writeRecord(id, key, counters, true,
+                                statistics::StatisticsStore::Write::CreateOrReplace, outcome));
+  if (!batch_) {
+    EXPECT_TRUE(w.save());
+  }
+}
+
+void StatsStore::change(const std::string& player, const std::string& session,
+                        const std::function<void(statistics::CounterSet&)>& edit) {
+  StoreContext& w = contexts_->parserThreadStatisticsWriterMOC();
+  sql::Connection* c = w.beginUnit();
+  ASSERT_TRUE(c);
+  statistics::StatisticsStore store(*c, "test change");
+  std::optional<std::int64_t> id;
+  std::optional<statistics::SessionKey> key;
+  std::optional<statistics::StoredRecord> stored;
+  ASSERT_TRUE(store.findPlayer(player, id));
+  ASSERT_TRUE(store.findSession(session, key));
+  ASSERT_TRUE(id && key);
+  ASSERT_TRUE(store.readRecord(*id, key->id, stored));
+  ASSERT_TRUE(stored);
+  edit(stored->counters);
+  statistics::StatisticsStore::Outcome outcome{};
+  ASSERT_TRUE(store.writeRecord(*id, *key, stored->counters, stored->counted,
+                                statistics::StatisticsStore::Write::ReplaceOnly, outcome));
+  if (!batch_) {
+    EXPECT_TRUE(w.save());
+  }
+}
+
+void StatsStore::moveSession(const std::string& session, std::int64_t date) {
+  StoreContext& w = contexts_->parserThreadStatisticsWriterMOC();
+  sql::Connection* c = w.beginUnit();
+  ASSERT_TRUE(c);
+  statistics::StatisticsStore store(*c, "test move");
+  std::optional<statistics::SessionKey> key;
+  ASSERT_TRUE(store.findSession(session, key));
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(store.moveSession(*key, date));
   if (!batch_) {
     EXPECT_TRUE(w.save());
   }

@@ -4,12 +4,14 @@
 // import thread's writer context, with the query family over its readers.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
+#include "statistics/PackedCounters.h"
 #include "statistics/StatisticQueries.h"
 
 namespace tarnwick::testing {
@@ -30,6 +32,13 @@ class StatsStore {
   // Several inserts in one commit.
   void begin();
   void commit();
+
+  // Changes the counters of a player's session that exist (committed at
+  // once unless inside begin/commit).
+  void change(const std::string& player, const std::string& session,
+              const std::function<void(statistics::CounterSet&)>& edit);
+  // Moves every row of a session to another date.
+  void moveSession(const std::string& session, std::int64_t date);
 
  private:
   ScratchDir dir_;

@@ -1,0 +1,211 @@
+#include "statistics/PackedCounters.h"
+
+#include <algorithm>
+
+namespace tarnwick::statistics {
+
+namespace {
+
+constexpr int kShowdownEntityCells = 1 + 4 + static_cast<int>(kStatisticsShowdownStems.size()) * 4;
+
+constexpr int cellCountOf(int entity) {
+  const int street = entity / kStatisticsPositionCount;
+  const int position = entity % kStatisticsPositionCount;
+  if (street < 5) return kStreetEntityCells;
+  return position == 9 ? kShowdownEntityCells + 1 : kShowdownEntityCells;  // SSS
+}
+
+constexpr std::array<int, kEntityCount + 1> kOffsets = [] {
+  std::array<int, kEntityCount + 1> out{};
+  for (int e = 0; e < kEntityCount; ++e) out[e + 1] = out[e] + cellCountOf(e);
+  return out;
+}();
+
+// One past the last cell of an entity's groups of four (hand counts, then
+// each counter stem with suffixes A, F, S, H); SSS lies beyond.
+constexpr int groupEnd(int entity) {
+  return entity / kStatisticsPositionCount < 5 ? kStreetEntityCells : kShowdownEntityCells;
+}
+
+constexpr bool isAllHandsCell(int entity, int cell) {
+  return cell >= kFirstHandCountCell && cell < groupEnd(entity) &&
+         (cell - kFirstHandCountCell) % 4 == 0;
+}
+
+// Stored values use modular arithmetic, so any int64 values come back
+// exactly; sums are exact whenever the true sum fits.
+std::uint64_t u(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::int64_t s(std::uint64_t v) { return static_cast<std::int64_t>(v); }
+
+void putVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+// Reads a varint at `pos`; false when the blob ends inside it or it is
+// longer than ten bytes.
+bool getVarint(std::string_view in, std::size_t& pos, std::uint64_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 70; shift += 7) {
+    if (pos >= in.size()) return false;
+    const auto byte = static_cast<std::uint8_t>(in[pos++]);
+    v |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+std::uint64_t zigzag(std::int64_t v) { return (u(v) << 1) ^ (v < 0 ? ~0ull : 0ull); }
+std::int64_t unzigzag(std::uint64_t v) { return s((v >> 1) ^ (0 - (v & 1))); }
+
+// The stored value of a cell of an entity whose cells start at `cells`.
+std::int64_t storedValue(int entity, const std::int64_t* cells, int cell, std::int64_t rowBase) {
+  if (cell == kRowCell) return s(u(cells[kRowCell]) - u(rowBase));
+  if (isAllHandsCell(entity, cell))
+    return s(u(cells[cell]) - u(cells[cell + 1]) - u(cells[cell + 2]) - u(cells[cell + 3]));
+  return cells[cell];
+}
+
+// Finds the cells of street `street` in a position blob: false when the
+// blob is malformed; `found` false when the street has nothing stored.
+bool findStreet(std::string_view blob, int street, std::string_view& cells, bool& found) {
+  found = false;
+  if (blob.empty()) return true;
+  const auto mask = static_cast<std::uint8_t>(blob[0]);
+  if (mask >> kStatisticsStreetCount) return false;
+  std::size_t pos = 1;
+  for (int st = 0; st < kStatisticsStreetCount; ++st) {
+    if (!(mask & (1u << st))) continue;
+    std::uint64_t length = 0;
+    if (!getVarint(blob, pos, length) || length > blob.size() - pos) return false;
+    if (st == street) {
+      cells = blob.substr(pos, static_cast<std::size_t>(length));
+      found = true;
+      return true;
+    }
+    pos += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// Adds the stored values of one street's cells to `stored` (cellCount
+// cells); false when they are malformed.
+bool addStored(std::string_view cells, int cellCount, std::int64_t* stored) {
+  std::size_t pos = 0;
+  int cell = -1;
+  while (pos < cells.size()) {
+    cell += 1 + static_cast<std::uint8_t>(cells[pos++]);
+    std::uint64_t v = 0;
+    if (cell >= cellCount || !getVarint(cells, pos, v)) return false;
+    stored[cell] = s(u(stored[cell]) + u(unzigzag(v)));
+  }
+  return true;
+}
+
+}  // namespace
+
+int entityCellCount(int entity) { return cellCountOf(entity); }
+int entityCellOffset(int entity) { return kOffsets[static_cast<std::size_t>(entity)]; }
+
+int cellOfKey(int entity, std::string_view key) {
+  if (entity < 0 || entity >= kEntityCount) return -1;
+  for (std::size_t h = 0; h < kStatisticsHandCounts.size(); ++h)
+    if (kStatisticsHandCounts[h] == key) return kFirstHandCountCell + static_cast<int>(h);
+  const auto& cols = statisticsCounterColumns(entity / kStatisticsPositionCount,
+                                              entity % kStatisticsPositionCount);
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    if (cols[i] == key) return kFirstCounterCell + static_cast<int>(i);
+  return -1;
+}
+
+CounterSet::CounterSet() : cells_(static_cast<std::size_t>(totalCells()), 0) {}
+
+int CounterSet::totalCells() { return kOffsets[kEntityCount]; }
+
+void CounterSet::clear() { std::fill(cells_.begin(), cells_.end(), 0); }
+
+void CounterSet::setAllPresent() {
+  clear();
+  for (int e = 0; e < kEntityCount; ++e) at(e, kRowCell) = 1;
+}
+
+void CounterSet::add(const CounterSet& other, std::int64_t sign) {
+  for (std::size_t i = 0; i < cells_.size(); ++i)
+    cells_[i] = s(u(cells_[i]) + u(sign) * u(other.cells_[i]));
+}
+
+std::optional<std::string> CounterSet::pack(int position, std::int64_t rowBase) const {
+  std::string out(1, '\0');
+  std::string cells;
+  std::uint8_t mask = 0;
+  for (int st = 0; st < kStatisticsStreetCount; ++st) {
+    const int e = entityOf(st, position);
+    const std::int64_t* c = entity(e);
+    cells.clear();
+    int last = -1;
+    for (int cell = 0, n = entityCellCount(e); cell < n; ++cell) {
+      const std::int64_t v = storedValue(e, c, cell, rowBase);
+      if (v == 0) continue;
+      cells.push_back(static_cast<char>(cell - last - 1));
+      putVarint(cells, zigzag(v));
+      last = cell;
+    }
+    if (cells.empty()) continue;
+    mask = static_cast<std::uint8_t>(mask | (1u << st));
+    putVarint(out, cells.size());
+    out += cells;
+  }
+  if (!mask) return std::nullopt;
+  out[0] = static_cast<char>(mask);
+  return out;
+}
+
+bool CounterSet::unpackAdd(int position, std::string_view blob, std::int64_t rowBase) {
+  for (int st = 0; st < kStatisticsStreetCount; ++st) {
+    const int e = entityOf(st, position);
+    std::string_view found;
+    bool has = false;
+    if (!findStreet(blob, st, found, has)) return false;
+    std::array<std::int64_t, kMaxEntityCells> stored{};
+    const int n = entityCellCount(e);
+    if (has && !addStored(found, n, stored.data())) return false;
+    std::int64_t* c = entity(e);
+    for (int cell = 0; cell < n; ++cell) {
+      std::uint64_t v = u(stored[static_cast<std::size_t>(cell)]);
+      if (cell == kRowCell) v += u(rowBase);
+      if (isAllHandsCell(e, cell))
+        for (int k = 1; k <= 3; ++k) v += u(stored[static_cast<std::size_t>(cell + k)]);
+      c[cell] = s(u(c[cell]) + v);
+    }
+  }
+  return true;
+}
+
+void EntitySums::reset(int entity) {
+  entity_ = std::clamp(entity, 0, kEntityCount - 1);
+  street_ = entity_ / kStatisticsPositionCount;
+  rowBase_ = 0;
+  stored_.fill(0);
+}
+
+bool EntitySums::add(std::string_view blob, std::int64_t rowBase) {
+  rowBase_ = s(u(rowBase_) + u(rowBase));
+  std::string_view cells;
+  bool found = false;
+  if (!findStreet(blob, street_, cells, found)) return false;
+  return !found || addStored(cells, entityCellCount(entity_), stored_.data());
+}
+
+std::int64_t EntitySums::cell(int cell) const {
+  if (cell < 0 || cell >= entityCellCount(entity_)) return 0;
+  std::uint64_t v = u(stored_[static_cast<std::size_t>(cell)]);
+  if (cell == kRowCell) v += u(rowBase_);
+  if (isAllHandsCell(entity_, cell))
+    for (int k = 1; k <= 3; ++k) v += u(stored_[static_cast<std::size_t>(cell + k)]);
+  return s(v);
+}
+
+}  // namespace tarnwick::statistics
