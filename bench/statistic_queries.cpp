@@ -6,9 +6,11 @@
 //
 // The store holds real accumulations: a generated hand history of 150
 // sessions is imported with the real writer first, and every player's
-// counters of one of those sessions (all sixty tables) serve as the
+// counters of one of those sessions (all sixty entities) serve as the
 // counters of a player in the large store; the hero's come from the hero's
 // own sessions. So the store's size and every read are those of real data.
+// The store is written in one transaction through the store's own write
+// path (records and period sums).
 // Sessions are 12 hours apart. Figures are the median of repeated runs with
 // the file in the OS cache, in three states:
 //   - after a change to the latest session: before each repeat the import
@@ -39,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -48,8 +51,9 @@
 #include "database/StoreContexts.h"
 #include "import/HeadlessImport.h"
 #include "platform/sql/Sql.h"
+#include "statistics/PackedCounters.h"
 #include "statistics/StatisticQueries.h"
-#include "statistics/StatisticsWriter.h"
+#include "statistics/StatisticsStore.h"
 #include "support/HistoryGenerator.h"
 
 namespace {
@@ -96,12 +100,8 @@ Timing timeMedian(int repeats, const std::function<void()>& f,
 constexpr std::int64_t kFirstDate = 1262304000;  // 2010-01-01
 constexpr std::int64_t kSessionSpacing = 12 * 3600;
 
-// The counters of one player in one session: the values of every row of
-// the sixty tables (statisticsRecordColumns order, NULL kept apart).
-using Template = std::vector<std::vector<std::optional<std::int64_t>>>;
-
 struct Templates {
-  std::vector<Template> hero, others;
+  std::vector<CounterSet> hero, others;
 };
 
 // Imports a generated history with the real writer and keeps every
@@ -120,55 +120,46 @@ Templates makeTemplates(const std::filesystem::path& folder) {
     import.run(ImportDriver::Sender::Menu, -1);
     import.finish();
   }
-  std::map<std::pair<std::string, std::string>, Template> records;
+  Templates out;
   sql::Connection c = sql::Connection::open(
       (std::filesystem::path(data) / std::string(storeRelativePath(StoreKind::Statistics))).string(),
       {false, true}, "bench");
-  for (int s = 0; s < kStatisticsStreetCount; ++s)
-    for (int p = 0; p < kStatisticsPositionCount; ++p) {
-      const auto& cols = statisticsRecordColumns(s, p);
-      std::string text = "SELECT playerName, sessionName";
-      for (const auto& col : cols) text += ", " + sql::quoteIdentifier(col);
-      text += " FROM " + sql::quoteIdentifier(statisticsTableName(s, p));
-      sql::Statement st = c.prepare(text, "bench");
-      while (st.step()) {
-        Template& t = records[{st.text(0), st.text(1)}];
-        t.resize(kStatisticsStreetCount * kStatisticsPositionCount);
-        auto& row = t[static_cast<std::size_t>(s * kStatisticsPositionCount + p)];
-        for (std::size_t i = 0; i < cols.size(); ++i)
-          row.push_back(st.optInt64(static_cast<int>(i) + 2));
-      }
-    }
-  Templates out;
-  for (auto& [key, t] : records)
-    (key.first == options.heroName ? out.hero : out.others).push_back(std::move(t));
+  StatisticsStore(c, "bench").forEachRecord(
+      [&](const std::string& player, const std::string&, const StoredRecord& record) {
+        (player == options.heroName ? out.hero : out.others).push_back(record.counters);
+      });
   std::filesystem::remove_all(folder);
   return out;
 }
 
-void fill(StoreContexts& contexts, int sessions, const Templates& templates) {
+// Rewrites a player's record of a session, changed by `edit`.
+void rewrite(StatisticsStore& store, const std::string& player, const std::string& session,
+             const std::function<void(CounterSet&)>& edit) {
+  std::optional<std::int64_t> id;
+  std::optional<SessionKey> key;
+  std::optional<StoredRecord> record;
+  StatisticsStore::Outcome outcome{};
+  if (!store.findPlayer(player, id) || !store.findSession(session, key) || !id || !key ||
+      !store.readRecord(*id, key->id, record) || !record ||
+      (edit(record->counters), !store.writeRecord(*id, *key, record->counters, true,
+                                                  StatisticsStore::Write::ReplaceOnly, outcome))) {
+    std::fprintf(stderr, "rewrite failed\n");
+    std::exit(1);
+  }
+}
+
+// The sessions each player sits in.
+using Seating = std::map<std::string, std::vector<std::string>>;
+
+Seating fill(StoreContexts& contexts, int sessions, const Templates& templates) {
   StoreContext& w = contexts.parserThreadStatisticsWriterMOC();
   sql::Connection* c = w.beginUnit();
   if (!c) {
     std::fprintf(stderr, "cannot open the statistics store\n");
     std::exit(1);
   }
-  // One insert per table with every column.
-  std::vector<sql::Statement> inserts;
-  for (int s = 0; s < kStatisticsStreetCount; ++s)
-    for (int p = 0; p < kStatisticsPositionCount; ++p) {
-      std::string cols = "playerName, sessionName, sessionDate";
-      std::string params = "?, ?, ?";
-      for (const auto& col : statisticsRecordColumns(s, p)) {
-        cols += ", " + sql::quoteIdentifier(col);
-        params += ", ?";
-      }
-      inserts.push_back(c->prepare("INSERT INTO " +
-                                       sql::quoteIdentifier(statisticsTableName(s, p)) + " (" +
-                                       cols + ") VALUES (" + params + ")",
-                                   "bench insert"));
-    }
-
+  StatisticsStore store(*c, "bench");
+  Seating seating;
   std::mt19937 rng(3);
   std::vector<std::string> pool;
   for (int i = 0; i < 1000; ++i) pool.push_back("Player " + std::to_string(i));
@@ -180,28 +171,28 @@ void fill(StoreContexts& contexts, int sessions, const Templates& templates) {
       const std::string& p = pool[rng() % pool.size()];
       if (std::find(players.begin(), players.end(), p) == players.end()) players.push_back(p);
     }
+    SessionKey key;
+    bool ok = store.sessionForWriting(session, date, key);
     for (const auto& player : players) {
       const auto& from = player == "Hero" ? templates.hero : templates.others;
-      const Template& t = from[rng() % from.size()];
-      for (std::size_t table = 0; table < inserts.size(); ++table) {
-        sql::Statement& ins = inserts[table];
-        ins.bindAll(player, session, date);
-        int param = 4;
-        for (const auto& v : t[table]) ins.bind(param++, v);
-        if (!ins.run()) {
-          std::fprintf(stderr, "insert failed\n");
-          std::exit(1);
-        }
-        ins.reset();
-      }
+      const CounterSet& t = from[rng() % from.size()];
+      std::int64_t id = 0;
+      StatisticsStore::Outcome outcome{};
+      ok = ok && store.playerForWriting(player, id) &&
+           store.writeRecord(id, key, t, true, StatisticsStore::Write::CreateOrReplace, outcome);
+      seating[player].push_back(session);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "insert failed\n");
+      std::exit(1);
     }
   }
-  inserts.clear();
   if (!w.save()) {
     std::fprintf(stderr, "commit failed\n");
     std::exit(1);
   }
   w.close();
+  return seating;
 }
 
 }  // namespace
@@ -226,7 +217,7 @@ int main(int argc, char** argv) {
     std::printf("  counters of %zu hero and %zu other player sessions imported in %.1f s\n",
                 templates.hero.size(), templates.others.size(), msSince(start) / 1000.0);
     start = Clock::now();
-    fill(contexts, sessions, templates);
+    const Seating seating = fill(contexts, sessions, templates);
     std::printf("  store built: %d player sessions in %.1f s\n", sessions * 6,
                 msSince(start) / 1000.0);
     {
@@ -257,38 +248,47 @@ int main(int argc, char** argv) {
     // years on: the change log shows old dates, so the readers drop every
     // sum they kept.
     StoreContext& writer = contexts.parserThreadStatisticsWriterMOC();
-    int touches = 0;
-    auto storeChange = [&] {
+    std::unique_ptr<StatisticsStore> store;
+    auto beginChange = [&]() -> StatisticsStore& {
       sql::Connection* c = writer.beginUnit();
-      sql::Statement* s = c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(0, 0)) +
-                                            " SET VCH = ? WHERE playerName = 'Player 999'",
-                                        "bench touch")
-                            : nullptr;
-      if (!s || !s->bind(1, ++touches).run() || !writer.save()) {
+      if (!c) {
         std::fprintf(stderr, "store change failed\n");
         std::exit(1);
       }
-      s->reset();
+      if (!store) store = std::make_unique<StatisticsStore>(*c, "bench change");
+      return *store;
+    };
+    auto commitChange = [&] {
+      if (!writer.save()) {
+        std::fprintf(stderr, "store change failed\n");
+        std::exit(1);
+      }
+    };
+    int touches = 0;
+    auto storeChange = [&] {
+      StatisticsStore& s = beginChange();
+      ++touches;
+      for (const std::string& session : seating.at("Player 999"))
+        rewrite(s, "Player 999", session, [&](CounterSet& counters) {
+          counters.at(0, cellOfKey(0, "VCH")) = touches;
+        });
+      commitChange();
     };
 
     // A hand of the latest session, as a live import commits it: the rows
-    // of its players grow in every filled table.
+    // of its players grow at every street of AnyPosition.
     const std::string latestSession = "session " + std::to_string(sessions - 1);
+    std::vector<std::string> latestPlayers;
+    for (const auto& [player, played] : seating)
+      if (played.back() == latestSession) latestPlayers.push_back(player);
     auto recentChange = [&] {
-      sql::Connection* c = writer.beginUnit();
-      bool ok = c != nullptr;
-      for (int street = 0; ok && street < 6; ++street) {
-        sql::Statement* s =
-            c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(street, 0)) +
-                          " SET handCount = handCount + 1 WHERE sessionName = ?",
-                      "bench hand");
-        ok = s && s->bind(1, latestSession).run();
-        if (s) s->reset();
-      }
-      if (!ok || !writer.save()) {
-        std::fprintf(stderr, "store change failed\n");
-        std::exit(1);
-      }
+      StatisticsStore& s = beginChange();
+      for (const std::string& player : latestPlayers)
+        rewrite(s, player, latestSession, [](CounterSet& counters) {
+          for (int street = 0; street < 6; ++street)
+            ++counters.at(entityOf(street, 0), kFirstHandCountCell);
+        });
+      commitChange();
     };
 
     const int repeats = 25;

@@ -116,10 +116,10 @@ StatsReader::StatsReader(StoreContext& context, std::string name)
 sql::Connection* StatsReader::connection() {
   sql::Connection* c = context_.connection();
   if (c && c->handle() != tuned_) {
-    // A query scans a player's rows of a table: thousands of rows for a
-    // heavy player's career. Reading the file through a memory map and a
-    // larger page cache saves a read call per page on every scan.
-    c->exec("PRAGMA mmap_size = 1073741824", kTag);
+    // A larger page cache keeps a heavy player's period sums and index
+    // pages between reads. No memory map: the file grows with every
+    // checkpoint of the import, and remapping it on the next read costs
+    // more (about a millisecond) than a whole read of kept sums.
     c->exec("PRAGMA cache_size = -16384", kTag);
     tuned_ = c->handle();
     store_ = std::make_unique<StatisticsStore>(*c, kTag);
