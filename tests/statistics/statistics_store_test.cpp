@@ -1,0 +1,356 @@
+// The packed statistics store under the writer and the queries: the
+// packing gives back every cell and refuses damaged blobs without reading
+// past them; the period sums always add up to the records they stand for,
+// whatever is written, rewritten or moved; a session written with another
+// date moves with all its rows; and a store of the earlier layout is refused.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "database/StoreContexts.h"
+#include "database/StoreFile.h"
+#include "database/Tarnwick_AppDelegate.h"
+#include "platform/sql/Sql.h"
+#include "statistics/PackedCounters.h"
+#include "statistics/StatisticQueries.h"
+#include "statistics/StatisticsStore.h"
+#include "statistics/StatisticsWriter.h"
+#include "statistics/support/ImportRig.h"
+
+namespace tarnwick {
+namespace {
+
+using statistics::CounterSet;
+using statistics::EntitySums;
+using statistics::entityOf;
+using statistics::kEntityCount;
+using statistics::kRowCell;
+using statistics::StatisticsStore;
+using testing::ScratchDir;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+// ---------------------------------------------------------------------------
+// Packing
+
+struct PackCase {
+  const char* name;
+  std::vector<std::tuple<int, const char*, std::int64_t>> cells;  // entity, key, value
+  std::vector<int> missing;                                        // entities without a row
+};
+
+CounterSet build(const PackCase& c) {
+  CounterSet set;
+  set.setAllPresent();
+  for (int e : c.missing) set.at(e, kRowCell) = 0;
+  for (const auto& [e, key, v] : c.cells) {
+    const int cell = statistics::cellOfKey(e, key);
+    EXPECT_GE(cell, 0) << key;
+    set.at(e, cell) = v;
+  }
+  return set;
+}
+
+const std::vector<PackCase>& packCases() {
+  static const std::vector<PackCase> cases = {
+      {"nothing counted", {}, {}},
+      {"classes add up to all hands",
+       {{0, "handCount", 9}, {0, "handCountShort", 7}, {0, "handCountHeadsup", 2},
+        {0, "VCA", 3}, {0, "VCS", 3}},
+       {}},
+      {"all hands below its classes, hands of no class",
+       {{12, "B1A", 1}, {12, "B1F", 4}, {12, "B1H", 2}, {12, "handCount", 5}}, {}},
+      {"extreme values",
+       {{59, "SSS", kMin}, {59, "SWH", kMax}, {1, "R4BH", -1}, {1, "R4BA", kMax},
+        {30, "handCountFull", std::numeric_limits<std::int32_t>::max()}},
+       {}},
+      {"entities without a row", {{5, "AIA", 2}}, {0, 17, 59}},
+  };
+  return cases;
+}
+
+TEST(PackedCounters, EveryCellComesBackFromTheBlobs) {
+  for (const PackCase& c : packCases()) {
+    SCOPED_TRACE(c.name);
+    const CounterSet set = build(c);
+    for (std::int64_t base : {1, 7}) {
+      CounterSet back;
+      // A set with a row in every entity and nothing counted packs to
+      // nothing at all with base 1.
+      std::size_t bytes = 0;
+      for (int p = 0; p < kStatisticsPositionCount; ++p) {
+        const auto blob = set.pack(p, base);
+        bytes += blob ? blob->size() : 0;
+        ASSERT_TRUE(back.unpackAdd(p, blob.value_or(""), base));
+      }
+      EXPECT_TRUE(back == set);
+      if (c.cells.empty() && c.missing.empty() && base == 1) EXPECT_EQ(bytes, 0u);
+    }
+  }
+}
+
+TEST(PackedCounters, SumsOfBlobsAreTheSumsOfTheirCells) {
+  const CounterSet a = build(packCases()[1]);
+  const CounterSet b = build(packCases()[2]);
+  CounterSet twice = b;
+  twice.add(b);
+  for (int e = 0; e < kEntityCount; ++e) {
+    const int position = e % kStatisticsPositionCount;
+    EntitySums sums(e);
+    // a as one row, b twice as a sum of two sessions (base 2).
+    ASSERT_TRUE(sums.add(a.pack(position, 1).value_or(""), 1));
+    ASSERT_TRUE(sums.add(twice.pack(position, 2).value_or(""), 2));
+    for (int cell = 0; cell < statistics::entityCellCount(e); ++cell)
+      ASSERT_EQ(sums.cell(cell), a.at(e, cell) + 2 * b.at(e, cell)) << e << "/" << cell;
+    EXPECT_EQ(sums.rows(), 3);
+  }
+}
+
+TEST(PackedCounters, DamagedBlobsAreRefusedWithoutReadingPastThem) {
+  const CounterSet set = build(packCases()[3]);
+  const std::string blob = set.pack(9, 1).value();
+  // Every shorter piece of a blob ends inside it: refused. Each piece is
+  // copied so that reading past it is caught under the sanitizers.
+  for (std::size_t n = 1; n < blob.size(); ++n) {
+    const std::string piece = blob.substr(0, n);
+    CounterSet into;
+    EXPECT_FALSE(into.unpackAdd(9, piece, 1)) << n;
+    EntitySums sums(entityOf(5, 9));
+    sums.add(piece, 1);  // either answer, but within the piece
+  }
+  auto bad = [](std::string bytes) {
+    CounterSet into;
+    return !into.unpackAdd(0, bytes, 1);
+  };
+  EXPECT_TRUE(bad("\x40"));                       // a street beyond Showdown
+  EXPECT_TRUE(bad(std::string("\x20\x02\x11\x02", 4)));  // Showdown cell 17 of 17
+  EXPECT_TRUE(bad(std::string("\x01\x05\x00\x02", 4)));  // a length beyond the blob
+  // A value of eleven varint bytes.
+  EXPECT_TRUE(bad(std::string("\x01\x0c\x00", 3) + std::string(10, '\xff') + "\x01"));
+  EXPECT_FALSE(bad(std::string("\x20\x02\x10\x02", 4)));  // Showdown cell 16: fine
+}
+
+// ---------------------------------------------------------------------------
+// Period sums
+
+class PeriodSumsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    contexts_ = std::make_unique<StoreContexts>(dir_.path());
+    ASSERT_TRUE(contexts_->initializeAllManagedObjectContexts().empty());
+  }
+
+  StatisticsStore& begin() {
+    sql::Connection* c = contexts_->parserThreadStatisticsWriterMOC().beginUnit();
+    EXPECT_TRUE(c);
+    if (!store_) store_ = std::make_unique<StatisticsStore>(*c, "test");
+    return *store_;
+  }
+  void commit() { ASSERT_TRUE(contexts_->parserThreadStatisticsWriterMOC().save()); }
+
+  // Writes (or rewrites) a session of the player with random counters in a
+  // few cells; the test keeps its own copy.
+  void write(const std::string& session, std::int64_t date) {
+    StatisticsStore& s = begin();
+    CounterSet set;
+    set.setAllPresent();
+    for (int e : {0, 12, 19, 55})
+      for (const char* key : {"handCount", "handCountFull", "AIA", "AIF"})
+        set.at(e, statistics::cellOfKey(e, key)) = static_cast<std::int64_t>(rng_() % 50);
+    std::int64_t player = 0;
+    statistics::SessionKey key;
+    StatisticsStore::Outcome outcome{};
+    ASSERT_TRUE(s.playerForWriting("Hero", player));
+    ASSERT_TRUE(s.sessionForWriting(session, date, key));
+    ASSERT_TRUE(s.writeRecord(player, key, set, true, StatisticsStore::Write::CreateOrReplace,
+                              outcome));
+    commit();
+    mine_[session] = {key.date, set};
+  }
+
+  void move(const std::string& session, std::int64_t date) {
+    StatisticsStore& s = begin();
+    std::optional<statistics::SessionKey> key;
+    ASSERT_TRUE(s.findSession(session, key));
+    ASSERT_TRUE(key && s.moveSession(*key, date));
+    commit();
+    mine_[session].first = date;
+  }
+
+  // Every range between interesting dates, for a few entities and cells,
+  // against the sums of the test's own copies.
+  void expectSumsOfRecords() {
+    std::set<std::int64_t> dates = {kMin, kMax};
+    for (const auto& [session, record] : mine_)
+      for (std::int64_t d : {record.first - 1, record.first, record.first + 1}) dates.insert(d);
+    for (std::int64_t p = -1; p <= 8; ++p)
+      for (std::int64_t d : {p * kSpan - 1, p * kSpan}) dates.insert(d);
+    std::optional<std::int64_t> player;
+    StatisticsStore& s = begin();
+    ASSERT_TRUE(s.findPlayer("Hero", player) && player);
+    for (std::int64_t lo : dates)
+      for (std::int64_t hi : dates) {
+        if (lo > hi) continue;
+        for (int e : {0, 19, 55}) {
+          EntitySums sums;
+          ASSERT_TRUE(s.sumEntity(*player, e, lo, hi, sums));
+          for (const char* key : {"handCount", "handCountFull", "AIA", "AIF"}) {
+            const int cell = statistics::cellOfKey(e, key);
+            std::int64_t want = 0, rows = 0;
+            for (const auto& [session, record] : mine_)
+              if (record.first >= lo && record.first <= hi) {
+                want += record.second.at(e, cell);
+                ++rows;
+              }
+            ASSERT_EQ(sums.cell(cell), want) << lo << ".." << hi << " entity " << e << " " << key;
+            ASSERT_EQ(sums.rows(), rows);
+          }
+        }
+      }
+    commit();
+  }
+
+  // The periods that have sums.
+  std::set<std::int64_t> periodsWithSums() {
+    std::set<std::int64_t> out;
+    sql::Statement s = contexts_->parserThreadStatisticsWriterMOC().connection()->prepare(
+        "SELECT period, sessions FROM StatisticsPeriods", "test");
+    while (s.step()) out.insert(s.int64(0));
+    return out;
+  }
+
+  static constexpr std::int64_t kSpan = kStatisticsPeriodSeconds;
+  ScratchDir dir_;
+  std::unique_ptr<StoreContexts> contexts_;
+  std::unique_ptr<StatisticsStore> store_;
+  std::mt19937 rng_{11};
+  std::map<std::string, std::pair<std::int64_t, CounterSet>> mine_;
+};
+
+TEST_F(PeriodSumsTest, PeriodSumsAlwaysAddUpToTheirRecords) {
+  // Periods 0..5 with 1, 3, 4, 9, 0 and 2 sessions; period -1 with one.
+  const std::vector<int> perPeriod = {1, 3, 4, 9, 0, 2};
+  int n = 0;
+  for (std::size_t p = 0; p < perPeriod.size(); ++p)
+    for (int i = 0; i < perPeriod[p]; ++i)
+      write("s" + std::to_string(n++), static_cast<std::int64_t>(p) * kSpan + i * 3600 + 60);
+  write("early", -kSpan + 5);
+  EXPECT_EQ(periodsWithSums(), (std::set<std::int64_t>{2, 3}));  // four sessions or more
+  expectSumsOfRecords();
+
+  // Rewritten sessions, inside periods with and without sums.
+  write("s0", 60);
+  write("s9", 3 * kSpan + 60);
+  expectSumsOfRecords();
+  // A session moved from a period with sums into one without lifts the
+  // latter to four; one moved out of period 2 leaves it at three, its sums
+  // kept; the last one of a period moved away empties it.
+  move("s10", 1 * kSpan + 7);
+  move("s4", 5 * kSpan + 9);
+  move("s0", 7 * kSpan);
+  EXPECT_EQ(periodsWithSums(), (std::set<std::int64_t>{1, 2, 3}));
+  expectSumsOfRecords();
+  // A session written again with another date moves.
+  write("s5", 6 * kSpan + 1);
+  expectSumsOfRecords();
+}
+
+// ---------------------------------------------------------------------------
+// The writer, a session whose date changed, and the earlier layout.
+
+TEST(StatisticsStoreWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
+  testing::ImportRig rig;
+  rig.write("HH20091120 Tarnwick I - $0.01-$0.02 - USD No Limit Hold'em.txt",
+            R"(PokerStars Game #1000001:  Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/20 7:12:10 ET
+Table 'Tarnwick I' 6-max Seat #3 is the button
+Seat 1: Anna ($2 in chips)
+Seat 2: Bob ($2 in chips)
+Seat 3: Cleo ($2 in chips)
+Anna: posts small blind $0.01
+Bob: posts big blind $0.02
+*** HOLE CARDS ***
+Dealt to Bob [7c 2d]
+Cleo: raises $0.04 to $0.06
+Anna: folds
+Bob: folds
+Uncalled bet ($0.04) returned to Cleo
+Cleo collected $0.05 from pot
+*** SUMMARY ***
+Total pot $0.05 | Rake $0
+Seat 1: Anna (small blind) folded before Flop
+Seat 2: Bob (big blind) folded before Flop (didn't bet)
+Seat 3: Cleo (button) collected ($0.05)
+
+
+
+)");
+  ASSERT_EQ(rig.import().newSessions, 1);
+  const testing::StatsRows before = rig.rows();
+  ASSERT_FALSE(before.empty());
+  const std::string id = std::get<3>(before.begin()->first);
+  const std::int64_t date = before.begin()->second.sessionDate;
+  {
+    Tarnwick_AppDelegate delegate(rig.data());
+    delegate.initializeAllManagedObjectContexts();
+    statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
+    std::vector<SessionRow> sessions = delegate.getSessionsObjectArrayForSession(id, 1);
+    ASSERT_EQ(sessions.size(), 1u);
+    SessionRow moved = sessions.front();
+    moved.sessiondate = date + 3 * 86400;
+    ASSERT_TRUE(writer.regenerateStatisticsDataForCurrentSession(moved));
+
+    // The queries find the session on its new day only.
+    statistics::StatisticQueries q(delegate.stores());
+    for (auto [from, to, count] : {std::tuple{date, date + 86400, 0},
+                                   std::tuple{date + 3 * 86400, date + 4 * 86400, 1}}) {
+      q.paneReader().setInterval({from, to, 0, false, 0});
+      std::int32_t s = 0, h = 0;
+      q.getSSPAP("Cleo", 1, s, h, 4);
+      EXPECT_EQ(s, count) << from;
+    }
+  }
+  testing::StatsRows after = rig.rows();
+  ASSERT_EQ(after.size(), before.size());
+  for (auto& [key, row] : after) {
+    EXPECT_EQ(row.sessionDate, date + 3 * 86400);
+    row.sessionDate = date;
+  }
+  EXPECT_EQ(after, before);
+}
+
+TEST(StatisticsStoreWriter, AStoreOfTheEarlierLayoutIsRefusedNotMisread) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "s3");
+  {
+    sql::Connection c =
+        sql::Connection::open((dir / "s3/s3.qvdb").string(), {true, false}, "test");
+    ASSERT_TRUE(c.exec("CREATE TABLE PlayerStatisticsAllStreetsAnyPosition (playerName TEXT, "
+                       "sessionName TEXT, sessionDate INTEGER, handCount INTEGER)",
+                       "test"));
+    ASSERT_TRUE(c.exec("INSERT INTO PlayerStatisticsAllStreetsAnyPosition VALUES "
+                       "('Hero', 's', 1, 10)",
+                       "test"));
+    ASSERT_TRUE(c.setUserVersion(2, "test"));
+  }
+  ASSERT_NE(databaseVersion(), 2);
+  StoreContexts contexts(dir.path());
+  bool refused = false;
+  for (const StoreProblem& p : contexts.initializeAllManagedObjectContexts())
+    refused = refused || (p.path.find("s3.qvdb") != std::string::npos &&
+                          p.status == StoreStatus::VersionMismatch);
+  EXPECT_TRUE(refused);
+  statistics::StatisticQueries q(contexts);
+  q.paneReader().setInterval({0, 0, 0, true, 0});
+  std::int32_t s = 0, h = 0;
+  EXPECT_FALSE(q.paneReader().sum(statistics::Kind::SSP, statistics::Pos::AP, "Hero", 1, s, h));
+}
+
+}  // namespace
+}  // namespace tarnwick
