@@ -7,9 +7,8 @@
 // A query sums one counter of one table (street x position) over the
 // player's rows that the interval selects: the store's period sums for the
 // whole periods of the range and the player's records around them (see
-// StatisticsStore.h). The reader keeps the sums it has
-// read, per (player, rows selected, class, table), for as long as the store
-// is unchanged: every read first asks the store whether another connection
+// StatisticsStore.h). The reader keeps the sums it has read, per (player,
+// rows selected, class, table), for as long as the store is unchanged: every read first asks the store whether another connection
 // committed since the last one (PRAGMA data_version) and drops those sums
 // when it did. The rows an interval selects are told by the dates of the
 // first and last of them, so a live HUD interval whose earliest date moves
@@ -21,12 +20,12 @@
 // date in the range, and the rows after it. The older part is kept across
 // commits for as long as the store's change log (see Schema.h) shows no
 // change on or before the cutoff; the next read then sums only the rows
-// after the cutoff (a short range seek) and adds the kept part. A change on
+// after the cutoff (a few records) and adds the kept part. A change on
 // or before the cutoff, a change log that cannot be read, and a new
 // connection drop the older parts too, and the next read scans everything.
 //
 // Within a run (StatsRun) a table's sums are read for every counter the run
-// asks for in one SELECT, so a HUD pass or a pane run scans each of the
+// asks for in one read, so a HUD pass or a pane run reads each of the
 // player's tables at most once, and not at all while the store is
 // unchanged. Outside a run a query reads only its own counter.
 //
@@ -34,8 +33,8 @@
 // build asserts that no other thread queries it afterwards.
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,7 +183,7 @@ class StatsReader {
   EntitySums entitySums_;
 };
 
-// One run of a worker: the queries made while it lives share one SELECT per
+// One run of a worker: the queries made while it lives share one read per
 // (player, interval, class, table), summing the counters of `kinds` (and of
 // any other kind asked for), and answer again from it without asking the
 // store whether it changed.

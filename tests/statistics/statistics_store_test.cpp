@@ -1,8 +1,8 @@
 // The packed statistics store under the writer and the queries: the
 // packing gives back every cell and refuses damaged blobs without reading
 // past them; the period sums always add up to the records they stand for,
-// whatever is written, rewritten or moved; a session written with another
-// date moves with all its rows; and a store of the earlier layout is refused.
+// whatever is written, rewritten or moved; and a store of the earlier
+// layout is refused.
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "database/StoreContexts.h"
 #include "database/StoreFile.h"
-#include "database/Tarnwick_AppDelegate.h"
 #include "platform/sql/Sql.h"
 #include "statistics/PackedCounters.h"
 #include "statistics/StatisticQueries.h"
 #include "statistics/StatisticsStore.h"
-#include "statistics/StatisticsWriter.h"
-#include "statistics/support/ImportRig.h"
 
 namespace tarnwick {
 namespace {
@@ -91,7 +89,9 @@ TEST(PackedCounters, EveryCellComesBackFromTheBlobs) {
         ASSERT_TRUE(back.unpackAdd(p, blob.value_or(""), base));
       }
       EXPECT_TRUE(back == set);
-      if (c.cells.empty() && c.missing.empty() && base == 1) EXPECT_EQ(bytes, 0u);
+      if (c.cells.empty() && c.missing.empty() && base == 1) {
+        EXPECT_EQ(bytes, 0u);
+      }
     }
   }
 }
@@ -263,69 +263,9 @@ TEST_F(PeriodSumsTest, PeriodSumsAlwaysAddUpToTheirRecords) {
 }
 
 // ---------------------------------------------------------------------------
-// The writer, a session whose date changed, and the earlier layout.
+// The earlier layout.
 
-TEST(StatisticsStoreWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
-  testing::ImportRig rig;
-  rig.write("HH20091120 Tarnwick I - $0.01-$0.02 - USD No Limit Hold'em.txt",
-            R"(PokerStars Game #1000001:  Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/20 7:12:10 ET
-Table 'Tarnwick I' 6-max Seat #3 is the button
-Seat 1: Anna ($2 in chips)
-Seat 2: Bob ($2 in chips)
-Seat 3: Cleo ($2 in chips)
-Anna: posts small blind $0.01
-Bob: posts big blind $0.02
-*** HOLE CARDS ***
-Dealt to Bob [7c 2d]
-Cleo: raises $0.04 to $0.06
-Anna: folds
-Bob: folds
-Uncalled bet ($0.04) returned to Cleo
-Cleo collected $0.05 from pot
-*** SUMMARY ***
-Total pot $0.05 | Rake $0
-Seat 1: Anna (small blind) folded before Flop
-Seat 2: Bob (big blind) folded before Flop (didn't bet)
-Seat 3: Cleo (button) collected ($0.05)
-
-
-
-)");
-  ASSERT_EQ(rig.import().newSessions, 1);
-  const testing::StatsRows before = rig.rows();
-  ASSERT_FALSE(before.empty());
-  const std::string id = std::get<3>(before.begin()->first);
-  const std::int64_t date = before.begin()->second.sessionDate;
-  {
-    Tarnwick_AppDelegate delegate(rig.data());
-    delegate.initializeAllManagedObjectContexts();
-    statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
-    std::vector<SessionRow> sessions = delegate.getSessionsObjectArrayForSession(id, 1);
-    ASSERT_EQ(sessions.size(), 1u);
-    SessionRow moved = sessions.front();
-    moved.sessiondate = date + 3 * 86400;
-    ASSERT_TRUE(writer.regenerateStatisticsDataForCurrentSession(moved));
-
-    // The queries find the session on its new day only.
-    statistics::StatisticQueries q(delegate.stores());
-    for (auto [from, to, count] : {std::tuple{date, date + 86400, 0},
-                                   std::tuple{date + 3 * 86400, date + 4 * 86400, 1}}) {
-      q.paneReader().setInterval({from, to, 0, false, 0});
-      std::int32_t s = 0, h = 0;
-      q.getSSPAP("Cleo", 1, s, h, 4);
-      EXPECT_EQ(s, count) << from;
-    }
-  }
-  testing::StatsRows after = rig.rows();
-  ASSERT_EQ(after.size(), before.size());
-  for (auto& [key, row] : after) {
-    EXPECT_EQ(row.sessionDate, date + 3 * 86400);
-    row.sessionDate = date;
-  }
-  EXPECT_EQ(after, before);
-}
-
-TEST(StatisticsStoreWriter, AStoreOfTheEarlierLayoutIsRefusedNotMisread) {
+TEST(StatisticsStoreVersion, AStoreOfTheEarlierLayoutIsRefusedNotMisread) {
   ScratchDir dir;
   std::filesystem::create_directories(dir / "s3");
   {

@@ -2,8 +2,9 @@
 // imported through the real driver and stores, give the counters expected;
 // a grown or shortened session regenerates to exactly what a fresh import
 // gives; a failed write is rolled back, reported and healed by the next
-// update; the single-row lookup; the whole corpus stays consistent; and a
-// reader that keeps its sums across imports sees a grown session exactly.
+// update; a session whose date changed moves with all its rows; the
+// single-row lookup; the whole corpus stays consistent; and a reader that
+// keeps its sums across imports sees a grown session exactly.
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,45 @@ TEST(StatisticsWriter, FailedWriteIsRolledBackReportedAndHealedByTheNextUpdate) 
   const StatsRows healed = rig.rows(&duplicates);
   expectCompleteRowSets(healed, duplicates);
   EXPECT_EQ(healed, reference.rows());
+}
+
+// A session stored again with another date (its first hands changed) moves
+// with every row it has; the queries find it on its new day only.
+TEST(StatisticsWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
+  ImportRig rig;
+  rig.write(kFileName, hands({kHand1}));
+  ASSERT_EQ(rig.import().newSessions, 1);
+  const StatsRows before = rig.rows();
+  ASSERT_FALSE(before.empty());
+  const std::string id = std::get<3>(before.begin()->first);
+  const std::int64_t date = before.begin()->second.sessionDate;
+  {
+    Tarnwick_AppDelegate delegate(rig.data());
+    delegate.initializeAllManagedObjectContexts();
+    statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
+    std::vector<SessionRow> sessions = delegate.getSessionsObjectArrayForSession(id, 1);
+    ASSERT_EQ(sessions.size(), 1u);
+    SessionRow moved = sessions.front();
+    moved.sessiondate = date + 3 * 86400;
+    ASSERT_TRUE(writer.regenerateStatisticsDataForCurrentSession(moved));
+
+    // The queries find the session on its new day only.
+    statistics::StatisticQueries q(delegate.stores());
+    for (auto [from, to, count] : {std::tuple{date, date + 86400, 0},
+                                   std::tuple{date + 3 * 86400, date + 4 * 86400, 1}}) {
+      q.paneReader().setInterval({from, to, 0, false, 0});
+      std::int32_t s = 0, h = 0;
+      q.getSSPAP("Cleo", 1, s, h, 4);
+      EXPECT_EQ(s, count) << from;
+    }
+  }
+  StatsRows after = rig.rows();
+  ASSERT_EQ(after.size(), before.size());
+  for (auto& [key, row] : after) {
+    EXPECT_EQ(row.sessionDate, date + 3 * 86400);
+    row.sessionDate = date;
+  }
+  EXPECT_EQ(after, before);
 }
 
 TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
