@@ -220,16 +220,29 @@ int main(int argc, char** argv) {
     const Seating seating = fill(contexts, sessions, templates);
     std::printf("  store built: %d player sessions in %.1f s\n", sessions * 6,
                 msSince(start) / 1000.0);
+    std::string parts;
     {
       // Fold the write-ahead log into the file so its size is the store's.
       sql::Connection c = sql::Connection::open(
           (folder / std::string(storeRelativePath(StoreKind::Statistics))).string(), {}, "bench");
       c.exec("PRAGMA wal_checkpoint(TRUNCATE)", "bench");
+      // Where the bytes are, table by table with its indexes.
+      sql::Statement s = c.prepare(
+          "SELECT IFNULL(m.tbl_name, d.name), SUM(d.pgsize) FROM dbstat d LEFT JOIN sqlite_schema m"
+          " ON m.name = d.name GROUP BY 1 ORDER BY 2 DESC LIMIT 4",
+          "bench");
+      while (s.step()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s%s %.1f MB", parts.empty() ? "" : ", ",
+                      s.text(0).c_str(), static_cast<double>(s.int64(1)) / 1048576.0);
+        parts += line;
+      }
     }
     const auto bytes =
         std::filesystem::file_size(folder / std::string(storeRelativePath(StoreKind::Statistics)));
     std::printf("  store file: %.1f MB (%.0f bytes per player session)\n", bytes / 1048576.0,
                 static_cast<double>(bytes) / (sessions * 6.0));
+    if (!parts.empty()) std::printf("    %s\n", parts.c_str());
 
     StatisticQueries q(contexts);
     StatsReader& hud = q.hudReader();
