@@ -384,26 +384,40 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
   return bindPacked(*s, 4, period_, count) && s->run();
 }
 
+namespace {
+
+void append(StatisticsStore::PositionRows& out, std::string_view blob, std::int64_t rowBase) {
+  out.rows.push_back({out.bytes.size(), blob.size(), rowBase});
+  out.bytes.append(blob);
+}
+
+}  // namespace
+
+bool StatisticsStore::PositionRows::addTo(EntitySums& sums) const {
+  for (const Row& r : rows)
+    if (!sums.add(blob(r), r.rowBase)) return false;
+  return true;
+}
+
 bool StatisticsStore::scanRecords(std::int64_t player, int position, std::int64_t lo,
-                                  std::int64_t hi, EntitySums& sums) {
+                                  std::int64_t hi, PositionRows& out) {
   Use s(statement(texts().sumRecords[static_cast<std::size_t>(position)]));
   if (!s) return false;
   s->bindAll(player, lo, hi);
-  while (s->step())
-    if (!sums.add(s->blob(0), 1)) return false;
+  while (s->step()) append(out, s->blob(0), 1);
   return !s->failed();
 }
 
-bool StatisticsStore::sumEntity(std::int64_t player, int entity, std::int64_t lo,
-                                std::int64_t hi, EntitySums& sums) {
-  sums.reset(entity);
+bool StatisticsStore::positionRows(std::int64_t player, int position, std::int64_t lo,
+                                   std::int64_t hi, PositionRows& out) {
+  out.bytes.clear();
+  out.rows.clear();
   if (lo > hi) return true;
-  const int position = entity % kStatisticsPositionCount;
   // The whole periods inside [lo, hi]: from the first starting at or after
   // lo to the last ending at or before hi.
   const std::int64_t firstPeriod = -floorDiv(-static_cast<Wide>(lo), kSpan);
   const std::int64_t lastPeriod = floorDiv(static_cast<Wide>(hi) + 1, kSpan) - 1;
-  Wide next = lo;  // the first date not yet summed
+  Wide next = lo;  // the first date not yet read
   if (firstPeriod <= lastPeriod) {
     std::vector<std::int64_t> covered;
     {
@@ -412,22 +426,29 @@ bool StatisticsStore::sumEntity(std::int64_t player, int entity, std::int64_t lo
       s->bindAll(player, firstPeriod, lastPeriod);
       while (s->step()) {
         covered.push_back(s->int64(0));
-        if (!sums.add(s->blob(2), s->int64(1))) return false;
+        append(out, s->blob(2), s->int64(1));
       }
       if (s->failed()) return false;
     }
-    // The records outside the periods summed.
+    // The records outside the periods read.
     for (std::int64_t period : covered) {
       const Wide start = periodStart(period);
       if (start > next &&
           !scanRecords(player, position, static_cast<std::int64_t>(next),
-                       static_cast<std::int64_t>(start - 1), sums))
+                       static_cast<std::int64_t>(start - 1), out))
         return false;
       next = start + kSpan;
     }
   }
   return next > hi ||
-         scanRecords(player, position, static_cast<std::int64_t>(next), hi, sums);
+         scanRecords(player, position, static_cast<std::int64_t>(next), hi, out);
+}
+
+bool StatisticsStore::sumEntity(std::int64_t player, int entity, std::int64_t lo,
+                                std::int64_t hi, EntitySums& sums) {
+  sums.reset(entity);
+  return positionRows(player, entity % kStatisticsPositionCount, lo, hi, rows_) &&
+         rows_.addTo(sums);
 }
 
 bool StatisticsStore::boundaryDate(std::int64_t player, std::int64_t bound, bool earliest,

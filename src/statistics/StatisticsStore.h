@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sql/Sql.h"
 #include "statistics/PackedCounters.h"
@@ -72,8 +73,23 @@ class StatisticsStore {
   bool createRecord(std::int64_t player, const SessionKey& session, bool& created);
 
   // ---- sums
-  // Adds to `sums` (reset to `entity` first) the player's records dated in
-  // [lo, hi]: whole periods from their sums, the rest record by record.
+  // The blobs of one position of the player's rows dated in [lo, hi]: the
+  // sums of the whole periods inside it, and the records outside them.
+  struct PositionRows {
+    std::string bytes;  // the blobs one after another
+    struct Row {
+      std::size_t offset, size;
+      std::int64_t rowBase;  // 1 for a record, its sessions for a sum
+    };
+    std::vector<Row> rows;
+    std::string_view blob(const Row& r) const { return std::string_view(bytes).substr(r.offset, r.size); }
+    // Adds the entity's cells of every row to `sums`; false when a blob is
+    // malformed.
+    bool addTo(EntitySums& sums) const;
+  };
+  bool positionRows(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
+                    PositionRows& out);
+  // The same summed for one entity into `sums` (reset to `entity` first).
   bool sumEntity(std::int64_t player, int entity, std::int64_t lo, std::int64_t hi,
                  EntitySums& sums);
   // The date of the player's first record dated at or after `bound`
@@ -97,7 +113,7 @@ class StatisticsStore {
   bool updatePeriod(std::int64_t player, std::int64_t period, const CounterSet* plus,
                     const CounterSet* minus, std::int64_t sessions);
   bool scanRecords(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
-                   EntitySums& sums);
+                   PositionRows& out);
   sql::Statement* statement(const std::string& text);
 
   sql::Connection& c_;
@@ -105,6 +121,7 @@ class StatisticsStore {
   StoredRecord old_;
   CounterSet period_;
   CounterSet blank_;
+  PositionRows rows_;
 };
 
 }  // namespace tarnwick::statistics

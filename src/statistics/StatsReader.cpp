@@ -16,6 +16,8 @@ constexpr std::string_view kTag = "statistics query";
 // At most this many table sums are kept; beyond it they are all dropped and
 // read again when asked.
 constexpr std::size_t kMemoLimit = 4096;
+// At most this many bytes of rows are kept; beyond it they are all dropped.
+constexpr std::size_t kRowsLimit = 16u << 20;
 
 std::int32_t saturate(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -164,6 +166,8 @@ void StatsReader::forgetSums() {
   cache_.clear();
   pass_.clear();
   older_.clear();
+  rows_.clear();
+  rowsBytes_ = 0;
 }
 
 bool StatsReader::checkVersion(sql::Connection& c) {
@@ -176,6 +180,8 @@ bool StatsReader::checkVersion(sql::Connection& c) {
   s->reset();
   if (dataVersion_ != version) {
     cache_.clear();
+    rows_.clear();
+    rowsBytes_ = 0;
     dataVersion_ = version;
     readChanges(c);
   }
@@ -241,7 +247,9 @@ bool StatsReader::readSums(int table, int cls, DateRange range, std::uint32_t ki
   const int streetIndex = table / kPosCount;
   kinds &= kindsOfStreet(streetIndex);
   kinds &= ~kindBit(Kind::SSP);  // SSP's counter is the hand count, always summed
-  if (!store_->sumEntity(player.id, table, range.lo, range.hi, entitySums_)) return false;
+  const StatisticsStore::PositionRows* rows = positionRows(player, table % kPosCount, range);
+  entitySums_.reset(table);
+  if (!rows || !rows->addTo(entitySums_)) return false;
   out = TableSums{};
   out.rows = entitySums_.rows();
   out.hands = entitySums_.cell(handCountCell(cls));
@@ -252,6 +260,20 @@ bool StatsReader::readSums(int table, int cls, DateRange range, std::uint32_t ki
       out.byKind[static_cast<std::size_t>(k)] =
           entitySums_.cell(kindCell(static_cast<Kind>(k), cls, streetIndex));
   return true;
+}
+
+const StatisticsStore::PositionRows* StatsReader::positionRows(const Player& player,
+                                                              int position, DateRange range) {
+  auto key = std::make_tuple(player.id, position, range.lo, range.hi);
+  if (auto it = rows_.find(key); it != rows_.end()) return &it->second;
+  StatisticsStore::PositionRows rows;
+  if (!store_->positionRows(player.id, position, range.lo, range.hi, rows)) return nullptr;
+  if (rowsBytes_ + rows.bytes.size() > kRowsLimit) {
+    rows_.clear();
+    rowsBytes_ = 0;
+  }
+  rowsBytes_ += rows.bytes.size();
+  return &rows_.emplace(key, std::move(rows)).first->second;
 }
 
 bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t kinds,
