@@ -184,27 +184,40 @@ bool CounterSet::unpackAdd(int position, std::string_view blob, std::int64_t row
   return true;
 }
 
-void EntitySums::reset(int entity) {
-  entity_ = std::clamp(entity, 0, kEntityCount - 1);
-  street_ = entity_ / kStatisticsPositionCount;
+void PositionSums::reset(int position) {
+  position_ = std::clamp(position, 0, kStatisticsPositionCount - 1);
   rowBase_ = 0;
-  stored_.fill(0);
+  for (auto& street : stored_) street.fill(0);
 }
 
-bool EntitySums::add(std::string_view blob, std::int64_t rowBase) {
+bool PositionSums::add(std::string_view blob, std::int64_t rowBase) {
   rowBase_ = s(u(rowBase_) + u(rowBase));
-  std::string_view cells;
-  bool found = false;
-  if (!findStreet(blob, street_, cells, found)) return false;
-  return !found || addStored(cells, entityCellCount(entity_), stored_.data());
+  if (blob.empty()) return true;
+  const auto mask = static_cast<std::uint8_t>(blob[0]);
+  if (mask >> kStatisticsStreetCount) return false;
+  std::size_t pos = 1;
+  for (int st = 0; st < kStatisticsStreetCount; ++st) {
+    if (!(mask & (1u << st))) continue;
+    std::uint64_t length = 0;
+    if (!getVarint(blob, pos, length) || length > blob.size() - pos) return false;
+    if (!addStored(blob.substr(pos, static_cast<std::size_t>(length)),
+                   entityCellCount(entityOf(st, position_)),
+                   stored_[static_cast<std::size_t>(st)].data()))
+      return false;
+    pos += static_cast<std::size_t>(length);
+  }
+  return true;
 }
 
-std::int64_t EntitySums::cell(int cell) const {
-  if (cell < 0 || cell >= entityCellCount(entity_)) return 0;
-  std::uint64_t v = u(stored_[static_cast<std::size_t>(cell)]);
+std::int64_t PositionSums::cell(int street, int cell) const {
+  if (street < 0 || street >= kStatisticsStreetCount) return 0;
+  const int entity = entityOf(street, position_);
+  if (cell < 0 || cell >= entityCellCount(entity)) return 0;
+  const auto& stored = stored_[static_cast<std::size_t>(street)];
+  std::uint64_t v = u(stored[static_cast<std::size_t>(cell)]);
   if (cell == kRowCell) v += u(rowBase_);
-  if (isAllHandsCell(entity_, cell))
-    for (int k = 1; k <= 3; ++k) v += u(stored_[static_cast<std::size_t>(cell + k)]);
+  if (isAllHandsCell(entity, cell))
+    for (int k = 1; k <= 3; ++k) v += u(stored[static_cast<std::size_t>(cell + k)]);
   return s(v);
 }
 

@@ -29,7 +29,7 @@
 //     adds to its class and to A, so what is left is the count of hands of
 //     no class, nearly always 0.
 // Both are linear, so stored values can be summed over rows and the cells
-// recovered from the sums (EntitySums).
+// recovered from the sums (PositionSums).
 
 #include <array>
 #include <cstdint>
@@ -93,28 +93,26 @@ class CounterSet {
   std::vector<std::int64_t> cells_;
 };
 
-// The stored values of one entity summed over rows, and the cells they
-// stand for.
-class EntitySums {
+// The stored values of the six entities of one position (one per street)
+// summed over rows, and the cells they stand for.
+class PositionSums {
  public:
-  explicit EntitySums(int entity = 0) { reset(entity); }
-  void reset(int entity);
-  int entity() const { return entity_; }
+  explicit PositionSums(int position = 0) { reset(position); }
+  void reset(int position);
+  int position() const { return position_; }
 
-  // Adds the entity's stored cells of a position blob (the blob of the
-  // entity's position); `rowBase` is the row's base of the row count.
-  // False when the blob is malformed.
+  // Adds the stored cells of a blob of this position; `rowBase` is the
+  // row's base of the row counts. False when the blob is malformed.
   bool add(std::string_view blob, std::int64_t rowBase);
 
-  // The value of a cell over every row added.
-  std::int64_t cell(int cell) const;
-  std::int64_t rows() const { return cell(kRowCell); }
+  // The value of a cell of the street's entity over every row added.
+  std::int64_t cell(int street, int cell) const;
+  std::int64_t rows(int street) const { return cell(street, kRowCell); }
 
  private:
-  int entity_ = 0;
-  int street_ = 0;
+  int position_ = 0;
   std::int64_t rowBase_ = 0;
-  std::array<std::int64_t, kMaxEntityCells> stored_{};
+  std::array<std::array<std::int64_t, kMaxEntityCells>, kStatisticsStreetCount> stored_{};
 };
 
 }  // namespace tarnwick::statistics

@@ -384,40 +384,25 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
   return bindPacked(*s, 4, period_, count) && s->run();
 }
 
-namespace {
-
-void append(StatisticsStore::PositionRows& out, std::string_view blob, std::int64_t rowBase) {
-  out.rows.push_back({out.bytes.size(), blob.size(), rowBase});
-  out.bytes.append(blob);
-}
-
-}  // namespace
-
-bool StatisticsStore::PositionRows::addTo(EntitySums& sums) const {
-  for (const Row& r : rows)
-    if (!sums.add(blob(r), r.rowBase)) return false;
-  return true;
-}
-
 bool StatisticsStore::scanRecords(std::int64_t player, int position, std::int64_t lo,
-                                  std::int64_t hi, PositionRows& out) {
+                                  std::int64_t hi, PositionSums& sums) {
   Use s(statement(texts().sumRecords[static_cast<std::size_t>(position)]));
   if (!s) return false;
   s->bindAll(player, lo, hi);
-  while (s->step()) append(out, s->blob(0), 1);
+  while (s->step())
+    if (!sums.add(s->blob(0), 1)) return false;
   return !s->failed();
 }
 
-bool StatisticsStore::positionRows(std::int64_t player, int position, std::int64_t lo,
-                                   std::int64_t hi, PositionRows& out) {
-  out.bytes.clear();
-  out.rows.clear();
+bool StatisticsStore::sumPosition(std::int64_t player, int position, std::int64_t lo,
+                                  std::int64_t hi, PositionSums& sums) {
+  sums.reset(position);
   if (lo > hi) return true;
   // The whole periods inside [lo, hi]: from the first starting at or after
   // lo to the last ending at or before hi.
   const std::int64_t firstPeriod = -floorDiv(-static_cast<Wide>(lo), kSpan);
   const std::int64_t lastPeriod = floorDiv(static_cast<Wide>(hi) + 1, kSpan) - 1;
-  Wide next = lo;  // the first date not yet read
+  Wide next = lo;  // the first date not yet summed
   if (firstPeriod <= lastPeriod) {
     std::vector<std::int64_t> covered;
     {
@@ -426,29 +411,22 @@ bool StatisticsStore::positionRows(std::int64_t player, int position, std::int64
       s->bindAll(player, firstPeriod, lastPeriod);
       while (s->step()) {
         covered.push_back(s->int64(0));
-        append(out, s->blob(2), s->int64(1));
+        if (!sums.add(s->blob(2), s->int64(1))) return false;
       }
       if (s->failed()) return false;
     }
-    // The records outside the periods read.
+    // The records outside the periods summed.
     for (std::int64_t period : covered) {
       const Wide start = periodStart(period);
       if (start > next &&
           !scanRecords(player, position, static_cast<std::int64_t>(next),
-                       static_cast<std::int64_t>(start - 1), out))
+                       static_cast<std::int64_t>(start - 1), sums))
         return false;
       next = start + kSpan;
     }
   }
   return next > hi ||
-         scanRecords(player, position, static_cast<std::int64_t>(next), hi, out);
-}
-
-bool StatisticsStore::sumEntity(std::int64_t player, int entity, std::int64_t lo,
-                                std::int64_t hi, EntitySums& sums) {
-  sums.reset(entity);
-  return positionRows(player, entity % kStatisticsPositionCount, lo, hi, rows_) &&
-         rows_.addTo(sums);
+         scanRecords(player, position, static_cast<std::int64_t>(next), hi, sums);
 }
 
 bool StatisticsStore::boundaryDate(std::int64_t player, std::int64_t bound, bool earliest,

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/sql/Sql.h"
 #include "statistics/PackedCounters.h"
@@ -73,25 +72,11 @@ class StatisticsStore {
   bool createRecord(std::int64_t player, const SessionKey& session, bool& created);
 
   // ---- sums
-  // The blobs of one position of the player's rows dated in [lo, hi]: the
-  // sums of the whole periods inside it, and the records outside them.
-  struct PositionRows {
-    std::string bytes;  // the blobs one after another
-    struct Row {
-      std::size_t offset, size;
-      std::int64_t rowBase;  // 1 for a record, its sessions for a sum
-    };
-    std::vector<Row> rows;
-    std::string_view blob(const Row& r) const { return std::string_view(bytes).substr(r.offset, r.size); }
-    // Adds the entity's cells of every row to `sums`; false when a blob is
-    // malformed.
-    bool addTo(EntitySums& sums) const;
-  };
-  bool positionRows(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
-                    PositionRows& out);
-  // The same summed for one entity into `sums` (reset to `entity` first).
-  bool sumEntity(std::int64_t player, int entity, std::int64_t lo, std::int64_t hi,
-                 EntitySums& sums);
+  // Adds to `sums` (reset to `position` first) the player's rows of the
+  // position dated in [lo, hi]: the sums of the whole periods inside it, and
+  // the records outside them.
+  bool sumPosition(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
+                   PositionSums& sums);
   // The date of the player's first record dated at or after `bound`
   // (earliest) or last one at or before it; nullopt when there is none.
   bool boundaryDate(std::int64_t player, std::int64_t bound, bool earliest,
@@ -113,7 +98,7 @@ class StatisticsStore {
   bool updatePeriod(std::int64_t player, std::int64_t period, const CounterSet* plus,
                     const CounterSet* minus, std::int64_t sessions);
   bool scanRecords(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
-                   PositionRows& out);
+                   PositionSums& sums);
   sql::Statement* statement(const std::string& text);
 
   sql::Connection& c_;
@@ -121,7 +106,6 @@ class StatisticsStore {
   StoredRecord old_;
   CounterSet period_;
   CounterSet blank_;
-  PositionRows rows_;
 };
 
 }  // namespace tarnwick::statistics

@@ -16,8 +16,9 @@ constexpr std::string_view kTag = "statistics query";
 // At most this many table sums are kept; beyond it they are all dropped and
 // read again when asked.
 constexpr std::size_t kMemoLimit = 4096;
-// At most this many bytes of rows are kept; beyond it they are all dropped.
-constexpr std::size_t kRowsLimit = 16u << 20;
+// At most this many position sums (6.6 KB each) are kept; beyond it they are
+// all dropped.
+constexpr std::size_t kPositionLimit = 512;
 
 std::int32_t saturate(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -166,8 +167,7 @@ void StatsReader::forgetSums() {
   cache_.clear();
   pass_.clear();
   older_.clear();
-  rows_.clear();
-  rowsBytes_ = 0;
+  positions_.clear();
 }
 
 bool StatsReader::checkVersion(sql::Connection& c) {
@@ -180,8 +180,7 @@ bool StatsReader::checkVersion(sql::Connection& c) {
   s->reset();
   if (dataVersion_ != version) {
     cache_.clear();
-    rows_.clear();
-    rowsBytes_ = 0;
+    positions_.clear();
     dataVersion_ = version;
     readChanges(c);
   }
@@ -247,33 +246,31 @@ bool StatsReader::readSums(int table, int cls, DateRange range, std::uint32_t ki
   const int streetIndex = table / kPosCount;
   kinds &= kindsOfStreet(streetIndex);
   kinds &= ~kindBit(Kind::SSP);  // SSP's counter is the hand count, always summed
-  const StatisticsStore::PositionRows* rows = positionRows(player, table % kPosCount, range);
-  entitySums_.reset(table);
-  if (!rows || !rows->addTo(entitySums_)) return false;
+  const PositionSums* sums = positionSums(player, table % kPosCount, range);
+  if (!sums) return false;
   out = TableSums{};
-  out.rows = entitySums_.rows();
-  out.hands = entitySums_.cell(handCountCell(cls));
+  out.rows = sums->rows(streetIndex);
+  out.hands = sums->cell(streetIndex, handCountCell(cls));
   out.kinds = kinds | kindBit(Kind::SSP);
   out.byKind[static_cast<std::size_t>(Kind::SSP)] = out.hands;
   for (int k = 0; k < kKindCount; ++k)
     if (kinds & (1u << k))
       out.byKind[static_cast<std::size_t>(k)] =
-          entitySums_.cell(kindCell(static_cast<Kind>(k), cls, streetIndex));
+          sums->cell(streetIndex, kindCell(static_cast<Kind>(k), cls, streetIndex));
   return true;
 }
 
-const StatisticsStore::PositionRows* StatsReader::positionRows(const Player& player,
-                                                              int position, DateRange range) {
+const PositionSums* StatsReader::positionSums(const Player& player, int position,
+                                              DateRange range) {
   auto key = std::make_tuple(player.id, position, range.lo, range.hi);
-  if (auto it = rows_.find(key); it != rows_.end()) return &it->second;
-  StatisticsStore::PositionRows rows;
-  if (!store_->positionRows(player.id, position, range.lo, range.hi, rows)) return nullptr;
-  if (rowsBytes_ + rows.bytes.size() > kRowsLimit) {
-    rows_.clear();
-    rowsBytes_ = 0;
+  if (auto it = positions_.find(key); it != positions_.end()) return &it->second;
+  if (positions_.size() >= kPositionLimit) positions_.clear();
+  auto it = positions_.emplace(key, PositionSums(position)).first;
+  if (!store_->sumPosition(player.id, position, range.lo, range.hi, it->second)) {
+    positions_.erase(it);
+    return nullptr;
   }
-  rowsBytes_ += rows.bytes.size();
-  return &rows_.emplace(key, std::move(rows)).first->second;
+  return &it->second;
 }
 
 bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t kinds,
@@ -427,11 +424,11 @@ std::optional<std::int64_t> StatsReader::countSessions(IntervalPredicate predica
   ++selects_;
   if (!id) return 0;
   const DateRange range = predicateRange(predicate, interval);
-  if (!store_->sumEntity(*id, 0, range.lo, range.hi, entitySums_)) {
+  if (!store_->sumPosition(*id, 0, range.lo, range.hi, count_)) {
     logFailure("a session count failed");
     return std::nullopt;
   }
-  return entitySums_.rows();
+  return count_.rows(0);
 }
 
 }  // namespace tarnwick::statistics

@@ -148,10 +148,9 @@ class StatsReader {
   bool snap(const Player& player, DateRange& range);
   bool readSums(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
                 TableSums& out);
-  // The player's rows of a position in a range, read once while the store
-  // is unchanged: the six street tables of a position share them.
-  const StatisticsStore::PositionRows* positionRows(const Player& player, int position,
-                                                    DateRange range);
+  // The sums of the player's rows of a position in a range, read once while
+  // the store is unchanged: the six street tables of a position share them.
+  const PositionSums* positionSums(const Player& player, int position, DateRange range);
   sql::Connection* connection();
   void checkThread();
   void logFailure(std::string_view what);
@@ -186,11 +185,9 @@ class StatsReader {
   std::atomic<std::thread::id> owner_{};
   sqlite3* tuned_ = nullptr;  // the connection the read settings were applied to
   std::unique_ptr<StatisticsStore> store_;  // on that connection
-  EntitySums entitySums_;
-  std::map<std::tuple<std::int64_t, int, std::int64_t, std::int64_t>,
-           StatisticsStore::PositionRows>
-      rows_;  // by (player id, position, first date, last date)
-  std::size_t rowsBytes_ = 0;
+  PositionSums count_;
+  std::map<std::tuple<std::int64_t, int, std::int64_t, std::int64_t>, PositionSums>
+      positions_;  // by (player id, position, first date, last date)
 };
 
 // One run of a worker: the queries made while it lives share one read per

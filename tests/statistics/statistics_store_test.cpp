@@ -25,7 +25,7 @@ namespace tarnwick {
 namespace {
 
 using statistics::CounterSet;
-using statistics::EntitySums;
+using statistics::PositionSums;
 using statistics::entityOf;
 using statistics::kEntityCount;
 using statistics::kRowCell;
@@ -101,15 +101,17 @@ TEST(PackedCounters, SumsOfBlobsAreTheSumsOfTheirCells) {
   const CounterSet b = build(packCases()[2]);
   CounterSet twice = b;
   twice.add(b);
-  for (int e = 0; e < kEntityCount; ++e) {
-    const int position = e % kStatisticsPositionCount;
-    EntitySums sums(e);
+  for (int position = 0; position < kStatisticsPositionCount; ++position) {
+    PositionSums sums(position);
     // a as one row, b twice as a sum of two sessions (base 2).
     ASSERT_TRUE(sums.add(a.pack(position, 1).value_or(""), 1));
     ASSERT_TRUE(sums.add(twice.pack(position, 2).value_or(""), 2));
-    for (int cell = 0; cell < statistics::entityCellCount(e); ++cell)
-      ASSERT_EQ(sums.cell(cell), a.at(e, cell) + 2 * b.at(e, cell)) << e << "/" << cell;
-    EXPECT_EQ(sums.rows(), 3);
+    for (int street = 0; street < kStatisticsStreetCount; ++street) {
+      const int e = entityOf(street, position);
+      for (int cell = 0; cell < statistics::entityCellCount(e); ++cell)
+        ASSERT_EQ(sums.cell(street, cell), a.at(e, cell) + 2 * b.at(e, cell)) << e << "/" << cell;
+      EXPECT_EQ(sums.rows(street), 3);
+    }
   }
 }
 
@@ -122,8 +124,8 @@ TEST(PackedCounters, DamagedBlobsAreRefusedWithoutReadingPastThem) {
     const std::string piece = blob.substr(0, n);
     CounterSet into;
     EXPECT_FALSE(into.unpackAdd(9, piece, 1)) << n;
-    EntitySums sums(entityOf(5, 9));
-    sums.add(piece, 1);  // either answer, but within the piece
+    PositionSums sums(9);
+    EXPECT_FALSE(sums.add(piece, 1)) << n;
   }
   auto bad = [](std::string bytes) {
     CounterSet into;
@@ -199,8 +201,9 @@ class PeriodSumsTest : public ::testing::Test {
       for (std::int64_t hi : dates) {
         if (lo > hi) continue;
         for (int e : {0, 19, 55}) {
-          EntitySums sums;
-          ASSERT_TRUE(s.sumEntity(*player, e, lo, hi, sums));
+          PositionSums sums;
+          ASSERT_TRUE(s.sumPosition(*player, e % kStatisticsPositionCount, lo, hi, sums));
+          const int street = e / kStatisticsPositionCount;
           for (const char* key : {"handCount", "handCountFull", "AIA", "AIF"}) {
             const int cell = statistics::cellOfKey(e, key);
             std::int64_t want = 0, rows = 0;
@@ -209,8 +212,9 @@ class PeriodSumsTest : public ::testing::Test {
                 want += record.second.at(e, cell);
                 ++rows;
               }
-            ASSERT_EQ(sums.cell(cell), want) << lo << ".." << hi << " entity " << e << " " << key;
-            ASSERT_EQ(sums.rows(), rows);
+            ASSERT_EQ(sums.cell(street, cell), want) << lo << ".." << hi << " entity " << e << " "
+                                                     << key;
+            ASSERT_EQ(sums.rows(street), rows);
           }
         }
       }
