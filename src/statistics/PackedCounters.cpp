@@ -69,28 +69,6 @@ std::int64_t storedValue(int entity, const std::int64_t* cells, int cell, std::i
   return cells[cell];
 }
 
-// Finds the cells of street `street` in a position blob: false when the
-// blob is malformed; `found` false when the street has nothing stored.
-bool findStreet(std::string_view blob, int street, std::string_view& cells, bool& found) {
-  found = false;
-  if (blob.empty()) return true;
-  const auto mask = static_cast<std::uint8_t>(blob[0]);
-  if (mask >> kStatisticsStreetCount) return false;
-  std::size_t pos = 1;
-  for (int st = 0; st < kStatisticsStreetCount; ++st) {
-    if (!(mask & (1u << st))) continue;
-    std::uint64_t length = 0;
-    if (!getVarint(blob, pos, length) || length > blob.size() - pos) return false;
-    if (st == street) {
-      cells = blob.substr(pos, static_cast<std::size_t>(length));
-      found = true;
-      return true;
-    }
-    pos += static_cast<std::size_t>(length);
-  }
-  return true;
-}
-
 // Adds the stored values of one street's cells to `stored` (cellCount
 // cells); false when they are malformed.
 bool addStored(std::string_view cells, int cellCount, std::int64_t* stored) {
@@ -164,22 +142,13 @@ std::optional<std::string> CounterSet::pack(int position, std::int64_t rowBase) 
 }
 
 bool CounterSet::unpackAdd(int position, std::string_view blob, std::int64_t rowBase) {
+  PositionSums sums(position);
+  if (!sums.add(blob, rowBase)) return false;
   for (int st = 0; st < kStatisticsStreetCount; ++st) {
     const int e = entityOf(st, position);
-    std::string_view found;
-    bool has = false;
-    if (!findStreet(blob, st, found, has)) return false;
-    std::array<std::int64_t, kMaxEntityCells> stored{};
-    const int n = entityCellCount(e);
-    if (has && !addStored(found, n, stored.data())) return false;
     std::int64_t* c = entity(e);
-    for (int cell = 0; cell < n; ++cell) {
-      std::uint64_t v = u(stored[static_cast<std::size_t>(cell)]);
-      if (cell == kRowCell) v += u(rowBase);
-      if (isAllHandsCell(e, cell))
-        for (int k = 1; k <= 3; ++k) v += u(stored[static_cast<std::size_t>(cell + k)]);
-      c[cell] = s(u(c[cell]) + v);
-    }
+    for (int cell = 0, n = entityCellCount(e); cell < n; ++cell)
+      c[cell] = s(u(c[cell]) + u(sums.cell(st, cell)));
   }
   return true;
 }
