@@ -53,7 +53,7 @@ bool SessionSearch::looksLikeADate(std::string_view term) const {
   int year = 0;
   auto [ptr, ec] = std::from_chars(term.data(), term.data() + 4, year);
   if (ec != std::errc() || ptr != term.data() + 4) return false;
-  if (year < 2000 || year > currentYear_ + 1) return false;
+  if (!searchYearInRange(year, currentYear_)) return false;
   return term.size() == 4 || term[4] == '/' || term[4] == '-' || term[4] == '.';
 }
 
@@ -90,6 +90,10 @@ int SessionSearch::query(const char* table, const char* condition, const Arg& va
   sql::Statement* s = c->cached(text, tag);
   if (!s) return 0;
   s->bind(1, value);
+  {
+    std::lock_guard lock(runningMutex_);
+    running_ = c->handle();
+  }
   std::unordered_set<std::string_view> allowed;
   allowed.reserve(source.size());
   for (const auto& n : source) allowed.insert(n);
@@ -102,12 +106,23 @@ int SessionSearch::query(const char* table, const char* condition, const Arg& va
   }
   bool failed = s->failed();
   s->reset();
+  {
+    std::lock_guard lock(runningMutex_);
+    running_ = nullptr;
+  }
   if (failed) {
-    logMessage(tag, "index query failed");
+    // A query the cancel interrupted is no failure of the store.
+    if (!session_search_quit_now) logMessage(tag, "index query failed");
     return 0;
   }
   result = std::move(found);
   return count;
+}
+
+void SessionSearch::cancelSessionSearch() {
+  session_search_quit_now = true;
+  std::lock_guard lock(runningMutex_);
+  if (running_) sqlite3_interrupt(running_);
 }
 
 int SessionSearch::getAllSessionsForPlayer(const std::string& term, const Names& source,
@@ -194,13 +209,16 @@ int SessionSearch::getSessionsWithKeywordsTerm1(const std::optional<std::string>
       std::replace(t.begin(), t.end(), '.', '/');
       std::replace(t.begin(), t.end(), '-', '/');
       k = TermClass::Date;
-    } else if (oneOf(t, {"FT", "PS"})) {
+    } else if (oneOf(t, {"FT", "PS", "FF"})) {
       k = TermClass::Site;
     } else if (oneOf(t, {"NLH", "LHE", "PLH", "MLH"})) {
       k = TermClass::Game;
     } else if (t == "TBI") {
       k = TermClass::BuyinMarker;
-    } else if (oneOf(t, {"Cash", "SNG", "MTT"})) {
+    } else if (oneOf(t, {"Cash", "SNG", "MTT", "SO"})) {
+      k = TermClass::Type;
+    } else if (t == "CG") {
+      t = "Cash";
       k = TermClass::Type;
     } else if (oneOf(t, {"2", "6", "9", "10"})) {
       k = TermClass::Seats;

@@ -5,9 +5,16 @@
 // name) and queried against the index store in turn, each narrowing the
 // sessions that matched the terms before it. Runs on the session-search
 // thread through the index reader context.
+//
+// Besides the site, type and game codes ("PS", "FT", "Cash", "SNG", "MTT",
+// "NLH", ...) it takes the French Full Tilt site "FF", shootouts "SO" and
+// "CG" for cash games; every term is a bound value, never SQL text.
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +41,17 @@ class SessionSearch {
                                    const std::optional<std::string>& term3,
                                    const std::optional<std::string>& term4, Names& resultarray);
 
-  // Asks a running search to stop; it ends before its next term query.
-  void cancelSessionSearch() { session_search_quit_now = true; }
+  // Asks a running search to stop from any thread: a term query under way
+  // is interrupted and the search ends before its next one, finding
+  // nothing.
+  void cancelSessionSearch();
   bool quitRequested() const { return session_search_quit_now.load(); }
+
+  // The years a date term may name: 2000 to the year after `currentYear`.
+  static bool searchYearInRange(int year, int currentYear) {
+    return year >= 2000 && year <= currentYear + 1;
+  }
+  int currentYear() const { return currentYear_; }
 
   // Called before each term query with the term's index (tests cancel a
   // search in its middle through it).
@@ -72,6 +87,10 @@ class SessionSearch {
   StoreContexts& contexts_;
   int currentYear_;
   std::atomic<bool> session_search_quit_now{false};
+  // The connection of the term query under way, for the cancel to
+  // interrupt; nullptr between queries.
+  std::mutex runningMutex_;
+  sqlite3* running_ = nullptr;
   std::function<void(size_t)> beforeTermQuery_;
 };
 

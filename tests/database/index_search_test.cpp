@@ -187,6 +187,9 @@ TEST_F(SearchTest, TermsAloneAndCombined) {
       {{"jos\xC3\xA9"}, {"tbi"}},
       {{"a?b"}, {"tbi", "may"}},
       {{"FF"}, {}},
+      {{"CG"}, {"ft", "may", "old"}},  // cash games
+      {{"CG", "LHE"}, {"ft"}},
+      {{"SO"}, {}},
       {{}, {}},
   };
   for (const auto& c : cases) {

@@ -104,6 +104,62 @@ std::string foldCase(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Code points under simple folding, with the byte offset where each starts
+// (one more entry: the text's length).
+void simpleFolded(std::string_view s, std::u32string& cps, std::vector<std::size_t>* offsets) {
+  cps.clear();
+  if (offsets) offsets->clear();
+  int32_t i = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  const auto length = static_cast<int32_t>(s.size());
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (offsets) offsets->push_back(static_cast<std::size_t>(start));
+    if (c < 0) {
+      cps.push_back(0xDC80 + bytes[start]);
+      i = start + 1;
+      continue;
+    }
+    cps.push_back(static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)));
+  }
+  if (offsets) offsets->push_back(s.size());
+}
+
+}  // namespace
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view affix,
+                            std::size_t* affixBytesInText) {
+  if (affix.empty()) return false;
+  if (isAscii(text) && isAscii(affix)) {
+    if (affix.size() > text.size() || asciiLower(text.substr(0, affix.size())) != asciiLower(affix))
+      return false;
+    if (affixBytesInText) *affixBytesInText = affix.size();
+    return true;
+  }
+  std::u32string t, a;
+  std::vector<std::size_t> offsets;
+  simpleFolded(text, t, &offsets);
+  simpleFolded(affix, a, nullptr);
+  if (a.size() > t.size() || t.compare(0, a.size(), a) != 0) return false;
+  if (affixBytesInText) *affixBytesInText = offsets[a.size()];
+  return true;
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view affix) {
+  if (affix.empty()) return false;
+  if (isAscii(text) && isAscii(affix))
+    return affix.size() <= text.size() &&
+           asciiLower(text.substr(text.size() - affix.size())) == asciiLower(affix);
+  std::u32string t, a;
+  simpleFolded(text, t, nullptr);
+  simpleFolded(affix, a, nullptr);
+  return a.size() <= t.size() && t.compare(t.size() - a.size(), a.size(), a) == 0;
+}
+
 bool wildcardMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {
   if (isAscii(pattern) && isAscii(text)) {
     if (!ignoreCase) return globMatch(pattern, text);
