@@ -532,6 +532,8 @@ class Evaluation {
       return true;
     }
 
+    // Without a category no action can fit.
+    if (cat == kCategoryNone) return true;
     // Bust-outs and arrivals give a row per player; every other category
     // ends the hand at its first row.
     const bool everyPlayer = cat == kCategoryBustsTournament || cat == kCategorySitsDown;
@@ -539,15 +541,13 @@ class Evaluation {
       if (rows_.size() != rowsBefore && !everyPlayer) break;
       const std::vector<SessionAction>& actions = hand.streets[k];
       if (cat == kCategoryWinsPot) {
-        // The last pot collected on the street.
-        std::size_t end = actions.size();
-        for (std::size_t i = 0; i < actions.size(); ++i)
-          if (actions[i].ac == 99) {
-            end = i;
-            break;
-          }
-        for (std::size_t i = end; i-- > 0;)
-          if (action(h, hand, actions[i], seatN)) break;
+        // The last pot collected before the end of the street (one pass:
+        // only collecting records can fit).
+        std::size_t last = actions.size();
+        for (std::size_t i = 0; i < actions.size() && actions[i].ac != 99; ++i)
+          if (actions[i].ac == kCategoryWinsPot) last = i;
+        for (std::size_t i = last; i < actions.size(); --i)
+          if (actions[i].ac == kCategoryWinsPot && action(h, hand, actions[i], seatN)) break;
       } else {
         for (const SessionAction& a : actions) {
           if (action(h, hand, a, seatN) && !everyPlayer) break;
