@@ -416,6 +416,16 @@ TEST(HandSearchBadInput, LongAndMalformedQueriesFindNothingAndNeverCrash) {
   EXPECT_TRUE(search(shown, words).empty());
   for (const char* q : {"\xC3", "\xFF\xFF\xFF", "bo\xC3", "'; DELETE;", "%_\\", "\"bob\""})
     EXPECT_TRUE(search(shown, q).empty()) << q;
+  // Thousands of one-character words (never terms, so never counted) in a
+  // session of many players, ending in a character beyond ASCII.
+  std::vector<std::string> many;
+  for (int i = 0; i < 900; ++i) many.push_back("Player" + std::to_string(i));
+  many.push_back("Zelda");
+  const ReplayedSession crowded = ReplayedSession::of(namesSession(many));
+  std::string singles;
+  for (int i = 0; i < 5000; ++i) singles += "a ";
+  EXPECT_TRUE(search(crowded, singles + "\xC3\xA9").empty());
+  EXPECT_EQ(searchHands(crowded, singles + "zelda", {}).query.named.at(0).index, 900);
   // A session without hands, or none at all.
   EXPECT_TRUE(search(ReplayedSession::of(std::make_shared<SessionFile>()), "bob").empty());
   EXPECT_TRUE(search(ReplayedSession{}, "bob").empty());

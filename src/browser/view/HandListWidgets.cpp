@@ -117,8 +117,10 @@ void SearchFieldRecents::rebuildMenu() {
   }
   for (const std::string& item : recents_->items()) {
     const QString text = QString::fromStdString(item);
-    // Texts are shown as typed: no "&" shortcut is taken from them.
-    QAction* action = menu_->addAction(QString(text).replace('&', "&&"));
+    // Texts are shown as typed (no "&" shortcut is taken from them), a long
+    // one cut in its middle.
+    const QString shown = menu_->fontMetrics().elidedText(text, Qt::ElideMiddle, 320);
+    QAction* action = menu_->addAction(QString(shown).replace('&', "&&"));
     connect(action, &QAction::triggered, this, [this, text] {
       field_->setText(text);
       emit chosen(text);

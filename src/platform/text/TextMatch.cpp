@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarnwick {
@@ -106,58 +107,51 @@ std::string foldCase(std::string_view text) {
 
 namespace {
 
-// Code points under simple folding, with the byte offset where each starts
-// (one more entry: the text's length).
-void simpleFolded(std::string_view s, std::u32string& cps, std::vector<std::size_t>* offsets) {
-  cps.clear();
-  if (offsets) offsets->clear();
-  int32_t i = 0;
+// The next code point of UTF-8 text at `i` under simple folding; an invalid
+// byte stands for itself (U+DC80 + byte).
+UChar32 nextFolded(std::string_view s, int32_t& i) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (offsets) offsets->push_back(static_cast<std::size_t>(start));
-    if (c < 0) {
-      cps.push_back(0xDC80 + bytes[start]);
-      i = start + 1;
-      continue;
-    }
-    cps.push_back(static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)));
+  if (bytes[i] < 0x80) {
+    const uint8_t b = bytes[i++];
+    return b >= 'A' && b <= 'Z' ? b + 32 : b;
   }
-  if (offsets) offsets->push_back(s.size());
+  const int32_t start = i;
+  UChar32 c;
+  U8_NEXT(bytes, i, length, c);
+  if (c < 0) {
+    i = start + 1;
+    return 0xDC80 + bytes[start];
+  }
+  return u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
 }  // namespace
 
+// Both compare code point by code point and stop at the first difference,
+// so a long text costs no more than the affix does.
 bool startsWithIgnoringCase(std::string_view text, std::string_view affix,
                             std::size_t* affixBytesInText) {
   if (affix.empty()) return false;
-  if (isAscii(text) && isAscii(affix)) {
-    if (affix.size() > text.size() || asciiLower(text.substr(0, affix.size())) != asciiLower(affix))
-      return false;
-    if (affixBytesInText) *affixBytesInText = affix.size();
-    return true;
+  int32_t ti = 0, ai = 0;
+  const auto tlen = static_cast<int32_t>(text.size());
+  const auto alen = static_cast<int32_t>(affix.size());
+  while (ai < alen) {
+    if (ti >= tlen || nextFolded(text, ti) != nextFolded(affix, ai)) return false;
   }
-  std::u32string t, a;
-  std::vector<std::size_t> offsets;
-  simpleFolded(text, t, &offsets);
-  simpleFolded(affix, a, nullptr);
-  if (a.size() > t.size() || t.compare(0, a.size(), a) != 0) return false;
-  if (affixBytesInText) *affixBytesInText = offsets[a.size()];
+  if (affixBytesInText) *affixBytesInText = static_cast<std::size_t>(ti);
   return true;
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view affix) {
   if (affix.empty()) return false;
-  if (isAscii(text) && isAscii(affix))
-    return affix.size() <= text.size() &&
-           asciiLower(text.substr(text.size() - affix.size())) == asciiLower(affix);
-  std::u32string t, a;
-  simpleFolded(text, t, nullptr);
-  simpleFolded(affix, a, nullptr);
-  return a.size() <= t.size() && t.compare(t.size() - a.size(), a.size(), a) == 0;
+  // A code point takes one to four bytes: an affix of more than four times
+  // the text's bytes holds more code points than the text.
+  if (affix.size() > 4 * text.size()) return false;
+  std::vector<UChar32> t, a;
+  for (int32_t i = 0; i < static_cast<int32_t>(text.size());) t.push_back(nextFolded(text, i));
+  for (int32_t i = 0; i < static_cast<int32_t>(affix.size());) a.push_back(nextFolded(affix, i));
+  return a.size() <= t.size() && std::equal(a.begin(), a.end(), t.end() - static_cast<std::ptrdiff_t>(a.size()));
 }
 
 bool wildcardMatch(std::string_view pattern, std::string_view text, bool ignoreCase) {

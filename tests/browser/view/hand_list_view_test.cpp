@@ -294,6 +294,14 @@ TEST(SearchFieldRecentsTest, MenuOffersTheRecentTexts) {
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.at(0).at(0).toString(), "pokerstars 2010");
   EXPECT_EQ(field.actions().size(), 1);  // the magnifier button
+
+  // A very long text is cut in the menu but comes back whole.
+  recents.add(std::string(10000, 'x'));
+  menu.rebuildMenu();
+  QAction* longest = menu.menu()->actions()[1];
+  EXPECT_LT(longest->text().size(), 200);
+  longest->trigger();
+  EXPECT_EQ(field.text().size(), 10000);
 }
 
 }  // namespace
