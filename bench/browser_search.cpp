@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "browser/HandSearch.h"
 #include "browser/SessionSearcher.h"
@@ -26,6 +25,7 @@
 #include "import/HeadlessImport.h"
 #include "support/BenchPaths.h"
 #include "support/HistoryGenerator.h"
+#include "support/SyntheticIndex.h"
 
 namespace {
 
@@ -54,29 +54,8 @@ struct SessionFixture {
     app = std::make_unique<Tarnwick_AppDelegate>(dir);
     app->initializeAllManagedObjectContexts();
     IndexStore index(app->stores());
-    std::mt19937 rng(7);
-    const char* sites[] = {"PS", "FT"};
-    const char* types[] = {"Cash", "SNG", "MTT"};
-    const char* games[] = {"NLH", "LHE", "PLH"};
-    const int seats[] = {2, 6, 9, 10};
-    const char* blinds[] = {"0.25/0.50", "1/2", "0.05/0.10", "2/4"};
     PlistValue support = PlistValue::dict();
-    std::int64_t date = 1230768000;  // 2009/01/01
-    for (int i = 0; i < 20000; ++i) {
-      SessionRow s;
-      s.sessionid = "Session " + std::to_string(i);
-      s.sessiondate = date + i * 4000;
-      s.site = sites[rng() % 2];
-      s.type = types[rng() % 3];
-      s.game = games[rng() % 3];
-      s.seats = seats[rng() % 4];
-      if (s.type != "Cash") s.buyin = 1 + rng() % 50;
-      (s.game == "LHE" ? s.limitlimits : s.nolimitblinds) = blinds[rng() % 4];
-      for (int p = 0; p < 6; ++p) {
-        PlayerRow pl;
-        pl.name = p == 0 ? std::string("Hero") : "player" + std::to_string(rng() % 3000);
-        s.players.push_back(pl);
-      }
+    for (const SessionRow& s : bench::syntheticIndexSessions(20000)) {
       index.updateIndexDatabase(s.sessionid, s);
       const time_t t = static_cast<time_t>(s.sessiondate);
       struct tm tm {};
