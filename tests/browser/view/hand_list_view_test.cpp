@@ -19,22 +19,16 @@
 
 #include "browser/view/HandListModel.h"
 #include "browser/view/HandListWidgets.h"
+#include "common/QtTestApp.h"
 
 namespace tarnwick {
 namespace {
 
+// The shared test application, drawing in the program's font.
 QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_browser_view";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto* made = new QApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setFont(QFont("DejaVu Sans", 11));
-    return made;
-  }();
-  return *a;
+  QApplication& a = testing::qtTestApp();
+  QApplication::setFont(QFont("DejaVu Sans", 11));
+  return a;
 }
 
 HandListRow row(int hand, const std::string& before, std::vector<std::string> cards,
