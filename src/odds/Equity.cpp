@@ -4,6 +4,7 @@
 
 #include "model/Cards.h"
 #include "odds/HandEvaluator.h"
+#include "odds/Showdown.h"
 
 namespace tarnwick::odds {
 
@@ -32,14 +33,21 @@ class Random {
     s_[3] = rotl(s_[3], 45);
     return result;
   }
+  // 32 random bits: the two halves of each output in turn.
+  uint32_t next32() {
+    spare_ = !spare_;
+    if (!spare_) return static_cast<uint32_t>(buffer_);
+    buffer_ = next();
+    return static_cast<uint32_t>(buffer_ >> 32);
+  }
   // Uniform in [0, n), n >= 1.
   uint32_t below(uint32_t n) {
-    uint64_t m = (next() >> 32) * n;
+    uint64_t m = static_cast<uint64_t>(next32()) * n;
     uint32_t low = static_cast<uint32_t>(m);
     if (low < n) {
       const uint32_t threshold = (0u - n) % n;
       while (low < threshold) {
-        m = (next() >> 32) * n;
+        m = static_cast<uint64_t>(next32()) * n;
         low = static_cast<uint32_t>(m);
       }
     }
@@ -49,6 +57,8 @@ class Random {
  private:
   static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
   uint64_t s_[4];
+  uint64_t buffer_ = 0;
+  bool spare_ = false;
 };
 
 // FNV-1a over everything that decides the result, so the same position
@@ -273,8 +283,8 @@ class Dealer {
   // card cannot be dealt.
   bool run(std::string& message);
 
-  const std::array<long, kMaxSeats>& wins() const { return wins_; }
-  const std::array<long, kMaxSeats>& ties() const { return ties_; }
+  // Win and tie counts by live seat, in the order of Position::liveSeats.
+  const ShowdownCounts& counts() const { return counts_; }
   long dealsCounted() const { return counted_; }
   bool exact() const { return exact_; }
 
@@ -338,8 +348,11 @@ class Dealer {
   bool dealAnyPaired(std::vector<AnyPair>& pairs, bool dead, std::string& message);
   bool dealSuitedWildCards(std::string& message);
   void dealConstrained();
+  void keySeats();
   void tally();
   void enumerate(size_t target, uint32_t start);
+  void countEveryKnownBoard();
+  void dealBoards();
 
   Position& p_;
   int deals_;
@@ -360,7 +373,11 @@ class Dealer {
   uint32_t poolSize_ = 0, n_ = 0;
   uint64_t poolMask_ = 0, inPool_ = 0;
 
-  std::array<long, kMaxSeats> wins_{}, ties_{};
+  // Per live seat: the keys and bits of its hole cards, and the live seats
+  // whose hole cards are dealt anew in every deal.
+  std::array<uint64_t, kMaxSeats> seatKeys_{}, seatBits_{};
+  std::vector<int> dealtSeats_;
+  ShowdownCounts counts_;
   long counted_ = 0;
   bool exact_ = false;
 };
@@ -586,36 +603,83 @@ bool Dealer::dealSuitedWildCards(std::string& message) {
   return true;
 }
 
-void Dealer::tally() {
-  const HandEvaluator& evaluator = HandEvaluator::instance();
-  const uint8_t* board = board_.data();
-  const uint64_t boardKey = HandEvaluator::kKeyBase + evaluator.cardKey(board[0]) +
-                            evaluator.cardKey(board[1]) + evaluator.cardKey(board[2]) +
-                            evaluator.cardKey(board[3]) + evaluator.cardKey(board[4]);
-  HandStrength strengths[kMaxSeats];
-  HandStrength best = 0;
-  int sharing = 0, winner = -1;
-  const size_t live = p_.liveSeats.size();
-  for (size_t i = 0; i < live; ++i) {
-    const int seat = p_.liveSeats[i];
-    const uint8_t* hole = hole_[seat].data();
-    const HandStrength s = evaluator.strengthOfKey(
-        boardKey + evaluator.cardKey(hole[0]) + evaluator.cardKey(hole[1]), board, 5, hole, 2);
-    strengths[i] = s;
-    if (s > best) {
-      best = s;
-      sharing = 1;
-      winner = seat;
-    } else if (s == best) {
-      ++sharing;
+// Keys the live seats whose hole cards are all given, once per run.
+void Dealer::keySeats() {
+  counts_ = ShowdownCounts(static_cast<int>(p_.liveSeats.size()));
+  dealtSeats_.clear();
+  for (size_t i = 0; i < p_.liveSeats.size(); ++i) {
+    const auto& hole = hole_[p_.liveSeats[i]];
+    if (hole[0] == kNoCard || hole[1] == kNoCard) {
+      dealtSeats_.push_back(static_cast<int>(i));
+      continue;
     }
+    seatKeys_[i] = HandEvaluator::cardKey(hole[0]) + HandEvaluator::cardKey(hole[1]);
+    seatBits_[i] = HandEvaluator::cardBits(hole[0]) + HandEvaluator::cardBits(hole[1]);
   }
-  if (sharing == 1) {
-    ++wins_[winner];
-  } else {
-    for (size_t i = 0; i < live; ++i)
-      if (strengths[i] == best) ++ties_[p_.liveSeats[i]];
+}
+
+void Dealer::tally() {
+  for (int i : dealtSeats_) {
+    const auto& hole = hole_[p_.liveSeats[i]];
+    seatKeys_[i] = HandEvaluator::cardKey(hole[0]) + HandEvaluator::cardKey(hole[1]);
+    seatBits_[i] = HandEvaluator::cardBits(hole[0]) + HandEvaluator::cardBits(hole[1]);
   }
+  uint64_t boardKey = HandEvaluator::kKeyBase, boardBits = 0;
+  for (uint8_t card : board_) {
+    boardKey += HandEvaluator::cardKey(card);
+    boardBits += HandEvaluator::cardBits(card);
+  }
+  const int live = static_cast<int>(p_.liveSeats.size());
+  HandStrength strengths[kMaxSeats];
+  const HandStrength best = strengthsOnBoard(HandEvaluator::instance(), boardKey, boardBits,
+                                             seatKeys_.data(), seatBits_.data(), live, strengths);
+  counts_.add(strengths, best, 1);
+}
+
+// The deals when only board cards are unknown: each draws the missing board
+// cards from the pool and adds their keys to those of the known ones.
+void Dealer::dealBoards() {
+  uint64_t knownKey = HandEvaluator::kKeyBase, knownBits = 0;
+  for (uint8_t card : board_)
+    if (card != kNoCard) {
+      knownKey += HandEvaluator::cardKey(card);
+      knownBits += HandEvaluator::cardBits(card);
+    }
+  const HandEvaluator& evaluator = HandEvaluator::instance();
+  const int live = static_cast<int>(p_.liveSeats.size());
+  const size_t unknown = full_.size();
+  HandStrength strengths[kMaxSeats];
+  Random random = random_;  // a local copy stays in registers
+  for (int deal = 0; deal < deals_; ++deal) {
+    uint64_t key = knownKey, bits = knownBits;
+    uint32_t n = poolSize_;
+    for (size_t i = 0; i < unknown; ++i) {
+      const uint32_t pos = random.below(n);
+      const uint8_t card = pool_[pos];
+      pool_[pos] = pool_[--n];
+      pool_[n] = card;
+      key += HandEvaluator::cardKey(card);
+      bits += HandEvaluator::cardBits(card);
+    }
+    const HandStrength best =
+        strengthsOnBoard(evaluator, key, bits, seatKeys_.data(), seatBits_.data(), live, strengths);
+    counts_.add(strengths, best, 1);
+  }
+  random_ = random;
+}
+
+// Every board, when only board cards are unknown.
+void Dealer::countEveryKnownBoard() {
+  std::array<std::array<uint8_t, 2>, kMaxSeats> holes;
+  const int live = static_cast<int>(p_.liveSeats.size());
+  for (int i = 0; i < live; ++i) holes[i] = hole_[p_.liveSeats[i]];
+  uint8_t known[5];
+  int knownCount = 0;
+  for (uint8_t card : board_)
+    if (card != kNoCard) known[knownCount++] = card;
+  const BoardCounts all = countEveryBoard(holes.data(), live, known, knownCount, removed_);
+  counts_ = all.counts;
+  counted_ = static_cast<long>(all.boards);
 }
 
 // Every completion of the unknown cards: within one seat's hand, and within
@@ -652,16 +716,27 @@ bool Dealer::run(std::string& message) {
       i = j;
     }
     if (completions * static_cast<double>(p_.liveSeats.size()) <= deals_ && completions >= 1) {
-      inPool_ = poolMask_;
-      enumerate(0, 0);
+      keySeats();
+      if (dealtSeats_.empty()) {
+        countEveryKnownBoard();
+      } else {
+        inPool_ = poolMask_;
+        enumerate(0, 0);
+      }
       exact_ = true;
       return true;
     }
   }
 
+  const bool constrained = hasConstrained();
+  keySeats();
+  if (!constrained && dealtSeats_.empty() && full_.size() <= poolSize_) {
+    dealBoards();
+    counted_ = deals_;
+    return true;
+  }
   const auto savedCounts = p_.rankCounts;
   const auto savedSpare = p_.spareSuits;
-  const bool constrained = hasConstrained();
   for (int deal = 0; deal < deals_; ++deal) {
     n_ = poolSize_;
     inPool_ = poolMask_;
@@ -794,9 +869,10 @@ bool calculate(const EquityInput& input, EquityResults& results, EquityMessage& 
     return true;
   }
   const long counted = dealer.dealsCounted();
-  for (int seat : p.liveSeats) {
-    results.win[seat] = static_cast<float>(dealer.wins()[seat] * 100.0 / counted);
-    results.tie[seat] = static_cast<float>(dealer.ties()[seat] * 100.0 / counted);
+  for (size_t i = 0; i < p.liveSeats.size(); ++i) {
+    const int seat = p.liveSeats[i];
+    results.win[seat] = static_cast<float>(dealer.counts().wins(static_cast<int>(i)) * 100.0 / counted);
+    results.tie[seat] = static_cast<float>(dealer.counts().ties(static_cast<int>(i)) * 100.0 / counted);
   }
   results.exact = dealer.exact();
   results.deals = counted;

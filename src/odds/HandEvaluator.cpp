@@ -2,38 +2,191 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 namespace tarnwick::odds {
 
 namespace {
 
-// Top card of a straight in a list of distinct ranks, highest first, padded
-// with -1; 5 for the five-high straight; -1 when there is none.
-int16_t straightTop(const int16_t* list) {
-  for (int i = 4; i < 7 && list[i] != -1; ++i)
-    if (list[i - 4] == list[i] + 4) return list[i - 4];
-  if (list[0] == 14 && ((list[1] == 5 && list[4] == 2) || (list[2] == 5 && list[5] == 2) ||
-                        (list[3] == 5 && list[6] == 2)))
-    return 5;
-  return -1;
+// Top card of a straight among the ranks of `mask` (bit r - 2 for rank r):
+// 5 for the five-high straight, -1 when there is none.
+int16_t straightTop(uint32_t mask) {
+  const uint32_t ext = (mask << 1) | ((mask >> 12) & 1);  // bit r - 1, the ace also at bit 0
+  const uint32_t runs = ext & (ext >> 1) & (ext >> 2) & (ext >> 3) & (ext >> 4);
+  return runs ? static_cast<int16_t>(31 - __builtin_clz(runs) + 5) : -1;
 }
 
-// Fills `out` with the first `n` distinct ranks of the sorted cards that are
-// not `skip1` or `skip2`.
-void highestOthers(const Card* sorted, int count, int16_t skip1, int16_t skip2, int16_t* out,
-                   int n) {
-  int filled = 0;
-  int16_t last = -1;
-  for (int i = 0; i < count && filled < n; ++i) {
-    const int16_t r = sorted[i].rank;
-    if (r == last || r == skip1 || r == skip2) continue;
-    out[filled++] = r;
-    last = r;
+// Writes the `n` highest ranks of `mask` to `out` (fewer when it runs out).
+void highestRanks(uint32_t mask, int16_t* out, int n) {
+  for (int i = 0; i < n && mask; ++i) {
+    const int top = 31 - __builtin_clz(mask);
+    out[i] = static_cast<int16_t>(top + 2);
+    mask &= ~(1u << top);
   }
 }
 
+int16_t topRank(uint32_t mask) { return static_cast<int16_t>(31 - __builtin_clz(mask) + 2); }
+uint32_t rankBit(int16_t rank) { return 1u << (rank - 2); }
+
+// Rank bits by the number of cards held: atLeast[k] has bit r - 2 for every
+// rank r held k or more times (k = 1-4).
+struct RankSets {
+  uint32_t atLeast[5] = {};
+  void add(int rank, int count) {
+    for (int k = 1; k <= count && k <= 4; ++k) atLeast[k] |= 1u << (rank - 2);
+  }
+  uint32_t exactly(int k) const { return atLeast[k] & ~(k < 4 ? atLeast[k + 1] : 0); }
+};
+
+// The made hand of 5-7 cards from the sets of their ranks and the rank bits
+// of the flush suit (0 without a flush). The tests run in the order of the
+// hand categories' definition: straight flush, four of a kind, full house,
+// flush, straight, three of a kind, two pair, pair.
+HandRank classify(const RankSets& ranks, uint32_t flushBits) {
+  HandRank hand;
+  if (flushBits) {
+    const int16_t top = straightTop(flushBits);
+    if (top != -1) {
+      hand.category = top == 14 ? kRoyalFlush : kStraightFlush;
+      hand.ranks[0] = top;
+      return hand;
+    }
+  }
+  const uint32_t present = ranks.atLeast[1];
+  const uint32_t held[5] = {0, 0, ranks.exactly(2), ranks.exactly(3), ranks.exactly(4)};
+
+  if (held[4]) {
+    hand.category = kFourOfAKind;
+    hand.ranks[0] = topRank(held[4]);
+    highestRanks(present & ~rankBit(hand.ranks[0]), &hand.ranks[1], 1);
+    return hand;
+  }
+  if (held[3] & (held[3] - 1)) {  // two threes: the higher over the lower
+    hand.category = kFullHouse;
+    highestRanks(held[3], hand.ranks.data(), 2);
+    return hand;
+  }
+  const int16_t three = held[3] ? topRank(held[3]) : -1;
+  int16_t pairs[2] = {-1, -1};
+  highestRanks(held[2], pairs, 2);
+  if (three != -1 && pairs[0] != -1) {
+    hand.category = kFullHouse;
+    hand.ranks[0] = three;
+    hand.ranks[1] = pairs[0];
+    return hand;
+  }
+  if (flushBits) {
+    hand.category = kFlush;
+    highestRanks(flushBits, hand.ranks.data(), 5);
+    return hand;
+  }
+  const int16_t top = straightTop(present);
+  if (top != -1) {
+    hand.category = kStraight;
+    hand.ranks[0] = top;
+  } else if (three != -1) {
+    hand.category = kThreeOfAKind;
+    hand.ranks[0] = three;
+    highestRanks(present & ~rankBit(three), &hand.ranks[1], 2);
+  } else if (pairs[1] != -1) {  // the highest other rank may be a third pair's
+    hand.category = kTwoPair;
+    hand.ranks[0] = pairs[0];
+    hand.ranks[1] = pairs[1];
+    highestRanks(present & ~rankBit(pairs[0]) & ~rankBit(pairs[1]), &hand.ranks[2], 1);
+  } else if (pairs[0] != -1) {
+    hand.category = kOnePair;
+    hand.ranks[0] = pairs[0];
+    highestRanks(present & ~rankBit(pairs[0]), &hand.ranks[1], 3);
+  } else {
+    hand.category = kHighCard;
+    highestRanks(present, hand.ranks.data(), 5);
+  }
+  return hand;
+}
+
+// Strengths by made-hand key while the tables are built: open addressing
+// over the 7,462 keys, faster than searching the sorted list every time.
+class StrengthIndex {
+ public:
+  explicit StrengthIndex(const std::vector<uint32_t>& sortedKeys)
+      : keys_(kSlots, kEmpty), strengths_(kSlots, 0) {
+    for (size_t i = 0; i < sortedKeys.size(); ++i) {
+      uint32_t slot = home(sortedKeys[i]);
+      while (keys_[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
+      keys_[slot] = sortedKeys[i];
+      strengths_[slot] = static_cast<HandStrength>(i + 1);
+    }
+  }
+  HandStrength operator()(uint32_t key) const {
+    for (uint32_t slot = home(key);; slot = (slot + 1) & (kSlots - 1)) {
+      if (keys_[slot] == key) return strengths_[slot];
+      if (keys_[slot] == kEmpty) return 0;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 1u << 14;
+  static constexpr uint32_t kEmpty = ~0u;
+  static uint32_t home(uint32_t key) { return (key * 0x9e3779b1u) >> (32 - 14); }
+  std::vector<uint32_t> keys_;
+  std::vector<HandStrength> strengths_;
+};
+
+// Rank counts and flush bits of 5-7 distinct cards given as indices 0-51.
+HandRank classifyIndices(const uint8_t* cards, int count) {
+  int counts[13] = {};
+  uint32_t suitBits[4] = {};
+  int suitCounts[4] = {};
+  for (int i = 0; i < count; ++i) {
+    ++counts[cards[i] / 4];
+    suitBits[cards[i] % 4] |= 1u << (cards[i] / 4);
+    ++suitCounts[cards[i] % 4];
+  }
+  RankSets ranks;
+  for (int r = 0; r < 13; ++r) ranks.add(r + 2, counts[r]);
+  uint32_t flushBits = 0;
+  for (int s = 0; s < 4 && !flushBits; ++s)
+    if (suitCounts[s] >= 5) flushBits = suitBits[s];
+  return classify(ranks, flushBits);
+}
+
+// Calls f(ranks, sum) for every multiset of `size` ranks with at most four
+// of each: its RankSets and the rank part of its cards' keys.
+template <typename F>
+void forEachRankMultiset(int size, F&& f) {
+  RankSets ranks;
+  auto next = [&](auto&& self, int rank, int left, uint64_t sum) -> void {
+    if (rank > 14) {
+      if (left == 0) f(ranks, static_cast<uint32_t>(sum >> handkeys::kRankShift));
+      return;
+    }
+    const uint64_t weight = HandEvaluator::cardKey(4 * (rank - 2)) & ~0xffffull;
+    const RankSets before = ranks;
+    for (int k = 0; k <= 4 && k <= left; ++k) {
+      if (k) ranks.atLeast[k] |= 1u << (rank - 2);
+      self(self, rank + 1, left - k, sum + weight * k);
+    }
+    ranks = before;
+  };
+  next(next, 2, size, 0);
+}
+
+RankSets ranksOfBits(uint32_t bits) {
+  RankSets ranks;
+  ranks.atLeast[1] = bits;
+  return ranks;
+}
+
 }  // namespace
+
+HandRank HandRank::fromKey(uint32_t key) {
+  HandRank hand;
+  hand.category = static_cast<int16_t>(key >> 20);
+  for (int i = 0; i < 5; ++i) {
+    const int16_t r = static_cast<int16_t>((key >> (16 - 4 * i)) & 15);
+    hand.ranks[i] = r ? r : -1;
+  }
+  return hand;
+}
 
 int16_t findPairRanks(const int16_t* rankCounts, int16_t& secondPair, int16_t& kicker) {
   int16_t pair = -1;
@@ -55,272 +208,152 @@ int16_t findPairRanks(const int16_t* rankCounts, int16_t& secondPair, int16_t& k
 }
 
 HandRank evaluateHand(const Card* cards, int count) {
-  Card c[7];
   const int n = std::clamp(count, 0, 7);
-  std::copy(cards, cards + n, c);
-  std::stable_sort(c, c + n, [](Card a, Card b) { return a.rank > b.rank; });
-
-  HandRank hand;
-  // Flush suit: the first of spades, hearts, diamonds, clubs with five cards.
-  int suitCounts[6] = {};
-  for (int i = 0; i < n; ++i)
-    if (c[i].suit >= kSpades && c[i].suit <= kClubs) ++suitCounts[c[i].suit];
-  int flushSuit = -1;
-  for (int s = kSpades; s <= kClubs; ++s)
-    if (suitCounts[s] >= 5) {
-      flushSuit = s;
-      break;
-    }
-
-  int16_t flushList[7] = {-1, -1, -1, -1, -1, -1, -1};
-  if (flushSuit != -1) {
-    int k = 0;
-    for (int i = 0; i < n; ++i)
-      if (c[i].suit == flushSuit) flushList[k++] = c[i].rank;
-    const int16_t top = straightTop(flushList);
-    if (top != -1) {
-      hand.category = top == 14 ? kRoyalFlush : kStraightFlush;
-      hand.ranks[0] = top;
-      return hand;
-    }
-  }
-
   int16_t counts[20] = {};
-  for (int i = 0; i < n; ++i)
-    if (c[i].rank >= 2 && c[i].rank <= 14) ++counts[c[i].rank];
-
-  for (int16_t r = 14; r >= 2; --r) {
-    if (counts[r] == 4) {
-      hand.category = kFourOfAKind;
-      hand.ranks[0] = r;
-      highestOthers(c, n, r, -1, &hand.ranks[1], 1);
-      return hand;
+  uint32_t suitBits[6] = {};
+  int suitCounts[6] = {};
+  for (int i = 0; i < n; ++i) {
+    const Card c = cards[i];
+    if (c.rank >= 2 && c.rank <= 14) ++counts[c.rank];
+    if (c.suit >= kSpades && c.suit <= kClubs) {
+      ++suitCounts[c.suit];
+      if (c.rank >= 2 && c.rank <= 14) suitBits[c.suit] |= 1u << (c.rank - 2);
     }
   }
-
-  // Threes of a kind, scanned upward; a second one makes a full house.
-  int16_t three = -1;
-  for (int16_t r = 2; r <= 14; ++r) {
-    if (counts[r] != 3) continue;
-    if (three == -1) {
-      three = r;
-    } else {
-      hand.category = kFullHouse;
-      hand.ranks[0] = r;
-      hand.ranks[1] = three;
-      return hand;
-    }
-  }
-  int16_t secondPair, kicker;
-  const int16_t pair = findPairRanks(counts, secondPair, kicker);
-  if (three != -1 && pair != -1) {
-    hand.category = kFullHouse;
-    hand.ranks[0] = three;
-    hand.ranks[1] = pair;
-    return hand;
-  }
-
-  if (flushSuit != -1) {
-    hand.category = kFlush;
-    std::copy(flushList, flushList + 5, hand.ranks.begin());
-    return hand;
-  }
-
-  int16_t distinct[7] = {-1, -1, -1, -1, -1, -1, -1};
-  highestOthers(c, n, -1, -1, distinct, 7);
-  const int16_t top = straightTop(distinct);
-  if (top != -1) {
-    hand.category = kStraight;
-    hand.ranks[0] = top;
-    return hand;
-  }
-
-  if (three != -1) {
-    hand.category = kThreeOfAKind;
-    hand.ranks[0] = three;
-    highestOthers(c, n, three, -1, &hand.ranks[1], 2);
-  } else if (pair != -1 && secondPair != -1) {
-    hand.category = kTwoPair;
-    hand.ranks[0] = pair;
-    hand.ranks[1] = secondPair;
-    hand.ranks[2] = kicker;
-  } else if (pair != -1) {
-    hand.category = kOnePair;
-    hand.ranks[0] = pair;
-    highestOthers(c, n, pair, -1, &hand.ranks[1], 3);
-  } else {
-    hand.category = kHighCard;
-    std::copy(distinct, distinct + 5, hand.ranks.begin());
-  }
-  return hand;
+  // Flush suit: the first of spades, hearts, diamonds, clubs with five cards.
+  uint32_t flushBits = 0;
+  for (int s = kSpades; s <= kClubs && !flushBits; ++s)
+    if (suitCounts[s] >= 5) flushBits = suitBits[s];
+  RankSets ranks;
+  for (int r = 2; r <= 14; ++r) ranks.add(r, counts[r]);
+  return classify(ranks, flushBits);
 }
 
 // ---------------------------------------------------------------------------
 // Lookup evaluator.
 //
-// Hands without a flush are decided by their rank multiset alone. Each card's
-// key holds 5^(rank-2) in its low 32 bits, so the sum over a hand is the
-// multiset written in base 5: exact, but far too sparse to index directly.
-// A hash-and-displace perfect hash maps the 73,775 multisets of 5-7 cards
-// (no rank more than four times) one to one into 2^17 slots: the key times a
-// multiplier gives a bucket (top bits) and a slot (middle bits), and a
-// per-bucket displacement, found at start-up, is XORed into the slot.
+// A hand without a flush is decided by its rank multiset, which the rank sum
+// of its key names exactly. The 49,205 sums of seven cards are spread over
+// 2^23 values; a perfect hash maps them one to one into a table of about the
+// same size: the top bits of a sum pick one of 16,384 rows, the low 9 bits a
+// column, and each row has an offset that moves its columns to free places.
+// The offsets are found at start-up, placing the fullest rows first, each at
+// the first of a fixed sequence of pseudo-random places where all its
+// entries are free.
 //
-// Flushes are rare: the high 32 bits count the suits, and only then are the
-// rank bits of the flush suit gathered for an 8192-entry table.
+// Flushes are decided by the rank bits of the flush suit, 8192 entries.
 
 const HandEvaluator& HandEvaluator::instance() {
   static const HandEvaluator evaluator;
   return evaluator;
 }
 
-HandStrength HandEvaluator::flushStrength(unsigned suit, const uint8_t* a, int na,
-                                          const uint8_t* b, int nb) const {
-  unsigned bits = 0;
-  for (int i = 0; i < na; ++i)
-    if ((a[i] & 3u) == suit) bits |= 1u << (a[i] >> 2);
-  for (int i = 0; i < nb; ++i)
-    if ((b[i] & 3u) == suit) bits |= 1u << (b[i] >> 2);
-  return flushRanks_[bits];
+HandEvaluator::HandEvaluator() {
+  // Strengths: every five-card made hand, numbered upward from 1.
+  std::vector<uint32_t> keys;
+  keys.reserve(8000);
+  forEachRankMultiset(5, [&](const RankSets& ranks, uint32_t) {
+    keys.push_back(classify(ranks, 0).key());
+  });
+  for (uint32_t bits = 0; bits < 8192; ++bits)
+    if (__builtin_popcount(bits) == 5) keys.push_back(classify(ranksOfBits(bits), bits).key());
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  classKeys_ = std::move(keys);
+
+  const StrengthIndex strengthOfKey(classKeys_);
+
+  std::vector<uint32_t> sums;
+  std::vector<HandStrength> values;
+  sums.reserve(49205);
+  values.reserve(49205);
+  forEachRankMultiset(7, [&](const RankSets& ranks, uint32_t sum) {
+    sums.push_back(sum);
+    values.push_back(strengthOfKey(classify(ranks, 0).key()));
+  });
+  buildRankTable(sums, values);
+
+  for (uint32_t bits = 0; bits < 8192; ++bits)
+    if (__builtin_popcount(bits) >= 5)
+      flushTable_[bits] = strengthOfKey(classify(ranksOfBits(bits), bits).key());
 }
 
-HandEvaluator::HandEvaluator() {
-  uint32_t power[13];
-  power[0] = 1;
-  for (int r = 1; r < 13; ++r) power[r] = power[r - 1] * 5;
-  for (int i = 0; i < 52; ++i)
-    cardKey_[i] = power[i >> 2] | (1ull << (32 + 4 * (i & 3)));
-
-  // Every rank multiset of 5-7 cards with its made hand. Suits are handed out
-  // in turn over the sorted cards, so equal ranks get different suits and no
-  // suit reaches five cards.
-  struct Entry {
-    uint32_t key;
-    uint32_t handKey;
-  };
-  std::vector<Entry> multisets;
-  std::vector<uint32_t> handKeys;
-  std::vector<HandRank> hands;
-  int counts[13] = {};
-  auto addMultiset = [&](int total) {
-    Card cards[7];
-    int n = 0;
-    uint32_t key = 0;
-    for (int r = 12; r >= 0; --r)
-      for (int k = 0; k < counts[r]; ++k) {
-        cards[n] = Card{static_cast<int16_t>(r + 2), static_cast<int16_t>(kSpades + n % 4)};
-        ++n;
-        key += power[r];
-      }
-    const HandRank hand = evaluateHand(cards, total);
-    multisets.push_back({key, hand.key()});
-    handKeys.push_back(hand.key());
-    hands.push_back(hand);
-  };
-  auto enumerate = [&](auto&& self, int rank, int total) -> void {
-    if (rank == 13) {
-      if (total >= 5) addMultiset(total);
-      return;
-    }
-    for (int k = 0; k <= 4 && total + k <= 7; ++k) {
-      counts[rank] = k;
-      self(self, rank + 1, total + k);
-    }
-    counts[rank] = 0;
-  };
-  enumerate(enumerate, 0, 0);
-
-  // Flushes by the rank bits of the flush suit (5-7 cards of one suit).
-  std::vector<uint32_t> flushHandKeys(8192, 0);
-  for (unsigned bits = 0; bits < 8192; ++bits) {
-    const int n = __builtin_popcount(bits);
-    if (n < 5 || n > 7) continue;
-    Card cards[7];
-    int k = 0;
-    for (int r = 12; r >= 0; --r)
-      if (bits & (1u << r)) cards[k++] = Card{static_cast<int16_t>(r + 2), kHearts};
-    const HandRank hand = evaluateHand(cards, n);
-    flushHandKeys[bits] = hand.key();
-    handKeys.push_back(hand.key());
-    hands.push_back(hand);
+void HandEvaluator::buildRankTable(const std::vector<uint32_t>& sums,
+                                   const std::vector<HandStrength>& values) {
+  constexpr uint32_t kColumns = 1u << kColumnBits;
+  // Entries grouped by row (a counting sort), rows listed fullest first.
+  std::vector<uint32_t> start(kRows + 1, 0);
+  for (uint32_t sum : sums) ++start[(sum >> kColumnBits) + 1];
+  uint32_t fullest = 0;
+  for (int row = 0; row < kRows; ++row) {
+    fullest = std::max(fullest, start[row + 1]);
+    start[row + 1] += start[row];
   }
-
-  // Strengths: the distinct made hands in ascending order, numbered from 1.
-  std::sort(handKeys.begin(), handKeys.end());
-  handKeys.erase(std::unique(handKeys.begin(), handKeys.end()), handKeys.end());
-  classCount_ = static_cast<int>(handKeys.size());
-  if (classCount_ + 1 > static_cast<int>(classes_.size()))
-    throw std::logic_error("hand evaluator: too many hand classes");
-  auto strengthOf = [&](uint32_t handKey) {
-    return static_cast<HandStrength>(
-        std::lower_bound(handKeys.begin(), handKeys.end(), handKey) - handKeys.begin() + 1);
-  };
-  for (const HandRank& hand : hands) classes_[strengthOf(hand.key())] = hand;
-  for (unsigned bits = 0; bits < 8192; ++bits)
-    if (flushHandKeys[bits]) flushRanks_[bits] = strengthOf(flushHandKeys[bits]);
-
-  // Perfect hash: place the largest buckets first, each at the first
-  // displacement that puts all its keys into free slots.
-  constexpr uint32_t kBuckets = 1u << kBucketBits;
-  const size_t count = multisets.size();
-  std::vector<HandStrength> strengths(count);
-  for (size_t i = 0; i < count; ++i) strengths[i] = strengthOf(multisets[i].handKey);
-  std::vector<uint32_t> bucketOf(count), baseOf(count), start(kBuckets + 1), members(count);
-  std::vector<uint32_t> order(kBuckets);
-  std::vector<uint8_t> used(kSlots);
-  uint64_t multiplier = 0x9e3779b97f4a7c15ull;
-  for (int attempt = 0; attempt < 64; ++attempt, multiplier += 0x632be59bd9b4e019ull * 2) {
-    multiplier |= 1;
-    // Bucket members grouped by a counting sort.
-    std::fill(start.begin(), start.end(), 0);
-    for (size_t i = 0; i < count; ++i) {
-      const uint64_t h = multisets[i].key * multiplier;
-      bucketOf[i] = static_cast<uint32_t>(h >> (64 - kBucketBits));
-      baseOf[i] = static_cast<uint32_t>(h >> 24) & (kSlots - 1);
-      ++start[bucketOf[i] + 1];
-    }
-    for (uint32_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+  std::vector<uint16_t> columns(sums.size());
+  {
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < count; ++i) members[fill[bucketOf[i]]++] = static_cast<uint32_t>(i);
-    for (uint32_t b = 0; b < kBuckets; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-      return start[x + 1] - start[x] > start[y + 1] - start[y];
-    });
-    std::fill(used.begin(), used.end(), 0);
-    bool placedAll = true;
-    for (uint32_t b : order) {
-      const uint32_t first = start[b], last = start[b + 1];
-      if (first == last) break;
-      // Two keys of one bucket on the same base slot can never be separated.
-      for (uint32_t i = first; i < last && placedAll; ++i)
-        for (uint32_t j = first; j < i; ++j)
-          if (baseOf[members[i]] == baseOf[members[j]]) placedAll = false;
-      if (!placedAll) break;
-      uint32_t d = 0;
-      for (; d < kSlots; ++d) {
-        uint32_t i = first;
-        while (i < last && !used[baseOf[members[i]] ^ d]) ++i;
-        if (i == last) break;
-      }
-      if (d == kSlots) {
-        placedAll = false;
-        break;
-      }
-      displacement_[b] = d;
-      for (uint32_t i = first; i < last; ++i) {
-        const uint32_t slot = baseOf[members[i]] ^ d;
-        used[slot] = 1;
-        rankSlots_[slot] = strengths[members[i]];
-      }
-    }
-    if (placedAll) {
-      multiplier_ = multiplier;
-      return;
-    }
-    displacement_.fill(0);
-    rankSlots_.fill(0);
+    for (uint32_t sum : sums) columns[fill[sum >> kColumnBits]++] = sum & (kColumns - 1);
   }
-  throw std::logic_error("hand evaluator: no perfect hash found");
+  std::vector<uint32_t> bySize(fullest + 2, 0), order(kRows);
+  auto rowSize = [&](int row) { return start[row + 1] - start[row]; };
+  for (int row = 0; row < kRows; ++row) ++bySize[fullest - rowSize(row) + 1];
+  for (uint32_t i = 0; i <= fullest; ++i) bySize[i + 1] += bySize[i];
+  for (int row = 0; row < kRows; ++row) order[bySize[fullest - rowSize(row)]++] = row;
+
+  // Every row, empty or not, keeps its columns inside the table, so any sum
+  // reads an entry of it. The places are tried in a fixed order: the table
+  // is the same on every run, and the tests see all of it.
+  std::vector<uint8_t> used(kRankTableSize);
+  std::vector<uint32_t> base(kRows, 0);
+  const uint32_t places = kRankTableSize - kColumns + 1;
+  uint64_t random = 0x2545f4914f6cdd1dull;
+  for (uint32_t row : order) {
+    const uint16_t* first = &columns[start[row]];
+    const uint16_t* last = &columns[start[row + 1]];
+    if (first == last) break;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 1 << 16) throw std::logic_error("hand evaluator: the rank table is too small");
+      random = random * 6364136223846793005ull + 1442695040888963407ull;
+      const uint32_t at = static_cast<uint32_t>(((random >> 32) * places) >> 32);
+      const uint16_t* c = first;
+      while (c != last && !used[at + *c]) ++c;
+      if (c != last) continue;
+      for (c = first; c != last; ++c) used[at + *c] = 1;
+      base[row] = at;
+      break;
+    }
+  }
+  for (int row = 0; row < kRows; ++row)
+    rowOffsets_[row] = static_cast<int32_t>(base[row]) - (row << kColumnBits);
+  for (size_t i = 0; i < sums.size(); ++i) {
+    HandStrength& slot = rankTable_[sums[i] + rowOffsets_[sums[i] >> kColumnBits]];
+    if (slot) throw std::logic_error("hand evaluator: rank sums collide");
+    slot = values[i];
+  }
+}
+
+HandStrength HandEvaluator::flushStrength7(uint64_t key, const uint8_t* c) const {
+  using handkeys::kCardBits;
+  const uint64_t bits = kCardBits[c[0]] + kCardBits[c[1]] + kCardBits[c[2]] + kCardBits[c[3]] +
+                        kCardBits[c[4]] + kCardBits[c[5]] + kCardBits[c[6]];
+  return flushStrength(static_cast<uint32_t>(bits >> flushShift(key)));
+}
+
+HandStrength HandEvaluator::strength(const uint8_t* cards, int count) const {
+  if (count >= 7) return strength7(cards);
+  return strengthOf(classifyIndices(cards, count));
+}
+
+HandStrength HandEvaluator::strengthOf(const HandRank& hand) const {
+  const uint32_t key = hand.key();
+  const auto it = std::lower_bound(classKeys_.begin(), classKeys_.end(), key);
+  if (it == classKeys_.end() || *it != key) return 0;
+  return static_cast<HandStrength>(it - classKeys_.begin() + 1);
+}
+
+size_t HandEvaluator::tableBytes() const {
+  return rowOffsets_.size() * sizeof(int32_t) + rankTable_.size() * sizeof(HandStrength) +
+         flushTable_.size() * sizeof(HandStrength) + classKeys_.size() * sizeof(uint32_t);
 }
 
 }  // namespace tarnwick::odds

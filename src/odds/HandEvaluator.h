@@ -3,11 +3,19 @@
 // Poker hand evaluation. Two evaluators give the same answers:
 //  - evaluateHand: counts ranks and suits over 5-7 cards, the readable
 //    definition of every category and its tie-break ranks;
-//  - HandEvaluator: table lookups built once from evaluateHand, for the
-//    equity calculator's inner loop (hundreds of millions of hands).
+//  - HandEvaluator: table lookups built once from the same definition, for
+//    the equity calculator's inner loops (hundreds of millions of hands).
+//
+// The lookup evaluator works on hand keys that add up card by card:
+//   key  = kKeyBase + the cards' cardKey: a rank sum that tells every 7-card
+//          rank multiset apart, and four suit counters;
+//   bits = the cards' cardBits: one bit per card, 16 bits per suit,
+// so a shared board is summed once and each seat adds its two hole cards.
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "model/Cards.h"
 
@@ -47,10 +55,12 @@ struct HandRank {
       if (ranks[i] > 0) k |= static_cast<uint32_t>(ranks[i]) << (16 - 4 * i);
     return k;
   }
+  static HandRank fromKey(uint32_t key);
   bool operator==(const HandRank&) const = default;
 };
 
-// Best five-card hand of 5 to 7 deck cards (more than seven: the first seven).
+// Best five-card hand of 5 to 7 distinct deck cards (more than seven: the
+// first seven).
 HandRank evaluateHand(const Card* cards, int count);
 
 // Over a rank-count table indexed by rank code (2-14 used): the highest rank
@@ -59,64 +69,126 @@ HandRank evaluateHand(const Card* cards, int count);
 int16_t findPairRanks(const int16_t* rankCounts, int16_t& secondPair, int16_t& kicker);
 
 // Hand strength from the lookup evaluator: equal strengths split, a larger
-// one wins; 1 is the worst five-card hand, 0 is never returned.
+// one wins; 1 is the worst five-card hand, 0 is never returned for a hand.
 using HandStrength = uint16_t;
+
+namespace handkeys {
+
+// Per-rank weights, deuce first: the smallest increasing values for which
+// every multiset of seven ranks (at most four of each) has its own sum, found
+// by trying each next value in turn. All sums stay below 2^23.
+inline constexpr uint32_t kRankWeights[13] = {0,     1,      5,      22,     98,
+                                              453,   2031,   8698,   22854,  83661,
+                                              262349, 636345, 1479181};
+// Multiplying by an odd number modulo 2^23 keeps the sums apart and spreads
+// them evenly over the 23 bits, which the perfect hash of the rank table
+// needs to pack densely.
+inline constexpr uint64_t kRankSpread = 0x9e3779b9;
+inline constexpr int kRankShift = 41;  // the rank sum fills bits 41-63
+
+constexpr std::array<uint64_t, 52> makeCardKeys() {
+  std::array<uint64_t, 52> keys{};
+  for (int card = 0; card < 52; ++card) {
+    const uint64_t rank = (kRankWeights[card >> 2] * kRankSpread) & ((1u << 23) - 1);
+    keys[card] = (rank << kRankShift) | (1ull << (4 * (card & 3)));
+  }
+  return keys;
+}
+inline constexpr std::array<uint64_t, 52> kCardKeys = makeCardKeys();
+
+constexpr std::array<uint64_t, 52> makeCardBits() {
+  std::array<uint64_t, 52> bits{};
+  for (int card = 0; card < 52; ++card) bits[card] = 1ull << (16 * (card & 3) + (card >> 2));
+  return bits;
+}
+inline constexpr std::array<uint64_t, 52> kCardBits = makeCardBits();
+
+// Keys of two cards read as one 16-bit number (a + 256 b, or b + 256 a on a
+// big-endian machine: the sum is the same), so seven cards take four loads.
+constexpr std::array<uint64_t, 52 * 256> makePairKeys() {
+  std::array<uint64_t, 52 * 256> keys{};
+  for (int a = 0; a < 52; ++a)
+    for (int b = 0; b < 52; ++b) keys[a + 256 * b] = kCardKeys[a] + kCardKeys[b];
+  return keys;
+}
+inline constexpr std::array<uint64_t, 52 * 256> kPairKeys = makePairKeys();
+
+}  // namespace handkeys
 
 class HandEvaluator {
  public:
-  // Tables are built on first use (thread-safe) and never change afterwards.
+  // The tables are built on first use (thread-safe) and never change.
   static const HandEvaluator& instance();
+  // Builds a private copy of the tables (instance() is the one to use).
+  HandEvaluator();
 
-  // 5-7 deck cards given as indices 0-51 (cardIndex).
-  HandStrength strength(const uint8_t* cards, int count) const {
-    uint64_t key = kKeyBase;
-    for (int i = 0; i < count; ++i) key += cardKey_[cards[i]];
-    return strengthOfKey(key, cards, count, nullptr, 0);
+  // Key of a card given as an index 0-51 (cardIndex): the low 16 bits count
+  // the suits, one nibble each, starting from 3 in kKeyBase so that bit 3 of
+  // a nibble is set once a suit has five cards; the rank sum sits in the top
+  // 23 bits and wraps around harmlessly.
+  static constexpr uint64_t kKeyBase = 0x3333;
+  static constexpr uint64_t kFlushFlags = 0x8888;
+  static constexpr uint64_t cardKey(int card) { return handkeys::kCardKeys[card]; }
+  // Bit of a card in its suit's 16 bits: bit rank - 2 of 16 x (suit - 2).
+  static constexpr uint64_t cardBits(int card) { return handkeys::kCardBits[card]; }
+
+  // The best hand of seven cards ignoring suits, from key = kKeyBase (or 0)
+  // plus the seven cards' keys; only the rank sum is read.
+  HandStrength rankStrength(uint64_t key) const {
+    const uint32_t sum = static_cast<uint32_t>(key >> handkeys::kRankShift);
+    return rankTable_[sum + rowOffsets_[sum >> kColumnBits]];
   }
+  // A flush of the ranks in `rankBits` (bit r - 2 for rank r); 0 when fewer
+  // than five ranks, so max(rankStrength, flushStrength(...)) is the hand
+  // whenever the mask holds every card of the only suit that can flush.
+  HandStrength flushStrength(uint32_t rankBits) const { return flushTable_[rankBits & 0x1fff]; }
+  // Seven cards: key = kKeyBase + their keys, bits = their bits.
+  HandStrength strength(uint64_t key, uint64_t bits) const {
+    if (key & kFlushFlags) [[unlikely]]
+      return flushStrength(static_cast<uint32_t>(bits >> flushShift(key)));
+    return rankStrength(key);
+  }
+  // Seven cards as indices 0-51.
   HandStrength strength7(const uint8_t* c) const {
-    uint64_t key = kKeyBase + cardKey_[c[0]] + cardKey_[c[1]] + cardKey_[c[2]] +
-                   cardKey_[c[3]] + cardKey_[c[4]] + cardKey_[c[5]] + cardKey_[c[6]];
-    return strengthOfKey(key, c, 7, nullptr, 0);
+    uint16_t pair[3];
+    std::memcpy(pair, c, sizeof pair);
+    const uint64_t key = (kKeyBase + handkeys::kPairKeys[pair[0]]) +
+                         (handkeys::kPairKeys[pair[1]] + handkeys::kPairKeys[pair[2]]) +
+                         handkeys::kCardKeys[c[6]];
+    if (key & kFlushFlags) [[unlikely]]
+      return flushStrength7(key, c);
+    return rankStrength(key);
   }
-
-  // Incremental form: keys add up, so a shared board's key is summed once and
-  // each seat adds its two hole cards. `key` = kKeyBase + the cards' keys; the
-  // same cards are passed as two lists (board, hole) for the flush case.
-  static constexpr uint64_t kKeyBase = 0x3333ull << 32;
-  uint64_t cardKey(int index) const { return cardKey_[index]; }
-  HandStrength strengthOfKey(uint64_t key, const uint8_t* a, int na, const uint8_t* b,
-                             int nb) const {
-    // Suit counts start at 3 in each nibble: a nibble reaches 8 with five cards.
-    const uint32_t flushBits = static_cast<uint32_t>(key >> 32) & 0x8888u;
-    if (flushBits) [[unlikely]]
-      return flushStrength(static_cast<unsigned>(__builtin_ctz(flushBits)) >> 2, a, na, b, nb);
-    const uint64_t h = (key & 0xffffffffu) * multiplier_;
-    const uint32_t bucket = static_cast<uint32_t>(h >> (64 - kBucketBits));
-    const uint32_t slot = (static_cast<uint32_t>(h >> 24) & (kSlots - 1)) ^ displacement_[bucket];
-    return rankSlots_[slot];
-  }
+  // 5-7 distinct cards as indices 0-51 (seven take the fast path).
+  HandStrength strength(const uint8_t* cards, int count) const;
 
   // The made hand of a strength (category and tie-break ranks).
-  const HandRank& handRank(HandStrength s) const { return classes_[s]; }
-  int classCount() const { return classCount_; }
+  HandRank handRank(HandStrength s) const { return HandRank::fromKey(classKeys_[s - 1]); }
+  // The strength of a made hand (0 when no five cards make it).
+  HandStrength strengthOf(const HandRank& hand) const;
+  int classCount() const { return static_cast<int>(classKeys_.size()); }
+  // Bytes held by the lookup tables.
+  size_t tableBytes() const;
 
  private:
-  HandEvaluator();
-  HandStrength flushStrength(unsigned suit, const uint8_t* a, int na, const uint8_t* b,
-                             int nb) const;
+  // The suit with five or more cards of a flagged key, as a shift of `bits`.
+  static unsigned flushShift(uint64_t key) {
+    return (static_cast<unsigned>(__builtin_ctzll(key & kFlushFlags)) - 3) * 4;
+  }
+  HandStrength flushStrength7(uint64_t key, const uint8_t* c) const;
+  void buildRankTable(const std::vector<uint32_t>& sums, const std::vector<HandStrength>& values);
 
-  static constexpr int kBucketBits = 14;
-  static constexpr uint32_t kSlots = 1u << 17;
+  // Perfect hash of the 49,205 seven-card rank sums: a sum's top bits pick a
+  // row, and the row's offset moves its entries to free places of one table.
+  // The tables live inside the object, so their addresses need no loads.
+  static constexpr int kColumnBits = 9;
+  static constexpr int kRows = 1 << (23 - kColumnBits);
+  static constexpr int kRankTableSize = 52224;
 
-  // Per card: 5^(rank-2) in the low 32 bits (the rank multiset, exact), and
-  // one in the card's suit nibble of the high 32 bits.
-  std::array<uint64_t, 52> cardKey_{};
-  std::array<uint32_t, 1u << kBucketBits> displacement_{};
-  std::array<HandStrength, kSlots> rankSlots_{};   // hands without a flush
-  std::array<HandStrength, 8192> flushRanks_{};    // by rank bits of the flush suit
-  std::array<HandRank, 8192> classes_{};           // strength -> made hand
-  int classCount_ = 0;
-  uint64_t multiplier_ = 0;  // of the perfect hash over rank multisets
+  std::array<int32_t, kRows> rowOffsets_{};
+  std::array<HandStrength, kRankTableSize> rankTable_{};  // hands without a flush
+  std::array<HandStrength, 8192> flushTable_{};  // by the rank bits of the flush suit
+  std::vector<uint32_t> classKeys_;              // strength - 1 -> HandRank key, ascending
 };
 
 }  // namespace tarnwick::odds

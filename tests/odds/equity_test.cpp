@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/Cards.h"
 #include "odds/Equity.h"
+#include "odds/support/ReferenceHands.h"
 
 namespace tarnwick::odds {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -66,6 +76,125 @@ TEST(Equity, PostflopSpotsAreCountedExactly) {
       }
       EXPECT_FALSE(results.approximate);
     }
+  }
+}
+
+// With a deal count that holds every board, the spots before the flop are
+// counted exactly: the counts of every board, to the digit.
+TEST(Equity, PreflopSpotsAreCountedExactlyWithEnoughDeals) {
+  struct Case {
+    std::vector<std::string> hands;
+    std::vector<long> wins;
+    long ties, deals;
+    const char* shown;  // first seat's win " %.3f"
+  } cases[] = {
+      {{"AS AH", "KD KC"}, {1388072, 317694}, 6538, 1712304, "81.065"},
+      {{"AS KD", "QH QC"}, {730541, 975909}, 5854, 1712304, "42.664"},
+      {{"AH KH", "QS QC", "JD TD"}, {550125, 561712, 255785}, 3132, 1370754, "40.133"},
+  };
+  for (const Case& c : cases) {
+    EquityResults results;
+    EquityMessage message;
+    ASSERT_FALSE(calculateEquity(spot(c.hands, "", 10000000), results, message)) << message.text;
+    EXPECT_TRUE(results.exact);
+    EXPECT_EQ(results.deals, c.deals);
+    for (size_t seat = 0; seat < c.wins.size(); ++seat) {
+      EXPECT_FLOAT_EQ(results.win[seat], static_cast<float>(c.wins[seat] * 100.0 / c.deals))
+          << c.hands[seat];
+      EXPECT_FLOAT_EQ(results.tie[seat], static_cast<float>(c.ties * 100.0 / c.deals));
+    }
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.3f", results.win[0]);
+    EXPECT_STREQ(shown, c.shown);
+  }
+}
+
+// Exact runs against every board counted one by one with the brute-force
+// reference: spots where one suit or two can make a flush, a straight flush
+// draw, a flush made already, and from none to four cards to come.
+TEST(Equity, ExactCountsMatchEveryBoardCountedByTheReference) {
+  struct Case {
+    std::vector<std::string> hands;
+    const char* board;
+  } cases[] = {
+      {{"AH KH", "QH JH"}, "2H 7C"},
+      {{"9C 8C", "7D 7S", "AH KD"}, "6C 5D"},
+      {{"AH 2H", "KS QS"}, "TH 9S"},
+      {{"AS AD", "KH KC"}, "QS"},
+      {{"AH KH", "QS QC"}, "JH 7H 2D"},
+      {{"5H 4H", "AS AD", "KS QS"}, "3H 2H 9S 9D"},
+      {{"AH KH", "QH QC", "2S 2D"}, "JH 7H 2H 5S QD"},
+  };
+  for (const Case& c : cases) {
+    const auto boardCards = words(c.board);
+    if (kSanitized && boardCards.size() < 2) continue;  // 178,365 boards
+    std::vector<std::array<Card, 2>> holes;
+    uint64_t used = 0;
+    for (const std::string& hand : c.hands) {
+      const auto cards = words(hand);
+      holes.push_back({readCard(cards[0]), readCard(cards[1])});
+      used |= 1ull << cardIndex(holes.back()[0]) | 1ull << cardIndex(holes.back()[1]);
+    }
+    Card board[5];
+    for (size_t i = 0; i < boardCards.size(); ++i) {
+      board[i] = readCard(boardCards[i]);
+      used |= 1ull << cardIndex(board[i]);
+    }
+    std::vector<Card> deck;
+    for (int card = 0; card < 52; ++card)
+      if (!((used >> card) & 1)) deck.push_back(cardFromIndex(card));
+    const size_t seats = holes.size();
+    std::vector<long> wins(seats), ties(seats);
+    long boards = 0;
+    auto deal = [&](auto&& self, size_t filled, size_t from) -> void {
+      if (filled == 5) {
+        std::vector<uint32_t> keys;
+        for (const auto& hole : holes) {
+          const Card cards[7] = {hole[0], hole[1], board[0], board[1], board[2], board[3], board[4]};
+          keys.push_back(reference::referenceBest(cards, 7).key());
+        }
+        const uint32_t best = *std::max_element(keys.begin(), keys.end());
+        const long sharing = std::count(keys.begin(), keys.end(), best);
+        for (size_t i = 0; i < seats; ++i)
+          if (keys[i] == best) ++(sharing == 1 ? wins : ties)[i];
+        ++boards;
+        return;
+      }
+      for (size_t i = from; i < deck.size(); ++i) {
+        board[filled] = deck[i];
+        self(self, filled + 1, i + 1);
+      }
+    };
+    deal(deal, boardCards.size(), 0);
+
+    EquityResults results;
+    EquityMessage message;
+    ASSERT_FALSE(calculateEquity(spot(c.hands, c.board, 10000000), results, message))
+        << message.text;
+    EXPECT_TRUE(results.exact);
+    EXPECT_EQ(results.deals, boards) << c.board;
+    for (size_t i = 0; i < seats; ++i) {
+      EXPECT_EQ(results.win[i], static_cast<float>(wins[i] * 100.0 / boards)) << c.board << " " << i;
+      EXPECT_EQ(results.tie[i], static_cast<float>(ties[i] * 100.0 / boards)) << c.board << " " << i;
+    }
+  }
+}
+
+// Ten known hands before the flop: 100,000 random boards come within half a
+// point of the exact counts of all 201,376 boards.
+TEST(Equity, TenKnownHandsSampleCloseToTheExactCounts) {
+  const std::vector<std::string> hands = {"AS AH", "KD KC", "QH JH", "TS 9S", "8D 8C",
+                                          "7H 6H", "AD KH", "5S 5C", "QS TD", "4H 3H"};
+  EquityResults exact, sampled;
+  EquityMessage message;
+  ASSERT_FALSE(calculateEquity(spot(hands, "", 10000000), exact, message)) << message.text;
+  ASSERT_FALSE(calculateEquity(spot(hands, "", 100000), sampled, message)) << message.text;
+  EXPECT_TRUE(exact.exact);
+  EXPECT_EQ(exact.deals, 201376);
+  EXPECT_FALSE(sampled.exact);
+  for (size_t seat = 0; seat < hands.size(); ++seat) {
+    EXPECT_NEAR(sampled.win[seat], exact.win[seat], 0.5) << hands[seat];
+    EXPECT_NEAR(sampled.tie[seat], exact.tie[seat], 0.5) << hands[seat];
   }
 }
 

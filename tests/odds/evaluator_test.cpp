@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "odds/HandEvaluator.h"
+#include "odds/support/ReferenceHands.h"
 
 namespace tarnwick::odds {
 namespace {
+
+using reference::referenceBest;
+using reference::referenceFive;
+using reference::show;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -31,102 +36,6 @@ HandRank handOf(std::initializer_list<int> ranksAndCategory) {
   h.category = static_cast<int16_t>(*it++);
   for (int i = 0; it != ranksAndCategory.end(); ++it, ++i) h.ranks[i] = static_cast<int16_t>(*it);
   return h;
-}
-
-// Brute-force reference: classifies exactly five cards by grouping equal
-// ranks, and takes the best of every five-card subset of a larger hand.
-HandRank referenceFive(const Card* c) {
-  int count[15] = {};
-  bool flush = true;
-  for (int i = 0; i < 5; ++i) {
-    ++count[c[i].rank];
-    if (c[i].suit != c[0].suit) flush = false;
-  }
-  // Groups ordered by size, then rank: e.g. full house = {three, pair}.
-  // Ranks ordered by group size, then rank; one entry per group.
-  int order[5];
-  for (int i = 0; i < 5; ++i) {
-    int j = i;
-    const int r = c[i].rank;
-    for (; j > 0; --j) {
-      const int q = order[j - 1];
-      if (count[q] > count[r] || (count[q] == count[r] && q >= r)) break;
-      order[j] = q;
-    }
-    order[j] = r;
-  }
-  std::pair<int, int> groups[5];
-  int ng = 0;
-  for (int i = 0; i < 5; ++i)
-    if (i == 0 || order[i] != order[i - 1]) groups[ng++] = {count[order[i]], order[i]};
-  int top = -1;
-  if (ng == 5) {
-    if (groups[0].second - groups[4].second == 4) top = groups[0].second;
-    if (groups[0].second == 14 && groups[1].second == 5) top = 5;
-  }
-  HandRank h;
-  auto setRanks = [&](int n) {
-    for (int i = 0; i < n; ++i) h.ranks[i] = static_cast<int16_t>(groups[i].second);
-  };
-  if (top != -1 && flush) {
-    h.category = top == 14 ? kRoyalFlush : kStraightFlush;
-    h.ranks[0] = static_cast<int16_t>(top);
-  } else if (groups[0].first == 4) {
-    h.category = kFourOfAKind;
-    setRanks(2);
-  } else if (groups[0].first == 3 && groups[1].first == 2) {
-    h.category = kFullHouse;
-    setRanks(2);
-  } else if (flush) {
-    h.category = kFlush;
-    setRanks(5);
-  } else if (top != -1) {
-    h.category = kStraight;
-    h.ranks[0] = static_cast<int16_t>(top);
-  } else if (groups[0].first == 3) {
-    h.category = kThreeOfAKind;
-    setRanks(3);
-  } else if (groups[0].first == 2 && groups[1].first == 2) {
-    h.category = kTwoPair;
-    setRanks(3);
-  } else if (groups[0].first == 2) {
-    h.category = kOnePair;
-    setRanks(4);
-  } else {
-    h.category = kHighCard;
-    setRanks(5);
-  }
-  return h;
-}
-
-HandRank referenceBest(const Card* cards, int n) {
-  HandRank best;
-  uint32_t bestKey = 0;
-  static const std::vector<unsigned> masks = [] {
-    std::vector<unsigned> m;
-    for (unsigned mask = 0; mask < 128; ++mask)
-      if (__builtin_popcount(mask) == 5) m.push_back(mask);
-    return m;
-  }();
-  for (unsigned mask : masks) {
-    if (mask >> n) continue;
-    Card five[5];
-    int k = 0;
-    for (int i = 0; i < n; ++i)
-      if (mask & (1u << i)) five[k++] = cards[i];
-    const HandRank h = referenceFive(five);
-    if (best.category == -1 || h.key() > bestKey) {
-      best = h;
-      bestKey = h.key();
-    }
-  }
-  return best;
-}
-
-std::string show(const HandRank& h) {
-  std::string s = std::to_string(h.category) + ":";
-  for (int r : h.ranks) s += " " + std::to_string(r);
-  return s;
 }
 
 TEST(HandEvaluator, SevenCardHandsGiveCategoryAndRanks) {
@@ -282,6 +191,104 @@ TEST(HandEvaluator, ShowdownsCompareStrengths) {
       if (strengths[i] == best) winners.push_back(static_cast<int>(i));
     EXPECT_EQ(winners, c.winners) << c.board;
   }
+}
+
+// Every entry of the lookup tables against the brute-force reference: each
+// multiset of seven ranks, with suits dealt in turn so that no suit has five
+// cards, and each flush of five to seven ranks with low cards of other suits
+// beside it.
+TEST(HandEvaluator, EveryTableEntryMatchesTheReference) {
+  const HandEvaluator& fast = HandEvaluator::instance();
+  EXPECT_LT(fast.tableBytes(), 1u << 20);
+  auto check = [&](const Card* cards) {
+    uint8_t idx[7];
+    for (int i = 0; i < 7; ++i) idx[i] = static_cast<uint8_t>(cardIndex(cards[i]));
+    const HandRank expected = referenceBest(cards, 7);
+    const HandRank got = fast.handRank(fast.strength7(idx));
+    if (got == expected) return true;
+    std::string text;
+    for (int i = 0; i < 7; ++i) text += cardString(cards[i]) + " ";
+    ADD_FAILURE() << text << ": " << show(got) << " expected " << show(expected);
+    return false;
+  };
+
+  long multisets = 0;
+  int counts[13] = {};
+  auto next = [&](auto&& self, int rank, int left) -> bool {
+    if (rank == 13) {
+      if (left) return true;
+      ++multisets;
+      Card cards[7];
+      int n = 0;
+      for (int r = 0; r < 13; ++r)
+        for (int k = 0; k < counts[r]; ++k, ++n)
+          cards[n] = Card{static_cast<int16_t>(r + 2), static_cast<int16_t>(kSpades + n % 4)};
+      return check(cards);
+    }
+    for (int k = 0; k <= 4 && k <= left; ++k) {
+      counts[rank] = k;
+      if (!self(self, rank + 1, left - k)) return false;
+    }
+    counts[rank] = 0;
+    return true;
+  };
+  ASSERT_TRUE(next(next, 0, 7));
+  EXPECT_EQ(multisets, 49205);
+
+  int flushes = 0;
+  const Card padding[2] = {readCard("2S"), readCard("3D")};
+  for (unsigned bits = 0; bits < 8192; ++bits) {
+    const int n = __builtin_popcount(bits);
+    if (n < 5 || n > 7) continue;
+    ++flushes;
+    Card cards[7];
+    int k = 0;
+    for (int r = 0; r < 13; ++r)
+      if (bits & (1u << r)) cards[k++] = Card{static_cast<int16_t>(r + 2), kHearts};
+    for (int i = 0; k < 7; ++i) cards[k++] = padding[i];
+    ASSERT_TRUE(check(cards));
+  }
+  EXPECT_EQ(flushes, 1287 + 1716 + 1716);
+}
+
+// All 133,784,560 hands of seven cards, keys added card by card: the known
+// number of hands of each category, and 4,824 different strengths among them.
+TEST(HandEvaluator, EverySevenCardHandGivesTheKnownCategoryCounts) {
+  if (kSanitized) GTEST_SKIP() << "all seven-card hands take minutes under the sanitizers";
+  const HandEvaluator& fast = HandEvaluator::instance();
+  std::vector<int64_t> byStrength(8192, 0);
+  auto key = HandEvaluator::cardKey;
+  auto bits = HandEvaluator::cardBits;
+  for (int a = 0; a < 52; ++a) {
+    const uint64_t ka = HandEvaluator::kKeyBase + key(a), ba = bits(a);
+    for (int b = a + 1; b < 52; ++b) {
+      const uint64_t kb = ka + key(b), bb = ba + bits(b);
+      for (int c = b + 1; c < 52; ++c) {
+        const uint64_t kc = kb + key(c), bc = bb + bits(c);
+        for (int d = c + 1; d < 52; ++d) {
+          const uint64_t kd = kc + key(d), bd = bc + bits(d);
+          for (int e = d + 1; e < 52; ++e) {
+            const uint64_t ke = kd + key(e), be = bd + bits(e);
+            for (int f = e + 1; f < 52; ++f) {
+              const uint64_t kf = ke + key(f), bf = be + bits(f);
+              for (int g = f + 1; g < 52; ++g) ++byStrength[fast.strength(kf + key(g), bf + bits(g))];
+            }
+          }
+        }
+      }
+    }
+  }
+  int64_t perCategory[10] = {};
+  int classes = 0;
+  for (int s = 1; s <= fast.classCount(); ++s) {
+    perCategory[fast.handRank(static_cast<HandStrength>(s)).category] += byStrength[s];
+    classes += byStrength[s] != 0;
+  }
+  EXPECT_EQ(byStrength[0], 0);
+  const int64_t expected[10] = {23294460, 58627800, 31433400, 6461620, 6180020,
+                                4047644,  3473184,  224848,   37260,   4324};
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(perCategory[c], expected[c]) << "category " << c;
+  EXPECT_EQ(classes, 4824);
 }
 
 }  // namespace
