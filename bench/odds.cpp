@@ -86,12 +86,14 @@ void EnumerateEverySevenCardHand(benchmark::State& state) {
               const uint64_t* keys = pairKeys.data();
               const uint64_t threes = (key + 0x2222) & HandEvaluator::kFlushFlags;
               if (!threes) {
+#pragma GCC unroll 4
                 for (int i = 0; i < pairs; ++i) sum += evaluator.rankStrength(key + keys[i]);
               } else {
                 const int suit = (__builtin_ctzll(threes) - 3) / 4;
                 const uint32_t held =
                     ((b3 + HandEvaluator::cardBits(c4)) >> (16 * suit)) & 0x1fff;
                 const uint16_t* ranks = pairRanks[suit].data();
+#pragma GCC unroll 4
                 for (int i = 0; i < pairs; ++i)
                   sum += std::max(evaluator.rankStrength(key + keys[i]),
                                   evaluator.flushStrength(held | ranks[i]));

@@ -103,34 +103,6 @@ HandRank classify(const RankSets& ranks, uint32_t flushBits) {
   return hand;
 }
 
-// Strengths by made-hand key while the tables are built: open addressing
-// over the 7,462 keys, faster than searching the sorted list every time.
-class StrengthIndex {
- public:
-  explicit StrengthIndex(const std::vector<uint32_t>& sortedKeys)
-      : keys_(kSlots, kEmpty), strengths_(kSlots, 0) {
-    for (size_t i = 0; i < sortedKeys.size(); ++i) {
-      uint32_t slot = home(sortedKeys[i]);
-      while (keys_[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
-      keys_[slot] = sortedKeys[i];
-      strengths_[slot] = static_cast<HandStrength>(i + 1);
-    }
-  }
-  HandStrength operator()(uint32_t key) const {
-    for (uint32_t slot = home(key);; slot = (slot + 1) & (kSlots - 1)) {
-      if (keys_[slot] == key) return strengths_[slot];
-      if (keys_[slot] == kEmpty) return 0;
-    }
-  }
-
- private:
-  static constexpr uint32_t kSlots = 1u << 14;
-  static constexpr uint32_t kEmpty = ~0u;
-  static uint32_t home(uint32_t key) { return (key * 0x9e3779b1u) >> (32 - 14); }
-  std::vector<uint32_t> keys_;
-  std::vector<HandStrength> strengths_;
-};
-
 // Rank counts and flush bits of 5-7 distinct cards given as indices 0-51.
 HandRank classifyIndices(const uint8_t* cards, int count) {
   int counts[13] = {};
@@ -150,24 +122,25 @@ HandRank classifyIndices(const uint8_t* cards, int count) {
 }
 
 // Calls f(ranks, sum) for every multiset of `size` ranks with at most four
-// of each: its RankSets and the rank part of its cards' keys.
+// of each, taken as lists of ranks in rising order: its RankSets and the
+// rank sum of its cards' keys.
 template <typename F>
 void forEachRankMultiset(int size, F&& f) {
-  RankSets ranks;
-  auto next = [&](auto&& self, int rank, int left, uint64_t sum) -> void {
-    if (rank > 14) {
-      if (left == 0) f(ranks, static_cast<uint32_t>(sum >> handkeys::kRankShift));
+  auto next = [&](auto&& self, int left, int rank, int run, const RankSets& ranks,
+                  uint64_t sum) -> void {
+    if (left == 0) {
+      f(ranks, static_cast<uint32_t>(sum >> handkeys::kRankShift));
       return;
     }
-    const uint64_t weight = HandEvaluator::cardKey(4 * (rank - 2)) & ~0xffffull;
-    const RankSets before = ranks;
-    for (int k = 0; k <= 4 && k <= left; ++k) {
-      if (k) ranks.atLeast[k] |= 1u << (rank - 2);
-      self(self, rank + 1, left - k, sum + weight * k);
+    for (int r = rank; r <= 14; ++r) {
+      const int held = r == rank ? run + 1 : 1;
+      if (held > 4) continue;
+      RankSets more = ranks;
+      more.atLeast[held] |= 1u << (r - 2);
+      self(self, left - 1, r, held, more, sum + (HandEvaluator::cardKey(4 * (r - 2)) & ~0xffffull));
     }
-    ranks = before;
   };
-  next(next, 2, size, 0);
+  next(next, size, 2, 0, RankSets{}, 0);
 }
 
 RankSets ranksOfBits(uint32_t bits) {
@@ -239,7 +212,7 @@ HandRank evaluateHand(const Card* cards, int count) {
 // column, and each row has an offset that moves its columns to free places.
 // The offsets are found at start-up, placing the fullest rows first, each at
 // the first of a fixed sequence of pseudo-random places where all its
-// entries are free.
+// entries fit; 94% of the table's places get an entry.
 //
 // Flushes are decided by the rank bits of the flush suit, 8192 entries.
 
@@ -260,75 +233,72 @@ HandEvaluator::HandEvaluator() {
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   classKeys_ = std::move(keys);
+  // The keys sharing their top 12 bits (category and first two ranks) are a
+  // short stretch of the sorted list.
+  for (uint32_t prefix = 0, i = 0; prefix < prefixStart_.size(); ++prefix) {
+    while (i < classKeys_.size() && (classKeys_[i] >> 12) < prefix) ++i;
+    prefixStart_[prefix] = static_cast<uint16_t>(i);
+  }
 
-  const StrengthIndex strengthOfKey(classKeys_);
-
+  // The rank table: where each sum goes, then the strength of each multiset
+  // of seven ranks written where its sum goes.
   std::vector<uint32_t> sums;
-  std::vector<HandStrength> values;
   sums.reserve(49205);
-  values.reserve(49205);
+  forEachRankMultiset(7, [&](const RankSets&, uint32_t sum) { sums.push_back(sum); });
+  placeRankSums(sums);
   forEachRankMultiset(7, [&](const RankSets& ranks, uint32_t sum) {
-    sums.push_back(sum);
-    values.push_back(strengthOfKey(classify(ranks, 0).key()));
+    HandStrength& slot = rankTable_[sum + rowOffsets_[sum >> kColumnBits]];
+    if (slot) throw std::logic_error("hand evaluator: rank sums collide");
+    slot = strengthOf(classify(ranks, 0));
   });
-  buildRankTable(sums, values);
 
   for (uint32_t bits = 0; bits < 8192; ++bits)
     if (__builtin_popcount(bits) >= 5)
-      flushTable_[bits] = strengthOfKey(classify(ranksOfBits(bits), bits).key());
+      flushTable_[bits] = strengthOf(classify(ranksOfBits(bits), bits));
 }
 
-void HandEvaluator::buildRankTable(const std::vector<uint32_t>& sums,
-                                   const std::vector<HandStrength>& values) {
+void HandEvaluator::placeRankSums(std::vector<uint32_t>& sums) {
   constexpr uint32_t kColumns = 1u << kColumnBits;
-  // Entries grouped by row (a counting sort), rows listed fullest first.
-  std::vector<uint32_t> start(kRows + 1, 0);
-  for (uint32_t sum : sums) ++start[(sum >> kColumnBits) + 1];
-  uint32_t fullest = 0;
-  for (int row = 0; row < kRows; ++row) {
-    fullest = std::max(fullest, start[row + 1]);
-    start[row + 1] += start[row];
+  static_assert(kRankTableSize <= 65536, "entries are counted in 16 bits");
+  // Sorted, the sums of one row are a run; runs are placed fullest first.
+  std::sort(sums.begin(), sums.end());
+  struct Run {
+    uint16_t first;
+    uint16_t size;
+  };
+  std::vector<Run> runs;
+  runs.reserve(kRows);
+  for (size_t i = 0; i < sums.size();) {
+    size_t j = i + 1;
+    while (j < sums.size() && (sums[j] >> kColumnBits) == (sums[i] >> kColumnBits)) ++j;
+    runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j - i)});
+    i = j;
   }
-  std::vector<uint16_t> columns(sums.size());
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t sum : sums) columns[fill[sum >> kColumnBits]++] = sum & (kColumns - 1);
-  }
-  std::vector<uint32_t> bySize(fullest + 2, 0), order(kRows);
-  auto rowSize = [&](int row) { return start[row + 1] - start[row]; };
-  for (int row = 0; row < kRows; ++row) ++bySize[fullest - rowSize(row) + 1];
-  for (uint32_t i = 0; i <= fullest; ++i) bySize[i + 1] += bySize[i];
-  for (int row = 0; row < kRows; ++row) order[bySize[fullest - rowSize(row)]++] = row;
+  std::stable_sort(runs.begin(), runs.end(), [](Run a, Run b) { return a.size > b.size; });
 
-  // Every row, empty or not, keeps its columns inside the table, so any sum
-  // reads an entry of it. The places are tried in a fixed order: the table
-  // is the same on every run, and the tests see all of it.
-  std::vector<uint8_t> used(kRankTableSize);
-  std::vector<uint32_t> base(kRows, 0);
+  // Every row, placed or empty, keeps its columns inside the table, so any
+  // sum reads an entry of it. A row goes to the first of a fixed sequence of
+  // pseudo-random places where all its columns are free, so the table is the
+  // same on every run and the tests see all of it.
+  for (int row = 0; row < kRows; ++row) rowOffsets_[row] = -(row << kColumnBits);
+  std::vector<uint8_t> used(kRankTableSize, 0);
   const uint32_t places = kRankTableSize - kColumns + 1;
   uint64_t random = 0x2545f4914f6cdd1dull;
-  for (uint32_t row : order) {
-    const uint16_t* first = &columns[start[row]];
-    const uint16_t* last = &columns[start[row + 1]];
-    if (first == last) break;
+  for (const Run& run : runs) {
+    const uint32_t* first = &sums[run.first];
+    const uint32_t* last = first + run.size;
     for (int attempt = 0;; ++attempt) {
-      if (attempt == 1 << 16) throw std::logic_error("hand evaluator: the rank table is too small");
+      if (attempt == 1 << 20) throw std::logic_error("hand evaluator: the rank table is too small");
       random = random * 6364136223846793005ull + 1442695040888963407ull;
       const uint32_t at = static_cast<uint32_t>(((random >> 32) * places) >> 32);
-      const uint16_t* c = first;
-      while (c != last && !used[at + *c]) ++c;
-      if (c != last) continue;
-      for (c = first; c != last; ++c) used[at + *c] = 1;
-      base[row] = at;
+      const uint32_t* s = first;
+      while (s != last && !used[at + (*s & (kColumns - 1))]) ++s;
+      if (s != last) continue;
+      for (s = first; s != last; ++s) used[at + (*s & (kColumns - 1))] = 1;
+      const int row = static_cast<int>(*first >> kColumnBits);
+      rowOffsets_[row] = static_cast<int32_t>(at) - (row << kColumnBits);
       break;
     }
-  }
-  for (int row = 0; row < kRows; ++row)
-    rowOffsets_[row] = static_cast<int32_t>(base[row]) - (row << kColumnBits);
-  for (size_t i = 0; i < sums.size(); ++i) {
-    HandStrength& slot = rankTable_[sums[i] + rowOffsets_[sums[i] >> kColumnBits]];
-    if (slot) throw std::logic_error("hand evaluator: rank sums collide");
-    slot = values[i];
   }
 }
 
@@ -346,14 +316,18 @@ HandStrength HandEvaluator::strength(const uint8_t* cards, int count) const {
 
 HandStrength HandEvaluator::strengthOf(const HandRank& hand) const {
   const uint32_t key = hand.key();
-  const auto it = std::lower_bound(classKeys_.begin(), classKeys_.end(), key);
-  if (it == classKeys_.end() || *it != key) return 0;
+  if (key >> 24) return 0;
+  const auto begin = classKeys_.begin() + prefixStart_[key >> 12];
+  const auto end = classKeys_.begin() + prefixStart_[(key >> 12) + 1];
+  const auto it = std::lower_bound(begin, end, key);
+  if (it == end || *it != key) return 0;
   return static_cast<HandStrength>(it - classKeys_.begin() + 1);
 }
 
 size_t HandEvaluator::tableBytes() const {
-  return rowOffsets_.size() * sizeof(int32_t) + rankTable_.size() * sizeof(HandStrength) +
-         flushTable_.size() * sizeof(HandStrength) + classKeys_.size() * sizeof(uint32_t);
+  return sizeof rowOffsets_ + sizeof rankTable_ + sizeof flushTable_ +
+         classKeys_.size() * sizeof(uint32_t) + sizeof prefixStart_ + sizeof handkeys::kCardKeys +
+         sizeof handkeys::kCardBits + sizeof handkeys::kPairKeys;
 }
 
 }  // namespace tarnwick::odds

@@ -150,10 +150,12 @@ class HandEvaluator {
   }
   // Seven cards as indices 0-51.
   HandStrength strength7(const uint8_t* c) const {
-    uint16_t pair[3];
-    std::memcpy(pair, c, sizeof pair);
-    const uint64_t key = (kKeyBase + handkeys::kPairKeys[pair[0]]) +
-                         (handkeys::kPairKeys[pair[1]] + handkeys::kPairKeys[pair[2]]) +
+    uint16_t ab, cd, ef;
+    std::memcpy(&ab, c, 2);
+    std::memcpy(&cd, c + 2, 2);
+    std::memcpy(&ef, c + 4, 2);
+    const uint64_t key = (kKeyBase + handkeys::kPairKeys[ab]) +
+                         (handkeys::kPairKeys[cd] + handkeys::kPairKeys[ef]) +
                          handkeys::kCardKeys[c[6]];
     if (key & kFlushFlags) [[unlikely]]
       return flushStrength7(key, c);
@@ -162,12 +164,15 @@ class HandEvaluator {
   // 5-7 distinct cards as indices 0-51 (seven take the fast path).
   HandStrength strength(const uint8_t* cards, int count) const;
 
-  // The made hand of a strength (category and tie-break ranks).
-  HandRank handRank(HandStrength s) const { return HandRank::fromKey(classKeys_[s - 1]); }
+  // The made hand of a strength (category and tie-break ranks); no category
+  // for 0 or a number above classCount().
+  HandRank handRank(HandStrength s) const {
+    return s >= 1 && s <= classKeys_.size() ? HandRank::fromKey(classKeys_[s - 1]) : HandRank{};
+  }
   // The strength of a made hand (0 when no five cards make it).
   HandStrength strengthOf(const HandRank& hand) const;
   int classCount() const { return static_cast<int>(classKeys_.size()); }
-  // Bytes held by the lookup tables.
+  // Bytes of the lookup tables, those built at start-up and those compiled in.
   size_t tableBytes() const;
 
  private:
@@ -176,19 +181,20 @@ class HandEvaluator {
     return (static_cast<unsigned>(__builtin_ctzll(key & kFlushFlags)) - 3) * 4;
   }
   HandStrength flushStrength7(uint64_t key, const uint8_t* c) const;
-  void buildRankTable(const std::vector<uint32_t>& sums, const std::vector<HandStrength>& values);
+  void placeRankSums(std::vector<uint32_t>& sums);
 
   // Perfect hash of the 49,205 seven-card rank sums: a sum's top bits pick a
   // row, and the row's offset moves its entries to free places of one table.
   // The tables live inside the object, so their addresses need no loads.
   static constexpr int kColumnBits = 9;
   static constexpr int kRows = 1 << (23 - kColumnBits);
-  static constexpr int kRankTableSize = 52224;
+  static constexpr uint32_t kRankTableSize = 52224;
 
   std::array<int32_t, kRows> rowOffsets_{};
   std::array<HandStrength, kRankTableSize> rankTable_{};  // hands without a flush
   std::array<HandStrength, 8192> flushTable_{};  // by the rank bits of the flush suit
   std::vector<uint32_t> classKeys_;              // strength - 1 -> HandRank key, ascending
+  std::array<uint16_t, 4097> prefixStart_{};     // first class key by the key's top 12 bits
 };
 
 }  // namespace tarnwick::odds
