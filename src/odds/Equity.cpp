@@ -348,6 +348,7 @@ class Dealer {
   bool dealAnyPaired(std::vector<AnyPair>& pairs, bool dead, std::string& message);
   bool dealSuitedWildCards(std::string& message);
   void dealConstrained();
+  void keySeat(int i);
   void keySeats();
   void tally();
   void enumerate(size_t target, uint32_t start);
@@ -603,27 +604,27 @@ bool Dealer::dealSuitedWildCards(std::string& message) {
   return true;
 }
 
+void Dealer::keySeat(int i) {
+  const auto& hole = hole_[p_.liveSeats[i]];
+  seatKeys_[i] = HandEvaluator::cardKey(hole[0]) + HandEvaluator::cardKey(hole[1]);
+  seatBits_[i] = HandEvaluator::cardBits(hole[0]) + HandEvaluator::cardBits(hole[1]);
+}
+
 // Keys the live seats whose hole cards are all given, once per run.
 void Dealer::keySeats() {
   counts_ = ShowdownCounts(static_cast<int>(p_.liveSeats.size()));
   dealtSeats_.clear();
   for (size_t i = 0; i < p_.liveSeats.size(); ++i) {
     const auto& hole = hole_[p_.liveSeats[i]];
-    if (hole[0] == kNoCard || hole[1] == kNoCard) {
+    if (hole[0] == kNoCard || hole[1] == kNoCard)
       dealtSeats_.push_back(static_cast<int>(i));
-      continue;
-    }
-    seatKeys_[i] = HandEvaluator::cardKey(hole[0]) + HandEvaluator::cardKey(hole[1]);
-    seatBits_[i] = HandEvaluator::cardBits(hole[0]) + HandEvaluator::cardBits(hole[1]);
+    else
+      keySeat(static_cast<int>(i));
   }
 }
 
 void Dealer::tally() {
-  for (int i : dealtSeats_) {
-    const auto& hole = hole_[p_.liveSeats[i]];
-    seatKeys_[i] = HandEvaluator::cardKey(hole[0]) + HandEvaluator::cardKey(hole[1]);
-    seatBits_[i] = HandEvaluator::cardBits(hole[0]) + HandEvaluator::cardBits(hole[1]);
-  }
+  for (int i : dealtSeats_) keySeat(i);
   uint64_t boardKey = HandEvaluator::kKeyBase, boardBits = 0;
   for (uint8_t card : board_) {
     boardKey += HandEvaluator::cardKey(card);
@@ -871,8 +872,9 @@ bool calculate(const EquityInput& input, EquityResults& results, EquityMessage& 
   const long counted = dealer.dealsCounted();
   for (size_t i = 0; i < p.liveSeats.size(); ++i) {
     const int seat = p.liveSeats[i];
-    results.win[seat] = static_cast<float>(dealer.counts().wins(static_cast<int>(i)) * 100.0 / counted);
-    results.tie[seat] = static_cast<float>(dealer.counts().ties(static_cast<int>(i)) * 100.0 / counted);
+    const ShowdownCounts& counts = dealer.counts();
+    results.win[seat] = static_cast<float>(counts.wins(static_cast<int>(i)) * 100.0 / counted);
+    results.tie[seat] = static_cast<float>(counts.ties(static_cast<int>(i)) * 100.0 / counted);
   }
   results.exact = dealer.exact();
   results.deals = counted;

@@ -302,7 +302,7 @@ void HandEvaluator::placeRankSums(std::vector<uint32_t>& sums) {
   }
 }
 
-HandStrength HandEvaluator::flushStrength7(uint64_t key, const uint8_t* c) const {
+uint32_t HandEvaluator::flushStrength7(uint64_t key, const uint8_t* c) const {
   using handkeys::kCardBits;
   const uint64_t bits = kCardBits[c[0]] + kCardBits[c[1]] + kCardBits[c[2]] + kCardBits[c[3]] +
                         kCardBits[c[4]] + kCardBits[c[5]] + kCardBits[c[6]];

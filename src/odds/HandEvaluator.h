@@ -158,7 +158,7 @@ class HandEvaluator {
                          (handkeys::kPairKeys[cd] + handkeys::kPairKeys[ef]) +
                          handkeys::kCardKeys[c[6]];
     if (key & kFlushFlags) [[unlikely]]
-      return flushStrength7(key, c);
+      return static_cast<HandStrength>(flushStrength7(key, c));
     return rankStrength(key);
   }
   // 5-7 distinct cards as indices 0-51 (seven take the fast path).
@@ -180,7 +180,7 @@ class HandEvaluator {
   static unsigned flushShift(uint64_t key) {
     return (static_cast<unsigned>(__builtin_ctzll(key & kFlushFlags)) - 3) * 4;
   }
-  HandStrength flushStrength7(uint64_t key, const uint8_t* c) const;
+  uint32_t flushStrength7(uint64_t key, const uint8_t* c) const;
   void placeRankSums(std::vector<uint32_t>& sums);
 
   // Perfect hash of the 49,205 seven-card rank sums: a sum's top bits pick a

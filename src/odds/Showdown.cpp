@@ -53,7 +53,9 @@ std::vector<RankChoice> rankChoices(const int* available, int size) {
   return out;
 }
 
-uint32_t suitRanks(uint64_t bits, int suit) { return static_cast<uint32_t>(bits >> (16 * suit)) & 0x1fff; }
+uint32_t suitRanks(uint64_t bits, int suit) {
+  return static_cast<uint32_t>(bits >> (16 * suit)) & 0x1fff;
+}
 
 class BoardCounter {
  public:

@@ -33,9 +33,7 @@ class ShowdownCounts {
   void add(const HandStrength* strengths, int64_t weight) {
     add(strengths, *std::max_element(strengths, strengths + seats_), weight);
   }
-  int64_t wins(int seat) const {
-    return byBest_[size_t{1} << seat];
-  }
+  int64_t wins(int seat) const { return byBest_[size_t{1} << seat]; }
   int64_t ties(int seat) const {
     int64_t n = 0;
     for (size_t set = 0; set < byBest_.size(); ++set)

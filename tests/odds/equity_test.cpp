@@ -150,7 +150,8 @@ TEST(Equity, ExactCountsMatchEveryBoardCountedByTheReference) {
       if (filled == 5) {
         std::vector<uint32_t> keys;
         for (const auto& hole : holes) {
-          const Card cards[7] = {hole[0], hole[1], board[0], board[1], board[2], board[3], board[4]};
+          const Card cards[7] = {hole[0],  hole[1],  board[0], board[1],
+                                 board[2], board[3], board[4]};
           keys.push_back(reference::referenceBest(cards, 7).key());
         }
         const uint32_t best = *std::max_element(keys.begin(), keys.end());
@@ -174,8 +175,8 @@ TEST(Equity, ExactCountsMatchEveryBoardCountedByTheReference) {
     EXPECT_TRUE(results.exact);
     EXPECT_EQ(results.deals, boards) << c.board;
     for (size_t i = 0; i < seats; ++i) {
-      EXPECT_EQ(results.win[i], static_cast<float>(wins[i] * 100.0 / boards)) << c.board << " " << i;
-      EXPECT_EQ(results.tie[i], static_cast<float>(ties[i] * 100.0 / boards)) << c.board << " " << i;
+      EXPECT_EQ(results.win[i], static_cast<float>(wins[i] * 100.0 / boards)) << c.board << i;
+      EXPECT_EQ(results.tie[i], static_cast<float>(ties[i] * 100.0 / boards)) << c.board << i;
     }
   }
 }

@@ -271,7 +271,8 @@ TEST(HandEvaluator, EverySevenCardHandGivesTheKnownCategoryCounts) {
             const uint64_t ke = kd + key(e), be = bd + bits(e);
             for (int f = e + 1; f < 52; ++f) {
               const uint64_t kf = ke + key(f), bf = be + bits(f);
-              for (int g = f + 1; g < 52; ++g) ++byStrength[fast.strength(kf + key(g), bf + bits(g))];
+              for (int g = f + 1; g < 52; ++g)
+                ++byStrength[fast.strength(kf + key(g), bf + bits(g))];
             }
           }
         }
