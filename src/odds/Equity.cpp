@@ -631,10 +631,9 @@ void Dealer::tally() {
     boardBits += HandEvaluator::cardBits(card);
   }
   const int live = static_cast<int>(p_.liveSeats.size());
-  HandStrength strengths[kMaxSeats];
-  const HandStrength best = strengthsOnBoard(HandEvaluator::instance(), boardKey, boardBits,
-                                             seatKeys_.data(), seatBits_.data(), live, strengths);
-  counts_.add(strengths, best, 1);
+  counts_.add(bestSeatsOnBoard(HandEvaluator::instance(), boardKey, boardBits, seatKeys_.data(),
+                               seatBits_.data(), live),
+              1);
 }
 
 // The deals when only board cards are unknown: each draws the missing board
@@ -649,7 +648,6 @@ void Dealer::dealBoards() {
   const HandEvaluator& evaluator = HandEvaluator::instance();
   const int live = static_cast<int>(p_.liveSeats.size());
   const size_t unknown = full_.size();
-  HandStrength strengths[kMaxSeats];
   Random random = random_;  // a local copy stays in registers
   for (int deal = 0; deal < deals_; ++deal) {
     uint64_t key = knownKey, bits = knownBits;
@@ -662,9 +660,8 @@ void Dealer::dealBoards() {
       key += HandEvaluator::cardKey(card);
       bits += HandEvaluator::cardBits(card);
     }
-    const HandStrength best =
-        strengthsOnBoard(evaluator, key, bits, seatKeys_.data(), seatBits_.data(), live, strengths);
-    counts_.add(strengths, best, 1);
+    counts_.add(bestSeatsOnBoard(evaluator, key, bits, seatKeys_.data(), seatBits_.data(), live),
+                1);
   }
   random_ = random;
 }

@@ -23,15 +23,14 @@ class ShowdownCounts {
  public:
   explicit ShowdownCounts(int seats = 0) : seats_(seats), byBest_(size_t{1} << seats, 0) {}
 
-  // Adds `weight` deals (negative: takes them back) with these strengths,
-  // `best` the largest of them.
-  void add(const HandStrength* strengths, HandStrength best, int64_t weight) {
+  // Adds `weight` deals (negative: takes them back) won by the set of seats
+  // `winners`, or with these strengths.
+  void add(uint32_t winners, int64_t weight) { byBest_[winners] += weight; }
+  void add(const HandStrength* strengths, int64_t weight) {
+    const HandStrength best = *std::max_element(strengths, strengths + seats_);
     uint32_t winners = 0;
     for (int i = seats_ - 1; i >= 0; --i) winners = 2 * winners + (strengths[i] == best);
-    byBest_[winners] += weight;
-  }
-  void add(const HandStrength* strengths, int64_t weight) {
-    add(strengths, *std::max_element(strengths, strengths + seats_), weight);
+    add(winners, weight);
   }
   int64_t wins(int seat) const { return byBest_[size_t{1} << seat]; }
   int64_t ties(int seat) const {
@@ -46,34 +45,38 @@ class ShowdownCounts {
   std::vector<int64_t> byBest_;
 };
 
-// The seats' strengths on a complete board of five cards: boardKey is
-// HandEvaluator::kKeyBase plus the board cards' keys, boardBits their bits;
-// seat i adds seatKeys[i] and seatBits[i], the keys and bits of its two hole
-// cards. Returns the best of the strengths.
-inline HandStrength strengthsOnBoard(const HandEvaluator& evaluator, uint64_t boardKey,
-                                     uint64_t boardBits, const uint64_t* seatKeys,
-                                     const uint64_t* seatBits, int seats, HandStrength* out) {
+// The seats holding the best hand on a complete board of five cards, as a
+// set (bit i for seat i): boardKey is HandEvaluator::kKeyBase plus the board
+// cards' keys, boardBits their bits; seat i adds seatKeys[i] and
+// seatBits[i], the keys and bits of its two hole cards.
+inline uint32_t bestSeatsOnBoard(const HandEvaluator& evaluator, uint64_t boardKey,
+                                 uint64_t boardBits, const uint64_t* seatKeys,
+                                 const uint64_t* seatBits, int seats) {
+  HandStrength strengths[kMaxSeats];
+  HandStrength best = 0;
   // Two hole cards make a flush only in a suit of three or more board cards,
   // and five cards hold at most one such suit: without one nobody has a
   // flush, with one its rank bits decide every seat's flush.
   const uint64_t threes = (boardKey + 0x2222) & HandEvaluator::kFlushFlags;
-  HandStrength best = 0;
   if (!threes) {
     for (int i = 0; i < seats; ++i) {
-      out[i] = evaluator.rankStrength(boardKey + seatKeys[i]);
-      best = std::max(best, out[i]);
+      strengths[i] = evaluator.rankStrength(boardKey + seatKeys[i]);
+      best = std::max(best, strengths[i]);
     }
-    return best;
+  } else {
+    const unsigned shift = (static_cast<unsigned>(__builtin_ctzll(threes)) - 3) * 4;
+    for (int i = 0; i < seats; ++i) {
+      const HandStrength ranks = evaluator.rankStrength(boardKey + seatKeys[i]);
+      const HandStrength flush =
+          evaluator.flushStrength(static_cast<uint32_t>((boardBits + seatBits[i]) >> shift));
+      strengths[i] = std::max(ranks, flush);
+      best = std::max(best, strengths[i]);
+    }
   }
-  const unsigned shift = (static_cast<unsigned>(__builtin_ctzll(threes)) - 3) * 4;
-  for (int i = 0; i < seats; ++i) {
-    const HandStrength ranks = evaluator.rankStrength(boardKey + seatKeys[i]);
-    const HandStrength flush =
-        evaluator.flushStrength(static_cast<uint32_t>((boardBits + seatBits[i]) >> shift));
-    out[i] = std::max(ranks, flush);
-    best = std::max(best, out[i]);
-  }
-  return best;
+  // A second pass without branches: who wins is no pattern a predictor learns.
+  uint32_t winners = 0;
+  for (int i = seats - 1; i >= 0; --i) winners = 2 * winners + (strengths[i] == best);
+  return winners;
 }
 
 // Every way to complete the board, counted exactly, for seats whose two hole
