@@ -103,7 +103,7 @@ HandRank classify(const RankSets& ranks, uint32_t flushBits) {
   return hand;
 }
 
-// Rank counts and flush bits of 5-7 distinct cards given as indices 0-51.
+// The made hand of 5-7 distinct cards given as indices 0-51.
 HandRank classifyIndices(const uint8_t* cards, int count) {
   int counts[13] = {};
   uint32_t suitBits[4] = {};
@@ -137,7 +137,8 @@ void forEachRankMultiset(int size, F&& f) {
       if (held > 4) continue;
       RankSets more = ranks;
       more.atLeast[held] |= 1u << (r - 2);
-      self(self, left - 1, r, held, more, sum + (HandEvaluator::cardKey(4 * (r - 2)) & ~0xffffull));
+      const uint64_t weight = HandEvaluator::cardKey(4 * (r - 2)) & ~0xffffull;
+      self(self, left - 1, r, held, more, sum + weight);
     }
   };
   next(next, size, 2, 0, RankSets{}, 0);
