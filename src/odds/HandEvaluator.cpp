@@ -248,14 +248,14 @@ HandEvaluator::HandEvaluator() {
   forEachRankMultiset(7, [&](const RankSets&, uint32_t sum) { sums.push_back(sum); });
   placeRankSums(sums);
   forEachRankMultiset(7, [&](const RankSets& ranks, uint32_t sum) {
-    HandStrength& slot = rankTable_[sum + rowOffsets_[sum >> kColumnBits]];
+    HandStrength& slot = strengths_[sum + rowOffsets_[sum >> kColumnBits]];
     if (slot) throw std::logic_error("hand evaluator: rank sums collide");
     slot = strengthOf(classify(ranks, 0));
   });
 
   for (uint32_t bits = 0; bits < 8192; ++bits)
     if (__builtin_popcount(bits) >= 5)
-      flushTable_[bits] = strengthOf(classify(ranksOfBits(bits), bits));
+      strengths_[flushPlace(bits)] = strengthOf(classify(ranksOfBits(bits), bits));
 }
 
 void HandEvaluator::placeRankSums(std::vector<uint32_t>& sums) {
@@ -303,13 +303,6 @@ void HandEvaluator::placeRankSums(std::vector<uint32_t>& sums) {
   }
 }
 
-uint32_t HandEvaluator::flushStrength7(uint64_t key, const uint8_t* c) const {
-  using handkeys::kCardBits;
-  const uint64_t bits = kCardBits[c[0]] + kCardBits[c[1]] + kCardBits[c[2]] + kCardBits[c[3]] +
-                        kCardBits[c[4]] + kCardBits[c[5]] + kCardBits[c[6]];
-  return flushStrength(static_cast<uint32_t>(bits >> flushShift(key)));
-}
-
 HandStrength HandEvaluator::strength(const uint8_t* cards, int count) const {
   if (count >= 7) return strength7(cards);
   return strengthOf(classifyIndices(cards, count));
@@ -326,7 +319,7 @@ HandStrength HandEvaluator::strengthOf(const HandRank& hand) const {
 }
 
 size_t HandEvaluator::tableBytes() const {
-  return sizeof rowOffsets_ + sizeof rankTable_ + sizeof flushTable_ +
+  return sizeof rowOffsets_ + sizeof strengths_ +
          classKeys_.size() * sizeof(uint32_t) + sizeof prefixStart_ + sizeof handkeys::kCardKeys +
          sizeof handkeys::kCardBits + sizeof handkeys::kPairKeys;
 }

@@ -134,31 +134,35 @@ class HandEvaluator {
 
   // The best hand of seven cards ignoring suits, from key = kKeyBase (or 0)
   // plus the seven cards' keys; only the rank sum is read.
-  HandStrength rankStrength(uint64_t key) const {
-    const uint32_t sum = static_cast<uint32_t>(key >> handkeys::kRankShift);
-    return rankTable_[sum + rowOffsets_[sum >> kColumnBits]];
-  }
+  HandStrength rankStrength(uint64_t key) const { return strengths_[rankPlace(key)]; }
   // A flush of the ranks in `rankBits` (bit r - 2 for rank r); 0 when fewer
   // than five ranks, so max(rankStrength, flushStrength(...)) is the hand
   // whenever the mask holds every card of the only suit that can flush.
-  HandStrength flushStrength(uint32_t rankBits) const { return flushTable_[rankBits & 0x1fff]; }
+  HandStrength flushStrength(uint32_t rankBits) const { return strengths_[flushPlace(rankBits)]; }
   // Seven cards: key = kKeyBase + their keys, bits = their bits.
   HandStrength strength(uint64_t key, uint64_t bits) const {
     if (key & kFlushFlags) [[unlikely]]
       return flushStrength(static_cast<uint32_t>(bits >> flushShift(key)));
     return rankStrength(key);
   }
-  // Seven cards as indices 0-51.
+  // Seven cards as indices 0-51, read in pairs. The flush, in 3% of random
+  // hands, is worked out right here: a call would cost the common case
+  // registers.
   HandStrength strength7(const uint8_t* c) const {
+    using handkeys::kCardBits;
+    using handkeys::kPairKeys;
     uint16_t ab, cd, ef;
     std::memcpy(&ab, c, 2);
     std::memcpy(&cd, c + 2, 2);
     std::memcpy(&ef, c + 4, 2);
-    const uint64_t key = (kKeyBase + handkeys::kPairKeys[ab]) +
-                         (handkeys::kPairKeys[cd] + handkeys::kPairKeys[ef]) +
+    const uint64_t key = (kKeyBase + kPairKeys[ab]) + (kPairKeys[cd] + kPairKeys[ef]) +
                          handkeys::kCardKeys[c[6]];
-    if (key & kFlushFlags) [[unlikely]]
-      return static_cast<HandStrength>(flushStrength7(key, c));
+    if (key & kFlushFlags) [[unlikely]] {
+      const uint64_t bits = (kCardBits[c[0]] + kCardBits[c[1]] + kCardBits[c[2]]) +
+                            (kCardBits[c[3]] + kCardBits[c[4]]) +
+                            (kCardBits[c[5]] + kCardBits[c[6]]);
+      return flushStrength(static_cast<uint32_t>(bits >> flushShift(key)));
+    }
     return rankStrength(key);
   }
   // 5-7 distinct cards as indices 0-51 (seven take the fast path).
@@ -180,19 +184,24 @@ class HandEvaluator {
   static unsigned flushShift(uint64_t key) {
     return (static_cast<unsigned>(__builtin_ctzll(key & kFlushFlags)) - 3) * 4;
   }
-  uint32_t flushStrength7(uint64_t key, const uint8_t* c) const;
   void placeRankSums(std::vector<uint32_t>& sums);
+  uint32_t rankPlace(uint64_t key) const {
+    const uint32_t sum = static_cast<uint32_t>(key >> handkeys::kRankShift);
+    return sum + rowOffsets_[sum >> kColumnBits];
+  }
+  static uint32_t flushPlace(uint32_t rankBits) { return kRankTableSize + (rankBits & 0x1fff); }
 
   // Perfect hash of the 49,205 seven-card rank sums: a sum's top bits pick a
-  // row, and the row's offset moves its entries to free places of one table.
-  // The tables live inside the object, so their addresses need no loads.
+  // row, and the row's offset moves its entries to free places of the rank
+  // part of one table; the flushes follow it. The tables live inside the
+  // object, so their addresses need no loads.
   static constexpr int kColumnBits = 9;
   static constexpr int kRows = 1 << (23 - kColumnBits);
   static constexpr uint32_t kRankTableSize = 52224;
 
   std::array<int32_t, kRows> rowOffsets_{};
-  std::array<HandStrength, kRankTableSize> rankTable_{};  // hands without a flush
-  std::array<HandStrength, 8192> flushTable_{};  // by the rank bits of the flush suit
+  // Hands without a flush by rank sum, then flushes by the flush suit's bits.
+  std::array<HandStrength, kRankTableSize + 8192> strengths_{};
   std::vector<uint32_t> classKeys_;              // strength - 1 -> HandRank key, ascending
   std::array<uint16_t, 4097> prefixStart_{};     // first class key by the key's top 12 bits
 };
