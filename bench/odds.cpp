@@ -1,7 +1,9 @@
 // Speed of the hand evaluator and of the equity calculator.
 //   bench_odds                                   all figures
-//   bench_odds --benchmark_repetitions=5         best of five: read the *_max
-//                                                rates and the *_min times
+//   bench_odds --benchmark_repetitions=5         best of five, for a shared
+//                                                machine: the *_min rows hold
+//                                                the shortest times, the *_max
+//                                                rows the highest rates
 // EvaluateRandomSevenCardHands reports evaluations per second on one core;
 // EnumerateEverySevenCardHand the time to evaluate all 133,784,560 hands of
 // seven cards; ExactEquity one exact run over every board; EquityPreflop one
@@ -20,6 +22,16 @@
 using namespace tarnwick::odds;
 
 namespace {
+
+// Adds the best of the repetitions to their mean, median and spread.
+void bestOfRuns(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+  });
+}
 
 std::vector<uint8_t> randomSevenCardHands(size_t count) {
   std::mt19937_64 rng(7);
@@ -44,7 +56,7 @@ void EvaluateRandomSevenCardHands(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
-BENCHMARK(EvaluateRandomSevenCardHands)->Unit(benchmark::kMillisecond);
+BENCHMARK(EvaluateRandomSevenCardHands)->Apply(bestOfRuns)->Unit(benchmark::kMillisecond);
 
 // Every hand of seven cards once, keys adding up card by card: five cards in
 // nested loops, then every pair of higher cards from a list of pairs ordered
@@ -84,6 +96,7 @@ void EnumerateEverySevenCardHand(benchmark::State& state) {
               const uint64_t key = k3 + HandEvaluator::cardKey(c4);
               const int pairs = pairsFrom[c4 + 1];
               const uint64_t* keys = pairKeys.data();
+              // Suits with three of the five cards (key nibbles hold 3 + cards).
               const uint64_t threes = (key + 0x2222) & HandEvaluator::kFlushFlags;
               if (!threes) {
 #pragma GCC unroll 4
@@ -109,7 +122,7 @@ void EnumerateEverySevenCardHand(benchmark::State& state) {
   if (hands != 133784560) state.SkipWithError("not every hand was evaluated");
   state.SetItemsProcessed(state.iterations() * hands);
 }
-BENCHMARK(EnumerateEverySevenCardHand)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnumerateEverySevenCardHand)->Apply(bestOfRuns)->Unit(benchmark::kMillisecond);
 
 EquityInput knownHands(int seats, int dealCount) {
   static const char* const kHands[kMaxSeats][2] = {
@@ -141,7 +154,12 @@ void ExactEquity(benchmark::State& state) {
   if (!results.exact) state.SkipWithError("the run was not exact");
   state.counters["boards"] = static_cast<double>(results.deals);
 }
-BENCHMARK(ExactEquity)->ArgName("seats")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactEquity)
+    ->ArgName("seats")
+    ->Arg(2)
+    ->Arg(3)
+    ->Apply(bestOfRuns)
+    ->Unit(benchmark::kMillisecond);
 
 // One equity run of `deals` deals before the flop: every seat's two cards
 // known (seats from the list above), or the first seat known and the others
@@ -166,6 +184,7 @@ BENCHMARK(EquityPreflop)
     ->Args({10, 10000, 0})
     ->Args({10, 100000, 0})
     ->Args({10, 100000, 1})
+    ->Apply(bestOfRuns)
     ->Unit(benchmark::kMillisecond);
 
 // The evaluator's tables as built at start-up: time and bytes.
@@ -178,7 +197,7 @@ void BuildTables(benchmark::State& state) {
   }
   state.counters["table_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BuildTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildTables)->Apply(bestOfRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -146,8 +146,8 @@ class HandEvaluator {
     return rankStrength(key);
   }
   // Seven cards as indices 0-51, read in pairs. The flush, in 3% of random
-  // hands, is worked out right here: a call would cost the common case
-  // registers.
+  // hands, is worked out inline: calling a function for it made the common
+  // path keep its values in memory across the call.
   HandStrength strength7(const uint8_t* c) const {
     using handkeys::kCardBits;
     using handkeys::kPairKeys;

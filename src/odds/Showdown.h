@@ -56,7 +56,9 @@ inline uint32_t bestSeatsOnBoard(const HandEvaluator& evaluator, uint64_t boardK
   HandStrength best = 0;
   // Two hole cards make a flush only in a suit of three or more board cards,
   // and five cards hold at most one such suit: without one nobody has a
-  // flush, with one its rank bits decide every seat's flush.
+  // flush, with one its rank bits decide every seat's flush. (A suit's
+  // nibble of the board key is 3 plus its cards; adding 2 sets bit 3 from
+  // three cards on.)
   const uint64_t threes = (boardKey + 0x2222) & HandEvaluator::kFlushFlags;
   if (!threes) {
     for (int i = 0; i < seats; ++i) {
