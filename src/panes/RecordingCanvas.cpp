@@ -1,0 +1,110 @@
+#include "panes/RecordingCanvas.h"
+
+namespace tarnwick::panes {
+
+void RecordingCanvas::clear() {
+  Shape s;
+  s.kind = Shape::Kind::Clear;
+  s.rect = {0, 0, width_, height_};
+  shapes_.push_back(std::move(s));
+}
+
+void RecordingCanvas::fillRect(const RectF& r, Rgba colour) {
+  Shape s;
+  s.kind = Shape::Kind::Fill;
+  s.rect = r;
+  s.colour = colour;
+  shapes_.push_back(std::move(s));
+}
+
+void RecordingCanvas::frameRect(const RectF& r, Rgba colour) {
+  Shape s;
+  s.kind = Shape::Kind::Frame;
+  s.rect = r;
+  s.colour = colour;
+  shapes_.push_back(std::move(s));
+}
+
+void RecordingCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
+  Shape s;
+  s.kind = Shape::Kind::Gradient;
+  s.rect = r;
+  s.colour = top;
+  s.colour2 = bottom;
+  shapes_.push_back(std::move(s));
+}
+
+void RecordingCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
+  Shape s;
+  s.kind = Shape::Kind::Path;
+  s.points = points;
+  s.pen = pen;
+  s.colour = pen.colour;
+  s.closed = closed;
+  shapes_.push_back(std::move(s));
+}
+
+double RecordingCanvas::modelWidth(std::string_view text, double size) {
+  int chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return 0.6 * size * chars;
+}
+
+double RecordingCanvas::textWidth(std::string_view text, double size) const {
+  return measure_ ? measure_(text, size) : modelWidth(text, size);
+}
+
+void RecordingCanvas::drawText(std::string_view text, double x, double y, double size,
+                               Rgba colour) {
+  Shape s;
+  s.kind = Shape::Kind::Text;
+  s.text = std::string(text);
+  s.at = {x, y};
+  s.size = size;
+  s.colour = colour;
+  shapes_.push_back(std::move(s));
+}
+
+void RecordingCanvas::drawTextTurned(std::string_view text, PointF pivot, double along,
+                                     double across, double size, Rgba colour) {
+  Shape s;
+  s.kind = Shape::Kind::TurnedText;
+  s.text = std::string(text);
+  s.at = pivot;
+  s.along = along;
+  s.across = across;
+  s.size = size;
+  s.colour = colour;
+  shapes_.push_back(std::move(s));
+}
+
+std::vector<const Shape*> RecordingCanvas::ofKind(Shape::Kind kind) const {
+  std::vector<const Shape*> out;
+  for (const Shape& s : shapes_)
+    if (s.kind == kind) out.push_back(&s);
+  return out;
+}
+
+std::vector<std::string> RecordingCanvas::texts() const {
+  std::vector<std::string> out;
+  for (const Shape& s : shapes_)
+    if (s.kind == Shape::Kind::Text || s.kind == Shape::Kind::TurnedText) out.push_back(s.text);
+  return out;
+}
+
+const Shape* RecordingCanvas::findText(std::string_view text) const {
+  for (const Shape& s : shapes_)
+    if ((s.kind == Shape::Kind::Text || s.kind == Shape::Kind::TurnedText) && s.text == text)
+      return &s;
+  return nullptr;
+}
+
+std::vector<RectF> RecordingCanvas::fillsOf(Rgba colour) const {
+  std::vector<RectF> out;
+  for (const Shape& s : shapes_)
+    if (s.kind == Shape::Kind::Fill && s.colour == colour) out.push_back(s.rect);
+  return out;
+}
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,73 @@
+#pragma once
+
+// The recording twin of the drawing canvas: it keeps every call as a shape
+// (filled or framed rectangle, gradient, path, text), in order, so that the
+// tests of the chart code check the rectangles, colours and texts drawn.
+// Text widths follow a fixed model (0.6 of the size per character) unless
+// the test gives its own measure.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panes/Canvas.h"
+
+namespace tarnwick::panes {
+
+struct Shape {
+  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText };
+  Kind kind = Kind::Fill;
+  RectF rect;           // Fill, Frame, Gradient
+  Rgba colour;          // Fill, Frame, Path (the pen's), Text, TurnedText; Gradient: top
+  Rgba colour2;         // Gradient: bottom
+  std::vector<PointF> points;  // Path
+  Pen pen;              // Path
+  bool closed = false;  // Path
+  std::string text;     // Text, TurnedText
+  PointF at;            // Text: (x, y); TurnedText: the pivot
+  double along = 0, across = 0;  // TurnedText
+  double size = 0;      // Text, TurnedText
+};
+
+class RecordingCanvas : public Canvas {
+ public:
+  using Measure = std::function<double(std::string_view, double)>;
+
+  RecordingCanvas(double width, double height, Measure measure = {})
+      : width_(width), height_(height), measure_(std::move(measure)) {}
+
+  double width() const override { return width_; }
+  double height() const override { return height_; }
+  void clear() override;
+  void fillRect(const RectF& r, Rgba colour) override;
+  void frameRect(const RectF& r, Rgba colour) override;
+  void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
+  void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
+  double textWidth(std::string_view text, double size) const override;
+  void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
+  void drawTextTurned(std::string_view text, PointF pivot, double along, double across,
+                      double size, Rgba colour) override;
+
+  const std::vector<Shape>& shapes() const { return shapes_; }
+  void reset() { shapes_.clear(); }
+
+  // Look-ups for tests.
+  std::vector<const Shape*> ofKind(Shape::Kind kind) const;
+  // The texts drawn (level and turned), in order.
+  std::vector<std::string> texts() const;
+  // The first text shape with this text; nullptr when none.
+  const Shape* findText(std::string_view text) const;
+  // The fills of a colour, in order.
+  std::vector<RectF> fillsOf(Rgba colour) const;
+
+  // The fixed width model: 0.6 of the size per character (UTF-8 code point).
+  static double modelWidth(std::string_view text, double size);
+
+ private:
+  double width_, height_;
+  Measure measure_;
+  std::vector<Shape> shapes_;
+};
+
+}  // namespace tarnwick::panes
