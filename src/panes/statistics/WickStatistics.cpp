@@ -202,8 +202,12 @@ void WickStatistics::generateStatisticsDataForCurrentSession(Run& run) {
 
   const int cls = statistics::classIndex(s.playersleft);
   const int pos = positionIndexForCode(s.position);
-  const bool showdownRows = s.on(StatisticId::SDP) || s.on(StatisticId::SWP) ||
-                            s.on(StatisticId::SSP);
+  // The showdown rows hold the showdowns and the hands that reached the
+  // showdown (the last entry of the streets seen, which every per-street
+  // statistic keeps beside its bars).
+  bool showdownRows = s.on(StatisticId::SDP) || s.on(StatisticId::SWP);
+  for (int id : s.statisticIds)
+    showdownRows = showdownRows || (isStatistic(id) && statisticDef(statisticIdFromInt(id)).needsStreetsSeen);
   int sessionsRead = 0;
   bool abandoned = run.startOver();
   if (!abandoned) {
@@ -370,6 +374,8 @@ void WickStatistics::generateStatisticsDataOverInterval(Run& run) {
         b.thp = source_.query(Kind::SSP, pos, *name, 1, sessions, hands);
       }
     }
+    // The streets seen start from the hands played, as in a session's bars.
+    if (streetsSeen) b[Counts::SSP][0] = b.thp;
   }
 
   layoutBars(r.groupwidth, s.playercount(), r.groupgap, r.barwidth);
