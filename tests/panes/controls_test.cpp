@@ -128,8 +128,8 @@ TEST(PlayerSlots, ASessionChoiceKeepsChosenPlayersAndPutsTheHeroInSlotOne) {
 TEST(PlayerSlots, OpenMenusOfferTheFreePlayersAndNoPlayerClearsASlot) {
   PlayerSlots slots;
   int changes = 0, recalculations = 0;
-  slots.onSlotsChanged = [&] { ++changes; };
-  slots.onRecalculate = [&] { ++recalculations; };
+  slots.slotsChanged.add([&] { ++changes; });
+  slots.recalculate.add([&] { ++recalculations; });
   slots.initializePlayerPopups({"Anna", "Bert"});
   slots.popupmenuselection(1, 1, 0);
   // Slot 2's menu: "(no player)" enabled, Anna disabled.

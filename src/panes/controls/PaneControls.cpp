@@ -44,9 +44,7 @@ PaneControls::PaneControls(PaneControlTargets& targets) : targets_(targets) {
   streetWon_ = makeSegments(6, 0, true);
 }
 
-void PaneControls::changed() {
-  if (onChanged) onChanged();
-}
+void PaneControls::notifyChanged() { changed.notify(); }
 
 void PaneControls::startUp() {
   for (std::size_t i = 0; i < pos_.size(); ++i) {
@@ -68,7 +66,7 @@ void PaneControls::startUp() {
   targets_.setPlayersLeft(ControlPane::Analysis, 0);
   initializeGameTypePopUps();
   for (GamePopup& g : game_) g.popupEnabled = false;
-  changed();
+  notifyChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -118,7 +116,7 @@ void PaneControls::playercount(ControlPane sender, int c) {
   targets_.setPlayersLeft(ControlPane::Statistics, c);
   targets_.setPlayersLeft(ControlPane::Analysis, c);
   targets_.redrawAnalysisYAxis();
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::playerposition(ControlPane pane, int segment) {
@@ -137,7 +135,7 @@ void PaneControls::playerposition(ControlPane pane, int segment) {
     select(p.range, -1);
     targets_.setPosition(pane, code);
   }
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::playerrange(ControlPane pane, int segment) {
@@ -162,7 +160,7 @@ void PaneControls::playerrange(ControlPane pane, int segment) {
     select(p.position, -1);
     targets_.setPosition(pane, code);
   }
-  changed();
+  notifyChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +173,7 @@ void PaneControls::initializeGameTypePopUps() {
   }
   gameType_ = 0;
   moneyType_ = 0;
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::prepareGameTypeMenu() {
@@ -184,7 +182,7 @@ void PaneControls::prepareGameTypeMenu() {
     g.enabled[1] = gameTypeCounts_[0] >= 1;
     g.enabled[2] = gameTypeCounts_[1] >= 1;
   }
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::statisticspopupgameselection(int item) { gameSelection(0, item); }
@@ -195,7 +193,7 @@ void PaneControls::gameSelection(std::size_t sender, int item) {
   GamePopup& other = game_[1 - sender];
   game_[sender].selected = item;
   if (other.selected == item) {
-    changed();
+    notifyChanged();
     return;
   }
   other.selected = item;
@@ -217,7 +215,7 @@ void PaneControls::gameSelection(std::size_t sender, int item) {
   updatePrevNext();
   targets_.setGameType(ControlPane::Statistics, gameType_, 0);
   targets_.setGameType(ControlPane::Analysis, gameType_, 0);
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::setCurrentGameType(int sessionTypeCode) {
@@ -228,12 +226,12 @@ void PaneControls::setCurrentGameType(int sessionTypeCode) {
   gameType_ = 0;
   moneyType_ = 0;
   for (GamePopup& g : game_) g.selected = 0;
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::sessiontocareer(int intervalType) {
   for (GamePopup& g : game_) g.popupEnabled = intervalType != 0;
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::updatePrevNext() {
@@ -272,12 +270,12 @@ void PaneControls::enablePlayerCountButtons() {
   }
   if ((globalPlayersLeft_ == 3 && pc != 2) || (globalPlayersLeft_ == 2 && !(pc >= 3 && pc <= 6)))
     resetClassToAll();
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::enableAllPlayerCountButtons() {
   for (Segments& t : table_) enableAll(t, true);
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::enablePositionButtonsDependingOnSeatCount(int n) {
@@ -290,7 +288,7 @@ void PaneControls::enablePositionButtonsDependingOnSeatCount(int n) {
     select(p.position, p.positionCell);
     select(p.range, p.rangeCell);
   }
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::setGraphWonLostCells(int wonLostCell, int streetWonCell) {
@@ -324,7 +322,7 @@ void PaneControls::enableGraphButtonsDependingOnSeatCount(int n) {
     }
     if (p.rangeCell != -2) enable(p.range, 1, n == 0 || n > 2);
   }
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::enableSessionStreetButtons(int s) {
@@ -335,7 +333,7 @@ void PaneControls::enableSessionStreetButtons(int s) {
   enable(streetWon_, 3, s >= 2);
   enable(streetWon_, 4, s >= 3);
   enable(streetWon_, 5, s == 99);
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::setNoSessionsFoundMode() {
@@ -349,13 +347,13 @@ void PaneControls::setNoSessionsFoundMode() {
     select(p.range, 0);
     enableAll(p.range, true);
   }
-  changed();
+  notifyChanged();
 }
 
 void PaneControls::initStatisticsAndAnalysisPanes() {
   updatePrevNext();
   initializeGameTypePopUps();
-  changed();
+  notifyChanged();
 }
 
 }  // namespace tarnwick::panes

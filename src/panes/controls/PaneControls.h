@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "panes/controls/Observers.h"
+
 namespace tarnwick::panes {
 
 enum class ControlPane { Graph = 0, Statistics = 1, Analysis = 2 };
@@ -131,7 +133,7 @@ class PaneControls {
   void initStatisticsAndAnalysisPanes();
 
   // The state changed (the views refresh).
-  std::function<void()> onChanged;
+  Observers changed;
 
  private:
   static std::size_t idx(ControlPane pane) { return static_cast<std::size_t>(pane); }
@@ -143,7 +145,7 @@ class PaneControls {
   void resetClassToAll();
   void updatePrevNext();
   void gameSelection(std::size_t sender, int item);
-  void changed();
+  void notifyChanged();
 
   PaneControlTargets& targets_;
   GameFilterNavigation* navigation_ = nullptr;

@@ -14,6 +14,7 @@ void PlayerSlots::initializePlayerPopups(const std::vector<std::string>& session
   analysisSelected_ = analysisMenu_.empty() ? -1 : 0;
   // A pop-up given a new menu shows its first item.
   shownRebuilt_ = true;
+  changed.notify();
 }
 
 int PlayerSlots::itemOf(const Menu& m, const std::string& title) const {
@@ -41,9 +42,15 @@ void PlayerSlots::setBarsAfterChoice(int theme) {
 
 void PlayerSlots::setTheme(int theme) {
   if (index_[0] > 0) bars_[0] = barOf(0, theme);
+  changed.notify();
 }
 
 void PlayerSlots::populatePlayerPopups(const std::optional<std::string>& hero, int theme) {
+  populate(hero, theme);
+  changed.notify();
+}
+
+void PlayerSlots::populate(const std::optional<std::string>& hero, int theme) {
   // What each pop-up shows now: the prompt after a new menu, else its
   // chosen player.
   std::array<std::string, kPlayerSlots> shown;
@@ -122,6 +129,7 @@ void PlayerSlots::setAnalysisPlayer(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= analysisMenu_.size()) return;
   analysisSelected_ = index;
   analysisName_ = analysisMenu_[static_cast<std::size_t>(index)];
+  changed.notify();
 }
 
 void PlayerSlots::popupmenuselection(int slot, int index, int theme) {
@@ -145,14 +153,15 @@ void PlayerSlots::popupmenuselection(int slot, int index, int theme) {
         m.enabled[static_cast<std::size_t>(index)] = false;
     }
   }
-  if (onSlotsChanged) onSlotsChanged();
+  slotsChanged.notify();
   bool any = false;
   for (int i : index_) any = any || i > 0;
   if (!any)
     bars_.fill("nobar1");
   else
     setBarsAfterChoice(theme);
-  if (onRecalculate) onRecalculate();
+  changed.notify();
+  recalculate.notify();
 }
 
 void PlayerSlots::preparePopUpButtonMenu(int slot) {
@@ -164,6 +173,7 @@ void PlayerSlots::preparePopUpButtonMenu(int slot) {
   for (int i : index_)
     if (static_cast<std::size_t>(i) < m.enabled.size()) m.enabled[static_cast<std::size_t>(i)] = false;
   m.enabled[0] = holds;
+  changed.notify();
 }
 
 void PlayerSlots::resetPopUpButtonMenu(int slot) {
@@ -174,6 +184,7 @@ void PlayerSlots::resetPopUpButtonMenu(int slot) {
   m.enabled[0] = true;
   for (int i : index_)
     if (static_cast<std::size_t>(i) < m.enabled.size()) m.enabled[static_cast<std::size_t>(i)] = true;
+  changed.notify();
 }
 
 }  // namespace tarnwick::panes

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/controls/Observers.h"
 #include "panes/statistics/StatisticId.h"
 
 namespace tarnwick::panes {
@@ -58,12 +59,14 @@ class PlayerSlots {
   // The analysis pane's own pop-up chose a player.
   void setAnalysisPlayer(int index);
 
-  // The slots changed: setPlayerIndices of the graph and statistics panes
-  // (a session choice then sends it itself; a choice in a pop-up sends
-  // onSlotsChanged and then onRecalculate for the graph, statistics and
-  // analysis panes).
-  std::function<void()> onSlotsChanged;
-  std::function<void()> onRecalculate;
+  // A choice in a pop-up: `slotsChanged` (the graph and statistics panes'
+  // setPlayerIndices), then `recalculate` (the graph, statistics and
+  // analysis panes). After a session choice the caller sends
+  // setPlayerIndices itself. `changed`: menus, slots or colour bars changed
+  // (the views refresh).
+  Observers slotsChanged;
+  Observers recalculate;
+  Observers changed;
   // The analysis pane's setPlayerChoice: with the selected index.
   std::function<void(int)> onAnalysisPlayerChoice;
 
@@ -71,6 +74,7 @@ class PlayerSlots {
   static std::size_t clampSlot(int slot) {
     return static_cast<std::size_t>(slot >= 0 && slot < kPlayerSlots ? slot : 0);
   }
+  void populate(const std::optional<std::string>& hero, int theme);
   int itemOf(const Menu& m, const std::string& title) const;
   void setBarsAfterSession(int theme);
   void setBarsAfterChoice(int theme);

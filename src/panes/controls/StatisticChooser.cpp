@@ -32,6 +32,7 @@ void StatisticChooser::prepareStatisticsPopUpButtonMenu(int popup) {
   if (own != 0) m.item0 = "(no statistic)";
   for (int id : ids_) m.enabled[static_cast<std::size_t>(id)] = false;
   if (own != 0) m.enabled[0] = true;
+  changed.notify();
 }
 
 void StatisticChooser::resetStatisticsPopUpButtonMenu(int popup) {
@@ -40,6 +41,7 @@ void StatisticChooser::resetStatisticsPopUpButtonMenu(int popup) {
   m.item0 = "(none)";
   m.enabled[0] = true;
   for (int id : ids_) m.enabled[static_cast<std::size_t>(id)] = true;
+  changed.notify();
 }
 
 void StatisticChooser::statisticspopupmenuselection(int popup, int id) {
@@ -60,6 +62,7 @@ void StatisticChooser::statisticspopupmenuselection(int popup, int id) {
     prefs_.set(key(popup), std::to_string(id));
     prefs_.sync();
   }
+  changed.notify();
   setStatistics();
   if (onRecalculate) onRecalculate();
 }

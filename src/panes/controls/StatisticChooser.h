@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "panes/controls/Observers.h"
 #include "panes/statistics/StatisticId.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -52,6 +53,8 @@ class StatisticChooser {
   // its recalculate.
   std::function<void(const std::array<int, kStatisticSlots>&)> onSetStatistics;
   std::function<void()> onRecalculate;
+  // The menus or the choice changed (the views refresh).
+  Observers changed;
 
  private:
   PrefStore& prefs_;

@@ -1,0 +1,347 @@
+#include "panes/statistics/view/StatisticsPaneWidget.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "panes/statistics/view/StatisticsViews.h"
+#include "panes/view/PanePopup.h"
+#include "panes/view/ProgressSpinner.h"
+#include "panes/view/QtCanvas.h"
+#include "panes/view/SegmentedControl.h"
+#include "shell/ThemeColours.h"
+
+namespace tarnwick::panes {
+
+QPixmap playerColourBar(const std::string& name) {
+  QPixmap pm(22, 8);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF r(0.5, 0.5, 21, 7);
+  std::optional<Rgba> colour;
+  if (name == "player1bar1") colour = ThemeColours(0).getPlayer1Color();
+  if (name == "player1bar2") colour = ThemeColours(2).getPlayer1Color();
+  if (name == "player2bar1") colour = ThemeColours(0).getPlayer2Color();
+  if (name == "player3bar1") colour = ThemeColours(0).getPlayer3Color();
+  if (name == "player4bar1") colour = ThemeColours(0).getPlayer4Color();
+  if (colour) {
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+    p.setBrush(toQColor(*colour));
+  } else {
+    p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawRoundedRect(r, 3, 3);
+  return pm;
+}
+
+StatisticsPaneWidget::StatisticsPaneWidget(StatisticsSource& source, MainThread& mainThread,
+                                           Models models, StatisticsHandSource* hands,
+                                           QWidget* parent, int chartWidth, int chartHeight)
+    : QWidget(parent), models_(models), hands_(hands),
+      pane_(std::make_unique<WickStatistics>(source, mainThread, chartWidth, chartHeight)) {
+  pane_->setListener(this);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 8, 10, 8);
+  column->setSpacing(6);
+  auto* controls = new QWidget(this);
+  buildControls(controls);
+  column->addWidget(controls);
+
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 4, 0, 0);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(0);
+  chart_ = new WickStatisticsChart(*pane_, chartWidth, chartHeight, this);
+  chart_->onPressed = [this](double x, double y) { clickChart(x, y); };
+  title_ = new WickStatisticsTitleText(theme_, chartWidth, this);
+  yaxis_ = new WickStatisticsYAxis(theme_, chartHeight, this);
+  xaxis_ = new WickStatisticsXAxis(*pane_, theme_, chartWidth, this);
+  info_ = new WickStatisticsInfoText(theme_, chartWidth, this);
+  grid->addWidget(title_, 0, 1);
+  grid->addWidget(yaxis_, 1, 0, Qt::AlignTop);
+  grid->addWidget(chart_, 1, 1);
+  grid->addWidget(xaxis_, 2, 1);
+  grid->addWidget(info_, 3, 1);
+  grid->setColumnStretch(2, 1);
+  column->addLayout(grid);
+  column->addStretch(1);
+
+  // The control models: the chooser hands its statistics to this pane; the
+  // slots and shared controls are watched.
+  models_.chooser.onSetStatistics = [this](const std::array<int, kStatisticSlots>& ids) {
+    pane_->setStatisticsIndex(ids);
+  };
+  models_.chooser.onRecalculate = [this] { pane_->recalculate(); };
+  observing_.emplace_back(&models_.chooser.changed, models_.chooser.changed.add([this] { refreshChooser(); }));
+  observing_.emplace_back(&models_.players.changed, models_.players.changed.add([this] { refreshSlots(); }));
+  observing_.emplace_back(&models_.players.slotsChanged,
+                          models_.players.slotsChanged.add([this] { setPlayerIndices(); }));
+  observing_.emplace_back(&models_.players.recalculate,
+                          models_.players.recalculate.add([this] { pane_->recalculate(); }));
+  observing_.emplace_back(&models_.controls.changed,
+                          models_.controls.changed.add([this] { refreshControls(); }));
+
+  // The pane starts from what the controls show.
+  const PositionChoice& pos = models_.controls.positions(ControlPane::Statistics);
+  pane_->setPosition(pos.playerPosition > 0 ? pos.playerPosition
+                                            : pos.playerRange > 0 ? pos.playerRange : 40);
+  pane_->setPlayersLeft(models_.controls.globalPlayersLeft());
+  models_.chooser.setStatistics();
+  setPlayerIndices();
+  refreshChooser();
+  refreshSlots();
+  refreshControls();
+  pane_->start();
+}
+
+StatisticsPaneWidget::~StatisticsPaneWidget() {
+  for (auto& [observers, id] : observing_) observers->remove(id);
+  models_.chooser.onSetStatistics = nullptr;
+  models_.chooser.onRecalculate = nullptr;
+  pane_->terminate();
+  pane_->setListener(nullptr);
+}
+
+void StatisticsPaneWidget::buildControls(QWidget* box) {
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(6);
+
+  auto label = [box](const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), box);
+    l->setTextFormat(Qt::PlainText);
+    l->setMinimumWidth(62);
+    return l;
+  };
+
+  auto* statRow = new QHBoxLayout;
+  statRow->addWidget(label("Statistics"));
+  for (int k = 0; k < kStatisticSlots; ++k) {
+    auto* popup = new PanePopup(box);
+    popup->setMinimumWidth(96);
+    connect(popup, &PanePopup::aboutToShowPopup, this,
+            [this, k] { models_.chooser.prepareStatisticsPopUpButtonMenu(k); });
+    connect(popup, &PanePopup::popupHidden, this,
+            [this, k] { models_.chooser.resetStatisticsPopUpButtonMenu(k); });
+    connect(popup, &PanePopup::itemChosen, this,
+            [this, k](int id) { models_.chooser.statisticspopupmenuselection(k, id); });
+    statPopups_[static_cast<std::size_t>(k)] = popup;
+    statRow->addWidget(popup);
+  }
+  statRow->addStretch(1);
+  spinner_ = new ProgressSpinner(box);
+  statRow->addWidget(spinner_);
+  rows->addLayout(statRow);
+
+  auto* playerRow = new QHBoxLayout;
+  playerRow->addWidget(label("Players"));
+  for (int k = 0; k < kPlayerSlots; ++k) {
+    auto* bar = new QLabel(box);
+    bar->setFixedSize(24, 10);
+    colourBars_[static_cast<std::size_t>(k)] = bar;
+    auto* popup = new PanePopup(box);
+    popup->setMinimumWidth(150);
+    connect(popup, &PanePopup::aboutToShowPopup, this,
+            [this, k] { models_.players.preparePopUpButtonMenu(k); });
+    connect(popup, &PanePopup::popupHidden, this,
+            [this, k] { models_.players.resetPopUpButtonMenu(k); });
+    connect(popup, &PanePopup::itemChosen, this,
+            [this, k](int index) { models_.players.popupmenuselection(k, index, theme_); });
+    playerPopups_[static_cast<std::size_t>(k)] = popup;
+    playerRow->addWidget(bar);
+    playerRow->addWidget(popup);
+    playerRow->addSpacing(6);
+  }
+  playerRow->addStretch(1);
+  rows->addLayout(playerRow);
+
+  auto* filterRow = new QHBoxLayout;
+  filterRow->addWidget(label("Show"));
+  gamePopup_ = new PanePopup(box);
+  connect(gamePopup_, &PanePopup::aboutToShowPopup, this,
+          [this] { models_.controls.prepareGameTypeMenu(); });
+  connect(gamePopup_, &PanePopup::itemChosen, this,
+          [this](int item) { models_.controls.statisticspopupgameselection(item); });
+  filterRow->addWidget(gamePopup_);
+  filterRow->addSpacing(10);
+  tableSize_ = new SegmentedControl({"All", "Full ring", "Short", "Heads-up"}, box);
+  connect(tableSize_, &SegmentedControl::segmentClicked, this, [this](int s) {
+    models_.controls.playercount(ControlPane::Statistics, s);
+    refreshControls();
+  });
+  filterRow->addWidget(tableSize_);
+  filterRow->addSpacing(10);
+  position_ = new SegmentedControl({"Any", "SB", "BB", "UTG", "HJ", "CO", "BT"}, box);
+  connect(position_, &SegmentedControl::segmentClicked, this, [this](int s) {
+    models_.controls.playerposition(ControlPane::Statistics, s);
+    refreshControls();
+  });
+  filterRow->addWidget(position_);
+  filterRow->addSpacing(6);
+  range_ = new SegmentedControl({"EP", "MP", "LP"}, box);
+  connect(range_, &SegmentedControl::segmentClicked, this, [this](int s) {
+    models_.controls.playerrange(ControlPane::Statistics, s);
+    refreshControls();
+  });
+  filterRow->addWidget(range_);
+  filterRow->addStretch(1);
+  previous_ = new QToolButton(box);
+  previous_->setArrowType(Qt::LeftArrow);
+  previous_->setToolTip(QStringLiteral("Previous interval"));
+  next_ = new QToolButton(box);
+  next_->setArrowType(Qt::RightArrow);
+  next_->setToolTip(QStringLiteral("Next interval"));
+  connect(previous_, &QToolButton::clicked, this, &StatisticsPaneWidget::previousIntervalRequested);
+  connect(next_, &QToolButton::clicked, this, &StatisticsPaneWidget::nextIntervalRequested);
+  filterRow->addWidget(previous_);
+  filterRow->addWidget(next_);
+  rows->addLayout(filterRow);
+}
+
+void StatisticsPaneWidget::registerWith(PaneTargetRouter& router) {
+  PaneTargetRouter::Pane& p = router.pane(ControlPane::Statistics);
+  p.setPosition = [this](int code) { pane_->setPosition(code); };
+  p.setPlayersLeft = [this](int c) { pane_->setPlayersLeft(c); };
+  p.setGameType = [this](int g, int m) { pane_->setGameType(g, m); };
+  p.recalculate = [this] { pane_->recalculate(); };
+}
+
+void StatisticsPaneWidget::setInFront(bool front) {
+  pane_->setInFront(front);
+  if (front) pane_->recalculate();
+}
+
+void StatisticsPaneWidget::setPlayerIndices() {
+  pane_->setPlayerIndices(models_.players.indices(), models_.players.names());
+}
+
+void StatisticsPaneWidget::setTheme(int theme) {
+  if (theme == theme_) return;
+  theme_ = theme;
+  models_.players.setTheme(theme);
+  chart_->setTheme(theme);
+  xaxis_->update();
+  yaxis_->update();
+  info_->update();
+  title_->update();
+}
+
+void StatisticsPaneWidget::setViewMessageLine1(std::optional<std::string> line1,
+                                               std::optional<std::string> line2) {
+  chart_->setViewMessageLine1(std::move(line1), std::move(line2));
+}
+
+void StatisticsPaneWidget::setPrevNextEnabled(bool previous, bool next) {
+  previous_->setEnabled(previous);
+  next_->setEnabled(next);
+}
+
+std::string StatisticsPaneWidget::infoText() const { return info_->text(); }
+
+void StatisticsPaneWidget::setInfoText(const std::string& text) { info_->setStatisticsInfoText(text); }
+
+// ---------------------------------------------------------------------------
+// Mirroring the models
+
+void StatisticsPaneWidget::refreshChooser() {
+  for (int k = 0; k < kStatisticSlots; ++k) {
+    const StatisticChooser::Menu& m = models_.chooser.menu(k);
+    std::vector<std::string> titles;
+    std::vector<bool> enabled(m.enabled.begin(), m.enabled.end());
+    titles.emplace_back(m.item0);
+    for (int id = 1; id < StatisticChooser::kItems; ++id)
+      titles.emplace_back(StatisticChooser::itemText(id));
+    statPopups_[static_cast<std::size_t>(k)]->setItems(titles, enabled,
+                                                       models_.chooser.ids()[static_cast<std::size_t>(k)]);
+  }
+}
+
+void StatisticsPaneWidget::refreshSlots() {
+  for (int k = 0; k < kPlayerSlots; ++k) {
+    const PlayerSlots::Menu& m = models_.players.menu(k);
+    PanePopup* popup = playerPopups_[static_cast<std::size_t>(k)];
+    if (m.titles.empty())
+      popup->setItems({PlayerSlots::kPrompt}, {false}, 0);
+    else
+      popup->setItems(m.titles, m.enabled, models_.players.getPlayerIndex(k));
+    colourBars_[static_cast<std::size_t>(k)]->setPixmap(
+        playerColourBar(models_.players.colourBars()[static_cast<std::size_t>(k)]));
+  }
+}
+
+void StatisticsPaneWidget::refreshControls() {
+  const PaneControls& c = models_.controls;
+  const GamePopup& g = c.gamePopup(ControlPane::Statistics);
+  gamePopup_->setItems({"All Sessions", "Cash Games", "Tournaments"},
+                       {g.enabled[0], g.enabled[1], g.enabled[2]}, g.selected);
+  gamePopup_->setEnabled(g.popupEnabled);
+  tableSize_->setState(c.tableSize(ControlPane::Statistics));
+  position_->setState(c.positions(ControlPane::Statistics).position);
+  range_->setState(c.positions(ControlPane::Statistics).range);
+  const auto prevNext = c.prevNext();
+  setPrevNextEnabled(prevNext[0], prevNext[1]);
+}
+
+// ---------------------------------------------------------------------------
+// From the worker (posted to the main thread)
+
+void StatisticsPaneWidget::redisplay() {
+  const StatisticsPublishedPtr shown = pane_->published();
+  chart_->update();
+  xaxis_->update();
+  if (!shown) return;
+  setInfoText(statisticsInfoText(*shown, playerClicked_));
+  if (shown->result.sessioncount > 0) emit statisticsTitleTextRequested();
+}
+
+void StatisticsPaneWidget::startStatisticsProgressIndicatorAnimation() { spinner_->start(); }
+void StatisticsPaneWidget::stopStatisticsProgressIndicatorAnimation() { spinner_->stop(); }
+
+void StatisticsPaneWidget::setSessionIntervalCount(int count) {
+  emit sessionIntervalCountChanged(count);
+}
+
+void StatisticsPaneWidget::setNoSessionsFoundMode() { models_.controls.setNoSessionsFoundMode(); }
+void StatisticsPaneWidget::enablePlayerCountButtons() { models_.controls.enablePlayerCountButtons(); }
+void StatisticsPaneWidget::enableAllPlayerCountButtons() {
+  models_.controls.enableAllPlayerCountButtons();
+}
+void StatisticsPaneWidget::enablePositionButtonsDependingOnSeatCount(int seats) {
+  models_.controls.enablePositionButtonsDependingOnSeatCount(seats);
+}
+
+// ---------------------------------------------------------------------------
+// Clicks
+
+void StatisticsPaneWidget::clickChart(double x, double y) {
+  const StatisticsPublishedPtr shown = pane_->published();
+  if (!shown) return;
+  const StatisticsClick click =
+      statisticsClick(*shown, chart_->barHeights(), chart_->height(), x, y, playerClicked_);
+  if (!click.acted) return;
+  setInfoText(click.infoText);
+  if (!click.listHands || !click.player) return;
+  const std::string name =
+      shown->settings.playerNames[static_cast<std::size_t>(*click.player)].value_or("");
+  std::vector<int> list;
+  if (hands_ && click.chartCode != 92) {
+    // A session no longer stored lists nothing.
+    if (auto session = hands_->session(shown->result.sessionName))
+      list = handsForStatistic(click.chartCode, click.streetClicked, name,
+                               shown->settings.position, shown->settings.playersleft, *session,
+                               hands_->hands(shown->result.sessionName));
+  }
+  const std::string label = handListLabel(name, click.chartCode, click.streetClicked,
+                                          shown->settings.position, shown->settings.playersleft);
+  emit handListRequested(list, QString::fromStdString(label));
+}
+
+QImage StatisticsPaneWidget::render() { return grab().toImage(); }
+
+}  // namespace tarnwick::panes

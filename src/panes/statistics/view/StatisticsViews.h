@@ -1,0 +1,92 @@
+#pragma once
+
+// The statistics pane's views: the chart (bars of the published result,
+// clicks), its x axis (the statistics' captions), its y axis (the
+// percentages), the info line and the title line. Each draws the pane's
+// published object through the core drawing code; none reads the worker's
+// state.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "panes/statistics/StatisticsChart.h"
+#include "panes/statistics/StatisticsClick.h"
+#include "panes/view/PaneChartWidget.h"
+
+namespace tarnwick::panes {
+
+class WickStatistics;
+
+class WickStatisticsChart : public PaneChartWidget {
+  Q_OBJECT
+ public:
+  WickStatisticsChart(const WickStatistics& pane, int width, int height, QWidget* parent = nullptr);
+
+  // The bar heights of the last drawing (what a click tests).
+  const BarHeights& barHeights() const { return heights_; }
+  // A click at (x, y), y-up; the pane widget acts on the outcome.
+  std::function<void(double x, double y)> onPressed;
+
+ protected:
+  void drawChart(Canvas& canvas) override;
+  void chartPressed(double x, double y) override;
+
+ private:
+  const WickStatistics& pane_;
+  BarHeights heights_;
+};
+
+// A small view that draws itself with a core routine on the QPainter
+// canvas.
+class CanvasView : public QWidget {
+  Q_OBJECT
+ public:
+  using Draw = std::function<void(Canvas&)>;
+  CanvasView(int width, int height, Draw draw, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Draw draw_;
+};
+
+// The x axis, the y axis, the info line and the title line.
+class WickStatisticsXAxis : public CanvasView {
+  Q_OBJECT
+ public:
+  WickStatisticsXAxis(const WickStatistics& pane, const int& theme, int width,
+                      QWidget* parent = nullptr);
+};
+
+class WickStatisticsYAxis : public CanvasView {
+  Q_OBJECT
+ public:
+  WickStatisticsYAxis(const int& theme, int chartHeight, QWidget* parent = nullptr);
+};
+
+class WickStatisticsInfoText : public CanvasView {
+  Q_OBJECT
+ public:
+  WickStatisticsInfoText(const int& theme, int width, QWidget* parent = nullptr);
+  void setStatisticsInfoText(const std::string& text);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Nothing sends it a title (the pane's title goes to the window's); it
+// shows one when given.
+class WickStatisticsTitleText : public CanvasView {
+  Q_OBJECT
+ public:
+  WickStatisticsTitleText(const int& theme, int width, QWidget* parent = nullptr);
+  void setStatisticsTitleText(const std::string& text);
+
+ private:
+  std::string text_;
+};
+
+}  // namespace tarnwick::panes
