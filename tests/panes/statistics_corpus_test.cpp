@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 #include "common/TestSupport.h"
@@ -182,15 +183,21 @@ class Pane {
   ~Pane() { pane_.terminate(); }
 
   WickStatistics& operator*() { return pane_; }
+  // The HUD's reader of the same queries (its own thread and settings).
+  statistics::StatsReader& hudReader() { return queries_.hudReader(); }
+  statistics::StatisticQueries& queries() { return queries_; }
   WickStatistics* operator->() { return &pane_; }
 
-  StatisticsPublishedPtr settle() {
+  // Waits for a published chart of the requested settings (other than
+  // `previous`).
+  StatisticsPublishedPtr settle(const StatisticsPublishedPtr& previous = nullptr) {
     pane_.recalculate();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
       main_.drainFor(std::chrono::milliseconds(2));
       auto p = pane_.published();
-      if (p && p->settings == pane_.requested() && p->result.complete && !pane_.isCalculating())
+      if (p && p != previous && p->settings == pane_.requested() && p->result.complete &&
+          !pane_.isCalculating())
         return p;
     }
     ADD_FAILURE() << "no result";
@@ -368,6 +375,42 @@ TEST_F(StatisticsCorpus, ADayHoldingOnlyTheSessionShowsTheSessionsNumbers) {
         EXPECT_EQ(day->result.sessioncount, 1);
       }
     }
+  }
+}
+
+TEST_F(StatisticsCorpus, TheHudQueryingWithOtherSettingsChangesNoFigure) {
+  Pane pane(c_->data);
+  const auto players = topPlayers(c_->tallies[1]);
+  pane->setCurrentSession(c_->sessionIds[1]);
+  pane->setIntervalDates(c_->sessionDates[1], c_->sessionDates[1]);
+  pane.players(players);
+  pane->setStatisticsIndex({1, 2, 3, 7, 11});
+  pane->setInterval(4);
+  auto alone = pane.settle();
+  ASSERT_TRUE(alone);
+
+  // The HUD's worker sets its own interval (live, heads-up, another date)
+  // and queries in a loop while the pane runs again.
+  std::atomic<bool> stop{false};
+  std::thread hud([&] {
+    statistics::StatsReader& reader = pane.hudReader();
+    reader.setStatisticsCalculationType(2);
+    reader.setStatisticsIntervalPlayersLeft(3);
+    reader.setStatisticsIntervalEarliestDate(0);
+    while (!stop.load())
+      for (const auto& name : players) {
+        std::int32_t sessions = 0, hands = 0;
+        pane.queries().query(statistics::Kind::VCP, statistics::Pos::BT, name, 1, sessions, hands, 2);
+      }
+  });
+  pane->setPrevOrNextInterval();
+  auto together = pane.settle(alone);
+  stop = true;
+  hud.join();
+  ASSERT_TRUE(together);
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(together->result.players[static_cast<std::size_t>(p)],
+              alone->result.players[static_cast<std::size_t>(p)]);
   }
 }
 

@@ -44,15 +44,24 @@ void PaneChartWidget::eraseViewMessage() {
   update();
 }
 
-void PaneChartWidget::drawAll(Canvas& canvas) {
-  drawChart(canvas);
-  if (drawViewMessage(canvas, message_, theme_)) eraseTimer_.start();  // restarts a pending one
-}
-
 void PaneChartWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  const qreal dpr = devicePixelRatioF();
+  auto shows = chartIdentity();
+  if (chart_.isNull() || !shows || shows != chartShows_ || chartTheme_ != theme_ ||
+      chart_.devicePixelRatio() != dpr) {
+    chart_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    chart_.setDevicePixelRatio(dpr);
+    chart_.fill(Qt::transparent);
+    QPainter p(&chart_);
+    QtCanvas canvas(p, width(), height());
+    drawChart(canvas);
+    chartShows_ = std::move(shows);
+    chartTheme_ = theme_;
+  }
+  painter.drawImage(QPoint(0, 0), chart_);
   QtCanvas canvas(painter, width(), height());
-  drawAll(canvas);
+  if (drawViewMessage(canvas, message_, theme_)) eraseTimer_.start();
 }
 
 void PaneChartWidget::mousePressEvent(QMouseEvent* event) {

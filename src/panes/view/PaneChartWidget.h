@@ -1,13 +1,19 @@
 #pragma once
 
 // The chart view that every chart pane builds on: a widget of fixed size
-// that paints its whole chart on each paint event through the QPainter
-// canvas (Qt clips to the exposed part), draws the pane's two-line view
-// message over it, and erases that message 6.0 seconds after it was last
-// drawn. Clicks arrive in the chart's y-up coordinates.
+// that paints its whole chart on each paint event (Qt clips to the exposed
+// part), draws the pane's two-line view message over it, and erases that
+// message 6.0 seconds after it was last drawn. Clicks arrive in the
+// chart's y-up coordinates.
+//
+// The chart is drawn once per published result (and theme) into an image
+// that later paint events copy: an expose, a message or its erasure
+// repaints without drawing the chart again.
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,13 +36,12 @@ class PaneChartWidget : public QWidget {
   const ViewMessage& viewMessage() const { return message_; }
   bool eraseTimerActive() const { return eraseTimer_.isActive(); }
 
-  // Draws the chart and the message on any canvas (the paint event's, or
-  // an image's for a rendering).
-  void drawAll(Canvas& canvas);
-
  protected:
   // The pane's chart, the message excepted.
   virtual void drawChart(Canvas& canvas) = 0;
+  // What the chart shows (the published object): a chart drawn for the
+  // same object and theme is not drawn again. Null: draw every time.
+  virtual std::shared_ptr<const void> chartIdentity() const { return nullptr; }
   virtual void chartPressed(double x, double y) {}
 
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +53,9 @@ class PaneChartWidget : public QWidget {
   int theme_ = 0;
   ViewMessage message_;
   QTimer eraseTimer_;
+  QImage chart_;                              // the chart as last drawn
+  std::shared_ptr<const void> chartShows_;    // what it was drawn from
+  int chartTheme_ = -1;
 };
 
 }  // namespace tarnwick::panes

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <cmath>
+#include <tuple>
 
 namespace tarnwick::panes {
 
@@ -60,7 +62,24 @@ void QtCanvas::clear() {
 
 void QtCanvas::fillRect(const RectF& r, Rgba colour) {
   if (r.w <= 0 || r.h <= 0) return;
-  painter_.fillRect(toQt(r), toQColor(colour));
+  const QRectF q = toQt(r);
+  const QColor c = toQColor(colour);
+  // Qt's raster engine hands a fill of many rows to its thread pool, and
+  // the hand-over costs more than a bar's fill itself: tall rectangles are
+  // filled in bands of whole pixel rows, each too short to be handed over.
+  constexpr double kBand = 64;
+  if (q.height() <= kBand) {
+    painter_.fillRect(q, c);
+    return;
+  }
+  double top = q.top();
+  double cut = std::floor(top / kBand) * kBand + kBand;
+  while (top < q.bottom()) {
+    const double bottom = std::min(cut, q.bottom());
+    painter_.fillRect(QRectF(q.left(), top, q.width(), bottom - top), c);
+    top = bottom;
+    cut += kBand;
+  }
 }
 
 void QtCanvas::frameRect(const RectF& r, Rgba colour) {
@@ -115,19 +134,65 @@ void QtCanvas::drawText(std::string_view text, double x, double y, double size, 
   painter_.drawText(QPointF(x, height_ - y - descent), qs(text));
 }
 
+namespace {
+
+// Turned captions are many (a block of street bars has one per bar) and
+// the same from one repaint to the next. Drawing turned text makes Qt
+// rasterise every glyph anew, so a caption is drawn upright once into an
+// image, turned a quarter turn exactly, and kept.
+struct TurnedKey {
+  std::string text;
+  double size;
+  QRgb colour;
+  qreal dpr;
+  bool operator<(const TurnedKey& o) const {
+    return std::tie(text, size, colour, dpr) < std::tie(o.text, o.size, o.colour, o.dpr);
+  }
+};
+constexpr int kTurnedMargin = 2;
+constexpr std::size_t kTurnedCacheLimit = 1024;
+
+const QImage& turnedImage(const TurnedKey& key, const QFont& font) {
+  static std::map<TurnedKey, QImage> cache;  // GUI thread only
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kTurnedCacheLimit) cache.clear();
+  const QFontMetricsF fm(font);
+  const QString text = qs(key.text);
+  const double w = fm.horizontalAdvance(text) + 2 * kTurnedMargin;
+  const double h = fm.ascent() + fm.descent() + 2 * kTurnedMargin;
+  QImage upright(static_cast<int>(std::ceil(w * key.dpr)), static_cast<int>(std::ceil(h * key.dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+  upright.setDevicePixelRatio(key.dpr);
+  upright.fill(Qt::transparent);
+  {
+    QPainter p(&upright);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(key.colour));
+    p.drawText(QPointF(kTurnedMargin, kTurnedMargin + fm.ascent()), text);
+  }
+  QImage turned = upright.transformed(QTransform().rotate(-90));
+  turned.setDevicePixelRatio(key.dpr);
+  return cache.emplace(key, std::move(turned)).first->second;
+}
+
+}  // namespace
+
 void QtCanvas::drawTextTurned(std::string_view text, PointF pivot, double along, double across,
                               double size, Rgba colour) {
+  // A quarter turn counter-clockwise: the text reads upward, starting
+  // `along` above the pivot, its line box ending `across` left of it.
   const QFont& f = font(size);
-  const double descent = QFontMetricsF(f).descent();
-  painter_.save();
-  painter_.translate(pivot.x, height_ - pivot.y);
-  // A quarter turn counter-clockwise (Qt's angles turn clockwise): the
-  // text reads upward; its line box stands `across` left of the pivot.
-  painter_.rotate(-90);
-  painter_.setFont(f);
-  painter_.setPen(toQColor(colour));
-  painter_.drawText(QPointF(along, -across - descent), qs(text));
-  painter_.restore();
+  const QFontMetricsF fm(f);
+  const double lineHeight = fm.ascent() + fm.descent();
+  const double textWidth = fm.horizontalAdvance(qs(text));
+  const qreal dpr = painter_.device() ? painter_.device()->devicePixelRatioF() : 1.0;
+  const QImage& image =
+      turnedImage({std::string(text), size, toQColor(colour).rgba(), dpr}, f);
+  const double x = pivot.x - across - lineHeight - kTurnedMargin;
+  const double y = (height_ - pivot.y) - along - textWidth - kTurnedMargin;
+  painter_.drawImage(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), image);
 }
 
 }  // namespace tarnwick::panes

@@ -57,7 +57,8 @@ StatisticsPaneWidget::StatisticsPaneWidget(StatisticsSource& source, MainThread&
   grid->setContentsMargins(0, 4, 0, 0);
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(0);
-  chart_ = new WickStatisticsChart(*pane_, chartWidth, chartHeight, this);
+  chart_ = new WickStatisticsChart([this] { return pane_->published(); }, chartWidth, chartHeight,
+                                   this);
   chart_->onPressed = [this](double x, double y) { clickChart(x, y); };
   title_ = new WickStatisticsTitleText(theme_, chartWidth, this);
   yaxis_ = new WickStatisticsYAxis(theme_, chartHeight, this);

@@ -7,14 +7,13 @@
 
 namespace tarnwick::panes {
 
-WickStatisticsChart::WickStatisticsChart(const WickStatistics& pane, int width, int height,
-                                         QWidget* parent)
-    : PaneChartWidget(width, height, parent), pane_(pane) {
+WickStatisticsChart::WickStatisticsChart(Shown shown, int width, int height, QWidget* parent)
+    : PaneChartWidget(width, height, parent), shown_(std::move(shown)) {
   setCursor(Qt::PointingHandCursor);
 }
 
 void WickStatisticsChart::drawChart(Canvas& canvas) {
-  const StatisticsPublishedPtr shown = pane_.published();
+  const StatisticsPublishedPtr shown = shown_();
   graphStatistics(canvas, shown.get(), theme(), heights_);
 }
 

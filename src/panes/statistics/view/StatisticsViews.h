@@ -21,7 +21,9 @@ class WickStatistics;
 class WickStatisticsChart : public PaneChartWidget {
   Q_OBJECT
  public:
-  WickStatisticsChart(const WickStatistics& pane, int width, int height, QWidget* parent = nullptr);
+  using Shown = std::function<StatisticsPublishedPtr()>;
+  // `shown` answers the published object to draw (the pane's).
+  WickStatisticsChart(Shown shown, int width, int height, QWidget* parent = nullptr);
 
   // The bar heights of the last drawing (what a click tests).
   const BarHeights& barHeights() const { return heights_; }
@@ -30,10 +32,11 @@ class WickStatisticsChart : public PaneChartWidget {
 
  protected:
   void drawChart(Canvas& canvas) override;
+  std::shared_ptr<const void> chartIdentity() const override { return shown_(); }
   void chartPressed(double x, double y) override;
 
  private:
-  const WickStatistics& pane_;
+  Shown shown_;
   BarHeights heights_;
 };
 
