@@ -2,34 +2,30 @@
 
 namespace tarnwick::panes {
 
-void RecordingCanvas::clear() {
-  Shape s;
-  s.kind = Shape::Kind::Clear;
-  s.rect = {0, 0, width_, height_};
-  shapes_.push_back(std::move(s));
-}
+namespace {
 
-void RecordingCanvas::fillRect(const RectF& r, Rgba colour) {
+Shape rectShape(Shape::Kind kind, const RectF& r, Rgba colour) {
   Shape s;
-  s.kind = Shape::Kind::Fill;
+  s.kind = kind;
   s.rect = r;
   s.colour = colour;
-  shapes_.push_back(std::move(s));
+  return s;
+}
+
+}  // namespace
+
+void RecordingCanvas::clear() { shapes_.push_back(rectShape(Shape::Kind::Clear, {0, 0, width_, height_}, {})); }
+
+void RecordingCanvas::fillRect(const RectF& r, Rgba colour) {
+  shapes_.push_back(rectShape(Shape::Kind::Fill, r, colour));
 }
 
 void RecordingCanvas::frameRect(const RectF& r, Rgba colour) {
-  Shape s;
-  s.kind = Shape::Kind::Frame;
-  s.rect = r;
-  s.colour = colour;
-  shapes_.push_back(std::move(s));
+  shapes_.push_back(rectShape(Shape::Kind::Frame, r, colour));
 }
 
 void RecordingCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
-  Shape s;
-  s.kind = Shape::Kind::Gradient;
-  s.rect = r;
-  s.colour = top;
+  Shape s = rectShape(Shape::Kind::Gradient, r, top);
   s.colour2 = bottom;
   shapes_.push_back(std::move(s));
 }

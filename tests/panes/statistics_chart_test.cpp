@@ -11,28 +11,14 @@
 #include "panes/ViewMessage.h"
 #include "panes/statistics/StatisticsChart.h"
 #include "panes/statistics/StatisticsClick.h"
+#include "panes/support/Charts.h"
 
 namespace tarnwick::panes {
 namespace {
 
 // A published chart of `players` players (popups 1..n named P1..Pn) and
 // the statistics chosen, laid out for a chart `width` wide.
-StatisticsPublished chart(int players, std::array<int, kStatisticSlots> ids, int width) {
-  StatisticsPublished p;
-  for (int i = 0; i < players; ++i) {
-    p.settings.playerIndex[static_cast<std::size_t>(i)] = i + 1;
-    p.settings.playerNames[static_cast<std::size_t>(i)] = "P" + std::to_string(i + 1);
-  }
-  p.settings.statisticIds = ids;
-  p.settings.sessionTotalCount = 1;
-  StatisticsResult& r = p.result;
-  r.graphcount = groupCodes(ids, r.graphids);
-  r.groupwidth = r.graphcount ? width / r.graphcount : 0;
-  layoutBars(r.groupwidth, players, r.groupgap, r.barwidth);
-  r.complete = true;
-  r.sessioncount = 1;
-  return p;
-}
+using testing::chart;
 
 TEST(StatisticsChart, BarLayoutByPlayersAndGroupWidth) {
   struct Case {

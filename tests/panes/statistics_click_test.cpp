@@ -4,24 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "panes/statistics/StatisticsClick.h"
+#include "panes/support/Charts.h"
 
 namespace tarnwick::panes {
 namespace {
 
-StatisticsPublished chart(int players, std::array<int, kStatisticSlots> ids, int width) {
-  StatisticsPublished p;
-  for (int i = 0; i < players; ++i) {
-    p.settings.playerIndex[static_cast<std::size_t>(i)] = i + 1;
-    p.settings.playerNames[static_cast<std::size_t>(i)] = "P" + std::to_string(i + 1);
-  }
-  p.settings.statisticIds = ids;
-  p.settings.sessionTotalCount = 1;
-  p.result.graphcount = groupCodes(ids, p.result.graphids);
-  p.result.groupwidth = width / p.result.graphcount;
-  layoutBars(p.result.groupwidth, players, p.result.groupgap, p.result.barwidth);
-  p.result.complete = true;
-  return p;
-}
+using testing::chart;
 
 TEST(StatisticsClick, WhatAClickHits) {
   // Four players, two groups of 220: bars of 50 after a gap of 10.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "statistics/StatisticsAccumulator.h"
+
 namespace tarnwick::panes {
 
 int StatisticsSettings::playercount() const {
@@ -135,20 +137,7 @@ std::array<float, kStreets> perStreetValues(const PlayerBars& b, int chartCode) 
   return v;
 }
 
-int positionIndexForCode(int code) {
-  switch (code) {
-    case 11: return 1;
-    case 12: return 2;
-    case 13: return 3;
-    case 14: return 8;
-    case 15: return 7;
-    case 16: return 9;
-    case 20: return 4;
-    case 21: return 5;
-    case 22: return 6;
-    default: return 0;
-  }
-}
+int positionIndexForCode(int code) { return statistics::statisticsPositionOfCode(code); }
 
 bool isPositionCode(int code) { return positionIndexForCode(code) != 0; }
 

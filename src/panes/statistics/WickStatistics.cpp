@@ -65,31 +65,26 @@ void WickStatistics::post(F&& f) {
 // ---------------------------------------------------------------------------
 // Setters
 
-void WickStatistics::setInterval(int interval) {
+template <class T>
+void WickStatistics::setAndRecalculate(T StatisticsSettings::*field, const T& value) {
   bool changed = false;
   worker_.update([&](StatisticsSettings& s) {
-    changed = s.interval != interval;
-    s.interval = interval;
+    changed = !(s.*field == value);
+    s.*field = value;
   });
   if (changed) recalculate();
+}
+
+void WickStatistics::setInterval(int interval) {
+  setAndRecalculate(&StatisticsSettings::interval, interval);
 }
 
 void WickStatistics::setPosition(int position) {
-  bool changed = false;
-  worker_.update([&](StatisticsSettings& s) {
-    changed = s.position != position;
-    s.position = position;
-  });
-  if (changed) recalculate();
+  setAndRecalculate(&StatisticsSettings::position, position);
 }
 
 void WickStatistics::setPlayersLeft(int playersLeft) {
-  bool changed = false;
-  worker_.update([&](StatisticsSettings& s) {
-    changed = s.playersleft != playersLeft;
-    s.playersleft = playersLeft;
-  });
-  if (changed) recalculate();
+  setAndRecalculate(&StatisticsSettings::playersleft, playersLeft);
 }
 
 void WickStatistics::setGameType(int gameType, int moneyType) {

@@ -106,6 +106,9 @@ class WickStatistics {
   void clearThreadGlobals(const StatisticsSettings& s, StatisticsResult& r) const;
   template <class F>
   void post(F&& f);
+  // Sets a requested setting; asks for a run when it changed.
+  template <class T>
+  void setAndRecalculate(T StatisticsSettings::*field, const T& value);
 
   StatisticsSource& source_;
   MainThread& main_;
