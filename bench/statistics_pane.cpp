@@ -13,10 +13,16 @@
 // it a scratch folder on disk is used and removed. Two sets of statistics:
 // the pane's defaults (VPP, PRP, AF, C-bets, SDP) and the heaviest set
 // (AF and the four fold-to statistics, 10 queries each: 220 queries in all).
-// Two states: a fresh worker whose reader holds no sums ("cold", as after a
-// launch or a change to the player's older sessions), and the worker's
-// second run on an unchanged store ("warm", as when a control changes the
-// chart's look but not its rows). Figures are medians of the repeats.
+// Three states, each the median of the repeats:
+//   - first run: a worker on a freshly opened store (as the first run after
+//     a launch): SQLite reads the schema and the player's pages;
+//   - sums not kept: the same work on an open store whose pages SQLite
+//     has read before (an interval of the whole career but its first
+//     session, whose sums the reader has not kept): the run after the
+//     import changed the player's older sessions, or after another
+//     interval;
+//   - warm: the worker's next run on an unchanged store, with its sums kept
+//     (a control changed the chart's look but not its rows).
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -143,17 +149,18 @@ struct Pane {
   }
   ~Pane() { pane.terminate(); }
 
-  // One run: from the request to the published chart, in ms.
-  double run(bool prevNext) {
+  // One run after `ask` made its request: from the request to the
+  // published chart, in ms.
+  template <class Ask>
+  double run(Ask ask) {
+    const auto previous = pane.published();
     const auto start = Clock::now();
-    if (prevNext)
-      pane.setPrevOrNextInterval();
-    else
-      pane.setInterval(5);
+    ask();
     for (;;) {
       main.drainFor(std::chrono::milliseconds(0));
       auto p = pane.published();
-      if (p && p->result.complete && p->settings == pane.requested() && !pane.isCalculating())
+      if (p && p != previous && p->result.complete && p->settings == pane.requested() &&
+          !pane.isCalculating())
         return msSince(start);
     }
   }
@@ -199,15 +206,22 @@ int main(int argc, char** argv) {
     std::array<int, 5> ids;
   } sets[] = {{"VPP PRP AF C-bets SDP", {1, 2, 3, 5, 10}}, {"AF F1P F2P F3P F4P", {3, 15, 16, 17, 18}}};
   for (const Set& set : sets) {
-    std::vector<double> cold, warm;
+    std::vector<double> first, notKept, warm;
     for (int r = 0; r < repeats; ++r) {
       Pane pane(data, career, set.ids);
-      cold.push_back(pane.run(false));
-      warm.push_back(pane.run(true));
+      first.push_back(pane.run([&] { pane.pane.setInterval(5); }));
+      // All but the first second of the career: another set of rows to the
+      // reader, the same work.
+      notKept.push_back(pane.run([&] {
+        pane.pane.setIntervalDates(career.first + 1, career.last);
+        pane.pane.setInterval(4);
+      }));
+      warm.push_back(pane.run([&] { pane.pane.setPrevOrNextInterval(); }));
     }
-    std::printf("interval run, career, 4 players x 5 statistics (%s): cold %.1f ms, warm %.1f ms "
-                "(median of %d; bar 100 ms)\n",
-                set.name, median(cold), median(warm), repeats);
+    std::printf("interval run, career of %d sessions, 4 players x 5 statistics (%s):\n"
+                "  first run on a freshly opened store %.1f ms; sums not kept %.1f ms; "
+                "warm %.1f ms (median of %d; bar 100 ms)\n",
+                career.sessions, set.name, median(first), median(notKept), median(warm), repeats);
   }
   if (scratch) fs::remove_all(data.parent_path());
   return 0;
