@@ -243,6 +243,12 @@ TEST(PaneControls, SegmentsFollowTheSeatsAndPlayersOfTheSessionShown) {
   c.enablePositionButtonsDependingOnSeatCount(2);
   EXPECT_FALSE(c.positions(ControlPane::Analysis).range.enabled[1]);
 
+  // The session navigation disables a class it shows: both controls follow.
+  c.selectTableSizeSegment(2);
+  c.setTableSizeSegmentEnabled(2, false);
+  EXPECT_EQ(c.tableSize(ControlPane::Analysis).selected, 2);
+  EXPECT_FALSE(c.tableSize(ControlPane::Statistics).enabled[2]);
+
   c.setNoSessionsFoundMode();
   for (ControlPane p : {ControlPane::Statistics, ControlPane::Analysis}) {
     EXPECT_EQ(c.positions(p).position.selected, 0);

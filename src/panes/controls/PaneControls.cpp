@@ -350,6 +350,21 @@ void PaneControls::setNoSessionsFoundMode() {
   notifyChanged();
 }
 
+void PaneControls::selectTableSizeSegment(int segment) {
+  for (Segments& t : table_) select(t, segment);
+  notifyChanged();
+}
+
+void PaneControls::setTableSizeSegmentEnabled(int segment, bool enabled) {
+  for (Segments& t : table_) enable(t, segment, enabled);
+  notifyChanged();
+}
+
+void PaneControls::setGlobalPlayersLeft(int playersLeft) {
+  globalPlayersLeft_ = playersLeft;
+  notifyChanged();
+}
+
 void PaneControls::initStatisticsAndAnalysisPanes() {
   updatePrevNext();
   initializeGameTypePopUps();

@@ -132,6 +132,13 @@ class PaneControls {
   void setNoSessionsFoundMode();
   void initStatisticsAndAnalysisPanes();
 
+  // The session navigation's share of the table-size controls (its
+  // listener): a segment shown or enabled in both controls, and the class
+  // it set (the panes are told by the navigation itself).
+  void selectTableSizeSegment(int segment);
+  void setTableSizeSegmentEnabled(int segment, bool enabled);
+  void setGlobalPlayersLeft(int playersLeft);
+
   // The state changed (the views refresh).
   Observers changed;
 
