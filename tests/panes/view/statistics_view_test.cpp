@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/QtTestApp.h"
 #include "panes/controls/PaneTargetRouter.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "panes/statistics/view/StatisticsViews.h"
@@ -30,18 +31,6 @@ namespace {
 
 using testing::FakeSource;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_panes_view";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto* created = new QApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    return created;
-  }();
-  return *a;
-}
 
 // Four players of one session, with the figures of a real evening: hands,
 // VPIP and PFR, aggression by street, continuation bets, showdowns.
@@ -117,7 +106,7 @@ struct ViewRig {
   std::unique_ptr<StatisticsPaneWidget> widget;
 
   ViewRig(int theme, int playerCount) {
-    app();
+    tarnwick::testing::qtTestApp();
     source.seats["S1"] = 6;
     std::vector<std::string> names;
     for (const Player& p : kPlayers) {
