@@ -152,8 +152,9 @@ class PaneWorker {
     return published_;
   }
 
-  // Runs started so far (tests).
+  // Runs started so far, and whether a stop was asked (tests).
   std::uint64_t runCount() const { return runs_.load(); }
+  bool stopping() const { return worker_.stopping(); }
 
  private:
   bool changeTestLocked() {

@@ -230,7 +230,7 @@ TEST(PaneWorker, StopJoinsARunningWorkerAndLaterRequestsDoNothing) {
   w.recalculate();
   ASSERT_TRUE(gate.waitEntered(1));
   std::thread stopper([&] { w.stop(); });
-  std::this_thread::sleep_for(20ms);
+  while (!w.stopping()) std::this_thread::yield();
   gate.open();
   stopper.join();
   EXPECT_FALSE(w.published());
