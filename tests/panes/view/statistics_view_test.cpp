@@ -117,6 +117,8 @@ struct ViewRig {
         source, main, StatisticsPaneWidget::Models{chooser, players, controls}, &hands);
     widget->registerWith(router);
     controls.startUp();
+    // The session shown: six seats, its last hand dealt to six players.
+    controls.setCurrentSessionShape(0, 6, 6);
     widget->setTheme(theme);
     widget->pane().setSessionTotalCount(1);
     widget->pane().setCurrentSession("S1");
