@@ -122,9 +122,12 @@ int sessionDuration(const PlistValue& file, bool fullTilt) {
 }
 
 int sessionDuration(const SessionFile& file, bool fullTilt) {
-  const int64_t hc = file.header.hc.value_or(0);
-  if (hc < 1 || static_cast<size_t>(hc) > file.hands.size()) return -1;
-  const SessionHand& hand = file.hands[static_cast<size_t>(hc) - 1];
+  return sessionDurationToHand(file, file.header.hc.value_or(0), fullTilt);
+}
+
+int sessionDurationToHand(const SessionFile& file, int handNumber, bool fullTilt) {
+  if (handNumber < 1 || static_cast<size_t>(handNumber) > file.hands.size()) return -1;
+  const SessionHand& hand = file.hands[static_cast<size_t>(handNumber) - 1];
   if (hand.streets.empty() || hand.streets[0].empty()) return -1;
   return durationToTitle(hand.streets[0][0].tx, file.header.dt, fullTilt);
 }

@@ -18,6 +18,8 @@ int sessionDurationToHand(const PlistValue& sessionFile, int handNumber, bool fu
 int sessionDuration(const PlistValue& sessionFile, bool fullTilt);
 // The same for a session in memory, read as its session file would be.
 int sessionDuration(const SessionFile& session, bool fullTilt);
+// The same for hand `handNumber` of a session in memory.
+int sessionDurationToHand(const SessionFile& session, int handNumber, bool fullTilt);
 
 // Currency of a cash session from its id: 1 when it holds " - $", 0 for play
 // money ("Play Money", "play money", "Play Chips", "play chips"), else 2 (euro).

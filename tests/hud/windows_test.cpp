@@ -1,0 +1,197 @@
+// The clients' table windows: client names from window classes, the client
+// in front, table window records, matching live sessions to titles, the
+// front table and overlapping tables.
+
+#include <gtest/gtest.h>
+
+#include "hud/ClientWindows.h"
+#include "support/HudFixture.h"
+
+namespace tarnwick::hud {
+namespace {
+
+using testing::clientWindow;
+
+TEST(ClientWindows, ClientNamesFromWindowClasses) {
+  ClientClassTable table;
+  table.add("StarsBeta.exe", "PokerStars");
+  struct Case {
+    const char* instance;
+    const char* cls;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"pokerstars.exe", "PokerStars.exe", "PokerStars"},
+      {"pokerstarsit.exe", "PokerStarsIT.exe", "PokerStarsIT"},
+      {"fulltiltpoker.exe", "FullTiltPoker.exe", "Full Tilt Poker"},
+      {"fulltiltpoker.net.exe", "FullTiltPoker.Net.exe", "FullTiltPoker.Net"},
+      {"fulltiltpoker.fr.exe", "FullTiltPoker.fr.exe", "FullTiltPoker.Fr"},
+      {"starsbeta.exe", "StarsBeta.exe", "PokerStars"},
+      {"xterm", "XTerm", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(table.appNameFor(c.instance, c.cls), c.name) << c.cls;
+}
+
+TEST(ClientWindows, FrontClientAndSites) {
+  struct Case {
+    const char* name;
+    int code;
+    bool dotcom;  // after a start of true
+  };
+  const Case cases[] = {{"Full Tilt Poker.Net odd", 0, true},
+                        {"FullTiltPoker.Fr", 3, true},
+                        {"FullTiltPoker.Net", 1, false},
+                        {"PokerStarsIT", 2, true},
+                        {"Tarnwick", 99, true},
+                        {"", -1, true},
+                        {"firefox", -1, true}};
+  for (const Case& c : cases) {
+    bool dotcom = true;
+    EXPECT_EQ(frontClientCode(c.name, dotcom), c.code) << c.name;
+    EXPECT_EQ(dotcom, c.dotcom) << c.name;
+  }
+  SiteIdentity id = siteIdentity({"PokerStarsFR", "Full Tilt Poker"}, {});
+  EXPECT_EQ(id.psSiteId, 4);
+  EXPECT_EQ(id.ftSiteId, 0);
+  EXPECT_EQ(id.locale, 0) << "the later client sets the one language";
+  EXPECT_EQ(id.psAppName, "PokerStarsFR");
+  id = siteIdentity({"PokerStars"}, id);
+  EXPECT_EQ(id.ftSiteId, -1);
+  EXPECT_EQ(id.psSiteId, 2);
+  EXPECT_EQ(id.psAppName, "PokerStarsFR") << "the first name found is kept";
+  EXPECT_EQ(siteIdentity({"FullTiltPoker.Fr"}, {}).locale, 6);
+  EXPECT_EQ(siteIdentity({"PokerStarsCZ"}, {}).psSiteId, 6);
+}
+
+TEST(ClientWindows, TableWindowRecords) {
+  const std::vector<ClientWindowInfo> windows = {
+      clientWindow("Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 200, 100, 760, 548,
+                   "PokerStars", true),
+      clientWindow("PokerStars Lobby", 0, 0, 800, 600),
+      clientWindow("Cashier", 0, 0, 600, 400),
+      clientWindow("Chat: table", 0, 0, 600, 400),
+      clientWindow("Full Tilt Poker - Logged In As Hero", 0, 0, 800, 600, "Full Tilt Poker"),
+      clientWindow("My Preferences", 0, 0, 600, 400),
+      clientWindow("Tournament Lobby", 0, 0, 600, 400),
+      clientWindow("", 0, 0, 600, 400),
+      clientWindow("Tall enough", 0, 0, 600, 200),
+      clientWindow("Too small", 0, 0, 600, 199.99),
+      clientWindow("Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 900, 100),
+  };
+  std::vector<ClientWindowInfo> all = windows;
+  ClientWindowInfo hidden = clientWindow("Aquila V - $0.01/$0.02 USD", 0, 0);
+  hidden.minimized = true;
+  all.push_back(hidden);
+  const auto records = tableWindows(all, kFrontPokerStars);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].x, 200) << "the first of two windows with one title";
+  EXPECT_TRUE(records[0].main);
+  EXPECT_EQ(records[1].title, "Tall enough");
+  // In front, but of another client than the one in front: not the main window.
+  EXPECT_FALSE(tableWindows(windows, kFrontFullTilt)[0].main);
+  EXPECT_TRUE(tableWindows(windows, kFrontOther)[0].main);
+}
+
+LiveEntry cash(const char* site) { return {{"site", site}, {"stype", "c"}, {"seats", "9"}}; }
+LiveEntry tournament(const char* site, const char* table) {
+  return {{"site", site}, {"stype", "t"}, {"table", table}, {"seats", "9"}};
+}
+
+TEST(ClientWindows, MatchKeysAndPrefixes) {
+  struct Case {
+    const char* id;
+    LiveEntry entry;
+    const char* key;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25 6:21:05 ET", cash("ps"),
+       "Aquila II", "Aquila"},
+      {"Aquila II fast Hold'em No Limit", cash("ps"), "Aquila II", "Aquila"},
+      {"Aquila (Play Money) Hold'em No Limit", cash("ps"), "Aquila", "Aquila"},
+      {"Vera (6 max) - NL Hold'em - $0.01/$0.02 - 08:55:55 ET - 2013/05/08", cash("ft"),
+       "Vera (6 max)", "Vera (6 max)"},
+      {"297808375", tournament("ps", "7"), "297808375", "297808375"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchKey(c.id, c.entry), c.key) << c.id;
+    EXPECT_EQ(titlePrefix(c.id, c.entry), c.prefix) << c.id;
+  }
+}
+
+TEST(ClientWindows, MatchingBindsEachWindowToItsOwnSession) {
+  const std::vector<TableWindow> windows = tableWindows(
+      {
+          clientWindow("Aquila III - $0.01/$0.02 USD - No Limit Hold'em", 1000, 100),
+          clientWindow("Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 200, 100),
+          clientWindow("$2+$0.20 NL Hold'em - Tournament 1234567890 Table 3 - Logged In", 0, 0),
+          clientWindow("$2+$0.20 NL Hold'em - Tournament 123456789 Table 31 - Logged In", 0, 0),
+          clientWindow("$2+$0.20 NL Hold'em - Tournament 123456789 Table 3 - Logged In", 0, 0),
+          clientWindow("Deuces Wild - $1/$2 - No Limit Hold'em", 0, 0, 794, 569, "Full Tilt Poker"),
+          clientWindow("Deuce - $1/$2 - No Limit Hold'em", 0, 0, 794, 569, "Full Tilt Poker"),
+          clientWindow("Matrix 253843023, Table 1 - 5/10", 0, 0, 794, 569, "Full Tilt Poker"),
+          clientWindow("Poker Stars: Aquila II Hold'em", 0, 0, 712, 654, kProgramName),
+      },
+      kFrontPokerStars);
+  LiveSessions live;
+  live["Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25"] = cash("ps");
+  live["Aquila III Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25"] = cash("ps");
+  live["123456789"] = tournament("ps", "3");
+  live["Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02"] = cash("ft");
+  live["253843023"] = tournament("ft", "1");
+  live["Unseen Hold'em No Limit"] = cash("ps");
+  live[kReplayerKey] = {{"sname", "Aquila II Hold'em No Limit"}, {"stype", "c"}, {"site", "ps"}};
+
+  const auto matches = matchLiveSessions(live, windows);
+  std::map<std::string, std::string> titleOf;
+  for (const TableMatch& m : matches) titleOf[m.key] = windows[m.window].title;
+  EXPECT_EQ(matches.size(), 6u);
+  EXPECT_EQ(titleOf["Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25"],
+            "Aquila II - $0.01/$0.02 USD - No Limit Hold'em");
+  EXPECT_EQ(titleOf["Aquila III Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25"],
+            "Aquila III - $0.01/$0.02 USD - No Limit Hold'em");
+  EXPECT_EQ(titleOf["123456789"],
+            "$2+$0.20 NL Hold'em - Tournament 123456789 Table 3 - Logged In");
+  EXPECT_EQ(titleOf["Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02"],
+            "Deuce - $1/$2 - No Limit Hold'em");
+  EXPECT_EQ(titleOf["253843023"], "Matrix 253843023, Table 1 - 5/10");
+  EXPECT_EQ(titleOf[kReplayerKey], "Poker Stars: Aquila II Hold'em");
+  EXPECT_EQ(titleOf.count("Unseen Hold'em No Limit"), 0u);
+  for (const TableMatch& m : matches)
+    if (m.replayer) EXPECT_EQ(m.sessionId, "Aquila II Hold'em No Limit");
+}
+
+TEST(ClientWindows, FrontWindowCodes) {
+  LiveSessions live;
+  live["Aquila II Hold'em No Limit"] = cash("ps");
+  auto code = [&](std::vector<ClientWindowInfo> ws, int front) {
+    const auto windows = tableWindows(ws, front);
+    return frontWindowCode(windows, matchLiveSessions(live, windows), front);
+  };
+  const auto table = clientWindow("Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548,
+                                  "PokerStars", true);
+  const auto other = clientWindow("Zeta - $0.01/$0.02 USD", 200, 100, 760, 548, "PokerStars", true);
+  auto quiet = table;
+  quiet.active = false;
+  auto lobby = clientWindow("PokerStars Lobby", 0, 0, 800, 600, "PokerStars", true);
+  EXPECT_EQ(code({table}, kFrontPokerStars), 0);
+  EXPECT_EQ(code({quiet, other}, kFrontPokerStars), kFrontWindowUnmatched);
+  EXPECT_EQ(code({quiet, lobby}, kFrontPokerStars), kFrontWindowNone);
+  EXPECT_EQ(code({quiet}, kFrontSelf), kFrontWindowSelf);
+}
+
+TEST(ClientWindows, Overlap) {
+  auto rec = [](const char* title, double x, double y, double w = 800, double h = 600) {
+    return TableWindow{title, "PokerStars", x, y, w, h, false};
+  };
+  EXPECT_TRUE(windowsOverlap({rec("A", 0, 0), rec("B", 250, 100)}));
+  EXPECT_FALSE(windowsOverlap({rec("A", 0, 0), rec("B", 500, 100)}));
+  EXPECT_FALSE(windowsOverlap({rec("A", 0, 0), rec("B", 250, 300)}));
+  EXPECT_TRUE(windowsOverlap({rec("B", 250, 100), rec("A", 0, 0)}));
+  EXPECT_FALSE(windowsOverlap({rec("Poker Stars: replay", 0, 0), rec("B", 250, 100)}))
+      << "the replayer table never overlaps";
+}
+
+}  // namespace
+}  // namespace tarnwick::hud
