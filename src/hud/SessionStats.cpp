@@ -28,15 +28,16 @@ const SessionData* SessionHandsCache::refresh(const std::string& sessionId) {
     // earlier hands, one that was stored anew with other hands does not.
     const std::int64_t last = d.hands.back().handid;
     rows = db_.getAllHandsForSession(sessionId, kHudThread, hudHandQuery(last - 1));
+    handsRead_ += rows.size();
     full = rows.empty() || rows.front().handid != last || !(makeHudHand(rows.front()) == d.hands.back());
   }
   std::size_t first = 1;
   if (full) {
     rows = db_.getAllHandsForSession(sessionId, kHudThread, hudHandQuery(0));
+    handsRead_ += rows.size();
     d.hands.clear();
     first = 0;
   }
-  handsRead_ += rows.size();
   const bool changed = full || rows.size() > first || !(records.front() == d.session);
   for (std::size_t i = first; i < rows.size(); ++i) d.hands.push_back(makeHudHand(rows[i]));
   d.session = std::move(records.front());

@@ -50,7 +50,7 @@ HudStores::HudStores()
   delegate_.initializeAllManagedObjectContexts();
 }
 
-bool HudStores::store(const FixtureSession& f) {
+bool HudStores::store(const FixtureSession& f, bool withStatistics) {
   SessionRow row;
   row.sessionid = f.id;
   row.hero = f.hero;
@@ -90,6 +90,7 @@ bool HudStores::store(const FixtureSession& f) {
   }
   for (const HandRow& h : f.hands) unit->insertHand(s, h);
   if (!writer.save()) return false;
+  if (!withStatistics) return true;
 
   std::vector<SessionRow> stored = delegate_.getSessionsObjectArrayForSession(f.id, 1);
   if (stored.empty()) return false;

@@ -79,9 +79,9 @@ class HudStores {
   Tarnwick_AppDelegate& delegate() { return delegate_; }
   statistics::StatisticQueries& queries() { return queries_; }
   const std::string& folder() const { return folderPath_; }
-  // Stores the session (replacing one of the same id) and its statistics
-  // records; false when either failed.
-  bool store(const FixtureSession& session);
+  // Stores the session (replacing one of the same id) and, unless told
+  // otherwise, its statistics records; false when either failed.
+  bool store(const FixtureSession& session, bool withStatistics = true);
 
  private:
   ::tarnwick::testing::ScratchDir dir_;
