@@ -1,0 +1,454 @@
+// The clients' table windows on a real X server: an Xvfb of the test's own,
+// with the test itself standing in for the window manager (it keeps the
+// root's window list and active window, and marks minimized windows the
+// way window managers do). Stand-in client windows with the clients'
+// window classes and real table titles are found, matched to the live
+// sessions of an import of the corpus files they come from, and followed
+// as they move, change size, are minimized and come to the front.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "hud/WickHUD.h"
+#include "hud/view/X11WindowSource.h"
+#include "import/HeadlessImport.h"
+#include "statistics/StatisticQueries.h"
+
+extern char** environ;
+
+namespace tarnwick::hud {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An Xvfb of its own on a free display; `display()` is empty when none
+// could start.
+class Xvfb {
+ public:
+  Xvfb() {
+    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    const char* path = nullptr;
+    for (const char* c : candidates)
+      if (::access(c, X_OK) == 0) path = c;
+    if (!path) {
+      why_ = "Xvfb is not installed";
+      return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {path,     "-displayfd", fd,  "-screen", "0",
+                                     "1920x1200x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, path, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      pid_ = -1;
+      why_ = "Xvfb could not be started";
+      return;
+    }
+    // Xvfb writes its display number when it is ready.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, 20000) > 0) {
+      char buf[16];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<std::size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty()) {
+      why_ = "Xvfb did not come up";
+      return;
+    }
+    display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string why_ = "no X server";
+};
+
+// The test's own connection: client windows and the window manager's part.
+class StandIn {
+ public:
+  explicit StandIn(const std::string& display) {
+    c_ = xcb_connect(display.c_str(), nullptr);
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    for (const char* name : {"_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW",
+                             "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME",
+                             "UTF8_STRING", "_NET_WM_PID", "WM_STATE"})
+      atoms_[name] = atom(name);
+    const std::vector<xcb_atom_t> supported = {atoms_["_NET_CLIENT_LIST"],
+                                               atoms_["_NET_ACTIVE_WINDOW"],
+                                               atoms_["_NET_WM_STATE"],
+                                               atoms_["_NET_WM_STATE_HIDDEN"]};
+    setAtoms(root(), "_NET_SUPPORTED", XCB_ATOM_ATOM, supported);
+  }
+  ~StandIn() { xcb_disconnect(c_); }
+
+  xcb_window_t root() const { return screen_->root; }
+
+  // A mapped top-level window with a class and a title.
+  xcb_window_t window(const std::string& cls, const std::string& title, int x, int y, int w,
+                      int h) {
+    const xcb_window_t win = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, win, root(), static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
+                      static_cast<std::uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen_->root_visual, 0, nullptr);
+    std::string instance = cls;
+    for (char& ch : instance) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string wmClass = instance + '\0' + cls + '\0';
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_["_NET_WM_NAME"],
+                        atoms_["UTF8_STRING"], 8, static_cast<std::uint32_t>(title.size()),
+                        title.data());
+    xcb_map_window(c_, win);
+    clients_.push_back(win);
+    publishClients();
+    return win;
+  }
+  // A window of this very process (the program itself).
+  void markOwn(xcb_window_t win) {
+    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_["_NET_WM_PID"], XCB_ATOM_CARDINAL,
+                        32, 1, &pid);
+    sync();
+  }
+  void activate(xcb_window_t win) {
+    setAtoms(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {win});
+    sync();
+  }
+  void move(xcb_window_t win, int x, int y, int w, int h) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                    static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    xcb_configure_window(c_, win,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    sync();
+  }
+  // As a window manager iconifies: hidden state, iconic WM_STATE, unmapped.
+  void minimize(xcb_window_t win) {
+    setAtoms(win, "_NET_WM_STATE", XCB_ATOM_ATOM, {atoms_["_NET_WM_STATE_HIDDEN"]});
+    const std::uint32_t iconic[2] = {3, 0};
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_["WM_STATE"], atoms_["WM_STATE"], 32,
+                        2, iconic);
+    xcb_unmap_window(c_, win);
+    sync();
+  }
+  void restore(xcb_window_t win) {
+    xcb_delete_property(c_, win, atoms_["_NET_WM_STATE"]);
+    xcb_delete_property(c_, win, atoms_["WM_STATE"]);
+    xcb_map_window(c_, win);
+    sync();
+  }
+  // Every request done before the source looks.
+  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_NONE;
+    std::free(r);
+    return a;
+  }
+  void setAtoms(xcb_window_t win, const char* property, xcb_atom_t type,
+                const std::vector<std::uint32_t>& values) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_[property], type, 32,
+                        static_cast<std::uint32_t>(values.size()), values.data());
+  }
+  void publishClients() {
+    setAtoms(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW,
+             std::vector<std::uint32_t>(clients_.begin(), clients_.end()));
+    sync();
+  }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+  std::map<std::string, xcb_atom_t> atoms_;
+  std::vector<xcb_window_t> clients_;
+};
+
+#define TARNWICK_REQUIRE_X(server)                                                     \
+  Xvfb server;                                                                         \
+  if (server.display().empty()) GTEST_SKIP() << "no X server can start: " << server.why()
+
+TEST(X11WindowSource, FindsOnlyTheClientsWindows) {
+  TARNWICK_REQUIRE_X(x);
+  StandIn wm(x.display());
+  const xcb_window_t stars =
+      wm.window("PokerStars.exe", "Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 200, 100, 760, 548);
+  wm.window("FullTiltPoker.exe", "Deuce - $1/$2 - No Limit Hold'em - Logged In As Hero", 1000,
+            100, 794, 569);
+  wm.window("XTerm", "private notes", 0, 0, 500, 300);
+  // A title cut at 1 KiB, and one that is no UTF-8.
+  wm.window("PokerStars.exe", std::string(3000, 'x'), 0, 700, 760, 548);
+  wm.window("PokerStars.exe", std::string("Caf\xe9 - $1/$2"), 0, 700, 760, 548);
+  wm.activate(stars);
+
+  X11WindowSource source(ClientClassTable{}, x.display());
+  ASSERT_TRUE(source.connected());
+  const WindowScan scan = source.scan();
+  EXPECT_TRUE(scan.available);
+  EXPECT_EQ(scan.activeApp, "PokerStars");
+  ASSERT_EQ(scan.windows.size(), 4u);
+  const ClientWindowInfo& w = scan.windows[0];
+  EXPECT_EQ(w.title, "Aquila II - $0.01/$0.02 USD - No Limit Hold'em");
+  EXPECT_EQ(w.app, "PokerStars");
+  EXPECT_EQ(w.x, 200);
+  EXPECT_EQ(w.y, 100);
+  EXPECT_EQ(w.w, 760);
+  EXPECT_EQ(w.h, 548);
+  EXPECT_TRUE(w.active);
+  EXPECT_FALSE(w.minimized);
+  EXPECT_EQ(scan.windows[1].app, "Full Tilt Poker");
+  EXPECT_EQ(scan.windows[2].title.size(), 1024u);
+  EXPECT_EQ(scan.windows[3].title, "Caf\u00e9 - $1/$2");
+  for (const ClientWindowInfo& c : scan.windows) EXPECT_NE(c.title, "private notes");
+
+  // The program's own window in front.
+  const xcb_window_t own = wm.window("tarnwick", "Preferences", 0, 0, 400, 300);
+  wm.markOwn(own);
+  wm.activate(own);
+  EXPECT_EQ(source.scan().activeApp, kProgramName);
+}
+
+TEST(X11WindowSource, ReportsChangesToTheWindowsItSaw) {
+  TARNWICK_REQUIRE_X(x);
+  StandIn wm(x.display());
+  const xcb_window_t table =
+      wm.window("PokerStars.exe", "Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548);
+  X11WindowSource source(ClientClassTable{}, x.display());
+  ASSERT_GE(source.fileDescriptor(), 0);
+  source.scan();
+  source.takeChanges();
+  auto changed = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (source.takeChanges()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  wm.move(table, 300, 150, 760, 548);
+  EXPECT_TRUE(changed());
+  wm.minimize(table);
+  EXPECT_TRUE(changed());
+  const WindowScan scan = source.scan();
+  ASSERT_EQ(scan.windows.size(), 1u);
+  EXPECT_TRUE(scan.windows[0].minimized);
+  EXPECT_EQ(scan.windows[0].x, 300);
+  wm.activate(table);
+  EXPECT_TRUE(changed());
+}
+
+// The corpus files the stand-in tables show.
+struct Table {
+  const char* file;
+  const char* session;
+  const char* title;
+  const char* cls;
+  int x, y, w, h;
+};
+const Table kTables[] = {
+    {"cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt",
+     "May IV Hold'em No Limit ($0.05/$0.10 USD) - 2009/11/25 6:21:05 ET",
+     "May IV - $0.05/$0.10 USD - No Limit Hold'em", "PokerStars.exe", 200, 100, 760, 548},
+    {"tour/Stars/Flop/NLHE-USD-STT-20-201006.DONturbo.txt", "999999999",
+     "$20+$0.80 NL Hold'em - Tournament 999999999 Table 1 - Logged In as Hero", "PokerStars.exe",
+     1000, 100, 760, 548},
+    {"cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt",
+     "Slaw - $1/$2 - Limit Hold'em - 20:26:12 ET - 2010/12/11",
+     "Slaw - $1/$2 - Limit Hold'em - Logged In As Hero", "FullTiltPoker.exe", 200, 650, 794, 569},
+};
+
+class TrackedTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto corpusOpt = ::tarnwick::testing::corpusDir();
+    if (!corpusOpt) GTEST_SKIP() << "hand-history corpus not found (set TARNWICK_CORPUS)";
+    if (x_.display().empty()) GTEST_SKIP() << "no X server can start: " << x_.why();
+    const fs::path folder = dir_ / "HandHistory";
+    fs::create_directories(folder);
+    for (const Table& t : kTables)
+      fs::copy_file(*corpusOpt / t.file, folder / fs::path(t.file).filename());
+    import_ = std::make_unique<HeadlessImport>((dir_ / "data").string(),
+                                               std::vector<std::string>{folder.string()});
+    import_->hooks().importFinished = [this](const ImportCounts&, const LiveSessions& l) {
+      live_ = l;
+    };
+    ASSERT_TRUE(import_->run(ImportDriver::Sender::Timer));
+    ASSERT_EQ(live_.size(), 3u);
+
+    wm_ = std::make_unique<StandIn>(x_.display());
+    for (const Table& t : kTables)
+      tables_.push_back(wm_->window(t.cls, t.title, t.x, t.y, t.w, t.h));
+    lobby_ = wm_->window("PokerStars.exe", "PokerStars Lobby", 0, 0, 800, 600);
+    wm_->window("PokerStars.exe", "Cashier", 0, 0, 600, 400);
+    wm_->window("PokerStars.exe", "May V - $0.05/$0.10 USD - No Limit Hold'em", 0, 700, 760, 199);
+    const xcb_window_t hidden =
+        wm_->window("PokerStars.exe", "May VI - $0.05/$0.10 USD - No Limit Hold'em", 0, 700, 760, 548);
+    wm_->minimize(hidden);
+    other_ = wm_->window("XTerm", "shell", 0, 0, 300, 300);
+    wm_->activate(tables_[0]);
+
+    queries_ = std::make_unique<statistics::StatisticQueries>(import_->delegate().stores());
+    source_ = std::make_unique<X11WindowSource>(ClientClassTable{}, x_.display());
+    hud_ = std::make_unique<WickHUD>(HudServices{import_->delegate(), *queries_, *source_});
+    hud_->setLiveSessionsParsed(live_);
+  }
+
+  std::shared_ptr<const HudSnapshot> pass() {
+    hud_->runPass();
+    return hud_->snapshot();
+  }
+  static const TableWindow* record(const HudSnapshot& s, const char* title) {
+    for (const TableWindow& w : s.windows)
+      if (w.title == title) return &w;
+    return nullptr;
+  }
+  int tableIndex(const HudSnapshot& s, const char* session) {
+    for (std::size_t i = 0; i < s.tables.size(); ++i)
+      if (s.tables[i].key == session) return static_cast<int>(i);
+    return -100;
+  }
+
+  Xvfb x_;
+  ::tarnwick::testing::ScratchDir dir_;
+  std::unique_ptr<HeadlessImport> import_;
+  LiveSessions live_;
+  std::unique_ptr<StandIn> wm_;
+  std::vector<xcb_window_t> tables_;
+  xcb_window_t lobby_ = 0, other_ = 0;
+  std::unique_ptr<statistics::StatisticQueries> queries_;
+  std::unique_ptr<X11WindowSource> source_;
+  std::unique_ptr<WickHUD> hud_;
+};
+
+TEST_F(TrackedTables, MatchesTheImportedSessionsToTheirWindows) {
+  auto snap = pass();
+  ASSERT_EQ(snap->windows.size(), 3u) << "lobby, cashier, small and minimized windows left out";
+  ASSERT_EQ(snap->tables.size(), 3u);
+  for (const Table& t : kTables) {
+    SCOPED_TRACE(t.session);
+    const HudTable* table = snap->table(t.session);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->window.title, t.title);
+    EXPECT_EQ(table->window.x, t.x);
+    EXPECT_EQ(table->window.y, t.y);
+    EXPECT_EQ(table->window.w, t.w);
+    EXPECT_TRUE(table->computed);
+    EXPECT_FALSE(table->seats[table->heroSeat >= 0 ? table->heroSeat : 0].name.empty());
+  }
+  EXPECT_EQ(snap->table(kTables[0].session)->heroName, "Hero");
+  EXPECT_EQ(snap->frontClient, kFrontPokerStars);
+  EXPECT_EQ(snap->frontWindow, tableIndex(*snap, kTables[0].session));
+  EXPECT_EQ(snap->window, Visibility::Show);
+  EXPECT_FALSE(snap->windowsOverlap);
+}
+
+TEST_F(TrackedTables, FollowsMovesResizesMinimizingAndTheWindowInFront) {
+  pass();
+  // Moved and resized.
+  wm_->move(tables_[1], 1100, 400, 760, 548);
+  wm_->move(tables_[2], 150, 620, 600, 430);
+  auto snap = pass();
+  EXPECT_EQ(record(*snap, kTables[1].title)->x, 1100);
+  EXPECT_EQ(record(*snap, kTables[1].title)->y, 400);
+  EXPECT_EQ(record(*snap, kTables[2].title)->w, 600);
+  EXPECT_EQ(record(*snap, kTables[2].title)->h, 430);
+
+  // Another table comes to the front; the Full Tilt client is then in front.
+  wm_->activate(tables_[2]);
+  snap = pass();
+  EXPECT_EQ(snap->frontClient, kFrontFullTilt);
+  EXPECT_EQ(snap->frontWindow, tableIndex(*snap, kTables[2].session));
+  EXPECT_EQ(snap->window, Visibility::Show);
+
+  // The lobby in front: everything hidden within the pass.
+  wm_->activate(lobby_);
+  snap = pass();
+  EXPECT_EQ(snap->frontWindow, kFrontWindowNone);
+  EXPECT_EQ(snap->window, Visibility::Hide);
+  EXPECT_EQ(snap->panels, Visibility::Hide);
+
+  // Another application.
+  wm_->activate(other_);
+  snap = pass();
+  EXPECT_EQ(snap->frontClient, kFrontOther);
+  EXPECT_EQ(snap->window, Visibility::Hide);
+
+  // The program's own window (its preferences): the HUD keeps its state.
+  const xcb_window_t prefs = wm_->window("tarnwick", "Preferences", 0, 0, 400, 300);
+  wm_->markOwn(prefs);
+  wm_->activate(prefs);
+  snap = pass();
+  EXPECT_EQ(snap->frontClient, kFrontSelf);
+  EXPECT_EQ(snap->frontWindow, kFrontWindowSelf);
+  EXPECT_EQ(snap->window, Visibility::Keep);
+
+  // A table minimized loses its panels in the next pass.
+  wm_->activate(tables_[0]);
+  wm_->minimize(tables_[0]);
+  snap = pass();
+  EXPECT_EQ(snap->table(kTables[0].session), nullptr);
+  EXPECT_EQ(snap->tables.size(), 2u);
+  wm_->restore(tables_[0]);
+  snap = pass();
+  EXPECT_NE(snap->table(kTables[0].session), nullptr);
+  EXPECT_EQ(snap->frontWindow, tableIndex(*snap, kTables[0].session));
+}
+
+TEST_F(TrackedTables, EightMaxOnTheFullTiltNineSeatTable) {
+  wm_->activate(tables_[2]);
+  auto seats = [&](const char* session) { return pass()->table(session)->seatCount; };
+  EXPECT_EQ(seats(kTables[2].session), 9);
+  hud_->toggleEightMax(kTables[2].title);
+  EXPECT_EQ(seats(kTables[2].session), 8);
+  hud_->toggleEightMax(kTables[0].title);
+  EXPECT_EQ(seats(kTables[0].session), 6) << "a PokerStars table keeps its seats";
+  hud_->toggleEightMax(kTables[2].title);
+  EXPECT_EQ(seats(kTables[2].session), 9);
+}
+
+}  // namespace
+}  // namespace tarnwick::hud
