@@ -21,7 +21,6 @@
 //   - the first pass (reads 20,000 hands) and a cold career pass (every
 //     sum read from the store anew) for reference.
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,12 +41,16 @@
 #include "platform/time/LocalTime.h"
 #include "statistics/StatisticQueries.h"
 #include "support/BenchPaths.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
 using namespace tarnwick;
 using namespace tarnwick::hud;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
+using bench::timeMedian;
+using bench::Timing;
 
 constexpr int kTables = 20;
 constexpr int kHands = 1000;
@@ -55,36 +58,6 @@ constexpr int kSeats = 9;
 constexpr int kPool = 1000;
 constexpr std::int64_t kFirstDate = 1262304000;  // 2010-01-01
 constexpr std::int64_t kSpacing = 3600;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct Timing {
-  double wall, cpu;
-};
-
-Timing timeMedian(int repeats, const std::function<void()>& before,
-                  const std::function<void()>& f) {
-  std::vector<double> wall, cpu;
-  for (int i = 0; i < repeats; ++i) {
-    if (before) before();
-    const auto start = Clock::now();
-    const double c0 = cpuMs();
-    f();
-    cpu.push_back(cpuMs() - c0);
-    wall.push_back(msSince(start));
-  }
-  std::sort(wall.begin(), wall.end());
-  std::sort(cpu.begin(), cpu.end());
-  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
-}
 
 void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -252,7 +225,8 @@ int main(int argc, char** argv) {
     if (!db.initializeAllManagedObjectContexts().empty()) fail("cannot create the stores");
     auto start = Clock::now();
     fillStatistics(db.stores(), sessions);
-    std::printf("  statistics store built: %d sessions in %.1f s\n", sessions, msSince(start) / 1000);
+    std::printf("  statistics store built: %d sessions in %.1f s\n", sessions,
+                msSince(start) / 1000);
 
     // The live sessions: the latest dates of the store.
     const std::int64_t liveDate = kFirstDate + sessions * kSpacing;
@@ -266,7 +240,10 @@ int main(int argc, char** argv) {
     for (int t = 0; t < kTables; ++t) {
       for (int h = 1; h <= kHands; ++h) tables[t].push_back(generatedHand(h, rng));
       storeTable(db, t, tables[t], liveDate + t * 60);
-      live[sessionId(t)] = {{"site", "ps"}, {"stype", "c"}, {"seats", "9"}, {"hname", "Hero"},
+      live[sessionId(t)] = {{"site", "ps"},
+                            {"stype", "c"},
+                            {"seats", "9"},
+                            {"hname", "Hero"},
                             {"date", formatSessionDate(static_cast<time_t>(liveDate + t * 60))},
                             {"updated", "1"}};
       ClientWindowInfo w;
@@ -329,41 +306,35 @@ int main(int argc, char** argv) {
     std::printf("  long-term (career) pass, store unchanged: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
                 career.wall, career.cpu);
 
-    // A live import commits a hand of the latest session between passes.
+    // Changes committed to the statistics store between passes, as imports
+    // make them: a hand of the latest session (a live import), or an old
+    // session (the readers then sum everything anew).
     StoreContext& statsWriter = db.stores().parserThreadStatisticsWriterMOC();
     int touch = 0;
-    auto commitLatest = [&] {
+    auto commit = [&](int street, const char* column, int session) {
       sql::Connection* c = statsWriter.beginUnit();
       sql::Statement* s =
-          c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(1, 0)) +
-                            " SET handCount = handCount + ? WHERE sessionName = ?",
+          c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(street, 0)) + " SET " +
+                            column + " = " + column + " + ? WHERE sessionName = ?",
                         "bench touch")
             : nullptr;
-      if (!s || !s->bindAll(++touch % 2, "stored session " + std::to_string(sessions - 1)).run() ||
+      if (!s || !s->bindAll(++touch % 2, "stored session " + std::to_string(session)).run() ||
           !statsWriter.save())
         fail("store change failed");
       s->reset();
       newStatistic();
     };
-    const Timing recent = timeMedian(repeats, commitLatest, [&] { hud.runPass(); });
-    std::printf("  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
-                recent.wall, recent.cpu);
-
-    auto oldChange = [&] {
-      sql::Connection* c = statsWriter.beginUnit();
-      sql::Statement* s =
-          c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(0, 0)) +
-                            " SET VCA = ? WHERE sessionName = 'stored session 0'",
-                        "bench old")
-            : nullptr;
-      if (!s || !s->bind(1, ++touch).run() || !statsWriter.save()) fail("store change failed");
-      s->reset();
-      newStatistic();
-    };
-    const Timing cold = timeMedian(5, oldChange, [&] { hud.runPass(); });
-    std::printf("  long-term (career) pass after a change to old sessions (all re-read): %.1f ms "
-                "(cpu %.1f ms)\n",
-                cold.wall, cold.cpu);
+    const Timing recent = timeMedian(
+        repeats, [&] { commit(1, "handCount", sessions - 1); }, [&] { hud.runPass(); });
+    std::printf(
+        "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
+        recent.wall, recent.cpu);
+    const Timing cold = timeMedian(
+        5, [&] { commit(0, "VCA", 0); }, [&] { hud.runPass(); });
+    std::printf(
+        "  long-term (career) pass after a change to old sessions (all re-read): %.1f ms "
+        "(cpu %.1f ms)\n",
+        cold.wall, cold.cpu);
     hud.terminate();
   }
   std::filesystem::remove_all(folder);

@@ -73,9 +73,12 @@ FullTiltSettings parseFullTiltSettings(std::string_view text) {
   for (std::size_t i = 0; i < ls.size() && seen != 7; ++i) {
     const std::string_view line = ls[i];
     int key = 0;
-    if (endsWith(line, "\"Style\">")) key = 1;
-    else if (endsWith(line, "\"Avatar\">")) key = 2;
-    else if (endsWith(line, "\"AutoRotate\">")) key = 4;
+    if (endsWith(line, "\"Style\">"))
+      key = 1;
+    else if (endsWith(line, "\"Avatar\">"))
+      key = 2;
+    else if (endsWith(line, "\"AutoRotate\">"))
+      key = 4;
     if (key == 0) continue;
     if (i + 1 >= ls.size()) break;
     const std::string_view value = ls[++i];
@@ -97,8 +100,8 @@ std::optional<int> parsePokerStarsTheme(std::string_view text) {
       const char* name;
       int style;
     };
-    static const Theme themes[] = {{"black@", 3}, {"xblack", 3}, {"Bling-", 3}, {"oldbla", 4},
-                                   {"simple", 5}, {"marine", 7}, {"stars@", 8}, {"ordina", 8},
+    static const Theme themes[] = {{"black@", 3}, {"xblack", 3},  {"Bling-", 3},  {"oldbla", 4},
+                                   {"simple", 5}, {"marine", 7},  {"stars@", 8},  {"ordina", 8},
                                    {"saloon", 9}, {"techno", 10}, {"azure@", 11}, {"renais", 12}};
     for (const Theme& t : themes)
       if (theme == t.name) return t.style;
@@ -199,7 +202,8 @@ void ClientStyles::detectPSHeroPreferredSeat() {
 void ClientStyles::updateAvatars() {
   const int ft = identity_.ftSiteId;
   state_.avatarsOn = ft == 0 || ft == 3 ? state_.ftAvatarsOn
-                                        : ft == 1 ? state_.ftnetAvatarsOn : false;
+                     : ft == 1          ? state_.ftnetAvatarsOn
+                                        : false;
 }
 
 void ClientStyles::initStyles() {

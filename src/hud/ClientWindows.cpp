@@ -54,8 +54,8 @@ bool beginsTable(const std::string& title, const std::string& name) {
   return title.size() == name.size() || !isAlnum(title[name.size()]);
 }
 
-const char* const kReplayerPrefixes[] = {"Full Tilt: ",  "Full Tilt.fr: ", "Poker Stars: ",
-                                         "Full Tilt #",  "Full Tilt.fr #", "PokerStars #"};
+const char* const kReplayerPrefixes[] = {"Full Tilt: ", "Full Tilt.fr: ", "Poker Stars: ",
+                                         "Full Tilt #", "Full Tilt.fr #", "PokerStars #"};
 
 }  // namespace
 
@@ -160,7 +160,8 @@ std::vector<TableWindow> tableWindows(const std::vector<ClientWindowInfo>& windo
   std::vector<TableWindow> out;
   for (const ClientWindowInfo& w : windows) {
     if (isExcludedTitle(w.title) || w.minimized || w.h < 200.0) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const TableWindow& t) { return t.title == w.title; }))
+    if (std::any_of(out.begin(), out.end(),
+                    [&](const TableWindow& t) { return t.title == w.title; }))
       continue;
     bool main = w.active;
     if (main) {
@@ -234,9 +235,10 @@ std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
   return out;
 }
 
-int frontWindowCode(const std::vector<TableWindow>& windows,
-                    const std::vector<TableMatch>& matches, int frontClient) {
-  auto main = std::find_if(windows.begin(), windows.end(), [](const TableWindow& w) { return w.main; });
+int frontWindowCode(const std::vector<TableWindow>& windows, const std::vector<TableMatch>& matches,
+                    int frontClient) {
+  auto main =
+      std::find_if(windows.begin(), windows.end(), [](const TableWindow& w) { return w.main; });
   if (main == windows.end()) return frontClient == kFrontSelf ? kFrontWindowSelf : kFrontWindowNone;
   const std::size_t index = static_cast<std::size_t>(main - windows.begin());
   for (std::size_t t = 0; t < matches.size(); ++t)

@@ -125,11 +125,11 @@ std::vector<TableWindow> tableWindows(const std::vector<ClientWindowInfo>& windo
 
 // A live session matched to a table window.
 struct TableMatch {
-  std::string key;        // the live sessions key ("Tarnwick" for the replayer)
-  std::string sessionId;  // the session shown
+  std::string key;         // the live sessions key ("Tarnwick" for the replayer)
+  std::string sessionId;   // the session shown
   std::size_t window = 0;  // index into the table windows
-  std::string prefix;     // the session's title prefix
-  std::string tableText;  // the text a tournament title must hold ("" none)
+  std::string prefix;      // the session's title prefix
+  std::string tableText;   // the text a tournament title must hold ("" none)
   bool replayer = false;
   bool tournament = false;
   std::string site;  // "ft" or "ps"
@@ -154,8 +154,8 @@ std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
 
 // The front window code: the index of the match whose window is in front,
 // or kFrontWindowUnmatched / kFrontWindowNone / kFrontWindowSelf.
-int frontWindowCode(const std::vector<TableWindow>& windows,
-                    const std::vector<TableMatch>& matches, int frontClient);
+int frontWindowCode(const std::vector<TableWindow>& windows, const std::vector<TableMatch>& matches,
+                    int frontClient);
 
 // Two table windows overlap when their top-left corners are closer, in both
 // directions, than the left (upper) one's width (height) minus 300.

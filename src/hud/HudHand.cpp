@@ -65,13 +65,12 @@ void countStreet(const std::string& flags, int street, bool allIn, SeatHandDelta
 
 HandQuery hudHandQuery(std::int64_t afterHandId) {
   HandQuery q;
-  q.fields = HandFieldSet{HandField::anamount, HandField::sbamount,  HandField::bbamount,
-                          HandField::winstreet, HandField::totalpot, HandField::uncalled,
-                          HandField::totalrake, HandField::allins,   HandField::stack,
-                          HandField::cards,     HandField::change,   HandField::fold,
-                          HandField::sittingout, HandField::flagp,   HandField::flagf,
-                          HandField::flagt,     HandField::flagr,    HandField::winpot,
-                          HandField::tiepot};
+  q.fields = HandFieldSet{
+      HandField::anamount,   HandField::sbamount, HandField::bbamount,  HandField::winstreet,
+      HandField::totalpot,   HandField::uncalled, HandField::totalrake, HandField::allins,
+      HandField::stack,      HandField::cards,    HandField::change,    HandField::fold,
+      HandField::sittingout, HandField::flagp,    HandField::flagf,     HandField::flagt,
+      HandField::flagr,      HandField::winpot,   HandField::tiepot};
   q.afterHandId = afterHandId;
   return q;
 }

@@ -44,9 +44,9 @@ HandQuery hudHandQuery(std::int64_t afterHandId = 0);
 // finishAllStreets).
 struct SeatHandDelta {
   std::array<std::array<std::uint8_t, 5>, kCountKinds> streets{};
-  bool counted = false;       // dealt in, not sitting out
-  bool showdown = false;      // reached the showdown without folding
-  bool showdownWon = false;   // and won or shared a pot there
+  bool counted = false;      // dealt in, not sitting out
+  bool showdown = false;     // reached the showdown without folding
+  bool showdownWon = false;  // and won or shared a pot there
   bool operator==(const SeatHandDelta&) const = default;
 };
 

@@ -52,16 +52,16 @@ struct HudTable {
   std::string key;        // live sessions key; "Tarnwick" for the replayer table
   std::string sessionId;  // the session shown
   TableWindow window;
-  std::string prefix;     // the session's title prefix
+  std::string prefix;  // the session's title prefix
   bool replayer = false;
   bool tournament = false;
-  std::string site;       // "ft" or "ps"
-  LiveEntry entry;        // a copy of the live entry
-  int sessionSeats = 0;   // the session's seat count
+  std::string site;      // "ft" or "ps"
+  LiveEntry entry;       // a copy of the live entry
+  int sessionSeats = 0;  // the session's seat count
   // The seat count the table is drawn with: the entry's "seats", 8 for a
   // Full Tilt nine-seat table marked as eight-seat.
   int seatCount = 0;
-  int heroSeat = -1;      // the hero's seat index, -1 when not seated
+  int heroSeat = -1;  // the hero's seat index, -1 when not seated
   std::string heroName;
   std::array<SeatStats, kHudSeats> seats{};
   int handCount = 0;      // the end of the window of hands counted
@@ -82,7 +82,7 @@ struct HudSnapshot {
   bool windowsOverlap = false;
   Visibility window = Visibility::Hide;  // the HUD window
   Visibility panels = Visibility::Hide;  // the control and data panels
-  bool newData = false;  // statistics were recomputed in this pass
+  bool newData = false;                  // statistics were recomputed in this pass
   bool redraw = true;
   std::vector<TableWindow> windows;  // every table window record
   std::vector<HudTable> tables;      // tables matched to live sessions

@@ -56,7 +56,7 @@ StatSlots StatSlots::fromPreferences(const std::array<int, kPanelSlots>& stored)
     any = any || s.ids_[i] != 0;
   }
   if (!any) {
-    const int defaults[kPanelSlots] = {kStatHoleCards, 0, kStatVpip, kStatPreflopRaise,
+    const int defaults[kPanelSlots] = {kStatHoleCards,  0,         kStatVpip, kStatPreflopRaise,
                                        kStatAggression, kStatHands};
     std::copy(std::begin(defaults), std::end(defaults), s.ids_.begin());
   }
@@ -114,8 +114,7 @@ std::array<float, 5> aggressionQuotients(const SeatCounts& counts) {
   std::array<float, 5> q{};
   for (int k = 0; k < 5; ++k) {
     const std::int32_t calls = counts.at(Count::calls, k);
-    q[k] = calls > 0 ? static_cast<float>(counts.at(Count::betraise, k)) /
-                           static_cast<float>(calls)
+    q[k] = calls > 0 ? static_cast<float>(counts.at(Count::betraise, k)) / static_cast<float>(calls)
                      : -1.0f;
   }
   return q;

@@ -18,8 +18,8 @@
 namespace tarnwick::hud {
 
 inline constexpr int kStreetSlots = 6;
-inline constexpr int kPanelSlots = 6;   // the six slots of the control panel
-inline constexpr int kStatSlots = 20;   // slots 6-19 stay 0
+inline constexpr int kPanelSlots = 6;  // the six slots of the control panel
+inline constexpr int kStatSlots = 20;  // slots 6-19 stay 0
 inline constexpr int kMaxStatId = 26;
 inline constexpr int kHudSeats = 10;
 
@@ -128,10 +128,21 @@ enum class Count : std::uint8_t {
   ubp,       // hands won with an uncalled bet
   ai,        // streets with an all-in
   bc,        // continuation bets made
-  b1, b2, b3, b4,  // open bets, 2-bets, 3-bets, 4+bets made
-  ss,        // hands that saw the street
-  bcfaced, b1faced, b2faced, b3faced, b4faced,
-  fc, f1, f2, f3, f4,  // folds to a continuation bet, open bet, 2-, 3-, 4+bet
+  b1,
+  b2,
+  b3,
+  b4,  // open bets, 2-bets, 3-bets, 4+bets made
+  ss,  // hands that saw the street
+  bcfaced,
+  b1faced,
+  b2faced,
+  b3faced,
+  b4faced,
+  fc,
+  f1,
+  f2,
+  f3,
+  f4,  // folds to a continuation bet, open bet, 2-, 3-, 4+bet
 };
 inline constexpr int kCountKinds = 22;
 
@@ -145,9 +156,7 @@ struct SeatCounts {
   std::int32_t& at(Count c, int k) { return street[static_cast<int>(c)][k]; }
   std::int32_t at(Count c, int k) const { return street[static_cast<int>(c)][k]; }
   // Sum of streets 1-4 (preflop to river) of a count.
-  std::int32_t streets1to4(Count c) const {
-    return at(c, 1) + at(c, 2) + at(c, 3) + at(c, 4);
-  }
+  std::int32_t streets1to4(Count c) const { return at(c, 1) + at(c, 2) + at(c, 3) + at(c, 4); }
   void add(const SeatCounts& other);
   bool empty() const;
   bool operator==(const SeatCounts&) const = default;
@@ -168,14 +177,14 @@ std::array<float, 5> aggressionQuotients(const SeatCounts& counts);
 
 // Everything the HUD shows of one seat.
 struct SeatStats {
-  std::string name;  // the player's name, empty for an empty seat
-  std::string key;   // the player key "p<n>" in the session
+  std::string name;                      // the player's name, empty for an empty seat
+  std::string key;                       // the player key "p<n>" in the session
   std::array<std::string, 2> holeCards;  // of the previous hand; "??" unknown
   SeatCounts counts;                     // the display counts
   std::array<float, 5> afquotient{-1, -1, -1, -1, -1};
-  float mvalue = 0;   // M of the stack
-  float bbcount = 0;  // stack in big blinds (infinite when the big blind is 0)
-  std::int64_t cashResults = 0;      // chip change over the hands counted
+  float mvalue = 0;                   // M of the stack
+  float bbcount = 0;                  // stack in big blinds (infinite when the big blind is 0)
+  std::int64_t cashResults = 0;       // chip change over the hands counted
   std::int32_t longTermSessions = 0;  // the player's sessions in a long-term interval
   // The hand count statistic 20 shows when it is not the hands played (the
   // hero over the replayer at its first hand: the session's hands).

@@ -170,8 +170,8 @@ std::string panelStack(float value) {
 
 std::string betLevelAverageText(const SeatCounts& counts, Count level) {
   if (counts.thp == 0) return "-";
-  const std::int64_t d = counts.at(Count::ss, 2) + counts.at(Count::ss, 3) +
-                         counts.at(Count::ss, 4) + counts.thp;
+  const std::int64_t d =
+      counts.at(Count::ss, 2) + counts.at(Count::ss, 3) + counts.at(Count::ss, 4) + counts.thp;
   const float x = static_cast<float>(counts.streets1to4(level)) / static_cast<float>(d) * 100.0f;
   return panelPercent(x);
 }

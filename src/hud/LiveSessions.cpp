@@ -24,8 +24,8 @@ int entryInt(const LiveEntry& entry, const std::string& key, int fallback) {
   return value;
 }
 
-LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry,
-                            int heroSeat, int currentHand) {
+LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry, int heroSeat,
+                            int currentHand) {
   LiveEntry e;
   e["stype"] = entry.get("st") == "Cash" ? "c" : "t";
   const std::string& site = entry.get("sn");

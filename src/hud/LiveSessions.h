@@ -39,8 +39,8 @@ int entryInt(const LiveEntry& entry, const std::string& key, int fallback);
 
 // The replayer entry of session `sessionId` from its SupportDict entry, the
 // replayer's hero seat and its current hand (0 is stored as 1).
-LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry,
-                            int heroSeat, int currentHand);
+LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry, int heroSeat,
+                            int currentHand);
 
 class LiveSessionsDict {
  public:
@@ -58,12 +58,12 @@ class LiveSessionsDict {
 
 // The replayer's session as the HUD takes it from the replayer entry.
 struct ReplayerValues {
-  std::string sessionName;          // "sname"
-  int currentHand = 0;              // "hand"
-  std::string heroName;             // "hname"
+  std::string sessionName;           // "sname"
+  int currentHand = 0;               // "hand"
+  std::string heroName;              // "hname"
   std::optional<std::int64_t> date;  // "date", the session's start
-  int heroIndex = -1;               // "hindex"
-  int seats = 0;                    // "seats"
+  int heroIndex = -1;                // "hindex"
+  int seats = 0;                     // "seats"
   bool operator==(const ReplayerValues&) const = default;
 };
 ReplayerValues replayerValues(const LiveEntry& entry);

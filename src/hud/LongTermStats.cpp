@@ -25,9 +25,9 @@ struct Query {
 
 constexpr int c(Count k) { return static_cast<int>(k); }
 
-constexpr std::uint32_t kStreetsSeenFlags = kShowSsp | kShowCbp | kShow1bp | kShow2bp |
-                                            kShow3bp | kShow4bp | kShowFcp | kShowF1p |
-                                            kShowF2p | kShowF3p | kShowF4p;
+constexpr std::uint32_t kStreetsSeenFlags = kShowSsp | kShowCbp | kShow1bp | kShow2bp | kShow3bp |
+                                            kShow4bp | kShowFcp | kShowF1p | kShowF2p | kShowF3p |
+                                            kShowF4p;
 
 const Query kQueries[] = {
     {Kind::VCP, kShowVpp | kShowPrp, c(Count::vpp), "1"},
@@ -73,8 +73,7 @@ statistics::StatsInterval liveInterval(int interval, std::int64_t now, int table
   return makeInterval(interval, now, tableClass, 2);
 }
 
-statistics::StatsInterval replayerInterval(int interval, std::int64_t sessionDate,
-                                           int tableClass) {
+statistics::StatsInterval replayerInterval(int interval, std::int64_t sessionDate, int tableClass) {
   return makeInterval(interval, sessionDate, tableClass, 1);
 }
 
@@ -109,8 +108,8 @@ LongTermPlayer longTermCounts(statistics::StatisticQueries& queries, const std::
       if (!afIncludesPreflop) counts.street[q.target][0] -= counts.street[q.target][1];
     }
     if (q.kind == Kind::SSP)
-      counts.at(Count::ss, 0) = counts.at(Count::ss, 2) + counts.at(Count::ss, 3) +
-                                counts.at(Count::ss, 4);
+      counts.at(Count::ss, 0) =
+          counts.at(Count::ss, 2) + counts.at(Count::ss, 3) + counts.at(Count::ss, 4);
   }
   // The hands of the interval, whichever statistics are shown.
   statistics::StatsReader& reader = queries.hudReader();

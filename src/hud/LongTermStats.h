@@ -16,8 +16,7 @@
 namespace tarnwick::hud {
 
 statistics::StatsInterval liveInterval(int interval, std::int64_t now, int tableClass);
-statistics::StatsInterval replayerInterval(int interval, std::int64_t sessionDate,
-                                           int tableClass);
+statistics::StatsInterval replayerInterval(int interval, std::int64_t sessionDate, int tableClass);
 
 // The statistic kinds the queries of the shown statistics read (all of
 // them when `everything`).

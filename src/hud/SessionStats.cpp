@@ -29,7 +29,8 @@ const SessionData* SessionHandsCache::refresh(const std::string& sessionId) {
     const std::int64_t last = d.hands.back().handid;
     rows = db_.getAllHandsForSession(sessionId, kHudThread, hudHandQuery(last - 1));
     handsRead_ += rows.size();
-    full = rows.empty() || rows.front().handid != last || !(makeHudHand(rows.front()) == d.hands.back());
+    full = rows.empty() || rows.front().handid != last ||
+           !(makeHudHand(rows.front()) == d.hands.back());
   }
   std::size_t first = 1;
   if (full) {
@@ -59,9 +60,9 @@ HandWindow handWindow(int n, int interval, bool replayer, int currentHand) {
   if (n <= 0) return w;
   if (!replayer) {
     w.end = n;
-    w.start = interval == kIntervalLast10 && n > 10 ? n - 10
+    w.start = interval == kIntervalLast10 && n > 10   ? n - 10
               : interval == kIntervalLast30 && n > 30 ? n - 30
-                                                       : 0;
+                                                      : 0;
     w.referenceIndex = n - 1;
     w.stackIndex = n - 1;
     w.stackAfterHand = true;
@@ -80,9 +81,9 @@ HandWindow handWindow(int n, int interval, bool replayer, int currentHand) {
     return w;
   }
   w.end = h - 1;
-  w.start = interval == kIntervalLast10 && h > 10 ? h - 11
+  w.start = interval == kIntervalLast10 && h > 10   ? h - 11
             : interval == kIntervalLast30 && h > 30 ? h - 31
-                                                     : 0;
+                                                    : 0;
   w.stackIndex = h - 1;
   w.cardsIndex = h - 2;
   return w;

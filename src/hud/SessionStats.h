@@ -63,10 +63,10 @@ class SessionHandsCache {
 struct HandWindow {
   int start = 0;
   int end = 0;
-  int referenceIndex = -1;  // the hand whose players are shown
-  int stackIndex = -1;    // the hand of M and stack (index), -1 none
+  int referenceIndex = -1;     // the hand whose players are shown
+  int stackIndex = -1;         // the hand of M and stack (index), -1 none
   bool stackAfterHand = true;  // live tables: the stack after that hand
-  int cardsIndex = -1;    // the hand of the previous hole cards, -1 none
+  int cardsIndex = -1;         // the hand of the previous hole cards, -1 none
   bool unknownCards = false;   // the replayer at its first hand: "??"
 };
 // For `handCount` hands: a live table covers the last 10 (interval 0) or 30
@@ -93,9 +93,8 @@ int seatOfPlayer(const PlayerRow& player, std::int64_t hand, int seats);
 // Counts the window for the players seated in its reference hand: each
 // player only over the hands he sat in. False, with `out` incomplete, when
 // `stop` was set meanwhile or the session's seat count is outside 2-10.
-bool computeSessionTable(const SessionData& data, const HandWindow& window,
-                         bool afIncludesPreflop, const std::atomic<bool>& stop,
-                         SessionTable& out);
+bool computeSessionTable(const SessionData& data, const HandWindow& window, bool afIncludesPreflop,
+                         const std::atomic<bool>& stop, SessionTable& out);
 
 // The table data panel's sums over the table's hands: the last 10 or 30 of
 // the hands counted, or all; the replayer table counts the hands before the
@@ -106,7 +105,7 @@ struct TableTotals {
   int showdowns = 0;
   int handCount = 0;  // the hands counted from the session's first
   int handsSummed = 0;
-  int seconds = -1;   // the session's duration, -1 unknown
+  int seconds = -1;  // the session's duration, -1 unknown
   bool operator==(const TableTotals&) const = default;
 };
 TableTotals tableTotals(const SessionData& data, int interval, bool replayer, int currentHand);

@@ -77,42 +77,22 @@ void WickHUD::setPreflopAF(bool includesPreflop) {
   settings_changed_ = true;
 }
 
+template <class T>
+void WickHUD::store(T HudSettings::*field, T value) {
+  std::lock_guard g(settingsMutex_);
+  settings_.*field = std::move(value);
+}
+
 void WickHUD::setTableHandedness(int tableClass) {
-  std::lock_guard g(settingsMutex_);
-  settings_.tableHandedness = tableClass;
+  store(&HudSettings::tableHandedness, tableClass);
 }
-
 void WickHUD::setPlaybackPaneInFront(bool visible) { playback_pane_visible_ = visible; }
-
-void WickHUD::setHUDonPlayback(bool on) {
-  std::lock_guard g(settingsMutex_);
-  settings_.hudOnPlayback = on;
-}
-
-void WickHUD::setCurrencyType(int currency) {
-  std::lock_guard g(settingsMutex_);
-  settings_.currency = currency;
-}
-
-void WickHUD::setHideHeroName(bool hide) {
-  std::lock_guard g(settingsMutex_);
-  settings_.hideHeroName = hide;
-}
-
-void WickHUD::setHideAllNames(bool hide) {
-  std::lock_guard g(settingsMutex_);
-  settings_.hideAllNames = hide;
-}
-
-void WickHUD::setShowGraphs(bool on) {
-  std::lock_guard g(settingsMutex_);
-  settings_.showGraphs = on;
-}
-
-void WickHUD::setGrayHUDTextMode(bool on) {
-  std::lock_guard g(settingsMutex_);
-  settings_.grayText = on;
-}
+void WickHUD::setHUDonPlayback(bool on) { store(&HudSettings::hudOnPlayback, on); }
+void WickHUD::setCurrencyType(int currency) { store(&HudSettings::currency, currency); }
+void WickHUD::setHideHeroName(bool hide) { store(&HudSettings::hideHeroName, hide); }
+void WickHUD::setHideAllNames(bool hide) { store(&HudSettings::hideAllNames, hide); }
+void WickHUD::setShowGraphs(bool on) { store(&HudSettings::showGraphs, on); }
+void WickHUD::setGrayHUDTextMode(bool on) { store(&HudSettings::grayText, on); }
 
 void WickHUD::setPlayerPanel(std::optional<PlayerPanelTarget> target) {
   {
@@ -243,9 +223,9 @@ bool WickHUD::computeTable(const TableMatch& match, const HudSettings& s, TableS
   handsRead_ = hands_.handsRead();
   if (!data) return false;  // the table keeps what it had
   const int currentHand = match.replayer ? replayer_.currentHand : 0;
-  const HandWindow w = handWindow(static_cast<int>(data->hands.size()), s.interval,
-                                  match.replayer, currentHand);
-  const ComputeKey key{match.sessionId, data->version,       w.start, w.end, s.interval,
+  const HandWindow w =
+      handWindow(static_cast<int>(data->hands.size()), s.interval, match.replayer, currentHand);
+  const ComputeKey key{match.sessionId, data->version,      w.start, w.end, s.interval,
                        currentHand,     s.afIncludesPreflop};
   if (st.computed && st.key == key && !force) return false;
   SessionTable table;
@@ -301,8 +281,7 @@ bool WickHUD::computeLongTerm(const std::vector<const TableMatch*>& matches, con
   if (services_.host) services_.host->longTermBusy(true);
   statistics::StatisticQueries& queries = services_.queries;
   const std::uint32_t flags = s.slots.showFlags();
-  statistics::StatsRun run(queries.hudReader(),
-                           longTermKinds(flags, s.playerPanel.has_value()));
+  statistics::StatsRun run(queries.hudReader(), longTermKinds(flags, s.playerPanel.has_value()));
   bool finished = true;
   for (const TableMatch* m : matches) {
     if (start_over_) {
@@ -324,8 +303,8 @@ bool WickHUD::computeLongTerm(const std::vector<const TableMatch*>& matches, con
     for (int seat = 0; seat < kHudSeats; ++seat) {
       const std::string& name = st.session.names[seat];
       if (name.empty()) continue;
-      const bool everything = s.playerPanel && s.playerPanel->tableKey == m->key &&
-                              s.playerPanel->playerName == name;
+      const bool everything =
+          s.playerPanel && s.playerPanel->tableKey == m->key && s.playerPanel->playerName == name;
       LongTermPlayer p = longTermCounts(queries, name, flags, everything, s.afIncludesPreflop);
       st.longTerm[seat] = p.counts;
       st.longTermSessions[seat] = p.sessions;
@@ -385,7 +364,8 @@ HudTable WickHUD::tableSnapshot(const TableMatch& m, const std::vector<TableWind
 void WickHUD::runPass() {
   std::lock_guard pass(passMutex_);
   start_over_ = false;
-  const std::int64_t now = services_.now ? services_.now() : static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t now =
+      services_.now ? services_.now() : static_cast<std::int64_t>(std::time(nullptr));
   const HudSettings s = settings();
   // Flags set from here on belong to the next pass.
   const bool settingsChanged = settings_changed_.exchange(false);

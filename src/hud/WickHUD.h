@@ -100,8 +100,8 @@ class WickHUD {
 
   // Settings (main thread). Those that say so ask for a pass; the others
   // show at the next timer tick.
-  void setHUDStatID(int statId, int slot);       // recomputes when no slot showed it
-  void setHUDStatInterval(int interval);         // asks for a pass
+  void setHUDStatID(int statId, int slot);  // recomputes when no slot showed it
+  void setHUDStatInterval(int interval);    // asks for a pass
   void setPreflopAF(bool includesPreflop);
   void setTableHandedness(int tableClass);
   void setPlaybackPaneInFront(bool visible);
@@ -154,6 +154,9 @@ class WickHUD {
     std::set<std::string> updated;  // keys of entries marked "updated"
   };
 
+  // Sets one field of the settings under their lock.
+  template <class T>
+  void store(T HudSettings::*field, T value);
   void takeHandOver(bool& longTermDue);
   WindowScan scanWindows();
   // The session statistics of one table; true when recomputed. `aborted` is

@@ -77,11 +77,16 @@ std::map<std::string, Tally> readTally(const fs::path& file) {
       }
       continue;
     }
-    if (startsWith(line, "*** HOLE CARDS ***")) street = 0;
-    else if (startsWith(line, "*** FLOP ***")) street = 1;
-    else if (startsWith(line, "*** TURN ***")) street = 2;
-    else if (startsWith(line, "*** RIVER ***")) street = 3;
-    else if (startsWith(line, "*** SHOW DOWN ***") || startsWith(line, "*** SUMMARY ***")) street = 4;
+    if (startsWith(line, "*** HOLE CARDS ***"))
+      street = 0;
+    else if (startsWith(line, "*** FLOP ***"))
+      street = 1;
+    else if (startsWith(line, "*** TURN ***"))
+      street = 2;
+    else if (startsWith(line, "*** RIVER ***"))
+      street = 3;
+    else if (startsWith(line, "*** SHOW DOWN ***") || startsWith(line, "*** SUMMARY ***"))
+      street = 4;
     if (street < 0 || street > 3) continue;
     // "Name: raises ..." (PokerStars) or "Name raises ..." (Full Tilt);
     // longer names first, so that a name that begins another is not taken.
@@ -90,9 +95,12 @@ std::map<std::string, Tally> readTally(const fs::path& file) {
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& name : names) {
       std::string verb;
-      if (startsWith(line, name + ": ")) verb = line.substr(name.size() + 2);
-      else if (startsWith(line, name + " ")) verb = line.substr(name.size() + 1);
-      else continue;
+      if (startsWith(line, name + ": "))
+        verb = line.substr(name.size() + 2);
+      else if (startsWith(line, name + " "))
+        verb = line.substr(name.size() + 1);
+      else
+        continue;
       const bool raise = startsWith(verb, "raises");
       const bool bet = startsWith(verb, "bets");
       const bool call = startsWith(verb, "calls");
@@ -129,7 +137,8 @@ TEST(HudCorpus, SessionFiguresMatchTheHandHistoryText) {
        "Slaw - $1/$2 - Limit Hold'em - 20:26:12 ET - 2010/12/11",
        "Slaw - $1/$2 - Limit Hold'em - Logged In As Hero", "Full Tilt Poker"},
       {"cash/FTP/Flop/NLHE-6max-EUR-0.01-0.02.201008.Weird.table.character.txt",
-       "Douai\u2013Lens (6 max) - \u20ac0.01/\u20ac0.02 - No Limit Hold'em - 21:59:02 CET - 2010/08/13",
+       "Douai\u2013Lens (6 max) - \u20ac0.01/\u20ac0.02 - No Limit Hold'em - 21:59:02 CET - "
+       "2010/08/13",
        "Douai\u2013Lens (6 max) - \u20ac0.01/\u20ac0.02 - No Limit Hold'em", "Full Tilt Poker"},
       {"tour/Stars/Flop/NLHE-USD-STT-20-201006.DONturbo.txt", "999999999",
        "$20+$0.80 NL Hold'em - Tournament 999999999 Table 1 - Logged In as Hero", "PokerStars"},
@@ -137,50 +146,52 @@ TEST(HudCorpus, SessionFiguresMatchTheHandHistoryText) {
   ::tarnwick::testing::ScratchDir dir;
   const fs::path folder = dir / "HandHistory";
   fs::create_directories(folder);
-  for (const Sample& s : samples) fs::copy_file(corpus / s.file, folder / fs::path(s.file).filename());
+  for (const Sample& s : samples)
+    fs::copy_file(corpus / s.file, folder / fs::path(s.file).filename());
 
   HeadlessImport import((dir / "data").string(), {folder.string()});
   LiveSessions live;
-  import.hooks().importFinished = [&](const ImportCounts&, const LiveSessions& l) { live = l; };
-  ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
+  import.hooks().importFinished = [&](const ImportCounts&, const LiveSessions& l) { live = l;
+};
+ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
 
-  statistics::StatisticQueries queries(import.delegate().stores());
-  testing::FakeWindowSource source;
-  HudServices services{import.delegate(), queries, source};
-  WickHUD hud(std::move(services));
-  hud.setLiveSessionsParsed(live);
+statistics::StatisticQueries queries(import.delegate().stores());
+testing::FakeWindowSource source;
+HudServices services{import.delegate(), queries, source};
+WickHUD hud(std::move(services));
+hud.setLiveSessionsParsed(live);
 
-  for (const Sample& s : samples) {
-    SCOPED_TRACE(s.file);
-    ASSERT_TRUE(live.count(s.key)) << "not a live session: " << s.key;
-    WindowScan scan;
-    scan.available = true;
-    scan.activeApp = s.app;
-    scan.windows = {testing::clientWindow(s.title, 10, 10, 800, 600, s.app, true)};
-    source.set(scan);
-    hud.runPass();
-    const auto snap = hud.snapshot();
-    const HudTable* table = snap->table(s.key);
-    ASSERT_NE(table, nullptr);
-    const auto tally = readTally(corpus / s.file);
-    int players = 0;
-    for (const SeatStats& seat : table->seats) {
-      if (seat.name.empty()) continue;
-      SCOPED_TRACE(seat.name);
-      ++players;
-      ASSERT_TRUE(tally.count(seat.name));
-      const Tally& t = tally.at(seat.name);
-      EXPECT_EQ(seat.counts.thp, t.hands);
-      EXPECT_EQ(seat.counts.at(Count::vpp, 1), t.vpip);
-      EXPECT_EQ(seat.counts.at(Count::prp, 1), t.pfr);
-      EXPECT_EQ(seat.counts.at(Count::betraise, 0), t.postflopAggressive);
-      EXPECT_EQ(seat.counts.at(Count::calls, 0), t.postflopCalls);
-      EXPECT_EQ(statText(kStatVpip, seat), percentText(t.vpip, t.hands));
-      EXPECT_EQ(statText(kStatHands, seat), std::to_string(t.hands));
-    }
-    EXPECT_GE(players, 2);
+for (const Sample& s : samples) {
+  SCOPED_TRACE(s.file);
+  ASSERT_TRUE(live.count(s.key)) << "not a live session: " << s.key;
+  WindowScan scan;
+  scan.available = true;
+  scan.activeApp = s.app;
+  scan.windows = {testing::clientWindow(s.title, 10, 10, 800, 600, s.app, true)};
+  source.set(scan);
+  hud.runPass();
+  const auto snap = hud.snapshot();
+  const HudTable* table = snap->table(s.key);
+  ASSERT_NE(table, nullptr);
+  const auto tally = readTally(corpus / s.file);
+  int players = 0;
+  for (const SeatStats& seat : table->seats) {
+    if (seat.name.empty()) continue;
+    SCOPED_TRACE(seat.name);
+    ++players;
+    ASSERT_TRUE(tally.count(seat.name));
+    const Tally& t = tally.at(seat.name);
+    EXPECT_EQ(seat.counts.thp, t.hands);
+    EXPECT_EQ(seat.counts.at(Count::vpp, 1), t.vpip);
+    EXPECT_EQ(seat.counts.at(Count::prp, 1), t.pfr);
+    EXPECT_EQ(seat.counts.at(Count::betraise, 0), t.postflopAggressive);
+    EXPECT_EQ(seat.counts.at(Count::calls, 0), t.postflopCalls);
+    EXPECT_EQ(statText(kStatVpip, seat), percentText(t.vpip, t.hands));
+    EXPECT_EQ(statText(kStatHands, seat), std::to_string(t.hands));
   }
+  EXPECT_GE(players, 2);
 }
-
 }  // namespace
+
+}  // namespace tarnwick::hud
 }  // namespace tarnwick::hud

@@ -37,18 +37,25 @@ TEST(SessionDuration, LiveSessionsFromTheirFiles) {
     int seconds;
   };
   const Case cases[] = {
-      {"Full Tilt", "ft", "2010/05/02 21:00",
+      {"Full Tilt",
+       "ft",
+       "2010/05/02 21:00",
        {"Full Tilt Poker Game #1: Table Venice (6 max) - $0.01/$0.02 - No Limit Hold'em - "
         "21:02:00 ET - 2010/05/02",
         "Full Tilt Poker Game #2: Table Venice (6 max) - $0.01/$0.02 - No Limit Hold'em - "
         "21:42:27 ET - 2010/05/02"},
        2547},
-      {"PokerStars", "ps", "2009/05/02 18:00",
+      {"PokerStars",
+       "ps",
+       "2009/05/02 18:00",
        {"PokerStars Game #27853322431:  Hold'em No Limit ($0.01/$0.02) - 2009/05/02 18:21:06 ET"},
        1266},
       {"no date in the title", "ps", "2009/05/02 18:00", {"PokerStars Game #1:  Hold'em"}, -1},
-      {"start after the last hand", "ps", "2009/05/02 18:30",
-       {"PokerStars Game #2:  Hold'em No Limit ($0.01/$0.02) - 2009/05/02 18:21:06 ET"}, -534},
+      {"start after the last hand",
+       "ps",
+       "2009/05/02 18:30",
+       {"PokerStars Game #2:  Hold'em No Limit ($0.01/$0.02) - 2009/05/02 18:21:06 ET"},
+       -534},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,17 +66,21 @@ TEST(SessionDuration, LiveSessionsFromTheirFiles) {
     EXPECT_EQ(liveSessionDuration(data.str(), id, entry), c.seconds);
     EXPECT_EQ(replayerSessionDuration(f, 1, std::string(c.site) == "ft"), c.seconds);
   }
-  EXPECT_EQ(liveSessionDuration(data.str(), "Missing", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}),
+  EXPECT_EQ(
+      liveSessionDuration(data.str(), "Missing", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}),
+      -1);
+  EXPECT_EQ(liveSessionDuration(data.str(), "..", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}),
             -1);
-  EXPECT_EQ(liveSessionDuration(data.str(), "..", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}), -1);
 }
 
 TEST(SessionDuration, ReplayerToTheHandReplayed) {
-  const SessionFile f = sessionWithTitles(
-      "Venice", "2010/05/02 21:00",
-      {"Full Tilt Poker Game #1: Table Venice - $1/$2 - No Limit Hold'em - 21:01:00 ET - 2010/05/02",
-       "Full Tilt Poker Game #2: Table Venice - $1/$2 - No Limit Hold'em - 21:10:00 ET - 2010/05/02",
-       "Full Tilt Poker Game #3: Table Venice - $1/$2 - No Limit Hold'em - 21:30:00 ET - 2010/05/02"});
+  const SessionFile f = sessionWithTitles("Venice", "2010/05/02 21:00",
+                                          {"Full Tilt Poker Game #1: Table Venice - $1/$2 - No "
+                                           "Limit Hold'em - 21:01:00 ET - 2010/05/02",
+                                           "Full Tilt Poker Game #2: Table Venice - $1/$2 - No "
+                                           "Limit Hold'em - 21:10:00 ET - 2010/05/02",
+                                           "Full Tilt Poker Game #3: Table Venice - $1/$2 - No "
+                                           "Limit Hold'em - 21:30:00 ET - 2010/05/02"});
   EXPECT_EQ(replayerSessionDuration(f, 2, true), 600);
   EXPECT_EQ(replayerSessionDuration(f, 1, true), 1800) << "hand 1 stands for the whole session";
   EXPECT_EQ(replayerSessionDuration(f, 4, true), -1);

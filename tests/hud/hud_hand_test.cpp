@@ -140,8 +140,8 @@ TEST(HudHand, StreetsSeenFromTheFoldOrWinStreet) {
     std::int64_t winstreet;
     int lastSeen;  // highest street index counted, 0 none
   };
-  const Case cases[] = {{0, 3, 1}, {1, 3, 2}, {3, 99, 4},   {99, 99, 5},
-                        {99, 2, 3}, {std::nullopt, 99, 0}, {7, 99, 0}};
+  const Case cases[] = {
+      {0, 3, 1}, {1, 3, 2}, {3, 99, 4}, {99, 99, 5}, {99, 2, 3}, {std::nullopt, 99, 0}, {7, 99, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fold " << c.fold.value_or(-1) << " win " << c.winstreet);
     HandRow h = plainHand(1, 2);

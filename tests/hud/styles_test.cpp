@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 std::string ftSettings(const char* style, const char* avatar, const char* rotate) {
   std::string t = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Settings>\r\n";
   if (style) t += "  <Setting Name=\"Style\">\r\n    <Value V=\"" + std::string(style) + "\"/>\r\n";
-  if (avatar) t += "  <Setting Name=\"Avatar\">\r\n    <Value V=\"" + std::string(avatar) + "\"/>\r\n";
-  if (rotate) t += "  <Setting Name=\"AutoRotate\">\r\n    <Value V=\"" + std::string(rotate) + "\"/>\r\n";
+  if (avatar)
+    t += "  <Setting Name=\"Avatar\">\r\n    <Value V=\"" + std::string(avatar) + "\"/>\r\n";
+  if (rotate)
+    t += "  <Setting Name=\"AutoRotate\">\r\n    <Value V=\"" + std::string(rotate) + "\"/>\r\n";
   return t + "</Settings>\r\n";
 }
 
@@ -46,8 +48,8 @@ TEST(ClientStyles, PokerStarsThemeAndSeats) {
     const char* line;
     std::optional<int> style;
   };
-  const Case cases[] = {{"0=slick-dark", 6},  {"0=saloon@1", 9}, {"0=classic", 2},
-                        {"0=black@tbl", 3},   {"0=azure@x", 11}, {"0=renais", 12},
+  const Case cases[] = {{"0=slick-dark", 6},       {"0=saloon@1", 9},           {"0=classic", 2},
+                        {"0=black@tbl", 3},        {"0=azure@x", 11},           {"0=renais", 12},
                         {"0=short", std::nullopt}, {"1=saloon@1", std::nullopt}};
   for (const Case& c : cases)
     EXPECT_EQ(parsePokerStarsTheme(std::string("[Table]\n") + c.line + "\n0=techno@\n"),

@@ -151,8 +151,7 @@ TEST(ClientWindows, MatchingBindsEachWindowToItsOwnSession) {
             "Aquila II - $0.01/$0.02 USD - No Limit Hold'em");
   EXPECT_EQ(titleOf["Aquila III Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25"],
             "Aquila III - $0.01/$0.02 USD - No Limit Hold'em");
-  EXPECT_EQ(titleOf["123456789"],
-            "$2+$0.20 NL Hold'em - Tournament 123456789 Table 3 - Logged In");
+  EXPECT_EQ(titleOf["123456789"], "$2+$0.20 NL Hold'em - Tournament 123456789 Table 3 - Logged In");
   EXPECT_EQ(titleOf["Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02"],
             "Deuce - $1/$2 - No Limit Hold'em");
   EXPECT_EQ(titleOf["253843023"], "Matrix 253843023, Table 1 - 5/10");
@@ -169,8 +168,8 @@ TEST(ClientWindows, FrontWindowCodes) {
     const auto windows = tableWindows(ws, front);
     return frontWindowCode(windows, matchLiveSessions(live, windows), front);
   };
-  const auto table = clientWindow("Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548,
-                                  "PokerStars", true);
+  const auto table =
+      clientWindow("Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548, "PokerStars", true);
   const auto other = clientWindow("Zeta - $0.01/$0.02 USD", 200, 100, 760, 548, "PokerStars", true);
   auto quiet = table;
   quiet.active = false;

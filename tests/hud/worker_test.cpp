@@ -96,8 +96,8 @@ TEST_F(HudPass, ShowsAndHidesByWhatIsInFront) {
   const Case cases[] = {
       {"client lobby in front", scanOf({table(kAquilaTitle), lobby}), kFrontWindowNone,
        Visibility::Hide, Visibility::Hide, 1},
-      {"another application", scanOf({table(kAquilaTitle)}, ""), kFrontWindowNone,
-       Visibility::Hide, Visibility::Hide, 0},
+      {"another application", scanOf({table(kAquilaTitle)}, ""), kFrontWindowNone, Visibility::Hide,
+       Visibility::Hide, 0},
       {"the program itself", scanOf({table(kAquilaTitle)}, kProgramName), kFrontWindowSelf,
        Visibility::Keep, Visibility::Keep, 1},
       {"an unmatched table", scanOf({table(kAquilaTitle), table("Zeta - $1/$2", true, 900)}),
@@ -335,7 +335,8 @@ TEST_F(LongTermPass, EverySeatedPlayerGetsLongTermOrSessionFigures) {
   lateHero.hero = "N2";
   ASSERT_TRUE(stores.store(lateHero));
   // A session the statistics store does not know.
-  const std::string unknownId = "Acamar Hold'em No Limit ($0.01/$0.02 USD) - 2010/05/01 21:30:00 ET";
+  const std::string unknownId =
+      "Acamar Hold'em No Limit ($0.01/$0.02 USD) - 2010/05/01 21:30:00 ET";
   FixtureSession unknown = plainSession(unknownId, 6, 8, "U");
   unknown.dt = "2010/05/01 21:30";
   unknown.hands[0].flagp.set(1, "7");
@@ -415,7 +416,8 @@ TEST_F(HudPass, AHandOverDuringAPassIsTakenByTheNextOne) {
 }
 
 TEST_F(HudPass, EightMaxToggleOnFullTiltNineSeatTables) {
-  FixtureSession ft = plainSession("Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02", 9, 5);
+  FixtureSession ft =
+      plainSession("Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02", 9, 5);
   ft.site = "FT";
   FixtureSession ps = plainSession(kAquila, 8, 5);
   ASSERT_TRUE(stores.store(ft));

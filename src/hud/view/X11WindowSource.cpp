@@ -217,7 +217,8 @@ WindowScan X11WindowSource::scan() {
     Asked a{};
     a.index = i;
     a.netName = xcb_get_property(c_, 0, w, e->_NET_WM_NAME, e->UTF8_STRING, 0, kTitleUnits);
-    a.name = xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, kTitleUnits);
+    a.name =
+        xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, kTitleUnits);
     a.wmState = xcb_get_property(c_, 0, w, wmState_, wmState_, 0, 2);
     a.geometry = xcb_get_geometry(c_, w);
     a.origin = xcb_translate_coordinates(c_, w, root_, 0, 0);
@@ -241,9 +242,9 @@ WindowScan X11WindowSource::scan() {
     auto attributes = own(xcb_get_window_attributes_reply(c_, a.attributes, nullptr));
 
     std::string title = propertyBytes(netName.get());
-    info.title = !title.empty() ? titleText(std::move(title), true)
-                                : titleText(propertyBytes(name.get()),
-                                            name && name->type == e->UTF8_STRING);
+    info.title = !title.empty()
+                     ? titleText(std::move(title), true)
+                     : titleText(propertyBytes(name.get()), name && name->type == e->UTF8_STRING);
     bool minimized = !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE;
     if (haveState) {
       minimized = minimized || hasAtom(netState, e->_NET_WM_STATE_HIDDEN);

@@ -42,9 +42,8 @@ class FakeWindowSource : public WindowSource {
 };
 
 // A poker client's window.
-ClientWindowInfo clientWindow(std::string title, double x, double y, double w = 760,
-                              double h = 548, std::string app = "PokerStars",
-                              bool active = false);
+ClientWindowInfo clientWindow(std::string title, double x, double y, double w = 760, double h = 548,
+                              std::string app = "PokerStars", bool active = false);
 
 // A plain hand of `seats` seats 0..seats-1, each with a stack of 1000 and
 // no action: small blind 1, big blind 2, nobody folds, no win street.

@@ -52,8 +52,8 @@ class Xvfb {
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {path,     "-displayfd", fd,  "-screen", "0",
-                                     "1920x1200x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {path,           "-displayfd", fd,    "-screen", "0",
+                                     "1920x1200x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -110,14 +110,13 @@ class StandIn {
   explicit StandIn(const std::string& display) {
     c_ = xcb_connect(display.c_str(), nullptr);
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    for (const char* name : {"_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW",
-                             "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME",
-                             "UTF8_STRING", "_NET_WM_PID", "WM_STATE"})
+    for (const char* name :
+         {"_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
+          "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "WM_STATE"})
       atoms_[name] = atom(name);
-    const std::vector<xcb_atom_t> supported = {atoms_["_NET_CLIENT_LIST"],
-                                               atoms_["_NET_ACTIVE_WINDOW"],
-                                               atoms_["_NET_WM_STATE"],
-                                               atoms_["_NET_WM_STATE_HIDDEN"]};
+    const std::vector<xcb_atom_t> supported = {
+        atoms_["_NET_CLIENT_LIST"], atoms_["_NET_ACTIVE_WINDOW"], atoms_["_NET_WM_STATE"],
+        atoms_["_NET_WM_STATE_HIDDEN"]};
     setAtoms(root(), "_NET_SUPPORTED", XCB_ATOM_ATOM, supported);
   }
   ~StandIn() { xcb_disconnect(c_); }
@@ -208,17 +207,17 @@ class StandIn {
   std::vector<xcb_window_t> clients_;
 };
 
-#define TARNWICK_REQUIRE_X(server)                                                     \
-  Xvfb server;                                                                         \
+#define TARNWICK_REQUIRE_X(server) \
+  Xvfb server;                     \
   if (server.display().empty()) GTEST_SKIP() << "no X server can start: " << server.why()
 
 TEST(X11WindowSource, FindsOnlyTheClientsWindows) {
   TARNWICK_REQUIRE_X(x);
   StandIn wm(x.display());
-  const xcb_window_t stars =
-      wm.window("PokerStars.exe", "Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 200, 100, 760, 548);
-  wm.window("FullTiltPoker.exe", "Deuce - $1/$2 - No Limit Hold'em - Logged In As Hero", 1000,
-            100, 794, 569);
+  const xcb_window_t stars = wm.window(
+      "PokerStars.exe", "Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 200, 100, 760, 548);
+  wm.window("FullTiltPoker.exe", "Deuce - $1/$2 - No Limit Hold'em - Logged In As Hero", 1000, 100,
+            794, 569);
   wm.window("XTerm", "private notes", 0, 0, 500, 300);
   // A title cut at 1 KiB, and one that is no UTF-8.
   wm.window("PokerStars.exe", std::string(3000, 'x'), 0, 700, 760, 548);
@@ -325,8 +324,8 @@ class TrackedTables : public ::testing::Test {
     lobby_ = wm_->window("PokerStars.exe", "PokerStars Lobby", 0, 0, 800, 600);
     wm_->window("PokerStars.exe", "Cashier", 0, 0, 600, 400);
     wm_->window("PokerStars.exe", "May V - $0.05/$0.10 USD - No Limit Hold'em", 0, 700, 760, 199);
-    const xcb_window_t hidden =
-        wm_->window("PokerStars.exe", "May VI - $0.05/$0.10 USD - No Limit Hold'em", 0, 700, 760, 548);
+    const xcb_window_t hidden = wm_->window(
+        "PokerStars.exe", "May VI - $0.05/$0.10 USD - No Limit Hold'em", 0, 700, 760, 548);
     wm_->minimize(hidden);
     other_ = wm_->window("XTerm", "shell", 0, 0, 300, 300);
     wm_->activate(tables_[0]);

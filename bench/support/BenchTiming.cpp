@@ -1,0 +1,36 @@
+#include "BenchTiming.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnwick::bench {
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+Timing timeMedian(int repeats, const std::function<void()>& before,
+                  const std::function<void()>& f) {
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < repeats; ++i) {
+    if (before) before();
+    const auto start = Clock::now();
+    const double c0 = threadCpuMs();
+    f();
+    cpu.push_back(threadCpuMs() - c0);
+    wall.push_back(msSince(start));
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+}  // namespace tarnwick::bench
