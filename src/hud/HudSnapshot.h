@@ -69,6 +69,13 @@ struct HudTable {
   // For the table of an open data panel.
   std::optional<TableTotals> totals;  // the table data panel's table
   std::optional<int> sessionSeconds;  // the player data panel's table, -1 unknown
+
+  // The seat index of a player among the seated names, -1 when he has none.
+  int seatOf(const std::string& name) const {
+    for (int i = 0; i < kHudSeats; ++i)
+      if (!name.empty() && seats[i].name == name) return i;
+    return -1;
+  }
 };
 
 enum class Visibility { Keep, Show, Hide };
@@ -96,6 +103,12 @@ struct HudSnapshot {
   const HudTable* table(const std::string& key) const {
     for (const HudTable& t : tables)
       if (t.key == key) return &t;
+    return nullptr;
+  }
+  // The table drawn over the window of a title, nullptr when none is.
+  const HudTable* tableOfWindow(const std::string& title) const {
+    for (const HudTable& t : tables)
+      if (t.window.title == title) return &t;
     return nullptr;
   }
 };

@@ -115,16 +115,13 @@ void WickHUD::setTablePanel(std::optional<std::string> tableKey) {
 
 void WickHUD::toggleEightMax(const std::string& windowTitle) {
   const std::shared_ptr<const HudSnapshot> snap = snapshot();
-  for (const HudTable& t : snap->tables) {
-    if (t.window.title != windowTitle) continue;
-    if (t.replayer || t.site != "ft" || entryInt(t.entry, "seats", 0) != 9) return;
-    {
-      std::lock_guard g(settingsMutex_);
-      if (!settings_.eightMax.erase(t.key)) settings_.eightMax.insert(t.key);
-    }
-    recalculate();
-    return;
+  const HudTable* t = snap->tableOfWindow(windowTitle);
+  if (!t || t->replayer || t->site != "ft" || entryInt(t->entry, "seats", 0) != 9) return;
+  {
+    std::lock_guard g(settingsMutex_);
+    if (!settings_.eightMax.erase(t->key)) settings_.eightMax.insert(t->key);
   }
+  recalculate();
 }
 
 // ------------------------------------------------------------ hand-overs
@@ -333,11 +330,6 @@ HudTable WickHUD::tableSnapshot(const TableMatch& m, const std::vector<TableWind
   const int entrySeats = entryInt(t.entry, "seats", st.session.seats);
   t.seatCount = m.site == "ft" && entrySeats == 9 && s.eightMax.count(m.key) ? 8 : entrySeats;
   t.heroName = m.replayer ? replayer_.heroName : st.heroName;
-  for (int i = 0; i < st.session.seats; ++i)
-    if (!t.heroName.empty() && st.session.names[i] == t.heroName) {
-      t.heroSeat = i;
-      break;
-    }
   t.handCount = st.key.end;
   for (int i = 0; i < kHudSeats; ++i) {
     SeatStats& seat = t.seats[i];
@@ -351,6 +343,7 @@ HudTable WickHUD::tableSnapshot(const TableMatch& m, const std::vector<TableWind
     seat.cashResults = st.session.cash[i];
     seat.longTermSessions = st.longTermSessions[i];
   }
+  t.heroSeat = t.seatOf(t.heroName);
   // Over the replayer standing at its first hand, the hero's hand count is
   // the whole session's.
   if (m.replayer && replayer_.currentHand <= 1 && !isLongTermInterval(s.interval) &&
