@@ -61,6 +61,10 @@ class HudHost {
 };
 
 struct HudServices {
+  HudServices(Tarnwick_AppDelegate& database, statistics::StatisticQueries& queries,
+              WindowSource& windows, HudHost* host = nullptr)
+      : database(database), queries(queries), windows(windows), host(host) {}
+
   Tarnwick_AppDelegate& database;
   statistics::StatisticQueries& queries;
   WindowSource& windows;

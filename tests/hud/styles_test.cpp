@@ -9,6 +9,7 @@
 
 #include "common/TestSupport.h"
 #include "hud/ClientStyles.h"
+#include "platform/log/Log.h"
 
 namespace tarnwick::hud {
 namespace {
@@ -72,9 +73,17 @@ TEST(ClientStyles, PokerStarsThemeAndSeats) {
   EXPECT_FALSE(parsePreferredSeats("Seat=1 2 3"));
 }
 
+std::vector<std::string> logged;
+void keepLog(std::string_view tag, std::string_view message) {
+  logged.push_back(std::string(tag) + ": " + std::string(message));
+}
+
 class StylesInPrefix : public ::testing::Test {
  protected:
+  ~StylesInPrefix() override { setLogSink(nullptr); }
   StylesInPrefix() {
+    logged.clear();
+    setLogSink(keepLog);
     env.home = dir.str();
     env.winePrefix = (dir / "wine").string();
     env.user = "player";
@@ -138,6 +147,9 @@ TEST_F(StylesInPrefix, OversizedBinaryOrMissingFilesLeaveTheDefaults) {
   ClientStyles styles(paths);
   styles.initStyles();
   EXPECT_EQ(styles.state(), ClientStyleState{});
+  EXPECT_EQ(logged, (std::vector<std::string>{"hud styles: settings file above 1 MiB ignored",
+                                              "hud styles: binary settings file ignored",
+                                              "hud styles: settings file above 1 MiB ignored"}));
 
   // A file that appears later is read when it appears.
   ClientSettingsPaths other = paths;

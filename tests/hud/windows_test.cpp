@@ -157,8 +157,11 @@ TEST(ClientWindows, MatchingBindsEachWindowToItsOwnSession) {
   EXPECT_EQ(titleOf["253843023"], "Matrix 253843023, Table 1 - 5/10");
   EXPECT_EQ(titleOf[kReplayerKey], "Poker Stars: Aquila II Hold'em");
   EXPECT_EQ(titleOf.count("Unseen Hold'em No Limit"), 0u);
-  for (const TableMatch& m : matches)
-    if (m.replayer) EXPECT_EQ(m.sessionId, "Aquila II Hold'em No Limit");
+  for (const TableMatch& m : matches) {
+    if (m.replayer) {
+      EXPECT_EQ(m.sessionId, "Aquila II Hold'em No Limit");
+    }
+  }
 }
 
 TEST(ClientWindows, FrontWindowCodes) {

@@ -113,7 +113,9 @@ TEST_F(HudPass, ShowsAndHidesByWhatIsInFront) {
     EXPECT_EQ(snap->tables.size(), c.tables);
     EXPECT_EQ(snap->window, c.window);
     EXPECT_EQ(snap->panels, c.panels);
-    if (c.tables) EXPECT_EQ(snap->frontWindow, c.frontWindow);
+    if (c.tables) {
+      EXPECT_EQ(snap->frontWindow, c.frontWindow);
+    }
     EXPECT_EQ(snap->playbackPaneVisible, c.frontWindow != kFrontWindowSelf || c.tables == 0);
   }
 }
