@@ -302,9 +302,21 @@ int main(int argc, char** argv) {
     std::printf("  first career pass (every sum read): %.1f ms\n", msSince(coldStart));
     int flip = 0;
     auto newStatistic = [&] { hud.setHUDStatID(++flip % 2 ? kStatUncalled : kStatAllIn, 1); };
+    // Reads of the statistics store per pass: whole sums, and sums of the
+    // rows after a kept older part.
+    statistics::StatsReader& reader = queries.hudReader();
+    auto reads = [&](const char* what, int passes, std::uint64_t selects, std::uint64_t recent) {
+      std::printf("    %s: %.0f table reads per pass, %.0f of them recent rows only\n", what,
+                  static_cast<double>(reader.selectCount() - selects) / passes,
+                  static_cast<double>(reader.recentReadCount() - recent) / passes);
+    };
+    std::uint64_t selects = reader.selectCount(), recentReads = reader.recentReadCount();
     const Timing career = timeMedian(repeats, newStatistic, [&] { hud.runPass(); });
     std::printf("  long-term (career) pass, store unchanged: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
                 career.wall, career.cpu);
+    reads("store unchanged", repeats, selects, recentReads);
+    selects = reader.selectCount();
+    recentReads = reader.recentReadCount();
 
     // Changes committed to the statistics store between passes, as imports
     // make them: a hand of the latest session (a live import), or an old
@@ -329,12 +341,16 @@ int main(int argc, char** argv) {
     std::printf(
         "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
         recent.wall, recent.cpu);
+    reads("after a live commit", repeats, selects, recentReads);
+    selects = reader.selectCount();
+    recentReads = reader.recentReadCount();
     const Timing cold = timeMedian(
         5, [&] { commit(0, "VCA", 0); }, [&] { hud.runPass(); });
     std::printf(
         "  long-term (career) pass after a change to old sessions (all re-read): %.1f ms "
         "(cpu %.1f ms)\n",
         cold.wall, cold.cpu);
+    reads("after a change to old sessions", 5, selects, recentReads);
     hud.terminate();
   }
   std::filesystem::remove_all(folder);
