@@ -24,23 +24,6 @@ int entryInt(const LiveEntry& entry, const std::string& key, int fallback) {
   return value;
 }
 
-LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry, int heroSeat,
-                            int currentHand) {
-  LiveEntry e;
-  e["stype"] = entry.get("st") == "Cash" ? "c" : "t";
-  const std::string& site = entry.get("sn");
-  e["site"] = site == "FT" || site == "FF" ? "ft" : "ps";
-  e["sname"] = sessionId;
-  e["hname"] = entry.get("pn");
-  e["seats"] = entry.get("sc");
-  e["date"] = entry.get("dt");
-  e["hindex"] = std::to_string(heroSeat);
-  e["updated"] = "1";
-  e["hand"] = std::to_string(currentHand == 0 ? 1 : currentHand);
-  if (entry.has("cs")) e["cs"] = entry.get("cs");
-  return e;
-}
-
 void LiveSessionsDict::takeImport(const LiveSessions& fromImport) {
   std::lock_guard g(m_);
   auto replayer = dict_.find(kReplayerKey);

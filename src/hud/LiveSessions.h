@@ -9,9 +9,10 @@
 // "ps"; "stype" "c" cash or "t" tournament; "table" the tournament table;
 // "hname" hero; "seats"; "date" "%Y/%m/%d %H:%M"; "hindex" hero seat;
 // "updated" "1" once the import stored the session in this run.
-// Replayer entry: "sname" the session id, "stype", "site", "hname",
-// "seats", "date", "hindex" (the replayer's hero seat), "hand" (the current
-// hand, 1 standing for the whole session), "cs" currency, "updated" "1".
+// Replayer entry (made by Replayer::liveEntry): "sname" the session id,
+// "stype", "site", "hname", "seats", "date", "hindex" (the replayer's hero
+// seat), "hand" (the current hand, 1 standing for the whole session), "cs"
+// currency, "updated" "1".
 //
 // The controller keeps one LiveSessionsDict: the import thread hands over
 // its entries at the end of every import, the main thread sets the replayer
@@ -24,7 +25,6 @@
 #include <string>
 
 #include "import/ImportDriver.h"
-#include "model/SessionEntry.h"
 #include "model/SessionFile.h"
 
 namespace tarnwick::hud {
@@ -36,11 +36,6 @@ inline constexpr const char* kReplayerKey = "Tarnwick";
 const std::string& entryValue(const LiveEntry& entry, const std::string& key);
 // An integer value; `fallback` when absent or not a number.
 int entryInt(const LiveEntry& entry, const std::string& key, int fallback);
-
-// The replayer entry of session `sessionId` from its SupportDict entry, the
-// replayer's hero seat and its current hand (0 is stored as 1).
-LiveEntry makeReplayerEntry(const std::string& sessionId, const SessionEntry& entry, int heroSeat,
-                            int currentHand);
 
 class LiveSessionsDict {
  public:

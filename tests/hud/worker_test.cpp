@@ -186,13 +186,7 @@ class ReplayerPass : public HudPass {
   void replay(HudHarness& h, const FixtureSession& s, int hand, const LiveSessions& others = {}) {
     LiveSessionsDict dict;
     dict.takeImport(others);
-    SessionEntry entry;
-    entry.set("st", s.type);
-    entry.set("sn", s.site);
-    entry.set("pn", s.hero);
-    entry.set("sc", std::to_string(s.seats));
-    entry.set("dt", s.dt);
-    dict.setReplayerEntry(makeReplayerEntry(s.id, entry, 0, hand));
+    dict.setReplayerEntry(testing::replayerEntry(s, hand));
     h.hud().setLiveSessionsParsed(dict.snapshot());
     ClientWindowInfo w = clientWindow("Poker Stars: " + s.id, 0, 0, 712, 654, "", true);
     h.hud().setReplayerWindow(w);
@@ -366,15 +360,7 @@ TEST_F(HudPass, AHandOverDuringAPassIsTakenByTheNextOne) {
   ASSERT_TRUE(stores.store(first));
   ASSERT_TRUE(stores.store(second));
   HudHarness h(stores);
-  auto replayerEntry = [](const FixtureSession& s) {
-    SessionEntry e;
-    e.set("st", "Cash");
-    e.set("sn", "PS");
-    e.set("pn", s.hero);
-    e.set("sc", "6");
-    e.set("dt", s.dt);
-    return makeReplayerEntry(s.id, e, 0, 1);
-  };
+  auto replayerEntry = [](const FixtureSession& s) { return testing::replayerEntry(s, 1); };
   h.hud().setReplayerWindow(clientWindow("Poker Stars: table", 0, 0, 712, 654, "", true));
   h.source.set(scanOf({}, kProgramName));
   h.hud().setLiveSessionsParsed({{kReplayerKey, replayerEntry(first)}});

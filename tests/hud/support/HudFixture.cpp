@@ -109,6 +109,14 @@ LiveEntry liveEntry(const FixtureSession& s, bool updated) {
   return e;
 }
 
+LiveEntry replayerEntry(const FixtureSession& s, int hand) {
+  LiveEntry e = liveEntry(s);
+  e["sname"] = s.id;
+  e["hindex"] = "0";
+  e["hand"] = std::to_string(hand);
+  return e;
+}
+
 HudHarness::HudHarness(HudStores& stores, std::int64_t now) {
   HudServices services{stores.delegate(), stores.queries(), source};
   services.host = this;
