@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "platform/sql/Sql.h"
 #include "platform/time/LocalTime.h"
 #include "statistics/StatisticQueries.h"
+#include "statistics/StatisticsStore.h"
 #include "support/BenchPaths.h"
 #include "support/BenchTiming.h"
 
@@ -73,56 +75,51 @@ std::vector<int> opponents(int t) {
   return v;
 }
 
-// The statistics store: every counter of the six any-position tables the
-// HUD reads set to a small value in every row.
+// The statistics store, written through its own write path: one record per
+// player and session, every entity present, the cells of the six
+// any-position entities the HUD reads (hand counts and counters) set to
+// small values.
 void fillStatistics(StoreContexts& contexts, int sessions) {
+  using statistics::CounterSet;
+  using statistics::SessionKey;
+  using statistics::StatisticsStore;
   StoreContext& w = contexts.parserThreadStatisticsWriterMOC();
   sql::Connection* c = w.beginUnit();
   if (!c) fail("cannot open the statistics store");
-  std::vector<sql::Statement> inserts;
-  std::vector<std::size_t> counters;
-  for (int street = 0; street < kStatisticsStreetCount; ++street) {
-    const auto& columns = statisticsCounterColumns(street, 0);
-    std::string names = "playerName, sessionName, sessionDate";
-    std::string params = "?, ?, ?";
-    for (std::string_view h : kStatisticsHandCounts) {
-      names += ", " + sql::quoteIdentifier(h);
-      params += ", ?";
-    }
-    for (const std::string& col : columns) {
-      names += ", " + sql::quoteIdentifier(col);
-      params += ", ?";
-    }
-    inserts.push_back(c->prepare("INSERT INTO " +
-                                     sql::quoteIdentifier(statisticsTableName(street, 0)) + " (" +
-                                     names + ") VALUES (" + params + ")",
-                                 "bench insert"));
-    counters.push_back(columns.size());
-  }
+  StatisticsStore store(*c, "bench");
   std::mt19937 rng(5);
+  CounterSet counters;
   for (int s = 0; s < sessions; ++s) {
-    const std::string session = "stored session " + std::to_string(s);
-    const std::int64_t date = kFirstDate + s * kSpacing;
+    SessionKey key;
+    if (!store.sessionForWriting("stored session " + std::to_string(s), kFirstDate + s * kSpacing,
+                                 key))
+      fail("statistics session failed");
     std::vector<std::string> players = {"Hero"};
     while (players.size() < kSeats) {
       const std::string p = poolName(static_cast<int>(rng() % kPool));
       if (std::find(players.begin(), players.end(), p) == players.end()) players.push_back(p);
     }
     for (const std::string& player : players) {
+      counters.clear();
+      counters.setAllPresent();
       const int hands = 20 + static_cast<int>(rng() % 80);
       for (int street = 0; street < kStatisticsStreetCount; ++street) {
-        sql::Statement& ins = inserts[street];
-        ins.bindAll(player, session, date);
+        const int e = statistics::entityOf(street, 0);
         const int seen = street <= 1 ? hands : hands / (street + 1);
-        for (int k = 0; k < 4; ++k) ins.bind(4 + k, k == 0 || k == 1 ? seen : 0);
-        for (std::size_t i = 0; i < counters[street]; ++i)
-          ins.bind(static_cast<int>(8 + i), static_cast<int>(rng() % 5));
-        if (!ins.run()) fail("statistics insert failed");
-        ins.reset();
+        counters.at(e, statistics::kFirstHandCountCell) = seen;      // handCount
+        counters.at(e, statistics::kFirstHandCountCell + 1) = seen;  // handCountFull
+        for (int cell = statistics::kFirstCounterCell; cell < statistics::entityCellCount(e);
+             ++cell)
+          counters.at(e, cell) = static_cast<std::int64_t>(rng() % 5);
       }
+      std::int64_t id = 0;
+      StatisticsStore::Outcome outcome{};
+      if (!store.playerForWriting(player, id) ||
+          !store.writeRecord(id, key, counters, true, StatisticsStore::Write::CreateOrReplace,
+                             outcome))
+        fail("statistics record failed");
     }
   }
-  inserts.clear();
   if (!w.save()) fail("statistics commit failed");
 }
 
@@ -319,25 +316,31 @@ int main(int argc, char** argv) {
     recentReads = reader.recentReadCount();
 
     // Changes committed to the statistics store between passes, as imports
-    // make them: a hand of the latest session (a live import), or an old
-    // session (the readers then sum everything anew).
+    // make them: a player's record of the latest session (a live import), or
+    // of the first one (the readers then sum everything anew).
     StoreContext& statsWriter = db.stores().parserThreadStatisticsWriterMOC();
-    int touch = 0;
-    auto commit = [&](int street, const char* column, int session) {
+    auto commit = [&](int session) {
+      using statistics::StatisticsStore;
       sql::Connection* c = statsWriter.beginUnit();
-      sql::Statement* s =
-          c ? c->cached("UPDATE " + sql::quoteIdentifier(statisticsTableName(street, 0)) + " SET " +
-                            column + " = " + column + " + ? WHERE sessionName = ?",
-                        "bench touch")
-            : nullptr;
-      if (!s || !s->bindAll(++touch % 2, "stored session " + std::to_string(session)).run() ||
+      if (!c) fail("cannot open the statistics store");
+      StatisticsStore store(*c, "bench");
+      std::optional<std::int64_t> id;
+      std::optional<statistics::SessionKey> key;
+      std::optional<statistics::StoredRecord> record;
+      StatisticsStore::Outcome outcome{};
+      if (!store.findPlayer("Hero", id) ||
+          !store.findSession("stored session " + std::to_string(session), key) || !id || !key ||
+          !store.readRecord(*id, key->id, record) || !record)
+        fail("store change failed");
+      ++record->counters.at(statistics::entityOf(1, 0), statistics::kFirstHandCountCell);
+      if (!store.writeRecord(*id, *key, record->counters, true, StatisticsStore::Write::ReplaceOnly,
+                             outcome) ||
           !statsWriter.save())
         fail("store change failed");
-      s->reset();
       newStatistic();
     };
     const Timing recent = timeMedian(
-        repeats, [&] { commit(1, "handCount", sessions - 1); }, [&] { hud.runPass(); });
+        repeats, [&] { commit(sessions - 1); }, [&] { hud.runPass(); });
     std::printf(
         "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
         recent.wall, recent.cpu);
@@ -345,7 +348,7 @@ int main(int argc, char** argv) {
     selects = reader.selectCount();
     recentReads = reader.recentReadCount();
     const Timing cold = timeMedian(
-        5, [&] { commit(0, "VCA", 0); }, [&] { hud.runPass(); });
+        5, [&] { commit(0); }, [&] { hud.runPass(); });
     std::printf(
         "  long-term (career) pass after a change to old sessions (all re-read): %.1f ms "
         "(cpu %.1f ms)\n",
