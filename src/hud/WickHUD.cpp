@@ -396,6 +396,10 @@ void WickHUD::runPass() {
     snapshot_ = snap;
   };
   if (matches.empty()) {
+    // Settings changed now reach the tables when they are matched again
+    // (otherwise a table coming back would show the old interval's figures).
+    if (settingsChanged) settings_changed_ = true;
+    if (longTermDue) needs_long_term_recalc_ = true;
     snap->window = Visibility::Hide;
     snap->panels = front == kFrontOther ? Visibility::Hide : Visibility::Keep;
     snap->redraw = true;

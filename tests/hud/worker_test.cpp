@@ -144,6 +144,14 @@ TEST_F(HudPass, LiveTablesCountTheirLastHands) {
     EXPECT_EQ(t.seats[0].holeCards, (std::array<std::string, 2>{"QD", "JC"}));
     EXPECT_EQ(t.handCount, 45);
   }
+
+  // The interval changes while no table is matched (another application in
+  // front): the table shows the new interval's hands when it is back.
+  h.source.set(scanOf({table(kAquilaTitle)}, ""));
+  h.hud().setHUDStatInterval(0);
+  EXPECT_TRUE(h.pass()->tables.empty());
+  h.source.set(scanOf({table(kAquilaTitle, true)}));
+  EXPECT_EQ(h.pass()->tables.at(0).seats[0].counts.thp, 10);
 }
 
 TEST_F(HudPass, AnUnchangedSessionIsNotReadAgain) {
