@@ -151,47 +151,46 @@ TEST(HudCorpus, SessionFiguresMatchTheHandHistoryText) {
 
   HeadlessImport import((dir / "data").string(), {folder.string()});
   LiveSessions live;
-  import.hooks().importFinished = [&](const ImportCounts&, const LiveSessions& l) { live = l;
-};
-ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
+  import.hooks().importFinished = [&](const ImportCounts&, const LiveSessions& l) { live = l; };
+  ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
 
-statistics::StatisticQueries queries(import.delegate().stores());
-testing::FakeWindowSource source;
-HudServices services{import.delegate(), queries, source};
-WickHUD hud(std::move(services));
-hud.setLiveSessionsParsed(live);
+  statistics::StatisticQueries queries(import.delegate().stores());
+  testing::FakeWindowSource source;
+  HudServices services{import.delegate(), queries, source};
+  WickHUD hud(std::move(services));
+  hud.setLiveSessionsParsed(live);
 
-for (const Sample& s : samples) {
-  SCOPED_TRACE(s.file);
-  ASSERT_TRUE(live.count(s.key)) << "not a live session: " << s.key;
-  WindowScan scan;
-  scan.available = true;
-  scan.activeApp = s.app;
-  scan.windows = {testing::clientWindow(s.title, 10, 10, 800, 600, s.app, true)};
-  source.set(scan);
-  hud.runPass();
-  const auto snap = hud.snapshot();
-  const HudTable* table = snap->table(s.key);
-  ASSERT_NE(table, nullptr);
-  const auto tally = readTally(corpus / s.file);
-  int players = 0;
-  for (const SeatStats& seat : table->seats) {
-    if (seat.name.empty()) continue;
-    SCOPED_TRACE(seat.name);
-    ++players;
-    ASSERT_TRUE(tally.count(seat.name));
-    const Tally& t = tally.at(seat.name);
-    EXPECT_EQ(seat.counts.thp, t.hands);
-    EXPECT_EQ(seat.counts.at(Count::vpp, 1), t.vpip);
-    EXPECT_EQ(seat.counts.at(Count::prp, 1), t.pfr);
-    EXPECT_EQ(seat.counts.at(Count::betraise, 0), t.postflopAggressive);
-    EXPECT_EQ(seat.counts.at(Count::calls, 0), t.postflopCalls);
-    EXPECT_EQ(statText(kStatVpip, seat), percentText(t.vpip, t.hands));
-    EXPECT_EQ(statText(kStatHands, seat), std::to_string(t.hands));
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.file);
+    ASSERT_TRUE(live.count(s.key)) << "not a live session: " << s.key;
+    WindowScan scan;
+    scan.available = true;
+    scan.activeApp = s.app;
+    scan.windows = {testing::clientWindow(s.title, 10, 10, 800, 600, s.app, true)};
+    source.set(scan);
+    hud.runPass();
+    const auto snap = hud.snapshot();
+    const HudTable* table = snap->table(s.key);
+    ASSERT_NE(table, nullptr);
+    const auto tally = readTally(corpus / s.file);
+    int players = 0;
+    for (const SeatStats& seat : table->seats) {
+      if (seat.name.empty()) continue;
+      SCOPED_TRACE(seat.name);
+      ++players;
+      ASSERT_TRUE(tally.count(seat.name));
+      const Tally& t = tally.at(seat.name);
+      EXPECT_EQ(seat.counts.thp, t.hands);
+      EXPECT_EQ(seat.counts.at(Count::vpp, 1), t.vpip);
+      EXPECT_EQ(seat.counts.at(Count::prp, 1), t.pfr);
+      EXPECT_EQ(seat.counts.at(Count::betraise, 0), t.postflopAggressive);
+      EXPECT_EQ(seat.counts.at(Count::calls, 0), t.postflopCalls);
+      EXPECT_EQ(statText(kStatVpip, seat), percentText(t.vpip, t.hands));
+      EXPECT_EQ(statText(kStatHands, seat), std::to_string(t.hands));
+    }
+    EXPECT_GE(players, 2);
   }
-  EXPECT_GE(players, 2);
 }
-}  // namespace
 
-}  // namespace tarnwick::hud
+}  // namespace
 }  // namespace tarnwick::hud
