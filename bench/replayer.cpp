@@ -3,7 +3,8 @@
 //   bench_replayer [--hands N] [benchmark flags]
 // LoadSession reads the session file and checks it for the replayer;
 // WalkEveryStep replays every step of every hand through the replayer's
-// next-action control, as playback would (the bar: under one second);
+// next-action control, as playback would; LoadAndWalk is both, the file
+// read and every step played (the bar: under one second);
 // OneStep is one step's state (the bar: under 20 microseconds), each hand
 // set up once for its steps; OneStepNewHand sets the hand up for every step;
 // LongestHandLastStep is the costliest single step of the session.
@@ -13,14 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
-#include "parsers/ParsePokerStars.h"
-#include "platform/text/Decode.h"
 #include "replayer/Replayer.h"
 #include "support/BenchPaths.h"
-#include "support/HistoryGenerator.h"
+#include "support/GeneratedSession.h"
 
 namespace fs = std::filesystem;
 using namespace tarnwick;
@@ -33,26 +31,8 @@ fs::path gDir;
 
 // The session file of one generated PokerStars cash session.
 const std::string& sessionPath() {
-  static const std::string path = [] {
-    const fs::path dir = gDir = bench::scratchDir("replayer");
-    bench::HistoryOptions options;
-    options.totalHands = gHands;
-    options.sessions = 1;
-    options.fullTiltShare = 0;
-    options.tournamentShare = 0;
-    options.utf16Share = 0;
-    bench::settleHistoryOptions(options);
-    const bench::GeneratedHistory history = bench::generateHistory((dir / "history").string(), options);
-    auto lines = readHandHistoryLines(history.files.at(0).path);
-    if (!lines) throw std::runtime_error("the generated history cannot be read");
-    ParsePokerStars parser;
-    PlistValue support = PlistValue::dict();
-    std::string hud;
-    int err = 0;
-    parser.parsePokerStars(*lines, "bench session", (dir / "data").string(), support, hud, err);
-    if (err != 0) throw std::runtime_error("the generated history does not parse");
-    return parser.sessionPath();
-  }();
+  static const std::string path =
+      bench::generatedSessionFile(gDir = bench::scratchDir("replayer"), gHands);
   return path;
 }
 
@@ -88,6 +68,21 @@ void WalkEveryStep(benchmark::State& state) {
   state.counters["per_step"] = benchmark::Counter(
       static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate |
                                       benchmark::Counter::kInvert);
+}
+
+// The whole of choosing a session and playing it through: the file read
+// and checked, then every step of every hand.
+void LoadAndWalk(benchmark::State& state) {
+  const std::string& path = sessionPath();
+  int64_t steps = 0;
+  for (auto _ : state) {
+    Replayer r;
+    if (r.loadFile(path) != LoadError::None) return state.SkipWithError("the session does not load");
+    steps = 1;
+    while (r.nextprevaction(1).moved) ++steps;
+    benchmark::DoNotOptimize(r.state());
+  }
+  state.counters["steps"] = static_cast<double>(steps);
 }
 
 // The positions of the session's steps, for the single-step benchmarks.
@@ -153,6 +148,7 @@ void LongestHandLastStep(benchmark::State& state) {
 
 BENCHMARK(LoadSession)->Unit(benchmark::kMillisecond);
 BENCHMARK(WalkEveryStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneStepNewHand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LongestHandLastStep)->Unit(benchmark::kMicrosecond);

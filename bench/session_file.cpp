@@ -1,6 +1,13 @@
 // Session-file throughput: building hands with HandBuilder (made hands
-// included), serialising a 1000-hand session and reading it back, and the
-// amount readers that run on every action line.
+// included), serialising a 1000-hand session and reading it back, the
+// amount readers that run on every action line, and a generated 10,000-hand
+// cash session (about 33 MB) read and written:
+//   ReadTree      the property-list tree, then SessionFile::fromPlist
+//   ReadDirect    the direct reader, from the bytes in memory
+//   CheckOnly     of which the checks of every object before the records
+//   ReadFile      SessionFile::read, the file read from disk included
+//   ToBinary      SessionFile::toBinary, the bytes of the file
+// (the bar for reading: well under 300 ms).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,8 +16,14 @@
 #include <string>
 
 #include "model/SessionFile.h"
+#include "model/SessionFileReader.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseUtils.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/plist/BinaryPlistView.h"
+#include "platform/plist/PlistValue.h"
+#include "support/BenchPaths.h"
+#include "support/GeneratedSession.h"
 
 namespace tarnwick {
 namespace {
@@ -94,6 +107,90 @@ void BM_AmountReaders(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_AmountReaders);
+
+// The bytes of the generated 10,000-hand session file; its folder goes at exit.
+struct LargeSession {
+  std::filesystem::path dir;
+  std::string path;
+  std::string bytes;
+  ~LargeSession() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const LargeSession& largeSession() {
+  static const LargeSession s = [] {
+    LargeSession r;
+    r.dir = bench::scratchDir("session_file");
+    r.path = bench::generatedSessionFile(r.dir, 10000);
+    r.bytes = readWholeFile(r.path).value_or("");
+    return r;
+  }();
+  return s;
+}
+
+void countLarge(benchmark::State& state, size_t hands) {
+  state.counters["hands"] = static_cast<double>(hands);
+  state.counters["MB"] = static_cast<double>(largeSession().bytes.size()) / 1e6;
+}
+
+void BM_ReadTree(benchmark::State& state) {
+  const std::string& bytes = largeSession().bytes;
+  size_t hands = 0;
+  for (auto _ : state) {
+    std::optional<PlistValue> root = PlistValue::fromBinary(bytes);
+    if (!root) return state.SkipWithError("unreadable");
+    SessionFile f = SessionFile::fromPlist(*root);
+    hands = f.hands.size();
+    benchmark::DoNotOptimize(f);
+  }
+  countLarge(state, hands);
+}
+BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDirect(benchmark::State& state) {
+  const std::string& bytes = largeSession().bytes;
+  size_t hands = 0;
+  for (auto _ : state) {
+    std::optional<SessionFile> f = decodeBinarySessionFile(bytes);
+    if (!f) return state.SkipWithError("unreadable");
+    hands = f->hands.size();
+    benchmark::DoNotOptimize(f);
+  }
+  countLarge(state, hands);
+}
+BENCHMARK(BM_ReadDirect)->Unit(benchmark::kMillisecond);
+
+// The checks of the direct reader alone: the walk over every object that
+// BinaryPlistView::open makes before the records are read.
+void BM_CheckOnly(benchmark::State& state) {
+  const std::string& bytes = largeSession().bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(BinaryPlistView::open(bytes));
+  countLarge(state, 10000);
+}
+BENCHMARK(BM_CheckOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile(benchmark::State& state) {
+  const std::string& path = largeSession().path;
+  size_t hands = 0;
+  for (auto _ : state) {
+    std::optional<SessionFile> f = SessionFile::read(path);
+    if (!f) return state.SkipWithError("unreadable");
+    hands = f->hands.size();
+    benchmark::DoNotOptimize(f);
+  }
+  countLarge(state, hands);
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
+void BM_ToBinary(benchmark::State& state) {
+  std::optional<SessionFile> f = decodeBinarySessionFile(largeSession().bytes);
+  if (!f) return state.SkipWithError("unreadable");
+  for (auto _ : state) benchmark::DoNotOptimize(f->toBinary());
+  countLarge(state, f->hands.size());
+}
+BENCHMARK(BM_ToBinary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

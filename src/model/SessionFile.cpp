@@ -1,4 +1,5 @@
 #include "model/SessionFile.h"
+#include "model/SessionFileReader.h"
 
 #include <array>
 #include <charconv>
@@ -499,9 +500,7 @@ bool SessionFile::write(const std::string& path, std::string* error) const {
 }
 
 std::optional<SessionFile> SessionFile::read(const std::string& path) {
-  std::optional<PlistValue> root = PlistValue::readFile(path);
-  if (!root || !root->isDict()) return std::nullopt;
-  return fromPlist(*root);
+  return readSessionFile(path);
 }
 
 std::string sessionFilePath(const std::string& dataFolder, std::string_view dt,

@@ -27,6 +27,8 @@
 //
 // Readers:
 //   std::optional<SessionFile> f = SessionFile::read(path);
+// read() takes a binary file straight into the records, without a PlistValue
+// tree, and gives what fromPlist gives (model/SessionFileReader.h).
 
 #include <array>
 #include <cstdint>

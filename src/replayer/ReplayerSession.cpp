@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "model/SessionFileReader.h"
 #include "platform/log/Log.h"
-#include "platform/plist/PlistValue.h"
 
 namespace tarnwick::replayer {
 
@@ -179,12 +179,13 @@ std::shared_ptr<const SessionFile> readSessionFileForReplay(const std::string& p
     logMessage(kLogTag, std::string(loadErrorText(e)) + ": " + path);
     return nullptr;
   };
-  std::optional<PlistValue> root = PlistValue::readFile(expandTilde(path));
-  if (!root || !root->isDict()) return fail(LoadError::Unreadable);
-  if (root->size() == 0) return fail(LoadError::Empty);
-  if (root->contains("error")) return fail(LoadError::Error);
+  SessionFileTop top;
+  std::optional<SessionFile> file = readSessionFile(expandTilde(path), &top);
+  if (!file) return fail(LoadError::Unreadable);
+  if (top.empty) return fail(LoadError::Empty);
+  if (top.hasError) return fail(LoadError::Error);
   if (error) *error = LoadError::None;
-  return std::make_shared<const SessionFile>(SessionFile::fromPlist(*root));
+  return std::make_shared<const SessionFile>(std::move(*file));
 }
 
 std::array<int8_t, kSeats> arrangePlayerSeats(int heroSeat, int seatCount) {
