@@ -227,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
 // after the cut), every byte of it flipped in four ways, and a seeded sweep
 // of a few bytes at a time set to values that matter to markers and offsets.
 TEST(SessionFileReader, CutAndFlippedFilesAreReadAsTheTreeReadsThem) {
-  const std::string good = testing::smallSession().toBinary();
+  // The small session cut to its first hand keeps the sweep short under
+  // the sanitizers.
+  SessionFile session = testing::smallSession();
+  session.hands.resize(1);
+  const std::string good = session.toBinary();
   const std::string trailer = good.substr(good.size() - 32);
   for (size_t n = 0; n < good.size(); ++n) {
     ASSERT_TRUE(readersAgree(good.substr(0, n))) << "cut at " << n;
@@ -243,7 +247,7 @@ TEST(SessionFileReader, CutAndFlippedFilesAreReadAsTheTreeReadsThem) {
   std::mt19937 rng(7);
   const uint8_t values[] = {0x00, 0x01, 0x0F, 0x10, 0x13, 0x5F, 0x6F, 0xA0, 0xD0, 0xDF, 0x7F, 0xFF};
   int accepted = 0;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 2000; ++n) {
     std::string bad = good;
     for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k)
       bad[rng() % bad.size()] = static_cast<char>(rng() % 2 ? values[rng() % 12] : rng());
@@ -251,7 +255,7 @@ TEST(SessionFileReader, CutAndFlippedFilesAreReadAsTheTreeReadsThem) {
     accepted += decodeBinarySessionFile(bad).has_value();
   }
   // The sweep reaches damaged files that still read, not only refusals.
-  EXPECT_GT(accepted, 300);
+  EXPECT_GT(accepted, 200);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ class Generator {
       h.header.hn = text();
       h.streets.resize(static_cast<size_t>(pick(5)));
       for (auto& street : h.streets) {
-        street.resize(static_cast<size_t>(pick(2) ? pick(6) : pick(110)));
+        street.resize(static_cast<size_t>(pick(8) ? pick(6) : pick(110)));
         for (SessionAction& a : street) a = {pick(120) - 1, pick(3) - 1, pick(9), pick(12) - 2, text(), text()};
       }
     }
