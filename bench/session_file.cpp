@@ -4,7 +4,8 @@
 // cash session (about 33 MB) read and written:
 //   ReadTree      the property-list tree, then SessionFile::fromPlist
 //   ReadDirect    the direct reader, from the bytes in memory
-//   CheckOnly     of which the checks of every object before the records
+//   CheckOnly     the checks alone: the walk over every object that the
+//                 direct reader makes record by record as it reads
 //   ReadFile      SessionFile::read, the file read from disk included
 //   ToBinary      SessionFile::toBinary, the bytes of the file
 // (the bar for reading: well under 300 ms).
@@ -162,8 +163,8 @@ void BM_ReadDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDirect)->Unit(benchmark::kMillisecond);
 
-// The checks of the direct reader alone: the walk over every object that
-// BinaryPlistView::open makes before the records are read.
+// The checks of the direct reader alone, as one walk over every object
+// (BinaryPlistView::open); the reader makes the same walk record by record.
 void BM_CheckOnly(benchmark::State& state) {
   const std::string& bytes = largeSession().bytes;
   for (auto _ : state) benchmark::DoNotOptimize(BinaryPlistView::open(bytes));

@@ -46,35 +46,80 @@ class Reader {
  public:
   explicit Reader(const BinaryPlistView& view) : v_(view) {}
 
-  SessionFile session(const Object& root, SessionFileTop* top) {
-    SessionFile f;
+  // The file's records, each checked just before it is read (the check of
+  // the whole file is the check of its top dictionary and of every entry's
+  // value; an entry that no record reads is checked at the end). nullopt
+  // when a check fails.
+  std::optional<SessionFile> session(SessionFileTop* top) {
+    const uint64_t rootRef = v_.top();
+    const Object root = v_.object(rootRef);
+    BinaryPlistView::Check check(v_);
+    if (!root.isDict() || !check.enter(rootRef)) return std::nullopt;
+
+    // Entries by record number; a repeated key keeps its last entry.
     const uint64_t n = root.count;
-    uint64_t headerRef = kNoRef;
+    uint64_t headerEntry = kNoRef;
     std::vector<uint64_t> players(n, kNoRef), hands(n + 1, kNoRef);
     bool hasError = false;
     for (uint64_t i = 0; i < n; ++i) {
       const std::string_view k = key(root, i);
-      const uint64_t ref = v_.valueRef(root, i);
       if (k == "0") {
-        headerRef = ref;
+        headerEntry = i;
       } else if (!k.empty() && k[0] == 'p') {
-        if (int64_t p = recordNumber(k.substr(1), n - 1); p >= 0) players[p] = ref;
+        if (int64_t p = recordNumber(k.substr(1), n - 1); p >= 0) players[p] = i;
       } else if (int64_t h = recordNumber(k, n); h >= 1) {
-        hands[h] = ref;
+        hands[h] = i;
       } else if (k == "error") {
         hasError = true;
       }
     }
-    if (top) *top = SessionFileTop{n == 0, hasError};
 
-    if (headerRef != kNoRef)
-      if (const Object h = v_.object(headerRef); h.isDict()) header(h, f.header);
-    readRun(players.data(), n, f.players, [&](const Object& p, SessionPlayer& out) { player(p, out); });
-    readRun(hands.data() + 1, n, f.hands, [&](const Object& h, SessionHand& out) { hand(h, out); });
+    std::vector<uint8_t> checked(n, 0);
+    // The value of entry `i`, checked; Invalid when the check fails.
+    auto entry = [&](uint64_t i) {
+      checked[i] = 1;
+      const uint64_t ref = v_.valueRef(root, i);
+      return check.object(ref, 1) ? v_.object(ref) : Object{};
+    };
+    bool good = true;
+    // Reads the values of the entries entries[0], entries[1], ... up to the
+    // first that is missing or not a dictionary; false when one fails its
+    // check.
+    auto run = [&](const uint64_t* entries, auto& out, auto readOne) {
+      out.reserve(countRun(root, entries, n));
+      for (uint64_t k = 0; k < n && entries[k] != kNoRef; ++k) {
+        const Object o = entry(entries[k]);
+        if (o.kind == Kind::Invalid) return false;
+        if (!o.isDict()) break;
+        readOne(o, out.emplace_back());
+      }
+      return true;
+    };
+
+    SessionFile f;
+    if (headerEntry != kNoRef) {
+      const Object h = entry(headerEntry);
+      good = h.kind != Kind::Invalid;
+      if (h.isDict()) header(h, f.header);
+    }
+    good = good && run(players.data(), f.players, [&](const Object& o, SessionPlayer& p) { player(o, p); });
+    good = good && run(hands.data() + 1, f.hands, [&](const Object& o, SessionHand& h) { hand(o, h); });
+    for (uint64_t i = 0; good && i < n; ++i)
+      if (!checked[i]) good = check.object(v_.valueRef(root, i), 1);
+    if (!good) return std::nullopt;
+    if (top) *top = SessionFileTop{n == 0, hasError};
     return f;
   }
 
  private:
+  // How many of the entries entries[0], entries[1], ... are dictionaries before
+  // the first gap (a count to reserve; the entries are not checked yet).
+  uint64_t countRun(const Object& root, const uint64_t* entries, uint64_t max) const {
+    uint64_t n = 0;
+    while (n < max && entries[n] != kNoRef && v_.object(v_.valueRef(root, entries[n])).isDict()) ++n;
+    return n;
+  }
+
   // Reads the dictionaries refs[0], refs[1], ... up to the first that is
   // missing or not a dictionary into `out`, reserved once.
   template <class T, class ReadOne>
@@ -344,11 +389,9 @@ bool isBinaryPlist(std::string_view bytes) {
 }  // namespace
 
 std::optional<SessionFile> decodeBinarySessionFile(std::string_view bytes, SessionFileTop* top) {
-  const std::optional<BinaryPlistView> view = BinaryPlistView::open(bytes);
+  const std::optional<BinaryPlistView> view = BinaryPlistView::openUnchecked(bytes);
   if (!view) return std::nullopt;
-  const Object root = view->object(view->top());
-  if (!root.isDict()) return std::nullopt;
-  return Reader(*view).session(root, top);
+  return Reader(*view).session(top);
 }
 
 std::optional<SessionFile> decodeSessionFile(std::string_view bytes, SessionFileTop* top) {

@@ -75,6 +75,16 @@ std::string nested(int depth) {
   return p.bytes(d);
 }
 
+// A root holding a good hand "1" and player "p0", followed by the entries
+// `more` makes.
+std::string withGoodHand(std::function<Entries(RawPlist&)> more) {
+  RawPlist p;
+  const size_t hand = p.dict(Entries{{"0", p.dict(Entries{{"1", p.dict(Entries{{"ac", p.ascii("5")}})}})}});
+  Entries entries{{"1", hand}, {"p0", p.dict(Entries{{"pn", p.ascii("Bob")}})}};
+  for (auto& e : more(p)) entries.push_back(std::move(e));
+  return p.bytes(p.dict(entries));
+}
+
 // `levels` dictionaries, each holding the next one twice: read as a tree,
 // 2^levels copies of a text of `units` characters (UTF-16 when `utf16`).
 std::string doubling(int levels, size_t units = 1000, bool utf16 = false) {
@@ -133,6 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                      RawPlist p = goodRaw(&top);
                      const size_t hand = p.dict(Entries{{"0", p.dict(Entries{})}});
                      return p.bytes(p.dict(Entries{{"1", hand}, {"2", hand}, {"3", top}}));
+                   },
+                   false},
+        // The records are checked one by one as they are read: a damaged one
+        // after good ones, past the first gap, or shadowed by a repeated key
+        // refuses the file all the same.
+        DamageCase{"DamagedRecordAfterGoodOnes",
+                   [] { return withGoodHand([](RawPlist& p) { return Entries{{"2", p.raw("\x70")}}; }); },
+                   true},
+        DamageCase{"DamagedRecordPastAGap",
+                   [] {
+                     return withGoodHand([](RawPlist& p) {
+                       return Entries{{"3", p.dict(Entries{{"0", p.raw("\x70")}})}};
+                     });
+                   },
+                   true},
+        DamageCase{"DamagedValueUnderARepeatedKey",
+                   [] {
+                     return withGoodHand([](RawPlist& p) {
+                       return Entries{{"p0", p.dict(Entries{{"pn", p.raw(RawPlist::marker(0x50, 1000))}})},
+                                      {"p0", p.dict(Entries{{"pn", p.ascii("Ann")}})}};
+                     });
+                   },
+                   true},
+        DamageCase{"RepeatedKeysOfGoodRecords",
+                   [] {
+                     return withGoodHand([](RawPlist& p) {
+                       return Entries{{"p0", p.dict(Entries{{"pn", p.ascii("Ann")}})}, {"1", p.dict(Entries{})}};
+                     });
                    },
                    false},
         DamageCase{"OffsetIntoTheOffsetTable",

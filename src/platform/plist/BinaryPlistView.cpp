@@ -19,72 +19,78 @@ constexpr int kMaxDepth = 512;
 
 }  // namespace
 
-// Visits every object reachable from the top one as decodeBinaryPlist does,
-// spending from the same budgets: one value per object read and per
-// dictionary entry, and the bytes of every string (key or value) and data
-// object each time it is reached. It builds nothing.
-class BinaryPlistView::Walk {
- public:
-  Walk(const BinaryPlistView& view, uint64_t fileSize)
-      : view_(view),
-        values_(4 * fileSize + 1024),
-        bytes_(64 * fileSize + (uint64_t{1} << 20)),
-        open_(view.count_, 0) {}
+// The walk visits every object reachable from the top one as
+// decodeBinaryPlist does, spending from the same budgets: one value per object
+// read and per dictionary entry, and the bytes of every string (key or value)
+// and data object each time it is reached. It builds nothing.
+BinaryPlistView::Check::Check(const BinaryPlistView& view)
+    : view_(view),
+      values_(4 * view.size_ + 1024),
+      bytes_(64 * view.size_ + (uint64_t{1} << 20)),
+      open_(view.count_, 0) {}
 
-  bool object(uint64_t ref, int depth) {
-    if (!spend(values_, 1)) return false;
-    const Object o = view_.object(ref);
-    switch (o.kind) {
-      case Kind::Invalid:
-        return false;
-      case Kind::Data:
-      case Kind::Ascii:
-        return spend(bytes_, o.count);
-      case Kind::Utf16:
-        return spend(bytes_, 2 * o.count);
-      case Kind::Array:
-      case Kind::Dict:
-        break;
-      default:
-        return true;
-    }
-    if (depth >= kMaxDepth || open_[ref]) return false;
-    open_[ref] = 1;
-    if (o.kind == Kind::Dict) {
-      for (uint64_t i = 0; i < o.count; ++i) {
-        if (!spend(values_, 1)) return false;
-        const Object key = view_.object(view_.itemRef(o, i));
-        if (key.kind == Kind::Ascii) {
-          if (!spend(bytes_, key.count)) return false;
-        } else if (key.kind == Kind::Utf16) {
-          if (!spend(bytes_, 2 * key.count)) return false;
-        } else {
-          return false;
-        }
-        if (!object(view_.valueRef(o, i), depth + 1)) return false;
-      }
-    } else {
-      for (uint64_t i = 0; i < o.count; ++i)
-        if (!object(view_.itemRef(o, i), depth + 1)) return false;
-    }
-    open_[ref] = 0;
-    return true;
+bool BinaryPlistView::Check::spend(uint64_t& budget, uint64_t amount) {
+  if (amount > budget) return false;
+  budget -= amount;
+  return true;
+}
+
+// Entry `i` of a dictionary counts as a value, and its key must be a string.
+bool BinaryPlistView::Check::key(const Object& dict, uint64_t i) {
+  if (!spend(values_, 1)) return false;
+  const Object key = view_.object(view_.itemRef(dict, i));
+  if (key.kind == Kind::Ascii) return spend(bytes_, key.count);
+  if (key.kind == Kind::Utf16) return spend(bytes_, 2 * key.count);
+  return false;
+}
+
+bool BinaryPlistView::Check::enter(uint64_t ref) {
+  if (!spend(values_, 1)) return false;
+  const Object o = view_.object(ref);
+  if (o.kind != Kind::Dict) return false;
+  open_[ref] = 1;
+  for (uint64_t i = 0; i < o.count; ++i)
+    if (!key(o, i)) return false;
+  return true;
+}
+
+bool BinaryPlistView::Check::object(uint64_t ref, int depth) {
+  if (!spend(values_, 1)) return false;
+  const Object o = view_.object(ref);
+  switch (o.kind) {
+    case Kind::Invalid:
+      return false;
+    case Kind::Data:
+    case Kind::Ascii:
+      return spend(bytes_, o.count);
+    case Kind::Utf16:
+      return spend(bytes_, 2 * o.count);
+    case Kind::Array:
+    case Kind::Dict:
+      break;
+    default:
+      return true;
   }
-
- private:
-  static bool spend(uint64_t& budget, uint64_t amount) {
-    if (amount > budget) return false;
-    budget -= amount;
-    return true;
+  if (depth >= kMaxDepth || open_[ref]) return false;
+  open_[ref] = 1;
+  if (o.kind == Kind::Dict) {
+    for (uint64_t i = 0; i < o.count; ++i)
+      if (!key(o, i) || !object(view_.valueRef(o, i), depth + 1)) return false;
+  } else {
+    for (uint64_t i = 0; i < o.count; ++i)
+      if (!object(view_.itemRef(o, i), depth + 1)) return false;
   }
-
-  const BinaryPlistView& view_;
-  uint64_t values_;
-  uint64_t bytes_;
-  std::vector<uint8_t> open_;
-};
+  open_[ref] = 0;
+  return true;
+}
 
 std::optional<BinaryPlistView> BinaryPlistView::open(std::string_view bytes) {
+  std::optional<BinaryPlistView> v = openUnchecked(bytes);
+  if (!v || !Check(*v).object(v->top_, 0)) return std::nullopt;
+  return v;
+}
+
+std::optional<BinaryPlistView> BinaryPlistView::openUnchecked(std::string_view bytes) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint64_t size = bytes.size();
   if (size < kHeaderSize + kTrailerSize || std::memcmp(p, "bplist00", kHeaderSize) != 0)
@@ -103,8 +109,8 @@ std::optional<BinaryPlistView> BinaryPlistView::open(std::string_view bytes) {
   if (tableOffset < kHeaderSize || tableOffset > trailerAt) return std::nullopt;
   if (v.count_ == 0 || v.count_ > (trailerAt - tableOffset) / v.offsetSize_ || v.top_ >= v.count_)
     return std::nullopt;
+  v.size_ = size;
   v.end_ = tableOffset;
-  if (!Walk(v, size).object(v.top_, 0)) return std::nullopt;
   return v;
 }
 

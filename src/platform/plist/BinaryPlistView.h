@@ -13,6 +13,10 @@
 // from top() is good; object() still checks whatever it is given, so a stray
 // reference gives Kind::Invalid, never a read outside the buffer.
 //
+// A reader that takes a large file record by record may instead open it
+// unchecked and make the same walk piece by piece with a Check, each record
+// checked just before it is read, while its bytes are in the cache.
+//
 // The view does not own the bytes; they must outlive it.
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -57,6 +62,28 @@ class BinaryPlistView {
 
   // nullopt unless `bytes` hold a property list that decodeBinaryPlist reads.
   static std::optional<BinaryPlistView> open(std::string_view bytes);
+  // Only the header and the trailer checked: the objects are left to a Check.
+  static std::optional<BinaryPlistView> openUnchecked(std::string_view bytes);
+
+  // The walk of open(), made by the caller in pieces: enter() the top
+  // dictionary (it and its keys are checked and it stays open), then
+  // object(ref, 1) for the value of every one of its entries, each once, in
+  // any order. The file is good when every call gave true.
+  class Check {
+   public:
+    explicit Check(const BinaryPlistView& view);
+    bool enter(uint64_t ref);
+    bool object(uint64_t ref, int depth);
+
+   private:
+    bool key(const Object& dict, uint64_t i);
+    static bool spend(uint64_t& budget, uint64_t amount);
+
+    const BinaryPlistView& view_;
+    uint64_t values_;
+    uint64_t bytes_;
+    std::vector<uint8_t> open_;  // containers on the current path
+  };
 
   uint64_t top() const { return top_; }
   Object object(uint64_t ref) const;
@@ -81,7 +108,6 @@ class BinaryPlistView {
 
  private:
   BinaryPlistView() = default;
-  class Walk;
 
   // A big-endian unsigned number of `n` bytes (1 to 8).
   static uint64_t be(const uint8_t* p, int n) {
@@ -109,6 +135,7 @@ class BinaryPlistView {
   }
 
   const uint8_t* p_ = nullptr;
+  uint64_t size_ = 0;
   uint64_t end_ = 0;          // objects lie in [8, end_); the offset table starts at end_
   uint64_t count_ = 0;
   uint64_t top_ = 0;
