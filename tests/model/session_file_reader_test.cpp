@@ -11,8 +11,8 @@
 #include <functional>
 #include <random>
 
+#include "common/CorpusImport.h"
 #include "common/TestSupport.h"
-#include "import/HeadlessImport.h"
 #include "model/SessionFileReader.h"
 #include "model/support/ReaderCheck.h"
 #include "platform/fs/AtomicFile.h"
@@ -371,17 +371,10 @@ TEST(SessionFileReader, ReadIsTheDirectReaderForBinaryFilesAndTheTreeForXml) {
 TEST(SessionFileReader, ReadsEverySessionFileOfTheCorpusAsTheTreeDoes) {
   TARNWICK_REQUIRE_CORPUS(shared);
   setLogSink(quietLog);
-  testing::ScratchDir dir;
-  // A private copy: other test programs read the shared corpus at the same
-  // time.
-  const fs::path corpus = dir.path() / "corpus";
-  fs::copy(shared, corpus, fs::copy_options::recursive);
-  const fs::path data = dir.path() / "data";
-  fs::create_directories(data);
-  HeadlessImport import(data.string(), {corpus.string() + "/"});
-  ASSERT_TRUE(import.storeProblems().empty());
-  import.withoutStatistics();
-  ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  testing::CorpusImport corpus(shared);
+  ASSERT_TRUE(corpus.run());
+  HeadlessImport& import = corpus.import();
+  const fs::path& data = corpus.data();
 
   int files = 0, hands = 0;
   for (const auto& [id, entry] : import.supportDict().entries()) {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CorpusImport.h"
 #include "common/TestSupport.h"
-#include "import/HeadlessImport.h"
 #include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseFullTilt.h"
@@ -167,17 +167,10 @@ TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
 TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
   TARNWICK_REQUIRE_CORPUS(shared);
   setLogSink(quietLog);
-  testing::ScratchDir dir;
-  // A private copy: other test programs read the shared corpus at the same
-  // time.
-  const fs::path corpus = dir.path() / "corpus";
-  fs::copy(shared, corpus, fs::copy_options::recursive);
-  const fs::path data = dir.path() / "data";
-  fs::create_directories(data);
-  HeadlessImport import(data.string(), {corpus.string() + "/"});
-  ASSERT_TRUE(import.storeProblems().empty());
-  import.withoutStatistics();
-  ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  testing::CorpusImport corpus(shared);
+  ASSERT_TRUE(corpus.run());
+  HeadlessImport& import = corpus.import();
+  const fs::path& data = corpus.data();
   const int stored = import.lastCounts().newSessions;
   ASSERT_GT(stored, 40);
 
