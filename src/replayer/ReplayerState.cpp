@@ -223,7 +223,7 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
   const int h = s.position.hand;
   const HandIndex& index = session.hands[static_cast<size_t>(h) - 1];
   s.heroSeat = index.heroSeat;
-  s.slots = arrangePlayerSeats(s.heroSeat, session.seatCount);
+  s.seatSlots = arrangePlayerSeats(s.heroSeat, session.seatCount);
   s.finalTable = session.firstFinalTableHand >= 1 && session.firstFinalTableHand <= h;
   for (auto& c : s.handBoard) c = CardFace::of(CardFace::Kind::NoStreet);
 
@@ -360,7 +360,7 @@ class Replay {
   int hand() const { return s_.position.hand; }
   bool cash() const { return session_.cash(); }
   SeatState& seat(int p) { return s_.seats[static_cast<size_t>(p)]; }
-  int slotOf(int p) const { return p >= 0 ? s_.slots[static_cast<size_t>(p)] : -1; }
+  int slotOf(int p) const { return p >= 0 ? s_.seatSlots[static_cast<size_t>(p)] : -1; }
 
   void initStreet() {
     const int st = street();

@@ -62,7 +62,7 @@ struct ReplayerState {
   bool damaged = false;          // a record or seat of this hand was out of range and left out
 
   int heroSeat = 0;
-  std::array<int8_t, kSeats> slots{};  // display slot of each seat, -1 none
+  std::array<int8_t, kSeats> seatSlots{};  // display slot of each seat, -1 none
 
   std::array<CardFace, 5> handBoard;   // the hand's board: flop 1-3, turn, river
   std::array<CardFace, 5> board;       // shown on the street

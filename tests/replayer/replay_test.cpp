@@ -191,7 +191,7 @@ TEST_F(ThreeStreets, AllInShowsUntilTheHandEnds) {
   st = end(*s);
   EXPECT_EQ(text(*s, st, 2), "wins 1100");
   EXPECT_EQ(st.seats[2].stack, 1100);
-  EXPECT_EQ(st.mainPotWinnerSlot, st.slots[2]);
+  EXPECT_EQ(st.mainPotWinnerSlot, st.seatSlots[2]);
   EXPECT_TRUE(st.handFinished());
 }
 

@@ -118,8 +118,8 @@ TEST(ReplayerSession, TheHeroSeatFollowsTheHeroFromHandToHand) {
   EXPECT_EQ(s->hands[1].heroSeat, 3);
   EXPECT_EQ(s->hands[2].heroSeat, 3);  // kept while the hero sits out of the hand
   const ReplayerState st = replayPosition(*s, Position{2, 0, 0});
-  EXPECT_EQ(st.slots[3], 9);
-  EXPECT_EQ(st.slots[4], 0);
+  EXPECT_EQ(st.seatSlots[3], 9);
+  EXPECT_EQ(st.seatSlots[4], 0);
 }
 
 TEST(ReplayerSession, ATournamentRecordWithoutChipsInHandOneIsPassedOver) {
