@@ -1,0 +1,508 @@
+#include "replayer/view/TableScene.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QPropertyAnimation>
+#include <cmath>
+#include <map>
+
+#include "shell/view/ThemeFonts.h"
+
+namespace tarnwick::replayer {
+
+namespace {
+
+constexpr double kTableTop = kTableArea.y + kTableArea.h;
+
+QColor qcolor(Rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The font of a text layer: DejaVu Sans at its size, bold or not; cached.
+const QFont& layerFont(double size, bool bold) {
+  static std::map<std::pair<int, bool>, QFont> fonts;
+  const auto key = std::make_pair(static_cast<int>(std::lround(size * 4)), bold);
+  auto it = fonts.find(key);
+  if (it == fonts.end()) it = fonts.emplace(key, themeFont(size, bold)).first;
+  return it->second;
+}
+
+// Plain text drawn in a box, line by line, cut with an ellipsis to the
+// box's width; never rich text.
+void drawTextLines(QPainter& p, const QRectF& box, const QStringList& lines, const QFont& font,
+                   Qt::Alignment align, const QColor& colour, double lineHeight, bool shadow) {
+  const QFontMetricsF m(font);
+  p.setFont(font);
+  double y = box.top();
+  for (const QString& line : lines) {
+    const QString shown = m.horizontalAdvance(line) > box.width()
+                              ? m.elidedText(line, Qt::ElideRight, box.width())
+                              : line;
+    const QRectF r(box.left(), y, box.width(), lineHeight);
+    if (shadow) {
+      p.setPen(QColor(0, 0, 0, 150));
+      p.drawText(r.translated(0, 1), align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+    p.setPen(colour);
+    p.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    y += lineHeight;
+  }
+}
+
+}  // namespace
+
+// A box of plain text outside the layer tree.
+class TextBoxItem : public QGraphicsItem {
+ public:
+  TextBoxItem(QRectF box, double size, bool bold, Qt::Alignment align, double lineHeight)
+      : box_(box), font_(themeFont(size, bold)), align_(align), line_height_(lineHeight) {}
+  void setText(const std::string& text, Rgba colour) {
+    QString t = qs(text);
+    // Control characters never reach the screen as such.
+    for (QChar& c : t)
+      if (c.category() == QChar::Other_Control && c != '\n') c = ' ';
+    if (t == text_ && colour == colour_) return;
+    text_ = t;
+    colour_ = colour;
+    lines_ = text_.split('\n');
+    update();
+  }
+  const QString& text() const { return text_; }
+  QRectF boundingRect() const override { return box_.adjusted(-1, -1, 1, 2); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    if (text_.isEmpty()) return;
+    drawTextLines(*p, box_, lines_, font_, align_, qcolor(colour_), line_height_, true);
+  }
+
+ private:
+  QRectF box_;
+  QFont font_;
+  Qt::Alignment align_;
+  double line_height_;
+  QString text_;
+  QStringList lines_;
+  Rgba colour_;
+};
+
+// A playback button on the table.
+class ButtonItem : public QGraphicsPixmapItem {
+ public:
+  ButtonItem(TableScene& scene, int index) : scene_(scene), index_(index) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+    if (boundingRect().contains(e->pos())) emit scene_.tableButtonClicked(index_);
+  }
+
+ private:
+  TableScene& scene_;
+  int index_;
+};
+
+// ---------------------------------------------------------------------------
+// LayerItem
+
+LayerItem::LayerItem(const TableArt& art, QGraphicsItem* parent)
+    : QGraphicsObject(parent), art_(art) {
+  setCacheMode(QGraphicsItem::NoCache);
+  setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QString LayerItem::text() const { return qs(layer_.plainText()); }
+
+void LayerItem::updateScenePos() {
+  setPos(TableScene::toScene(table_pos_, size_.height()));
+}
+
+void LayerItem::setLayer(const Layer& l) {
+  layer_ = l;
+  finishAnimations();
+  size_ = QSizeF(l.width, l.height);
+  table_pos_ = l.position;
+  prepareGeometryChange();
+  updateScenePos();
+  setZValue(l.z);
+  setOpacity(l.opacity);
+  contents_ = l.contents;
+  pixmap_ = art_.image(contents_);
+  previous_ = QPixmap();
+  fade_ = 1;
+  update();
+}
+
+void LayerItem::startAnimation(QVariantAnimation*& slot, const QByteArray& property,
+                               const QVariant& from, const QVariant& to, double seconds) {
+  if (slot) {
+    slot->stop();
+    delete slot;
+    slot = nullptr;
+  }
+  auto* a = new QPropertyAnimation(this, property, this);
+  a->setDuration(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+  a->setEasingCurve(QEasingCurve::InOutQuad);
+  a->setStartValue(from);
+  a->setEndValue(to);
+  slot = a;
+  QObject::connect(a, &QAbstractAnimation::finished, this, [this, &slot, a] {
+    if (slot == a) {
+      slot = nullptr;
+      a->deleteLater();
+    }
+  });
+  a->start();
+}
+
+void LayerItem::setTablePosition(TablePoint p, double seconds) {
+  table_pos_ = p;
+  layer_.position = p;
+  const QPointF target = TableScene::toScene(p, size_.height());
+  if (seconds <= 0) {
+    if (move_) {
+      move_->stop();
+      delete move_;
+      move_ = nullptr;
+    }
+    setPos(target);
+    return;
+  }
+  startAnimation(move_, "pos", pos(), target, seconds);
+}
+
+void LayerItem::setLayerSize(double w, double h, double seconds) {
+  layer_.width = w;
+  layer_.height = h;
+  const QSizeF target(w, h);
+  if (seconds <= 0) {
+    if (resize_) {
+      resize_->stop();
+      delete resize_;
+      resize_ = nullptr;
+    }
+    setSize(target);
+    return;
+  }
+  startAnimation(resize_, "size", size_, target, seconds);
+}
+
+void LayerItem::setSize(QSizeF s) {
+  if (s == size_) return;
+  prepareGeometryChange();
+  // The lower left corner stays where it is.
+  const QPointF bottomLeft = pos() + QPointF(0, size_.height());
+  size_ = s;
+  setPos(bottomLeft - QPointF(0, size_.height()));
+  update();
+}
+
+void LayerItem::setLayerOpacity(double o, double seconds) {
+  layer_.opacity = o;
+  if (seconds <= 0) {
+    if (opacity_) {
+      opacity_->stop();
+      delete opacity_;
+      opacity_ = nullptr;
+    }
+    setOpacity(o);
+    return;
+  }
+  startAnimation(opacity_, "opacity", opacity(), o, seconds);
+}
+
+void LayerItem::setContents(const std::string& picture, double seconds) {
+  if (picture == contents_) return;
+  contents_ = picture;
+  layer_.contents = picture;
+  const QPixmap next = art_.image(picture);
+  if (seconds <= 0 || opacity() <= 0 || (pixmap_.isNull() && next.isNull())) {
+    if (crossfade_) {
+      crossfade_->stop();
+      delete crossfade_;
+      crossfade_ = nullptr;
+    }
+    pixmap_ = next;
+    previous_ = QPixmap();
+    fade_ = 1;
+    update();
+    return;
+  }
+  previous_ = pixmap_;
+  pixmap_ = next;
+  fade_ = 0;
+  startAnimation(crossfade_, "fade", 0.0, 1.0, seconds);
+  update();
+}
+
+void LayerItem::setFade(qreal f) {
+  fade_ = f;
+  if (f >= 1) previous_ = QPixmap();
+  update();
+}
+
+void LayerItem::setStyle(const Layer& l) {
+  layer_.text = l.text;
+  layer_.foreground = l.foreground;
+  layer_.fontSize = l.fontSize;
+  layer_.bold = l.bold;
+  layer_.align = l.align;
+  layer_.background = l.background;
+  layer_.border = l.border;
+  layer_.borderWidth = l.borderWidth;
+  layer_.cornerRadius = l.cornerRadius;
+  layer_.shadowOpacity = l.shadowOpacity;
+  layer_.shadowRadius = l.shadowRadius;
+  if (layer_.z != l.z) {
+    layer_.z = l.z;
+    setZValue(l.z);
+  }
+  update();
+}
+
+void LayerItem::finishAnimations() {
+  for (QVariantAnimation** slot : {&move_, &resize_, &opacity_, &crossfade_}) {
+    if (!*slot) continue;
+    QVariantAnimation* a = *slot;
+    *slot = nullptr;
+    a->stop();
+    setProperty(static_cast<QPropertyAnimation*>(a)->propertyName().constData(), a->endValue());
+    delete a;
+  }
+  previous_ = QPixmap();
+  fade_ = 1;
+}
+
+bool LayerItem::animating() const { return move_ || resize_ || opacity_ || crossfade_; }
+
+QRectF LayerItem::boundingRect() const {
+  // Texts of chips may spread beyond their layer; shadows and borders too.
+  if (layer_.kind == LayerKind::Text)
+    return QRectF(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
+  return QRectF(-3, -3, size_.width() + 6, size_.height() + 6);
+}
+
+void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+  const QRectF r(0, 0, size_.width(), size_.height());
+  p->setRenderHint(QPainter::Antialiasing, true);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (layer_.background || (layer_.border && layer_.borderWidth > 0)) {
+    QPainterPath path;
+    path.addRoundedRect(r, layer_.cornerRadius, layer_.cornerRadius);
+    if (layer_.shadowOpacity > 0) {
+      for (int i = 1; i <= static_cast<int>(std::ceil(layer_.shadowRadius)); ++i) {
+        QPainterPath s;
+        s.addRoundedRect(r.adjusted(-i, -i + 1, i, i + 1), layer_.cornerRadius + i,
+                         layer_.cornerRadius + i);
+        p->fillPath(s, QColor(0, 0, 0, static_cast<int>(40 * layer_.shadowOpacity)));
+      }
+    }
+    if (layer_.background) p->fillPath(path, qcolor(*layer_.background));
+    if (layer_.border && layer_.borderWidth > 0) {
+      p->setPen(QPen(qcolor(*layer_.border), layer_.borderWidth));
+      p->drawPath(path);
+    }
+  }
+  if (!previous_.isNull() && fade_ < 1) {
+    p->setOpacity(p->opacity() * (1 - fade_));
+    p->drawPixmap(r, previous_, previous_.rect());
+    p->setOpacity(p->opacity() / std::max(0.001, 1 - fade_));
+  }
+  if (!pixmap_.isNull()) {
+    if (fade_ < 1) p->setOpacity(p->opacity() * fade_);
+    p->drawPixmap(r, pixmap_, pixmap_.rect());
+    if (fade_ < 1) p->setOpacity(p->opacity() / std::max(0.001, fade_));
+  }
+  if (layer_.kind != LayerKind::Text || layer_.text.empty()) return;
+  // The text: its runs in their colours, cut to the layer's width (chip
+  // amounts may spread to three times it), vertically centred.
+  const QFont* fontUsed = &layerFont(layer_.fontSize, layer_.bold);
+  const bool chip = layer_.z >= 30 && layer_.height == kChipTextHeight;
+  // Seat texts keep clear of the plate's rounded ends.
+  const double room = chip ? size_.width() * 3
+                           : layer_.align == TextAlign::Centre ? size_.width() - 8
+                                                               : size_.width();
+  QString whole;
+  for (const TextSpan& s : layer_.text) whole += qs(s.text);
+  for (QChar& c : whole)
+    if (c.category() == QChar::Other_Control) c = ' ';
+  // A seat text too wide for its plate is written smaller, down to 9
+  // pixels, before it is cut.
+  double width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
+  for (double size = layer_.fontSize - 0.5; width > room && !chip && size >= 9; size -= 0.5) {
+    fontUsed = &layerFont(size, layer_.bold);
+    width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
+  }
+  const QFont& font = *fontUsed;
+  const QFontMetricsF m(font);
+  const bool cut = width > room;
+  double x = 0;
+  switch (layer_.align) {
+    case TextAlign::Left: x = 0; break;
+    case TextAlign::Centre: x = (size_.width() - std::min(width, room)) / 2; break;
+    case TextAlign::Right: x = size_.width() - std::min(width, room); break;
+  }
+  const double baseline = (size_.height() + m.ascent() - m.descent()) / 2;
+  p->setFont(font);
+  if (cut) {
+    const QString shown = m.elidedText(whole, Qt::ElideRight, room);
+    QColor c = qcolor(layer_.text.front().colour.value_or(layer_.foreground));
+    p->setPen(QColor(0, 0, 0, 140));
+    p->drawText(QPointF(x, baseline + 1), shown);
+    p->setPen(c);
+    p->drawText(QPointF(x, baseline), shown);
+    return;
+  }
+  for (const TextSpan& s : layer_.text) {
+    QString t = qs(s.text);
+    for (QChar& c : t)
+      if (c.category() == QChar::Other_Control) c = ' ';
+    if (t.isEmpty()) continue;
+    p->setPen(QColor(0, 0, 0, 140));
+    p->drawText(QPointF(x, baseline + 1), t);
+    p->setPen(qcolor(s.colour.value_or(layer_.foreground)));
+    p->drawText(QPointF(x, baseline), t);
+    x += m.horizontalAdvance(t);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TableScene
+
+QRectF TableScene::toScene(const TableRect& r) {
+  return QRectF(r.x, kTableTop - r.y - r.h, r.w, r.h);
+}
+
+QPointF TableScene::toScene(TablePoint p, double height) {
+  return QPointF(p.x, kTableTop - p.y - height);
+}
+
+TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(parent), art_(art) {
+  setSceneRect(toScene(kSceneArea));
+  setItemIndexMethod(QGraphicsScene::NoIndex);
+  felt_ = addPixmap(QPixmap());
+  felt_->setZValue(-1000);
+  felt_->setTransformationMode(Qt::SmoothTransformation);
+  pot_panel_ = addPixmap(QPixmap());
+  pot_panel_->setZValue(-350);
+  const QRectF pot = toScene(kPotTextArea);
+  const double mid = kPotTextMiddle;
+  pot_labels_ = new TextBoxItem(QRectF(pot.left(), pot.top() + 1, mid - 3 - pot.left(), pot.height()),
+                                11, true, Qt::AlignRight, kPotLineHeight);
+  pot_amounts_ = new TextBoxItem(QRectF(mid + 3, pot.top() + 1, pot.right() - mid - 3, pot.height()),
+                                 11, true, Qt::AlignLeft, kPotLineHeight);
+  for (QGraphicsItem* i : {static_cast<QGraphicsItem*>(pot_labels_), static_cast<QGraphicsItem*>(pot_amounts_)}) {
+    i->setZValue(-345);
+    addItem(i);
+  }
+  // The header: hand and blinds on the left, the banner in the middle, the
+  // hero and the counts on the right.
+  const QRectF header = toScene(kHeaderArea);
+  hand_name_ = new TextBoxItem(QRectF(header.left() + 4, header.top() + 3, 220, 16), 12, true,
+                               Qt::AlignLeft, 16);
+  blinds_ = new TextBoxItem(QRectF(header.left() + 4, header.top() + 20, 220, 16), 11, false,
+                            Qt::AlignLeft, 16);
+  player_name_ = new TextBoxItem(QRectF(header.right() - 224, header.top() + 3, 220, 16), 12, true,
+                                 Qt::AlignRight, 16);
+  counts_ = new TextBoxItem(QRectF(header.right() - 224, header.top() + 20, 220, 16), 11, false,
+                            Qt::AlignRight, 16);
+  banner_ = new TextBoxItem(QRectF(header.left() + 230, header.top() + 4, header.width() - 460, 32),
+                            22, true, Qt::AlignHCenter, 32);
+  const QRectF status = toScene(kStatusArea);
+  status_ = new TextBoxItem(QRectF(status.left() + 150, status.top(), status.width() - 150, status.height()),
+                            12, true, Qt::AlignHCenter, 14.5);
+  for (TextBoxItem* i : {hand_name_, blinds_, player_name_, counts_, banner_, status_}) {
+    i->setZValue(500);
+    addItem(i);
+  }
+  for (int b = 0; b < 5; ++b) {
+    auto* item = new ButtonItem(*this, b);
+    item->setTransformationMode(Qt::SmoothTransformation);
+    item->setPos(status.left() - 34 + b * 34, status.top() + 8);
+    item->setZValue(500);
+    addItem(item);
+    buttons_[static_cast<size_t>(b)] = item;
+  }
+  for (int i = 0; i < layer::kCount; ++i) {
+    auto* item = new LayerItem(art_);
+    addItem(item);
+    layers_[static_cast<size_t>(i)] = item;
+  }
+}
+
+TableScene::~TableScene() = default;
+
+void TableScene::sync(const TableLayers& layers, const TableExtras& extras) {
+  for (int i = 0; i < layer::kCount; ++i) layers_[static_cast<size_t>(i)]->setLayer(layers[i]);
+  extras_synced_ = false;
+  applyExtras(extras);
+}
+
+void TableScene::apply(const TableLayers& layers, const std::vector<LayerChange>& changes) {
+  for (const LayerChange& c : changes) {
+    LayerItem* item = layers_[static_cast<size_t>(c.layer)];
+    const double seconds = instant_ ? 0 : c.seconds;
+    const Layer& l = layers[c.layer];
+    switch (c.property) {
+      case LayerProperty::Position: item->setTablePosition({c.a, c.b}, seconds); break;
+      case LayerProperty::Size: item->setLayerSize(c.a, c.b, seconds); break;
+      case LayerProperty::Opacity: item->setLayerOpacity(c.a, seconds); break;
+      case LayerProperty::Contents: item->setContents(l.contents, seconds); break;
+      case LayerProperty::Z: item->setZValue(c.a); break;
+      case LayerProperty::Text:
+      case LayerProperty::Foreground:
+      case LayerProperty::Style: item->setStyle(l); break;
+    }
+  }
+}
+
+void TableScene::applyExtras(const TableExtras& e) {
+  if (extras_synced_ && e == extras_) return;
+  const bool first = !extras_synced_;
+  if (first || e.tablePicture != extras_.tablePicture) {
+    const QPixmap& felt = art_.image(e.tablePicture);
+    felt_->setPixmap(felt);
+    felt_->setPos(toScene(kTableArea).topLeft());
+  }
+  if (first || e.potPanel != extras_.potPanel || e.potLabels != extras_.potLabels) {
+    pot_panel_->setPixmap(e.potLabels.empty() ? QPixmap() : art_.image(e.potPanel));
+    pot_panel_->setPos(toScene(kPotTextArea).topLeft());
+  }
+  pot_labels_->setText(e.potLabels, e.potLabelColour);
+  pot_amounts_->setText(e.potAmounts, TableColours::white);
+  hand_name_->setText(e.handName, e.infoColour);
+  blinds_->setText(e.blindsAnte, e.infoColour);
+  player_name_->setText(e.playerName, e.infoColour);
+  std::string counts = e.playerCount;
+  if (!e.playerCount.empty() && !e.handCount.empty()) counts += "  \xC2\xB7  ";
+  counts += e.handCount;
+  counts_->setText(counts, e.infoColour);
+  banner_->setText(e.bannerText, e.bannerColour);
+  // The status line without the empty lines its messages begin or end with.
+  std::string status = e.statusText;
+  while (!status.empty() && status.front() == '\n') status.erase(status.begin());
+  while (!status.empty() && status.back() == '\n') status.pop_back();
+  status_->setText(status, rgb(1.0f, 0.85f, 0.3f));
+  for (size_t b = 0; b < buttons_.size(); ++b)
+    if (first || e.buttons[b] != extras_.buttons[b]) buttons_[b]->setPixmap(art_.image(e.buttons[b]));
+  extras_ = e;
+  extras_synced_ = true;
+}
+
+void TableScene::finishAnimations() {
+  for (LayerItem* item : layers_) item->finishAnimations();
+}
+
+int TableScene::runningAnimations() const {
+  int n = 0;
+  for (LayerItem* item : layers_) n += item->animating() ? 1 : 0;
+  return n;
+}
+
+}  // namespace tarnwick::replayer

@@ -1,0 +1,129 @@
+#pragma once
+
+// The replayer table as a QGraphicsScene: one item per layer of the table's
+// layer tree, in the tree's order and at its depths, and the pieces outside
+// the tree (the felt, the pot panel and pot texts, the information texts,
+// the banner, the status line and the playback buttons). It mirrors what
+// the table logic wrote: every change is played back in order, places,
+// sizes and opacities move over the change's time with a
+// QPropertyAnimation, a new picture fades in over the old one. Nothing is
+// decided here.
+//
+// Scene coordinates are the table's points with y turned downwards.
+
+#include <QGraphicsObject>
+#include <QGraphicsScene>
+#include <QPixmap>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "replayer/PlaybackTable.h"
+#include "replayer/TableLayers.h"
+#include "replayer/view/TableArt.h"
+
+class QVariantAnimation;
+
+namespace tarnwick::replayer {
+
+class LayerItem;
+class TextBoxItem;
+
+class TableScene : public QGraphicsScene {
+  Q_OBJECT
+ public:
+  TableScene(const TableArt& art, QObject* parent = nullptr);
+  ~TableScene() override;
+
+  // Everything as the table logic last left it, at once (start-up, a
+  // render).
+  void sync(const TableLayers& layers, const TableExtras& extras);
+  // Plays back the changes the table logic made since the last call.
+  void apply(const TableLayers& layers, const std::vector<LayerChange>& changes);
+  void applyExtras(const TableExtras& extras);
+  // Every move and fade jumps to its end (no animation is left running).
+  void finishAnimations();
+  // With instant on, changes never animate (renders, tests of the end state).
+  void setInstant(bool instant) { instant_ = instant; }
+  bool instant() const { return instant_; }
+  // Animations running now.
+  int runningAnimations() const;
+
+  LayerItem* layerItem(int index) const { return layers_[static_cast<size_t>(index)]; }
+  // Scene rectangle of a table rectangle.
+  static QRectF toScene(const TableRect& r);
+  static QPointF toScene(TablePoint p, double height);
+
+ signals:
+  // A playback button on the table was clicked (0 play or pause, 1
+  // previous, 2 next, 3 start, 4 end).
+  void tableButtonClicked(int button);
+
+ private:
+  const TableArt& art_;
+  bool instant_ = false;
+  std::array<LayerItem*, layer::kCount> layers_{};
+  QGraphicsPixmapItem* felt_ = nullptr;
+  QGraphicsPixmapItem* pot_panel_ = nullptr;
+  TextBoxItem* pot_labels_ = nullptr;
+  TextBoxItem* pot_amounts_ = nullptr;
+  TextBoxItem* hand_name_ = nullptr;
+  TextBoxItem* blinds_ = nullptr;
+  TextBoxItem* player_name_ = nullptr;
+  TextBoxItem* counts_ = nullptr;
+  TextBoxItem* banner_ = nullptr;
+  TextBoxItem* status_ = nullptr;
+  std::array<QGraphicsPixmapItem*, 5> buttons_{};
+  TableExtras extras_;
+  bool extras_synced_ = false;
+};
+
+// One layer of the table.
+class LayerItem : public QGraphicsObject {
+  Q_OBJECT
+  Q_PROPERTY(QSizeF size READ size WRITE setSize)
+  Q_PROPERTY(qreal fade READ fade WRITE setFade)
+ public:
+  LayerItem(const TableArt& art, QGraphicsItem* parent = nullptr);
+
+  // The layer as it is now (place, size, depth, opacity, picture, text,
+  // style), at once.
+  void setLayer(const Layer& layer);
+  void setTablePosition(TablePoint p, double seconds);
+  void setLayerSize(double w, double h, double seconds);
+  void setLayerOpacity(double opacity, double seconds);
+  void setContents(const std::string& picture, double seconds);
+  void setStyle(const Layer& layer);
+  void finishAnimations();
+  bool animating() const;
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+  QSizeF size() const { return size_; }
+  void setSize(QSizeF s);
+  qreal fade() const { return fade_; }
+  void setFade(qreal f);
+  TablePoint tablePosition() const { return table_pos_; }
+  const std::string& contents() const { return contents_; }
+  QString text() const;
+
+ private:
+  void startAnimation(QVariantAnimation*& slot, const QByteArray& property, const QVariant& from,
+                      const QVariant& to, double seconds);
+  void updateScenePos();
+
+  const TableArt& art_;
+  Layer layer_;
+  TablePoint table_pos_;
+  QSizeF size_;
+  std::string contents_;
+  QPixmap pixmap_, previous_;
+  qreal fade_ = 1;
+  QVariantAnimation* move_ = nullptr;
+  QVariantAnimation* resize_ = nullptr;
+  QVariantAnimation* opacity_ = nullptr;
+  QVariantAnimation* crossfade_ = nullptr;
+};
+
+}  // namespace tarnwick::replayer

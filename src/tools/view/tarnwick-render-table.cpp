@@ -1,0 +1,140 @@
+// tarnwick-render-table FILE [--hand N] [--step K] [--theme T] --out PNG
+//                        [--width W] [--four-colour] [--after S] [--learning]
+//                        [--white-text] [--hide-names M]
+// tarnwick-render-table --dump-images DIR
+//
+// Draws the replayer table of a session file at a hand and step to a PNG,
+// as the Replayer tab shows it once its animations have ended: hand N
+// (default 1), K clicks of the next action button from the start of the
+// hand (default 0), theme T 0-3 (default 0). --after S lets S seconds of the
+// table's timed steps pass first (the chips of the end of a hand). Runs on
+// the offscreen platform unless another is chosen. --dump-images writes
+// every picture of the four themes into DIR.
+
+#include <QApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "replayer/ReplayerSession.h"
+#include "replayer/Scheduler.h"
+#include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableArt.h"
+#include "replayer/view/TableScene.h"
+
+using namespace tarnwick::replayer;
+
+namespace {
+
+int usage() {
+  std::fputs(
+      "usage: tarnwick-render-table FILE [--hand N] [--step K] [--theme T] --out PNG\n"
+      "                             [--width W] [--four-colour] [--after S] [--learning]\n"
+      "                             [--white-text] [--hide-names M]\n"
+      "       tarnwick-render-table --dump-images DIR\n",
+      stderr);
+  return 2;
+}
+
+bool readInt(const char* text, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < -1000000 || v > 1000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  std::string file, out, dump;
+  int hand = 1, step = 0, theme = 0, width = 1464, hideNames = 0;
+  double after = 0;
+  bool fourColour = false, learning = false, white = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--hand" && more) {
+      if (!readInt(argv[++i], hand)) return usage();
+    } else if (a == "--step" && more) {
+      if (!readInt(argv[++i], step)) return usage();
+    } else if (a == "--theme" && more) {
+      if (!readInt(argv[++i], theme)) return usage();
+    } else if (a == "--width" && more) {
+      if (!readInt(argv[++i], width) || width < 100 || width > 8000) return usage();
+    } else if (a == "--hide-names" && more) {
+      if (!readInt(argv[++i], hideNames)) return usage();
+    } else if (a == "--after" && more) {
+      after = std::atof(argv[++i]);
+    } else if (a == "--out" && more) {
+      out = argv[++i];
+    } else if (a == "--dump-images" && more) {
+      dump = argv[++i];
+    } else if (a == "--four-colour") {
+      fourColour = true;
+    } else if (a == "--learning") {
+      learning = true;
+    } else if (a == "--white-text") {
+      white = true;
+    } else if (!a.empty() && a[0] != '-' && file.empty()) {
+      file = a;
+    } else {
+      return usage();
+    }
+  }
+  if (!dump.empty()) {
+    const TableArt art;
+    if (!art.dump(QString::fromStdString(dump))) {
+      std::fprintf(stderr, "tarnwick-render-table: could not write the pictures to %s\n", dump.c_str());
+      return 1;
+    }
+    std::printf("%zu pictures written to %s\n", art.size(), dump.c_str());
+    return 0;
+  }
+  if (file.empty() || out.empty()) return usage();
+
+  LoadError error = LoadError::None;
+  std::shared_ptr<const tarnwick::SessionFile> session = readSessionFileForReplay(file, &error);
+  if (!session) {
+    std::fprintf(stderr, "tarnwick-render-table: %s: %s\n", file.c_str(), loadErrorText(error));
+    return 1;
+  }
+  FakeScheduler clock;
+  ReplayerPaneHost host;
+  host.sessionTotalCount = [] { return 1; };
+  ReplayerPane pane(host, nullptr, &clock);
+  pane.setEquitySynchronous(true);
+  pane.scene().setInstant(true);
+  TableSettings settings;
+  settings.theme = theme;
+  settings.fourColourSuits = fourColour;
+  settings.learningMode = learning;
+  settings.allWhite = white;
+  settings.hideNames = hideNames;
+  pane.setSettings(settings);
+  if (!pane.showSession(session)) {
+    std::fprintf(stderr, "tarnwick-render-table: %s cannot be shown\n", file.c_str());
+    return 1;
+  }
+  // The welcome banner has gone.
+  clock.advance(6.0);
+  if (!pane.goToStep(hand, step)) {
+    std::fprintf(stderr, "tarnwick-render-table: %s has no hand %d step %d\n", file.c_str(), hand,
+                 step);
+    return 1;
+  }
+  // The flashes and highlights of the step end; then the time asked for.
+  clock.advance(1.0 + after);
+  pane.flush();
+  pane.scene().finishAnimations();
+  const QImage image = pane.render(width);
+  if (!image.save(QString::fromStdString(out), "PNG")) {
+    std::fprintf(stderr, "tarnwick-render-table: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
