@@ -43,7 +43,7 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
                            Scheduler* scheduler, QWidget* parent)
     : QWidget(parent), host_(std::move(host)), art_(std::move(art)) {
   setObjectName("replayer");
-  if (!art_) art_ = std::make_shared<const TableArt>();
+  if (!art_) art_ = TableArt::shared();
   Scheduler* inner = scheduler;
   if (!inner) {
     own_scheduler_ = std::make_unique<QtScheduler>();
@@ -63,6 +63,11 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   table_ = std::make_unique<PlaybackTable>(*scheduler_, &themeTextWidth, std::move(tableHost));
   scene_ = new TableScene(*art_, this);
   connect(scene_, &TableScene::tableButtonClicked, this, &ReplayerPane::tableButtonClicked);
+  // The previous and next buttons on the table step one action.
+  connect(scene_, &TableScene::tableButtonClicked, this, [this](int button) {
+    if (button == 1) nextprevaction(0);
+    if (button == 2) nextprevaction(1);
+  });
   view_ = new TableView(scene_, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -49,13 +49,14 @@ class TableView : public QGraphicsView {
 class ReplayerPane : public QWidget {
   Q_OBJECT
  public:
-  // `art` may be shared by several panes; none: the pane draws its own.
+  // `art` may be shared by several panes; none: the program's pictures.
   // `scheduler` runs the table's timers; none: the Qt event loop.
   ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt> art = nullptr,
                Scheduler* scheduler = nullptr, QWidget* parent = nullptr);
   ~ReplayerPane() override;
 
   // -- what the program gives ---------------------------------------------
+  void setHost(ReplayerPaneHost host) { host_ = std::move(host); }
   // The session to show (null: none); hand 1 from its start. False when it
   // cannot be shown (the table is then empty).
   bool showSession(std::shared_ptr<const SessionFile> session);

@@ -1,13 +1,19 @@
 #include "replayer/view/TableArt.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "replayer/TableLayout.h"
 #include "shell/Theme.h"
@@ -66,9 +72,9 @@ struct Canvas {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   }
-  QPixmap done() {
+  QImage done() {
     painter.end();
-    return QPixmap::fromImage(std::move(image));
+    return std::move(image);
   }
   QImage image;
   QPainter painter;
@@ -103,7 +109,8 @@ QPainterPath cardShape() {
   return p;
 }
 
-void drawCardFace(QPainter& p, char rank, char suit, bool fourColour) {
+// The blank face of a card.
+void drawBlankCard(QPainter& p) {
   const QPainterPath shape = cardShape();
   QLinearGradient face(0, 0, 0, kCardHeight);
   face.setColorAt(0, QColor(0xff, 0xff, 0xff));
@@ -111,6 +118,10 @@ void drawCardFace(QPainter& p, char rank, char suit, bool fourColour) {
   p.fillPath(shape, face);
   p.setPen(QPen(QColor(0x9a, 0x9e, 0xa6), 1.0));
   p.drawPath(shape);
+}
+
+// The rank and suit on a blank card.
+void drawCardIndex(QPainter& p, char rank, char suit, bool fourColour) {
   const SuitStyle s = suitStyle(suit, fourColour);
   const QString rankText = rank == 'T' ? QStringLiteral("10") : QString(QChar(rank));
   p.setPen(s.colour);
@@ -122,6 +133,11 @@ void drawCardFace(QPainter& p, char rank, char suit, bool fourColour) {
   p.drawText(QRectF(2.5, 17.5, 16, 16), Qt::AlignLeft | Qt::AlignVCenter, s.glyph);
   p.setFont(themeFont(30, false));
   p.drawText(QRectF(12, 24, 30, 34), Qt::AlignCenter, s.glyph);
+}
+
+void drawCardFace(QPainter& p, char rank, char suit, bool fourColour) {
+  drawBlankCard(p);
+  drawCardIndex(p, rank, suit, fourColour);
 }
 
 void drawCardBack(QPainter& p, const Palette& pal) {
@@ -183,10 +199,10 @@ void drawPlate(QPainter& p, const Palette& pal, PlateKind kind, QRectF r) {
   QPainterPath path;
   path.addRoundedRect(r, 9, 9);
   // A soft shadow below.
-  for (int i = 3; i >= 1; --i) {
+  {
     QPainterPath s;
-    s.addRoundedRect(r.adjusted(-i * 0.5, 1 + i * 0.5, i * 0.5, 1 + i), 10, 10);
-    p.fillPath(s, QColor(0, 0, 0, 26));
+    s.addRoundedRect(r.adjusted(-1, 1.5, 1, 2.5), 10, 10);
+    p.fillPath(s, QColor(0, 0, 0, 60));
   }
   QColor top = pal.plateTop, bottom = pal.plateBottom, border(255, 255, 255, 46);
   int alpha = 240;
@@ -233,7 +249,15 @@ void drawPlate(QPainter& p, const Palette& pal, PlateKind kind, QRectF r) {
   p.drawPath(path);
 }
 
-QPixmap seatPicture(double scale, const Palette& pal, PlateKind kind, double nameY, bool pad) {
+// A plate drawn once per theme and kind, copied to each row's height.
+constexpr double kPlateMargin = 4;
+QImage plateSprite(double scale, const Palette& pal, PlateKind kind) {
+  Canvas c(kSeatWidth, 31 + 2 * kPlateMargin, scale);
+  drawPlate(c.painter, pal, kind, QRectF(3, kPlateMargin, kSeatWidth - 6, 31));
+  return c.done();
+}
+
+QImage seatPicture(double scale, const QImage& plate, double nameY, bool pad) {
   Canvas c(kSeatWidth, kSeatHeight, scale);
   QPainter& p = c.painter;
   if (pad) {
@@ -242,11 +266,11 @@ QPixmap seatPicture(double scale, const Palette& pal, PlateKind kind, double nam
     const QRectF padRect(7, 30, kSeatWidth - 14, 66);
     QPainterPath padPath;
     padPath.addRoundedRect(padRect, 8, 8);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillPath(padPath, QColor(0, 0, 0, 60));
-    p.setPen(QPen(QColor(255, 255, 255, 16), 1.0));
-    p.drawPath(padPath);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  drawPlate(p, pal, kind, plateRect(nameY));
+  p.drawImage(QPointF(0, plateRect(nameY).top() - kPlateMargin), plate);
   return c.done();
 }
 
@@ -316,56 +340,65 @@ void drawChip(QPainter& p, double cx, double top, double w, double h, double thi
   p.drawEllipse(face);
 }
 
-// A pile of n chips standing on `bottom`.
-void drawPile(QPainter& p, double cx, double bottom, int n, double w, double h, double thickness,
-              const ChipColours& c) {
-  for (int i = 0; i < n; ++i) drawChip(p, cx, bottom - h - thickness - i * thickness, w, h, thickness, c);
+// One chip drawn once, to be copied into piles: the picture of a chip of
+// w x (h + thickness) points with a margin of one point round it.
+QImage chipSprite(double scale, const ChipColours& c, double w, double h, double thickness) {
+  Canvas canvas(w + 2, h + thickness + 2, scale);
+  drawChip(canvas.painter, 1 + w / 2, 1, w, h, thickness, c);
+  return canvas.done();
 }
+
+// A pile of n chips standing on `bottom`, centred on cx.
+void drawPile(QPainter& p, const QImage& sprite, double cx, double bottom, int n, double w,
+              double h, double thickness) {
+  for (int i = 0; i < n; ++i)
+    p.drawImage(QPointF(cx - w / 2 - 1, bottom - h - thickness - i * thickness - 1), sprite);
+}
+
+// The sizes of bet chips and of the chips of the pot rows.
+constexpr double kBetChipW = 19, kBetChipH = 7, kBetChipT = 2;
+constexpr double kPotChipW = 11, kPotChipH = 4.5, kPotChipT = 2;
 
 // A bet: the digit's count of chips of its place in the top 18 points of
 // the 50 x 50 picture (the amount is written below them).
-QPixmap chipPicture(double scale, int place, int digit, bool silver) {
+QImage chipPicture(double scale, const QImage& sprite, int digit) {
   Canvas c(kChipSize, kChipSize, scale);
   QPainter& p = c.painter;
-  const ChipColours colours = chipColours(place, silver);
-  const double w = 19, h = 7.2, t = 2.0, bottom = 18.5;
-  // A shadow on the cloth.
+  const double w = kBetChipW, h = kBetChipH, t = kBetChipT, bottom = 19;
   p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 60));
   if (digit <= 4) {
-    p.setBrush(QColor(0, 0, 0, 60));
     p.drawEllipse(QRectF(25 - w / 2 - 1, bottom - h + 1, w + 2, h));
-    drawPile(p, 25, bottom, digit, w, h, t, colours);
+    drawPile(p, sprite, 25, bottom, digit, w, h, t);
   } else {
     const int left = (digit + 1) / 2, right = digit / 2;
-    p.setBrush(QColor(0, 0, 0, 60));
     p.drawEllipse(QRectF(15 - w / 2 - 1, bottom - h + 1, w + 2, h));
     p.drawEllipse(QRectF(35 - w / 2 - 1, bottom - h + 1, w + 2, h));
-    drawPile(p, 35, bottom, right, w, h, t, colours);
-    drawPile(p, 15, bottom, left, w, h, t, colours);
+    drawPile(p, sprite, 35, bottom, right, w, h, t);
+    drawPile(p, sprite, 15, bottom, left, w, h, t);
   }
   return c.done();
 }
 
 // A pot row: the digit's count of small piles of its place, in a line.
-QPixmap potPicture(double scale, int place, int digit, bool silver) {
+QImage potPicture(double scale, const QImage& sprite, int digit) {
   Canvas c(kPotStackWidth, kPotStackHeight, scale);
   QPainter& p = c.painter;
-  const ChipColours colours = chipColours(place, silver);
-  const double step = 11.6, w = 11.2, h = 4.8, t = 1.8;
+  const double step = 11.5, w = kPotChipW, h = kPotChipH, t = kPotChipT;
   const double left = kPotStackWidth / 2 - step * (digit - 1) / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 55));
   for (int k = 0; k < digit; ++k) {
     const double cx = left + k * step;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 55));
     p.drawEllipse(QRectF(cx - w / 2 - 0.5, 24 - h + 0.5, w + 1, h));
-    drawPile(p, cx, 24, 3, w, h, t, colours);
+    drawPile(p, sprite, cx, 24, 3, w, h, t);
   }
   return c.done();
 }
 
 // -- other pieces ---------------------------------------------------------------
 
-QPixmap dealerButtonPicture(double scale, const QColor& rim) {
+QImage dealerButtonPicture(double scale, const QColor& rim) {
   Canvas c(kButtonSize, kButtonSize, scale);
   QPainter& p = c.painter;
   const QPointF centre(15, 14.5);
@@ -394,46 +427,43 @@ QPainterPath pill(const QRectF& r) {
   return path;
 }
 
-QPixmap tablePicture(double scale, const Palette& pal) {
+QImage tablePicture(double scale, const Palette& pal) {
+  // Large see-through fills are slow to blend; everything here but the
+  // shadow (drawn onto the empty picture) and the betting line is opaque,
+  // each layer drawn over the one below.
   const double W = kTableArea.w, H = kTableArea.h;
   Canvas c(W, H, scale);
   QPainter& p = c.painter;
-  // The room: dark, lighter behind the table.
-  QRadialGradient room(QPointF(W / 2, H / 2), W * 0.62);
-  room.setColorAt(0, pal.room.lighter(150));
-  room.setColorAt(1, pal.room);
-  p.fillRect(QRectF(0, 0, W, H), room);
+  // The room round the table is the view's own colour: left clear. The
+  // table's shadow on the floor.
   const QRectF rail(34, 56, W - 68, H - 112);
-  // The table's shadow on the floor.
-  for (int i = 8; i >= 1; --i)
-    p.fillPath(pill(rail.adjusted(-i * 1.5, -i * 0.5 + 4, i * 1.5, i * 1.5 + 6)), QColor(0, 0, 0, 14));
-  // The rail.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillPath(pill(rail.adjusted(-6, 2, 6, 12)), QColor(0, 0, 0, 80));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // The rail, with a light edge.
+  p.fillPath(pill(rail), pal.railTop.lighter(170));
   QLinearGradient railShade(0, rail.top(), 0, rail.bottom());
   railShade.setColorAt(0, pal.railTop);
   railShade.setColorAt(0.5, pal.railBottom);
   railShade.setColorAt(1, pal.railTop.darker(140));
-  p.fillPath(pill(rail), railShade);
-  p.setPen(QPen(QColor(255, 255, 255, 34), 1.2));
-  p.drawPath(pill(rail.adjusted(1, 1, -1, -1)));
-  // The cloth.
+  p.fillPath(pill(rail.adjusted(1.2, 1.2, -1.2, -1.2)), railShade);
+  // The trim line, the shade under the rail's edge, then the cloth with a
+  // soft light in the middle.
   const QRectF felt = rail.adjusted(19, 19, -19, -19);
+  p.fillPath(pill(felt.adjusted(-1.4, -1.4, 1.4, 1.4)), pal.trim.darker(125));
+  p.fillPath(pill(felt), pal.feltEdge.darker(160));
   QRadialGradient cloth(QPointF(W / 2, H / 2 - 20), felt.width() * 0.55);
   cloth.setColorAt(0, pal.feltCentre);
   cloth.setColorAt(0.75, pal.feltCentre.darker(125));
   cloth.setColorAt(1, pal.feltEdge);
-  p.fillPath(pill(felt), cloth);
-  // Shade under the rail's edge and the trim line.
-  p.setPen(QPen(QColor(0, 0, 0, 70), 5));
-  p.drawPath(pill(felt.adjusted(2, 2, -2, -2)));
-  p.setPen(QPen(withAlpha(pal.trim, 150), 1.4));
-  p.drawPath(pill(felt));
+  p.fillPath(pill(felt.adjusted(3, 3, -3, -3)), cloth);
   // The betting line.
   p.setPen(QPen(QColor(255, 255, 255, 26), 1.6));
   p.drawPath(pill(felt.adjusted(44, 44, -44, -44)));
   return c.done();
 }
 
-QPixmap potPanelPicture(double scale, const Palette& pal, int lines) {
+QImage potPanelPicture(double scale, const Palette& pal, int lines) {
   Canvas c(kPotTextArea.w, kPotTextArea.h, scale);
   QPainter& p = c.painter;
   // First line covered and the number of lines, as the pot texts place them
@@ -445,22 +475,26 @@ QPixmap potPanelPicture(double scale, const Palette& pal, int lines) {
   const QRectF r(8, top, kPotTextArea.w - 16, height);
   QPainterPath path;
   path.addRoundedRect(r, 7, 7);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillPath(path, QColor(0, 0, 0, 78));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setPen(QPen(withAlpha(pal.trim, 60), 1.0));
   p.drawPath(path);
   return c.done();
 }
 
-QPixmap bannerPicture(double scale, const Palette& pal, int theme) {
+QImage bannerPicture(double scale, const Palette& pal, int theme) {
   Canvas c(kBannerWidth, kBannerHeight, scale);
   QPainter& p = c.painter;
   const QRectF r(20, 20, kBannerWidth - 40, kBannerHeight - 40);
   QPainterPath path;
   path.addRoundedRect(r, 26, 26);
-  for (int i = 6; i >= 1; --i) {
+  {
     QPainterPath s;
-    s.addRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), 26 + i, 26 + i);
-    p.fillPath(s, QColor(0, 0, 0, 16));
+    s.addRoundedRect(r.adjusted(-4, -1, 4, 7), 30, 30);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillPath(s, QColor(0, 0, 0, 60));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   QLinearGradient g(0, r.top(), 0, r.bottom());
   g.setColorAt(0, pal.feltCentre.darker(150));
@@ -493,7 +527,7 @@ QPixmap bannerPicture(double scale, const Palette& pal, int theme) {
 }
 
 // The table's round playback buttons.
-QPixmap tableButtonPicture(double scale, const Palette& pal, TableButton kind) {
+QImage tableButtonPicture(double scale, const Palette& pal, TableButton kind) {
   const double size = 28;
   Canvas c(size, size, scale);
   QPainter& p = c.painter;
@@ -545,7 +579,7 @@ QPixmap tableButtonPicture(double scale, const Palette& pal, TableButton kind) {
   return c.done();
 }
 
-QPixmap playbackIcon(double scale, bool pause) {
+QImage playbackIcon(double scale, bool pause) {
   Canvas c(20, 20, scale);
   QPainter& p = c.painter;
   p.setPen(Qt::NoPen);
@@ -567,7 +601,23 @@ QPixmap playbackIcon(double scale, bool pause) {
 }  // namespace
 
 TableArt::TableArt(double scale) : scale_(scale) {
+  // Fonts are loaded once, here, before any picture is drawn on another
+  // thread.
+  themeFontFamily();
+  using Job = std::pair<std::string, std::function<QImage()>>;
+  std::vector<Job> jobs;
+  std::array<std::array<QImage, 6>, kThemeCount> plates;
+  for (int t = 0; t < kThemeCount; ++t)
+    for (int k = 0; k < 6; ++k)
+      plates[static_cast<size_t>(t)][static_cast<size_t>(k)] =
+          plateSprite(scale, palette(t), static_cast<PlateKind>(k));
   static constexpr char kRanks[] = "23456789TJQKA";
+  QImage blankCard;
+  {
+    Canvas c(kCardWidth, kCardHeight, scale);
+    drawBlankCard(c.painter);
+    blankCard = c.done();
+  }
   // Cards, both colourings; the four-colour clubs and diamonds carry "G"
   // and "B".
   for (char suit : {'S', 'H', 'C', 'D'})
@@ -576,63 +626,112 @@ TableArt::TableArt(double scale) : scale_(scale) {
         if (four && (suit == 'S' || suit == 'H')) continue;
         std::string name{*r, suit};
         if (four) name += suit == 'C' ? 'G' : 'B';
-        Canvas c(kCardWidth, kCardHeight, scale);
-        drawCardFace(c.painter, *r, suit, four);
-        add(name, c.done());
+        const char rank = *r;
+        const QImage* blank = &blankCard;
+        jobs.push_back({name, [=] {
+                          Canvas c(kCardWidth, kCardHeight, scale);
+                          c.painter.drawImage(QPointF(0, 0), *blank);
+                          drawCardIndex(c.painter, rank, suit, four);
+                          return c.done();
+                        }});
       }
-  add(std::string(kNoCardsImage), QPixmap());
-  add("seatempty1", QPixmap());
-  add(std::string(kNoButtonImage), QPixmap());
   for (int t = 0; t < kThemeCount; ++t) {
-    const Palette& pal = palette(t);
-    {
-      Canvas c(kCardWidth, kCardHeight, scale);
-      drawCardBack(c.painter, pal);
-      add(std::string(pictureKey(cardBackName(t))), c.done());
-    }
-    {
-      Canvas c(kCardWidth, kCardHeight, scale);
-      drawBoardPlaceholder(c.painter, true);
-      add(futureStreetName(t, false), c.done());
-    }
-    {
-      Canvas c(kCardWidth, kCardHeight, scale);
-      drawBoardPlaceholder(c.painter, false);
-      add(noStreetName(t), c.done());
-    }
+    const Palette* pal = &palette(t);
+    jobs.push_back({std::string(pictureKey(cardBackName(t))), [=] {
+                      Canvas c(kCardWidth, kCardHeight, scale);
+                      drawCardBack(c.painter, *pal);
+                      return c.done();
+                    }});
+    for (bool future : {true, false})
+      jobs.push_back({future ? futureStreetName(t, false) : noStreetName(t), [=] {
+                        Canvas c(kCardWidth, kCardHeight, scale);
+                        drawBoardPlaceholder(c.painter, future);
+                        return c.done();
+                      }});
     const double inHandY = 107;
-    add(seatImageName(SeatLook::Normal, t), seatPicture(scale, pal, PlateKind::Normal, inHandY, true));
-    add(seatImageName(SeatLook::Next, t), seatPicture(scale, pal, PlateKind::Next, inHandY, true));
-    add(seatImageName(SeatLook::Win, t), seatPicture(scale, pal, PlateKind::Win, inHandY, true));
-    add(seatImageName(SeatLook::Lose, t), seatPicture(scale, pal, PlateKind::Lose, inHandY, true));
+    const std::pair<SeatLook, PlateKind> looks[] = {{SeatLook::Normal, PlateKind::Normal},
+                                                    {SeatLook::Next, PlateKind::Next},
+                                                    {SeatLook::Win, PlateKind::Win},
+                                                    {SeatLook::Lose, PlateKind::Lose}};
+    for (auto [look, kind] : looks) {
+      const QImage* plate = &plates[static_cast<size_t>(t)][static_cast<size_t>(kind)];
+      jobs.push_back({seatImageName(look, t), [=] { return seatPicture(scale, *plate, inHandY, true); }});
+    }
     // Folded and busted seats by row: the plate where the row's name line
     // lies (rows 4 and 5 both low, at the bottom of the table).
     static constexpr int kRowNameOffset[] = {111, 56, 72, 42, 42};
     for (int row = 1; row <= 5; ++row) {
       const double y = kRowNameOffset[row - 1] - 4;
-      add(seatImageName(SeatLook::Folded, t, row), seatPicture(scale, pal, PlateKind::Folded, y, false));
-      add(seatImageName(SeatLook::Busted, t, row), seatPicture(scale, pal, PlateKind::Busted, y, false));
+      const QImage* folded = &plates[static_cast<size_t>(t)][static_cast<size_t>(PlateKind::Folded)];
+      const QImage* busted = &plates[static_cast<size_t>(t)][static_cast<size_t>(PlateKind::Busted)];
+      jobs.push_back({seatImageName(SeatLook::Folded, t, row),
+                      [=] { return seatPicture(scale, *folded, y, false); }});
+      jobs.push_back({seatImageName(SeatLook::Busted, t, row),
+                      [=] { return seatPicture(scale, *busted, y, false); }});
     }
-    add(dealerButtonName(t), dealerButtonPicture(scale, pal.trim.darker(t == 0 ? 130 : 110)));
-    add(welcomeBannerName(t), bannerPicture(scale, pal, t));
-    add(tableBackgroundName(t), tablePicture(scale, pal));
+    const QColor rim = pal->trim.darker(t == 0 ? 130 : 110);
+    jobs.push_back({dealerButtonName(t), [=] { return dealerButtonPicture(scale, rim); }});
+    // The banner is up for a few seconds at launch: it need not be as
+    // sharp as the table.
+    jobs.push_back({welcomeBannerName(t), [=] { return bannerPicture(std::min(scale, 1.25), *pal, t); }});
+    jobs.push_back({tableBackgroundName(t), [=] { return tablePicture(scale, *pal); }});
     for (int lines = 1; lines <= 5; ++lines)
-      add(potBackgroundName(lines, t), potPanelPicture(scale, pal, lines));
-    for (int b = 0; b < kTableButtons; ++b)
-      add(tableButtonName(static_cast<TableButton>(b), t),
-          tableButtonPicture(scale, pal, static_cast<TableButton>(b)));
+      jobs.push_back({potBackgroundName(lines, t), [=] { return potPanelPicture(scale, *pal, lines); }});
+    for (int b = 0; b < kTableButtons; ++b) {
+      const auto kind = static_cast<TableButton>(b);
+      jobs.push_back({tableButtonName(kind, t), [=] { return tableButtonPicture(scale, *pal, kind); }});
+    }
   }
-  // Chip stacks and pot rows of the two sets.
+  // Chip stacks and pot rows of the two sets, from one chip of each place.
+  std::array<QImage, 12> betSprites, potSprites;
+  for (int k = 0; k < 12; ++k) {
+    const ChipColours colours = chipColours(k % 6, k >= 6);
+    betSprites[static_cast<size_t>(k)] = chipSprite(scale, colours, kBetChipW, kBetChipH, kBetChipT);
+    potSprites[static_cast<size_t>(k)] = chipSprite(scale, colours, kPotChipW, kPotChipH, kPotChipT);
+  }
   for (bool silver : {false, true}) {
     const int theme = silver ? 2 : 0;
     for (int index = 0; index < kChipAmounts; ++index) {
       const int place = index / 9, digit = index % 9 + 1;
-      add(chipImageName(index, theme), chipPicture(scale, place, digit, silver));
-      add(potImageName(index, theme), potPicture(scale, place, digit, silver));
+      const QImage* bet = &betSprites[static_cast<size_t>(place + (silver ? 6 : 0))];
+      const QImage* pot = &potSprites[static_cast<size_t>(place + (silver ? 6 : 0))];
+      jobs.push_back({chipImageName(index, theme), [=] { return chipPicture(scale, *bet, digit); }});
+      jobs.push_back({potImageName(index, theme), [=] { return potPicture(scale, *pot, digit); }});
     }
   }
-  add("playback_play", playbackIcon(scale, false));
-  add("playback_pause", playbackIcon(scale, true));
+  jobs.push_back({"playback_play", [=] { return playbackIcon(scale, false); }});
+  jobs.push_back({"playback_pause", [=] { return playbackIcon(scale, true); }});
+
+  // Drawn on a few threads (QPainter on QImage is safe there), the largest
+  // pictures first; then made pixmaps here.
+  std::stable_partition(jobs.begin(), jobs.end(), [](const Job& j) {
+    return j.first.rfind("background", 0) == 0 || j.first.rfind("welcome", 0) == 0;
+  });
+  std::vector<QImage> drawn(jobs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) drawn[i] = jobs[i].second();
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < jobs.size(); ++i) add(jobs[i].first, QPixmap::fromImage(std::move(drawn[i])));
+  add(std::string(kNoCardsImage), QPixmap());
+  add("seatempty1", QPixmap());
+  add(std::string(kNoButtonImage), QPixmap());
+}
+
+double TableArt::screenScale() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpr = screen ? screen->devicePixelRatio() : 1.0;
+  return std::clamp(1.5 * dpr, 1.0, 3.0);
+}
+
+std::shared_ptr<const TableArt> TableArt::shared() {
+  static std::shared_ptr<const TableArt> art = std::make_shared<const TableArt>(screenScale());
+  return art;
 }
 
 void TableArt::add(std::string name, QPixmap pixmap) { images_[std::move(name)] = std::move(pixmap); }

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,8 +22,16 @@ namespace tarnwick::replayer {
 class TableArt {
  public:
   // Draws every picture at `scale` device pixels per point (2 keeps them
-  // sharp when the table is shown larger than its size in points).
+  // sharp when the table is shown at twice its size in points), on a few
+  // threads.
   explicit TableArt(double scale = 2.0);
+  // One set of pictures for the whole program, drawn on first use (main
+  // thread) at the screen's scale.
+  static std::shared_ptr<const TableArt> shared();
+  // Device pixels per point for the program's pictures: one and a half
+  // times the screen's pixel ratio, so a table shown somewhat larger than
+  // its size stays sharp.
+  static double screenScale();
 
   // The picture of a name; an empty pixmap for "" or an unknown name.
   const QPixmap& image(std::string_view name) const;

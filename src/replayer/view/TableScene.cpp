@@ -412,8 +412,8 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
                                  Qt::AlignRight, 16);
   counts_ = new TextBoxItem(QRectF(header.right() - 224, header.top() + 20, 220, 16), 11, false,
                             Qt::AlignRight, 16);
-  banner_ = new TextBoxItem(QRectF(header.left() + 230, header.top() + 4, header.width() - 460, 32),
-                            22, true, Qt::AlignHCenter, 32);
+  banner_ = new TextBoxItem(QRectF(header.left() + 226, header.top() + 6, header.width() - 452, 28),
+                            18, true, Qt::AlignHCenter, 28);
   const QRectF status = toScene(kStatusArea);
   status_ = new TextBoxItem(QRectF(status.left() + 150, status.top(), status.width() - 150, status.height()),
                             12, true, Qt::AlignHCenter, 14.5);

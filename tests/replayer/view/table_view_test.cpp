@@ -1,0 +1,305 @@
+// The replayer table on screen (offscreen platform): every picture a theme
+// can ask for exists, the pane plays the table logic's moves back as
+// animations driven by a fake clock, a theme switch shows at once, and
+// rendered tables keep their texts inside the seats and show the theme's
+// cloth, cards and plates at chosen pixels.
+
+#include <gtest/gtest.h>
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QImage>
+#include <cmath>
+
+#include "common/QtTestApp.h"
+#include "replayer/TableImages.h"
+#include "replayer/support/SessionBuilder.h"
+#include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableArt.h"
+#include "replayer/view/TableScene.h"
+#include "shell/Theme.h"
+
+namespace tarnwick::replayer {
+namespace {
+
+using testing::HandSpec;
+using testing::Rec;
+using testing::SessionBuilder;
+
+// Qt's animations advance only when told, by the given milliseconds.
+class FakeAnimationClock : public QAnimationDriver {
+ public:
+  FakeAnimationClock() { install(); }
+  ~FakeAnimationClock() override { uninstall(); }
+  void advanceMs(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      // Animations started since the last step register on the event loop.
+      QCoreApplication::processEvents();
+      elapsed_ += std::min(10, ms - t);
+      advance();
+    }
+  }
+  qint64 elapsed() const override { return elapsed_; }
+
+ private:
+  qint64 elapsed_ = 0;
+};
+
+// The table's timers and its animations on one fake clock.
+struct Clocks {
+  FakeScheduler timers;
+  FakeAnimationClock animations;
+  void advance(double seconds) {
+    const int ms = static_cast<int>(std::lround(seconds * 1000));
+    for (int t = 0; t < ms; t += 10) {
+      timers.advance(0.01);
+      animations.advanceMs(10);
+    }
+  }
+};
+
+std::shared_ptr<const SessionFile> session(int seats, const std::string& type = "SNG") {
+  SessionBuilder b(seats, type);
+  HandSpec h = testing::basicHand(seats);
+  h.board = "AS7H2DKC9C";
+  h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}};
+  std::vector<Rec> preflop = {{1, 0, 50}, {2, 1, 100}, {0}};
+  for (int i = 2; i < seats; ++i) preflop.push_back({3, i});
+  preflop.push_back({5, 0, 50});
+  preflop.push_back({4, 1});
+  h.streets = {preflop, {{0}, {4, 0}, {7, 1, 100}, {5, 0, 100}}, {{0}, {4, 0}, {4, 1}},
+               {{0}, {4, 0}, {4, 1}, {82}, {10, 0, 400}, {11, 0, 400}, {13, -1, 400}, {9}}};
+  for (int i = 2; i < seats; ++i) h.folds[i] = 0;
+  b.hand(h).hero(h.players[static_cast<size_t>(seats - 1)]);
+  return b.build();
+}
+
+TEST(TableArtView, EveryPictureAThemeAsksForExists) {
+  testing::qtTestApp();
+  const TableArt& art = *TableArt::shared();
+  std::vector<std::string> names;
+  for (int theme = 0; theme < kThemeCount; ++theme) {
+    for (bool four : {false, true}) {
+      CardImageDict d;
+      d.initCardDictionary(theme, four);
+      for (const char* key : {"??", "futurestreet", "nostreet", "nocards"}) names.push_back(d[key]);
+      d.applyTheme(theme);
+      names.push_back(d["futurestreet"]);
+      for (char suit : {'S', 'H', 'C', 'D'})
+        for (char rank : std::string("23456789TJQKA")) names.push_back(d[std::string{rank, suit}]);
+    }
+    for (SeatLook look : {SeatLook::Empty, SeatLook::Normal, SeatLook::Next, SeatLook::Win, SeatLook::Lose})
+      names.push_back(seatImageName(look, theme));
+    for (int row = 1; row <= 5; ++row) {
+      names.push_back(seatImageName(SeatLook::Folded, theme, row));
+      names.push_back(seatImageName(SeatLook::Busted, theme, row));
+    }
+    for (int i = 0; i < kChipAmounts; ++i) {
+      names.push_back(chipImageName(i, theme));
+      names.push_back(potImageName(i, theme));
+    }
+    for (int lines = 1; lines <= 5; ++lines) names.push_back(potBackgroundName(lines, theme));
+    for (int b = 0; b < kTableButtons; ++b)
+      names.push_back(tableButtonName(static_cast<TableButton>(b), theme));
+    names.push_back(dealerButtonName(theme));
+    names.push_back(welcomeBannerName(theme));
+    names.push_back(tableBackgroundName(theme));
+  }
+  for (const std::string& name : names) EXPECT_TRUE(art.has(name)) << name;
+  // Pictures have the sizes of their layers (to the pixel).
+  auto near = [&](const char* name, QSizeF want) {
+    const QSizeF got = art.image(name).deviceIndependentSize();
+    EXPECT_NEAR(got.width(), want.width(), 1.0 / art.scale()) << name;
+    EXPECT_NEAR(got.height(), want.height(), 1.0 / art.scale()) << name;
+  };
+  near("AS", {42, 59});
+  near("??F.png", {42, 59});
+  near("seatnormal1", {130, 125});
+  near("chips5kg", {50, 50});
+  near("pot5kg", {105, 25});
+  EXPECT_TRUE(art.image("nocards").isNull());
+  EXPECT_TRUE(art.image("").isNull());
+}
+
+TEST(TableAnimations, CardsFlyAndChipsSlideOnTheClock) {
+  testing::qtTestApp();
+  Clocks clocks;
+  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clocks.timers);
+  pane.setEquitySynchronous(true);
+  ASSERT_TRUE(pane.showSession(session(3)));
+  TableScene& scene = pane.scene();
+  const int slot = pane.replayer().state().seatSlots[0];
+  LayerItem* card = scene.layerItem(layer::kHoleCard1 + slot);
+  const QPointF muck = TableScene::toScene(kMuck1, kCardHeight);
+  const QPointF seat =
+      TableScene::toScene(pane.table().layout().places[static_cast<size_t>(slot)].hole[0], kCardHeight);
+  // The deal starts at the muck and takes a quarter of a second.
+  EXPECT_EQ(card->pos(), muck);
+  clocks.advance(0.12);
+  const QPointF half = card->pos();
+  EXPECT_NE(half, muck);
+  EXPECT_NE(half, seat);
+  EXPECT_GT(std::hypot(half.x() - muck.x(), half.y() - muck.y()), 5);
+  clocks.advance(0.2);
+  EXPECT_EQ(card->pos(), seat);
+  EXPECT_EQ(card->contents(), "QS");
+
+  // The big blind's chips lie before the seat; at the end of preflop (a
+  // check closes it) they fly to the pot and rest again.
+  const int bb = pane.replayer().state().seatSlots[1];
+  LayerItem* chips = scene.layerItem(layer::kChipImage + bb);
+  const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(bb)];
+  EXPECT_EQ(chips->pos(), TableScene::toScene(place.chipsBet, kChipSize));
+  while (!pane.replayer().state().streetComplete()) pane.nextprevaction(1);
+  clocks.advance(0.1);
+  const QPointF flying = chips->pos();
+  const QPointF pot = TableScene::toScene(kPotTarget, kChipSize);
+  EXPECT_NE(flying, TableScene::toScene(place.chipsBet, kChipSize));
+  EXPECT_NE(flying, pot);
+  // Most of the way to the pot when it goes back to rest, 0.2 s after it
+  // left.
+  clocks.advance(0.08);
+  const QPointF bet = TableScene::toScene(place.chipsBet, kChipSize);
+  EXPECT_LT(std::hypot(chips->pos().x() - pot.x(), chips->pos().y() - pot.y()) * 3,
+            std::hypot(chips->pos().x() - bet.x(), chips->pos().y() - bet.y()));
+  clocks.advance(0.3);
+  EXPECT_EQ(chips->pos(), TableScene::toScene(place.chipsNoBet, kChipSize));
+  EXPECT_EQ(chips->opacity(), 0);
+
+  // The flop spreads from the first flop place.
+  pane.nextprevaction(1);
+  LayerItem* flop3 = scene.layerItem(layer::kBoardCard + 2);
+  EXPECT_EQ(flop3->pos(), TableScene::toScene(kBoardPlaces[0], kCardHeight));
+  clocks.advance(0.3);
+  EXPECT_EQ(flop3->pos(), TableScene::toScene(kBoardPlaces[2], kCardHeight));
+  EXPECT_EQ(flop3->contents(), "2D");
+  EXPECT_EQ(scene.runningAnimations(), 0);
+}
+
+TEST(TableAnimations, TheEndOfAHandPaysTheWinnerOnScreen) {
+  testing::qtTestApp();
+  Clocks clocks;
+  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clocks.timers);
+  pane.setEquitySynchronous(true);
+  ASSERT_TRUE(pane.showSession(session(2)));
+  pane.gotoendofhand();
+  const int slot = pane.replayer().state().seatSlots[0];
+  LayerItem* won = pane.scene().layerItem(layer::kWinChipsImage + slot);
+  const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(slot)];
+  clocks.advance(1.5);
+  EXPECT_EQ(won->pos(), TableScene::toScene(place.chipsBet, kChipSize));
+  EXPECT_EQ(won->opacity(), 1);
+  EXPECT_EQ(won->contents(), "chips400g");
+  clocks.advance(1.5);
+  EXPECT_EQ(won->opacity(), 0);
+  EXPECT_EQ(won->pos(), TableScene::toScene(kPotTarget, kChipSize));
+}
+
+// Rendering.
+
+QColor at(const QImage& image, const QRectF& sceneRect, QPointF scenePoint) {
+  const double s = image.width() / sceneRect.width();
+  return image.pixelColor(static_cast<int>((scenePoint.x() - sceneRect.left()) * s),
+                          static_cast<int>((scenePoint.y() - sceneRect.top()) * s));
+}
+
+QImage renderAt(ReplayerPane& pane, FakeScheduler& clock) {
+  clock.advance(1.0);
+  pane.flush();
+  pane.scene().finishAnimations();
+  return pane.render(732);
+}
+
+TEST(TableRender, EachThemeShowsItsClothCardsAndPlates) {
+  testing::qtTestApp();
+  // The cloth's main colour channel by theme: green, red (gold), blue,
+  // grey.
+  for (int theme = 0; theme < kThemeCount; ++theme) {
+    FakeScheduler clock;
+    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+    pane.setEquitySynchronous(true);
+    pane.scene().setInstant(true);
+    pane.settheme(theme);
+    ASSERT_TRUE(pane.showSession(session(6)));
+    clock.advance(6);
+    pane.nextprevstreet(1);
+    const QImage image = renderAt(pane, clock);
+    const QRectF scene = pane.scene().sceneRect();
+    // The cloth, left of the board.
+    const QColor cloth = at(image, scene, TableScene::toScene(TablePoint{180, 300}, 0));
+    SCOPED_TRACE("theme " + std::to_string(theme) + " cloth " + cloth.name().toStdString());
+    switch (theme) {
+      case 0: EXPECT_GT(cloth.green(), cloth.red() + 30); break;
+      case 1: EXPECT_GT(cloth.red(), cloth.blue() + 30); break;
+      case 2: EXPECT_GT(cloth.blue(), cloth.red() + 30); break;
+      default: EXPECT_LT(std::abs(cloth.red() - cloth.blue()), 20); break;
+    }
+    // The first flop card is white in its middle; a seat plate is dark.
+    const QColor card = at(image, scene, TableScene::toScene(kBoardPlaces[0] + TablePoint{21, 40}, 0));
+    EXPECT_GT(card.lightness(), 200);
+    const SeatPlaces& seat = pane.table().layout().places[static_cast<size_t>(pane.replayer().state().seatSlots[0])];
+    const QColor plate = at(image, scene, TableScene::toScene(seat.background + TablePoint{8, 100}, 0));
+    EXPECT_LT(plate.lightness(), 90);
+  }
+}
+
+TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
+  testing::qtTestApp();
+  // Two hundred letters, markup, control characters, stacks and pots up to
+  // 999,999,999,999, ten side pots.
+  SessionBuilder b(3, "Cash");
+  b.realMoney(false);
+  HandSpec h = testing::basicHand(3, 999999999999);
+  h.players[0] = std::string(200, 'M');
+  h.players[1] = "<b>bold</b>\x01\x1b[31m<script>";
+  h.players[2] = "Hero";
+  h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {8, 2, 999999999990}}};
+  b.hand(h).hero("Hero");
+  FakeScheduler clock;
+  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+  pane.setEquitySynchronous(true);
+  pane.scene().setInstant(true);
+  ASSERT_TRUE(pane.showSession(b.build()));
+  clock.advance(6);
+  while (!pane.replayer().state().streetComplete()) pane.nextprevaction(1);
+  ReplayerState st = pane.replayer().state();
+  st.sidePotCount = 9;
+  for (int k = 0; k < kSidePots; ++k) st.sidePots[static_cast<size_t>(k)] = 999999999999;
+  pane.table().displayall(st, pane.equity(), false);
+  const QImage image = renderAt(pane, clock);
+  const QRectF scene = pane.scene().sceneRect();
+  // The markup is drawn as it stands.
+  const int markup = st.seatSlots[1];
+  EXPECT_TRUE(pane.scene().layerItem(layer::kName + markup)->text().startsWith("<b"))
+      << pane.scene().layerItem(layer::kName + markup)->text().toStdString();
+  EXPECT_EQ(pane.table().extras().potLabels.find("Side pot 5"), std::string::npos);
+  // Nothing bright beside a seat's name line: the names stay on the plate.
+  for (int seat = 0; seat < 3; ++seat) {
+    const SeatPlaces& p = pane.table().layout().places[static_cast<size_t>(st.seatSlots[static_cast<size_t>(seat)])];
+    for (double dx : {-6.0, kSeatWidth + 6}) {
+      for (double y = p.nameY(true); y < p.nameY(true) + 13; y += 2) {
+        const QColor c = at(image, scene, TableScene::toScene(TablePoint{p.background.x + dx, y}, 0));
+        EXPECT_LT(c.lightness(), 160) << "seat " << seat << " dx " << dx << " y " << y;
+      }
+    }
+  }
+}
+
+TEST(TableTheme, ASwitchShowsAtOnce) {
+  testing::qtTestApp();
+  FakeScheduler clock;
+  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+  pane.setEquitySynchronous(true);
+  ASSERT_TRUE(pane.showSession(session(6)));
+  pane.settheme(2);
+  EXPECT_EQ(pane.table().extras().tablePicture, "background3");
+  EXPECT_EQ(pane.scene().layerItem(layer::kDealerButton)->contents(), "buttong");
+  const int bb = pane.replayer().state().seatSlots[1];
+  EXPECT_EQ(pane.scene().layerItem(layer::kChipImage + bb)->contents(), "chips100s");
+  // The four-colour deck.
+  pane.setFourColourSuits(true);
+  EXPECT_EQ(pane.scene().layerItem(layer::kHoleCard1 + bb)->contents(), "JDB");
+}
+
+}  // namespace
+}  // namespace tarnwick::replayer
