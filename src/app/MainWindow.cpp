@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "app/SessionTableModel.h"
+#include "replayer/view/ReplayerPane.h"
+#include "shell/Theme.h"
 
 namespace tarnwick {
 
@@ -149,6 +152,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   quit_action = file->addAction("Quit");
   quit_action->setShortcut(QKeySequence::Quit);
   auto* view = menuBar()->addMenu("&View");
+  themes = new QActionGroup(view);
+  themes->setExclusive(true);
+  for (int id = 0; id < kThemeCount; ++id) {
+    QAction* theme = view->addAction(kThemeTitles[static_cast<size_t>(id)]);
+    theme->setObjectName(QString("theme_%1_item").arg(id));
+    theme->setData(id);
+    theme->setCheckable(true);
+    themes->addAction(theme);
+    theme_item[static_cast<size_t>(id)] = theme;
+  }
+  four_color_suits_option = view->addAction("Four-Colour Suits");
+  four_color_suits_option->setObjectName("four_color_suits_option");
+  four_color_suits_option->setCheckable(true);
+  view->addSeparator();
   textchat_option = view->addAction("Chat Text");
   textchat_option->setCheckable(true);
   auto* hud = menuBar()->addMenu("&HUD");
@@ -162,28 +179,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 QWidget* MainWindow::buildReplayerPane() {
   auto* pane = new QWidget;
-  pane->setObjectName("replayer");
-  pane->setAutoFillBackground(true);
-  QPalette pal = pane->palette();
-  pal.setColor(QPalette::Window, QColor(20, 82, 48));
-  pane->setPalette(pal);
+  pane->setObjectName("replayer_tab");
   auto* layout = new QVBoxLayout(pane);
-
-  tablebanner = plainLabel(pane, "tablebanner");
-  tablebanner->setAlignment(Qt::AlignCenter);
-  QFont bannerFont = tablebanner->font();
-  bannerFont.setPointSize(20);
-  bannerFont.setBold(true);
-  tablebanner->setFont(bannerFont);
-  tablebanner->setStyleSheet("color: #f0e6b4;");
-  tablemessage = plainLabel(pane, "tablemessage");
-  tablemessage->setAlignment(Qt::AlignCenter);
-  tablemessage->setStyleSheet("color: yellow;");
-  tablemessage2 = plainLabel(pane, "tablemessage2");
-  tablemessage2->setAlignment(Qt::AlignCenter);
-  tablemessage2->setStyleSheet("color: black;");
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  replayer_pane = new replayer::ReplayerPane({}, nullptr, nullptr, pane);
 
   auto* controls = new QHBoxLayout;
+  controls->setContentsMargins(6, 0, 6, 4);
   playback_prev_session = new QToolButton(pane);
   playback_prev_session->setObjectName("playback_prev_session");
   playback_prev_session->setText("Older Session");
@@ -193,31 +196,28 @@ QWidget* MainWindow::buildReplayerPane() {
   playback_next_session->setText("Newer Session");
   playback_next_session->setEnabled(false);
   handselection = plainLabel(pane, "handselection");
-  handselection->setStyleSheet("color: white;");
   controls->addWidget(playback_prev_session);
   controls->addWidget(playback_next_session);
   controls->addStretch(1);
   controls->addWidget(handselection);
 
-  layout->addStretch(2);
-  layout->addWidget(tablebanner);
-  layout->addWidget(tablemessage);
-  layout->addWidget(tablemessage2);
-  layout->addStretch(3);
+  layout->addWidget(replayer_pane, 1);
   layout->addLayout(controls);
   return pane;
 }
 
 void MainWindow::setTableMessage(const QString& text) {
-  tablemessage->setText(text);
+  replayer_pane->setTableMessage(text);
   statusBar()->showMessage(text.simplified());
 }
 
-QString MainWindow::tableMessage() const { return tablemessage->text(); }
+QString MainWindow::tableMessage() const { return replayer_pane->tableMessage(); }
 
-void MainWindow::setTableBannerMessage(const QString& text) { tablebanner->setText(text); }
+void MainWindow::setTableBannerMessage(const QString& text) {
+  replayer_pane->setTableBannerMessage(text);
+}
 
-QString MainWindow::tableBannerMessage() const { return tablebanner->text(); }
+QString MainWindow::tableBannerMessage() const { return replayer_pane->tableBannerMessage(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The window is never destroyed by a close: it hides and lets the

@@ -2,7 +2,10 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class QAction;
+class QActionGroup;
 class QDockWidget;
 class QLabel;
 class QLineEdit;
@@ -14,6 +17,9 @@ class QToolButton;
 namespace tarnwick {
 
 class SessionTableModel;
+namespace replayer {
+class ReplayerPane;
+}
 
 // The main window: the session list and the hand list on the left, the five
 // panes (replayer, graph, statistics, analysis, results) as tabs on the
@@ -41,9 +47,8 @@ class MainWindow : public QMainWindow {
   QLineEdit* search_field = nullptr;
   QTableView* search_table = nullptr;
   QTabWidget* statistics_window_tabview = nullptr;
-  QLabel* tablemessage = nullptr;
-  QLabel* tablemessage2 = nullptr;
-  QLabel* tablebanner = nullptr;
+  // The replayer pane: the table with its status line and banner.
+  replayer::ReplayerPane* replayer_pane = nullptr;
   QLabel* handselection = nullptr;
   QToolButton* playback_prev_session = nullptr;  // playback_session_control segment 0
   QToolButton* playback_next_session = nullptr;  // playback_session_control segment 1
@@ -57,6 +62,10 @@ class MainWindow : public QMainWindow {
   QAction* rebuild_action = nullptr;
   QAction* quit_action = nullptr;
   QAction* textchat_option = nullptr;
+  // View menu: the table's theme (data = theme id) and the four-colour deck.
+  std::array<QAction*, 4> theme_item{};
+  QActionGroup* themes = nullptr;
+  QAction* four_color_suits_option = nullptr;
   QAction* hud_option = nullptr;
   QAction* hud_control_option = nullptr;
 

@@ -25,6 +25,7 @@
 
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
+#include "replayer/view/ReplayerPane.h"
 #include "app/PreferencesWindow.h"
 #include "app/SessionTableModel.h"
 #include "platform/qt/QtMainThread.h"
@@ -72,6 +73,15 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   connect(main_window_->rebuildskipped_action, &QAction::triggered, this,
           &WickController::rebuildskipped);
   connect(main_window_->rebuild_action, &QAction::triggered, this, &WickController::rebuild);
+  for (QAction* item : main_window_->theme_item)
+    connect(item, &QAction::triggered, this, [this, item] { settheme(item->data().toInt()); });
+  connect(main_window_->four_color_suits_option, &QAction::triggered, this,
+          &WickController::togglefourcolorsuits);
+  replayer::ReplayerPaneHost host;
+  host.sessionTotalCount = [this] {
+    return session_list_ ? static_cast<int>(session_list_->getSessionTotalCount()) : 0;
+  };
+  main_window_->replayer_pane->setHost(std::move(host));
   import_windows_ =
       std::make_unique<ImportWindows>(*main_thread_, [this]() -> QWidget* { return main_window_.get(); });
   // Cancel in the progress window: the import ends after its current
@@ -298,6 +308,15 @@ void WickController::writePublicPreferences() {
 
 void WickController::applyPreferencesToWindow() {
   MainWindow& w = *main_window_;
+  replayer::TableSettings table;
+  table.theme = prefs_.theme_id;
+  table.fourColourSuits = prefs_.four_color_suits;
+  table.allWhite = prefs_.textcolor_all_white;
+  table.animate = prefs_.animate_playback != 0;
+  w.replayer_pane->setSettings(table);
+  w.replayer_pane->setDealCount(prefs_.deal_count);
+  for (QAction* item : w.theme_item) item->setChecked(item->data().toInt() == prefs_.theme_id);
+  w.four_color_suits_option->setChecked(prefs_.four_color_suits);
   if (prefs_.textchat_drawer_open) {
     w.textchatdrawer->show();
     w.textchat_option->setChecked(true);
@@ -392,6 +411,21 @@ void WickController::startThreadsAndTimers() {
   step("updateTimer");
   update_timer_.stop();
   update_timer_.start(prefs_.update_interval * 1000);
+}
+
+void WickController::settheme(int themeId) {
+  for (QAction* item : main_window_->theme_item) item->setChecked(item->data().toInt() == themeId);
+  if (themeId == prefs_.theme_id) return;
+  prefs_.theme_id = themeId;
+  main_window_->replayer_pane->settheme(themeId);
+  writePublicPreferences();
+}
+
+void WickController::togglefourcolorsuits() {
+  prefs_.four_color_suits = !prefs_.four_color_suits;
+  main_window_->four_color_suits_option->setChecked(prefs_.four_color_suits);
+  main_window_->replayer_pane->setFourColourSuits(prefs_.four_color_suits);
+  writePublicPreferences();
 }
 
 void WickController::setTableMessage(const QString& text) { main_window_->setTableMessage(text); }
@@ -594,6 +628,9 @@ void WickController::sessionTableSelectionDidChange() {
   const long index = session_list_->sorted()->indexOf(recordId);
   if (index >= 0) session_list_->current_session_index = static_cast<int>(index);
   updateSessionControls();
+  // The replayer takes the typed session.
+  main_window_->replayer_pane->showSession(
+      std::make_shared<const SessionFile>(SessionFile::fromPlist(*loaded->dict)));
   emit sessionShown(*loaded);
 }
 

@@ -104,6 +104,11 @@ class WickController : public QObject {
   // The selection handler of the session table.
   void sessionTableSelectionDidChange();
 
+  // The View menu's table theme (0-3) and four-colour deck: applied at
+  // once and kept in the preferences.
+  void settheme(int themeId);
+  void togglefourcolorsuits();
+
   // Table message line.
   void setTableMessage(const QString& text);
   void setSpecificTableMessage(int code);
