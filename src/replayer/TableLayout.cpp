@@ -2,11 +2,16 @@
 
 #include "replayer/ReplayerSession.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 namespace tarnwick::replayer {
 
 namespace {
 
-// The ten-seat table: each slot's seat background and dealer-button place.
+// The ten-seat table: each slot's seat background.
 // Slot 0 sits left of the middle at the bottom; the slots run clockwise
 // (bottom left, left side, top left, top, top right, right side, bottom
 // right), so slot 9 sits right of the middle at the bottom.
@@ -14,34 +19,23 @@ constexpr std::array<TablePoint, kSeats> kBaseBackground = {
     TablePoint{225, 10},  TablePoint{70, 45},   TablePoint{0, 225},   TablePoint{70, 405},
     TablePoint{225, 440}, TablePoint{365, 440}, TablePoint{520, 405}, TablePoint{590, 225},
     TablePoint{520, 45},  TablePoint{365, 10}};
-constexpr std::array<TablePoint, kSeats> kBaseButton = {
-    TablePoint{240, 140}, TablePoint{90, 172},  TablePoint{136, 311}, TablePoint{122, 368},
-    TablePoint{242, 406}, TablePoint{448, 406}, TablePoint{568, 368}, TablePoint{554, 311},
-    TablePoint{600, 172}, TablePoint{450, 140}};
-
 // Places inside a seat background.
 constexpr TablePoint kHole1{6, 31}, kHole2{36, 31};
-constexpr TablePoint kWinLabel{84, 73}, kWinPercent{76, 60};
-constexpr TablePoint kTieLabel{84, 45}, kTiePercent{76, 32};
+constexpr TablePoint kWinLabel{84, 73}, kWinPercent{78, 60};
+constexpr TablePoint kTieLabel{84, 45}, kTiePercent{78, 32};
 constexpr TablePoint kChipRest{40, 37}, kChipTextRest{40, 49};
 
 struct Offsets {
-  std::array<int, kSeats> x, y, button;
+  std::array<int, kSeats> x, y;
 };
 
 // Offsets of the seats in use from their ten-seat places.
-constexpr Offsets kOffsets10 = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                {0, 0, 0, 0, 0, 0, 0, -10, 0, 0}};
+constexpr Offsets kOffsets10 = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr Offsets kOffsets7to9 = {{75, 75, 0, 0, 0, 0, 0, 0, -75, 0},
-                                  {0, 0, -20, 0, 0, 0, 0, -20, 0, 0},
-                                  {77, 8, 0, 0, 0, 0, 0, -10, -2, 0}};
+                                  {0, 0, -20, 0, 0, 0, 0, -20, 0, 0}};
 constexpr Offsets kOffsets3to6 = {{-30, 0, 0, 0, -30, 30, 0, 0, 0, 30},
-                                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                  {0, 0, 0, 0, 0, 0, 0, -11, 0, 0}};
-constexpr Offsets kOffsets2 = {{75, 0, 0, 0, 75, 0, 0, 0, 0, 0},
-                               {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                               {77, 0, 0, 0, 77, 0, 0, 0, 0, 0}};
+                                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr Offsets kOffsets2 = {{75, 0, 0, 0, 75, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
 // Where a bet lies, from the resting chip place, for the slots a seat count
 // uses.
@@ -97,7 +91,77 @@ constexpr std::array<int, kSeats> kRows7to9 = {5, 5, 3, 2, 1, 1, 2, 3, 5, 5};
 
 bool bottomRow(int slot) { return slot == 0 || slot == 1 || slot == 8 || slot == 9; }
 
+TableRect chipRect(TablePoint p) { return {p.x, p.y, kChipSize, kChipSize}; }
+TableRect buttonRect(TablePoint p) { return {p.x, p.y, kButtonSize, kButtonSize}; }
+
+// The widest made-hand box a seat may show ("10 high straight flush").
+constexpr double kWidestMadeHand = 150;
+
+bool onTheCloth(TablePoint centre) {
+  // The cloth's rounded ends and straight sides, kept clear of the rail.
+  const double x0 = 71, x1 = 649, y0 = 93, y1 = 487, r = (y1 - y0) / 2;
+  auto within = [&](double cx) { return std::hypot(centre.x - cx, centre.y - (y0 + r)) <= r; };
+  if (centre.x < x0 + r) return within(x0 + r);
+  if (centre.x > x1 - r) return within(x1 - r);
+  return centre.y >= y0 && centre.y <= y1;
+}
+
+// The dealer button of each slot in use: on the cloth beside the seat's bet,
+// clear of every seat, bet, made-hand box, the board and the pot, and
+// nearer its own seat than any other. The first place that fits, from a
+// ring of places round the bet, nearest first.
+void placeDealerButtons(TableLayout& layout) {
+  std::vector<TableRect> blocked;
+  for (size_t c = 0; c < 5; ++c)
+    blocked.push_back({kBoardPlaces[c].x, kBoardPlaces[c].y, kCardWidth, kCardHeight});
+  blocked.push_back({kPotStackPlaces[3].x, kPotStackPlaces[3].y, kPotStackWidth,
+                     kPotStackPlaces[0].y - kPotStackPlaces[3].y + kPotStackHeight});
+  blocked.push_back(kPotTextArea);
+  for (const SeatPlaces& p : layout.places) {
+    if (!p.used) continue;
+    blocked.push_back(p.backgroundRect());
+    blocked.push_back(chipRect(p.chipsBet));
+    blocked.push_back(madeHandRect(p, kWidestMadeHand));
+  }
+  auto centreOf = [](const TableRect& r) { return TablePoint{r.x + r.w / 2, r.y + r.h / 2}; };
+  for (size_t d = 0; d < layout.places.size(); ++d) {
+    SeatPlaces& p = layout.places[d];
+    const TablePoint bet = centreOf(chipRect(p.chipsBet));
+    const TablePoint own = centreOf(p.backgroundRect());
+    std::optional<TablePoint> found;
+    for (double radius = 40; radius <= 150 && !found; radius += 10) {
+      // Toward the middle of the table first, then round both ways.
+      const double toward = std::atan2(kTableArea.h / 2 - own.y, kTableArea.w / 2 - own.x);
+      for (int k = 0; k < 24 && !found; ++k) {
+        const double angle = toward + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (3.14159265358979 / 12);
+        const TablePoint c{bet.x + radius * std::cos(angle), bet.y + radius * std::sin(angle)};
+        const TableRect b = buttonRect({std::round(c.x - kButtonSize / 2), std::round(c.y - kButtonSize / 2)});
+        if (!onTheCloth(centreOf(b))) continue;
+        if (std::any_of(blocked.begin(), blocked.end(), [&](const TableRect& r) { return r.intersects(b); }))
+          continue;
+        const double mine = std::hypot(centreOf(b).x - own.x, centreOf(b).y - own.y);
+        bool nearest = true;
+        for (size_t e = 0; e < layout.places.size() && nearest; ++e) {
+          if (e == d || !layout.places[e].used) continue;
+          const TablePoint other = centreOf(layout.places[e].backgroundRect());
+          nearest = std::hypot(centreOf(b).x - other.x, centreOf(b).y - other.y) > mine;
+        }
+        if (nearest) found = TablePoint{b.x, b.y};
+      }
+    }
+    // Failing that (never at the table's seat counts), in front of the bet.
+    p.dealerButton = found ? *found : TablePoint{p.chipsBet.x - kButtonSize, p.chipsBet.y};
+  }
+}
+
 }  // namespace
+
+TableRect madeHandRect(const SeatPlaces& p, double width) {
+  const double x = p.madeHandPlacement == kMadeHandCentred ? p.madeHandAnchor.x + 57.5 - width / 2
+                   : p.madeHandPlacement == kMadeHandEnds  ? p.madeHandAnchor.x - width
+                                                           : p.madeHandAnchor.x;
+  return {x, p.madeHandAnchor.y, width, kMadeHandHeight};
+}
 
 std::array<bool, kSeats> slotsInUse(int seatCount) {
   std::array<bool, kSeats> used{};
@@ -133,11 +197,8 @@ TableLayout setUpDisplayOffsets(int seatCount) {
     const size_t i = static_cast<size_t>(d);
     SeatPlaces& p = layout.places[i];
     p.used = used[i];
-    TablePoint offset, buttonOffset;
-    if (offsets) {
-      offset = {static_cast<double>(offsets->x[i]), static_cast<double>(offsets->y[i])};
-      buttonOffset = {static_cast<double>(offsets->button[i]), offset.y};
-    }
+    TablePoint offset;
+    if (offsets) offset = {static_cast<double>(offsets->x[i]), static_cast<double>(offsets->y[i])};
     const TablePoint bg = kBaseBackground[i] + offset;
     p.background = bg;
     p.nameX = bg.x;
@@ -150,10 +211,6 @@ TableLayout setUpDisplayOffsets(int seatCount) {
     p.chipsNoBet = bg + kChipRest;
     p.chipsBet = p.chipsNoBet;
     if (bets && (*bets)[i].set) p.chipsBet = p.chipsNoBet + TablePoint{(*bets)[i].dx, (*bets)[i].dy};
-    p.dealerButton = kBaseButton[i] + buttonOffset;
-    // The dealer button of the side seats drops 15 points at six and ten
-    // seats.
-    if ((d == 2 || d == 7) && (seatCount == 6 || seatCount == 10)) p.dealerButton.y -= 15;
     p.row = (seatCount >= 7 && seatCount <= 9 ? kRows7to9 : kRows)[i];
     p.bustTextYOffset = kBustTextOffsets[static_cast<size_t>(kRows7to9[i] - 1)];
     if (p.used) {
@@ -174,6 +231,7 @@ TableLayout setUpDisplayOffsets(int seatCount) {
       }
     }
   }
+  if (known) placeDealerButtons(layout);
   return layout;
 }
 

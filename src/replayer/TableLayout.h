@@ -98,7 +98,7 @@ struct SeatPlaces {
   TablePoint chipText;            // resting chip text
   TablePoint chipsNoBet;          // where the chip stack rests, hidden
   TablePoint chipsBet;            // where a bet lies in front of the seat
-  TablePoint dealerButton;        // the dealer button when the seat has it
+  TablePoint dealerButton;        // the dealer button when the seat has it (slots in use)
   TablePoint madeHandAnchor{-100, -100};
   MadeHandPlacement madeHandPlacement = kMadeHandStarts;
   int row = 5;                    // 1-5: which folded and busted seat pictures
@@ -117,6 +117,9 @@ struct TableLayout {
 
 // The busted-text offsets of rows 1-5.
 inline constexpr std::array<int, 5> kBustTextOffsets = {111, 56, 72, 91, 42};
+
+// The made-hand box of a seat for a text box `width` points wide.
+TableRect madeHandRect(const SeatPlaces& places, double width);
 
 // The layout of a seat count. A count outside 2-10 leaves every place at
 // its ten-seat base place and uses none.

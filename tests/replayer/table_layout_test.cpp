@@ -1,11 +1,13 @@
 // The seat layout of the replayer table, as the layers are placed, for every
 // seat count and theme: the seats in use never overlap each other, the
 // board or the pot; bets, buttons and made-hand boxes lie on the table
-// clear of other seats and of the board; smaller tables move the ten-seat
-// places by their seat count's offsets, and laying out again never drifts.
+// clear of the seats, the board and each other, each button nearest its
+// own seat; smaller tables move the ten-seat places by their seat count's
+// offsets, and laying out again never drifts.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "replayer/PlaybackTable.h"
@@ -32,14 +34,7 @@ std::vector<std::pair<std::string, TableRect>> middle() {
 }
 
 // The widest made-hand box ("10 high straight flush" and its margins).
-constexpr double kWidestMadeHand = 150;
-
-TableRect madeHandRect(const SeatPlaces& p) {
-  const double x = p.madeHandPlacement == kMadeHandCentred ? p.madeHandAnchor.x + 57.5 - kWidestMadeHand / 2
-                   : p.madeHandPlacement == kMadeHandEnds  ? p.madeHandAnchor.x - kWidestMadeHand
-                                                           : p.madeHandAnchor.x;
-  return {x, p.madeHandAnchor.y, kWidestMadeHand, kMadeHandHeight};
-}
+TableRect madeHandRect(const SeatPlaces& p) { return replayer::madeHandRect(p, 150); }
 
 class LayoutRules : public ::testing::TestWithParam<int> {};
 
@@ -65,6 +60,19 @@ TEST_P(LayoutRules, SeatsBetsAndButtonsKeepClearOfEachOtherAndTheMiddle) {
         EXPECT_FALSE(madeHandRect(p).intersects(r)) << "made hand of slot " << d << " on the " << what;
       }
       EXPECT_TRUE(kSceneArea.contains(madeHandRect(p))) << "made hand of slot " << d;
+      EXPECT_FALSE(buttonRect(p.dealerButton).intersects(chipRect(p.chipsBet)))
+          << "button of slot " << d << " on its bet";
+      EXPECT_FALSE(buttonRect(p.dealerButton).intersects(seat)) << "button of slot " << d << " on its seat";
+      // The button is nearer its own seat than any other.
+      auto centre = [](const TableRect& r) { return TablePoint{r.x + r.w / 2, r.y + r.h / 2}; };
+      const TablePoint b = centre(buttonRect(p.dealerButton)), own = centre(seat);
+      for (int e = 0; e < kSeats; ++e) {
+        const SeatPlaces& q = layout.places[static_cast<size_t>(e)];
+        if (e == d || !q.used) continue;
+        const TablePoint other = centre(q.backgroundRect());
+        EXPECT_LT(std::hypot(b.x - own.x, b.y - own.y), std::hypot(b.x - other.x, b.y - other.y))
+            << "button of slot " << d << " nearer slot " << e;
+      }
       for (int e = 0; e < kSeats; ++e) {
         const SeatPlaces& q = layout.places[static_cast<size_t>(e)];
         if (e == d || !q.used) continue;
@@ -110,14 +118,6 @@ TEST(Layout, SmallerTablesMoveTheTenSeatPlacesByTheirOffsets) {
   const SeatPlaces& b = two.places[4];
   EXPECT_EQ(a.chipsBet, (a.chipsNoBet + TablePoint{40, 75}));
   EXPECT_EQ(b.chipsBet, (b.chipsNoBet + TablePoint{-40, -67}));
-  // The side seats' buttons sit 15 points lower at six and ten seats.
-  const TableLayout six = setUpDisplayOffsets(6), eight = setUpDisplayOffsets(8);
-  for (int slot : {2, 7}) {
-    EXPECT_EQ(six.places[static_cast<size_t>(slot)].dealerButton.y + 15,
-              setUpDisplayOffsets(5).places[static_cast<size_t>(slot)].dealerButton.y);
-    EXPECT_EQ(ten.places[static_cast<size_t>(slot)].dealerButton.y + 15,
-              eight.places[static_cast<size_t>(slot)].dealerButton.y + 20);
-  }
   // A seat count without a layout uses no slot and leaves the base places.
   for (int n : {1, 0, 11, -1}) {
     const TableLayout none = setUpDisplayOffsets(n);

@@ -357,7 +357,7 @@ void drawPile(QPainter& p, const QImage& sprite, double cx, double bottom, int n
 
 // The sizes of bet chips and of the chips of the pot rows.
 constexpr double kBetChipW = 19, kBetChipH = 7, kBetChipT = 2;
-constexpr double kPotChipW = 11, kPotChipH = 4.5, kPotChipT = 2;
+constexpr double kPotChipW = 11.5, kPotChipH = 5, kPotChipT = 2;
 
 // A bet: the digit's count of chips of its place in the top 18 points of
 // the 50 x 50 picture (the amount is written below them).
@@ -391,7 +391,7 @@ QImage potPicture(double scale, const QImage& sprite, int digit) {
   for (int k = 0; k < digit; ++k) {
     const double cx = left + k * step;
     p.drawEllipse(QRectF(cx - w / 2 - 0.5, 24 - h + 0.5, w + 1, h));
-    drawPile(p, sprite, cx, 24, 3, w, h, t);
+    drawPile(p, sprite, cx, 24, 4, w, h, t);
   }
   return c.done();
 }
