@@ -285,6 +285,82 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
   }
 }
 
+// A hand at a full table of `seats`: everyone calls the big blind and a
+// bet on the flop, checks to the river, and seat 0's set of kings takes the
+// pot at the showdown. Every seat's cards are known.
+std::shared_ptr<const SessionFile> fullTable(int seats) {
+  SessionBuilder b(seats, "SNG");
+  HandSpec h = testing::basicHand(seats);
+  h.board = "AS7H2DKC9C";
+  const char* holes[][2] = {{"KH", "KD"}, {"JD", "TD"}, {"8S", "8D"}, {"5C", "6C"}, {"QD", "JH"},
+                            {"3S", "4S"}, {"AH", "JC"}, {"TH", "9H"}, {"2C", "2H"}, {"7S", "7C"}};
+  std::vector<Rec> preflop = {{1, 0, 50}, {2, 1, 100}, {0}}, flop = {{0}, {7, 0, 100}};
+  std::vector<Rec> turn = {{0}}, river = {{0}};
+  for (int i = 0; i < seats; ++i) {
+    h.cards[i] = {holes[i][0], holes[i][1]};
+    if (i >= 2) preflop.push_back({5, i, 100});
+    if (i >= 1) flop.push_back({5, i, 100});
+    turn.push_back({4, i});
+    river.push_back({4, i});
+  }
+  preflop.push_back({5, 0, 50});
+  preflop.push_back({4, 1});
+  const int64_t pot = 200 * seats;
+  for (Rec r : {Rec{82}, Rec{10, 0, pot}, Rec{11, 0, pot}, Rec{13, -1, pot}, Rec{9}}) river.push_back(r);
+  h.streets = {preflop, flop, turn, river};
+  b.hand(h).hero(h.players[static_cast<size_t>(seats - 1)]);
+  return b.build();
+}
+
+// Every seat count in every theme, with the flop's bets out and again at
+// the end of the hand: each seat's plate is where the layout puts it and
+// nothing bright spills beside its name line. With TARNWICK_RENDER_DIR set
+// the renders are written there to be looked at.
+TEST(TableRender, EverySeatCountInEveryTheme) {
+  testing::qtTestApp();
+  const QString dir = qEnvironmentVariable("TARNWICK_RENDER_DIR");
+  for (int seats = 2; seats <= kSeats; ++seats) {
+    for (int theme = 0; theme < kThemeCount; ++theme) {
+      SCOPED_TRACE(std::to_string(seats) + " seats, theme " + std::to_string(theme));
+      FakeScheduler clock;
+      ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+      pane.setEquitySynchronous(true);
+      pane.setDealCount(500);
+      pane.scene().setInstant(true);
+      pane.settheme(theme);
+      ASSERT_TRUE(pane.showSession(fullTable(seats)));
+      clock.advance(6);
+      // The flop, up to the last call: every seat's bet lies before it.
+      while (pane.replayer().state().position.street < 1 ||
+             pane.replayer().state().currentActionSeat != seats - 2)
+        pane.nextprevaction(1);
+      for (const char* when : {"flop", "end"}) {
+        if (std::string(when) == "end") {
+          pane.gotoendofhand();
+          clock.advance(1.2);
+        }
+        const QImage image = renderAt(pane, clock);
+        if (!dir.isEmpty())
+          image.save(QString("%1/table-%2-seats-theme-%3-%4.png").arg(dir).arg(seats).arg(theme).arg(when));
+        const QRectF scene = pane.scene().sceneRect();
+        const ReplayerState& st = pane.replayer().state();
+        for (int seat = 0; seat < seats; ++seat) {
+          const SeatPlaces& p = pane.table().layout().places[static_cast<size_t>(st.seatSlots[static_cast<size_t>(seat)])];
+          ASSERT_TRUE(p.used);
+          const double y = p.nameY(true) + 6;
+          EXPECT_LT(at(image, scene, TableScene::toScene(TablePoint{p.background.x + 12, y}, 0)).lightness(), 110)
+              << when << ": no plate at seat " << seat;
+          for (double dx : {-6.0, kSeatWidth + 6}) {
+            const QPointF beside = TableScene::toScene(TablePoint{p.background.x + dx, y}, 0);
+            if (!scene.adjusted(0, 0, -1, -1).contains(beside)) continue;  // a seat at the edge of the scene
+            EXPECT_LT(at(image, scene, beside).lightness(), 160) << when << ": text beside seat " << seat;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TableTheme, ASwitchShowsAtOnce) {
   testing::qtTestApp();
   FakeScheduler clock;
