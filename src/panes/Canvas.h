@@ -62,6 +62,12 @@ class Canvas {
   virtual void fillGradient(const RectF& r, Rgba top, Rgba bottom) = 0;
   // A line through the points (closed back to the first when `closed`).
   virtual void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) = 0;
+  // Several open lines with one pen (a path of many pieces, stroked once).
+  virtual void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) {
+    for (const auto& line : lines) strokePath(line, pen, false);
+  }
+  // A filled polygon.
+  virtual void fillPolygon(const std::vector<PointF>& points, Rgba colour) = 0;
 
   // The advance width of a text at a pixel size.
   virtual double textWidth(std::string_view text, double size) const = 0;

@@ -40,6 +40,14 @@ void RecordingCanvas::strokePath(const std::vector<PointF>& points, const Pen& p
   shapes_.push_back(std::move(s));
 }
 
+void RecordingCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
+  Shape s;
+  s.kind = Shape::Kind::Polygon;
+  s.points = points;
+  s.colour = colour;
+  shapes_.push_back(std::move(s));
+}
+
 double RecordingCanvas::modelWidth(std::string_view text, double size) {
   int chars = 0;
   for (unsigned char c : text)

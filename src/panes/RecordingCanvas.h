@@ -16,12 +16,12 @@
 namespace tarnwick::panes {
 
 struct Shape {
-  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText };
+  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText, Polygon };
   Kind kind = Kind::Fill;
   RectF rect;           // Fill, Frame, Gradient
   Rgba colour;          // Fill, Frame, Path (the pen's), Text, TurnedText; Gradient: top
   Rgba colour2;         // Gradient: bottom
-  std::vector<PointF> points;  // Path
+  std::vector<PointF> points;  // Path, Polygon
   Pen pen;              // Path
   bool closed = false;  // Path
   std::string text;     // Text, TurnedText
@@ -44,6 +44,7 @@ class RecordingCanvas : public Canvas {
   void frameRect(const RectF& r, Rgba colour) override;
   void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
+  void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

@@ -102,12 +102,9 @@ void QtCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
   painter_.fillRect(q, g);
 }
 
-void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
-  if (points.size() < 2) return;
-  QPainterPath path(QPointF(points[0].x, height_ - points[0].y));
-  for (std::size_t i = 1; i < points.size(); ++i)
-    path.lineTo(points[i].x, height_ - points[i].y);
-  if (closed) path.closeSubpath();
+namespace {
+
+QPen penOf(const Pen& pen) {
   QPen p(toQColor(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
   if (!pen.dashes.empty() && pen.width > 0) {
     // Qt's dash lengths are in pen widths.
@@ -115,10 +112,47 @@ void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, boo
     for (double d : pen.dashes) pattern << d / pen.width;
     p.setDashPattern(pattern);
   }
+  return p;
+}
+
+}  // namespace
+
+void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
+  if (points.size() < 2) return;
+  QPainterPath path(QPointF(points[0].x, height_ - points[0].y));
+  for (std::size_t i = 1; i < points.size(); ++i)
+    path.lineTo(points[i].x, height_ - points[i].y);
+  if (closed) path.closeSubpath();
   painter_.save();
-  painter_.setPen(p);
+  painter_.setPen(penOf(pen));
   painter_.setBrush(Qt::NoBrush);
   painter_.drawPath(path);
+  painter_.restore();
+}
+
+void QtCanvas::strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) {
+  QPainterPath path;
+  for (const auto& line : lines) {
+    if (line.size() < 2) continue;
+    path.moveTo(line[0].x, height_ - line[0].y);
+    for (std::size_t i = 1; i < line.size(); ++i) path.lineTo(line[i].x, height_ - line[i].y);
+  }
+  if (path.isEmpty()) return;
+  painter_.save();
+  painter_.setPen(penOf(pen));
+  painter_.setBrush(Qt::NoBrush);
+  painter_.drawPath(path);
+  painter_.restore();
+}
+
+void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
+  if (points.size() < 3) return;
+  QPolygonF polygon;
+  for (const PointF& p : points) polygon << QPointF(p.x, height_ - p.y);
+  painter_.save();
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(toQColor(colour));
+  painter_.drawPolygon(polygon);
   painter_.restore();
 }
 

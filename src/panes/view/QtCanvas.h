@@ -30,6 +30,8 @@ class QtCanvas : public Canvas {
   void frameRect(const RectF& r, Rgba colour) override;
   void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
+  void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) override;
+  void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

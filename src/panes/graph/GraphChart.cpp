@@ -1,0 +1,791 @@
+// The graph pane's two drawings, their shared marks and the axes.
+// Coordinates are the chart's own, y up from the bottom edge; fixed places
+// (the results box topped at y 395, the window pointers) assume a chart at
+// least 640 wide and 400 high.
+
+#include "panes/graph/GraphChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "shell/ThemeColours.h"
+
+namespace tarnwick::panes {
+
+namespace {
+
+constexpr double kLabelSize = 10;
+constexpr double kBlindTextSize = 9;
+constexpr double kAxisTextSize = 12;
+constexpr double kBoxTop = 395;
+
+double trunc(double v) { return std::trunc(v); }
+
+std::string number(std::int64_t v) { return std::to_string(v); }
+
+std::string currencySign(const GraphSettings& s) {
+  if (!s.realmoney) return "";
+  return s.currency_type == 2 ? "€" : "$";
+}
+
+int floatWidth(double f) {
+  if (f >= 1000000) return 7;
+  if (f > 100000) return 6;
+  if (f > 10000) return 5;
+  if (f > 1000) return 4;
+  if (f > 100) return 3;
+  if (f > 10) return 2;
+  if (f > 1) return 1;
+  return 0;
+}
+
+// The width of the money and big-blind formats by the amount.
+int amountWidth(std::int64_t v, bool money) {
+  if (v > 999999999) return money ? 8 : 7;
+  if (v > 99999999) return 7;
+  if (v > 9999999) return 6;
+  if (v > 999999) return 5;
+  if (v > 99999) return 4;
+  if (v > 9999) return 3;
+  if (v >= 1000) return 2;
+  return 1;
+}
+
+// A path of many pieces: a move starts a new piece.
+struct Lines {
+  std::vector<std::vector<PointF>> pieces;
+  void moveTo(PointF p) {
+    if (!pieces.empty() && pieces.back().size() == 1)
+      pieces.back()[0] = p;
+    else
+      pieces.push_back({p});
+  }
+  void lineTo(PointF p) {
+    if (pieces.empty()) pieces.push_back({p});
+    pieces.back().push_back(p);
+  }
+};
+
+// The state of one drawing, shared by both graphs.
+struct Drawing {
+  Canvas& c;
+  const GraphSettings& s;
+  const GraphResult& r;
+  const GraphView& v;
+  ThemeColours colours;
+  double W, H;        // the chart's size, truncated
+  int minhand, maxhand;
+  double w = 0;       // column width
+  double scale = 0;   // points per chip
+  GraphDrawn out;
+
+  // Player-count marks.
+  int lastbustout = -1, playertextlevel = 1, lastCount = -1;
+  // The hero's stretch in use.
+  std::size_t heroRange = 0;
+  bool tournamentMove = false;
+  std::size_t match = 0;
+  // Per player: name, running result.
+  std::array<std::int64_t, kGraphPlayers> running{};
+  std::int64_t totalRake = 0;
+
+  Drawing(Canvas& canvas, const GraphPublished& shown, const GraphView& view)
+      : c(canvas), s(shown.settings), r(shown.result), v(view), colours(view.theme),
+        W(trunc(canvas.width())), H(trunc(canvas.height())), minhand(shown.result.firstShown),
+        maxhand(shown.result.lastShown) {}
+
+  int span() const { return maxhand - minhand; }
+  Rgba grid() const { return colours.getGridColor(); }
+  Rgba playerColour(int k) const { return colours.playerColor(k); }
+  bool anyHands() const { return maxhand >= minhand && !r.hands.empty(); }
+
+  void start() {
+    out.drawn = true;
+    out.infoLine = r.anyPlayerChosen() ? " " : "Please choose some players";
+    w = W / (maxhand - minhand + 1);
+    out.xpixelsperhand = w;
+    tournamentMove = !r.heroRanges.empty() && r.heroRanges.front().lasthand != maxhand && !s.cash();
+  }
+
+  // highlightCurrentHand
+  void highlightCurrentHand() {
+    const int cur = v.curhand;
+    if (span() <= 0 || cur < minhand || cur > maxhand) return;
+    double x = w * (cur - minhand), width = w;
+    if (cur == minhand) {
+      x = 1.0;
+      width = w - 1.0;
+    } else if (cur == maxhand) {
+      width = w - 1.0;
+    }
+    Rgba colour = v.theme == 2   ? cmyk(0.9f, 0.9f, 0.9f, 0.0f, 0.8f)
+                  : v.theme == 3 ? grey(1.0f, 0.2f)
+                                 : cmyk(0.0f, 0.0f, 1.0f, 0.0f, 0.5f);
+    c.fillRect({x, 1.0, width, H - 2}, colour);
+  }
+
+  // Horizontal lines at every (levels / 28 + 1)-th level, vertical lines at
+  // hand edges (every hand up to ten hands shown, else every tenth).
+  void grid(std::int64_t levels, std::int64_t step, double left, double width) {
+    if (levels > 0) {
+      const std::int64_t q = levels / 28;
+      std::int64_t counter = 0;
+      for (std::int64_t i = 1; i < levels; ++i) {
+        if (counter == q) {
+          c.frameRect({left, trunc(static_cast<double>(i * step) * scale), width, 1.0}, grid());
+          counter = 0;
+        } else {
+          ++counter;
+        }
+      }
+    }
+    double x = 0;
+    for (int i = minhand - 1; i <= maxhand - 1; ++i) {
+      if (i > 0 && (span() <= 9 || i % 10 == 0)) c.frameRect({trunc(x), 0, 1.0, H}, grid());
+      x += w;
+    }
+  }
+
+  // graphPlayerCount:inHand: at the first hand shown and when the count
+  // changes.
+  void playerCountMark(int h, const GraphHand& hand) {
+    if (!s.showplayercount) return;
+    if (h != minhand && hand.pcount == lastCount) return;
+    lastCount = hand.pcount;
+    const int i = h - 1;
+    std::string text = number(hand.pcount);
+    if (span() <= 13) text += " players";
+    const int L = lastbustout;
+    playertextlevel = 0;
+    if ((L >= 0 && L == i - 1 && span() > 70) ||
+        (L == 0 && i == 1 && r.player_count_at_start == 10 && span() > 13))
+      playertextlevel = 1;
+    lastbustout = i;
+    const double tw = c.textWidth(text, kLabelSize);
+    const double x =
+        trunc(trunc((i - minhand + 1) * w + 1.0) + static_cast<int>(trunc(w)) / 2 - 0.5 * tw);
+    c.drawText(text, x, H - 12 * (playertextlevel + 1), kLabelSize, grid());
+  }
+
+  // The info line's entry of a player in the current hand.
+  void infoEntry(int k, const PlayerHand& ph) {
+    if (ph.hand != v.curhand) return;
+    std::string name;
+    if (ph.seat >= 0 && ph.seat < kGraphSeats) name = v.seatNames[static_cast<std::size_t>(ph.seat)];
+    if (name.empty()) name = r.players[static_cast<std::size_t>(k)].name.value_or("");
+    out.infoLine += name + " (" + changeText(ph.change, s) + ") ";
+  }
+
+  // The table label or the new opponent's name, turned, right of the
+  // column of hand h whose right edge is xr.
+  void tableLabel(int h, double xr) {
+    const int startsMatch = h >= minhand && h - minhand < static_cast<int>(r.matchStart.size())
+                                ? r.matchStart[static_cast<std::size_t>(h - minhand)]
+                                : -1;
+    const GraphRange* hero =
+        heroRange < r.heroRanges.size() ? &r.heroRanges[heroRange] : nullptr;
+    const bool atMove = hero && hero->firsthand == h && tournamentMove;
+    const bool unless = hero && hero->lasthand == h && h != maxhand;
+    if ((atMove || startsMatch >= 0) && !unless) {
+      std::string text;
+      if (startsMatch >= 0 && static_cast<std::size_t>(startsMatch) < r.villain_names.size())
+        text = r.villain_names[static_cast<std::size_t>(startsMatch)];
+      else if (hero)
+        text = "table " + hero->tablename;
+      Rgba colour = grid();
+      for (int k = 0; k < kGraphPlayers; ++k)
+        if (r.players[static_cast<std::size_t>(k)].name == text) {
+          colour = playerColour(k);
+          break;
+        }
+      const double tw = trunc(c.textWidth(text, kLabelSize));
+      c.drawTextTurned(text, {xr + 10.0, 0}, H - tw - 15, w, kLabelSize, colour);
+    }
+    if (hero && hero->lasthand == h) ++heroRange;
+  }
+
+  // The blind-level line and its texts. Base line y0 and scale sy.
+  void blindLine(bool stacks, double y0, double sy, Rgba colour) {
+    const std::int64_t first = r.firstHandCostPerRound;
+    std::int64_t previous = 0;
+    double textEnd = 0, x = 0;
+    for (int h = minhand; h <= maxhand; ++h) {
+      const GraphHand* hand = r.hand(h);
+      if (!hand) break;
+      const std::int64_t ante = hand->anamount, b = hand->sbamount, B = hand->bbamount;
+      const std::int64_t K = hand->costPerRound();
+      const double y = y0 + static_cast<double>(K) * sy;
+      c.frameRect({trunc(x), trunc(y), 1.0 + w, 1.0}, colour);
+      bool text = false;
+      if (K != previous) {
+        const double py = trunc(y0 + static_cast<double>(previous) * sy);
+        const double lo = std::min(py, trunc(y)), hi = std::max(py, trunc(y));
+        c.frameRect({trunc(x), lo, 1.0, hi - lo + 1.0}, colour);
+        text = K > previous || K == first || (stacks && B == 2 * b);
+      }
+      if (text) {
+        const std::string t = blindText(ante, b, B);
+        const double tw = c.textWidth(t, kBlindTextSize);
+        double tx = trunc(x);
+        const bool centred = stacks ? !s.allhands : y < 14.0;
+        if (centred) {
+          tx = trunc(static_cast<int>(trunc(w)) / 2 + trunc(x) - 0.5 * tw);
+          if (y < 14.0) {
+            if (h == minhand && h != 1) tx += 15;
+            if (h == maxhand && h != r.xmaxvalue) tx -= 15;
+          }
+        }
+        if (!stacks || h == minhand || tx - textEnd > 1.0) {
+          c.drawText(t, tx, y, kBlindTextSize, colour);
+          textEnd = tx + tw;
+        }
+      }
+      x += w;
+      previous = K;
+    }
+  }
+
+  std::string blindText(std::int64_t ante, std::int64_t b, std::int64_t B) const {
+    if (s.cashgame) {
+      if (s.showdecimal) {
+        std::string t;
+        if (ante > 0) t += floatText(ante / 100.0) + "/";
+        return t + floatText(b / 100.0) + "/" + floatText(B / 100.0);
+      }
+      const std::string sign = currencySign(s);
+      if (ante > 0)
+        return sign + number(ante / 100) + "/" + sign + number(b / 100) + "/" + sign + number(B / 100);
+      return sign + number(b / 100) + "/" + sign + number(B / 100);
+    }
+    if (ante > 0) return number(ante) + "/" + number(b) + "/" + number(B);
+    return number(b) + "/" + number(B);
+  }
+
+  // The results box of a cash game: the chosen players' results over the
+  // hands shown, and the total rake.
+  void resultsBox(std::int64_t bigBlind) {
+    struct Row {
+      std::string name, money, bb;
+      Rgba colour;
+    };
+    std::vector<Row> rows;
+    for (int k = 0; k < kGraphPlayers; ++k) {
+      const GraphPlayer& p = r.players[static_cast<std::size_t>(k)];
+      if (p.index <= 0 || !p.name) continue;
+      const std::int64_t res = running[static_cast<std::size_t>(k)];
+      const std::int64_t a = std::llabs(res);
+      const std::string sign = res >= 0 ? "+" : "-";
+      Row row;
+      row.name = *p.name;
+      row.money = sign + (s.realmoney ? moneyText(a, s.currency_type) : number(a / 100));
+      if (bigBlind > 0) row.bb = sign + bigBlindText(static_cast<double>(a) / bigBlind, a);
+      row.colour = playerColour(k);
+      rows.push_back(std::move(row));
+    }
+    if (s.realmoney)
+      rows.push_back({"total rake", moneyText(totalRake, s.currency_type), "",
+                      v.theme >= 2 ? grey(0.7f) : grey(0.3f)});
+    if (rows.empty()) return;
+    double N = 0, M = 0, G = 0;
+    auto width = [&](const std::string& t) { return std::max(0.0, trunc(c.textWidth(t, kLabelSize))); };
+    for (const Row& row : rows) {
+      N = std::max(N, width(row.name));
+      M = std::max(M, width(row.money));
+      G = std::max(G, width(row.bb));
+    }
+    N += 14;
+    const double h = 10 + 15.0 * static_cast<double>(rows.size());
+    const double boxW = N + M + G + 24;
+    const RectF box{5, kBoxTop - h, boxW, h};
+    c.fillRect(box, v.theme >= 2 ? grey(0.2f, 0.7f) : grey(1.0f, 0.7f));
+    c.strokePath({{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
+                  {box.x, box.y + box.h}},
+                 Pen{kGrayColor, 0.5, {}}, true);
+    double y = 375;
+    for (const Row& row : rows) {
+      c.drawText(row.name, N - width(row.name), y, kLabelSize, row.colour);
+      c.drawText(row.money, N + M + 10 - width(row.money), y, kLabelSize, row.colour);
+      if (!row.bb.empty()) c.drawText(row.bb, N + M + G + 20 - width(row.bb), y, kLabelSize, row.colour);
+      y -= 15;
+    }
+  }
+
+  // drawPrevPotsPointer / drawNextPotsPointer in the 10-hand window.
+  void windowPointers() {
+    if (s.allhands) return;
+    if (minhand > 1) c.fillPolygon({{25, 15}, {10, 10}, {25, 5}}, kGrayColor);
+    if (maxhand < r.xmaxvalue) c.fillPolygon({{W - 15, 15}, {W, 10}, {W - 15, 5}}, kGrayColor);
+  }
+};
+
+// The M-zone and big-blind labels of the stacks graph and their places.
+struct Labels {
+  Drawing& d;
+  std::array<int, kGraphPlayers> prevmx{}, prevzone{}, curhandmy{}, curhandcy{}, prevcy{};
+  std::array<std::int64_t, kGraphPlayers> prevcpr{};
+  int handid = 0;
+
+  explicit Labels(Drawing& drawing) : d(drawing) {
+    curhandmy.fill(-1);
+    curhandcy.fill(-1);
+    prevcy.fill(-1);
+  }
+
+  void newHand(int h) {
+    if (handid == h) return;
+    curhandmy.fill(-1);
+    curhandcy.fill(-1);
+    handid = h;
+  }
+
+  void drawM(std::int64_t stack, std::int64_t cpr, int k, int h, double x, bool precise) {
+    if (cpr <= 0) return;  // no cost per round: no M
+    const std::int64_t M = stack / cpr;
+    const int zone = M > 499 ? 8 : M > 199 ? 7 : M > 99 ? 6 : M > 39 ? 5 : M > 19 ? 4
+                   : M > 9   ? 3 : M > 4   ? 2 : M > 0  ? 1 : 0;
+    const auto i = static_cast<std::size_t>(k);
+    if (prevzone[i] == zone && prevcpr[i] == cpr) return;
+    newHand(h);
+    std::string text;
+    if (precise)
+      text = "m=" + number(M);
+    else
+      text = M > 499 ? "m>500" : M > 199 ? "m>200" : M > 99 ? "m>100" : M > 39 ? "m>40"
+           : M > 19  ? "m>20"  : M > 9   ? "m>10"  : M > 4  ? "m>5"   : M > 0  ? "m>1" : "m<1";
+    place(text, stack, k, x);
+    prevzone[i] = zone;
+    prevcpr[i] = cpr;
+  }
+
+  void drawBB(std::int64_t stack, std::int64_t bigBlind, int k, int h, double x) {
+    newHand(h);
+    place(number(stack / bigBlind) + " bb", stack, k, x);
+  }
+
+  void place(const std::string& text, std::int64_t stack, int k, double x) {
+    const auto i = static_cast<std::size_t>(k);
+    const Rgba colour = d.playerColour(k);
+    const double tw = d.c.textWidth(text, kLabelSize);
+    const int y = static_cast<int>(trunc(static_cast<double>(stack) * d.scale));
+    const double shift = x <= 14 ? 15 : x > d.W - 12 ? -12 : 0;
+    const int tx = static_cast<int>(trunc(x + shift - 0.5 * tw));
+    const bool below = y > d.H - 37;
+    const int first = below ? y - 26 : y + 18;
+    curhandmy[i] = first;
+    int e = first;
+    bool clash = false;
+    auto better = [&](int candidate) { return below ? candidate <= e : candidate >= e; };
+    for (int before = e - 1; before != e;) {
+      before = e;
+      for (std::size_t j = 0; j < kGraphPlayers; ++j)
+        if (prevcy[j] > 0 && std::abs(e - prevcy[j]) <= 11 && tx - prevmx[j] <= 34) {
+          clash = true;
+          if (better(prevcy[j])) e = prevcy[j];
+        }
+    }
+    for (std::size_t j = 0; j < kGraphPlayers; ++j)
+      if (curhandcy[j] > 0 && std::abs(first - curhandmy[j]) <= 11) {
+        clash = true;
+        if (better(curhandcy[j])) e = curhandcy[j];
+      }
+    int ty = first, tick = 18;
+    if (clash) {
+      if (below) {
+        ty = e - 12;
+        tick = first - e + 30;
+      } else {
+        ty = e + 12;
+        tick = ty - first + 18;
+      }
+    }
+    curhandcy[i] = ty;
+    d.c.frameRect({x, below ? static_cast<double>(y - tick) : static_cast<double>(y), 1.0,
+                   static_cast<double>(tick)},
+                  colour);
+    d.c.drawText(text, tx, ty, kLabelSize, colour);
+    prevcy[i] = ty;
+    prevmx[i] = tx;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Texts
+
+std::string floatText(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.2f", floatWidth(value), value);
+  return buf;
+}
+
+std::string moneyText(std::int64_t cents, int currencyType) {
+  char buf[64];
+  const int width = amountWidth(cents, true);
+  if (currencyType == 1)
+    std::snprintf(buf, sizeof buf, "$%*.2f", width, cents / 100.0);
+  else
+    std::snprintf(buf, sizeof buf, "€%*.2f ", width, cents / 100.0);
+  return buf;
+}
+
+std::string bigBlindText(double bigBlinds, std::int64_t reference) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.1f bb", amountWidth(reference, false), bigBlinds);
+  return buf;
+}
+
+std::string changeText(std::int64_t change, const GraphSettings& s) {
+  if (!s.cashgame) return (change >= 0 ? "+" : "") + number(change);
+  const std::string sign = currencySign(s);
+  const std::int64_t a = std::llabs(change);
+  if (s.showdecimal) return (change >= 0 ? "+" : "-") + sign + floatText(a / 100.0);
+  return (change >= 0 ? "+" : "-") + sign + number(a / 100);
+}
+
+// ---------------------------------------------------------------------------
+// The stacks graph
+
+GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
+  Drawing d(canvas, shown, view);
+  const GraphResult& r = d.r;
+  const GraphSettings& s = d.s;
+  if (!r.hasSession) {
+    d.out.infoLine = "No sessions found";
+    return d.out;
+  }
+  if (!d.anyHands()) return d.out;
+  d.start();
+  d.scale = d.H / static_cast<double>(r.maxchips + 1);
+  d.out.buyinsize = r.startstack;
+  d.out.buyincount = r.buyins;
+  d.out.minY = 0;
+  d.out.maxY = r.maxchips;
+
+  d.highlightCurrentHand();
+  d.grid(r.buyins, r.startstack, 2.0, d.W - 4);
+
+  std::array<Lines, kGraphPlayers> stackLines, sitOutLines;
+  Labels labels(d);
+  const bool anyLabels = s.showinflections || s.showbigblinds;
+  std::array<bool, kGraphPlayers> drawnBefore{};
+  std::array<std::int64_t, kGraphPlayers> prevStart{}, prevChange{}, bbCount{};
+  std::int64_t bigBlind = 0, prevBigBlind = 0;
+
+  double x = 0;
+  for (int h = d.minhand; h <= d.maxhand; ++h) {
+    const GraphHand* hand = r.hand(h);
+    if (!hand) break;
+    d.playerCountMark(h, *hand);
+    if (anyLabels) {
+      prevBigBlind = bigBlind;
+      bigBlind = hand->bbamount;
+    }
+    const bool matchStart = h - d.minhand < static_cast<int>(r.matchStart.size()) &&
+                            r.matchStart[static_cast<std::size_t>(h - d.minhand)] >= 0;
+    const double xl = trunc(x);
+    for (int k = kGraphPlayers - 1; k >= 0; --k) {
+      const auto i = static_cast<std::size_t>(k);
+      const GraphPlayer& p = r.players[i];
+      const PlayerHand* ph = p.index > 0 ? p.at(h) : nullptr;
+      if (!ph) continue;
+      const bool drawn = r.position == kAnyPosition || hand->isSeatInPosition(ph->seat, r.position);
+      if (s.cash()) d.running[i] += ph->change;
+      if (drawn) {
+        const PointF from{xl, static_cast<double>(ph->start) * d.scale};
+        if (ph->firstOfRange || h == d.minhand || !drawnBefore[i] || s.cash() || matchStart) {
+          stackLines[i].moveTo(from);
+          sitOutLines[i].moveTo(from);
+        }
+        const PointF to{trunc(x + d.w), static_cast<double>(ph->after) * d.scale};
+        if (!ph->sittingOut) {
+          stackLines[i].lineTo(to);
+          sitOutLines[i].moveTo(to);
+        } else {
+          sitOutLines[i].lineTo(to);
+          stackLines[i].moveTo(to);
+        }
+        const std::int64_t S = ph->start;
+        if (s.showinflections) {
+          if (prevChange[i] != 0 || ph->firstOfRange || ph->lastOfRange || ph->after == 0)
+            labels.drawM(S, hand->costPerRound(), k, h, xl, S == 0 || ph->firstOfRange);
+        } else if (s.showbigblinds && bigBlind > 0) {
+          // The big-blind test: a label where the stack in big blinds moved
+          // by more than a tenth, the stack by more than a tenth, or the
+          // blinds changed.
+          const std::int64_t P = prevStart[i];
+          bool stackMoved = false;
+          if (P != S && S != 0)
+            stackMoved = trunc(std::fabs(static_cast<double>(P - S)) / static_cast<double>(S) * 100) > 10;
+          std::int64_t& b = bbCount[i];
+          const std::int64_t dcount = b - S / bigBlind;
+          bool draw = false;
+          if (dcount != 0 && b > 0 &&
+              trunc(std::fabs(static_cast<double>(dcount)) / static_cast<double>(b) * 100) > 10)
+            draw = true;
+          else if (stackMoved || bigBlind != prevBigBlind)
+            draw = true;
+          else if (S == 0 && P != 0)
+            b = 0;
+          if (draw) {
+            if (S > 0) labels.drawBB(S, bigBlind, k, h, xl);
+            b = S / bigBlind;
+          }
+        }
+      }
+      drawnBefore[i] = drawn;
+    }
+    for (int k = 0; k < kGraphPlayers; ++k)
+      if (const PlayerHand* ph = r.players[static_cast<std::size_t>(k)].at(h); ph && r.players[static_cast<std::size_t>(k)].index > 0)
+        d.infoEntry(k, *ph);
+    d.tableLabel(h, x + d.w);
+    if (s.realmoney && s.cashgame) d.totalRake += hand->totalrake;
+    x += d.w;
+    for (int k = 0; k < kGraphPlayers; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (const PlayerHand* ph = r.players[i].at(h)) {
+        prevStart[i] = ph->start;
+        prevChange[i] = ph->change;
+      }
+    }
+  }
+
+  if (s.showblinds)
+    d.blindLine(true, 0, d.scale,
+                view.theme == 2 || view.theme == 3 ? d.grid() : kDarkGrayColor);
+  if (s.showresults && s.cashgame) {
+    const GraphHand* last = r.hand(d.maxhand);
+    d.resultsBox(last ? last->bbamount : 0);
+  }
+  d.windowPointers();
+  const Pen stackPen{kBlack, 3.0, {}};
+  for (int k = kGraphPlayers - 1; k >= 0; --k) {
+    Pen pen{d.playerColour(k), 1.5, {3.0, 3.0}};
+    canvas.strokeLines(sitOutLines[static_cast<std::size_t>(k)].pieces, pen);
+  }
+  for (int k = kGraphPlayers - 1; k >= 0; --k) {
+    Pen pen = stackPen;
+    pen.colour = d.playerColour(k);
+    canvas.strokeLines(stackLines[static_cast<std::size_t>(k)].pieces, pen);
+  }
+  return d.out;
+}
+
+// ---------------------------------------------------------------------------
+// The pots graph
+
+GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
+  Drawing d(canvas, shown, view);
+  const GraphResult& r = d.r;
+  const GraphSettings& s = d.s;
+  if (!r.hasSession) {
+    d.out.infoLine = "No sessions found";
+    return d.out;
+  }
+  if (!d.anyHands()) return d.out;
+  d.start();
+  const int view0 = s.wonorlost == 1 ? 1 : s.wonorlost == 2 ? 2 : 0;  // 0 all, 1 won, 2 lost
+  d.scale = d.H / static_cast<double>(r.maxchips + 1);
+  double baseline = 0;
+  if (view0 == 0) {
+    baseline = static_cast<int>(d.H) / 2;
+    d.scale *= 0.5;
+  }
+  std::int64_t levels = r.buyins;
+  if (view0 == 0) levels *= 2;
+  d.out.buyinsize = r.startstack;
+  d.out.buyincount = levels;
+  d.out.minY = view0 == 1 ? 0 : -r.maxchips;
+  d.out.maxY = view0 == 2 ? 0 : r.maxchips;
+
+  // The highest street of the hands shown decides whether the street
+  // filter applies: a filter above it draws as any street.
+  int highest = -1;
+  for (int h = d.minhand; h <= d.maxhand; ++h) {
+    const GraphHand* hand = r.hand(h);
+    if (!hand) break;
+    if (view0 != 2) highest = std::max(highest, hand->winstreet);
+    for (const GraphPlayer& p : r.players)
+      if (const PlayerHand* ph = p.index > 0 ? p.at(h) : nullptr; ph && view0 == 2 && ph->change < 0)
+        highest = std::max(highest, hand->fold[static_cast<std::size_t>(std::clamp(ph->seat, 0, 9))]);
+  }
+  d.out.highestStreet = highest;
+  const int filter = s.winstreet > highest ? kAnyStreet : s.winstreet;
+
+  d.highlightCurrentHand();
+  d.grid(levels, r.startstack, 0, d.W);
+
+  // Pot bars.
+  if (view0 != 2) {
+    double x = 0;
+    const double offset = d.span() <= 20 ? 5.0 : 2.0;
+    for (int h = d.minhand; h <= d.maxhand; ++h) {
+      const GraphHand* hand = r.hand(h);
+      if (!hand) break;
+      d.playerCountMark(h, *hand);
+      const double p = static_cast<double>(hand->totalpot) * d.scale;
+      canvas.fillRect({x + offset, baseline, d.w, p - offset}, d.colours.getDropShadowColor());
+      canvas.fillRect({x, baseline, d.w, p}, d.colours.getLightGrayBarColor());
+      if (s.cash() && s.realmoney && hand->totalrake > 0)
+        canvas.fillRect({x, baseline + p - static_cast<double>(hand->totalrake) * d.scale, d.w, 1.0},
+                        rgb(1, 1, 0));
+      x += d.w;
+    }
+  }
+  if (view0 == 2) baseline = d.H;
+
+  double x = 0;
+  int previousShadow = 0;
+  for (int h = d.minhand; h <= d.maxhand; ++h) {
+    const GraphHand* hand = r.hand(h);
+    if (!hand) break;
+    double top = baseline;
+    double bottom = baseline;
+    std::array<double, kGraphPlayers> loss{};
+    double lossSum = 0;
+    for (int k = kGraphPlayers - 1; k >= 0; --k) {
+      const auto i = static_cast<std::size_t>(k);
+      const PlayerHand* ph = r.players[i].index > 0 ? r.players[i].at(h) : nullptr;
+      if (!ph) continue;
+      if (ph->change < 0) loss[i] = trunc(static_cast<double>(-ph->change) * d.scale);
+      lossSum += loss[i];
+      if (s.cash() && s.showresults) d.running[i] += ph->change;
+    }
+    if (view0 != 1) {
+      const double p = trunc(static_cast<double>(hand->totalpot) * d.scale);
+      const int o = p > 5 ? (d.span() < 21 ? 5 : 2) : 2;
+      const int xo = previousShadow == 5 || o == 5 ? 5 : 2;
+      const double T = o + lossSum;
+      const double height = p <= 5 ? 2.0 : T;
+      const double width = d.w - (xo - o);
+      canvas.fillRect({x + xo, baseline - T, width, height}, d.colours.getDropShadowColor());
+      canvas.fillRect({x + xo - o, baseline - T + o, width, height - o},
+                      d.colours.getLightGrayBarColor());
+      previousShadow = o;
+    }
+    const double xh = (h - d.minhand) * d.w;
+    for (int k = kGraphPlayers - 1; k >= 0; --k) {
+      const auto i = static_cast<std::size_t>(k);
+      const PlayerHand* ph = r.players[i].index > 0 ? r.players[i].at(h) : nullptr;
+      if (!ph) continue;
+      const Rgba colour = d.playerColour(k);
+      const std::int64_t won = hand->seatValue(hand->winpot, ph->seat) + hand->seatValue(hand->tiepot, ph->seat);
+      if (won > 0 && view0 != 2 && (filter == kAnyStreet || filter == hand->winstreet)) {
+        canvas.fillRect({xh, top, d.w, static_cast<double>(won) * d.scale}, colour);
+        top += static_cast<double>(won) * d.scale;
+      }
+      const int fold = hand->fold[static_cast<std::size_t>(std::clamp(ph->seat, 0, 9))];
+      if (ph->change < 0 && view0 != 1 && (filter == kAnyStreet || filter == fold)) {
+        bottom = trunc(bottom - loss[i]);
+        canvas.fillRect({xh, bottom, d.w, loss[i]}, colour);
+      }
+    }
+    for (int k = 0; k < kGraphPlayers; ++k)
+      if (const PlayerHand* ph = r.players[static_cast<std::size_t>(k)].at(h); ph && r.players[static_cast<std::size_t>(k)].index > 0)
+        d.infoEntry(k, *ph);
+    d.tableLabel(h, x + d.w);
+    if (d.span() <= 99) {
+      const double X = trunc(x), w2 = trunc(d.w);
+      const double p = static_cast<double>(hand->totalpot) * d.scale;
+      if (view0 != 2) {
+        canvas.frameRect({X, baseline, 1.0, trunc(p)}, kWhite);
+        canvas.frameRect({X + w2, baseline, 1.0, trunc(p)}, kWhite);
+        canvas.frameRect({X, trunc(baseline + p), w2 + 1, 1.0}, kWhite);
+      }
+      if (view0 != 1 && lossSum > 0) {
+        const double y = trunc(baseline - lossSum);
+        canvas.frameRect({X, y, 1.0, trunc(lossSum)}, kWhite);
+        canvas.frameRect({X + w2, y, 1.0, trunc(lossSum)}, kWhite);
+        canvas.frameRect({X, y, w2, 1.0}, kWhite);
+      }
+    }
+    if (s.cash() && s.realmoney && hand->totalrake > 0) d.totalRake += hand->totalrake;
+    x += d.w;
+  }
+  if (view0 == 0) canvas.frameRect({0, baseline, d.W, 1.0}, d.grid());
+
+  std::int64_t resultsBigBlind = s.cash() ? r.firstHandBigBlind : 0;
+  if (s.showblinds) {
+    const double y0 = view0 == 0 ? static_cast<int>(d.H) / 2 : 0;
+    d.blindLine(false, y0, d.scale,
+                view.theme == 2 && view0 == 2 ? d.grid() : kDarkGrayColor);
+    if (const GraphHand* last = r.hand(d.maxhand)) resultsBigBlind = last->bbamount;
+  }
+  if (s.showresults && s.cashgame) d.resultsBox(resultsBigBlind);
+  d.windowPointers();
+  return d.out;
+}
+
+GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
+  return shown.settings.graphtype == kStacksGraph ? graphStacks(canvas, shown, view)
+                                                  : graphPots(canvas, shown, view);
+}
+
+// ---------------------------------------------------------------------------
+// Axes
+
+void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
+  canvas.clear();
+  if (a.maxhand <= 0) return;
+  const ThemeColours colours(theme);
+  const int n = a.maxhand + 1 - a.minhand;
+  if (n <= 0) return;
+  const double p = trunc(canvas.width()) / n;
+  canvas.drawEmbossedText(a.erase ? "" : "hands", 0, 7, kAxisTextSize,
+                          colours.getAxisTextColor(), colours.getEmbossedColor());
+  if (a.erase) return;
+  int step, first, k, offset;
+  if (n <= 10) {
+    step = 1, first = a.minhand + 1, k = 2, offset = 40;
+  } else {
+    step = n <= 120 ? 10 : n % 120 == 0 ? 10 * (n / 120) : 10 * ((n + 120) / 120);
+    first = a.minhand + step - 1, k = step, offset = 11;
+  }
+  for (int h = first; h <= a.maxhand; h += step, k += step) {
+    const int shift = h > 99 && step != 1 ? 10 : h > 99 ? 5 : h > 9 && step == 1 ? 2 : 0;
+    const double x = trunc(k * p) - offset - shift;
+    canvas.drawEmbossedText(number(h), x, 7, kAxisTextSize, colours.getAxisTextColor(),
+                            colours.getEmbossedColor());
+  }
+}
+
+void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& a, int theme) {
+  canvas.clear();
+  if (a.buyincount <= 0) return;
+  const ThemeColours colours(theme);
+  const double q = a.pixelheight / static_cast<double>(a.buyincount);
+  canvas.drawEmbossedText(a.erase ? "" : "chips", 25, 0, kAxisTextSize,
+                          colours.getAxisTextColor(), colours.getEmbossedColor());
+  if (a.erase) return;
+  std::string sign;
+  if (a.realmoney) sign = a.currency_type == 2 ? "€" : "$";
+  const std::int64_t every = a.buyincount / 28 + 1;
+  for (std::int64_t i = every; i <= a.buyincount; i += every) {
+    const std::int64_t v = a.minY + i * a.buyinsize;
+    std::string label;
+    std::int64_t m = v;
+    if (a.cashgame && a.showdecimal) {
+      label = (v < 0 ? "-" : "") + sign + floatText(std::fabs(v / 100.0));
+    } else if (a.cashgame) {
+      label = number(v / 100);
+      m = v / 100;
+    } else {
+      label = number(v);
+    }
+    double x = m == 0                          ? 45
+               : m > 999999 || m < -99999      ? 3
+               : m > 99999 || m < -9999        ? 10
+               : m > 9999 || m < -999          ? 18
+               : m >= 1 && m <= 999            ? 31
+                                               : 25;
+    if (a.realmoney && a.cashgame) x -= m == 0 ? 25 : 12;
+    const double y = trunc(static_cast<double>(i) * q) + (i == a.buyincount ? -6 : 0);
+    canvas.drawEmbossedText(label, x, y - 7, kAxisTextSize, colours.getAxisTextColor(),
+                            colours.getEmbossedColor());
+  }
+}
+
+}  // namespace tarnwick::panes

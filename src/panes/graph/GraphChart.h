@@ -1,0 +1,71 @@
+#pragma once
+
+// The graph pane's drawings: the stacks graph (a line per chosen player,
+// hand by hand, with M-zone or big-blind labels) and the pots graph (a bar
+// per hand with the chosen players' won and lost parts), the marks both
+// share (current-hand highlight, 10-hand window pointers, player-count
+// marks, table and opponent labels, the blind-level line, the results box)
+// and the graph's axes and number texts. They draw one published result on
+// a Canvas and read nothing else but what the view hands them (the current
+// hand, the theme, the replayer's seat names).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "panes/Canvas.h"
+#include "panes/graph/GraphModel.h"
+
+namespace tarnwick::panes {
+
+// What the view hands a drawing besides the published result.
+struct GraphView {
+  int curhand = 0;
+  int theme = 0;
+  // The names at the seats of the replayer's current hand (empty: none).
+  std::array<std::string, kGraphSeats> seatNames;
+};
+
+// What a drawing leaves for the views around the chart.
+struct GraphDrawn {
+  bool drawn = false;          // a graph was drawn (there is a session)
+  std::string infoLine;        // the info line's own text ("Please choose some players", entries)
+  double xpixelsperhand = 0;
+  int highestStreet = -1;      // pots graph: the highest street seen (the street control)
+  // The y axis: value of a step, number of steps, value range.
+  std::int64_t buyinsize = 0, buyincount = 0, minY = 0, maxY = 0;
+};
+
+// drawRect: the stacks or pots graph by the published graph type.
+GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
+GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
+GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
+
+// Texts.
+// getFloatFormat: "%<w>.2f" with the width by the value.
+std::string floatText(double value);
+// getMoneyFormat applied: the currency sign and amount / 100 ("€" texts end
+// with a blank).
+std::string moneyText(std::int64_t cents, int currencyType);
+// getBBFormat applied to a value in big blinds, the width by `reference`.
+std::string bigBlindText(double bigBlinds, std::int64_t reference);
+// A change in the info line: "+$2", "-$2.50", "+250", "-250".
+std::string changeText(std::int64_t change, const GraphSettings& s);
+
+// The axes (their own views; `erase` draws them blank).
+struct GraphXAxisState {
+  int minhand = 0, maxhand = 0;
+  bool erase = false;
+};
+void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& axis, int theme);
+
+struct GraphYAxisState {
+  std::int64_t buyincount = 0, buyinsize = 0, minY = 0, maxY = 0;
+  double pixelheight = 0;
+  bool cashgame = false, showdecimal = false, realmoney = false;
+  int currency_type = 1;
+  bool erase = false;
+};
+void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& axis, int theme);
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,51 @@
+// The graph pane's reads from the sessions store, on its worker thread,
+// through the graph's own sessions context.
+
+#include "database/StoreContexts.h"
+#include "panes/graph/GraphSource.h"
+
+namespace tarnwick::panes {
+
+HandFieldSet graphHandFields() {
+  return {HandField::handid,     HandField::pcount,        HandField::anamount,
+          HandField::sbamount,   HandField::bbamount,      HandField::totalpot,
+          HandField::totalrake,  HandField::winstreet,     HandField::stack,
+          HandField::change,     HandField::sittingout,    HandField::fold,
+          HandField::position,   HandField::positionrange, HandField::positionother,
+          HandField::winpot,     HandField::tiepot,        HandField::sidepot};
+}
+
+namespace {
+
+class StoreGraphSource final : public GraphSource {
+ public:
+  explicit StoreGraphSource(StoreContexts& contexts) : contexts_(contexts) {}
+
+  std::optional<SessionRow> session(const std::string& sessionId) override {
+    auto records = contexts_.graphThreadSessionsReaderMOC().fetchSessions(sessionId, "graph");
+    if (records.empty()) return std::nullopt;
+    return std::move(records.front());
+  }
+
+  std::vector<HandRow> hands(const std::string& sessionId) override {
+    HandQuery query;
+    query.fields = graphHandFields();
+    return contexts_.graphThreadSessionsReaderMOC().fetchHands(sessionId, query, "graph hands");
+  }
+
+  Stacks stacksAfterHand(const HandRow& hand) override {
+    return stacksAfterActions(
+        hand, contexts_.graphThreadSessionsReaderMOC().fetchActions(hand, "graph actions"));
+  }
+
+ private:
+  StoreContexts& contexts_;
+};
+
+}  // namespace
+
+std::unique_ptr<GraphSource> makeStoreGraphSource(StoreContexts& contexts) {
+  return std::make_unique<StoreGraphSource>(contexts);
+}
+
+}  // namespace tarnwick::panes

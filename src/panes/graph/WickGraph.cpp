@@ -1,0 +1,469 @@
+#include "panes/graph/WickGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick::panes {
+
+namespace {
+
+// Sets `flag` while alive.
+class Busy {
+ public:
+  explicit Busy(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
+int toInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -2000000000, 2000000000));
+}
+
+GraphHand graphHandOf(const HandRow& row) {
+  GraphHand h;
+  h.handid = toInt(row.handid);
+  h.pcount = toInt(row.pcount.value_or(0));
+  h.anamount = row.anamount.value_or(0);
+  h.sbamount = row.sbamount.value_or(0);
+  h.bbamount = row.bbamount.value_or(0);
+  h.totalpot = row.totalpot.value_or(0);
+  h.totalrake = row.totalrake.value_or(0);
+  h.winstreet = toInt(row.winstreet.value_or(0));
+  for (int s = 0; s < kGraphSeats; ++s) {
+    const auto i = static_cast<std::size_t>(s);
+    h.stack[i] = row.stack[s];
+    h.change[i] = row.change[s];
+    h.winpot[i] = row.winpot[s];
+    h.tiepot[i] = row.tiepot[s];
+    h.sidepot[i] = row.sidepot[s];
+    h.fold[i] = toInt(row.fold[s]);
+    h.position[i] = toInt(row.position[s]);
+    h.positionrange[i] = toInt(row.positionrange[s]);
+    h.positionother[i] = toInt(row.positionother[s]);
+    if (row.sittingout.has(s)) h.sittingOut |= static_cast<std::uint16_t>(1u << s);
+  }
+  return h;
+}
+
+std::vector<GraphRange> rangesOf(const PlayerRow& player) {
+  std::vector<GraphRange> out;
+  out.reserve(player.ranges.size());
+  for (const RangeRow& r : player.ranges)
+    out.push_back({toInt(r.firsthand), toInt(r.lasthand), toInt(r.seatind), r.tablename});
+  return out;
+}
+
+const PlayerRow* playerWithKey(const SessionRow& session, int n) {
+  if (n < 0) return nullptr;
+  const std::string key = "p" + std::to_string(n);
+  for (const PlayerRow& p : session.players)
+    if (p.pxkey == key) return &p;
+  return nullptr;
+}
+
+// getAverageStartingStack: the mean of the stacks above 0, 0 when none.
+std::int64_t averageStartingStack(const HandRow& hand) {
+  std::int64_t sum = 0, n = 0;
+  for (int s = 0; s < kGraphSeats; ++s)
+    if (hand.stack[s] > 0) sum += hand.stack[s], ++n;
+  return n > 0 ? sum / n : 0;
+}
+
+std::int64_t seatOf(const SeatAmounts& values, int seat) {
+  return seat >= 0 && seat < kGraphSeats ? values[static_cast<std::size_t>(seat)] : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Model helpers
+
+bool GraphHand::isSeatInPosition(int seat, int code) const {
+  const auto n = static_cast<std::size_t>(seat >= 0 && seat <= 8 ? seat : 9);
+  return code == position[n] || code == positionrange[n] || code == positionother[n];
+}
+
+const PlayerHand* GraphPlayer::at(int h) const {
+  auto it = std::lower_bound(hands.begin(), hands.end(), h,
+                             [](const PlayerHand& p, int hand) { return p.hand < hand; });
+  return it != hands.end() && it->hand == h ? &*it : nullptr;
+}
+
+std::int64_t getYAxisIncrementFromMax(std::int64_t m) {
+  if (m <= 10) return 1;
+  if (m <= 19) return 2;
+  if (m <= 49) return 5;
+  // From 50 on: 1, 2.5 and 5 times a power of ten, the first whose bound
+  // (the next step's start, less one) the maximum does not exceed.
+  std::int64_t decade = 10;
+  for (;;) {
+    if (m <= 10 * decade - 1) return decade;
+    if (m <= 25 * decade - 1) return decade * 5 / 2;
+    if (m <= 50 * decade - 1) return decade * 5;
+    if (decade >= 10000000) return 100000000;
+    decade *= 10;
+  }
+}
+
+std::int64_t roundUpToStep(std::int64_t m, std::int64_t step) {
+  if (step <= 0 || m % step == 0) return m;
+  return (m / step + 1) * step;
+}
+
+HandWindow setMinAndMax(HandWindow w, int c, int n, bool allhands) {
+  if (allhands || n <= 10) return {1, n};
+  if (c == w.first) {
+    w = {c - 9, c};
+  } else if (c == w.last) {
+    w = {c, c + 9};
+  } else if ((w.first == 1 && w.last == n) || c < w.first || c > w.last) {
+    w = {c - 4, c + 5};
+  }
+  if (w.first < 1) w = {1, 10};
+  if (w.last > n) w = {n - 9, n};
+  return w;
+}
+
+// ---------------------------------------------------------------------------
+// The pane
+
+WickGraph::WickGraph(GraphSource& source, MainThread& mainThread)
+    : source_(source), main_(mainThread),
+      listener_(std::make_shared<GraphPaneListener*>(nullptr)) {}
+
+WickGraph::~WickGraph() {
+  terminate();
+  *listener_ = nullptr;
+}
+
+void WickGraph::setListener(GraphPaneListener* listener) { *listener_ = listener; }
+
+void WickGraph::start() {
+  worker_.start([this](Run& run) { compute(run); },
+                [this] { post([](GraphPaneListener& l) { l.redisplay(); }); });
+}
+
+void WickGraph::terminate() { worker_.stop(); }
+
+template <class F>
+void WickGraph::post(F&& f) {
+  main_.post([slot = listener_, f = std::forward<F>(f)] {
+    if (*slot) f(**slot);
+  });
+}
+
+template <class T>
+void WickGraph::set(T GraphSettings::*field, const T& value) {
+  worker_.update([&](GraphSettings& s) { s.*field = value; });
+}
+
+void WickGraph::setGraphType(int type) { set(&GraphSettings::graphtype, type); }
+void WickGraph::setWonOrLost(int filter) { set(&GraphSettings::wonorlost, filter); }
+void WickGraph::setWinStreet(int street) { set(&GraphSettings::winstreet, street); }
+void WickGraph::setDrawBlinds(bool on) { set(&GraphSettings::showblinds, on); }
+void WickGraph::setShowResults(bool on) { set(&GraphSettings::showresults, on); }
+void WickGraph::setDrawPlayerCount(bool on) { set(&GraphSettings::showplayercount, on); }
+void WickGraph::setPosition(int code) { set(&GraphSettings::position, code); }
+void WickGraph::setCurrencyType(int currency) { set(&GraphSettings::currency_type, currency); }
+
+void WickGraph::setDrawInflections(int mode) {
+  worker_.update([&](GraphSettings& s) {
+    s.showinflections = mode == 0;
+    s.showbigblinds = mode == 1;
+  });
+}
+
+void WickGraph::setMinAndMaxLocked(GraphSettings& s) {
+  const HandWindow w = setMinAndMax({s.minhand, s.maxhand}, curhand_, s.xmaxvalue, s.allhands);
+  s.minhand = w.first;
+  s.maxhand = w.last;
+}
+
+void WickGraph::setAllHands(bool all) {
+  update_x_axis_ = true;
+  update_y_axis_ = true;
+  worker_.update([&](GraphSettings& s) {
+    s.allhands = all;
+    setMinAndMaxLocked(s);
+  });
+}
+
+void WickGraph::setPlayerIndices(const std::array<int, kGraphPlayers>& indices) {
+  set(&GraphSettings::playerindex, indices);
+  update_y_axis_ = true;
+}
+
+void WickGraph::setMaxHand(int handCount) {
+  worker_.update([&](GraphSettings& s) {
+    s.xmaxvalue = handCount;
+    // A grown session keeps the 10-hand window where it is.
+    if (s.allhands)
+      s.maxhand = handCount;
+    else
+      setMinAndMaxLocked(s);
+  });
+}
+
+void WickGraph::setNewSessionHandCount(const SessionChoice& c) {
+  setCurHandReset10HandView(1, false);
+  worker_.update([&](GraphSettings& s) {
+    s.minhand = 1;
+    s.xmaxvalue = c.handCount;
+    s.maxhand = c.handCount;
+    s.sessionId = c.sessionId;
+    s.hero = c.hero;
+    s.sessionType = c.sessionType;
+    s.cashgame = c.sessionType == kCashSessionType;
+    s.showdecimal = c.showDecimal;
+    s.realmoney = c.realMoney;
+    s.currency_type = c.currencyType;
+  });
+  setAllHands(true);
+  recalculate();
+}
+
+void WickGraph::setForceRecalculation() {
+  worker_.setForceRecalculation();
+  recalculate();
+}
+
+void WickGraph::setCurHandReset10HandView(int h, bool reset) {
+  curhand_ = h;
+  if (!reset) return;
+  worker_.update([&](GraphSettings& s) { setMinAndMaxLocked(s); });
+  update_x_axis_ = true;
+}
+
+bool WickGraph::setCurHand(int h) {
+  // The graph's own click already made h the current hand; the replayer's
+  // echo of it must not move the window a second time.
+  if (h == curhand_) return false;
+  const GraphSettings req = worker_.requested();
+  if (req.allhands) {
+    setCurHandReset10HandView(h, false);
+    return true;
+  }
+  // The window on the screen decides whether the hand is at an edge.
+  const auto shown = published();
+  const int first = shown ? shown->settings.minhand : req.minhand;
+  const int last = shown ? shown->settings.maxhand : req.maxhand;
+  const bool reset = (h <= first && h != 1) || (h >= last && h != req.xmaxvalue);
+  setCurHandReset10HandView(h, reset);
+  if (reset) recalculate();
+  return true;
+}
+
+std::optional<int> WickGraph::mouseDragged(double x, double width) const {
+  const auto shown = published();
+  if (!shown || shown->settings.maxhand <= 0 || width <= 0) return std::nullopt;
+  const int first = shown->settings.minhand, last = shown->settings.maxhand;
+  const double perHand = width / (last - first + 1);
+  const double k = std::floor(x / perHand);
+  return static_cast<int>(std::clamp<double>(first + k, first, last));
+}
+
+std::optional<int> WickGraph::mouseUp(double x, double width) {
+  const auto clicked = mouseDragged(x, width);
+  if (!clicked) return std::nullopt;
+  const int h = *clicked;
+  const GraphSettings req = worker_.requested();
+  if (h == curhand_ && req.allhands) return std::nullopt;
+  const auto shown = published();
+  const int first = shown->settings.minhand, last = shown->settings.maxhand;
+  if (!req.allhands && ((h == first && h != 1) || (h == last && h != req.xmaxvalue))) {
+    update_y_axis_ = true;
+    setCurHandReset10HandView(h, true);
+    post([](GraphPaneListener& l) {
+      l.eraseXAxis();
+      l.eraseYAxis();
+    });
+    recalculate();
+  } else {
+    update_y_axis_ = false;
+    setCurHandReset10HandView(h, false);
+  }
+  return h;
+}
+
+// ---------------------------------------------------------------------------
+// The worker pass
+
+void WickGraph::compute(Run& run) {
+  if (update_x_axis_) post([](GraphPaneListener& l) { l.eraseXAxis(); });
+  if (update_y_axis_) post([](GraphPaneListener& l) { l.eraseYAxis(); });
+  Busy busy(calculating_);
+  post([](GraphPaneListener& l) { l.startSessionProgressAnimation(); });
+  auto result = generateStackOrPotData(run.settings(), [&run] { return run.startOver(); });
+  post([](GraphPaneListener& l) { l.stopSessionProgressAnimation(); });
+  if (!result) return;
+  if (!result->hasSession)
+    post([](GraphPaneListener& l) { l.setGraphInfoText(kNoSessionsFound); });
+  else if (run.settings().graphtype == kStacksGraph)
+    post([seats = result->seatcount](GraphPaneListener& l) {
+      l.enableGraphButtonsDependingOnSeatCount(seats);
+    });
+  run.publish(std::move(*result));
+}
+
+std::optional<GraphResult> WickGraph::generateStackOrPotData(
+    const GraphSettings& s, const std::function<bool()>& startOver) {
+  GraphResult r;
+  r.position = s.position;
+  if (s.sessionId.empty()) return r;  // no session: "No sessions found"
+  r.hasSession = true;
+
+  std::optional<SessionRow> session = source_.session(s.sessionId);
+  std::vector<HandRow> rows = source_.hands(s.sessionId);
+  if (!session || rows.empty()) return r;  // nothing stored: an empty graph
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const HandRow& a, const HandRow& b) { return a.handid < b.handid; });
+
+  const bool stacks = s.graphtype == kStacksGraph;
+  r.seatcount = toInt(session->seats);
+  if (stacks && r.seatcount == 2 &&
+      (s.position == 13 || s.position == 14 || s.position == 15 || s.position == 21))
+    r.position = kAnyPosition;
+  r.player_count_at_start = toInt(rows.front().pcount.value_or(0));
+  r.xmaxvalue = toInt(session->lasthand);
+  r.firstHandCostPerRound = rows.front().anamount.value_or(0) +
+                            rows.front().sbamount.value_or(0) + rows.front().bbamount.value_or(0);
+  r.firstHandBigBlind = rows.front().bbamount.value_or(0);
+  std::int64_t tournamentStart = 0;
+  if (!s.cash()) {
+    tournamentStart = rows.front().stack[0];
+    if (tournamentStart == 0) tournamentStart = averageStartingStack(rows.front());
+  }
+
+  // The hero, when a player of the session has his name; none otherwise.
+  int heroSeat = 0;
+  if (!s.hero.empty())
+    for (const PlayerRow& p : session->players)
+      if (p.name == s.hero) {
+        r.heroRanges = rangesOf(p);
+        if (!r.heroRanges.empty()) heroSeat = r.heroRanges.front().seat;
+        break;
+      }
+
+  // The hands shown, stopping at the last hand stored.
+  const int count = static_cast<int>(rows.size());
+  r.firstShown = std::max(1, s.minhand);
+  r.lastShown = std::min(s.maxhand, count);
+
+  // Heads-up sessions: the opponents in player order from the one facing
+  // the hero's first seat, with the first hand of each.
+  if (r.seatcount == 2) {
+    for (int n = 1 - heroSeat;; n = n < 2 ? 2 : n + 1) {
+      const PlayerRow* p = playerWithKey(*session, n);
+      if (!p) break;
+      r.villain_names.push_back(p->name);
+      r.headsup_match_hands.push_back(p->ranges.empty() ? 0 : toInt(p->ranges.front().firsthand));
+    }
+  }
+
+  // The chosen players and the stretch each is in at the first hand shown.
+  std::array<int, kGraphPlayers> inUse{};
+  for (int k = 0; k < kGraphPlayers; ++k) {
+    GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
+    gp.index = s.playerindex[static_cast<std::size_t>(k)];
+    inUse[static_cast<std::size_t>(k)] = -1;
+    if (gp.index <= 0) continue;
+    const PlayerRow* p = playerWithKey(*session, gp.index - 1);
+    if (!p) continue;
+    gp.ranges = rangesOf(*p);
+    if (!gp.ranges.empty()) gp.name = p->name;
+    for (std::size_t i = 0; i < gp.ranges.size(); ++i)
+      if (gp.ranges[i].lasthand >= r.firstShown) {
+        inUse[static_cast<std::size_t>(k)] = static_cast<int>(i);
+        break;
+      }
+  }
+  if (startOver()) return std::nullopt;
+
+  std::int64_t maximum = 0;
+  std::size_t match = 0;
+  if (r.lastShown >= r.firstShown)
+    r.hands.reserve(static_cast<std::size_t>(r.lastShown - r.firstShown + 1));
+  for (int h = r.firstShown; h <= r.lastShown; ++h) {
+    if (startOver()) return std::nullopt;
+    const HandRow& row = rows[static_cast<std::size_t>(h - 1)];
+    r.hands.push_back(graphHandOf(row));
+    const GraphHand& hand = r.hands.back();
+    const HandRow* next = h < r.lastShown ? &rows[static_cast<std::size_t>(h)] : nullptr;
+    if (!stacks) maximum = std::max(maximum, hand.totalpot);
+
+    // Heads-up matches, recognised in order.
+    bool matchEnd = false;
+    int startsHere = -1;
+    if (r.seatcount == 2 && match < r.headsup_match_hands.size()) {
+      if (r.headsup_match_hands[match] == h) startsHere = static_cast<int>(match++);
+      matchEnd = match < r.headsup_match_hands.size() && r.headsup_match_hands[match] == h + 1;
+    }
+    r.matchStart.push_back(startsHere);
+
+    // The stacks after the hand are replayed where a stretch ends, at a
+    // match end and at the last hand shown.
+    bool replayHere = h == r.lastShown || matchEnd;
+    for (int k = 0; k < kGraphPlayers; ++k) {
+      const int i = inUse[static_cast<std::size_t>(k)];
+      if (i >= 0 && r.players[static_cast<std::size_t>(k)].ranges[static_cast<std::size_t>(i)].lasthand == h)
+        replayHere = true;
+    }
+    const SeatAmounts* after = nullptr;
+    if (replayHere) {
+      const Stacks replayed = source_.stacksAfterHand(row);
+      SeatAmounts& a = r.stacksAfter[h];
+      for (std::size_t i = 0; i < a.size(); ++i) a[i] = replayed[i];
+      after = &a;
+    }
+
+    for (int k = 0; k < kGraphPlayers; ++k) {
+      GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
+      int& i = inUse[static_cast<std::size_t>(k)];
+      if (i < 0) continue;
+      const GraphRange& range = gp.ranges[static_cast<std::size_t>(i)];
+      if (range.contains(h)) {
+        PlayerHand ph;
+        ph.hand = h;
+        ph.seat = range.seat;
+        ph.range = i;
+        ph.start = seatOf(hand.stack, range.seat);
+        ph.sittingOut = hand.satOut(range.seat);
+        ph.firstOfRange = h == range.firsthand;
+        ph.lastOfRange = h == range.lasthand;
+        if (s.cash()) {
+          ph.change = seatOf(hand.change, range.seat);
+          ph.after = ph.start + ph.change;
+        } else {
+          std::int64_t a = after ? seatOf(*after, range.seat) : -1;
+          if (!after && h != range.lasthand && next) a = next->stack[range.seat];
+          if (a < 0) a = ph.start;
+          ph.after = a;
+          ph.change = a - ph.start;
+        }
+        if (stacks) {
+          maximum = std::max(maximum, ph.start);
+          if (ph.lastOfRange || h == r.lastShown) maximum = std::max(maximum, ph.after);
+        }
+        gp.hands.push_back(ph);
+      }
+      if (h == range.lasthand)
+        i = i + 1 < static_cast<int>(gp.ranges.size()) ? i + 1 : -1;
+    }
+  }
+  if (startOver()) return std::nullopt;
+
+  if (stacks) {
+    if (maximum == 0)
+      maximum = prev_maxchips_.load();
+    else
+      prev_maxchips_ = maximum;
+  }
+  r.startstack = s.cash() ? getYAxisIncrementFromMax(maximum) : tournamentStart;
+  r.maxchips = roundUpToStep(maximum, r.startstack);
+  r.buyins = r.startstack > 0 ? r.maxchips / r.startstack : 0;
+  return r;
+}
+
+}  // namespace tarnwick::panes
