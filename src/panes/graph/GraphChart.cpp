@@ -67,6 +67,13 @@ struct Lines {
     if (pieces.empty()) pieces.push_back({p});
     pieces.back().push_back(p);
   }
+  // The pieces that draw something.
+  std::vector<std::vector<PointF>> drawn() const {
+    std::vector<std::vector<PointF>> out;
+    for (const auto& piece : pieces)
+      if (piece.size() >= 2) out.push_back(piece);
+    return out;
+  }
 };
 
 // The state of one drawing, shared by both graphs.
@@ -564,12 +571,12 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
   const Pen stackPen{kBlack, 3.0, {}};
   for (int k = kGraphPlayers - 1; k >= 0; --k) {
     Pen pen{d.playerColour(k), 1.5, {3.0, 3.0}};
-    canvas.strokeLines(sitOutLines[static_cast<std::size_t>(k)].pieces, pen);
+    canvas.strokeLines(sitOutLines[static_cast<std::size_t>(k)].drawn(), pen);
   }
   for (int k = kGraphPlayers - 1; k >= 0; --k) {
     Pen pen = stackPen;
     pen.colour = d.playerColour(k);
-    canvas.strokeLines(stackLines[static_cast<std::size_t>(k)].pieces, pen);
+    canvas.strokeLines(stackLines[static_cast<std::size_t>(k)].drawn(), pen);
   }
   return d.out;
 }

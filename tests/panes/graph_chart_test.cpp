@@ -1,0 +1,482 @@
+// The graph pane's drawings on the recording canvas: a tournament's stack
+// lines with a table move, a seat change, a sat-out hand and rising blinds;
+// M-zone and big-blind labels; a cash session's segments and results box;
+// the pots graph's views and filters; the current hand, window pointers and
+// player-count marks; the axes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "panes/RecordingCanvas.h"
+#include "panes/graph/GraphChart.h"
+#include "panes/graph/WickGraph.h"
+#include "panes/support/GraphFixtures.h"
+#include "shell/ThemeColours.h"
+
+namespace tarnwick::panes {
+namespace {
+
+using testing::FakeGraphSource;
+using Kind = Shape::Kind;
+
+constexpr double kW = 860, kH = 420;
+const ThemeColours kColours(0);
+
+GraphSettings settingsFor(const std::string& id, int hands, std::array<int, 4> players,
+                          int type = 2) {
+  GraphSettings s;
+  s.sessionId = id;
+  s.hero = "Hero";
+  s.minhand = 1;
+  s.maxhand = hands;
+  s.xmaxvalue = hands;
+  s.playerindex = players;
+  s.sessionType = type;
+  s.cashgame = type == 1;
+  s.showinflections = false;
+  return s;
+}
+
+GraphPublished publish(FakeGraphSource& source, const GraphSettings& s) {
+  QueuedMainThread main;
+  WickGraph pane(source, main);
+  auto r = pane.generateData(s, [] { return false; });
+  EXPECT_TRUE(r);
+  return {s, r ? *r : GraphResult{}};
+}
+
+struct Drawn {
+  RecordingCanvas canvas{kW, kH};
+  GraphDrawn out;
+};
+
+std::unique_ptr<Drawn> draw(const GraphPublished& p, int curhand = 1) {
+  auto d = std::make_unique<Drawn>();
+  GraphView v;
+  v.curhand = curhand;
+  d->out = drawGraph(d->canvas, p, v);
+  return d;
+}
+
+std::vector<const Shape*> paths(const RecordingCanvas& c, Rgba colour, double width) {
+  std::vector<const Shape*> out;
+  for (const Shape* s : c.ofKind(Kind::Path))
+    if (s->pen.colour == colour && s->pen.width == width) out.push_back(s);
+  return out;
+}
+
+bool hasFill(const RecordingCanvas& c, Rgba colour, RectF r) {
+  for (const RectF& f : c.fillsOf(colour))
+    if (std::fabs(f.x - r.x) < 1e-6 && std::fabs(f.y - r.y) < 1e-6 &&
+        std::fabs(f.w - r.w) < 1e-6 && std::fabs(f.h - r.h) < 1e-6)
+      return true;
+  return false;
+}
+
+// A tournament of 80 hands at 9 seats: the hero moves from table Alpha to
+// Beta at hand 57; A changes seat at hand 31 and sits out hand 20, losing
+// 10 chips a hand; blinds 10/20, then 15/30 with ante 5 from hand 40.
+struct Tournament : FakeGraphSource {
+  Tournament() : FakeGraphSource("T80", 9) {
+    player(0, "Hero", {{1, 56, 0, "Alpha"}, {57, 80, 4, "Beta"}});
+    player(1, "A", {{1, 30, 1, "Alpha"}, {31, 80, 5, "Alpha"}});
+    for (int h = 1; h <= 80; ++h) {
+      std::vector<std::int64_t> stacks(9, 1500);
+      const std::int64_t a = 3000 - 10 * (h - 1);
+      stacks[h <= 30 ? 1 : 5] = a;
+      stacks[h <= 56 ? 0 : 4] = 1500;
+      HandRow& r = h < 40 ? hand(stacks, 10, 20) : hand(stacks, 15, 30, 5);
+      r.change.set(h <= 30 ? 1 : 5, -10);
+      if (h == 20) r.sittingout.set(1, 1);
+    }
+  }
+};
+
+TEST(GraphStacks, TournamentLinesTableLabelsAndBlindLevels) {
+  Tournament source;
+  const GraphPublished p = publish(source, settingsFor("T80", 80, {1, 2, 0, 0}));
+  const auto d = draw(p);
+  const double w = kW / 80;
+  const double s = kH / static_cast<double>(p.result.maxchips + 1);
+  const Rgba aColour = kColours.getPlayer2Color();
+
+  // A's solid line: up to the sat-out hand, on from its end and, after the
+  // seat change at hand 31, on from the same point: no gap, ending at the
+  // stack after hand 80.
+  const auto solid = paths(d->canvas, aColour, 3.0);
+  ASSERT_EQ(solid.size(), 3u);
+  EXPECT_EQ(solid[0]->points.back(), (PointF{std::trunc(19 * w), (3000 - 10 * 19) * s}));
+  EXPECT_EQ(solid[1]->points.front(), (PointF{std::trunc(20 * w), (3000 - 10 * 20) * s}));
+  EXPECT_EQ(solid[2]->points.front(), solid[1]->points.back());
+  EXPECT_EQ(solid[2]->points.front(), (PointF{std::trunc(30 * w), (3000 - 10 * 30) * s}));
+  EXPECT_EQ(solid[2]->points.back(), (PointF{std::trunc(80 * w), (3000 - 10 * 80) * s}));
+  // The sat-out hand on the dashed line, 1.5 wide, 3 on 3 off.
+  const auto dashed = paths(d->canvas, aColour, 1.5);
+  ASSERT_EQ(dashed.size(), 1u);
+  EXPECT_EQ(dashed[0]->pen.dashes, (std::vector<double>{3.0, 3.0}));
+  EXPECT_EQ(dashed[0]->points,
+            (std::vector<PointF>{{std::trunc(19 * w), (3000 - 190) * s},
+                                 {std::trunc(20 * w), (3000 - 200) * s}}));
+
+  // "table" labels at hand 1 and at the move, turned, right of the column.
+  std::vector<std::pair<std::string, double>> turned;
+  for (const Shape* t : d->canvas.ofKind(Kind::TurnedText)) turned.emplace_back(t->text, t->at.x);
+  EXPECT_EQ(turned, (std::vector<std::pair<std::string, double>>{{"table Alpha", w + 10},
+                                                                   {"table Beta", 57 * w + 10}}));
+
+  // Blind texts at the first hand and at the rise, with a riser from level
+  // 30 to level 50.
+  EXPECT_TRUE(d->canvas.findText("10/20"));
+  const Shape* rise = d->canvas.findText("5/15/30");
+  ASSERT_TRUE(rise);
+  EXPECT_EQ(rise->at.x, std::trunc(39 * w));
+  const double lo = std::trunc(30 * s), hi = std::trunc(50 * s);
+  bool riser = false;
+  for (const Shape* f : d->canvas.ofKind(Kind::Frame))
+    riser |= f->rect == RectF{std::trunc(39 * w), lo, 1.0, hi - lo + 1.0};
+  EXPECT_TRUE(riser);
+}
+
+TEST(GraphStacks, NoTableLabelsWithoutAMoveOrAHero) {
+  Tournament source;
+  source.sessionRow.players[0].ranges.pop_back();
+  source.sessionRow.players[0].ranges[0].lasthand = 80;
+  const auto d = draw(publish(source, settingsFor("T80", 80, {1, 2, 0, 0})));
+  EXPECT_TRUE(d->canvas.ofKind(Kind::TurnedText).empty());
+  GraphSettings nobody = settingsFor("T80", 80, {0, 2, 0, 0});
+  nobody.hero = "Nobody";
+  const auto e = draw(publish(source, nobody));
+  EXPECT_TRUE(e->canvas.ofKind(Kind::TurnedText).empty());
+  EXPECT_EQ(paths(e->canvas, kColours.getPlayer2Color(), 3.0).size(), 3u);
+}
+
+std::vector<std::string> texts(const RecordingCanvas& c, Rgba colour) {
+  std::vector<std::string> out;
+  for (const Shape* s : c.ofKind(Kind::Text))
+    if (s->colour == colour) out.push_back(s->text);
+  return out;
+}
+
+TEST(GraphStacks, MZoneAndBigBlindLabels) {
+  // B: 3000 chips at 25/50, the same next hand, then 1000 after losing
+  // 2000, then unchanged.
+  FakeGraphSource source("M", 6);
+  source.player(0, "B", {{1, 4, 0}});
+  const std::int64_t stacks[] = {3000, 3000, 1000, 1000};
+  for (std::int64_t st : stacks) source.hand({st, 1500}, 25, 50);
+  GraphSettings s = settingsFor("M", 4, {1, 0, 0, 0});
+  s.hero = "";
+  s.showinflections = true;
+  const Rgba b = kColours.getPlayer1Color();
+  EXPECT_EQ(texts(draw(publish(source, s))->canvas, b), (std::vector<std::string>{"m=40", "m>10"}));
+
+  // Big-blind labels: the first hand, the fall to 20 bb; 40 bb to 37 bb
+  // under the same blinds gets none, a blind rise labels again.
+  FakeGraphSource bb("B", 6);
+  bb.player(0, "B", {{1, 4, 0}});
+  bb.hand({2000, 1500}, 25, 50);
+  bb.hand({1850, 1500}, 25, 50);
+  bb.hand({1000, 1500}, 25, 50);
+  bb.hand({1000, 1500}, 50, 100);
+  s = settingsFor("B", 4, {1, 0, 0, 0});
+  s.showbigblinds = true;
+  EXPECT_EQ(texts(draw(publish(bb, s))->canvas, b),
+            (std::vector<std::string>{"40 bb", "20 bb", "10 bb"}));
+}
+
+TEST(GraphStacks, LabelsOfOneHandAvoidEachOther) {
+  FakeGraphSource source("L", 6);
+  source.player(0, "P", {{1, 2, 0}});
+  source.player(1, "Q", {{1, 2, 1}});
+  source.hand({3000, 3010}, 25, 50);
+  source.hand({3000, 3010}, 25, 50);
+  GraphSettings s = settingsFor("L", 2, {1, 2, 0, 0});
+  s.showinflections = true;
+  const auto d = draw(publish(source, s));
+  const Shape* p = d->canvas.findText("m=40");
+  ASSERT_TRUE(p);
+  std::vector<const Shape*> labels;
+  for (const Shape* t : d->canvas.ofKind(Kind::Text))
+    if (t->text == "m=40") labels.push_back(t);
+  ASSERT_EQ(labels.size(), 2u);  // Q (player 2) first, then P moved 12 beyond it
+  EXPECT_EQ(labels[1]->at.y - labels[0]->at.y, 12);
+}
+
+// A real-money cash session with cents: Hero and V over four hands.
+struct Cash : FakeGraphSource {
+  Cash() : FakeGraphSource("C", 6, "Cash") {
+    player(0, "Hero", {{1, 4, 0}});
+    player(1, "V", {{1, 4, 1}});
+    const std::int64_t hero[] = {2000, 2450, 2300, 2100};
+    const std::int64_t change[] = {450, -150, -200, 125};
+    for (int h = 0; h < 4; ++h) {
+      HandRow& r = hand({hero[h], 1000}, 5, 10);
+      r.change.set(0, change[h]);
+      r.change.set(1, -change[h]);
+      r.totalrake = 10;
+    }
+  }
+};
+
+GraphSettings cashSettings() {
+  GraphSettings s = settingsFor("C", 4, {1, 2, 0, 0}, 1);
+  s.realmoney = true;
+  s.showdecimal = true;
+  return s;
+}
+
+TEST(GraphStacks, CashSegmentsAndResultsBox) {
+  Cash source;
+  const GraphPublished p = publish(source, cashSettings());
+  // Largest stack 2,450 cents: step 250, 10 levels.
+  EXPECT_EQ(p.result.startstack, 250);
+  EXPECT_EQ(p.result.buyins, 10);
+  const auto d = draw(p);
+  // Every hand a segment of its own, from its start to start + change.
+  const auto hero = paths(d->canvas, kColours.getPlayer1Color(), 3.0);
+  ASSERT_EQ(hero.size(), 4u);
+  for (const Shape* seg : hero) EXPECT_EQ(seg->points.size(), 2u);
+  // The box: two players and the rake, 55 high, from y 340 to 395.
+  EXPECT_TRUE(hasFill(d->canvas, grey(1.0f, 0.7f),
+                      {5, 340, d->canvas.fillsOf(grey(1.0f, 0.7f)).at(0).w, 55}));
+  const auto heroTexts = texts(d->canvas, kColours.getPlayer1Color());
+  EXPECT_NE(std::find(heroTexts.begin(), heroTexts.end(), "+$2.25"), heroTexts.end());
+  EXPECT_NE(std::find(heroTexts.begin(), heroTexts.end(), "+22.5 bb"), heroTexts.end());
+  const auto vTexts = texts(d->canvas, kColours.getPlayer2Color());
+  EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "-$2.25"), vTexts.end());
+  const Shape* rake = d->canvas.findText("total rake");
+  ASSERT_TRUE(rake);
+  EXPECT_EQ(rake->at.y, 375 - 30);
+  EXPECT_TRUE(d->canvas.findText("$0.40"));
+  // Drawing the same result twice gives the same picture: drawings keep no
+  // state of their own.
+  const auto again = draw(p);
+  ASSERT_EQ(again->canvas.shapes().size(), d->canvas.shapes().size());
+  for (std::size_t i = 0; i < d->canvas.shapes().size(); ++i) {
+    EXPECT_EQ(again->canvas.shapes()[i].rect, d->canvas.shapes()[i].rect) << i;
+    EXPECT_EQ(again->canvas.shapes()[i].text, d->canvas.shapes()[i].text) << i;
+  }
+  EXPECT_EQ(d->out.buyincount, 10);
+  EXPECT_EQ(d->out.buyinsize, 250);
+}
+
+TEST(GraphMarks, CurrentHandWindowPointersAndPlayerCounts) {
+  FakeGraphSource source("W", 9);
+  source.player(0, "Hero", {{1, 30, 0}});
+  for (int h = 1; h <= 30; ++h) source.hand(std::vector<std::int64_t>(h < 5 ? 9 : 8, 1500));
+  const Rgba highlight = cmyk(0, 0, 1, 0, 0.5f);
+  const struct {
+    int first, last, cur;
+    RectF column;
+    bool left, right;
+  } cases[] = {
+      {1, 10, 1, {1.0, 1.0, 86 - 1.0, kH - 2}, false, true},
+      {21, 30, 30, {86 * 9, 1.0, 86 - 1.0, kH - 2}, true, false},
+      {11, 20, 15, {86 * 4, 1.0, 86, kH - 2}, true, true},
+  };
+  for (const auto& c : cases) {
+    GraphSettings s = settingsFor("W", 30, {1, 0, 0, 0});
+    s.allhands = false;
+    s.minhand = c.first;
+    s.maxhand = c.last;
+    s.showplayercount = true;
+    const auto d = draw(publish(source, s), c.cur);
+    EXPECT_EQ(d->canvas.fillsOf(highlight), (std::vector<RectF>{c.column})) << c.first;
+    std::vector<double> tips;
+    for (const Shape* t : d->canvas.ofKind(Kind::Polygon)) tips.push_back(t->points[1].x);
+    std::vector<double> expected;
+    if (c.left) expected.push_back(10);
+    if (c.right) expected.push_back(kW);
+    EXPECT_EQ(tips, expected) << c.first;
+  }
+  // 9 players, then 8 from hand 5: marks at hand 1 and hand 5, 12 below
+  // the top edge, centred in the column.
+  GraphSettings s = settingsFor("W", 30, {1, 0, 0, 0});
+  s.allhands = false;
+  s.maxhand = 10;
+  s.showplayercount = true;
+  const auto d = draw(publish(source, s));
+  const Shape* eight = d->canvas.findText("8 players");
+  ASSERT_TRUE(eight);
+  const double tw = RecordingCanvas::modelWidth("8 players", 10);
+  EXPECT_EQ(eight->at.x, std::trunc(std::trunc(4 * 86 + 1.0) + 43 - 0.5 * tw));
+  EXPECT_EQ(eight->at.y, kH - 12);
+  EXPECT_TRUE(d->canvas.findText("9 players"));
+}
+
+TEST(GraphMarks, InfoLineEntriesOfTheCurrentHand) {
+  Cash source;
+  GraphSettings s = cashSettings();
+  s.showdecimal = false;
+  const GraphPublished p = publish(source, s);
+  RecordingCanvas c(kW, kH);
+  GraphView v;
+  v.curhand = 3;
+  v.seatNames[0] = "Hero";
+  v.seatNames[1] = "V";
+  EXPECT_EQ(drawGraph(c, p, v).infoLine, " Hero (-$2) V (+$2) ");
+  GraphSettings none = s;
+  none.playerindex = {};
+  EXPECT_EQ(drawGraph(c, publish(source, none), v).infoLine, "Please choose some players");
+  GraphSettings noSession;
+  EXPECT_EQ(drawGraph(c, publish(source, noSession), v).infoLine, "No sessions found");
+}
+
+// Pots: one hand, pot 900, P1 won 600, P2 lost 200.
+struct OnePot : FakeGraphSource {
+  OnePot() : FakeGraphSource("P", 6, "Cash") {
+    player(0, "P1", {{1, 1, 0}});
+    player(1, "P2", {{1, 1, 1}});
+    HandRow& r = hand({2000, 2000});
+    r.totalpot = 900;
+    r.winpot.set(0, 600);
+    r.change.set(0, 300);
+    r.change.set(1, -200);
+  }
+};
+
+TEST(GraphPots, AllPotsViewOfOneHand) {
+  OnePot source;
+  GraphSettings s = settingsFor("P", 1, {1, 2, 0, 0}, 1);
+  s.graphtype = kPotsGraph;
+  const GraphPublished p = publish(source, s);
+  const auto d = draw(p);
+  const double scale = kH / (p.result.maxchips + 1) * 0.5;
+  const double base = 210;
+  EXPECT_TRUE(hasFill(d->canvas, kColours.getLightGrayBarColor(), {0, base, kW, 900 * scale}));
+  EXPECT_TRUE(hasFill(d->canvas, kColours.getPlayer1Color(), {0, base, kW, 600 * scale}));
+  const double L = std::trunc(200 * scale);
+  EXPECT_TRUE(hasFill(d->canvas, kColours.getPlayer2Color(), {0, std::trunc(base - L), kW, L}));
+  // The grey loss bar behind it: shadow 5, spanning the loss.
+  EXPECT_TRUE(hasFill(d->canvas, kColours.getLightGrayBarColor(), {0, base - (5 + L) + 5, kW, L}));
+}
+
+// Three hands won by P1 on the preflop, river and at showdown, and lost by
+// P2 and P4 who fold on the flop and reach the showdown.
+struct ThreePots : FakeGraphSource {
+  ThreePots() : FakeGraphSource("P3", 6, "Cash") {
+    player(0, "P1", {{1, 3, 0}});
+    player(1, "P2", {{1, 3, 1}});
+    player(2, "P3", {{1, 3, 2}});
+    player(3, "P4", {{1, 3, 3}});
+    const int streets[] = {0, 3, 99};
+    for (int street : streets) {
+      HandRow& r = hand({2000, 2000, 2000, 2000});
+      r.totalpot = 400;
+      r.winstreet = street;
+      r.winpot.set(0, 400);
+      r.change.set(0, 200);
+      r.change.set(1, -100);
+      r.fold.set(1, 1);
+      r.change.set(3, -100);
+      r.fold.set(3, 99);
+    }
+  }
+};
+
+TEST(GraphPots, WonAndLostViewsWithStreetFilters) {
+  ThreePots source;
+  GraphSettings s = settingsFor("P3", 3, {1, 2, 0, 4}, 1);
+  s.graphtype = kPotsGraph;
+  s.wonorlost = 1;
+  s.winstreet = 3;
+  s.showplayercount = true;
+  auto d = draw(publish(source, s));
+  EXPECT_EQ(d->canvas.fillsOf(kColours.getLightGrayBarColor()).size(), 3u);
+  ASSERT_EQ(d->canvas.fillsOf(kColours.getPlayer1Color()).size(), 1u);
+  EXPECT_EQ(d->canvas.fillsOf(kColours.getPlayer1Color())[0].x, kW / 3);
+  EXPECT_EQ(d->out.highestStreet, 99);
+
+  // Lost view: no pot bars, no rake marks, no player counts; the losses
+  // hang from the top, player 4 nearest the edge. Showdown filter: only the
+  // losses of players who did not fold.
+  s.wonorlost = 2;
+  s.winstreet = kAnyStreet;
+  d = draw(publish(source, s));
+  EXPECT_TRUE(d->canvas.fillsOf(rgb(1, 1, 0)).empty());
+  EXPECT_FALSE(d->canvas.findText("4 players"));
+  const auto p4 = d->canvas.fillsOf(kColours.getPlayer4Color());
+  const auto p2 = d->canvas.fillsOf(kColours.getPlayer2Color());
+  ASSERT_EQ(p4.size(), 3u);
+  ASSERT_EQ(p2.size(), 3u);
+  EXPECT_EQ(p4[0].y + p4[0].h, kH);
+  EXPECT_EQ(p2[0].y + p2[0].h, p4[0].y);
+  s.winstreet = kShowdownStreet;
+  d = draw(publish(source, s));
+  EXPECT_EQ(d->canvas.fillsOf(kColours.getPlayer4Color()).size(), 3u);
+  EXPECT_TRUE(d->canvas.fillsOf(kColours.getPlayer2Color()).empty());
+
+  // A filter above the highest street shown draws as any street.
+  GraphSettings window = settingsFor("P3", 3, {1, 2, 0, 4}, 1);
+  window.graphtype = kPotsGraph;
+  window.maxhand = 1;
+  window.winstreet = 2;
+  d = draw(publish(source, window));
+  EXPECT_EQ(d->out.highestStreet, 0);
+  EXPECT_EQ(d->canvas.fillsOf(kColours.getPlayer1Color()).size(), 1u);
+}
+
+TEST(GraphPots, WhiteOutlinesUpToAHundredHands) {
+  for (auto [hands, outlined] : {std::pair{100, true}, std::pair{101, false}}) {
+    FakeGraphSource source("O", 6, "Cash");
+    source.player(0, "P1", {{1, hands, 0}});
+    for (int h = 0; h < hands; ++h) source.hand({2000, 2000}).totalpot = 300;
+    GraphSettings s = settingsFor("O", hands, {1, 0, 0, 0}, 1);
+    s.graphtype = kPotsGraph;
+    s.wonorlost = 1;
+    const auto d = draw(publish(source, s));
+    bool white = false;
+    for (const Shape* f : d->canvas.ofKind(Kind::Frame)) white |= f->colour == kWhite;
+    EXPECT_EQ(white, outlined) << hands;
+  }
+}
+
+std::vector<std::string> axisNumbers(int first, int last) {
+  RecordingCanvas c(kW, 26);
+  drawGraphXAxis(c, {first, last, false}, 0);
+  std::vector<std::string> out;
+  const auto all = c.texts();
+  for (std::size_t i = 1; i < all.size(); i += 2) out.push_back(all[i]);  // the embossed copies first
+  return out;
+}
+
+TEST(GraphAxes, HandNumbersAndValues) {
+  EXPECT_EQ(axisNumbers(1, 10),
+            (std::vector<std::string>{"hands", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  const auto every30 = axisNumbers(1, 300);
+  EXPECT_EQ(every30[1], "30");
+  EXPECT_EQ(every30[2], "60");
+  EXPECT_EQ(every30.back(), "300");
+  const auto every20 = axisNumbers(1, 240);
+  EXPECT_EQ(every20[1], "20");
+  EXPECT_EQ(every20.size(), 13u);
+
+  auto labels = [](std::int64_t steps, bool cash, std::int64_t minY) {
+    RecordingCanvas c(60, kH);
+    GraphYAxisState a;
+    a.buyincount = steps;
+    a.buyinsize = 100;
+    a.minY = minY;
+    a.pixelheight = kH;
+    a.cashgame = a.realmoney = a.showdecimal = cash;
+    drawGraphYAxis(c, a, 0);
+    std::vector<std::string> out;
+    const auto all = c.texts();
+    for (std::size_t i = 3; i < all.size(); i += 2) out.push_back(all[i]);
+    return out;
+  };
+  const auto sixty = labels(60, false, 0);
+  ASSERT_EQ(sixty.size(), 20u);
+  EXPECT_EQ(sixty.front(), "300");
+  EXPECT_EQ(labels(20, false, 0).size(), 20u);
+  EXPECT_EQ(labels(4, true, -400).front(), "-$3.00");
+  // Erased: captions and numbers blank.
+  RecordingCanvas c(kW, 26);
+  drawGraphXAxis(c, {1, 10, true}, 0);
+  EXPECT_EQ(c.texts(), (std::vector<std::string>{"", ""}));
+}
+
+}  // namespace
+}  // namespace tarnwick::panes
