@@ -479,7 +479,7 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
   Labels labels(d);
   const bool anyLabels = s.showinflections || s.showbigblinds;
   std::array<bool, kGraphPlayers> drawnBefore{};
-  std::array<std::int64_t, kGraphPlayers> prevStart{}, prevChange{}, bbCount{};
+  std::array<std::int64_t, kGraphPlayers> prevStart{}, prevChange{}, prevAfter{}, bbCount{};
   std::int64_t bigBlind = 0, prevBigBlind = 0;
 
   double x = 0;
@@ -506,6 +506,11 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
         if (ph->firstOfRange || h == d.minhand || !drawnBefore[i] || s.cash() || matchStart) {
           stackLines[i].moveTo(from);
           sitOutLines[i].moveTo(from);
+        } else if (ph->start != prevAfter[i]) {
+          // Chips that came or went between the hands (a rebuy, an add-on,
+          // hands missing from the history): a riser at the column's edge.
+          (ph->sittingOut ? sitOutLines[i] : stackLines[i]).lineTo(from);
+          (ph->sittingOut ? stackLines[i] : sitOutLines[i]).moveTo(from);
         }
         const PointF to{trunc(x + d.w), static_cast<double>(ph->after) * d.scale};
         if (!ph->sittingOut) {
@@ -556,6 +561,7 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
       if (const PlayerHand* ph = r.players[i].at(h)) {
         prevStart[i] = ph->start;
         prevChange[i] = ph->change;
+        prevAfter[i] = ph->after;
       }
     }
   }

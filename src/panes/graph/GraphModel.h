@@ -10,10 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/SessionFile.h"
 #include "panes/PaneWorker.h"
 
 namespace tarnwick::panes {
@@ -51,6 +53,11 @@ struct GraphSettings {
   bool cashgame = false, showdecimal = false, realmoney = false;
   int currency_type = 1;  // 2 euro, otherwise dollar
   int sessionType = 0;    // 1 cash
+  // The session as the replayer read it (compared by identity): its hands'
+  // recorded stack changes give a tournament hand's stacks after the hand
+  // without a replay. Null: the stacks after a hand are replayed from the
+  // stored actions where needed.
+  std::shared_ptr<const SessionFile> file;
 
   bool cash() const { return sessionType == kCashSessionType; }
   bool operator==(const GraphSettings&) const = default;

@@ -219,6 +219,7 @@ void WickGraph::setNewSessionHandCount(const SessionChoice& c) {
     s.showdecimal = c.showDecimal;
     s.realmoney = c.realMoney;
     s.currency_type = c.currencyType;
+    s.file = c.file;
   });
   setAllHands(true);
   recalculate();
@@ -402,12 +403,18 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
     }
     r.matchStart.push_back(startsHere);
 
-    // The stacks after the hand are replayed where a stretch ends, at a
-    // match end and at the last hand shown.
-    bool replayHere = h == r.lastShown || matchEnd;
+    // A tournament hand's stacks after it: its recorded changes when the
+    // session file is at hand; otherwise they are replayed from the stored
+    // actions where a stretch ends, at a match end and at the last hand
+    // shown, and elsewhere taken from the next hand's start.
+    const SessionHand* recorded = nullptr;
+    if (!s.cash() && s.file && h <= static_cast<int>(s.file->hands.size()))
+      recorded = &s.file->hands[static_cast<std::size_t>(h - 1)];
+    bool replayHere = !recorded && (h == r.lastShown || matchEnd);
     for (int k = 0; k < kGraphPlayers; ++k) {
       const int i = inUse[static_cast<std::size_t>(k)];
-      if (i >= 0 && r.players[static_cast<std::size_t>(k)].ranges[static_cast<std::size_t>(i)].lasthand == h)
+      if (!recorded && i >= 0 &&
+          r.players[static_cast<std::size_t>(k)].ranges[static_cast<std::size_t>(i)].lasthand == h)
         replayHere = true;
     }
     const SeatAmounts* after = nullptr;
@@ -434,6 +441,10 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
         ph.lastOfRange = h == range.lasthand;
         if (s.cash()) {
           ph.change = seatOf(hand.change, range.seat);
+          ph.after = ph.start + ph.change;
+        } else if (recorded && range.seat >= 0 && range.seat < kGraphSeats &&
+                   recorded->header.seats[static_cast<std::size_t>(range.seat)].present) {
+          ph.change = recorded->header.seats[static_cast<std::size_t>(range.seat)].ch;
           ph.after = ph.start + ph.change;
         } else {
           std::int64_t a = after ? seatOf(*after, range.seat) : -1;

@@ -53,6 +53,8 @@ class WickGraph {
     bool showDecimal = false;
     bool realMoney = false;
     int currencyType = 1;
+    // The session file the replayer loaded (may be null).
+    std::shared_ptr<const SessionFile> file;
   };
 
   WickGraph(GraphSource& source, MainThread& mainThread);
