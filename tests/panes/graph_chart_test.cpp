@@ -139,6 +139,34 @@ TEST(GraphStacks, TournamentLinesTableLabelsAndBlindLevels) {
   EXPECT_TRUE(riser);
 }
 
+TEST(GraphStacks, ChipsBetweenHandsRiseAtTheColumnEdge) {
+  // Hand 1 ends at 1400 (its recorded change -100); an add-on of 2000
+  // before hand 2. The hand's change stays -100 and the line rises to
+  // hand 2's start.
+  FakeGraphSource source("R", 6);
+  source.player(0, "Hero", {{1, 2, 0}});
+  source.hand({1500, 1500});
+  source.hand({3400, 1500});
+  auto file = std::make_shared<SessionFile>();
+  file->hands.resize(2);
+  for (SessionHand& h : file->hands) h.header.seats[0].present = true;
+  file->hands[0].header.seats[0].ch = -100;
+  file->hands[1].header.seats[0].ch = 50;
+  GraphSettings s = settingsFor("R", 2, {1, 0, 0, 0});
+  s.file = file;
+  const GraphPublished p = publish(source, s);
+  EXPECT_EQ(p.result.players[0].at(1)->change, -100);
+  EXPECT_EQ(p.result.players[0].at(2)->after, 3450);
+  const auto d = draw(p);
+  const double w = kW / 2, sc = kH / static_cast<double>(p.result.maxchips + 1);
+  const auto line = paths(d->canvas, kColours.getPlayer1Color(), 3.0);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0]->points, (std::vector<PointF>{{0, 1500 * sc},
+                                                  {w, 1400 * sc},
+                                                  {w, 3400 * sc},
+                                                  {2 * w, 3450 * sc}}));
+}
+
 TEST(GraphStacks, NoTableLabelsWithoutAMoveOrAHero) {
   Tournament source;
   source.sessionRow.players[0].ranges.pop_back();

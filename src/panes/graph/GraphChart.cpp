@@ -759,8 +759,11 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
   }
   for (int h = first; h <= a.maxhand; h += step, k += step) {
     const int shift = h > 99 && step != 1 ? 10 : h > 99 ? 5 : h > 9 && step == 1 ? 2 : 0;
-    const double x = trunc(k * p) - offset - shift;
-    canvas.drawEmbossedText(number(h), x, 7, kAxisTextSize, colours.getAxisTextColor(),
+    const std::string text = number(h);
+    // The last number stays inside the view.
+    const double x = std::min(trunc(k * p) - offset - shift,
+                              trunc(canvas.width() - canvas.textWidth(text, kAxisTextSize)));
+    canvas.drawEmbossedText(text, x, 7, kAxisTextSize, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
   }
 }
