@@ -21,6 +21,7 @@ constexpr double kLabelSize = 10;
 constexpr double kBlindTextSize = 9;
 constexpr double kAxisTextSize = 12;
 constexpr double kBoxTop = 395;
+constexpr const char* kNoSessionsFoundText = "No sessions found";
 
 double trunc(double v) { return std::trunc(v); }
 
@@ -111,7 +112,6 @@ struct Drawing {
 
   void start() {
     out.drawn = true;
-    out.infoLine = r.anyPlayerChosen() ? " " : "Please choose some players";
     w = W / (maxhand - minhand + 1);
     out.xpixelsperhand = w;
     tournamentMove = !r.heroRanges.empty() && r.heroRanges.front().lasthand != maxhand && !s.cash();
@@ -175,15 +175,6 @@ struct Drawing {
     const double x =
         trunc(trunc((i - minhand + 1) * w + 1.0) + static_cast<int>(trunc(w)) / 2 - 0.5 * tw);
     c.drawText(text, x, H - 12 * (playertextlevel + 1), kLabelSize, grid());
-  }
-
-  // The info line's entry of a player in the current hand.
-  void infoEntry(int k, const PlayerHand& ph) {
-    if (ph.hand != v.curhand) return;
-    std::string name;
-    if (ph.seat >= 0 && ph.seat < kGraphSeats) name = v.seatNames[static_cast<std::size_t>(ph.seat)];
-    if (name.empty()) name = r.players[static_cast<std::size_t>(k)].name.value_or("");
-    out.infoLine += name + " (" + changeText(ph.change, s) + ") ";
   }
 
   // The table label or the new opponent's name, turned, right of the
@@ -456,14 +447,16 @@ std::string changeText(std::int64_t change, const GraphSettings& s) {
 // ---------------------------------------------------------------------------
 // The stacks graph
 
-GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
+GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                       GraphLayer layer) {
   Drawing d(canvas, shown, view);
   const GraphResult& r = d.r;
   const GraphSettings& s = d.s;
   if (!r.hasSession) {
-    d.out.infoLine = "No sessions found";
+    d.out.infoLine = kNoSessionsFoundText;
     return d.out;
   }
+  d.out.infoLine = graphInfoLine(shown, view);
   if (!d.anyHands()) return d.out;
   d.start();
   d.scale = d.H / static_cast<double>(r.maxchips + 1);
@@ -472,8 +465,12 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
   d.out.minY = 0;
   d.out.maxY = r.maxchips;
 
-  d.highlightCurrentHand();
-  d.grid(r.buyins, r.startstack, 2.0, d.W - 4);
+  d.out.infoLine = graphInfoLine(shown, view);
+  if (layer != GraphLayer::Over) {
+    d.highlightCurrentHand();
+    d.grid(r.buyins, r.startstack, 2.0, d.W - 4);
+  }
+  if (layer == GraphLayer::Under) return d.out;
 
   std::array<Lines, kGraphPlayers> stackLines, sitOutLines;
   Labels labels(d);
@@ -550,9 +547,6 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
       }
       drawnBefore[i] = drawn;
     }
-    for (int k = 0; k < kGraphPlayers; ++k)
-      if (const PlayerHand* ph = r.players[static_cast<std::size_t>(k)].at(h); ph && r.players[static_cast<std::size_t>(k)].index > 0)
-        d.infoEntry(k, *ph);
     d.tableLabel(h, x + d.w);
     if (s.realmoney && s.cashgame) d.totalRake += hand->totalrake;
     x += d.w;
@@ -590,14 +584,16 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
 // ---------------------------------------------------------------------------
 // The pots graph
 
-GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
+GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                     GraphLayer layer) {
   Drawing d(canvas, shown, view);
   const GraphResult& r = d.r;
   const GraphSettings& s = d.s;
   if (!r.hasSession) {
-    d.out.infoLine = "No sessions found";
+    d.out.infoLine = kNoSessionsFoundText;
     return d.out;
   }
+  d.out.infoLine = graphInfoLine(shown, view);
   if (!d.anyHands()) return d.out;
   d.start();
   const int view0 = s.wonorlost == 1 ? 1 : s.wonorlost == 2 ? 2 : 0;  // 0 all, 1 won, 2 lost
@@ -628,8 +624,12 @@ GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphVie
   d.out.highestStreet = highest;
   const int filter = s.winstreet > highest ? kAnyStreet : s.winstreet;
 
-  d.highlightCurrentHand();
-  d.grid(levels, r.startstack, 0, d.W);
+  d.out.infoLine = graphInfoLine(shown, view);
+  if (layer != GraphLayer::Over) {
+    d.highlightCurrentHand();
+    d.grid(levels, r.startstack, 0, d.W);
+  }
+  if (layer == GraphLayer::Under) return d.out;
 
   // Pot bars.
   if (view0 != 2) {
@@ -696,9 +696,6 @@ GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphVie
         canvas.fillRect({xh, bottom, d.w, loss[i]}, colour);
       }
     }
-    for (int k = 0; k < kGraphPlayers; ++k)
-      if (const PlayerHand* ph = r.players[static_cast<std::size_t>(k)].at(h); ph && r.players[static_cast<std::size_t>(k)].index > 0)
-        d.infoEntry(k, *ph);
     d.tableLabel(h, x + d.w);
     if (d.span() <= 99) {
       const double X = trunc(x), w2 = trunc(d.w);
@@ -732,9 +729,26 @@ GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphVie
   return d.out;
 }
 
-GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
-  return shown.settings.graphtype == kStacksGraph ? graphStacks(canvas, shown, view)
-                                                  : graphPots(canvas, shown, view);
+GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                     GraphLayer layer) {
+  return shown.settings.graphtype == kStacksGraph ? graphStacks(canvas, shown, view, layer)
+                                                  : graphPots(canvas, shown, view, layer);
+}
+
+std::string graphInfoLine(const GraphPublished& shown, const GraphView& view) {
+  const GraphResult& r = shown.result;
+  if (!r.hasSession) return kNoSessionsFoundText;
+  std::string line = r.anyPlayerChosen() ? " " : "Please choose some players";
+  if (view.curhand < r.firstShown || view.curhand > r.lastShown) return line;
+  for (const GraphPlayer& p : r.players) {
+    const PlayerHand* ph = p.index > 0 ? p.at(view.curhand) : nullptr;
+    if (!ph) continue;
+    std::string name;
+    if (ph->seat >= 0 && ph->seat < kGraphSeats) name = view.seatNames[static_cast<std::size_t>(ph->seat)];
+    if (name.empty()) name = p.name.value_or("");
+    line += name + " (" + changeText(ph->change, shown.settings) + ") ";
+  }
+  return line;
 }
 
 // ---------------------------------------------------------------------------

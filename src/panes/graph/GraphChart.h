@@ -36,10 +36,23 @@ struct GraphDrawn {
   std::int64_t buyinsize = 0, buyincount = 0, minY = 0, maxY = 0;
 };
 
+// What a drawing draws: everything, or the two layers the view keeps apart
+// so that a move of the current hand repaints only the lower one: the
+// current hand's highlight and the grid (Under), and the rest (Over, drawn
+// once per published result).
+enum class GraphLayer { All, Under, Over };
+
 // drawRect: the stacks or pots graph by the published graph type.
-GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
-GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
-GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view);
+GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                     GraphLayer layer = GraphLayer::All);
+GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                       GraphLayer layer = GraphLayer::All);
+GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphView& view,
+                     GraphLayer layer = GraphLayer::All);
+// The info line's own text: "No sessions found", "Please choose some
+// players", or an entry per chosen player in the current hand (his seat's
+// name and his result of the hand).
+std::string graphInfoLine(const GraphPublished& shown, const GraphView& view);
 
 // Texts.
 // getFloatFormat: "%<w>.2f" with the width by the value.

@@ -226,6 +226,7 @@ void WickGraph::setNewSessionHandCount(const SessionChoice& c) {
 }
 
 void WickGraph::setForceRecalculation() {
+  ++reloads_;
   worker_.setForceRecalculation();
   recalculate();
 }
@@ -315,11 +316,23 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
   if (s.sessionId.empty()) return r;  // no session: "No sessions found"
   r.hasSession = true;
 
-  std::optional<SessionRow> session = source_.session(s.sessionId);
-  std::vector<HandRow> rows = source_.hands(s.sessionId);
-  if (!session || rows.empty()) return r;  // nothing stored: an empty graph
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const HandRow& a, const HandRow& b) { return a.handid < b.handid; });
+  // The session is read once and kept while the graph shows it: a move of
+  // the 10-hand window or another option reads nothing. A grown session
+  // (another hand count) or a forced recalculation reads it again.
+  const std::uint64_t reloads = reloads_.load();
+  if (!read_ || read_->sessionId != s.sessionId || read_->handCount != s.xmaxvalue ||
+      read_->reloads != reloads) {
+    read_.reset();
+    std::optional<SessionRow> session = source_.session(s.sessionId);
+    std::vector<HandRow> fetched = source_.hands(s.sessionId);
+    if (!session || fetched.empty()) return r;  // nothing stored: an empty graph
+    std::stable_sort(fetched.begin(), fetched.end(),
+                     [](const HandRow& a, const HandRow& b) { return a.handid < b.handid; });
+    read_ = std::make_shared<const SessionRead>(
+        SessionRead{s.sessionId, s.xmaxvalue, reloads, std::move(*session), std::move(fetched)});
+  }
+  const SessionRow* session = &read_->session;
+  const std::vector<HandRow>& rows = read_->rows;
 
   const bool stacks = s.graphtype == kStacksGraph;
   r.seatcount = toInt(session->seats);

@@ -118,7 +118,7 @@ class WickGraph {
   bool settingsChangedSincePreviousDisplay() {
     return worker_.settingsChangedSincePreviousDisplay();
   }
-  // Also asks for a run.
+  // The session is read again (an import grew it); also asks for a run.
   void setForceRecalculation();
 
   GraphSettings requested() const { return worker_.requested(); }
@@ -148,6 +148,16 @@ class WickGraph {
   std::shared_ptr<GraphPaneListener*> listener_;
   std::atomic<bool> calculating_{false};
   std::atomic<bool> update_x_axis_{false}, update_y_axis_{false};
+  // The session as last read (worker thread).
+  struct SessionRead {
+    std::string sessionId;
+    int handCount = 0;
+    std::uint64_t reloads = 0;
+    SessionRow session;
+    std::vector<HandRow> rows;  // by handid
+  };
+  std::shared_ptr<const SessionRead> read_;
+  std::atomic<std::uint64_t> reloads_{0};
   int curhand_ = 0;                          // main thread
   std::atomic<std::int64_t> prev_maxchips_{0};  // worker
   GraphWorker worker_;  // last: stopped first

@@ -59,8 +59,9 @@ void PaneChartWidget::paintEvent(QPaintEvent*) {
     chartShows_ = std::move(shows);
     chartTheme_ = theme_;
   }
-  painter.drawImage(QPoint(0, 0), chart_);
   QtCanvas canvas(painter, width(), height());
+  drawUnderChart(canvas);
+  painter.drawImage(QPoint(0, 0), chart_);
   if (drawViewMessage(canvas, message_, theme_)) eraseTimer_.start();
 }
 

@@ -43,6 +43,9 @@ class PaneChartWidget : public QWidget {
   // same object and theme is not drawn again. Null: draw every time.
   virtual std::shared_ptr<const void> chartIdentity() const { return nullptr; }
   virtual void chartPressed(double x, double y) {}
+  // Drawn on every paint under the chart (which must then leave those
+  // parts transparent): what changes more often than the chart itself.
+  virtual void drawUnderChart(Canvas& canvas) {}
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

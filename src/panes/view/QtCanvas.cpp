@@ -131,17 +131,28 @@ void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, boo
 }
 
 void QtCanvas::strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) {
-  QPainterPath path;
-  for (const auto& line : lines) {
-    if (line.size() < 2) continue;
-    path.moveTo(line[0].x, height_ - line[0].y);
-    for (std::size_t i = 1; i < line.size(); ++i) path.lineTo(line[i].x, height_ - line[i].y);
-  }
-  if (path.isEmpty()) return;
   painter_.save();
   painter_.setPen(penOf(pen));
   painter_.setBrush(Qt::NoBrush);
-  painter_.drawPath(path);
+  if (pen.dashes.empty()) {
+    // A solid line as separate segments with round caps: the same picture
+    // as the joined path, without stroking one outline of thousands of
+    // tiny overlapping pieces (which takes the raster engine a long time).
+    std::vector<QLineF> segments;
+    for (const auto& line : lines)
+      for (std::size_t i = 1; i < line.size(); ++i)
+        segments.emplace_back(line[i - 1].x, height_ - line[i - 1].y, line[i].x,
+                              height_ - line[i].y);
+    if (!segments.empty()) painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
+  } else {
+    QPainterPath path;
+    for (const auto& line : lines) {
+      if (line.size() < 2) continue;
+      path.moveTo(line[0].x, height_ - line[0].y);
+      for (std::size_t i = 1; i < line.size(); ++i) path.lineTo(line[i].x, height_ - line[i].y);
+    }
+    painter_.drawPath(path);
+  }
   painter_.restore();
 }
 

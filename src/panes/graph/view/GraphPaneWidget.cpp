@@ -47,25 +47,31 @@ void WickGraphChart::redraw() {
   update();
 }
 
-void WickGraphChart::drawChart(Canvas& canvas) {
-  const GraphPublishedPtr shown = pane_.published();
-  if (!shown) {
-    drawChartBackground(canvas, BackgroundKind::Full, theme());
-    return;
-  }
-  drawChartBackground(canvas, backgroundOf(shown->settings), theme());
+GraphView WickGraphChart::view() const {
   GraphView view;
   view.curhand = pane_.curhand();
   view.theme = theme();
   view.seatNames = seatNames_;
-  drawn_ = drawGraph(canvas, *shown, view);
+  return view;
+}
+
+void WickGraphChart::drawUnderChart(Canvas& canvas) {
+  const GraphPublishedPtr shown = pane_.published();
+  drawChartBackground(canvas, shown ? backgroundOf(shown->settings) : BackgroundKind::Full, theme());
+  if (shown) drawGraph(canvas, *shown, view(), GraphLayer::Under);
+}
+
+void WickGraphChart::drawChart(Canvas& canvas) {
+  const GraphPublishedPtr shown = pane_.published();
+  if (!shown) return;
+  drawn_ = drawGraph(canvas, *shown, view(), GraphLayer::Over);
   pane_.clearAxisUpdates();
   if (onDrawn) onDrawn(drawn_);
 }
 
 void WickGraphChart::releaseAt(double x) {
   if (auto h = pane_.mouseUp(x, width())) {
-    redraw();
+    update();
     if (onHandClicked) onHandClicked(*h);
   }
 }
@@ -104,7 +110,10 @@ GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Mo
   grid->setVerticalSpacing(0);
   chart_ = new WickGraphChart(*pane_, chartWidth, chartHeight, this);
   chart_->onDrawn = [this](const GraphDrawn& d) { chartDrawn(d); };
-  chart_->onHandClicked = [this](int h) { emit handChosen(h); };
+  chart_->onHandClicked = [this](int h) {
+    showCurrentHand();
+    emit handChosen(h);
+  };
   chart_->onHandHovered = [this](int h) { emit handHovered(h); };
   yaxis_ = new CanvasView(
       60, chartHeight, [this](Canvas& c) { drawGraphYAxis(c, ystate_, theme_); }, this);
@@ -277,7 +286,22 @@ void GraphPaneWidget::setSession(const WickGraph::SessionChoice& session, int se
 void GraphPaneWidget::setCurHand(int h, const std::array<std::string, kGraphSeats>& seatNames) {
   chart_->setSeatNames(seatNames);
   pane_->setCurHand(h);
-  chart_->redraw();
+  showCurrentHand();
+}
+
+void GraphPaneWidget::showCurrentHand() {
+  chart_->update();
+  updateInfoLine();
+}
+
+void GraphPaneWidget::updateInfoLine() {
+  const GraphPublishedPtr shown = pane_->published();
+  if (!shown) return;
+  const std::string line = graphInfoLine(*shown, chart_->view());
+  if (!shown->result.hasSession)
+    showInfo(line);
+  else
+    showInfo("hand " + std::to_string(pane_->curhand()) + ": " + line);
 }
 
 void GraphPaneWidget::setPlayerIndices() {
@@ -378,11 +402,7 @@ void GraphPaneWidget::chartDrawn(const GraphDrawn& d) {
   const GraphPublishedPtr shown = pane_->published();
   if (!shown) return;
   const GraphSettings& s = shown->settings;
-  if (!d.drawn) {
-    showInfo(d.infoLine);
-  } else {
-    showInfo("hand " + std::to_string(pane_->curhand()) + ": " + d.infoLine);
-  }
+  updateInfoLine();
   xstate_ = {shown->result.firstShown, d.drawn ? shown->result.lastShown : 0, false};
   ystate_.buyincount = d.buyincount;
   ystate_.buyinsize = d.buyinsize;

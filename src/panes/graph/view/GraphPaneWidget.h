@@ -46,8 +46,10 @@ class WickGraphChart : public PaneChartWidget {
   WickGraphChart(WickGraph& pane, int width, int height, QWidget* parent = nullptr);
 
   void setSeatNames(const std::array<std::string, kGraphSeats>& names);
-  // The current hand or the result changed: draw again.
+  // A new result: draw the chart again.
   void redraw();
+  // The chart as the view draws it now (the current hand, the seat names).
+  GraphView view() const;
   const GraphDrawn& lastDrawn() const { return drawn_; }
 
   // After each drawing (the axes, the info line and the street control
@@ -61,7 +63,10 @@ class WickGraphChart : public PaneChartWidget {
   void dragAt(double x);
 
  protected:
+  // The chart but the current hand's highlight and the grid, drawn once
+  // per published result; those two and the background on every paint.
   void drawChart(Canvas& canvas) override;
+  void drawUnderChart(Canvas& canvas) override;
   std::shared_ptr<const void> chartIdentity() const override { return identity_; }
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -150,6 +155,9 @@ class GraphPaneWidget : public QWidget,
   void refreshControls();
   void chartDrawn(const GraphDrawn& drawn);
   void showInfo(const std::string& text);
+  // The current hand moved: the highlight and the info line follow.
+  void showCurrentHand();
+  void updateInfoLine();
 
   Models models_;
   std::unique_ptr<WickGraph> pane_;

@@ -1,0 +1,175 @@
+// Speed of the graph pane on a 3,000-hand tournament (generated, imported
+// into a private store):
+//   - the data step: the session's hands fetched from the store and sorted,
+//     the four chosen players' seat stretches walked, their stacks hand by
+//     hand and the scale made (what the worker does for every option change
+//     and every move of the 10-hand window), over all hands and over a
+//     10-hand window;
+//   - one paint of the chart, offscreen (background, grid, blind-level line,
+//     four stack lines with M-zone labels, marks; the pots graph too).
+// Each figure is the median and the slowest wall time of the repeats.
+//
+//   bench_graph_pane [--repeats N] [--hands H]
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/HeadlessImport.h"
+#include "panes/ChartBackground.h"
+#include "panes/graph/GraphChart.h"
+#include "panes/graph/WickGraph.h"
+#include "panes/view/QtCanvas.h"
+#include "platform/log/Log.h"
+#include "replayer/ReplayerSession.h"
+#include "support/HistoryGenerator.h"
+
+using namespace tarnwick;
+using namespace tarnwick::panes;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Timing {
+  double median, slowest;
+};
+
+Timing timeIt(int repeats, const std::function<void()>& f) {
+  std::vector<double> t;
+  for (int r = 0; r < repeats; ++r) {
+    const auto start = Clock::now();
+    f();
+    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], t.back()};
+}
+
+void quietLog(std::string_view, std::string_view) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  int repeats = 50;
+  bench::HistoryOptions options;
+  options.totalHands = 3000;
+  options.sessions = 1;
+  options.tournamentShare = 1.0;
+  options.fullTiltShare = 0.0;
+  options.utf16Share = 0.0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--repeats" && i + 1 < argc) repeats = std::max(2, std::atoi(argv[++i]));
+    if (a == "--hands" && i + 1 < argc) options.totalHands = std::max(10, std::atoi(argv[++i]));
+  }
+  setLogSink(quietLog);
+  const fs::path dir = fs::temp_directory_path() / ("tarnwick_bench_graph_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "data");
+  bench::generateHistory((dir / "history").string(), options);
+  std::string id;
+  std::string dt;
+  {
+    HeadlessImport import((dir / "data").string(), {(dir / "history").string() + "/"});
+    import.withoutStatistics();
+    if (!import.run(ImportDriver::Sender::Menu, -1)) {
+      std::fprintf(stderr, "import failed\n");
+      return 1;
+    }
+    for (const auto& [sid, entry] : import.supportDict().entries())
+      if (!entry.hasError()) id = sid, dt = entry.get("dt");
+  }
+  const auto session = replayer::ReplayerSession::make(
+      replayer::readSessionFileForReplay(sessionFilePath((dir / "data").string(), dt, id)));
+  if (!session) {
+    std::fprintf(stderr, "no session\n");
+    return 1;
+  }
+  const int hands = session->handCount;
+  Tarnwick_AppDelegate delegate(dir / "data");
+  delegate.initializeAllManagedObjectContexts();
+  auto source = makeStoreGraphSource(delegate.stores());
+  QueuedMainThread main;
+  WickGraph pane(*source, main);
+
+  GraphSettings s;
+  s.sessionId = id;
+  s.hero = session->hero;
+  s.minhand = 1;
+  s.maxhand = s.xmaxvalue = hands;
+  s.sessionType = session->sessionType;
+  s.cashgame = session->cash();
+  s.file = session->file;
+  s.playerindex = {1, 2, 3, 4};
+  s.showplayercount = true;
+  std::printf("session: %d hands, %d seats, %zu players, type %d\n", hands, session->seatCount,
+              session->file->players.size(), s.sessionType);
+
+  // Cold: the session read from the store (the first run after the
+  // session is chosen, or after an import grew it); warm: the runs after an
+  // option change or a move of the 10-hand window.
+  std::optional<GraphResult> result;
+  const Timing cold = timeIt(repeats, [&] {
+    pane.setForceRecalculation();
+    result = pane.generateData(s, [] { return false; });
+  });
+  const Timing warm = timeIt(repeats, [&] { result = pane.generateData(s, [] { return false; }); });
+  GraphSettings window = s;
+  window.allhands = false;
+  window.minhand = hands / 2 - 4;
+  window.maxhand = hands / 2 + 5;
+  const Timing ten = timeIt(repeats, [&] { (void)pane.generateData(window, [] { return false; }); });
+  std::printf("data step, all %d hands, session read from the store: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
+              hands, cold.median, cold.slowest);
+  std::printf("data step, all %d hands, after an option change: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
+              hands, warm.median, warm.slowest);
+  std::printf("data step, 10-hand window moved: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
+              ten.median, ten.slowest);
+
+  const GraphPublished stacks{s, *result};
+  GraphSettings potsSettings = s;
+  potsSettings.graphtype = kPotsGraph;
+  const GraphPublished pots{potsSettings, *pane.generateData(potsSettings, [] { return false; })};
+  // The paint after a move of the current hand (every replayer step): the
+  // background, the highlight and the grid drawn, the rest copied from the
+  // chart drawn for the result; and the drawing of a newly published
+  // result, once per worker run.
+  QImage image(860, 420, QImage::Format_ARGB32_Premultiplied);
+  QImage layer(860, 420, QImage::Format_ARGB32_Premultiplied);
+  GraphView view;
+  view.curhand = hands / 2;
+  for (const auto& [name, shown] : {std::pair{"stacks", &stacks}, std::pair{"pots", &pots}}) {
+    const Timing fresh = timeIt(repeats, [&] {
+      layer.fill(Qt::transparent);
+      QPainter p(&layer);
+      QtCanvas c(p, 860, 420);
+      drawGraph(c, *shown, view, GraphLayer::Over);
+    });
+    const Timing step = timeIt(repeats, [&] {
+      ++view.curhand;
+      QPainter p(&image);
+      QtCanvas c(p, 860, 420);
+      drawChartBackground(c, BackgroundKind::Full, 0);
+      drawGraph(c, *shown, view, GraphLayer::Under);
+      p.drawImage(QPoint(0, 0), layer);
+    });
+    std::printf("one paint, %s graph of %d hands, after a hand change: median %.2f ms, slowest %.2f ms (bar 5 ms)\n",
+                name, hands, step.median, step.slowest);
+    std::printf("drawing a newly published %s graph of %d hands: median %.2f ms, slowest %.2f ms\n",
+                name, hands, fresh.median, fresh.slowest);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  setLogSink(nullptr);
+  return 0;
+}
