@@ -26,15 +26,7 @@ const ThemeColours kColours(0);
 
 GraphSettings settingsFor(const std::string& id, int hands, std::array<int, 4> players,
                           int type = 2) {
-  GraphSettings s;
-  s.sessionId = id;
-  s.hero = "Hero";
-  s.minhand = 1;
-  s.maxhand = hands;
-  s.xmaxvalue = hands;
-  s.playerindex = players;
-  s.sessionType = type;
-  s.cashgame = type == 1;
+  GraphSettings s = testing::graphSettings(id, hands, players, type);
   s.showinflections = false;
   return s;
 }

@@ -209,16 +209,7 @@ TEST(GraphChangeTest, SessionAndSettingsButNotTheCurrentHand) {
 
 GraphSettings settingsFor(const std::string& id, int hands, std::array<int, 4> players,
                           int type = 2) {
-  GraphSettings s;
-  s.sessionId = id;
-  s.hero = "Hero";
-  s.minhand = 1;
-  s.maxhand = hands;
-  s.xmaxvalue = hands;
-  s.playerindex = players;
-  s.sessionType = type;
-  s.cashgame = type == 1;
-  return s;
+  return testing::graphSettings(id, hands, players, type);
 }
 
 GraphResult dataOf(FakeGraphSource& source, const GraphSettings& s) {

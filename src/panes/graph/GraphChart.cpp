@@ -21,7 +21,6 @@ constexpr double kLabelSize = 10;
 constexpr double kBlindTextSize = 9;
 constexpr double kAxisTextSize = 12;
 constexpr double kBoxTop = 395;
-constexpr const char* kNoSessionsFoundText = "No sessions found";
 
 double trunc(double v) { return std::trunc(v); }
 
@@ -110,11 +109,17 @@ struct Drawing {
   Rgba playerColour(int k) const { return colours.playerColor(k); }
   bool anyHands() const { return maxhand >= minhand && !r.hands.empty(); }
 
-  void start() {
+  // The info line, the column width and the scale; false when there is
+  // nothing to draw (no session, no hands).
+  bool begin(const GraphPublished& shown) {
+    out.infoLine = graphInfoLine(shown, v);
+    if (!r.hasSession || !anyHands()) return false;
     out.drawn = true;
     w = W / (maxhand - minhand + 1);
     out.xpixelsperhand = w;
+    scale = H / static_cast<double>(r.maxchips + 1);
     tournamentMove = !r.heroRanges.empty() && r.heroRanges.front().lasthand != maxhand && !s.cash();
+    return true;
   }
 
   // highlightCurrentHand
@@ -452,20 +457,12 @@ GraphDrawn graphStacks(Canvas& canvas, const GraphPublished& shown, const GraphV
   Drawing d(canvas, shown, view);
   const GraphResult& r = d.r;
   const GraphSettings& s = d.s;
-  if (!r.hasSession) {
-    d.out.infoLine = kNoSessionsFoundText;
-    return d.out;
-  }
-  d.out.infoLine = graphInfoLine(shown, view);
-  if (!d.anyHands()) return d.out;
-  d.start();
-  d.scale = d.H / static_cast<double>(r.maxchips + 1);
+  if (!d.begin(shown)) return d.out;
   d.out.buyinsize = r.startstack;
   d.out.buyincount = r.buyins;
   d.out.minY = 0;
   d.out.maxY = r.maxchips;
 
-  d.out.infoLine = graphInfoLine(shown, view);
   if (layer != GraphLayer::Over) {
     d.highlightCurrentHand();
     d.grid(r.buyins, r.startstack, 2.0, d.W - 4);
@@ -589,15 +586,8 @@ GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphVie
   Drawing d(canvas, shown, view);
   const GraphResult& r = d.r;
   const GraphSettings& s = d.s;
-  if (!r.hasSession) {
-    d.out.infoLine = kNoSessionsFoundText;
-    return d.out;
-  }
-  d.out.infoLine = graphInfoLine(shown, view);
-  if (!d.anyHands()) return d.out;
-  d.start();
+  if (!d.begin(shown)) return d.out;
   const int view0 = s.wonorlost == 1 ? 1 : s.wonorlost == 2 ? 2 : 0;  // 0 all, 1 won, 2 lost
-  d.scale = d.H / static_cast<double>(r.maxchips + 1);
   double baseline = 0;
   if (view0 == 0) {
     baseline = static_cast<int>(d.H) / 2;
@@ -624,7 +614,6 @@ GraphDrawn graphPots(Canvas& canvas, const GraphPublished& shown, const GraphVie
   d.out.highestStreet = highest;
   const int filter = s.winstreet > highest ? kAnyStreet : s.winstreet;
 
-  d.out.infoLine = graphInfoLine(shown, view);
   if (layer != GraphLayer::Over) {
     d.highlightCurrentHand();
     d.grid(levels, r.startstack, 0, d.W);
@@ -737,7 +726,7 @@ GraphDrawn drawGraph(Canvas& canvas, const GraphPublished& shown, const GraphVie
 
 std::string graphInfoLine(const GraphPublished& shown, const GraphView& view) {
   const GraphResult& r = shown.result;
-  if (!r.hasSession) return kNoSessionsFoundText;
+  if (!r.hasSession) return kNoSessionsFound;
   std::string line = r.anyPlayerChosen() ? " " : "Please choose some players";
   if (view.curhand < r.firstShown || view.curhand > r.lastShown) return line;
   for (const GraphPlayer& p : r.players) {

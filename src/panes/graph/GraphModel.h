@@ -31,6 +31,8 @@ inline constexpr int kCashSessionType = 1;
 // Street filter "any street" and the showdown street.
 inline constexpr int kAnyStreet = -1;
 inline constexpr int kShowdownStreet = 99;
+// The info line without a session.
+inline constexpr const char* kNoSessionsFound = "No sessions found";
 
 using SeatAmounts = std::array<std::int64_t, kGraphSeats>;
 

@@ -40,8 +40,6 @@ class GraphPaneListener {
   virtual void eraseYAxis() {}
 };
 
-inline constexpr const char* kNoSessionsFound = "No sessions found";
-
 class WickGraph {
  public:
   // The session shown, as the session choice hands it over.

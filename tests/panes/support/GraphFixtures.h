@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/graph/GraphModel.h"
 #include "panes/graph/GraphSource.h"
 
 namespace tarnwick::panes::testing {
@@ -91,5 +92,21 @@ class FakeGraphSource : public GraphSource {
     return s;
   }
 };
+
+// Settings showing all hands of session `id` with the players of the menu
+// indices chosen; session type 1 is cash.
+inline GraphSettings graphSettings(const std::string& id, int hands, std::array<int, 4> players,
+                                   int type = 2) {
+  GraphSettings s;
+  s.sessionId = id;
+  s.hero = "Hero";
+  s.minhand = 1;
+  s.maxhand = hands;
+  s.xmaxvalue = hands;
+  s.playerindex = players;
+  s.sessionType = type;
+  s.cashgame = type == 1;
+  return s;
+}
 
 }  // namespace tarnwick::panes::testing

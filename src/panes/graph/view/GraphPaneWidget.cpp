@@ -10,9 +10,9 @@
 
 #include "panes/ChartBackground.h"
 #include "panes/statistics/StatisticsChart.h"
-#include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PanePopup.h"
+#include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/SegmentedControl.h"
 
@@ -212,23 +212,7 @@ void GraphPaneWidget::buildControls(QWidget* box) {
 
   auto* playerRow = new QHBoxLayout;
   playerRow->addWidget(label("Players"));
-  for (int k = 0; k < kGraphPlayers; ++k) {
-    auto* bar = new QLabel(box);
-    bar->setFixedSize(24, 10);
-    colourBars_[static_cast<std::size_t>(k)] = bar;
-    auto* popup = new PanePopup(box);
-    popup->setMinimumWidth(150);
-    connect(popup, &PanePopup::aboutToShowPopup, this,
-            [this, k] { models_.players.preparePopUpButtonMenu(k); });
-    connect(popup, &PanePopup::popupHidden, this,
-            [this, k] { models_.players.resetPopUpButtonMenu(k); });
-    connect(popup, &PanePopup::itemChosen, this,
-            [this, k](int index) { models_.players.popupmenuselection(k, index, theme_); });
-    playerPopups_[static_cast<std::size_t>(k)] = popup;
-    playerRow->addWidget(bar);
-    playerRow->addWidget(popup);
-    playerRow->addSpacing(6);
-  }
+  slotRow_ = std::make_unique<PlayerSlotRow>(box, playerRow, models_.players, theme_);
   playerRow->addStretch(1);
   rows->addLayout(playerRow);
 
@@ -339,18 +323,7 @@ QImage GraphPaneWidget::render() { return grab().toImage(); }
 // ---------------------------------------------------------------------------
 // Mirroring the models
 
-void GraphPaneWidget::refreshSlots() {
-  for (int k = 0; k < kGraphPlayers; ++k) {
-    const PlayerSlots::Menu& m = models_.players.menu(k);
-    PanePopup* popup = playerPopups_[static_cast<std::size_t>(k)];
-    if (m.titles.empty())
-      popup->setItems({PlayerSlots::kPrompt}, {false}, 0);
-    else
-      popup->setItems(m.titles, m.enabled, models_.players.getPlayerIndex(k));
-    colourBars_[static_cast<std::size_t>(k)]->setPixmap(
-        playerColourBar(models_.players.colourBars()[static_cast<std::size_t>(k)]));
-  }
-}
+void GraphPaneWidget::refreshSlots() { slotRow_->refresh(); }
 
 void GraphPaneWidget::refreshControls() {
   const GraphControls& g = models_.graph;

@@ -34,6 +34,7 @@ namespace tarnwick::panes {
 
 class CanvasView;
 class PanePopup;
+class PlayerSlotRow;
 class ProgressSpinner;
 class SegmentedControl;
 
@@ -179,8 +180,7 @@ class GraphPaneWidget : public QWidget,
   QCheckBox* blinds_ = nullptr;
   QCheckBox* results_ = nullptr;
   QCheckBox* playerCount_ = nullptr;
-  std::array<PanePopup*, kGraphPlayers> playerPopups_{};
-  std::array<QLabel*, kGraphPlayers> colourBars_{};
+  std::unique_ptr<PlayerSlotRow> slotRow_;
   ProgressSpinner* spinner_ = nullptr;
   WickGraphChart* chart_ = nullptr;
   CanvasView* xaxis_ = nullptr;

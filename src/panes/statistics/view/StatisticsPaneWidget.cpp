@@ -9,35 +9,13 @@
 
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PanePopup.h"
+#include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/QtCanvas.h"
 #include "panes/view/SegmentedControl.h"
 #include "shell/ThemeColours.h"
 
 namespace tarnwick::panes {
-
-QPixmap playerColourBar(const std::string& name) {
-  QPixmap pm(22, 8);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF r(0.5, 0.5, 21, 7);
-  std::optional<Rgba> colour;
-  if (name == "player1bar1") colour = ThemeColours(0).getPlayer1Color();
-  if (name == "player1bar2") colour = ThemeColours(2).getPlayer1Color();
-  if (name == "player2bar1") colour = ThemeColours(0).getPlayer2Color();
-  if (name == "player3bar1") colour = ThemeColours(0).getPlayer3Color();
-  if (name == "player4bar1") colour = ThemeColours(0).getPlayer4Color();
-  if (colour) {
-    p.setPen(QPen(QColor(255, 255, 255, 200), 1));
-    p.setBrush(toQColor(*colour));
-  } else {
-    p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-  }
-  p.drawRoundedRect(r, 3, 3);
-  return pm;
-}
 
 StatisticsPaneWidget::StatisticsPaneWidget(StatisticsSource& source, MainThread& mainThread,
                                            Models models, StatisticsHandSource* hands,
@@ -142,23 +120,7 @@ void StatisticsPaneWidget::buildControls(QWidget* box) {
 
   auto* playerRow = new QHBoxLayout;
   playerRow->addWidget(label("Players"));
-  for (int k = 0; k < kPlayerSlots; ++k) {
-    auto* bar = new QLabel(box);
-    bar->setFixedSize(24, 10);
-    colourBars_[static_cast<std::size_t>(k)] = bar;
-    auto* popup = new PanePopup(box);
-    popup->setMinimumWidth(150);
-    connect(popup, &PanePopup::aboutToShowPopup, this,
-            [this, k] { models_.players.preparePopUpButtonMenu(k); });
-    connect(popup, &PanePopup::popupHidden, this,
-            [this, k] { models_.players.resetPopUpButtonMenu(k); });
-    connect(popup, &PanePopup::itemChosen, this,
-            [this, k](int index) { models_.players.popupmenuselection(k, index, theme_); });
-    playerPopups_[static_cast<std::size_t>(k)] = popup;
-    playerRow->addWidget(bar);
-    playerRow->addWidget(popup);
-    playerRow->addSpacing(6);
-  }
+  slotRow_ = std::make_unique<PlayerSlotRow>(box, playerRow, models_.players, theme_);
   playerRow->addStretch(1);
   rows->addLayout(playerRow);
 
@@ -263,18 +225,7 @@ void StatisticsPaneWidget::refreshChooser() {
   }
 }
 
-void StatisticsPaneWidget::refreshSlots() {
-  for (int k = 0; k < kPlayerSlots; ++k) {
-    const PlayerSlots::Menu& m = models_.players.menu(k);
-    PanePopup* popup = playerPopups_[static_cast<std::size_t>(k)];
-    if (m.titles.empty())
-      popup->setItems({PlayerSlots::kPrompt}, {false}, 0);
-    else
-      popup->setItems(m.titles, m.enabled, models_.players.getPlayerIndex(k));
-    colourBars_[static_cast<std::size_t>(k)]->setPixmap(
-        playerColourBar(models_.players.colourBars()[static_cast<std::size_t>(k)]));
-  }
-}
+void StatisticsPaneWidget::refreshSlots() { slotRow_->refresh(); }
 
 void StatisticsPaneWidget::refreshControls() {
   const PaneControls& c = models_.controls;

@@ -30,6 +30,7 @@ class QToolButton;
 namespace tarnwick::panes {
 
 class PanePopup;
+class PlayerSlotRow;
 class ProgressSpinner;
 class SegmentedControl;
 class WickStatisticsChart;
@@ -118,8 +119,7 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
   std::vector<std::pair<Observers*, int>> observing_;
 
   std::array<PanePopup*, kStatisticSlots> statPopups_{};
-  std::array<PanePopup*, kPlayerSlots> playerPopups_{};
-  std::array<QLabel*, kPlayerSlots> colourBars_{};
+  std::unique_ptr<PlayerSlotRow> slotRow_;
   PanePopup* gamePopup_ = nullptr;
   SegmentedControl* tableSize_ = nullptr;
   SegmentedControl* position_ = nullptr;
@@ -133,9 +133,5 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
   WickStatisticsInfoText* info_ = nullptr;
   WickStatisticsTitleText* title_ = nullptr;
 };
-
-// The colour bar shown beside a player pop-up ("player1bar1", "player1bar2",
-// "player2bar1" .. "player4bar1", "nobar1" .. "nobar4").
-QPixmap playerColourBar(const std::string& name);
 
 }  // namespace tarnwick::panes
