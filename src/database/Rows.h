@@ -192,12 +192,16 @@ struct HandRow {
   bool operator==(const HandRow&) const = default;
 };
 
-// Options of a hand read: the columns wanted (handid always comes back), only
+// Options of a hand read: the columns wanted (handid always comes back) and
+// the seats of the per-seat ones, only
 // hands after a given handid (the HUD's one-second pass), and the actions.
 struct HandQuery {
   HandFieldSet fields = HandFieldSet::all();
   std::int64_t afterHandId = 0;  // hands with handid > afterHandId
   bool withActions = false;
+  // The seats whose per-seat columns are read (bit per seat); the others
+  // come back absent.
+  std::uint16_t seats = 0x3FF;
 };
 
 }  // namespace tarnwick

@@ -157,20 +157,22 @@ class ReadScope {
 };
 
 // The columns of a hand read, in HandField order.
-std::string handSelectColumns(const HandFieldSet& fields) {
+std::string handSelectColumns(const HandFieldSet& fields, std::uint16_t seats) {
   std::string cols = "\"id\", \"handid\"";
   for (const HandFieldInfo& f : handFields()) {
     if (f.field == HandField::handid || !fields.has(f.field)) continue;
     if (!f.perSeat) {
       cols += ", " + quoteIdentifier(handColumnName(f.field));
     } else {
-      for (int n = 0; n < kSeatCount; ++n) cols += ", " + quoteIdentifier(handColumnName(f.field, n));
+      for (int n = 0; n < kSeatCount; ++n)
+        if ((seats >> n) & 1u) cols += ", " + quoteIdentifier(handColumnName(f.field, n));
     }
   }
   return cols;
 }
 
-void readHand(const sql::Statement& s, const HandFieldSet& fields, HandRow& h) {
+void readHand(const sql::Statement& s, const HandFieldSet& fields, std::uint16_t seats,
+              HandRow& h) {
   int col = 2;
   const auto& members = handMembers();
   for (const HandFieldInfo& f : handFields()) {
@@ -182,12 +184,18 @@ void readHand(const sql::Statement& s, const HandFieldSet& fields, HandRow& h) {
       h.*m.optText = s.optText(col++);
     } else if (m.seatInt) {
       SeatInts& v = h.*m.seatInt;
-      for (int n = 0; n < kSeatCount; ++n, ++col)
+      for (int n = 0; n < kSeatCount; ++n) {
+        if (!((seats >> n) & 1u)) continue;
         if (!s.isNull(col)) v.set(n, s.int64(col));
+        ++col;
+      }
     } else if (m.seatText) {
       SeatTexts& v = h.*m.seatText;
-      for (int n = 0; n < kSeatCount; ++n, ++col)
+      for (int n = 0; n < kSeatCount; ++n) {
+        if (!((seats >> n) & 1u)) continue;
         if (!s.isNull(col)) v.set(n, s.text(col));
+        ++col;
+      }
     }
   }
 }
@@ -453,7 +461,7 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
     std::int64_t sessionRowid = sid->int64(0);
     sid->reset();
 
-    sql::Statement* s = c->cached("SELECT " + handSelectColumns(query.fields) +
+    sql::Statement* s = c->cached("SELECT " + handSelectColumns(query.fields, query.seats) +
                                       " FROM Hands WHERE session_fk = ? AND handid > ? "
                                       "ORDER BY handid, id",
                                   tag);
@@ -464,7 +472,7 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
       HandRow h;
       h.ref = {key, s->int64(0)};
       h.handid = s->int64(1);
-      readHand(*s, query.fields, h);
+      readHand(*s, query.fields, query.seats, h);
       if (query.withActions) byRowid[h.ref.rowid] = out.size();
       out.push_back(std::move(h));
     }
