@@ -95,7 +95,17 @@ bool didPlayerMakePlay(std::string_view plays, int seat, int code, int street) {
 
 AnalysisEngine::AnalysisEngine(const AnalysisSettings& settings, AnalysisResult& result,
                                std::function<bool()> startOver)
-    : s_(settings), r_(result), startOver_(std::move(startOver)), lists_(settings.interval == 0),
+    : s_([&settings] {
+        AnalysisSettings copy;
+        copy.analysisType = settings.analysisType;
+        copy.street = settings.street;
+        copy.position = settings.position;
+        copy.playersleft = settings.playersleft;
+        copy.interval = settings.interval;
+        copy.playername = settings.playername;
+        return copy;
+      }()),
+      r_(result), startOver_(std::move(startOver)), lists_(settings.interval == 0),
       streetOk_(settings.street >= -1 && settings.street <= 3) {
   r_.graphcount = analysisBarCount(settings.analysisType);
 }

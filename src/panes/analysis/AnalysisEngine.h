@@ -70,7 +70,7 @@ class AnalysisEngine {
   int betClass(const HandRow& hand, int seat, int street, bool boardKnown);
   bool stopped() const { return startOver_ && startOver_(); }
 
-  const AnalysisSettings& s_;
+  const AnalysisSettings s_;  // without the session ids
   AnalysisResult& r_;
   std::function<bool()> startOver_;
   DrawAnalyzer draws_;
