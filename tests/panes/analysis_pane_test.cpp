@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "panes/analysis/AnalysisControls.h"
 #include "panes/analysis/WickAnalysis.h"
 #include "panes/support/AnalysisFixture.h"
 #include "platform/threads/MainThread.h"
@@ -179,6 +180,37 @@ TEST(AnalysisPane, RequestsDuringARunBringOneMoreRunWithTheLastSettings) {
   EXPECT_EQ(shown->settings.analysisType, kDraws);
   EXPECT_EQ(shown->settings.street, 1);
   EXPECT_EQ(rig.events.redisplays, 1);  // the abandoned run published nothing
+}
+
+}  // namespace
+}  // namespace tarnwick::panes
+
+namespace tarnwick::panes {
+namespace {
+
+TEST(AnalysisControlsTest, TypeAndStreetControls) {
+  AnalysisControls c;
+  std::vector<int> streets, graphs;
+  c.setStreet = [&](int s) { streets.push_back(s); };
+  c.setGraph = [&](int g) { graphs.push_back(g); };
+  c.setanalysisgraph(kHandTypes);
+  c.setanalysisstreet(4);  // river
+  EXPECT_EQ(streets, std::vector<int>{3});
+  c.setanalysisstreet(4);  // the same again: nothing
+  EXPECT_EQ(streets.size(), 1u);
+  // Draws from the river: back to any, preflop and river disabled.
+  c.setanalysisgraph(kDraws);
+  EXPECT_EQ(streets.back(), -1);
+  EXPECT_EQ(c.streetControl().selected, 0);
+  EXPECT_EQ(c.streetControl().enabled, (std::vector<bool>{true, false, true, true, false}));
+  // Hole cards: the street stays, the whole control disabled, none shown.
+  c.setanalysisstreet(2);
+  c.setanalysisgraph(kHoleCards);
+  EXPECT_EQ(streets.back(), 1);
+  EXPECT_EQ(c.analysisCurrentStreet(), 1);
+  EXPECT_EQ(c.streetControl().selected, -1);
+  EXPECT_EQ(c.streetControl().enabled, std::vector<bool>(5, false));
+  EXPECT_EQ(graphs, (std::vector<int>{kHandTypes, kDraws, kHoleCards}));
 }
 
 }  // namespace
