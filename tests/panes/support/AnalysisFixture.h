@@ -4,6 +4,7 @@
 // players and stretches, hands with the columns the analyzers read, and an
 // in-memory AnalysisSource over them.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
