@@ -66,7 +66,7 @@ struct ViewRig {
     settle();
   }
   void choose(int type) {
-    widget->analysisControls().setanalysisgraph(type);
+    widget->chooseAnalysisType(type);
     settle();
   }
   void settle() {
@@ -130,11 +130,12 @@ TEST(AnalysisView, EveryTypeInEveryThemeAndRenders) {
     rig.show(3);
     for (int type = 0; type < kAnalysisTypes; ++type) {
       SCOPED_TRACE("theme " + std::to_string(theme) + " " + kNames[type]);
-      if (type == kBets) {
-        // Bets on the river show their won/lost marks.
-        rig.widget->analysisControls().setanalysisstreet(0);
-      }
       rig.choose(type);
+      if (type == kCalls) {
+        // Calls on the river show their won/lost marks.
+        rig.widget->chooseStreetSegment(4);
+        rig.settle();
+      }
       auto shown = rig.widget->pane().published();
       ASSERT_TRUE(shown);
       EXPECT_EQ(shown->settings.analysisType, type);
