@@ -130,52 +130,54 @@ void WickAnalysis::generateAnalysisData(Run& run) {
     l.setSessionIntervalCount(0);
   });
 
-  // Counting pass: the interval's sessions of the hero that pass the game
-  // filter. Their records are kept for the analysis pass.
-  std::vector<std::pair<const std::string*, SessionRow>> qualifying;
-  for (const std::string& id : s.sessionIds) {
-    if (run.startOver()) return;
-    auto record = source_.session(id);
-    if (!record || record->hero != s.heroname) continue;
-    if ((s.gametype != 0 || s.moneytype != 0) &&
-        !sessionHasCorrectGameAndMoneyTypes(record->type, record->real.has_value(), s.gametype,
-                                            s.moneytype))
-      continue;
-    qualifying.emplace_back(&id, std::move(*record));
-  }
-
+  // One pass over the interval's sessions, latest first: each record is
+  // read once, and a session of the hero that passes the game filter is
+  // analysed at once, so the first bars show after the first session. The
+  // progress bar follows the sessions read (from 30 on).
   AnalysisResult r;
   AnalysisEngine engine(s, r, [&run] { return run.startOver(); });
-  r.sessioncount = static_cast<int>(qualifying.size());
-  const bool progress = r.sessioncount >= kProgressSessions;
+  const int total = static_cast<int>(s.sessionIds.size());
+  const bool progress = total >= kProgressSessions;
   if (progress) {
-    const double increment = analysisProgressIncrement(r.sessioncount);
+    const double increment = analysisProgressIncrement(total);
     post([increment](auto& l) {
       l.stopAnalysisProgressIndicatorAnimation();
       l.resetAnalysisProgressBar(increment);
     });
   }
-
-  // Analysis pass.
   auto lastPublish = Clock::now();
   bool shownSoFar = false;
-  for (std::size_t i = 0; i < qualifying.size() && !run.startOver(); ++i) {
-    const auto& [id, record] = qualifying[i];
-    const std::uint16_t seats = engine.playerSeats(record);
-    if (seats != 0) {
-      const std::vector<HandRow> hands = source_.hands(*id, seats);
-      if (hands.empty()) continue;
-      engine.analyzeSession(record, hands);
-      if (s.analysisType == kHoleCards) engine.getTheoreticalCounts();
+  for (int i = 0; i < total && !run.startOver(); ++i) {
+    const std::string& id = s.sessionIds[static_cast<std::size_t>(i)];
+    const bool last = i + 1 == total;
+    auto record = source_.session(id);
+    const bool qualifies =
+        record && record->hero == s.heroname &&
+        ((s.gametype == 0 && s.moneytype == 0) ||
+         sessionHasCorrectGameAndMoneyTypes(record->type, record->real.has_value(), s.gametype,
+                                            s.moneytype));
+    if (qualifies) {
+      r.sessioncount += 1;
+      const std::uint16_t seats = engine.playerSeats(*record);
+      bool analysed = true;
+      if (seats != 0) {
+        const std::vector<HandRow> hands = source_.hands(id, seats);
+        analysed = !hands.empty();
+        if (analysed) {
+          engine.analyzeSession(*record, hands);
+          if (s.analysisType == kHoleCards) engine.getTheoreticalCounts();
+        }
+      }
+      if (analysed) {
+        r.sessionsanalysed += 1;
+        post([](auto& l) { l.incrementSessionIntervalCount(); });
+      }
     }
-    r.sessionsanalysed += 1;
-    post([](auto& l) { l.incrementSessionIntervalCount(); });
     if (!progress) continue;
-    const bool last = i + 1 == qualifying.size();
-    const int played = r.sessionsplayed;
-    post([played, last, total = r.sessioncount](auto& l) {
+    const int read = i + 1;
+    post([read, last, total](auto& l) {
       l.incrementAnalysisProgressBar();
-      if (played == 1 || played % 10 == 0 || last) l.setAnalysisInfoText(progressText(played, total));
+      if (read == 1 || read % 10 == 0 || last) l.setAnalysisInfoText(progressText(read, total));
     });
     // The bars so far: after the first session the player was in, then
     // every quarter of a second.
@@ -196,9 +198,9 @@ void WickAnalysis::generateAnalysisData(Run& run) {
       l.setAnalysisInfoText("");
       l.hideAnalysisProgressBar();
     });
+  const int sessions = r.sessioncount;
   if (!run.startOver()) run.publish(std::move(r));
   if (!progress) post([](auto& l) { l.stopAnalysisProgressIndicatorAnimation(); });
-  const int sessions = static_cast<int>(qualifying.size());
   post([sessions](auto& l) {
     if (sessions == 0)
       l.setNoSessionsFoundMode();

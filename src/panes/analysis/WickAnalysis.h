@@ -11,7 +11,7 @@
 // the main thread as posts in order, values by copy. Drawing and clicks read
 // only published(). A long run (30 sessions or more) shows its bars so far
 // while it goes: the first after its first session, then every quarter of
-// a second.
+// a second. Progress follows the interval's sessions as they are read.
 
 #include <atomic>
 #include <memory>
@@ -45,7 +45,7 @@ class AnalysisPaneListener {
   virtual void enableAllPlayerCountButtons() {}
 };
 
-// Progress is shown from this many qualifying sessions on.
+// Progress is shown for intervals of this many sessions or more.
 inline constexpr int kProgressSessions = 30;
 // The progress bar's step per session: 100/n below 100 sessions, 99/n from
 // 100 on (the bar ends at 99).

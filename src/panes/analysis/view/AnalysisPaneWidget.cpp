@@ -130,18 +130,13 @@ void AnalysisPaneWidget::buildControls(QWidget* box) {
   typeRow->addWidget(label("Analysis"));
   typeControl_ = new SegmentedControl(
       {"Draws", "Plays", "Bluffs", "Bets", "Calls", "Hand types", "Hole cards"}, box);
-  connect(typeControl_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    controls_.setanalysisgraph(s);
-    refreshAnalysisControls();
-    chart_->update();
-  });
+  connect(typeControl_, &SegmentedControl::segmentClicked, this,
+          [this](int s) { chooseAnalysisType(s); });
   typeRow->addWidget(typeControl_);
   typeRow->addSpacing(10);
   streetControl_ = new SegmentedControl({"Any", "Preflop", "Flop", "Turn", "River"}, box);
-  connect(streetControl_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    controls_.setanalysisstreet(s);
-    refreshAnalysisControls();
-  });
+  connect(streetControl_, &SegmentedControl::segmentClicked, this,
+          [this](int s) { chooseStreetSegment(s); });
   typeRow->addWidget(streetControl_);
   typeRow->addStretch(1);
   progressBar_ = new QProgressBar(box);
@@ -238,6 +233,19 @@ void AnalysisPaneWidget::setViewMessageLine1(std::optional<std::string> line1,
 void AnalysisPaneWidget::setPrevNextEnabled(bool previous, bool next) {
   previous_->setEnabled(previous);
   next_->setEnabled(next);
+}
+
+void AnalysisPaneWidget::chooseAnalysisType(int type) {
+  controls_.setanalysisgraph(type);
+  refreshAnalysisControls();
+  chart_->update();
+}
+
+void AnalysisPaneWidget::chooseStreetSegment(int segment) {
+  controls_.setanalysisstreet(segment);
+  refreshAnalysisControls();
+  yaxis_->update();
+  infoView_->update();
 }
 
 bool AnalysisPaneWidget::progressShown() const { return progressBar_->isVisible(); }

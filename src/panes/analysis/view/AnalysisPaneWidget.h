@@ -68,6 +68,9 @@ class AnalysisPaneWidget : public QWidget, private AnalysisPaneListener {
   void setPrevNextEnabled(bool previous, bool next);
 
   AnalysisControls& analysisControls() { return controls_; }
+  // What a click on a segment of the type or street control does.
+  void chooseAnalysisType(int type);
+  void chooseStreetSegment(int segment);
   std::string infoText() const { return info_; }
   double progressValue() const { return progress_; }
   bool progressShown() const;
