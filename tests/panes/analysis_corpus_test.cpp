@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/CorpusImport.h"
 #include "common/TestSupport.h"
 #include "database/Tarnwick_AppDelegate.h"
 #include "import/HeadlessImport.h"
@@ -148,14 +149,10 @@ odds::Card cardOf(const std::string& text) {
 TEST(AnalysisCorpus, HoleCardsAndMadeHandsOfTheMostFrequentPlayer) {
   TARNWICK_REQUIRE_CORPUS(corpus);
   testing::ZoneScope zone("UTC");
-  testing::ScratchDir dir;
-  const fs::path copy = dir.path() / "corpus";
-  fs::copy(corpus, copy, fs::copy_options::recursive);
-  const std::string data = (dir.path() / "data").string();
-  fs::create_directories(data);
-  HeadlessImport import(data, {copy.string() + "/"});
-  import.withoutStatistics();
-  ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  testing::CorpusImport corpusImport(corpus);
+  ASSERT_TRUE(corpusImport.run());
+  HeadlessImport& import = corpusImport.import();
+  const fs::path copy = corpus;  // the text is read from the shared folder
 
   // The text: every hold'em hand of the files the import took (files of
   // other games and sessions it refused are not the pane's to count).
