@@ -102,13 +102,13 @@ bool ImportWindows::ask(
   return result;
 }
 
-bool ImportWindows::promptUserToAddNewSessions(int count) {
+bool ImportWindows::promptUserToAddNewSessions(int count, double seconds) {
   return ask(
-      [count](QWidget* parent, QPushButton** yes) {
+      [count, seconds](QWidget* parent, QPushButton** yes) {
         auto* box = new QMessageBox(parent);
         box->setIcon(QMessageBox::Question);
         box->setWindowTitle("New Sessions");
-        box->setText(QString::fromStdString(newSessionsPromptText(count)));
+        box->setText(QString::fromStdString(newSessionsPromptText(count, seconds)));
         box->addButton("Later", QMessageBox::RejectRole);
         *yes = box->addButton("Import Now", QMessageBox::AcceptRole);
         box->setDefaultButton(*yes);
@@ -117,15 +117,15 @@ bool ImportWindows::promptUserToAddNewSessions(int count) {
       true);
 }
 
-void ImportWindows::showWelcomeWindow(int total) {
+void ImportWindows::showWelcomeWindow(int total, double seconds) {
   ask(
-      [total](QWidget* parent, QPushButton** yes) {
+      [total, seconds](QWidget* parent, QPushButton** yes) {
         auto* box = new QMessageBox(parent);
         box->setIcon(QMessageBox::Information);
         box->setWindowTitle("Welcome to Tarnwick");
         box->setText("Welcome to Tarnwick");
         // The prompt's own words: how many sessions and how long.
-        const QString found = QString::fromStdString(newSessionsPromptText(total)).trimmed();
+        const QString found = QString::fromStdString(newSessionsPromptText(total, seconds)).trimmed();
         box->setInformativeText(found + "\n\nClick Continue to import them now.");
         *yes = box->addButton("Continue", QMessageBox::AcceptRole);
         box->setDefaultButton(*yes);

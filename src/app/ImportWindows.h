@@ -53,14 +53,15 @@ class ImportWindows {
   ImportWindows(MainThread& mainThread, std::function<QWidget*()> parent);
   ~ImportWindows();
 
-  // Asks whether to import `count` new or updated sessions now. True: now.
-  // A question that cannot be asked (the program is quitting) answers no.
-  bool promptUserToAddNewSessions(int count);
+  // Asks whether to import `count` new or updated sessions now, which may
+  // take about `seconds`. True: now. A question that cannot be asked (the
+  // program is quitting) answers no.
+  bool promptUserToAddNewSessions(int count, double seconds);
   // The first run's windows; each returns when its button was clicked (or
   // the program quits). The welcome window names the `total` sessions found
   // and how long they may take; the no-sessions window says where the
   // program looks for hand histories.
-  void showWelcomeWindow(int total);
+  void showWelcomeWindow(int total, double seconds);
   void showNoSessionsWindow();
 
   // The progress window for `total` sessions.

@@ -50,12 +50,12 @@ bool QtImportService::ensureDriver() {
   };
   // The prompt, the first run's windows and the progress window; the import
   // thread waits for them.
-  hooks.promptUserToAddNewSessions = [c](int total) {
-    return c->importWindows().promptUserToAddNewSessions(total);
+  hooks.promptUserToAddNewSessions = [c](int total, double seconds) {
+    return c->importWindows().promptUserToAddNewSessions(total, seconds);
   };
-  hooks.showWelcomeWindow = [c](int total) {
+  hooks.showWelcomeWindow = [c](int total, double seconds) {
     c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });
-    c->importWindows().showWelcomeWindow(total);
+    c->importWindows().showWelcomeWindow(total, seconds);
   };
   hooks.showNoSessionsWindow = [c] {
     c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });

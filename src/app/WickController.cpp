@@ -740,7 +740,8 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   ImportEndInput in;
   in.counts.newSessions = counts.newSessions;
   in.counts.updatedSessions = counts.updatedSessions;
-  in.counts.skippedSessions = counts.skippedSessions;
+  // Files that yield no session count with the skipped sessions.
+  in.counts.skippedSessions = counts.skippedSessions + counts.skippedFiles + counts.crashedFiles;
   in.counts.totalSessions = static_cast<int>(session_list_->sorted()->size());
   in.counts.updateParse = update_parse_;
   in.counts.keyboardParse = keyboard_parse_;

@@ -12,14 +12,19 @@ namespace tarnwick {
 
 namespace {
 
-const std::string kDemoPrefix1 = "Demo ";
-const std::string kDemoPrefix2 = "999999999";
 constexpr int kDemoLeaveOutThreshold = 15;
 constexpr int kDemoLeaveOutMax = 9;
+// The key of the installed demonstration sessions' folder in "folders".
+constexpr const char* kDemoFolderKey = "5";
 
-bool isDemoKey(const std::string& key) {
-  return key.compare(0, kDemoPrefix1.size(), kDemoPrefix1) == 0 ||
-         key.compare(0, kDemoPrefix2.size(), kDemoPrefix2) == 0;
+// A demonstration session is one read from the installed demonstration
+// folder: no session of the user's comes from there, whatever its id (a real
+// tournament may well be numbered 999999999...).
+bool isDemoSession(const PlistValue& entry, std::string demoFolder) {
+  if (demoFolder.empty()) return false;
+  if (demoFolder.back() != '/') demoFolder.push_back('/');
+  const std::string& first = entry.str("f0");
+  return first.compare(0, demoFolder.size(), demoFolder) == 0;
 }
 
 bool newerFirst(const SessionRecordPtr& a, const SessionRecordPtr& b) { return a->date > b->date; }
@@ -75,10 +80,12 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
     // With a history of their own, the user does not need the
     // demonstration sessions: up to nine of them are left out.
     int demosToLeaveOut = listable >= kDemoLeaveOutThreshold ? kDemoLeaveOutMax : 0;
+    const PlistValue* folders = supportDict->find(SupportDict::kFolders);
+    const std::string demoFolder = folders ? folders->str(kDemoFolderKey) : std::string();
     records.reserve(static_cast<size_t>(listable));
     for (const auto& [key, value] : supportDict->dictItems()) {
       if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
-      if (demosToLeaveOut > 0 && isDemoKey(key)) {
+      if (demosToLeaveOut > 0 && isDemoSession(value, demoFolder)) {
         --demosToLeaveOut;
         continue;
       }

@@ -40,8 +40,6 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
   constexpr std::string_view tag = "detailedErrors I";
   const std::int64_t date = current.sessiondate;
   bool ok = true;
-  for (const auto& p : current.players) ok = ok && insertPlayer(*c, sessionId, p.name, date, tag);
-
   auto run = [&](const char* text, auto... args) {
     if (!ok) return;
     sql::Statement* s = c->cached(text, tag);
@@ -52,6 +50,23 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
     ok = s->bindAll(args...).run();
     s->reset();
   };
+  // Rows an earlier pass over the session left (the program stopped before
+  // the session's bookkeeping was saved) go first, in the same unit: the
+  // session is filed once however often it is imported.
+  for (const char* text :
+       {"DELETE FROM PlayerSessions WHERE sessionName = ?",
+        "DELETE FROM DateSessions WHERE sessionName = ?",
+        "DELETE FROM SiteSessions WHERE sessionName = ?",
+        "DELETE FROM TypeSessions WHERE sessionName = ?",
+        "DELETE FROM GameSessions WHERE sessionName = ?",
+        "DELETE FROM SeatMaxSessions WHERE sessionName = ?",
+        "DELETE FROM TourneyBuyinSessions WHERE sessionName = ?",
+        "DELETE FROM AnyBlindsSessions WHERE sessionName = ?",
+        "DELETE FROM NoLimitBlindsSessions WHERE sessionName = ?",
+        "DELETE FROM LimitStakesSessions WHERE sessionName = ?"})
+    run(text, sessionId);
+  for (const auto& p : current.players) ok = ok && insertPlayer(*c, sessionId, p.name, date, tag);
+
   LocalDateStrings local = localDateStrings(date);
   run("INSERT INTO DateSessions (timeString, sessionName, dateString, timeZoneString, sessionDate)"
       " VALUES (?, ?, ?, ?, ?)",

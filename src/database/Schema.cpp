@@ -136,28 +136,30 @@ StoreSchema makeIndexSchema() {
                  std::vector<std::vector<std::string>> idx) {
     s.tables.push_back({std::move(name), false, std::move(cols), "", "", std::move(idx), {}});
   };
+  // Every table also by session: its writer replaces a session's rows.
   add("PlayerSessions", {{"sessionName", T}, {"playerName", T}, {"sessionDate", I}},
-      {{"playerName", "sessionName"}});
+      {{"playerName", "sessionName"}, {"sessionName"}});
   add("DateSessions",
       {{"timeString", T}, {"sessionName", T}, {"dateString", T}, {"timeZoneString", T},
        {"sessionDate", I}},
-      {{"dateString"}});
-  add("SiteSessions", {{"siteName", T}, {"sessionDate", I}, {"sessionName", T}}, {{"siteName"}});
+      {{"dateString"}, {"sessionName"}});
+  add("SiteSessions", {{"siteName", T}, {"sessionDate", I}, {"sessionName", T}},
+      {{"siteName"}, {"sessionName"}});
   add("TypeSessions", {{"sessionName", T}, {"sessionDate", I}, {"sessionType", T}},
-      {{"sessionType"}});
+      {{"sessionType"}, {"sessionName"}});
   add("GameSessions", {{"sessionName", T}, {"sessionDate", I}, {"sessionGame", T}},
-      {{"sessionGame"}});
+      {{"sessionGame"}, {"sessionName"}});
   add("SeatMaxSessions", {{"sessionName", T}, {"sessionSeats", I}, {"sessionDate", I}},
-      {{"sessionSeats"}});
+      {{"sessionSeats"}, {"sessionName"}});
   add("TourneyBuyinSessions",
       {{"sessionDate", I}, {"sessionName", T}, {"tourneyFee", I}, {"tourneyBuyin", I}},
-      {{"tourneyBuyin"}});
+      {{"tourneyBuyin"}, {"sessionName"}});
   add("AnyBlindsSessions", {{"sessionName", T}, {"sessionBlinds", T}, {"sessionDate", I}},
-      {{"sessionBlinds"}});
+      {{"sessionBlinds"}, {"sessionName"}});
   add("NoLimitBlindsSessions", {{"sessionName", T}, {"sessionBlinds", T}, {"sessionDate", I}},
-      {{"sessionBlinds"}});
+      {{"sessionBlinds"}, {"sessionName"}});
   add("LimitStakesSessions", {{"sessionName", T}, {"sessionLimits", T}, {"sessionDate", I}},
-      {{"sessionLimits"}});
+      {{"sessionLimits"}, {"sessionName"}});
   return s;
 }
 

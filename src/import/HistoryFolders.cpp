@@ -86,6 +86,8 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
     logMessage("skipped", "cannot remove " + folder.string() + ": " + ec.message());
     return "\nThe \"Tarnwick Skipped\" folder could not be replaced";
   }
+  // The Desktop folder itself may not exist yet (a fresh account).
+  fs::create_directories(desktop, ec);
   if (!fs::create_directory(folder, ec) || ec) {
     logMessage("skipped", "cannot create " + folder.string() + ": " + ec.message());
     return "\nThe \"Tarnwick Skipped\" folder could not be created";
@@ -114,6 +116,19 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
   return message;
 }
 
+std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
+  std::vector<SkippedFile> out;
+  for (const auto& [name, path] : supportDict.skipped()) {
+    std::string word;
+    if (auto why = supportDict.skipReason(path)) word = why->word;
+    if (word.empty())
+      if (auto id = supportDict.fileSession(name))
+        if (auto entry = supportDict.entry(*id)) word = entry->error();
+    out.push_back({name, path, word.empty() ? "unfinished" : word});
+  }
+  return out;
+}
+
 std::string rebuildSkipped(SupportDict& supportDict, const std::function<void()>& newfiles) {
   // One change under the lock: an import adding to "skipped" meanwhile
   // either comes before it (and is forgotten too) or after it.
@@ -123,6 +138,7 @@ std::string rebuildSkipped(SupportDict& supportDict, const std::function<void()>
     if (PlistValue* files = root.find(SupportDict::kFiles); files && skipped->isDict())
       for (const auto& [name, path] : skipped->dictItems()) files->erase(name);
     root.erase(SupportDict::kSkipped);
+    root.erase(SupportDict::kReasons);
     return true;
   });
   if (!present) return "\nNo skipped files";

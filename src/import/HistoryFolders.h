@@ -28,6 +28,17 @@ AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
 
 inline constexpr const char* kSkippedFolderName = "Tarnwick Skipped";
 
+// A file under "skipped" and the word that says why: the reason it was
+// recorded with ("format", "encoding", "empty", "crash", ...), else the
+// error word of its session ("omaha", "truncated", ...), else "unfinished".
+struct SkippedFile {
+  std::string name;
+  std::string path;
+  std::string word;
+  bool operator==(const SkippedFile&) const = default;
+};
+std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict);
+
 // Replaces "<desktop>/Tarnwick Skipped" by a new folder holding copies of
 // every file listed under "skipped" and returns the table message, which
 // counts the copies actually made and reports failures. "skipped" itself is

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "import/CashResultsDict.h"
+#include "import/ImportGuard.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
 #include "import/SummaryFiles.h"
@@ -44,6 +45,34 @@ std::string fileNameOf(const std::string& path) { return fs::path(path).filename
 
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 
+// Why lines that give no session give none: "encoding" for text with NUL
+// characters (UTF-16 without a byte-order mark, or no text at all), "empty"
+// for blanks only, "summary" for a tournament summary of a layout that gives
+// no results, else "format" (a hand layout this program does not read).
+std::string noSessionWord(const std::vector<std::string>& lines) {
+  bool text = false;
+  for (const std::string& l : lines) {
+    if (l.find('\0') != std::string::npos) return "encoding";
+    if (l.find_first_not_of(" \t\r\n") != std::string::npos) text = true;
+  }
+  if (!text) return "empty";
+  for (const std::string& l : lines) {
+    if (l.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    // The first line with text; a stray mark may stand before its title.
+    for (std::string_view header : {std::string_view("Full Tilt Poker Tournament Summary"),
+                                     std::string_view("PokerStars Tournament #")}) {
+      size_t at = l.find(header);
+      if (at != std::string::npos && at <= 4) return "summary";
+    }
+    break;
+  }
+  return "format";
+}
+
+// Bytes of hand history a second, when no import measured it yet on this
+// machine: a cautious figure, slower than the import runs on a laptop.
+constexpr double kDefaultImportRate = 1'000'000;
+
 }  // namespace
 
 const char* errorWordForCode(int code) {
@@ -69,7 +98,10 @@ const char* errorWordForCode(int code) {
 int importGameType(const std::string& title) { return ParseUtils::getGameType(title); }
 
 ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportHooks hooks)
-    : sd_(supportDict), dataFolder_(std::move(dataFolder)), hooks_(std::move(hooks)) {}
+    : sd_(supportDict),
+      dataFolder_(std::move(dataFolder)),
+      hooks_(std::move(hooks)),
+      guard_(dataFolder_) {}
 
 ImportDriver::~ImportDriver() {
   adding_cancelled = true;
@@ -124,8 +156,11 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
 
   adding_cancelled = false;
   if (new_session_limit && sender == Sender::Timer) return true;
-  // A store cut short by a crash is redone.
+  // Files an import was reading when the program stopped are read again
+  // (or skipped after a second stop); a store cut short is redone.
+  const int crashed = guard_.recover(sd_);
   sd_.markUnfinishedStoresNew();
+  rereadWords_.clear();
 
   ScanResult result;
   scan(sender, result);
@@ -140,6 +175,12 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
 
   ImportCounts counts;
   counts.summaryStored = result.summaryStored;
+  counts.skippedFiles = result.skippedFiles;
+  counts.crashedFiles = crashed;
+  // Before it starts, the import is estimated from the bytes it will read
+  // at the rate the last import on this machine read them.
+  const double estimate =
+      static_cast<double>(result.bytesToRead) / sd_.importRate().value_or(kDefaultImportRate);
 
   // The import started at launch may ask first, or greet a first run.
   if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild &&
@@ -155,9 +196,10 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
       if (sd_.rebuilding()) {
         sd_.setRebuilding(false);
       } else if (!listEmpty) {
-        if (hooks_.promptUserToAddNewSessions) addNow = hooks_.promptUserToAddNewSessions(total);
+        if (hooks_.promptUserToAddNewSessions)
+          addNow = hooks_.promptUserToAddNewSessions(total, estimate);
       } else if (!rebuild_just_called && !sd_.typeCount(0) && hooks_.showWelcomeWindow) {
-        hooks_.showWelcomeWindow(total);
+        hooks_.showWelcomeWindow(total, estimate);
       }
     } else if (listEmpty && hooks_.showNoSessionsWindow) {
       hooks_.showNoSessionsWindow();
@@ -173,8 +215,17 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
     // Bookkeeping is written at most once a second while sessions are
     // stored, and whole at the end.
     sd_.setWriteCoalescing(1.0);
+    bytesRead_ = 0;
+    const auto start = std::chrono::steady_clock::now();
     runSessions(sender, result, total, counts);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The rate of the next estimate, from an import long enough to tell.
+    if (bytesRead_ >= (1 << 20) && seconds >= 0.5)
+      sd_.setImportRate(static_cast<double>(bytesRead_) / seconds);
     sd_.setWriteCoalescing(0);
+  } else if (counts.skippedFiles > 0) {
+    sd_.writeSupportDict();
   }
 
   if (adding_cancelled) sd_.writeSupportDict();
@@ -217,11 +268,31 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       FileInfo info;
       info.name = fileNameOf(path);
       info.path = std::move(path);
-      if (sd_.isSkipped(info.name)) continue;
-      statFile(info.path, info.size, info.mtime);
+      if (skippedNow(info)) continue;
       scanFile(sender, info, now, result);
     }
   }
+}
+
+bool ImportDriver::skippedNow(FileInfo& info) {
+  const auto why = sd_.skipReason(info.path);
+  if (why && why->rereadOnChange()) {
+    // Skipped for what it held: read again once it changed.
+    statFile(info.path, info.size, info.mtime);
+    if (why->size == info.size && why->mtime == info.mtime) return true;
+    rereadWords_[info.name] = why->word;
+    sd_.removeSkippedFile(info.name, info.path);
+    return false;
+  }
+  if (why) return true;
+  if (auto path = sd_.skippedPath(info.name)) {
+    // Skipped by name, unless the name's record is that of another file of
+    // the same name, skipped only for what that file held.
+    const auto other = sd_.skipReason(*path);
+    if (!other || !other->rereadOnChange()) return true;
+  }
+  statFile(info.path, info.size, info.mtime);
+  return false;
 }
 
 bool ImportDriver::fileChanged(const std::string& name, bool recent) const {
@@ -245,7 +316,6 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   int64_t ageDays = (now - file.mtime) / 86400;
   bool recent = ageDays <= 1;
   if (new_sessions_only && !recent) return;
-  if (unusable_.count({file.path, file.size, file.mtime})) return;
 
   auto id = sd_.fileSession(file.name);
   bool known = id.has_value();
@@ -267,7 +337,13 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   };
   auto changed = [&]() {
     auto entry = id ? sd_.entry(*id) : std::nullopt;
-    if (!entry || entry->hasError()) return false;
+    // A hand history whose session never got its entry (the program
+    // stopped in between) is read again; a summary belongs to a tournament
+    // that may have none.
+    if (!entry) return id.has_value() && !endsWith(file.name, "Summary.txt");
+    if (entry->hasError()) return false;
+    // A store, or its index and statistics, cut short: done again.
+    if (entry->has("ps") || entry->has(SessionEntry::kWritersPending)) return true;
     auto size = recordedSize();
     if (size) return *size != file.size;
     return fileChanged(file.name, recent);
@@ -309,18 +385,31 @@ void ImportDriver::storeCashResults(const std::string& id) {
   hooks_.updateResultsDatabase(results);
 }
 
+bool ImportDriver::skipUnread(const FileInfo& file, const std::string& word) {
+  sd_.addSkipped(file.name, file.path, {word, file.size, file.mtime});
+  auto before = rereadWords_.find(file.name);
+  return before == rereadWords_.end() || before->second != word;
+}
+
 void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   live_file_dict[file.name] = file.size;
-  auto unusable = [&] { unusable_.insert({file.path, file.size, file.mtime}); };
+  // A file that yields no session is skipped with the word that says why,
+  // and read again only once it changed.
+  auto unread = [&](const std::string& word) {
+    if (skipUnread(file, word)) ++result.skippedFiles;
+  };
   auto lines = readHandHistoryLines(file.path);
-  if (!lines || lines->size() <= 1) return unusable();
+  if (!lines) return unread("unreadable");
+  if (lines->size() <= 1) return unread(noSessionWord(*lines));
   int site = ParseUtils::getSite(*lines);
-  if (site == kSiteNone) return unusable();
+  if (site == kSiteNone) return unread(noSessionWord(*lines));
   bool summary = (site == kSiteFullTilt || site == kSitePokerStars || site == kSiteFullTiltFr) &&
                  endsWith(file.path, "Summary.txt");
   std::vector<std::string> ids;
-  getSessionIds(ids, *lines, site, file.name, summary);
-  if (ids.empty()) return unusable();
+  int overLong = 0;
+  getSessionIds(ids, *lines, site, file.name, summary, &overLong);
+  if (ids.empty())
+    return unread(summary ? "summary" : overLong > 0 ? "length" : noSessionWord(*lines));
   const std::string first = ids.front();
   result.extraSessions += static_cast<int>(ids.size()) - 1;
 
@@ -329,21 +418,24 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
     std::function<void(const PlistValue&)> store = [&](const PlistValue& d) {
       if (hooks_.updateResultsDatabase) hooks_.updateResultsDatabase(d);
     };
+    guard_.begin({file.path});
     if (parseAllSummaryFiles(sd_, {{file.path, first, site}}, store)) result.summaryStored = true;
+    guard_.end();
     return;
   }
 
   auto hand = ParseUtils::getHandIdIn(*lines, site);
-  if (!hand) return unusable();
+  if (!hand) return unread("format");
   // A copy of a file the session already holds (another name, the same first
   // hand) adds nothing.
   if (auto stored = sd_.entry(first)) {
     for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
       std::string path = stored->filePath(n);
       if (path.empty()) break;
-      if (stored->fileHand(n) == *hand && fileNameOf(path) != file.name) return unusable();
+      if (stored->fileHand(n) == *hand && fileNameOf(path) != file.name) return unread("duplicate");
     }
   }
+  result.bytesToRead += file.size;
   auto it = std::find_if(result.work.begin(), result.work.end(),
                          [&](const WorkItem& w) { return w.id == first; });
   if (it == result.work.end()) {
@@ -387,6 +479,103 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   }
 }
 
+struct ImportDriver::GroupParse {
+  int code = 0;
+  PlistValue entries = PlistValue::dict();  // the parser's session entry, by id
+  std::string hud;
+  SessionFile session;   // as written to its session file (code 0)
+  int dropped = 0;       // damaged hands stepped over
+  bool cut = false;      // kept only its first kMaxSessionHands hands
+};
+
+ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
+                                                  std::vector<std::string> lines,
+                                                  const std::string& name, bool live,
+                                                  HandBuilder& hand) {
+  GroupParse r;
+  const std::string_view prefix = handTitlePrefix(site);
+  auto isTitle = [&](const std::string& l) { return !prefix.empty() && startsWith(l, prefix); };
+
+  // A table longer than a session may be keeps its first hands.
+  int titles = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!isTitle(lines[i]) || ++titles <= kMaxSessionHands) continue;
+    lines.resize(i);
+    r.cut = true;
+    logMessage("import", "only the first " + std::to_string(kMaxSessionHands) +
+                             " hands are kept of " + name);
+    break;
+  }
+
+  if (site == kSiteTheta) {
+    r.code = -10;
+    return r;
+  }
+  if (gameType >= 11 && gameType <= 14) {
+    if (site == kSitePokerStars)
+      ParsePSOmaha().parsePSOmaha(lines, name, dataFolder_, r.entries, r.hud, r.code);
+    else
+      ParseFTOmaha().parseFTOmaha(lines, name, dataFolder_, r.entries, r.hud, r.code);
+    return r;
+  }
+  if (gameType < 0 || gameType > 3) {
+    r.code = gameType < 0 ? gameType : -50;
+    return r;
+  }
+
+  // A damaged hand fails the parse and names itself: it is left out and the
+  // rest parsed again, so the session keeps every complete hand before it
+  // and the hands after it that read. Past kMaxDroppedHands damaged hands
+  // the session keeps the hands before the next one.
+  int firstError = 0;
+  bool tailCut = false;
+  for (;;) {
+    int code = 0;
+    std::string failed;
+    r.entries = PlistValue::dict();
+    r.hud.clear();
+    if (site == kSitePokerStars) {
+      ParsePokerStars ps;
+      ps.setHandBuilder(&hand);
+      ps.setLiveFile(live);
+      ps.parsePokerStars(lines, name, dataFolder_, r.entries, r.hud, code);
+      if (code == 0)
+        r.session = ps.takeSession();
+      else
+        failed = ps.failedHandTitle();
+    } else {
+      ParseFullTilt ft(hand);
+      ft.setLocaleFromSite(site);
+      ft.parseFullTilt(lines, name, dataFolder_, r.entries, r.hud, code, live, &r.session);
+      failed = ft.failedHandTitle();
+    }
+    if (code == 0) {
+      r.code = 0;
+      return r;
+    }
+    if (firstError == 0) firstError = code;
+    if (failed.empty() || tailCut) break;
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return isTitle(l) && l == failed; });
+    if (at == lines.end()) break;
+    auto next = std::find_if(at + 1, lines.end(), isTitle);
+    if (r.dropped >= kMaxDroppedHands) {
+      r.dropped += static_cast<int>(std::count_if(at, lines.end(), isTitle));
+      next = lines.end();
+      tailCut = true;
+    } else {
+      ++r.dropped;
+    }
+    logMessage("import", "a damaged hand is left out of " + name + ": " + failed.substr(0, 80));
+    lines.erase(at, next);
+    if (std::none_of(lines.begin(), lines.end(), isTitle)) break;
+  }
+  // No hand is complete: the session fails with its first hand's error.
+  r.code = firstError;
+  r.dropped = 0;
+  return r;
+}
+
 void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::string>& done,
                               ImportCounts& counts, int64_t now) {
   const std::string id = item.id;
@@ -398,48 +587,54 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   std::vector<SessionFileSlot> listed = slots;
   slots = sortArrayByHandNumber(std::move(slots));
   // A second file starting with a hand already listed (a copy of a file) is
-  // not read; remember it so that later scans of this run pass it over.
+  // not read: it is skipped until it changes.
   for (const auto& s : listed) {
     bool kept = std::any_of(slots.begin(), slots.end(),
                             [&](const SessionFileSlot& k) { return k.file == s.file; });
-    int64_t size = 0, mtime = 0;
-    if (!kept && statFile(s.file, size, mtime)) unusable_.insert({s.file, size, mtime});
+    FileInfo copy{s.file, fileNameOf(s.file)};
+    if (!kept && statFile(s.file, copy.size, copy.mtime) && skipUnread(copy, "duplicate"))
+      ++counts.skippedFiles;
   }
   std::vector<SessionFileSlot> handFiles;
   for (const auto& s : slots)
     if (!s.hand.empty()) handFiles.push_back(s);
-  for (const auto& s : handFiles) {
-    sd_.addSkipped(fileNameOf(s.file), s.file);
-    sd_.setFileSession(fileNameOf(s.file), id);
-  }
-  sd_.writeSupportDict();
+  if (handFiles.empty()) return;
 
-  // Read and join.
+  // The files are in progress until the session is done: a stop of the
+  // program in between is told from a failure by the next import.
+  std::vector<std::string> paths;
+  for (const auto& s : handFiles) paths.push_back(s.file);
+  guard_.begin(paths);
+  struct SessionDone {
+    ImportGuard& guard;
+    SupportDict& sd;
+    const std::vector<std::string>& paths;
+    ~SessionDone() {
+      guard.end();
+      // A file imported after a stop is no longer suspect; that must be on
+      // disk before a next stop could count against it.
+      bool cleared = false;
+      for (const auto& p : paths) cleared = sd.clearInterrupted(fileNameOf(p)) || cleared;
+      if (cleared) sd.flushSupportDict();
+    }
+  } sessionDone{guard_, sd_, paths};
+
+  // Read and join. A file that cannot be read now is left unrecorded: the
+  // next scan finds it again and says why.
   std::vector<std::string> joined;
-  std::vector<int64_t> sizes;
+  std::vector<FileInfo> infos;
   int64_t newest = 0;
-  auto leaveSkipped = [&] {
-    for (const auto& s : handFiles) {
-      sd_.removeSkipped(fileNameOf(s.file));
-      if (!sd_.hasEntry(id)) sd_.removeFile(fileNameOf(s.file));
-    }
-    sd_.writeSupportDict();
-  };
   for (const auto& s : handFiles) {
-    int64_t size = 0, mtime = 0;
-    statFile(s.file, size, mtime);
+    FileInfo info{s.file, fileNameOf(s.file)};
+    statFile(s.file, info.size, info.mtime);
     auto lines = readHandHistoryLines(s.file);
-    if (!lines || lines->size() <= 1) {
-      // Unreadable now: forget the names so the files are found again.
-      leaveSkipped();
-      return;
-    }
-    sizes.push_back(size);
-    newest = std::max(newest, mtime);
+    if (!lines || lines->size() <= 1) return;
+    bytesRead_ += info.size;
+    infos.push_back(info);
+    newest = std::max(newest, info.mtime);
     joined.insert(joined.end(), std::make_move_iterator(lines->begin()),
                   std::make_move_iterator(lines->end()));
   }
-  if (handFiles.empty()) return;
   bool live = now - newest <= liveWindowSeconds;
 
   int site = ParseUtils::getSite(joined);
@@ -457,97 +652,111 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   std::vector<TableGroup> groups =
       tableGroups(std::move(joined), site, fileNameOf(handFiles.back().file));
 
+  // What became of the files: the session they are filed under, whether a
+  // group was stored, refused or is waiting for the rest of a live file.
+  std::string owner;
+  bool anyStored = false, anyFailed = false, waiting = false;
+  auto fileUnder = [&](const std::string& name) {
+    if (owner.empty()) owner = name;
+    for (const auto& f : infos) {
+      auto known = sd_.fileSession(f.name);
+      if (!known || !sd_.hasEntry(*known)) sd_.setFileSession(f.name, owner);
+    }
+  };
+
   for (auto& group : groups) {
     const std::string& name = group.name;
     bool update = done.count(name) > 0;
     auto existing = sd_.entry(name);
     bool isNew = !existing;
     bool stored = existing && !existing->hasError();
-    if (!isNew && !update) continue;  // known and not listed: nothing to do
-    if (update && existing) sd_.setEntryValue(name, "ps", "N");
-
-    std::string hud;
-    int code = 0;
-    HandBuilder hand;
-    PlistValue scratch = PlistValue::dict();
-    // The session as the parser wrote it to its session file: the stores
-    // take it from here instead of reading the file back.
-    SessionFile parsed;
-    if (site == kSiteTheta) {
-      code = -10;
-    } else if (gameType >= 1 && gameType <= 3) {
-      if (site == kSitePokerStars) {
-        ParsePokerStars ps;
-        ps.setHandBuilder(&hand);
-        ps.setLiveFile(live);
-        ps.parsePokerStars(group.lines, name, dataFolder_, scratch, hud, code);
-        if (code == 0) parsed = ps.takeSession();
-      } else {
-        ParseFullTilt ft(hand);
-        ft.setLocaleFromSite(site);
-        ft.parseFullTilt(std::move(group.lines), name, dataFolder_, scratch, hud, code, live,
-                         &parsed);
-      }
-    } else if (gameType >= 11 && gameType <= 14) {
-      if (site == kSitePokerStars)
-        ParsePSOmaha().parsePSOmaha(group.lines, name, dataFolder_, scratch, hud, code);
-      else
-        ParseFTOmaha().parseFTOmaha(group.lines, name, dataFolder_, scratch, hud, code);
-    } else if (gameType < 0) {
-      code = gameType;
-    } else {
-      code = -50;
+    if (!isNew && !update) {
+      // Known and not listed: nothing to do.
+      fileUnder(name);
+      continue;
     }
+    // The index and statistics writers of an earlier store never finished.
+    const bool writersPending = existing && existing->has(SessionEntry::kWritersPending);
 
-    // A live file cut inside its only hand: found again when it grows.
+    HandBuilder hand;
+    GroupParse parse = parseGroup(site, gameType, std::move(group.lines), name, live, hand);
+    int code = parse.code;
+
+    // A live file cut inside its only hand: read again when it grows.
     if (code == -1 && live) {
-      leaveSkipped();
+      if (!stored) waiting = true;
       continue;
     }
 
     SessionEntry entry;
-    bool haveEntry = false;
     if (code == 0) {
-      if (const PlistValue* e = scratch.find(name)) {
+      if (const PlistValue* e = parse.entries.find(name))
         entry = SessionEntry(*e);
-        haveEntry = true;
-      } else {
+      else
         code = -50;
-      }
     }
-    const char* word = errorWordForCode(code);
     if (code != 0) {
       ++counts.skippedSessions;
       // A session already stored keeps its entry, file and place in the list.
-      if (*word && !stored) {
-        SessionEntry failed = existing ? *existing : SessionEntry();
-        failed.set("error", word);
-        sd_.setEntry(name, failed);
+      if (!stored) {
+        anyFailed = true;
+        const char* word = errorWordForCode(code);
+        if (*word) {
+          SessionEntry failed = existing ? *existing : SessionEntry();
+          failed.set("error", word);
+          sd_.setEntry(name, failed);
+          fileUnder(name);
+        }
+        // The files stay skipped until the skipped files are read again; a
+        // code without a word (a tournament buy-in in euros that does not
+        // read) still says why.
+        for (const auto& f : infos)
+          if (*word)
+            sd_.addSkipped(f.name, f.path);
+          else
+            sd_.addSkipped(f.name, f.path, {"buyin", std::nullopt, std::nullopt});
         sd_.writeSupportDict();
       }
       continue;
     }
+    counts.droppedHands += parse.dropped;
+    if (parse.cut) ++counts.cutSessions;
 
     if (isNew)
       ++counts.newSessions;
     else
       ++counts.updatedSessions;
     ++counts.parsedSessions;
-    for (size_t n = 0; n < handFiles.size(); ++n)
-      entry.setFileRecord(static_cast<int>(n), handFiles[n].file, std::to_string(sizes[n]),
+    for (size_t n = 0; n < infos.size(); ++n)
+      entry.setFileRecord(static_cast<int>(n), infos[n].path, std::to_string(infos[n].size),
                           handFiles[n].hand);
     int gt = hand.session_game_type;
     entry.set("gt", gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
     if (!entry.has("ps")) entry.set("ps", "N");
+    // Until the index, statistics and results writers are done; a stop
+    // before has the next import do the session again.
+    entry.set(SessionEntry::kWritersPending, "1");
     sd_.setEntry(name, entry);
+    fileUnder(name);
     sd_.writeSupportDict();
 
     bool updatedFlag = false, addedFlag = false;
-    const SessionFile* written = parsed.hands.empty() ? nullptr : &parsed;
+    const SessionFile* written = parse.session.hands.empty() ? nullptr : &parse.session;
     bool ok = hooks_.updateSessionsDatabase &&
               hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
-      if (!stored) sd_.removeEntry(name);
+      if (stored) {
+        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+      } else {
+        // Refused: no entry, and no session file without its session.
+        sd_.removeEntry(name);
+        const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), name);
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+        anyFailed = true;
+        for (const auto& f : infos)
+          sd_.addSkipped(f.name, f.path, {"store", std::nullopt, std::nullopt});
+      }
       sd_.writeSupportDict();
       --counts.parsedSessions;
       ++counts.skippedSessions;
@@ -555,12 +764,15 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
         --counts.newSessions;
       else
         --counts.updatedSessions;
+      counts.droppedHands -= parse.dropped;
+      if (parse.cut) --counts.cutSessions;
       continue;
     }
-    if (addedFlag && hooks_.addNewSessionToAllSessionsDict)
+    anyStored = true;
+    // A session the stores held while SupportDict had lost it is new to the
+    // session list too.
+    if ((addedFlag || isNew) && hooks_.addNewSessionToAllSessionsDict)
       hooks_.addNewSessionToAllSessionsDict(name);
-    for (const auto& s : handFiles) sd_.removeSkipped(fileNameOf(s.file));
-    sd_.writeSupportDict();
     if (hooks_.sessionCount && hooks_.sessionCount() == 1) {
       if (sd_.current().empty()) {
         sd_.setCurrent(name);
@@ -575,7 +787,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
       std::map<std::string, std::string> rec;
       rec["site"] = (site == kSiteFullTilt || site == kSiteFullTiltFr) ? "ft" : "ps";
       rec["stype"] = group.cash ? "c" : "t";
-      if (!group.cash && !hud.empty()) sd_.setEntryValue(name, "table", hud);
+      if (!group.cash && !parse.hud.empty()) sd_.setEntryValue(name, "table", parse.hud);
       auto e = sd_.entry(name);
       auto put = [&](const char* key, const char* from) {
         if (e && e->has(from)) rec[key] = e->get(from);
@@ -588,7 +800,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
       std::lock_guard g(stateMutex_);
       auto old = live_sessions_dict.find(name);
       if (old == live_sessions_dict.end() || !old->second.count("table") ||
-          old->second["table"] == hud)
+          old->second["table"] == parse.hud)
         live_sessions_dict[name] = rec;
     }
 
@@ -600,7 +812,10 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     bool current = hooks_.getAndRetainSessionsObjectFor &&
                    hooks_.getAndRetainSessionsObjectFor(name);
     if (current) {
-      if (isNew) {
+      // The writers of a new session also serve one whose records may be
+      // missing (the program stopped before they ran): they replace what is
+      // there.
+      if (isNew || addedFlag || writersPending) {
         if (hooks_.updateIndexDatabase) hooks_.updateIndexDatabase(name);
         if (hooks_.updateStatisticsDatabase) hooks_.updateStatisticsDatabase(name);
       } else {
@@ -637,12 +852,30 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
         hooks_.updateResultsDatabase(results);
       }
     }
+    sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    sd_.writeSupportDict();
 
     if (new_session_limit && counts.parsedSessions >= 500) {
       adding_cancelled = true;
       break;
     }
   }
+
+  if (anyStored) {
+    // Stored: the files leave "skipped" (a live file waited there).
+    for (const auto& f : infos) sd_.removeSkippedFile(f.name, f.path);
+  } else if (!anyFailed) {
+    // Nothing became of the files: a live file whose first hand is still
+    // being written waits, read again when it grows; other files say
+    // nothing was found in them.
+    for (const auto& f : infos) {
+      if (!waiting && !owner.empty()) continue;
+      auto known = sd_.fileSession(f.name);
+      if (known && !sd_.hasEntry(*known)) sd_.removeFile(f.name);
+      if (skipUnread(f, waiting ? "truncated" : "format") && !waiting) ++counts.skippedFiles;
+    }
+  }
+  sd_.writeSupportDict();
 }
 
 }  // namespace tarnwick

@@ -17,11 +17,13 @@
 #include <tuple>
 #include <vector>
 
+#include "import/ImportGuard.h"
 #include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
+class HandBuilder;
 class SessionFile;
 
 // The counts of the last import.
@@ -34,6 +36,15 @@ struct ImportCounts {
   int kinds[4] = {0, 0, 0, 0};
   bool summaryStored = false;
   bool ran = false;  // the per-session step ran (something was new or updated)
+  // Files newly recorded under "skipped" with the word that says why they
+  // yield nothing (an unknown layout, another encoding, a copy, ...).
+  int skippedFiles = 0;
+  // Files skipped because the import was in progress on them at two stops.
+  int crashedFiles = 0;
+  // Damaged hands left out of the sessions stored.
+  int droppedHands = 0;
+  // Sessions that kept only their first kMaxSessionHands hands.
+  int cutSessions = 0;
 };
 
 // A session whose hand-history file changed within the last hour.
@@ -68,11 +79,12 @@ struct ImportHooks {
 
   // The import started at launch asks before it imports (true: now). With
   // no hook it imports.
-  std::function<bool(int total)> promptUserToAddNewSessions;
+  // `seconds` estimates how long the import will take (0 when unknown).
+  std::function<bool(int total, double seconds)> promptUserToAddNewSessions;
   // The first run's windows, shown by the launch import and waited for:
   // the welcome window before `total` sessions are imported into an empty
   // session list, the no-sessions window when nothing was found.
-  std::function<void(int total)> showWelcomeWindow;
+  std::function<void(int total, double seconds)> showWelcomeWindow;
   std::function<void()> showNoSessionsWindow;
   // Progress of an import asked for by the user: shown for more than one
   // session, advanced after each session, closed at the end.
@@ -82,6 +94,13 @@ struct ImportHooks {
   // The end of every import that ran (also after a cancel).
   std::function<void(const ImportCounts& counts, const LiveSessions& live)> importFinished;
 };
+
+// The most hands one session keeps (the sessions store takes no more): a
+// longer table keeps its first ones.
+inline constexpr int kMaxSessionHands = 10000;
+// The most damaged hands a session's parse steps over; past them the session
+// keeps the hands before the next damaged one.
+inline constexpr int kMaxDroppedHands = 64;
 
 class ImportDriver {
  public:
@@ -144,21 +163,35 @@ class ImportDriver {
     std::vector<WorkItem> work;  // in the order sessions were found
     int extraSessions = 0;
     bool summaryStored = false;
+    int skippedFiles = 0;
+    int64_t bytesToRead = 0;  // sizes of the files of the work list
   };
+  // A table group parsed, stepping over damaged hands.
+  struct GroupParse;
 
   void scan(Sender sender, ScanResult& result);
+  // True when the scan passes the file over; otherwise its size and
+  // modification time are read.
+  bool skippedNow(FileInfo& info);
   void scanFile(Sender sender, const FileInfo& file, int64_t now, ScanResult& result);
   bool fileChanged(const std::string& name, bool recent) const;
   void readFile(const FileInfo& file, ScanResult& result);
+  // Records a file that yields nothing under "skipped" with `word`, to be
+  // read again once it changes; true when it is newly skipped (not the same
+  // word again for a file that changed).
+  bool skipUnread(const FileInfo& file, const std::string& word);
   void storeCashResults(const std::string& id);
   void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
   void runSession(Sender sender, WorkItem& item, std::set<std::string>& done,
                   ImportCounts& counts, int64_t now);
+  GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
+                        const std::string& name, bool live, HandBuilder& hand);
 
   SupportDict& sd_;
   std::string dataFolder_;
   ImportHooks hooks_;
 
+  ImportGuard guard_;
   std::atomic<bool> parser_is_running{false};
   std::atomic<bool> adding_cancelled{false};
   std::thread thread_;
@@ -171,9 +204,10 @@ class ImportDriver {
 
   // Import thread only.
   std::map<std::string, int64_t> live_file_dict;  // name -> size seen
-  // Files that gave nothing (unreadable, no site, no hand): not read again
-  // while their size and modification time stay the same.
-  std::set<std::tuple<std::string, int64_t, int64_t>> unusable_;
+  // The word of each skipped file that the scan found changed and reads
+  // again, so that the same word again does not count it twice.
+  std::map<std::string, std::string> rereadWords_;
+  int64_t bytesRead_ = 0;  // hand history read by the session loop
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

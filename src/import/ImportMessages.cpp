@@ -11,20 +11,20 @@ const char* plural(long n) { return n == 1 ? "" : "s"; }
 
 }  // namespace
 
-std::string newSessionsPromptText(int count) {
+std::string newSessionsPromptText(int count, double seconds) {
   std::string text = std::to_string(count) + " new or updated session";
-  if (count <= 1) return text + " found.\nImporting it should take only a few seconds.";
-  text += "s found.\n";
-  const int minutes = count / 6;  // ten seconds a session
-  const int hours = minutes / 60;
+  text += count <= 1 ? " found.\n" : "s found.\n";
+  const std::string it = count <= 1 ? "it" : "them";
+  const long minutes = seconds > 0 ? static_cast<long>(seconds / 60) : 0;
+  const long hours = minutes / 60;
   if (hours >= 1) {
-    text += "Importing them may take more than ";
+    text += "Importing " + it + " may take more than ";
     text += hours == 1 ? std::string("an hour.\n") : std::to_string(hours) + " hours.\n";
   } else if (minutes >= 1) {
-    text += "Importing them may take more than ";
+    text += "Importing " + it + " may take more than ";
     text += minutes == 1 ? std::string("a minute.\n") : std::to_string(minutes) + " minutes.\n";
   } else {
-    text += "Importing them should take only a few seconds.";
+    text += "Importing " + it + " should take only a few seconds.";
   }
   return text;
 }
@@ -96,7 +96,9 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   const EndOfImportInput& c = in.counts;
   const bool found = c.newSessions > 0 || c.updatedSessions > 0;
   if (in.newSessionLimit) plan.clearFirstLaunchMessage = true;
-  if (found || c.keyboardParse) {
+  // Something skipped is told too: files a new layout made unreadable must
+  // not go unnoticed.
+  if (found || c.keyboardParse || c.skippedSessions > 0) {
     if (in.firstLaunchMessageUp && !in.newSessionLimit)
       plan.clearFirstLaunchMessage = true;
     else

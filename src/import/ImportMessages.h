@@ -10,9 +10,10 @@
 
 namespace tarnwick {
 
-// "%d new or updated session(s) found.\n" and how long importing may take,
-// at ten seconds a session. `count` is at least 1.
-std::string newSessionsPromptText(int count);
+// "%d new or updated session(s) found.\n" and how long importing may take:
+// `seconds`, estimated from the bytes to read at the rate this machine read
+// them last. `count` is at least 1.
+std::string newSessionsPromptText(int count, double seconds);
 
 // The progress window's count: "<done> of <total>".
 std::string addingCountText(int done, int total);
@@ -61,8 +62,8 @@ struct ImportEndPlan {
   bool relaunch = false;
 };
 
-// Only an import that found new or updated sessions, or one asked for with
-// the update key, has a message; the first one after the start-up message
+// Only an import that found new, updated or skipped sessions, or one asked
+// for with the update key, has a message; the first one after the start-up message
 // is held back once (unless the session limit is on). The program relaunches
 // after a rebuild started in this run, or when a session list that was
 // empty at start-up received new sessions.

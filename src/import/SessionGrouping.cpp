@@ -155,13 +155,17 @@ std::string_view handTitlePrefix(int site) {
 }
 
 void getSessionIds(std::vector<std::string>& ids, const std::vector<std::string>& lines, int site,
-                   std::string_view fileName, bool summary) {
+                   std::string_view fileName, bool summary, int* overLong) {
   Markers m = markers(site, summary);
   if (m.prefix.empty()) return;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(m.prefix) == std::string::npos) continue;
     auto t = sessionOfTitle(lines, i, site, fileName, m);
     if (!t || t->id.empty()) continue;
+    if (t->id.size() > kMaxNameBytes) {
+      if (overLong) ++*overLong;
+      continue;
+    }
     if (std::find(ids.begin(), ids.end(), t->id) != ids.end()) continue;
     if (t->cash) {
       if (site == kSiteTheta) continue;
@@ -232,7 +236,7 @@ std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
     if (isTitle(lines[i], m.prefix)) {
       current = nullptr;
       auto t = sessionOfTitle(lines, i, site, lastFileName, m);
-      if (t && !t->id.empty() && !(t->cash && site == kSiteTheta)) {
+      if (t && !t->id.empty() && t->id.size() <= kMaxNameBytes && !(t->cash && site == kSiteTheta)) {
         std::string name = t->id;
         if (t->cash) {
           // Every hand of a cash table joins the id its first hand gave.

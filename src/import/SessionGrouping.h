@@ -17,8 +17,10 @@ namespace tarnwick {
 // `ids` does not hold yet, in the order of the lines. `fileName` is the
 // file's last path component (PokerStars "fast" tables); `summary` reads Full
 // Tilt tournament summary titles instead (PokerStars summaries give none).
+// A title whose session id would be longer than kMaxNameBytes names no
+// session (its hand is left out); `overLong`, when given, counts them.
 void getSessionIds(std::vector<std::string>& ids, const std::vector<std::string>& lines, int site,
-                   std::string_view fileName, bool summary);
+                   std::string_view fileName, bool summary, int* overLong = nullptr);
 
 // One file of a session: its full path and the first hand id it holds
 // (empty for a tournament summary filed with the session).
@@ -44,6 +46,7 @@ struct TableGroup {
 };
 // Splits a session's joined lines into table groups, in the order their
 // names first occur. `lastFileName` is the name of the session's last file.
+// The hands of titles that name no session are left out.
 std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
                                     std::string_view lastFileName);
 

@@ -37,24 +37,31 @@ bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSum
   for (const auto& record : pending) {
     std::string name = std::filesystem::path(record.path).filename().string();
     if (name.empty() || supportDict.fileSession(name)) continue;
-    supportDict.addSkipped(name, record.path);
     supportDict.setFileSession(name, record.sess);
-    if (!supportDict.writeSupportDict()) return stored;
+    // A summary that gives no results stays known and skipped, with the word
+    // that says why, until the skipped files are read again.
+    auto skip = [&] {
+      supportDict.addSkipped(name, record.path, {"summary", std::nullopt, std::nullopt});
+      return supportDict.writeSupportDict().ok;
+    };
 
     auto lines = readHandHistoryLines(record.path);
-    if (!lines || lines->size() <= 1) continue;
-
     // PokerStars summaries carry nothing the results store keeps.
-    if (record.site != 1 && record.site != 3) continue;
+    if (!lines || lines->size() <= 1 || (record.site != 1 && record.site != 3)) {
+      if (!skip()) return stored;
+      continue;
+    }
     PlistValue results = PlistValue::dict();
     int errCode = 0;
     parseFTSummary(*lines, results, errCode);
-    if (errCode != 0) continue;
+    if (errCode != 0) {
+      if (!skip()) return stored;
+      continue;
+    }
 
     if (supportDict.entryValue(record.sess, "sn") == "FF") results.set("ss", "FF");
     updateResultsDatabase(results);
     stored = true;
-    supportDict.removeSkipped(name);
     if (!addSummaryFile(supportDict, record.path, results.str("id"))) return stored;
   }
   return stored;

@@ -9,9 +9,9 @@
 
 namespace tarnwick {
 
-// Tournament summary files in SupportDict: entered under "files" and
-// "skipped" before they are read, filed under their tournament's entry (or
-// "sfiles") once their results were stored.
+// Tournament summary files in SupportDict: entered under "files" when they
+// are read, filed under their tournament's entry (or "sfiles") once their
+// results were stored, or else "skipped" with the word "summary".
 
 // A summary file the scan found: its full path, the session id it belongs
 // to, and the site code (1 Full Tilt, 2 PokerStars, 3 Full Tilt .fr).
@@ -34,8 +34,8 @@ void removeSummaryFilesFromFilesDict(SupportDict& supportDict);
 
 // Reads each pending summary in turn and hands its results dictionary to
 // `updateResultsDatabase`. A file whose name "files" already lists is passed
-// over; a file that cannot be read or parsed stays under "skipped" (and
-// "files"). Full Tilt summaries give results ("ss" "FF" when the session's
+// over; a file that cannot be read or parsed stays under "skipped" (with
+// the word "summary") and "files". Full Tilt summaries give results ("ss" "FF" when the session's
 // entry is a Full Tilt .fr one); PokerStars summaries give none. Returns true
 // when at least one dictionary was stored.
 bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSummary>& pending,

@@ -31,6 +31,9 @@ class SessionEntry {
   bool hasError() const { return has("error"); }
   // "ps": "N" must be stored, "S" being stored, "" stored.
   const std::string& parseState() const { return get("ps"); }
+  // "ix" "1": the session's index, statistics and results records are being
+  // written; found at the next import, the session is imported again.
+  static constexpr const char* kWritersPending = "ix";
 
   // File records "f<n>", "s<n>", "h<n>" run from n = 0 without gaps; at most
   // kMaxFiles of them.

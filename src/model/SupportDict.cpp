@@ -41,7 +41,7 @@ bool SupportDict::isSpecialKey(std::string_view key) {
   static constexpr std::string_view kKeys[] = {
       "folders",   "files",    "skipped",    "sfiles",          "current", "dbversion",
       "ffversion", "rebuilding", "addingcancelled", "type0", "type1",     "type2",
-      "type3"};
+      "type3",     "reasons",  "interrupted", "importrate"};
   for (auto k : kKeys)
     if (k == key) return true;
   return false;
@@ -106,9 +106,14 @@ SupportDict::WriteResult SupportDict::setWriteCoalescing(double seconds) {
   return writeSupportDict();
 }
 
-SupportDict::WriteResult SupportDict::writeSupportDict() {
+SupportDict::WriteResult SupportDict::writeSupportDict() { return write(false); }
+
+SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
+
+SupportDict::WriteResult SupportDict::write(bool now) {
   std::lock_guard w(writeMutex_);
-  if (coalesceSeconds_ > 0 && steadySeconds() - lastWriteTime_ < coalesceSeconds_) return {};
+  if (!now && coalesceSeconds_ > 0 && steadySeconds() - lastWriteTime_ < coalesceSeconds_)
+    return {};
   lastWriteTime_ = steadySeconds();
   std::string bytes;
   uint64_t gen;
@@ -379,9 +384,84 @@ void SupportDict::addSkipped(std::string_view fileName, std::string_view path) {
   setInMap(kSkipped, fileName, path);
 }
 bool SupportDict::removeSkipped(std::string_view fileName) {
-  return eraseInMap(kSkipped, fileName);
+  std::lock_guard g(m_);
+  PlistValue* skipped = root_.find(kSkipped);
+  PlistValue* path = skipped ? skipped->find(fileName) : nullptr;
+  if (!path) return false;
+  ++generation_;
+  if (PlistValue* reasons = root_.find(kReasons); reasons && path->isString())
+    reasons->erase(path->asString());
+  return skipped->erase(fileName);
 }
-void SupportDict::clearSkipped() { eraseTop(kSkipped); }
+void SupportDict::clearSkipped() {
+  eraseTop(kReasons);
+  eraseTop(kSkipped);
+}
+
+void SupportDict::addSkipped(std::string_view fileName, std::string_view path,
+                             const SkipReason& reason) {
+  std::lock_guard g(m_);
+  ++generation_;
+  auto map = [&](const char* key) -> PlistValue& {
+    PlistValue* d = root_.find(key);
+    return d && d->isDict() ? *d : root_.set(key, PlistValue::dict());
+  };
+  map(kSkipped).set(fileName, PlistValue(path));
+  PlistValue why = PlistValue::dict();
+  why.set("w", PlistValue(reason.word));
+  if (reason.size) why.set("s", PlistValue(std::to_string(*reason.size)));
+  if (reason.mtime) why.set("t", PlistValue(std::to_string(*reason.mtime)));
+  map(kReasons).set(path, std::move(why));
+}
+
+std::optional<SupportDict::SkipReason> SupportDict::skipReason(std::string_view path) const {
+  std::lock_guard g(m_);
+  const PlistValue* reasons = root_.find(kReasons);
+  const PlistValue* why = reasons ? reasons->find(path) : nullptr;
+  if (!why || !why->isDict()) return std::nullopt;
+  auto number = [&](std::string_view key) -> std::optional<int64_t> {
+    const std::string& text = why->str(key);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+  };
+  return SkipReason{why->str("w"), number("s"), number("t")};
+}
+
+std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) const {
+  std::lock_guard g(m_);
+  const PlistValue* skipped = root_.find(kSkipped);
+  const PlistValue* path = skipped ? skipped->find(fileName) : nullptr;
+  if (!path || !path->isString()) return std::nullopt;
+  return path->asString();
+}
+
+void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view path) {
+  std::lock_guard g(m_);
+  ++generation_;
+  if (PlistValue* reasons = root_.find(kReasons)) reasons->erase(path);
+  PlistValue* skipped = root_.find(kSkipped);
+  const PlistValue* p = skipped ? skipped->find(fileName) : nullptr;
+  if (p && p->isString() && p->asString() == path) skipped->erase(fileName);
+}
+
+bool SupportDict::isInterrupted(std::string_view fileName) const {
+  std::lock_guard g(m_);
+  const PlistValue* d = root_.find(kInterrupted);
+  return d && d->contains(fileName);
+}
+void SupportDict::setInterrupted(std::string_view fileName) {
+  setInMap(kInterrupted, fileName, "1");
+}
+bool SupportDict::clearInterrupted(std::string_view fileName) {
+  {
+    std::lock_guard g(m_);
+    const PlistValue* d = root_.find(kInterrupted);
+    if (!d || !d->contains(fileName)) return false;
+  }
+  return eraseInMap(kInterrupted, fileName);
+}
 
 SupportDict::StringMap SupportDict::summaryFiles() const { return stringMap(kSummaryFiles); }
 void SupportDict::setSummaryFile(std::string_view tournament, std::string_view path) {
@@ -452,6 +532,19 @@ void SupportDict::clearTypeCounts() {
   std::lock_guard g(m_);
   ++generation_;
   for (const char* k : kTypeKeys) root_.erase(k);
+}
+
+std::optional<double> SupportDict::importRate() const {
+  const std::string text = topString(kImportRate);
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v > 0))
+    return std::nullopt;
+  return v;
+}
+void SupportDict::setImportRate(double bytesPerSecond) {
+  if (!(bytesPerSecond > 0)) return;
+  setTopString(kImportRate, std::to_string(static_cast<int64_t>(bytesPerSecond)));
 }
 
 PlistValue SupportDict::snapshot() const {

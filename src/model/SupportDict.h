@@ -31,6 +31,16 @@ class SupportDict {
   static constexpr const char* kFfVersion = "ffversion";
   static constexpr const char* kRebuilding = "rebuilding";
   static constexpr const char* kAddingCancelled = "addingcancelled";
+  // Why a file under "skipped" was not imported: full path -> {"w": word,
+  // "s": size, "t": modification time} (size and time only for a file that
+  // is read again once it changes). By path: two folders may hold files of
+  // one name.
+  static constexpr const char* kReasons = "reasons";
+  // Files that were being imported when the program stopped: file name ->
+  // "1". A file found there at a second stop is skipped with "crash".
+  static constexpr const char* kInterrupted = "interrupted";
+  // Bytes of hand history read a second by the last import, for estimates.
+  static constexpr const char* kImportRate = "importrate";
   static bool isSpecialKey(std::string_view key);
 
   using StringMap = std::map<std::string, std::string, std::less<>>;
@@ -68,6 +78,9 @@ class SupportDict {
   // changed since the last successful one does nothing. Failures are logged
   // and returned.
   WriteResult writeSupportDict();
+  // The same, now, even within the coalescing interval: for changes the
+  // next launch must find whatever happens next.
+  WriteResult flushSupportDict();
 
   // While an import runs it rewrites the dictionary after every session; for
   // a first import of thousands of sessions those rewrites would cost more
@@ -129,8 +142,37 @@ class SupportDict {
   StringMap skipped() const;
   bool isSkipped(std::string_view fileName) const;
   void addSkipped(std::string_view fileName, std::string_view path);
+  // Removes the name from "skipped" and the reason of its file.
   bool removeSkipped(std::string_view fileName);
   void clearSkipped();
+
+  // A file that yields nothing to import, under "skipped" with the word
+  // that says why. With `size` and `mtime` the scan reads it again once
+  // either changes (a file still being written, a new layout the file may
+  // grow out of); without them it stays skipped until the skipped files are
+  // read again.
+  struct SkipReason {
+    std::string word;
+    std::optional<int64_t> size;
+    std::optional<int64_t> mtime;
+    bool rereadOnChange() const { return size || mtime; }
+    bool operator==(const SkipReason&) const = default;
+  };
+  void addSkipped(std::string_view fileName, std::string_view path, const SkipReason& reason);
+  // The reason recorded for the file at `path`.
+  std::optional<SkipReason> skipReason(std::string_view path) const;
+  // The path recorded under the name in "skipped".
+  std::optional<std::string> skippedPath(std::string_view fileName) const;
+  // Forgets the reason of the file at `path`, and the name in "skipped"
+  // when it is that file's.
+  void removeSkippedFile(std::string_view fileName, std::string_view path);
+
+  // ---- "interrupted": files in progress at one stop of the program
+
+  bool isInterrupted(std::string_view fileName) const;
+  void setInterrupted(std::string_view fileName);
+  // False when the name was not there.
+  bool clearInterrupted(std::string_view fileName);
 
   // ---- "sfiles": tournament number -> summary file path
 
@@ -157,6 +199,9 @@ class SupportDict {
   bool hasTypeCount(int type) const;
   void setTypeCount(int type, int count);
   void clearTypeCounts();
+  // "importrate": bytes a second; nullopt when absent or not a positive number.
+  std::optional<double> importRate() const;
+  void setImportRate(double bytesPerSecond);
 
   // ---- compound changes
 
@@ -184,6 +229,7 @@ class SupportDict {
   void setTopString(std::string_view key, std::string_view value);
   bool eraseTop(std::string_view key);
   int markUnfinishedStoresNewLocked();
+  WriteResult write(bool now);
 
   const std::string dataFolder_;
   mutable std::mutex m_;  // guards root_ and generation_

@@ -184,15 +184,12 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
   }
   const size_t summaryLine = i;
 
-  // Summary seats, up to a short line.
+  // Summary seats, up to a short line or the end of the hand (the parser
+  // drops blank lines before this pass: a hand ends at the next title).
   Rebuild r;
-  bool summaryEnded = false;
   for (++i; i < hand.size(); ++i) {
     std::string_view line = hand[i];
-    if (line.size() <= 11) {
-      summaryEnded = true;
-      break;
-    }
+    if (line.size() <= 11) break;
     if (!startsWith(line, "Seat ")) continue;
     size_t pos = 5;
     int64_t number = readPlainInt(line, pos);
@@ -223,10 +220,6 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
     }
     if (end == std::string_view::npos || end < nameStart) continue;
     r.names[seat] = std::string(line.substr(nameStart, end - nameStart));
-  }
-  if (!summaryEnded) {
-    errCode = -1;
-    return;
   }
   if (r.summarySeats < 2) {
     for (std::string_view l : next) out.emplace_back(l);
@@ -405,7 +398,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
 
 int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,
                                  const PartialHandOptions& options,
-                                 std::vector<std::string>& partialHandNumbers) {
+                                 std::vector<std::string>& partialHandNumbers,
+                                 std::string* failedTitle) {
   const size_t n = lines.size();
   size_t i = 0;
   while (i < n && !startsWith(lines[i], kTitlePrefix)) out.push_back(std::move(lines[i++]));
@@ -425,7 +419,10 @@ int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<st
     size_t j = blockEnd(i);
     HandBlock hand = block(i, j);
     bool complete = handStartsWithStackInfo(hand, errCode);
-    if (errCode != 0) return errCode;
+    if (errCode != 0) {
+      if (failedTitle) *failedTitle = lines[i];
+      return errCode;
+    }
     if (complete) {
       for (size_t k = i; k < j; ++k) out.push_back(std::move(lines[k]));
       i = j;
@@ -435,6 +432,7 @@ int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<st
     HandBlock nextHand = block(j, k);
     bool nextAppended = false;
     doHandReconstruction(hand, nextHand, out, options, partialHandNumbers, errCode, nextAppended);
+    if (errCode != 0 && failedTitle) *failedTitle = lines[i];
     if (!nextAppended)
       for (size_t m = j; m < k; ++m) out.push_back(std::move(lines[m]));
     i = k;

@@ -60,6 +60,9 @@ class FullTiltSession {
 
   int run(std::vector<std::string>& input);
   bool ranOut() const { return ranOut_; }
+  // After a failure: the title of the hand it happened in ("" when the
+  // session as a whole could not be read).
+  const std::string& failedTitle() const { return failedTitle_; }
 
  private:
   // ---- line cursor ----
@@ -69,6 +72,13 @@ class FullTiltSession {
       return false;
     }
     line_ = lines_[pos_++];
+    return true;
+  }
+  // A hand ends at the next title: true when the line just read is one (it
+  // is then read again by the hand loop). A hand cut short there is damaged.
+  bool atNextTitle() {
+    if (!startsWith(line_, kTitlePrefix)) return false;
+    --pos_;
     return true;
   }
 
@@ -209,6 +219,7 @@ class FullTiltSession {
   void otherLine();
   int summary();
   void summaryCollection(std::string_view line, int seat);
+  void summarySittingOut(std::string_view line, int seat);
   int endOfHand();
   int sessionEnd();
 
@@ -222,6 +233,7 @@ class FullTiltSession {
   size_t pos_ = 0;
   std::string_view line_;
   bool ranOut_ = false;
+  std::string failedTitle_;
   int lastCode_ = 0;
 
   // Session.
@@ -316,6 +328,11 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
                      (contains(t, "$") || contains(t, kEuroSign));
 
   ParseFullTilt::removeBOMcharacters(input);
+  // Blank lines carry nothing: some files have one after every line, and a
+  // hand ends at the next title or the end of the lines, never at a blank.
+  std::erase_if(input, [](const std::string& l) {
+    return l.find_first_not_of(" \t\r\n") == std::string::npos;
+  });
   currencySymbol_ = ParseFullTilt::getCurrencySymbolInFileLines(input);
   PartialHandOptions options;
   options.cash = cash();
@@ -324,11 +341,16 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
                                                 : "";
   options.hero = hero_;
   lines_.reserve(input.size() + 16);
-  if (int err = reconstructPartialHandStacks(input, lines_, options, hand_.partial_hand_numbers);
+  if (int err = reconstructPartialHandStacks(input, lines_, options, hand_.partial_hand_numbers,
+                                            &failedTitle_);
       err != 0)
     return err;
 
-  if (int err = readTitleStakesAndDate(title_); err != 0) return err;
+  // Up to the table size, what fails is the first hand's.
+  if (int err = readTitleStakesAndDate(title_); err != 0) {
+    if (err == -2) failedTitle_ = title_;
+    return err;
+  }
 
   // Display title.
   if (cash()) {
@@ -349,12 +371,18 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   while (first < lines_.size() && lines_[first].size() <= 2) ++first;
   size_t seat = first + 1;
   while (seat < lines_.size() && !startsWith(lines_[seat], "Seat ")) ++seat;
-  if (first >= lines_.size() || seat >= lines_.size()) return -1;
+  if (first >= lines_.size() || seat >= lines_.size()) {
+    failedTitle_ = title_;
+    return -1;
+  }
 
   // Table size: the highest seat number, or the usual size above it.
   size_t idx = seat;
   int n = hand_.getFTSeatCountFromLines(lines_, idx);
-  if (n == 0) return -1;
+  if (n == 0) {
+    failedTitle_ = title_;
+    return -1;
+  }
   idx = 0;
   hand_.findOccupiedFirstHandSeats(lines_, idx);
   int size = n == hand_.players_dealt ? n : n > 6 ? 9 : n > 2 ? 6 : 2;
@@ -510,24 +538,29 @@ int FullTiltSession::handLoop() {
       }
     }
     if (!found) return 0;
+    // A failure names the hand it happened in.
+    auto fail = [&](int err) {
+      failedTitle_ = std::string(title);
+      return err;
+    };
     bool skip = false;
     int err = handSetUp(title, skip);
-    if (err != 0) return err;
+    if (err != 0) return fail(err);
     if (skip) {
       --handIndex_;
       continue;
     }
-    if ((err = seatSection()) != 0) return err;
-    if ((err = posts()) != 0) return err;
-    if ((err = linesBeforeHoleCards()) != 0) return err;
+    if ((err = seatSection()) != 0) return fail(err);
+    if ((err = posts()) != 0) return fail(err);
+    if ((err = linesBeforeHoleCards()) != 0) return fail(err);
     headsUp();
-    if ((err = actionSection()) != 0) return err;
+    if ((err = actionSection()) != 0) return fail(err);
     err = endOfHand();
     if (err == kDropHand) {
       --handIndex_;
       continue;
     }
-    if (err != 0) return err;
+    if (err != 0) return fail(err);
   }
 }
 
@@ -623,6 +656,7 @@ int FullTiltSession::seatSection() {
   newPlayerName_.clear();
   seatLineRead_ = false;
   for (;;) {
+    if (atNextTitle()) return -2;
     std::string_view line = line_;
     if (containsAfterStart(line, " sits down")) {
       std::string_view name = nameBefore(line, " sits down");
@@ -675,6 +709,7 @@ int FullTiltSession::seatSection() {
       int paren = colon < 0 ? -1 : ParseUtils::scanForString(" (", line, colon + 2);
       int64_t stack = paren < 0 ? kUnreadableAmount : amountAt(line, size_t(paren) + 2);
       if (stack < 0) return 0;  // the line opens the posts
+      if (size_t(paren - colon - 2) > kMaxNameBytes) return -2;
       std::string name(line.substr(size_t(colon) + 2, size_t(paren - colon - 2)));
       hand_.start_stacks[size_t(seat)] = stack;
       hand_.running_stacks[size_t(seat)] = stack;
@@ -745,6 +780,7 @@ int FullTiltSession::posts() {
 
   auto seatOf = [&](std::string_view name) { return hand_.seatFromName(name); };
   for (;;) {
+    if (atNextTitle()) return -2;
     std::string_view line = line_;
     if (contains(line, kHoleCards)) return 0;
     if (tournament() && hand_.ante_amount >= 1 && containsAfterStart(line, " antes ")) {
@@ -877,6 +913,7 @@ int FullTiltSession::linesBeforeHoleCards() {
   returnedSeat_ = -1;
   if (hand_.partial_hand) return 0;
   for (;;) {
+    if (atNextTitle()) return -2;
     std::string_view line = line_;
     if (contains(line, kHoleCards)) return 0;
     if (isSummaryLine(line)) {
@@ -1000,6 +1037,7 @@ int FullTiltSession::actionSection() {
       chatRec(line_, seat, actionId_);
       if (!next()) return 0;
     }
+    if (atNextTitle()) return -2;
     const std::string_view line = line_;
     if (containsAfterStart(line, " has been canceled") ||
         containsAfterStart(line, " has been cancelled"))
@@ -1337,11 +1375,15 @@ int FullTiltSession::summary() {
     // hand is complete once its summary has been written.
     if (!next()) break;
     const std::string_view line = line_;
+    // The next hand's title ends the summary; it is read again from there.
+    if (startsWith(line, kTitlePrefix)) {
+      --pos_;
+      break;
+    }
     if (int seat = hand_.chatLine(line); seat != -1) {
       chatRec(line, seat, actionId_);
       continue;
     }
-    if (line.size() <= 2) break;
     text += '\n';
     text += line;
     if (startsWith(line, "Total pot ")) {
@@ -1379,6 +1421,7 @@ int FullTiltSession::summary() {
       int64_t number = readPlainInt(line, p);
       if (number < 1 || number > kSeats) continue;
       summaryCollection(line, int(number - 1));
+      summarySittingOut(line, int(number - 1));
       size_t cards = line.find("showed [");
       if (cards != std::string_view::npos)
         cards += 8;
@@ -1431,6 +1474,17 @@ int FullTiltSession::summary() {
 // summary line ("Seat 5: X collected ($41.80), mucked"). Such a collection
 // counts as the seat's win, so its stack and the tournament bust-outs stay
 // right.
+// A seat whose summary line says it "is sitting out" was not dealt in,
+// even when its seat line did not say so (a button that sat out): it put
+// nothing in and is no hand of its player.
+void FullTiltSession::summarySittingOut(std::string_view line, int seat) {
+  const size_t su = size_t(seat);
+  if (!endsWith(line, " is sitting out") || hand_.seat_status[su] != kSeatDealtIn) return;
+  if (hand_.running_stacks[su] != hand_.start_stacks[su] || playerWonOrTied(seat)) return;
+  hand_.seat_status[su] = kSeatSittingOut;
+  hand_.still_in_hand[su] = false;
+}
+
 void FullTiltSession::summaryCollection(std::string_view line, int seat) {
   if (playerWonOrTied(seat) || !isPlayerName(hand_.seat_names[size_t(seat)])) return;
   int at = ParseUtils::scanForString(" collected (", line, 0);
@@ -1596,6 +1650,7 @@ int ParseFullTilt::parseOnce(std::vector<std::string>& lines, std::string_view s
   FullTiltSession session(hand_, parser_locale_string_, sessionId, result);
   int err = session.run(lines);
   ranOut = session.ranOut();
+  result.failedTitle = err != 0 ? session.failedTitle() : std::string();
   return err;
 }
 
@@ -1648,6 +1703,7 @@ void ParseFullTilt::parseFullTilt(std::vector<std::string> lines,
   options.liveFile = liveFile;
   FullTiltParseResult r = parse(std::move(lines), sessionName, dataFolder, options);
   errCode = r.errorCode;
+  failedTitle_ = r.failedTitle;
   if (errCode != 0) return;
   sessionsDict.set(sessionName, std::move(r.entry));
   hudTableName += r.tableName;

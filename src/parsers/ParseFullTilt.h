@@ -44,6 +44,9 @@ struct FullTiltParseResult {
   std::string sessionFilePath;  // where the session file was written
   std::string tableName;        // the table of the last hand (HUD table name)
   bool lastHandCutOff = false;  // live file: the unfinished last hand was left out
+  // A failure: the title of the hand it happened in, "" when the session as
+  // a whole could not be read. Without that hand the rest may parse.
+  std::string failedTitle;
 };
 
 class ParseFullTilt {
@@ -74,6 +77,10 @@ class ParseFullTilt {
                      std::string& hudTableName, int& errCode, bool liveFile = false,
                      SessionFile* session = nullptr);
 
+  // The failed hand's title of the last parseFullTilt (see
+  // FullTiltParseResult::failedTitle).
+  const std::string& failedHandTitle() const { return failedTitle_; }
+
   // Empty lines become "\n"; a first character of U+FDE9 or above (a
   // byte-order mark or another mark) is dropped from each line.
   static void removeBOMcharacters(std::vector<std::string>& lines);
@@ -90,6 +97,7 @@ class ParseFullTilt {
 
   HandBuilder& hand_;
   std::string parser_locale_string_ = "en_US";
+  std::string failedTitle_;
 };
 
 // Reads a whole hand-history file and parses it as one session: the site

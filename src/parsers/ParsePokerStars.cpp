@@ -105,6 +105,7 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
   auto parseAll = [&](std::span<const std::string> ls) {
     lines_ = ls;
     ran_out = false;
+    failed_title_.clear();
     initParserKeywords();
     initGlobals();
     h_->initBustoutStack();
@@ -227,19 +228,19 @@ bool ParsePokerStars::getAllSessionInfo(const std::string& sessionName, int& err
     err = kParseTruncated;
     return true;
   }
-  if (getSessionInfoFromFirstLine(lines_[i], err)) return true;
-  size_t t = i + 1;
-  while (t < lines_.size() && !startsWith(lines_[t], kw_.table_start)) ++t;
-  if (t == lines_.size()) {
-    err = kParseTruncated;
+  // Up to the hero's name, what fails here is the first hand's.
+  auto firstHandFails = [&](int code) {
+    err = code;
+    failed_title_ = lines_[i];
     return true;
-  }
+  };
+  if (getSessionInfoFromFirstLine(lines_[i], err)) return firstHandFails(err);
+  size_t t = i + 1;
+  while (t < lines_.size() && !startsWith(lines_[t], kw_.table_start) && !isTitle(lines_[t])) ++t;
+  if (t == lines_.size() || isTitle(lines_[t])) return firstHandFails(kParseTruncated);
   std::string_view tableLine = lines_[t];
   size_t end = 0;
-  if (!getTableName(tableLine, &end)) {
-    err = kParseTruncated;
-    return true;
-  }
+  if (!getTableName(tableLine, &end)) return firstHandFails(kParseTruncated);
   if (!tournament()) h_->real_money = indexOf(tableLine, kw_.play_money) < 0;
 
   // Seat count: the number after the blank that follows the name ("9-max").
@@ -248,10 +249,7 @@ bool ParsePokerStars::getAllSessionInfo(const std::string& sessionName, int& err
   sc.setSkipsBlanks(false);
   int64_t seats = 0;
   if (sc.scanPast(" ") && sc.scanInt(&seats)) {
-    if (seats < 2 || seats > kMaxSeats) {
-      err = kParseCorrupted;
-      return true;
-    }
+    if (seats < 2 || seats > kMaxSeats) return firstHandFails(kParseCorrupted);
     h_->table_seat_count = static_cast<int>(seats);
   } else {
     h_->table_seat_count = kMaxSeats;
@@ -382,6 +380,20 @@ int ParsePokerStars::getBlinds(Scanner& sc) {
 }
 
 void ParsePokerStars::getDateAndTime(Scanner& sc) {
+  // The title's own date field: "- " and a year ("- 2009/05/12"). The stakes
+  // of a capped table hold "- " before it ("($0.25/$0.50 - $10 Cap - USD)").
+  const std::string_view title = sc.text();
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t field = sc.location();
+  for (;; field += kw_.date_start.size()) {
+    field = title.find(kw_.date_start, field);
+    if (field == std::string_view::npos) return;
+    const size_t d = field + kw_.date_start.size();
+    if (d + 5 <= title.size() && isDigit(title[d]) && isDigit(title[d + 1]) &&
+        isDigit(title[d + 2]) && isDigit(title[d + 3]) && title[d + 4] == '/')
+      break;
+  }
+  sc.setLocation(field);
   std::string date;
   if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return;
   // The time follows the date, or a second "- " ("2009/10/12 - 23:45:12").
@@ -543,6 +555,7 @@ void ParsePokerStars::parseHands(int& err) {
   bool firstHand = true;
   for (;;) {
     // Per-hand reset.
+    hand_title = pos_;
     std::string_view title = line();
     ++parser_hand_number;
     h_->resetHand();
@@ -558,61 +571,45 @@ void ParsePokerStars::parseHands(int& err) {
     before_deal = true;
     section_ended = false;
     table_changed = false;
+    uncalled_written = false;
     parser_current_bets.fill(0);
     allin_players.fill(false);
     quitting_players.fill(0);
     overbet_returned.fill(false);
+    pot_won.fill(0);
 
+    // A failure names the hand it happened in.
+    auto fail = [&](int e) {
+      err = e;
+      failed_title_ = lines_[hand_title];
+    };
     int e = handSetUp(title);
-    if (e != 0) {
-      err = e;
-      return;
-    }
-    if ((e = findPlayersAndStacks()) != 0) {
-      err = e;
-      return;
-    }
+    if (e != 0) return fail(e);
+    if ((e = findPlayersAndStacks()) != 0) return fail(e);
     findMissingPlayers();
     updatePlayerRecords();
 
     hero_seat_index = h_->seatFromName(parser_hero_name);
-    if (hero_seat_index < 0) {
-      err = kParseTruncated;
-      return;
-    }
+    if (hero_seat_index < 0) return fail(kParseTruncated);
     if (firstHand) hero_first_hand_seat = hero_seat_index;
 
-    if ((e = findBlindsAndPosts()) != 0) {
-      err = e;
-      return;
-    }
+    if ((e = findBlindsAndPosts()) != 0) return fail(e);
     if (!tournament()) {
       if (!firstHand && hero_seat_index != prev_hero_seat) handleTableChange();
     } else if (table_changed) {
       putHeroInNewSeat();
     }
 
-    if ((e = actionSection()) != 0) {
-      err = e;
-      return;
-    }
-    if (handlePotsWon()) {
-      err = kParseTruncated;
-      return;
-    }
+    if ((e = actionSection()) != 0) return fail(e);
+    if (handlePotsWon()) return fail(kParseTruncated);
+    if (!uncalled_written) returnUnwrittenUncalledBet();
     if (allin_count > 0 || quit_count > 0) handleBustoutsAndQuits();
     if (tournament() && h_->busted_count >= 1) h_->updateBustoutStack();
-    if (doHandSummary()) {
-      err = kParseTruncated;
-      return;
-    }
+    if (doHandSummary()) return fail(kParseTruncated);
 
     int handId = h_->storeHand(session_);
     parser_hand_number = static_cast<int>(session_.hands.size());
-    if (addInfoDictToHand(handId)) {
-      err = kParseCorrupted;
-      return;
-    }
+    if (addInfoDictToHand(handId)) return fail(kParseCorrupted);
     prev_hero_seat = hero_seat_index;
     prev_hero_stack = h_->start_stacks[hero_seat_index];
     firstHand = false;
@@ -630,6 +627,7 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   std::string number;
   if (!sc.scanString(kw_.hand_title_start)) sc.scanString(kw_.hand_title_start_newer);
   sc.scanUpTo(kw_.hand_title_end, &number);
+  if (number.size() > kMaxNameBytes) return kParseCorrupted;
   h_->hand_number_text = number;
 
   hand_type = game_type == 4 ? (indexOf(title, "No Limit") >= 0 ? 2 : 1) : game_type;
@@ -637,11 +635,13 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   if (getBlinds(sc) != 0) return kParseTruncated;
 
   ++pos_;
-  while (!atEnd() && !startsWith(line(), kw_.table_start)) ++pos_;
+  while (!atEnd() && !startsWith(line(), kw_.table_start) && !isTitle(line())) ++pos_;
   if (atEnd()) {
     ran_out = true;
     return kParseTruncated;
   }
+  // A hand ends at the next title: one without its table line is damaged.
+  if (isTitle(line())) return kParseCorrupted;
   std::string_view tableLine = line();
   if (tournament()) {
     getNewTournamentTableName(tableLine);
@@ -702,6 +702,7 @@ int ParsePokerStars::findPlayersAndStacks() {
     size_t nameStart = colon + 2;
     int paren = indexOf(l, kw_.stack_start, nameStart);
     if (paren < 0) return kParseTruncated;
+    if (static_cast<size_t>(paren) - nameStart > kMaxNameBytes) return kParseCorrupted;
     h_->seat_names[seat] = std::string(l.substr(nameStart, paren - nameStart));
     h_->seat_status[seat] = kSeatDealtIn;
     h_->still_in_hand[seat] = true;
@@ -802,6 +803,7 @@ int ParsePokerStars::findBlindsAndPosts() {
     }
     std::string_view l = line();
     if (isPostsEnd(l)) break;
+    if (isTitle(l)) return kParseCorrupted;
     int chatSeat = -1;
     if (isChatLine(l, &chatSeat)) {
       chatRecord(chatSeat, l);
@@ -1009,8 +1011,41 @@ bool ParsePokerStars::handleUncalledBet(std::string_view l) {
   if (seat < 0) return true;
   record(seat, h_->playersStillIn() == 1 ? 14 : 22, amount, l);
   overbet_returned[seat] = true;
+  uncalled_written = true;
   h_->running_stacks[seat] += amount;
   return false;
+}
+
+void ParsePokerStars::returnUnwrittenUncalledBet() {
+  // The hand's total pot, from its summary.
+  int64_t total = -1;
+  for (size_t i = pos_; i < lines_.size() && !isTitle(lines_[i]); ++i) {
+    if (!startsWith(lines_[i], kw_.total_pot)) continue;
+    total = amountAt(lines_[i], kw_.total_pot.size());
+    break;
+  }
+  if (total < 0) return;
+  int64_t put = 0;
+  int top = -1;
+  int64_t topPut = 0, secondPut = 0;
+  for (int seat = 0; seat < seatLimit(); ++seat) {
+    if (h_->seat_status[seat] == kSeatEmpty) continue;
+    const int64_t p = h_->start_stacks[seat] - h_->running_stacks[seat] + pot_won[seat];
+    put += p;
+    if (p > topPut) {
+      secondPut = topPut;
+      topPut = p;
+      top = seat;
+    } else if (p > secondPut) {
+      secondPut = p;
+    }
+  }
+  const int64_t unmatched = put - total;
+  // Only the part of the largest stake nobody matched can have gone back.
+  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return;
+  record(top, h_->playersStillIn() == 1 ? 14 : 22, unmatched);
+  overbet_returned[top] = true;
+  h_->running_stacks[top] += unmatched;
 }
 
 bool ParsePokerStars::handleStreetLine(std::string_view l) {
@@ -1061,6 +1096,7 @@ int ParsePokerStars::actionSection() {
       return kParseTruncated;
     }
     std::string_view l = line();
+    if (isTitle(l)) return kParseCorrupted;
     int seat = -1;
     if (handleActionSectionPreamble(l) || handleStreetLine(l)) {
       continue;
@@ -1130,6 +1166,7 @@ bool ParsePokerStars::handlePotsWon() {
     }
     std::string_view l = line();
     if (startsWith(l, kw_.summary_line)) break;
+    if (isTitle(l)) return true;
     int seat = -1;
     if (isChatLine(l, &seat)) {
       chatRecord(seat, l);
@@ -1179,6 +1216,7 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
 
 void ParsePokerStars::creditPot(int seat, int64_t amount) {
   addWinner(seat);
+  pot_won[seat] += amount;
   if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
       amount == parser_main_pot - h_->small_blind_amount)
     record(seat, 21, amount);
@@ -1229,6 +1267,7 @@ bool ParsePokerStars::doHandSummary() {
     }
     std::string_view l = line();
     if (startsWith(l, kw_.total_pot)) break;
+    if (isTitle(l)) return true;
     chatOrAppend(l);
   }
   std::string_view totalLine = line();
@@ -1249,6 +1288,7 @@ bool ParsePokerStars::doHandSummary() {
     }
     std::string_view l = line();
     if (startsWith(l, kw_.seat_start)) break;
+    if (isTitle(l)) return true;
     if (startsWith(l, kw_.board)) {
       summary += l;
       summary += '\n';

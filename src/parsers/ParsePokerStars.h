@@ -61,6 +61,11 @@ class ParsePokerStars {
   void parsePSSummary(std::span<const std::string> lines, PlistValue& resultsDict,
                       int& errCode) {}
 
+  // After a failed parse: the title line of the hand the parse failed in, or
+  // "" when the session as a whole could not be read (no hand title, no
+  // hero). Without that hand the rest of the session may parse.
+  const std::string& failedHandTitle() const { return failed_title_; }
+
   // The seat index of the hero from the first seat line carrying its name,
   // looking from lines[from]; -1 at "*** HOLE CARDS ***" or the end.
   int getHeroSeat(std::span<const std::string> lines, size_t from) const;
@@ -192,6 +197,10 @@ class ParsePokerStars {
   virtual bool isPlayerActionLine(std::string_view line, int seat) const;
   virtual void handlePlayerActionLine(std::string_view line, int seat);
   bool handleUncalledBet(std::string_view line);
+  // Older files return the unmatched part of the last bet without an
+  // "Uncalled bet" line: the money put in then exceeds the hand's total pot,
+  // and the difference goes back to the player who put in the most.
+  void returnUnwrittenUncalledBet();
   // The lines from the end of the action section to the summary; true when
   // the hand ends there unreadable.
   bool handlePotsWon();
@@ -286,6 +295,14 @@ class ParsePokerStars {
   int prev_hero_seat = -1;
   // Set when the lines ran out inside a hand.
   bool ran_out = false;
+  // The hand's "Uncalled bet" line was read.
+  bool uncalled_written = false;
+  // What each seat won in the hand.
+  std::array<int64_t, kMaxSeats> pot_won{};
+  // The title line of the hand being read (an index into lines_), and the
+  // title of the hand a failed parse stopped in.
+  size_t hand_title = 0;
+  std::string failed_title_;
 };
 
 // Reads one hand-history file and parses all of its lines as one session

@@ -52,6 +52,11 @@ struct Amount {
   bool operator==(const Amount&) const = default;
 };
 
+// The longest session id, table name, player name or hand number taken
+// from a hand history, in bytes: a hand that needs a longer one is refused,
+// so that no text of outside size is copied into every record it names.
+inline constexpr size_t kMaxNameBytes = 256;
+
 // The euro sign in UTF-8.
 inline constexpr std::string_view kEuroSign = "\xE2\x82\xAC";
 

@@ -15,10 +15,10 @@ namespace tarnwick {
 namespace {
 
 // The demonstration sessions that a new user sees: small hold'em sessions
-// of both sites, cash and tournament, whose session ids begin with "Demo "
-// (cash tables) or "999999999" (tournaments), so that the session list
-// leaves them out once the user has a history of their own; and every
-// chip stays accounted for from one hand to the next.
+// of both sites, cash and tournament (session ids beginning with "Demo "
+// or "999999999"; the session list knows them by the folder they are
+// installed in and leaves them out once the user has a history of their
+// own); and every chip stays accounted for from one hand to the next.
 TEST(DemonstrationSessions, SmallNamedForLeavingOutAndConsistent) {
   const std::filesystem::path folder = std::filesystem::path(TARNWICK_RESOURCE_DIR) / "demosessions";
   const std::regex psTitle(R"(^PokerStars Game #\d+: +(Tournament #(\d+)|Hold'em))");

@@ -93,6 +93,8 @@ TEST_F(SessionListTest, NoSessionsCountsListableEntriesOnly) {
 }
 
 TEST_F(SessionListTest, DemonstrationSessionsLeaveWhenTheUserHasAHistory) {
+  // Demonstration sessions are those read from the installed demonstration
+  // folder; the user's own sessions stay whatever their ids look like.
   struct Case {
     int own, demos;
     size_t demosListed;
@@ -100,12 +102,24 @@ TEST_F(SessionListTest, DemonstrationSessionsLeaveWhenTheUserHasAHistory) {
   for (const Case& c : {Case{0, 9, 9}, Case{5, 9, 9}, Case{6, 9, 0}, Case{6, 11, 2}}) {
     SCOPED_TRACE(std::to_string(c.own) + " own, " + std::to_string(c.demos) + " demos");
     PlistValue sd = supportWithSpecialKeys();
-    for (int i = 0; i < c.own; ++i) sd.set("PS " + std::to_string(i), entry("2010/01/01 10:00"));
-    for (int i = 0; i < c.demos; ++i)
-      sd.set((i % 2 ? "Demo " : "999999999") + std::to_string(i), entry("2008/01/01 10:00"));
+    sd.find("folders")->set("5", "/opt/tarnwick/demosessions/");
+    sd.find("folders")->set("101", "/home/a/hh/");
+    for (int i = 0; i < c.own; ++i) {
+      // Named as the demonstrations are, but from the user's own folder.
+      PlistValue own = entry("2010/01/01 10:00");
+      own.set("f0", "/home/a/hh/t" + std::to_string(i) + ".txt");
+      sd.set((i % 2 ? "Demo " : "999999999") + std::to_string(i) + " own", own);
+    }
+    for (int i = 0; i < c.demos; ++i) {
+      PlistValue demo = entry("2008/01/01 10:00");
+      demo.set("f0", "/opt/tarnwick/demosessions/d" + std::to_string(i) + ".txt");
+      sd.set("T" + std::to_string(i), demo);
+    }
     SessionList list("/d");
     list.addAllSessionFilesToAllSessionsDict(&sd);
     EXPECT_EQ(list.sorted()->size(), static_cast<size_t>(c.own) + c.demosListed);
+    for (int i = 0; i < c.own; ++i)
+      EXPECT_GE(list.sorted()->indexOf((i % 2 ? "Demo " : "999999999") + std::to_string(i) + " own"), 0);
   }
 }
 

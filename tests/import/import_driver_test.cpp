@@ -23,12 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stand-in for the stores: records what was stored.
+// A stand-in for the stores: records what was stored and, as the session
+// writer does, takes the entry's "to be stored" mark away.
 struct FakeStores {
   std::vector<std::string> stored;
   std::set<std::string> known;
   bool refuse = false;
-  ImportHooks hooks() {
+  SupportDict* supportDict = nullptr;
+  ImportHooks hooks(SupportDict& sd) {
+    supportDict = &sd;
     ImportHooks h;
     h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
                                       const SessionFile*) {
@@ -36,6 +39,7 @@ struct FakeStores {
       if (refuse) return false;
       stored.push_back(id);
       (known.insert(id).second ? *added : *updated) = true;
+      supportDict->eraseEntryValue(id, "ps");
       return true;
     };
     h.sessionCount = [this] { return static_cast<int>(known.size()); };
@@ -111,7 +115,7 @@ class DriverTest : public ::testing::Test {
     sd_.setFolder("101", hh_.string() + "/");
   }
   std::unique_ptr<ImportDriver> driver() {
-    return std::make_unique<ImportDriver>(sd_, data_.string(), stores_.hooks());
+    return std::make_unique<ImportDriver>(sd_, data_.string(), stores_.hooks(sd_));
   }
   testing::ScratchDir dir_;
   fs::path data_ = dir_.path() / "data";
@@ -224,7 +228,7 @@ TEST_F(DriverTest, RefusedStoreKeepsTheFilesSkippedUntilTheyAreReadAgain) {
 TEST_F(DriverTest, OneImportAtATime) {
   for (int i = 0; i < 30; ++i) write(hh_ / ("f" + std::to_string(i) + ".txt"), psHand(1, "T" + std::to_string(i)));
   std::vector<std::string> messages;
-  ImportHooks h = stores_.hooks();
+  ImportHooks h = stores_.hooks(sd_);
   h.setTableMessage = [&](const std::string& m) { messages.push_back(m); };
   ImportDriver d(sd_, data_.string(), h);
   ASSERT_TRUE(d.newfiles(ImportDriver::Sender::Menu));
@@ -289,14 +293,14 @@ TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
     std::vector<Window> shown;
     int promptTotal = 0, welcomeTotal = 0;
     FakeStores stores;
-    ImportHooks hooks = stores.hooks();
+    ImportHooks hooks = stores.hooks(sd);
     hooks.sessionCount = [&] { return c.listed + static_cast<int>(stores.known.size()); };
-    hooks.promptUserToAddNewSessions = [&](int total) {
+    hooks.promptUserToAddNewSessions = [&](int total, double) {
       shown.push_back(Prompt);
       promptTotal = total;
       return !c.later;
     };
-    hooks.showWelcomeWindow = [&](int total) {
+    hooks.showWelcomeWindow = [&](int total, double) {
       shown.push_back(Welcome);
       welcomeTotal = total;
     };
@@ -322,7 +326,7 @@ TEST_F(DriverTest, OneMoreHandIsOneUpdatedSessionAtTheNextTick) {
   fs::path file = hh_ / "live.txt";
   write(file, psHand(1) + psHand(2));
   std::optional<ImportCounts> finished;
-  ImportHooks h = stores_.hooks();
+  ImportHooks h = stores_.hooks(sd_);
   h.importFinished = [&](const ImportCounts& c, const LiveSessions&) { finished = c; };
   ImportDriver d(sd_, data_.string(), h);
   d.parseHistoryFiles(ImportDriver::Sender::Timer);
@@ -490,7 +494,7 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   SupportDict sd((dir.path() / "data").string());
   sd.setFolder("101", corpus.string());
   FakeStores stores;
-  ImportDriver d(sd, (dir.path() / "data").string(), stores.hooks());
+  ImportDriver d(sd, (dir.path() / "data").string(), stores.hooks(sd));
   // The corpus was just checked out: its files are not being played.
   d.liveWindowSeconds = -1;
   ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
@@ -539,6 +543,13 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   for (const auto& [name, path] : sd.skipped()) {
     SCOPED_TRACE(path);
     auto id = sd.fileSession(name);
+    if (auto why = sd.skipReason(path)) {
+      // No session: the file says why.
+      EXPECT_TRUE(why->word == "format" || why->word == "summary" || why->word == "duplicate" ||
+                  why->word == "store")
+          << why->word;
+      continue;
+    }
     ASSERT_TRUE(id);
     auto entry = sd.entry(*id);
     if (!entry) continue;  // a summary file
@@ -558,12 +569,19 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   }
   EXPECT_EQ(otherGames, words["omaha"] + words["stud"] + words["razz"] + words["game"]);
 
-  // A second import of the unchanged folder changes nothing and opens no
-  // hand-history file.
+  // A second import of the unchanged folder, at the next launch, asks
+  // nothing, changes nothing and opens no hand-history file.
   PlistValue before = sd.snapshot();
   OpenedFiles opened(corpus);
-  ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
-  EXPECT_FALSE(d.lastCounts().ran);
+  ImportHooks hooks = stores.hooks(sd);
+  hooks.sessionCount = [&] { return static_cast<int>(stores.known.size()); };
+  int prompts = 0;
+  hooks.promptUserToAddNewSessions = [&](int, double) { return ++prompts > 0; };
+  ImportDriver next(sd, (dir.path() / "data").string(), hooks);
+  next.liveWindowSeconds = -1;
+  ASSERT_TRUE(next.parseHistoryFiles(ImportDriver::Sender::Launch));
+  EXPECT_FALSE(next.lastCounts().ran);
+  EXPECT_EQ(prompts, 0);
   EXPECT_EQ(sd.snapshot(), before);
   EXPECT_EQ(opened.names(), std::vector<std::string>{});
 }

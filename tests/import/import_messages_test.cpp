@@ -5,19 +5,26 @@
 namespace tarnwick {
 namespace {
 
-TEST(ImportMessagesTest, PromptTextByCount) {
+TEST(ImportMessagesTest, PromptTextByCountAndEstimate) {
   const struct {
     int count;
+    double seconds;
     const char* text;
   } cases[] = {
-      {1, "1 new or updated session found.\nImporting it should take only a few seconds."},
-      {5, "5 new or updated sessions found.\nImporting them should take only a few seconds."},
-      {6, "6 new or updated sessions found.\nImporting them may take more than a minute.\n"},
-      {359, "359 new or updated sessions found.\nImporting them may take more than 59 minutes.\n"},
-      {360, "360 new or updated sessions found.\nImporting them may take more than an hour.\n"},
-      {720, "720 new or updated sessions found.\nImporting them may take more than 2 hours.\n"},
+      {1, 4, "1 new or updated session found.\nImporting it should take only a few seconds."},
+      {1, 200, "1 new or updated session found.\nImporting it may take more than 3 minutes.\n"},
+      {5, 59.9, "5 new or updated sessions found.\nImporting them should take only a few seconds."},
+      // 1,150 sessions read in 4 seconds: no longer "19 minutes" at ten
+      // seconds a session.
+      {1150, 4, "1150 new or updated sessions found.\nImporting them should take only a few seconds."},
+      {6, 60, "6 new or updated sessions found.\nImporting them may take more than a minute.\n"},
+      {359, 3599, "359 new or updated sessions found.\nImporting them may take more than 59 minutes.\n"},
+      {360, 3600, "360 new or updated sessions found.\nImporting them may take more than an hour.\n"},
+      {720, 7300, "720 new or updated sessions found.\nImporting them may take more than 2 hours.\n"},
+      {3, 0, "3 new or updated sessions found.\nImporting them should take only a few seconds."},
   };
-  for (const auto& c : cases) EXPECT_EQ(newSessionsPromptText(c.count), c.text) << c.count;
+  for (const auto& c : cases)
+    EXPECT_EQ(newSessionsPromptText(c.count, c.seconds), c.text) << c.count << " " << c.seconds;
 }
 
 TEST(ImportMessagesTest, RemainingTimeText) {

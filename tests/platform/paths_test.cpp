@@ -109,13 +109,15 @@ TEST(Paths, UserFoldersAndDefaultHandHistoryFolders) {
   const std::string home = (dir / "home").string();
   PathEnvironment env = fakeEnv(home);
 
-  // No user-dirs.dirs: every user folder is the home folder.
-  EXPECT_EQ(userFolder(env, UserFolder::Desktop).path, home);
-  EXPECT_EQ(userFolder(env, UserFolder::Documents).path, home);
+  // No user-dirs.dirs: each user folder is the folder of its name in the
+  // home folder, so ~/Documents/HandHistory is watched.
+  EXPECT_EQ(userFolder(env, UserFolder::Desktop).path, home + "/Desktop");
+  EXPECT_EQ(userFolder(env, UserFolder::Documents).path, home + "/Documents");
+  EXPECT_EQ(userFolder(env, UserFolder::Download).path, home + "/Downloads");
   auto folders = defaultHandHistoryFolders(env);
   const std::string local = home + "/.wine/drive_c/users/alice/AppData/Local/";
   std::map<std::string, std::string> expected = {
-      {"1", home + "/HandHistory/"},
+      {"1", home + "/Documents/HandHistory/"},
       {"2", local + "PokerStars/HandHistory/"},
       {"3", local + "PokerStarsIT/HandHistory/"},
       {"4", local + "PokerStarsFR/HandHistory/"},
@@ -129,7 +131,8 @@ TEST(Paths, UserFoldersAndDefaultHandHistoryFolders) {
                                   "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n"));
   EXPECT_EQ(userFolder(env, UserFolder::Documents).path, home + "/Dokumente");
   EXPECT_EQ(userFolder(env, UserFolder::Desktop).path, home + "/Desk");
-  EXPECT_EQ(userFolder(env, UserFolder::Download).path, home);
+  // A file without the entry: the same default.
+  EXPECT_EQ(userFolder(env, UserFolder::Download).path, home + "/Downloads");
 
   env.xdgConfigHome = (dir / "cfg").string();
   ASSERT_TRUE(writeFileAtomically(env.xdgConfigHome + "/user-dirs.dirs",
@@ -138,7 +141,7 @@ TEST(Paths, UserFoldersAndDefaultHandHistoryFolders) {
   folders = defaultHandHistoryFolders(env);
   EXPECT_EQ(folders["1"], "/srv/d/HandHistory/");
   EXPECT_EQ(folders["3"], "/games/wine/drive_c/users/alice/AppData/Local/PokerStarsIT/HandHistory/");
-  EXPECT_EQ(userFolder(env, UserFolder::Desktop).path, home);
+  EXPECT_EQ(userFolder(env, UserFolder::Desktop).path, home + "/Desktop");
 }
 
 }  // namespace

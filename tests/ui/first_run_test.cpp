@@ -53,10 +53,10 @@ std::vector<std::string> storeFiles(const std::string& dataFolder) {
   return files;
 }
 
-// The default hand-history folder (no XDG Documents folder: the home
-// folder's "HandHistory") with two tables of the fixture.
+// The default hand-history folder (no user-dirs.dirs: ~/Documents/HandHistory)
+// with two tables of the fixture.
 void putHandHistories(const ControllerRig& rig) {
-  const fs::path folder = fs::path(rig.home) / "HandHistory";
+  const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
   fs::create_directories(folder);
   for (const auto& e : fs::directory_iterator(fs::path(TARNWICK_TEST_DIR) / "fixtures/first_run"))
     fs::copy_file(e.path(), folder / e.path().filename());

@@ -69,7 +69,7 @@ TEST(HistoryCommands, SkippedFilesAreCopiedToTheDesktopAndReadAgain) {
   EXPECT_EQ(c.mainWindow()->tableMessage(),
             "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder");
   // No Desktop folder configured: the home folder stands for it.
-  EXPECT_TRUE(fs::exists(fs::path(rig.home) / "Tarnwick Skipped" / "a.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(rig.home) / "Desktop" / "Tarnwick Skipped" / "a.txt"));
 
   const size_t starts = rig.import->starts.size();
   c.mainWindow()->rebuildskipped_action->trigger();

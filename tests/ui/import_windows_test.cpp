@@ -44,9 +44,9 @@ TEST(ImportWindows, TheImportThreadWaitsForItsQuestionsAndFirstRunWindows) {
   mainWindow.show();
   ImportWindows windows(mainThread, [&] { return &mainWindow; });
 
-  auto prompt = [&] { return windows.promptUserToAddNewSessions(360); };
+  auto prompt = [&] { return windows.promptUserToAddNewSessions(360, 3650); };
   auto welcome = [&] {
-    windows.showWelcomeWindow(7);
+    windows.showWelcomeWindow(7, 75);
     return true;
   };
   auto noSessions = [&] {

@@ -37,7 +37,7 @@ TEST(StartUp, FirstLaunchPreparesEverythingInOrder) {
   EXPECT_EQ(sd.str("ffversion"), "3");
   const PlistValue* folders = sd.find("folders");
   ASSERT_TRUE(folders);
-  EXPECT_EQ(folders->str("1"), rig.home + "/HandHistory/");
+  EXPECT_EQ(folders->str("1"), rig.home + "/Documents/HandHistory/");
   EXPECT_EQ(folders->str("5"), "/opt/tarnwick/resources/demosessions/");
 
   // The whole preference set is written once, with its defaults.

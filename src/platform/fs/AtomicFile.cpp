@@ -24,7 +24,22 @@ bool fail(std::string* error, const std::string& what) {
 
 void setAtomicWriteFailBeforeRenameForTesting(bool fail) { g_failBeforeRename = fail; }
 
+namespace {
+bool writeAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                     bool sync);
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  return writeAtomically(path, bytes, error, true);
+}
+
+bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  return writeAtomically(path, bytes, error, false);
+}
+
+namespace {
+bool writeAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                     bool sync) {
   namespace fs = std::filesystem;
   fs::path target(path);
   fs::path folder = target.parent_path();
@@ -61,7 +76,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return abandon("cannot sync " + tmp);
+  if (sync && ::fsync(fd) != 0) return abandon("cannot sync " + tmp);
   if (g_failBeforeRename.load()) {
     errno = EIO;
     return abandon("write interrupted before rename of " + tmp);
@@ -78,6 +93,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     errno = saved;
     return fail(error, "cannot rename " + tmp + " to " + path);
   }
+  if (!sync) return true;
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -85,6 +101,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   }
   return true;
 }
+}  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

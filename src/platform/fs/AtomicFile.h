@@ -13,6 +13,12 @@ namespace tarnwick {
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// The same without the two fsyncs: the file is replaced whole or not at all
+// when the process dies, but a power cut may lose the change. For small
+// files rewritten very often whose loss costs little.
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           std::string* error = nullptr);
+
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 

@@ -143,7 +143,13 @@ PathResult userFolder(const PathEnvironment& env, UserFolder which) {
     std::string path = parseUserDirsEntry(*text, variable, home.path);
     if (!path.empty()) return PathResult{path, {}};
   }
-  return home;
+  // Unset: the folder of that name in the home folder, as the desktop's own
+  // tools take it (the hand histories the README names are in
+  // ~/Documents/HandHistory).
+  const char* name = which == UserFolder::Desktop     ? "Desktop"
+                     : which == UserFolder::Documents ? "Documents"
+                                                      : "Downloads";
+  return PathResult{join(home.path, name), {}};
 }
 
 PathResult winePrefix(const PathEnvironment& env) {

@@ -45,8 +45,8 @@ PathResult dataFolderPath(const PathEnvironment& env);
 PathResult ensureDataFolder(const PathEnvironment& env);
 
 // The XDG user folders. Read from $XDG_CONFIG_HOME/user-dirs.dirs (default
-// ~/.config/user-dirs.dirs) with "$HOME" expanded; the home folder when the
-// file or the entry is missing.
+// ~/.config/user-dirs.dirs) with "$HOME" expanded; ~/Desktop, ~/Documents
+// and ~/Downloads when the file or the entry is missing.
 enum class UserFolder { Desktop, Documents, Download };
 PathResult userFolder(const PathEnvironment& env, UserFolder which);
 
