@@ -499,10 +499,10 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   // A table longer than a session may be keeps its first hands.
   int titles = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!isTitle(lines[i]) || ++titles <= kMaxSessionHands) continue;
+    if (!isTitle(lines[i]) || ++titles <= maxSessionHands) continue;
     lines.resize(i);
     r.cut = true;
-    logMessage("import", "only the first " + std::to_string(kMaxSessionHands) +
+    logMessage("import", "only the first " + std::to_string(maxSessionHands) +
                              " hands are kept of " + name);
     break;
   }
@@ -555,8 +555,8 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     }
     if (firstError == 0) firstError = code;
     if (failed.empty() || tailCut) break;
-    auto at = std::find_if(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return isTitle(l) && l == failed; });
+    // The failed hand's title (a parser may take a damaged title for one).
+    auto at = std::find(lines.begin(), lines.end(), failed);
     if (at == lines.end()) break;
     auto next = std::find_if(at + 1, lines.end(), isTitle);
     if (r.dropped >= kMaxDroppedHands) {
@@ -649,8 +649,11 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   });
   if (title == joined.end()) return;
   int gameType = importGameType(*title);
+  int unnamed = 0;
   std::vector<TableGroup> groups =
-      tableGroups(std::move(joined), site, fileNameOf(handFiles.back().file));
+      tableGroups(std::move(joined), site, fileNameOf(handFiles.back().file), &unnamed);
+  // Hands whose title names no session are left out of every group.
+  counts.droppedHands += unnamed;
 
   // What became of the files: the session they are filed under, whether a
   // group was stored, refused or is waiting for the rest of a live file.

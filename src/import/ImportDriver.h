@@ -43,7 +43,7 @@ struct ImportCounts {
   int crashedFiles = 0;
   // Damaged hands left out of the sessions stored.
   int droppedHands = 0;
-  // Sessions that kept only their first kMaxSessionHands hands.
+  // Sessions that kept only their first maxSessionHands hands.
   int cutSessions = 0;
 };
 
@@ -137,6 +137,8 @@ class ImportDriver {
   std::atomic<bool> rebuild_just_called{false};
   // Sessions whose files are newer than this many seconds are live.
   int liveWindowSeconds = 3600;
+  // The most hands a session keeps.
+  int maxSessionHands = kMaxSessionHands;
 
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;

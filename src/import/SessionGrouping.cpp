@@ -226,7 +226,7 @@ void orderFullTiltHands(std::vector<std::string>& lines, int site) {
 }
 
 std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
-                                    std::string_view lastFileName) {
+                                    std::string_view lastFileName, int* unnamed) {
   Markers m = markers(site, false);
   std::vector<TableGroup> groups;
   std::unordered_map<std::string, size_t> byName;
@@ -253,6 +253,8 @@ std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
           groups.push_back({name, {}, t->cash});
         }
         current = &groups[it->second];
+      } else if (unnamed) {
+        ++*unnamed;
       }
     }
     // Titles look ahead only (at the table line), so the line can move.

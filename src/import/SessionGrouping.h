@@ -46,9 +46,11 @@ struct TableGroup {
 };
 // Splits a session's joined lines into table groups, in the order their
 // names first occur. `lastFileName` is the name of the session's last file.
-// The hands of titles that name no session are left out.
+// The hands of titles that name no session are left out (a damaged title,
+// a PokerStars hand without its table line); `unnamed`, when given, counts
+// them.
 std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
-                                    std::string_view lastFileName);
+                                    std::string_view lastFileName, int* unnamed = nullptr);
 
 // The hand title prefix of a site ("" for an unknown site).
 std::string_view handTitlePrefix(int site);

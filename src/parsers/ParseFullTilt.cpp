@@ -593,8 +593,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
 
   Scanner sc(titleText_);
   sc.setSkipsBlanks(false);
-  sc.scanPast(" Game #");
+  // A title without its hand number is damaged.
+  if (!sc.scanPast(" Game #")) return -2;
   sc.scanUpTo(":", &hand_.hand_number_text);
+  if (hand_.hand_number_text.size() > kMaxNameBytes) return -2;
 
   hand_.small_blind_amount = sessionSmallBlind_;
   hand_.big_blind_amount = sessionBigBlind_;

@@ -110,6 +110,26 @@ TEST_F(IndexTest, NewCashSessionGetsItsPlayerAndFacetRows) {
   EXPECT_TRUE(t.isNull(1));
 }
 
+TEST_F(IndexTest, FilingASessionAgainReplacesItsRows) {
+  // The import files a session again when the program stopped before the
+  // session's bookkeeping was saved: one set of rows, of the latest filing,
+  // and the other sessions' rows untouched.
+  SessionRow s = session("cash", kMay12, {"A", "B", "C"});
+  s.nolimitblinds = "0.25/0.50";
+  index_->updateIndexDatabase("cash", s);
+  index_->updateIndexDatabase("other", session("other", kMay12, {"A"}, "FT", "MTT"));
+  s.players.pop_back();
+  index_->updateIndexDatabase("cash", s);
+  index_->updateIndexDatabase("cash", s);
+  EXPECT_EQ(count("PlayerSessions"), 3);
+  for (const char* t : {"DateSessions", "SiteSessions", "TypeSessions", "GameSessions",
+                        "SeatMaxSessions", "AnyBlindsSessions", "NoLimitBlindsSessions"})
+    EXPECT_EQ(count(t), 2) << t;
+  StoreContext& w = app_->stores().parserThreadIndexWriterMOC();
+  EXPECT_FALSE(index_->player("C", "cash", w));
+  EXPECT_TRUE(index_->player("A", "other", w));
+}
+
 TEST_F(IndexTest, UpdatedSessionAddsOnlyNewPlayers) {
   index_->updateIndexDatabase("s", session("s", kMay12, {"Bob", "Ann"}));
   index_->addAnyNewPlayersToIndexDatabase("s", session("s", kMay12, {"Bob", "Ann"}));

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "import/support/ImportTestSupport.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/ImportMessages.h"
@@ -49,64 +47,9 @@ struct FakeStores {
 
 std::string text(const fs::path& p) { return *readWholeFile(p.string()); }
 
-// The names of the files (not folders) opened under a folder tree while it
-// watches, through inotify.
-class OpenedFiles {
- public:
-  explicit OpenedFiles(const fs::path& root) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watch(root);
-    for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_directory()) watch(e.path());
-  }
-  ~OpenedFiles() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenedFiles(const OpenedFiles&) = delete;
-  OpenedFiles& operator=(const OpenedFiles&) = delete;
-
-  std::vector<std::string> names() {
-    alignas(inotify_event) char buf[64 * 1024];
-    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
-      for (char* p = buf; p < buf + n;) {
-        const auto* ev = reinterpret_cast<const inotify_event*>(p);
-        if (!(ev->mask & IN_ISDIR) && ev->len > 0) names_.push_back(ev->name);
-        p += sizeof(inotify_event) + ev->len;
-      }
-    }
-    return names_;
-  }
-
- private:
-  void watch(const fs::path& dir) {
-    ASSERT_GE(inotify_add_watch(fd_, dir.c_str(), IN_OPEN), 0) << dir;
-  }
-  int fd_;
-  std::vector<std::string> names_;
-};
-
-void write(const fs::path& p, const std::string& t) { ASSERT_TRUE(writeFileAtomically(p.string(), t)); }
-
-// The PokerStars hand numbered `n` at a two-player cash table.
-std::string psHand(int n, const std::string& table = "Aludra IV") {
-  std::string id = std::to_string(27853167500LL + n);
-  return "PokerStars Game #" + id +
-         ":  Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:" + (n < 10 ? "0" : "") +
-         std::to_string(n) + ":00 ET\n"
-         "Table '" + table + "' 9-max Seat #3 is the button\n"
-         "Seat 3: Anna ($2 in chips)\n"
-         "Seat 4: Bob ($2 in chips)\n"
-         "Anna: posts small blind $0.01\n"
-         "Bob: posts big blind $0.02\n"
-         "*** HOLE CARDS ***\n"
-         "Dealt to Bob [Ah Kd]\n"
-         "Anna: folds\n"
-         "Uncalled bet ($0.01) returned to Bob\n"
-         "Bob collected $0.02 from pot\n"
-         "*** SUMMARY ***\n"
-         "Total pot $0.02 | Rake $0\n"
-         "Seat 3: Anna (button) (small blind) folded before Flop\n"
-         "Seat 4: Bob (big blind) collected ($0.02)\n\n\n\n";
-}
+using testing::OpenedFiles;
+using testing::psHand;
+void write(const fs::path& p, const std::string& t) { testing::writeText(p, t); }
 
 class DriverTest : public ::testing::Test {
  protected:

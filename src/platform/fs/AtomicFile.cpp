@@ -14,6 +14,7 @@ namespace tarnwick {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+std::atomic<bool> g_sync{true};
 
 bool fail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
@@ -23,6 +24,7 @@ bool fail(std::string* error, const std::string& what) {
 }  // namespace
 
 void setAtomicWriteFailBeforeRenameForTesting(bool fail) { g_failBeforeRename = fail; }
+void setAtomicWriteSyncForTesting(bool sync) { g_sync = sync; }
 
 namespace {
 bool writeAtomically(const std::string& path, std::string_view bytes, std::string* error,
@@ -30,7 +32,7 @@ bool writeAtomically(const std::string& path, std::string_view bytes, std::strin
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  return writeAtomically(path, bytes, error, true);
+  return writeAtomically(path, bytes, error, g_sync.load());
 }
 
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {

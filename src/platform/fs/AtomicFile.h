@@ -26,4 +26,8 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // file and before the rename, as an interrupted write would.
 void setAtomicWriteFailBeforeRenameForTesting(bool fail);
 
+// Test hook: when cleared, writeFileAtomically leaves out its fsyncs (tests
+// that write hundreds of small files do not need them to reach the disk).
+void setAtomicWriteSyncForTesting(bool sync);
+
 }  // namespace tarnwick

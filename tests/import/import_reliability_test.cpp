@@ -1,0 +1,588 @@
+// The import against what goes wrong in real use: damaged and cut files,
+// files that yield nothing, sizes nothing bounds, money on old and odd
+// files, and a refused session. A stop of the program in the middle of an
+// import has tests of its own (import_stop_test.cpp). Hands and money are
+// checked against the hand text, read here in a few lines of their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "import/HistoryFolders.h"
+#include "import/ImportDriver.h"
+#include "import/support/ImportTestSupport.h"
+#include "model/SessionFile.h"
+#include "parsers/ParseUtils.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
+#include "platform/sql/Sql.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::psHand;
+using testing::writeText;
+
+// ---------------------------------------------------------------------------
+// The hand text, read independently of the parsers.
+
+// A hand of a file's bytes: its number and the bytes from its title to the
+// next title (or the end).
+struct TextHand {
+  std::string number;
+  size_t begin = 0, end = 0;
+};
+
+// The hands of 8-bit or UTF-8 bytes, by their titles at the start of a line.
+std::vector<TextHand> handsOf(std::string_view bytes) {
+  std::vector<TextHand> hands;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t eol = bytes.find('\n', at);
+    std::string_view line = bytes.substr(at, eol == std::string_view::npos ? eol : eol - at);
+    if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    for (std::string_view prefix : {"PokerStars Game #", "Full Tilt Poker Game #"}) {
+      if (line.substr(0, prefix.size()) != prefix) continue;
+      if (!hands.empty()) hands.back().end = at;
+      std::string_view rest = line.substr(prefix.size());
+      hands.push_back({std::string(rest.substr(0, rest.find(':'))), at, bytes.size()});
+    }
+    if (eol == std::string_view::npos) break;
+    at = eol + 1;
+  }
+  return hands;
+}
+
+// The hand numbers stored: those of every session file of the sessions
+// SupportDict lists without an error.
+std::set<std::string> storedHands(const SupportDict& sd, const std::string& data) {
+  std::set<std::string> out;
+  for (const auto& [id, entry] : sd.entries()) {
+    if (entry.hasError()) continue;
+    auto session = SessionFile::read(sessionFilePath(data, entry.get("dt"), id));
+    if (!session) continue;
+    for (const SessionHand& h : session->hands) out.insert(h.header.hn);
+  }
+  return out;
+}
+
+// The session writer's part as the import sees it: every session stored,
+// its "to be stored" mark taken away.
+ImportHooks storingHooks(SupportDict& sd) {
+  ImportHooks h;
+  h.updateSessionsDatabase = [&sd](const std::string& id, bool* updated, bool* added,
+                                   const SessionFile*) {
+    *updated = false;
+    *added = true;
+    sd.eraseEntryValue(id, "ps");
+    return true;
+  };
+  return h;
+}
+
+// One import of `folder` into a fresh data folder under `dir`.
+struct OneImport {
+  explicit OneImport(const fs::path& dir, const fs::path& folder, ImportHooks hooks = {})
+      : data((dir / "data").string()), sd(data) {
+    sd.setFolder("101", folder.string());
+    if (!hooks.updateSessionsDatabase) hooks = storingHooks(sd);
+    driver = std::make_unique<ImportDriver>(sd, data, hooks);
+    // Files written by the test are not being played.
+    driver->liveWindowSeconds = -1;
+  }
+  ImportCounts run() {
+    driver->parseHistoryFiles(ImportDriver::Sender::Menu);
+    return driver->lastCounts();
+  }
+  std::set<std::string> hands() const { return storedHands(sd, data); }
+  std::string data;
+  SupportDict sd;
+  std::unique_ptr<ImportDriver> driver;
+};
+
+// Quiet, and without the fsyncs of the files written: the tests import
+// many small variants.
+class QuietLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setLogSink([](std::string_view, std::string_view) {});
+    setAtomicWriteSyncForTesting(false);
+  }
+  void TearDown() override {
+    setAtomicWriteSyncForTesting(true);
+    setLogSink(nullptr);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Damaged hands
+
+// A few corpus files of both sites, cash and tournaments, in 8-bit text.
+const char* const kDamageFiles[] = {
+    "tour/Stars/Flop/NLHE-Play-STT-20110405.txt",
+    "tour/Stars/Flop/NLHE-9max-MTT-USD-201112.3.merged.sessions.txt",
+    "cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt",
+    "tour/FTP/Flop/NLHE-6max-SnG-USD-5-201305.txt",
+    "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match4.txt",
+};
+
+using HandTest = QuietLog;
+
+// A damaged hand is left out: a cut keeps every hand before it, a damaged
+// byte every hand but the one it is in (the parse takes up again at the
+// next title). A first hand cut short leaves nothing: the file is skipped
+// with its session's error word.
+TEST_F(HandTest, DamageLosesOnlyTheDamagedHand) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  enum Kind { Cut, Flip };
+  const struct {
+    const char* file;
+    int hand;            // 1-based, of the file's hands
+    Kind kind;
+    const char* marker;  // where in that hand
+    int offset;          // bytes after the marker's start
+    int dropped;         // damaged hands counted
+  } cases[] = {
+      {kDamageFiles[0], 5, Cut, "*** HOLE CARDS ***", 4, 1},
+      {kDamageFiles[0], 9, Cut, "*** SUMMARY ***", 0, 1},
+      {kDamageFiles[0], 4, Flip, "*** SUMMARY ***", 4, 1},
+      // A PokerStars title no longer a title: its hand runs into the summary
+      // of the hand before, which is complete.
+      {kDamageFiles[0], 3, Flip, "Game #", 0, 0},
+      {kDamageFiles[1], 3, Flip, "*** SUMMARY ***", 5, 1},
+      {kDamageFiles[2], 40, Cut, "Seat ", 2, 1},
+      {kDamageFiles[2], 1, Flip, "*** SUMMARY ***", 4, 1},
+      {kDamageFiles[2], 77, Flip, "Table '", 0, 1},
+      {kDamageFiles[3], 10, Cut, "Dealt to ", 6, 1},
+      {kDamageFiles[3], 11, Flip, "*** SUMMARY ***", 4, 1},
+      {kDamageFiles[3], 7, Flip, "Game #", 1, 1},
+      {kDamageFiles[4], 20, Cut, "Dealt to ", 3, 1},
+      {kDamageFiles[4], 2, Flip, "Game #", 2, 1},
+      {kDamageFiles[4], 1, Cut, "Seat ", 3, 1},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " hand " + std::to_string(c.hand) +
+                 (c.kind == Cut ? " cut at " : " flipped at ") + c.marker);
+    const std::string bytes = *readWholeFile((corpus / c.file).string());
+    const std::vector<TextHand> hands = handsOf(bytes);
+    ASSERT_LE(c.hand, static_cast<int>(hands.size()));
+    const TextHand& hit = hands[static_cast<size_t>(c.hand - 1)];
+    const size_t marker = bytes.find(c.marker, hit.begin);
+    ASSERT_LT(marker, hit.end);
+    const size_t at = marker + static_cast<size_t>(c.offset);
+    std::string damaged = bytes;
+    if (c.kind == Cut)
+      damaged.resize(at);
+    else
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+
+    std::set<std::string> expected;
+    for (int k = 0; k < static_cast<int>(hands.size()); ++k)
+      if (k + 1 < c.hand || (c.kind == Flip && k + 1 > c.hand))
+        expected.insert(hands[static_cast<size_t>(k)].number);
+
+    testing::ScratchDir dir;
+    const fs::path folder = dir.path() / ("hh" + std::to_string(row++));
+    fs::create_directories(folder);
+    writeText(folder / fs::path(c.file).filename(), damaged);
+    OneImport imp(dir.path(), folder);
+    const ImportCounts counts = imp.run();
+    EXPECT_EQ(imp.hands(), expected);
+    if (expected.empty()) {
+      // Nothing complete: the file is skipped with its session's word.
+      const auto skipped = listSkippedFiles(imp.sd);
+      ASSERT_EQ(skipped.size(), 1u);
+      EXPECT_EQ(skipped[0].word, "truncated");
+    } else {
+      EXPECT_EQ(counts.droppedHands, c.dropped);
+      EXPECT_TRUE(listSkippedFiles(imp.sd).empty());
+    }
+  }
+}
+
+// The bounded sweep: cuts at even steps and damaged bytes at seeded places
+// of a handful of corpus files. Nothing crashes, every hand that ends
+// before the damage is stored, nothing is stored that the text does not
+// hold, and every file is imported or skipped with a word that says why.
+TEST_F(HandTest, SweepOfCutsAndDamagedBytes) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  std::mt19937 rng(36);
+  int variant = 0;
+  for (const char* file : kDamageFiles) {
+    const std::string bytes = *readWholeFile((corpus / file).string());
+    std::vector<std::pair<size_t, bool>> damage;  // offset, cut
+    for (int k = 1; k <= 4; ++k) damage.push_back({bytes.size() * k / 5, true});
+    for (int k = 0; k < 4; ++k) damage.push_back({rng() % bytes.size(), false});
+    for (const auto& [at, cut] : damage) {
+      SCOPED_TRACE(std::string(file) + (cut ? " cut at " : " flipped at ") + std::to_string(at));
+      std::string damaged = bytes;
+      if (cut)
+        damaged.resize(at);
+      else
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8)));
+      std::set<std::string> before, inText;
+      for (const TextHand& h : handsOf(bytes))
+        if (h.end <= at) before.insert(h.number);
+      for (const TextHand& h : handsOf(damaged)) inText.insert(h.number);
+
+      testing::ScratchDir dir;
+      const fs::path folder = dir.path() / ("hh" + std::to_string(variant++));
+      fs::create_directories(folder);
+      writeText(folder / fs::path(file).filename(), damaged);
+      OneImport imp(dir.path(), folder);
+      imp.run();
+      const std::set<std::string> stored = imp.hands();
+      for (const std::string& n : before) EXPECT_TRUE(stored.count(n)) << "hand " << n;
+      for (const std::string& n : stored) EXPECT_TRUE(inText.count(n)) << "hand " << n;
+      if (stored.empty()) {
+        const auto skipped = listSkippedFiles(imp.sd);
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_NE(skipped[0].word, "unfinished");
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files that yield nothing
+
+// Every file that yields no session is skipped with a word that says why,
+// counted, listed, and not read again until it changes; once it holds hands
+// it is imported.
+TEST_F(HandTest, FilesThatYieldNothingSayWhy) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  std::string utf16;  // a PokerStars hand in UTF-16LE without a byte-order mark
+  for (char ch : psHand(1)) {
+    utf16.push_back(ch);
+    utf16.push_back('\0');
+  }
+  std::string noise(4096, '\0');
+  std::mt19937 rng(3);
+  for (char& ch : noise) ch = static_cast<char>(rng());
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* word;
+  } cases[] = {
+      {"newer.txt", "PokerStars Hand #230000000001:  Hold'em No Limit ($0.01/$0.02 USD) - "
+                    "2021/05/12 14:30:00 ET\nTable 'Aludra IV' 6-max Seat #3 is the button\n",
+       "format"},
+      {"home.txt", "PokerStars Home Game Hand #99631756108: {Dazzle's Room} Tournament "
+                   "#743144019, 100+9 Hold'em No Limit - Level I (20/40) - 2013/06/05 23:30:00 ET\n"
+                   "Table '743144019 1' 2-max Seat #1 is the button\n",
+       "format"},
+      {"archive.txt", "FullTiltPoker Game #10861300000: Table Vero (6 max) - $1/$2 - No Limit "
+                      "Hold'em - 0:03:34 ET - 2009/10/11\nSeat 1: Ann ($20)\n",
+       "format"},
+      // Another program's export: one blank after the colon.
+      {"export.txt", "PokerStars Game #1003659126: Hold'em No Limit ($1/$2) - 2009/10/12 - "
+                     "23:45:12 (ET)\nTable 'Waikiki' 10-max Seat #1 is the button\n",
+       "format"},
+      {"utf16.txt", utf16, "encoding"},
+      {"noise.txt", noise, "encoding"},
+      {"empty.txt", "", "empty"},
+      {"blank.txt", "\n  \n\t\n", "empty"},
+      {"summary.txt", "PokerStars Tournament #1531000000, No Limit Hold'em\nBuy-In: $3.00/$0.30\n",
+       "summary"},
+      // A title of a megabyte names no session.
+      {"long.txt", "PokerStars Game #27853167501:  Hold'em No Limit ($0.01/$0.02) - " +
+                       std::string(1 << 20, 'x') + "\nTable 'A' 9-max Seat #3 is the button\n",
+       "length"},
+  };
+  std::map<std::string, std::string> expected;
+  for (const auto& c : cases) {
+    writeText(hh / c.name, c.bytes);
+    expected[(hh / c.name).string()] = c.word;
+  }
+  OneImport imp(dir.path(), hh);
+  const ImportCounts counts = imp.run();
+  EXPECT_EQ(counts.skippedFiles, static_cast<int>(std::size(cases)));
+  std::map<std::string, std::string> listed;
+  for (const SkippedFile& f : listSkippedFiles(imp.sd)) listed[f.path] = f.word;
+  EXPECT_EQ(listed, expected);
+  // No session id of a megabyte anywhere.
+  for (const auto& [id, entry] : imp.sd.entries()) EXPECT_LE(id.size(), kMaxNameBytes);
+
+  // Unchanged, none is opened again or counted again.
+  testing::OpenedFiles opened(hh);
+  ImportDriver next(imp.sd, imp.data, storingHooks(imp.sd));
+  next.liveWindowSeconds = -1;
+  next.parseHistoryFiles(ImportDriver::Sender::Launch);
+  EXPECT_EQ(next.lastCounts().skippedFiles, 0);
+  EXPECT_EQ(opened.names(), std::vector<std::string>{});
+
+  // The empty file receives its hands: read again, imported, no longer
+  // skipped; a changed file of an unknown layout is read and skipped again,
+  // but not counted twice.
+  writeText(hh / "empty.txt", psHand(1) + psHand(2));
+  writeText(hh / "newer.txt", cases[0].bytes + cases[0].bytes);
+  next.parseHistoryFiles(ImportDriver::Sender::Menu);
+  EXPECT_EQ(next.lastCounts().newSessions, 1);
+  EXPECT_EQ(next.lastCounts().skippedFiles, 0);
+  EXPECT_FALSE(imp.sd.isSkipped("empty.txt"));
+  EXPECT_EQ(imp.sd.skipReason((hh / "newer.txt").string())->word, "format");
+  EXPECT_EQ(imp.hands(), (std::set<std::string>{"27853167501", "27853167502"}));
+}
+
+// ---------------------------------------------------------------------------
+// Money and counts on old and odd files
+
+// One hand of each fault, checked in its stored session file: the net
+// results of the seats and what else the fault lost.
+TEST_F(HandTest, MoneyOnOldAndOddFiles) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  // A 2005 walk: the big blind's unmatched half goes back without an
+  // "Uncalled bet" line.
+  writeText(hh / "walk.txt",
+            "PokerStars Game #2428142440:  Hold'em Limit ($0.50/$1 USD) - 2005/08/26 16:12:22 ET\n"
+            "Table 'Teucer II' Seat #1 is the button\n"
+            "Seat 1: Ann ($24 in chips)\n"
+            "Seat 2: Bob ($64 in chips)\n"
+            "Seat 3: Hero ($26 in chips)\n"
+            "Bob: posts small blind $0.50\n"
+            "Hero: posts big blind $1\n"
+            "*** HOLE CARDS ***\n"
+            "Dealt to Hero [8c Kd]\n"
+            "Ann: folds\n"
+            "Bob: folds\n"
+            "Hero collected $1 from pot\n"
+            "Hero: doesn't show hand\n"
+            "*** SUMMARY ***\n"
+            "Total pot $1 | Rake $0\n"
+            "Seat 1: Ann (button) folded before Flop (didn't bet)\n"
+            "Seat 2: Bob (small blind) folded before Flop\n"
+            "Seat 3: Hero (big blind) collected ($1)\n");
+  // A capped no-limit table: the date stands after the stakes' own "- ".
+  writeText(hh / "cap.txt",
+            "PokerStars Game #40000000001:  Hold'em No Limit ($0.25/$0.50 - $10 Cap - USD) - "
+            "2010/03/04 12:34:56 ET\n"
+            "Table 'Capella' 6-max Seat #1 is the button\n"
+            "Seat 1: Ann ($10 in chips)\n"
+            "Seat 2: Hero ($10 in chips)\n"
+            "Ann: posts small blind $0.25\n"
+            "Hero: posts big blind $0.50\n"
+            "*** HOLE CARDS ***\n"
+            "Dealt to Hero [Ah Ad]\n"
+            "Ann: raises $0.50 to $1\n"
+            "Hero: calls $0.50\n"
+            "*** FLOP *** [2c 7d Js]\n"
+            "Hero: bets $1\n"
+            "Ann: folds\n"
+            "Uncalled bet ($1) returned to Hero\n"
+            "Hero collected $1.90 from pot\n"
+            "*** SUMMARY ***\n"
+            "Total pot $2 | Rake $0.10\n"
+            "Board [2c 7d Js]\n"
+            "Seat 1: Ann (button) (small blind) folded on the Flop\n"
+            "Seat 2: Hero (big blind) collected ($1.90)\n");
+  // Full Tilt with an empty line after every line, and a button that sat
+  // out (no blind, no cards) without saying so in its seat line.
+  const std::string ft =
+      "Full Tilt Poker Game #26321049583: Table Slaw - $1/$2 - Limit Hold'em - 20:26:12 ET - "
+      "2010/12/11\n"
+      "Seat 1: Ann ($21)\nSeat 3: Cy ($19.50)\nSeat 5: Dee ($23)\nSeat 9: Hero ($78.75)\n"
+      "Hero posts the small blind of $0.50\nAnn posts the big blind of $1\n"
+      "The button is in seat #5\n*** HOLE CARDS ***\nDealt to Hero [9s Th]\n"
+      "Cy calls $1\nHero calls $0.50\nAnn checks\n"
+      "*** FLOP *** [Tc 3s As]\nHero checks\nAnn checks\nCy bets $1\nHero calls $1\nAnn folds\n"
+      "*** TURN *** [Tc 3s As] [5d]\nHero checks\nCy bets $2\nHero calls $2\n"
+      "*** RIVER *** [Tc 3s As 5d] [4c]\nHero checks\nCy bets $2\nHero folds\n"
+      "Uncalled bet of $2 returned to Cy\nCy mucks\nCy wins the pot ($8.50)\n"
+      "*** SUMMARY ***\nTotal pot $9 | Rake $0.50\nBoard: [Tc 3s As 5d 4c]\n"
+      "Seat 1: Ann (big blind) folded on the Flop\n"
+      "Seat 3: Cy collected ($8.50), mucked\n"
+      "Seat 5: Dee (button) is sitting out\n"
+      "Seat 9: Hero (small blind) folded on the River\n";
+  std::string blanks;
+  for (size_t at = 0, eol; (eol = ft.find('\n', at)) != std::string::npos; at = eol + 1)
+    blanks += ft.substr(at, eol - at) + "\n\n";
+  writeText(hh / "slaw.txt", blanks);
+
+  OneImport imp(dir.path(), hh);
+  EXPECT_EQ(imp.run().newSessions, 3);
+  auto hand = [&](const std::string& idStart) -> SessionHand {
+    for (const auto& [id, entry] : imp.sd.entries()) {
+      if (id.rfind(idStart, 0) != 0) continue;
+      auto s = SessionFile::read(sessionFilePath(imp.data, entry.get("dt"), id));
+      if (s && !s->hands.empty()) return s->hands[0];
+    }
+    ADD_FAILURE() << "no session " << idStart;
+    return {};
+  };
+  auto net = [](const SessionHand& h) {
+    std::vector<int64_t> out;
+    for (const auto& s : h.header.seats)
+      if (s.present) out.push_back(s.ch);
+    return out;
+  };
+  // Walk: Ann 0, Bob -$0.50, Hero +$0.50 (a table line without its size
+  // gives the largest table).
+  const std::vector<int64_t> walk = net(hand("Teucer II"));
+  ASSERT_EQ(walk.size(), 10u);
+  EXPECT_EQ(walk[0], 0);
+  EXPECT_EQ(walk[1], -50);
+  EXPECT_EQ(walk[2], 50);
+  // Cap: stored at its date; Ann -$1, Hero +$0.90 (rake $0.10).
+  EXPECT_EQ(imp.sd.entry(imp.sd.fileSession("cap.txt").value_or(""))->get("dt"),
+            "2010/03/04 12:34");
+  const std::vector<int64_t> cap = net(hand("Capella"));
+  ASSERT_EQ(cap.size(), 6u);
+  EXPECT_EQ(cap[0], -100);
+  EXPECT_EQ(cap[1], 90);
+  // Full Tilt: the summary is read past the blank lines (rake and its share,
+  // the river), and the button that sat out was not dealt in.
+  const SessionHand slaw = hand("Slaw");
+  const std::vector<int64_t> n = net(slaw);
+  ASSERT_EQ(n.size(), 9u);
+  EXPECT_EQ(n[0], -100);
+  EXPECT_EQ(n[2], 450);
+  EXPECT_EQ(n[4], 0);
+  EXPECT_EQ(n[8], -400);
+  EXPECT_EQ(slaw.header.seats[2].ra, 50);
+  EXPECT_TRUE(slaw.header.seats[4].so);
+  EXPECT_FALSE(slaw.header.seats[0].so);
+  EXPECT_EQ(slaw.streets.size(), 4u);  // the hand ended on the river
+}
+
+// Every cash hand the corpus import stores: the players' stored net results
+// sum to minus the hand's rake as its text gives it.
+TEST(ImportCorpusMoney, NetResultsOfEveryCashHandSumToMinusTheRake) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  setLogSink([](std::string_view, std::string_view) {});
+  // The rake of every hand of the corpus text, by hand number: the amount
+  // after "Rake " on the hand's "Total pot" line, in cents.
+  std::map<std::string, int64_t> rakes;
+  for (const auto& e : fs::recursive_directory_iterator(corpus)) {
+    if (e.path().extension() != ".txt") continue;
+    auto lines = readHandHistoryLines(e.path().string());
+    if (!lines) continue;
+    std::string number;
+    for (const std::string& l : *lines) {
+      for (std::string_view prefix : {"PokerStars Game #", "Full Tilt Poker Game #"})
+        if (l.compare(0, prefix.size(), prefix) == 0)
+          number = l.substr(prefix.size(), l.find(':') - prefix.size());
+      size_t r = l.find("Rake ");
+      if (number.empty() || l.compare(0, 10, "Total pot ") != 0 || r == std::string::npos) continue;
+      int64_t cents = 0, scale = -1;
+      for (size_t i = r + 5; i < l.size() && l[i] != ' '; ++i) {
+        if (l[i] == '.') scale = 0;
+        if (l[i] < '0' || l[i] > '9') continue;
+        cents = cents * 10 + (l[i] - '0');
+        if (scale >= 0) ++scale;
+      }
+      rakes[number] = cents * (scale <= 0 ? 100 : scale == 1 ? 10 : 1);
+    }
+  }
+
+  // The hold'em cash files, imported with the real stores.
+  testing::ScratchDir dir;
+  const std::string data = (dir / "data").string();
+  {
+    HeadlessImport imp(data, {(corpus / "cash/Stars/Flop").string(),
+                              (corpus / "cash/FTP/Flop").string()});
+    imp.run(ImportDriver::Sender::Menu, -1);
+  }
+  int checked = 0;
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("s1", 0) != 0 || e.path().extension() != ".qvdb") continue;
+    sql::Connection c = sql::Connection::open(e.path().string(), {}, "test");
+    ASSERT_TRUE(c);
+    std::string q = "SELECT h.handname";
+    for (int s = 0; s < 10; ++s) q += ", h.change" + std::to_string(s);
+    q += " FROM Hands h JOIN Sessions s ON h.session_fk = s.id WHERE s.type = 'Cash'";
+    auto st = c.prepare(q, "test");
+    while (st.step()) {
+      const std::string number = st.text(0);
+      SCOPED_TRACE("hand " + number);
+      auto rake = rakes.find(number);
+      ASSERT_NE(rake, rakes.end());
+      int64_t sum = 0;
+      for (int s = 0; s < 10; ++s) sum += st.int64(s + 1);
+      EXPECT_EQ(sum, -rake->second);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 250);
+  setLogSink(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes nothing bounds
+
+TEST_F(HandTest, OverLongNamesAndTablesAreBounded) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  // The second hand's player has a name of 300 bytes: that hand is refused.
+  std::string second = psHand(2);
+  const std::string longName(300, 'n');
+  for (size_t at; (at = second.find("Anna")) != std::string::npos;)
+    second.replace(at, 4, longName);
+  writeText(hh / "names.txt", psHand(1) + second + psHand(3));
+  // A table of 8 hands where a session keeps at most 5.
+  std::string table;
+  for (int n = 1; n <= 8; ++n) table += psHand(n, "Long Table");
+  writeText(hh / "long table.txt", table);
+
+  OneImport imp(dir.path(), hh);
+  imp.driver->maxSessionHands = 5;
+  const ImportCounts counts = imp.run();
+  EXPECT_EQ(counts.newSessions, 2);
+  EXPECT_EQ(counts.droppedHands, 1);
+  EXPECT_EQ(counts.cutSessions, 1);
+  auto handsOfSession = [&](const std::string& file) {
+    const std::string id = imp.sd.fileSession(file).value_or("");
+    auto s = SessionFile::read(sessionFilePath(imp.data, imp.sd.entry(id)->get("dt"), id));
+    std::vector<std::string> out;
+    for (const auto& h : s->hands) out.push_back(h.header.hn.substr(9));
+    return out;
+  };
+  EXPECT_EQ(handsOfSession("names.txt"), (std::vector<std::string>{"01", "03"}));
+  EXPECT_EQ(handsOfSession("long table.txt"),
+            (std::vector<std::string>{"01", "02", "03", "04", "05"}));
+}
+
+// ---------------------------------------------------------------------------
+// A refused session
+
+TEST_F(HandTest, ARefusedSessionLeavesNoSessionFile) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  writeText(hh / "a.txt", psHand(1) + psHand(2));
+  ImportHooks refuse;
+  refuse.updateSessionsDatabase = [](const std::string&, bool* updated, bool* added,
+                                     const SessionFile*) {
+    *updated = *added = false;
+    return false;
+  };
+  OneImport imp(dir.path(), hh, refuse);
+  EXPECT_EQ(imp.run().skippedSessions, 1);
+  EXPECT_TRUE(imp.sd.sessionIds().empty());
+  int sessionFiles = 0;
+  for (const auto& e : fs::recursive_directory_iterator(imp.data))
+    if (e.path().extension() == ".plist" && e.path().filename() != "sessions.plist") ++sessionFiles;
+  EXPECT_EQ(sessionFiles, 0);
+  const auto skipped = listSkippedFiles(imp.sd);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].word, "store");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,400 @@
+// A stop of the program in the middle of an import (kill -9, a power cut, a
+// crash): the import runs in a child process that is killed at chosen
+// points of a session and at a moment of its own, then the folder is
+// imported again and every store and SupportDict compared with a clean
+// import of the same folder. A file in progress at two stops in a row is
+// skipped with "crash" and nothing worse.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "../../bench/support/HistoryGenerator.h"
+#include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "import/HistoryFolders.h"
+#include "import/support/ImportTestSupport.h"
+#include "model/SessionFile.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
+#include "platform/plist/PlistValue.h"
+#include "platform/sql/Sql.h"
+#include "statistics/StatisticsWriter.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 500-session import takes half a minute here, most of it in the
+// statistics writer: the test stops a smaller one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSessions = 60;  // the sanitizers make every step slower
+#else
+constexpr int kSessions = 200;
+#endif
+
+// Where in a session's store the child stops.
+enum class Point { BeforeStore, AfterStore, AfterIndex, AfterStatistics, AfterWriters };
+
+struct Stop {
+  Point point;
+  int nth;             // the nth session of the run that reaches the point and may stop
+  bool flushed = false;  // SupportDict was written just before the stop
+};
+
+// Runs one import of `folder` into `data` in a child process and returns its
+// process id. With `stop`, the child kills itself at that point of the nth
+// session whose first file's name `may` accepts.
+pid_t startChild(const std::string& data, const std::string& folder, std::optional<Stop> stop,
+                 const std::function<bool(const std::string&)>& may) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  {
+    HeadlessImport imp(data, {folder});
+    ImportHooks& h = imp.hooks();
+    int reached = 0;
+    std::string current;
+    auto at = [&](Point p) {
+      if (!stop || stop->point != p) return;
+      const auto entry = imp.supportDict().entry(current);
+      if (!entry || !may(fs::path(entry->filePath(0)).filename().string())) return;
+      if (++reached != stop->nth) return;
+      // SupportDict is written at most once a second while sessions are
+      // stored: a stop finds it as it stood at the last write, which may be
+      // just now.
+      if (stop->flushed) imp.supportDict().flushSupportDict();
+      ::kill(::getpid(), SIGKILL);
+    };
+    auto store = h.updateSessionsDatabase;
+    h.updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
+                                          const SessionFile* f) {
+      current = id;
+      at(Point::BeforeStore);
+      bool ok = store(id, u, a, f);
+      at(Point::AfterStore);
+      return ok;
+    };
+    auto index = h.updateIndexDatabase;
+    h.updateIndexDatabase = [&, index](const std::string& id) {
+      index(id);
+      at(Point::AfterIndex);
+    };
+    auto statistics = h.updateStatisticsDatabase;
+    h.updateStatisticsDatabase = [&, statistics](const std::string& id) {
+      statistics(id);
+      at(Point::AfterStatistics);
+    };
+    auto release = h.releaseSessionsObject;
+    h.releaseSessionsObject = [&, release] {
+      release();
+      at(Point::AfterWriters);
+    };
+    imp.run(ImportDriver::Sender::Menu, -1);
+    imp.finish();
+  }
+  ::_exit(0);
+}
+
+// Waits for a child; true when it was killed.
+bool killed(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool importInChild(const std::string& data, const std::string& folder, std::optional<Stop> stop,
+                   const std::function<bool(const std::string&)>& may) {
+  return killed(startChild(data, folder, stop, may));
+}
+
+// The names of the files an import was reading when it stopped.
+std::set<std::string> inProgress(const std::string& data) {
+  std::set<std::string> names;
+  if (auto marker = PlistValue::readFile(data + "/importing.plist"))
+    if (const PlistValue* files = marker->find("files"))
+      for (const auto& [name, path] : files->dictItems()) names.insert(name);
+  return names;
+}
+
+// Everything an import leaves, read without the code under test where the
+// layout is fixed (SupportDict, the sessions, index and results stores) and
+// through the statistics reader where it is not.
+struct Snapshot {
+  std::map<std::string, PlistValue> entries;
+  std::map<std::string, std::string> files, skipped;
+  bool interrupted = false;
+  std::map<std::string, std::vector<int64_t>> hands;  // id -> hand count of each record
+  std::map<std::string, int64_t> money;               // id -> sum of the seats' net results
+  std::map<std::string, std::map<std::string, int64_t>> index;  // table -> id -> rows
+  std::set<std::pair<std::string, std::string>> players;        // (id, player)
+  std::map<std::tuple<std::string, std::string, int, int>, std::vector<std::optional<int64_t>>>
+      statistics;  // (player, id, street, position) -> counters
+  std::multiset<std::tuple<std::string, std::string, int64_t, int64_t>> results;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+void query(const std::string& path, const std::string& q,
+           const std::function<void(sql::Statement&)>& row) {
+  sql::Connection c = sql::Connection::open(path, {}, "test");
+  ASSERT_TRUE(c) << path;
+  auto st = c.prepare(q, "test");
+  while (st.step()) row(st);
+}
+
+Snapshot snapshot(const std::string& data) {
+  Snapshot s;
+  SupportDict sd(data);
+  sd.readSupportDict();
+  for (const auto& [id, entry] : sd.entries()) s.entries[id] = entry.plist();
+  for (const auto& [name, id] : sd.files()) s.files[name] = id;
+  for (const auto& [name, path] : sd.skipped()) s.skipped[name] = path;
+  s.interrupted = sd.snapshot().contains(SupportDict::kInterrupted) &&
+                  sd.snapshot().find(SupportDict::kInterrupted)->size() > 0;
+
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("s1", 0) != 0 || e.path().extension() != ".qvdb") continue;
+    std::string q = "SELECT s.sessionid, (SELECT COUNT(*) FROM Hands h WHERE h.session_fk = s.id)";
+    q += ", (SELECT TOTAL(0";
+    for (int seat = 0; seat < 10; ++seat) q += " + IFNULL(h.change" + std::to_string(seat) + ", 0)";
+    q += ") FROM Hands h WHERE h.session_fk = s.id) FROM Sessions s";
+    query(e.path().string(), q, [&](sql::Statement& st) {
+      s.hands[st.text(0)].push_back(st.int64(1));
+      s.money[st.text(0)] += st.int64(2);
+    });
+  }
+  const std::string index = data + "/s2/s2.qvdb";
+  for (const char* table :
+       {"PlayerSessions", "DateSessions", "SiteSessions", "TypeSessions", "GameSessions",
+        "SeatMaxSessions", "TourneyBuyinSessions", "AnyBlindsSessions", "NoLimitBlindsSessions",
+        "LimitStakesSessions"})
+    query(index, std::string("SELECT sessionName, COUNT(*) FROM ") + table + " GROUP BY sessionName",
+          [&](sql::Statement& st) { s.index[table][st.text(0)] = st.int64(1); });
+  query(index, "SELECT sessionName, playerName FROM PlayerSessions",
+        [&](sql::Statement& st) { s.players.insert({st.text(0), st.text(1)}); });
+  query(data + "/s4/s4.qvdb",
+        "SELECT sessionID, sessionPlayer, sessionResult, sessionHandCount FROM ResultsSessions",
+        [&](sql::Statement& st) {
+          s.results.insert({st.text(0), st.text(1), st.int64(2), st.int64(3)});
+        });
+
+  Tarnwick_AppDelegate app(data);
+  EXPECT_TRUE(app.initializeAllManagedObjectContexts().empty());
+  for (const auto& [id, player] : s.players)
+    for (auto [street, position] : {std::pair{0, 0}, {1, 9}, {2, 1}, {5, 0}}) {
+      auto r = statistics::getPlayerStatisticsObjectForPlayer(app.stores(), player, id, street,
+                                                               position, 1);
+      s.statistics[{player, id, street, position}] =
+          r ? r->values : std::vector<std::optional<int64_t>>{};
+    }
+  app.applicationShouldTerminate();
+  return s;
+}
+
+// The differences of two snapshots, for the failure message.
+std::string differences(const Snapshot& a, const Snapshot& b) {
+  std::string out;
+  auto compare = [&](const char* what, const auto& x, const auto& y) {
+    if (x != y) out += std::string(what) + " differ\n";
+  };
+  compare("entries", a.entries, b.entries);
+  for (const auto& [id, e] : a.entries)
+    if (!b.entries.count(id)) out += "  missing entry " + id + "\n";
+  compare("files", a.files, b.files);
+  compare("skipped", a.skipped, b.skipped);
+  compare("hands", a.hands, b.hands);
+  for (const auto& [id, h] : b.hands)
+    if (h.size() != 1) out += "  " + std::to_string(h.size()) + " records of " + id + "\n";
+  compare("money", a.money, b.money);
+  compare("index", a.index, b.index);
+  compare("players", a.players, b.players);
+  compare("statistics", a.statistics, b.statistics);
+  compare("results", a.results, b.results);
+  return out;
+}
+
+class StopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setLogSink([](std::string_view, std::string_view) {});
+    // The files need not reach the disk: the process dies, the machine not.
+    setAtomicWriteSyncForTesting(false);
+  }
+  void TearDown() override {
+    setAtomicWriteSyncForTesting(true);
+    setLogSink(nullptr);
+  }
+  testing::ScratchDir dir_;
+};
+
+// Stopped at every step of a session and at a moment of its own, the import
+// imported again ends as a clean import of the same folder does: the same
+// entries and files, every hand once, the same index, statistics and results
+// rows, nothing skipped. The file in progress at the last stop then grows
+// by a hand, which the next import takes.
+TEST_F(StopTest, KilledImportsEndAsACleanImport) {
+  const std::string folder = (dir_.path() / "hh").string();
+  bench::HistoryOptions options;
+  options.seed = 36;
+  options.sessions = kSessions;
+  options.totalHands = kSessions * 3;
+  const bench::GeneratedHistory history = bench::generateHistory(folder, options);
+
+  // The clean import, beside the stopped ones.
+  const std::string clean = (dir_.path() / "clean").string();
+  const pid_t cleanImport = startChild(clean, folder, std::nullopt, {});
+
+  // The sessions whose one file is in 8-bit text: the last stop is in one
+  // of them, which then grows by a hand.
+  std::set<std::string> plainFiles;
+  for (const auto& f : history.files)
+    if (!f.utf16) plainFiles.insert(fs::path(f.path).filename().string());
+
+  // Stops, in turn, of one data folder; never twice in the same file (that
+  // would make it "crash").
+  const std::string data = (dir_.path() / "data").string();
+  std::set<std::string> stoppedIn;  // files in progress at a stop
+  auto inProgressAtAStop = [&] {
+    for (const std::string& name : inProgress(data)) stoppedIn.insert(name);
+  };
+  auto may = [&](const std::string& file) { return !stoppedIn.count(file); };
+
+  // At each step of a session, with its bookkeeping on disk as it stood
+  // then (the stops before leave none unwritten, so the first session of
+  // each run is a new one), and then as it stood at the run's start.
+  const Stop stops[] = {{Point::BeforeStore, 1, true},    {Point::AfterStore, 1, true},
+                        {Point::AfterIndex, 1, true},     {Point::AfterStatistics, 1, true},
+                        {Point::AfterWriters, 1, true},   {Point::BeforeStore, 5},
+                        {Point::AfterStore, 9},           {Point::AfterIndex, 7},
+                        {Point::AfterStatistics, 11}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE("stop at point " + std::to_string(static_cast<int>(stop.point)));
+    EXPECT_TRUE(importInChild(data, folder, stop, may));
+    inProgressAtAStop();
+  }
+  auto mayLast = [&](const std::string& file) { return may(file) && plainFiles.count(file); };
+  EXPECT_TRUE(importInChild(data, folder, Stop{Point::BeforeStore, 2, true}, mayLast));
+  const std::set<std::string> atTheLastStop = inProgress(data);
+  ASSERT_EQ(atTheLastStop.size(), 1u);
+  inProgressAtAStop();
+
+  // A stop at a moment of its own, soon after the import began to store
+  // (of a session stopped in before, at worst: then its file is a "crash").
+  {
+    const pid_t pid = startChild(data, folder, std::nullopt, {});
+    const auto began = fs::last_write_time(data + "/sessions.plist");
+    while (fs::last_write_time(data + "/sessions.plist") == began)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGKILL);
+    killed(pid);
+  }
+  bool crashed = false;
+  for (const std::string& name : inProgress(data)) crashed = crashed || stoppedIn.count(name);
+
+  ASSERT_FALSE(killed(cleanImport));
+  const Snapshot expected = snapshot(clean);
+  ASSERT_EQ(expected.hands.size(), static_cast<size_t>(kSessions));
+  ASSERT_TRUE(expected.skipped.empty());
+  const std::string last = expected.files.at(*atTheLastStop.begin());
+
+  // Imported again to its end.
+  {
+    HeadlessImport imp(data, {folder});
+    imp.run(ImportDriver::Sender::Menu, -1);
+    EXPECT_EQ(imp.lastCounts().crashedFiles, crashed ? 1 : 0);
+    if (crashed) {
+      // The timed stop came in a file stopped in before: read it again.
+      rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
+    }
+  }
+  const Snapshot got = snapshot(data);
+  EXPECT_TRUE(got == expected) << differences(expected, got);
+  EXPECT_FALSE(got.interrupted);
+  EXPECT_FALSE(fs::exists(data + "/importing.plist"));
+
+  // The file of the last stop grows by a hand (the copy of its last one
+  // under a new number): one updated session, one hand more.
+  const std::string file = expected.entries.at(last).str("f0");
+  std::string text = *readWholeFile(file);
+  size_t lastHand = text.rfind("PokerStars Game #");
+  if (lastHand == std::string::npos) lastHand = text.rfind("Full Tilt Poker Game #");
+  ASSERT_NE(lastHand, std::string::npos);
+  std::string hand = text.substr(lastHand);
+  const size_t number = hand.find('#') + 1;
+  hand.replace(number, hand.find(':') - number, "99999999999");
+  testing::writeText(file, text + hand);
+  {
+    HeadlessImport imp(data, {folder});
+    imp.run(ImportDriver::Sender::Menu, -1);
+    EXPECT_EQ(imp.lastCounts().updatedSessions, 1);
+    EXPECT_EQ(imp.lastCounts().newSessions, 0);
+  }
+  const Snapshot grown = snapshot(data);
+  EXPECT_EQ(grown.hands.at(last), std::vector<int64_t>{expected.hands.at(last)[0] + 1});
+}
+
+// A file in progress at one stop is imported again; one in progress at two
+// stops in a row is skipped with "crash", the import goes on with the
+// others, and reading the skipped files again imports it.
+TEST_F(StopTest, AFileInProgressAtTwoStopsIsSkippedAsACrash) {
+  const fs::path hh = dir_.path() / "hh";
+  fs::create_directories(hh);
+  testing::writeText(hh / "a.txt", testing::psHand(1, "Alpha"));
+  testing::writeText(hh / "b.txt", testing::psHand(2, "Beta"));
+  testing::writeText(hh / "c.txt", testing::psHand(3, "Gamma"));
+  const std::string data = (dir_.path() / "data").string();
+  auto beta = [](const std::string& file) { return file == "b.txt"; };
+
+  // One stop in Beta: imported at the next run.
+  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
+  EXPECT_EQ(inProgress(data), std::set<std::string>{"b.txt"});
+  EXPECT_FALSE(importInChild(data, hh.string(), std::nullopt, beta));
+  Snapshot s = snapshot(data);
+  EXPECT_EQ(s.hands.size(), 3u);
+  EXPECT_TRUE(s.skipped.empty());
+  EXPECT_FALSE(s.interrupted);
+
+  // Beta grows; two stops in a row in it: skipped with "crash", counted.
+  testing::writeText(hh / "b.txt", testing::psHand(2, "Beta") + testing::psHand(4, "Beta"));
+  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
+  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
+  {
+    HeadlessImport imp(data, {hh.string()});
+    imp.run(ImportDriver::Sender::Menu, -1);
+    EXPECT_EQ(imp.lastCounts().crashedFiles, 1);
+    EXPECT_EQ(imp.lastCounts().updatedSessions, 0);
+    const auto skipped = listSkippedFiles(imp.supportDict());
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].name, "b.txt");
+    EXPECT_EQ(skipped[0].word, "crash");
+    // Read again on request, it is imported.
+    EXPECT_EQ(rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); }),
+              "");
+    EXPECT_EQ(imp.lastCounts().updatedSessions, 1);
+    EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+  }
+  s = snapshot(data);
+  int betaHands = 0;
+  for (const auto& [id, counts] : s.hands)
+    if (id.rfind("Beta", 0) == 0) betaHands = static_cast<int>(counts.at(0));
+  EXPECT_EQ(betaHands, 2);
+}
+
+}  // namespace
+}  // namespace tarnwick
