@@ -46,9 +46,10 @@ std::string fileNameOf(const std::string& path) { return fs::path(path).filename
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 
 // Why lines that give no session give none: "encoding" for text with NUL
-// characters (UTF-16 without a byte-order mark, or no text at all), "empty"
-// for blanks only, "summary" for a tournament summary of a layout that gives
-// no results, else "format" (a hand layout this program does not read).
+// characters (UTF-16 without a byte-order mark, or bytes that are no text),
+// "empty" for blanks only, "summary" for a tournament summary of a layout
+// that gives no results, else "format" (a hand layout this program does not
+// read).
 std::string noSessionWord(const std::vector<std::string>& lines) {
   bool text = false;
   for (const std::string& l : lines) {
@@ -70,7 +71,7 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
 }
 
 // Bytes of hand history a second, when no import measured it yet on this
-// machine: a cautious figure, slower than the import runs on a laptop.
+// machine: a cautious figure (the benchmark's import reads two to three).
 constexpr double kDefaultImportRate = 1'000'000;
 
 }  // namespace
@@ -391,6 +392,12 @@ bool ImportDriver::skipUnread(const FileInfo& file, const std::string& word) {
   return before == rereadWords_.end() || before->second != word;
 }
 
+TitleLimit ImportDriver::handLimit() const {
+  // One hand more than a session keeps, so that the cut is seen.
+  return {{kPokerStarsPrefix, kFullTiltPrefix, kFullTiltFrPrefix},
+          static_cast<size_t>(std::max(maxSessionHands, 0)) + 1};
+}
+
 void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   live_file_dict[file.name] = file.size;
   // A file that yields no session is skipped with the word that says why,
@@ -398,7 +405,7 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   auto unread = [&](const std::string& word) {
     if (skipUnread(file, word)) ++result.skippedFiles;
   };
-  auto lines = readHandHistoryLines(file.path);
+  auto lines = readHandHistoryLines(file.path, handLimit());
   if (!lines) return unread("unreadable");
   if (lines->size() <= 1) return unread(noSessionWord(*lines));
   int site = ParseUtils::getSite(*lines);
@@ -485,7 +492,7 @@ struct ImportDriver::GroupParse {
   std::string hud;
   SessionFile session;   // as written to its session file (code 0)
   int dropped = 0;       // damaged hands stepped over
-  bool cut = false;      // kept only its first kMaxSessionHands hands
+  bool cut = false;      // kept only its first maxSessionHands hands
 };
 
 ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
@@ -627,7 +634,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   for (const auto& s : handFiles) {
     FileInfo info{s.file, fileNameOf(s.file)};
     statFile(s.file, info.size, info.mtime);
-    auto lines = readHandHistoryLines(s.file);
+    auto lines = readHandHistoryLines(s.file, handLimit());
     if (!lines || lines->size() <= 1) return;
     bytesRead_ += info.size;
     infos.push_back(info);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "import/ImportGuard.h"
+#include "platform/text/Decode.h"
 #include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
 
@@ -182,6 +183,9 @@ class ImportDriver {
   // read again once it changes; true when it is newly skipped (not the same
   // word again for a file that changed).
   bool skipUnread(const FileInfo& file, const std::string& word);
+  // A file's lines are read up to the hand after the last one a session
+  // keeps (the hands after it of a table too long are never stored).
+  TitleLimit handLimit() const;
   void storeCashResults(const std::string& id);
   void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
   void runSession(Sender sender, WorkItem& item, std::set<std::string>& done,

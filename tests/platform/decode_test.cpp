@@ -118,6 +118,41 @@ TEST(Decode, ReadsAFileFromDisk) {
   EXPECT_FALSE(readHandHistoryLines((dir / "missing.txt").string()).has_value());
 }
 
+// Read with a limit of titles, a file gives its lines up to the title past
+// the limit, in every encoding; a big 8-bit file is read no further.
+TEST(Decode, LimitedReadStopsAtTheTitlePastTheLimit) {
+  testing::ScratchDir dir;
+  std::string hands;
+  for (int n = 1; n <= 5; ++n)
+    hands += "PokerStars Game #" + std::to_string(n) + ": Hold'em\nSeat 1: A\n\n";
+  const std::vector<std::string> firstTwo = {"PokerStars Game #1: Hold'em", "Seat 1: A", "",
+                                             "PokerStars Game #2: Hold'em", "Seat 1: A", ""};
+  const TitleLimit limit{{"Full Tilt Poker Game #", "PokerStars Game #"}, 2};
+  // A title split over two reads of the file is still seen: a long first
+  // line puts the third title's start across the read size.
+  const std::string pad(65536 - 30, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"UTF-8", hands, firstTwo},
+      {"UTF-8 with BOM, CRLF", "\xEF\xBB\xBF" + hands, firstTwo},
+      {"UTF-16LE", "\xFF\xFE" + utf16(hands, true), firstTwo},
+      {"no title past the limit", hands.substr(0, hands.find("PokerStars Game #3")), firstTwo},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir / "f.txt").string();
+    ASSERT_TRUE(writeFileAtomically(path, c.bytes));
+    EXPECT_EQ(readHandHistoryLines(path, limit), c.lines) << c.name;
+  }
+  std::string padded = pad + "\n" + hands;
+  ASSERT_TRUE(writeFileAtomically((dir / "p.txt").string(), padded));
+  std::vector<std::string> withPad = {pad};
+  withPad.insert(withPad.end(), firstTwo.begin(), firstTwo.end());
+  EXPECT_EQ(readHandHistoryLines((dir / "p.txt").string(), limit), withPad);
+}
+
 // The real files: UTF-16LE with BOM, UTF-8 with and without BOM,
 // Windows-1252, CRLF. Every one decodes to UTF-8 lines without "\r" or a
 // byte-order mark, and the UTF-16 files start with their hand title.

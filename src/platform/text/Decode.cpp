@@ -1,5 +1,10 @@
 #include "platform/text/Decode.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/fs/AtomicFile.h"
 
 namespace tarnwick {
@@ -124,36 +129,122 @@ bool isValidUtf8(std::string_view bytes, bool allowCutTail) {
   return true;
 }
 
-std::string decodeHandHistoryText(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return decodeUtf16(bytes.substr(2), true);
-  else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return decodeUtf16(bytes.substr(2), false);
+namespace {
 
-  if (isValidUtf8(bytes, true)) {
-    // Drop an incomplete last character left by a write in progress.
-    size_t end = bytes.size();
-    size_t start = end;
-    while (start > 0 && end - start < 4 &&
-           (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
-      --start;
-    if (start > 0 && static_cast<unsigned char>(bytes[start - 1]) >= 0xC0) {
-      --start;
-      if (utf8SequenceLength(bytes, start) == -1) end = start;
-    }
-    return std::string(bytes.substr(0, end));
+// The length of valid UTF-8 text without an incomplete last character (left
+// by a write in progress), which must never switch the whole file to 8 bits.
+size_t withoutCutTail(std::string_view bytes) {
+  size_t end = bytes.size();
+  size_t start = end;
+  while (start > 0 && end - start < 4 &&
+         (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+    --start;
+  if (start > 0 && static_cast<unsigned char>(bytes[start - 1]) >= 0xC0) {
+    --start;
+    if (utf8SequenceLength(bytes, start) == -1) end = start;
   }
+  return end;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool utf16Bom(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+}  // namespace
+
+std::string decodeHandHistoryText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == kUtf8Bom)
+    bytes.remove_prefix(3);
+  else if (utf16Bom(bytes))
+    return decodeUtf16(bytes.substr(2), bytes[0] == '\xFF');
+  if (isValidUtf8(bytes, true)) return std::string(bytes.substr(0, withoutCutTail(bytes)));
   return decodeCp1252(bytes);
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
+namespace {
+
+// Decodes as decodeHandHistoryText does, valid UTF-8 in place (no second
+// copy of a large file).
+std::string decodeInPlace(std::string&& bytes) {
+  std::string_view text(bytes);
+  const bool bom = text.substr(0, 3) == kUtf8Bom;
+  if (bom) text.remove_prefix(3);
+  if ((!bom && utf16Bom(text)) || !isValidUtf8(text, true))
+    return decodeHandHistoryText(std::string_view(bytes));
+  // Valid UTF-8: the same text, made in place.
+  bytes.resize((bom ? 3 : 0) + withoutCutTail(text));
+  if (bom) bytes.erase(0, 3);
+  return std::move(bytes);
+}
+
+// Reads a file up to the start of the title past `limit` (a line that
+// starts with one of its prefixes); a file in UTF-16, whose titles do not
+// show in its bytes, is read whole.
+std::optional<std::string> readUpToLimit(const std::string& path, const TitleLimit& limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  size_t longest = 0;
+  for (std::string_view p : limit.prefixes) longest = std::max(longest, p.size());
+  std::string bytes;
+  size_t titles = 0;
+  size_t next = 0;          // where the next line starts, or where to look for it
+  bool atLineStart = true;  // `next` is a line start (else: look for a newline from it)
+  bool counting = true;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() >= 2 && utf16Bom(bytes)) counting = false;
+    while (counting) {
+      const std::string_view all(bytes);
+      if (!atLineStart) {
+        const size_t eol = all.find('\n', next);
+        if (eol == std::string_view::npos) {
+          next = all.size();
+          break;
+        }
+        next = eol + 1;
+        atLineStart = true;
+      }
+      std::string_view line = all.substr(next);
+      if (next == 0 && line.substr(0, 3) == kUtf8Bom) line.remove_prefix(3);
+      // Decided once the line's first bytes are all here.
+      if (line.size() < longest + 3 && line.find('\n') == std::string_view::npos) break;
+      for (std::string_view p : limit.prefixes) {
+        if (line.substr(0, p.size()) != p || ++titles <= limit.maxTitles) continue;
+        bytes.resize(next);
+        ::close(fd);
+        return bytes;
+      }
+      atLineStart = false;
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> splitLines(std::string_view text, const TitleLimit& limit) {
   std::vector<std::string> lines;
   char sep = text.find('\n') != std::string_view::npos ? '\n' : '\r';
   size_t pos = 0;
+  size_t titles = 0;
   while (pos < text.size()) {
     size_t nl = text.find(sep, pos);
     size_t end = nl == std::string_view::npos ? text.size() : nl;
     std::string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view prefix : limit.prefixes)
+      if (line.substr(0, prefix.size()) == prefix && ++titles > limit.maxTitles) return lines;
     lines.emplace_back(line);
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
@@ -161,10 +252,12 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path) {
-  auto bytes = readWholeFile(path);
+std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
+                                                             const TitleLimit& limit) {
+  const bool limited = !limit.prefixes.empty() && limit.maxTitles != static_cast<size_t>(-1);
+  auto bytes = limited ? readUpToLimit(path, limit) : readWholeFile(path);
   if (!bytes) return std::nullopt;
-  return splitLines(decodeHandHistoryText(*bytes));
+  return splitLines(decodeInPlace(std::move(*bytes)), limit);
 }
 
 }  // namespace tarnwick

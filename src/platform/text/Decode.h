@@ -14,13 +14,25 @@ namespace tarnwick {
 // switching the whole file to 8 bits; anything else is read as Windows-1252.
 std::string decodeHandHistoryText(std::string_view bytes);
 
+// The most hand titles a reader keeps: from the title after them on, the
+// text is not split into lines (a table of more hands than a session keeps
+// costs no more memory than the hands it keeps).
+struct TitleLimit {
+  std::vector<std::string_view> prefixes;  // a line that starts with one is a title
+  size_t maxTitles = static_cast<size_t>(-1);
+};
+
 // Splits text into lines at "\n" (or at "\r" when the text holds no "\n"),
 // stripping one trailing "\r" from every line. A final empty piece after the
 // last newline is not a line.
-std::vector<std::string> splitLines(std::string_view text);
+std::vector<std::string> splitLines(std::string_view text, const TitleLimit& limit = {});
 
 // Reads, decodes and splits a hand-history file; nullopt when unreadable.
-std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path);
+// With a limit, an 8-bit or UTF-8 file is read only up to the first title
+// past it (its encoding then told by what was read), so memory stays bounded
+// whatever the file's size.
+std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
+                                                             const TitleLimit& limit = {});
 
 // True when `bytes` is valid UTF-8 (an incomplete sequence at the very end is
 // accepted when `allowCutTail`).
