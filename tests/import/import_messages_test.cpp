@@ -92,34 +92,41 @@ TEST(ImportMessagesTest, EndOfImportMessage) {
 TEST(ImportMessagesTest, EndOfImportPlan) {
   const struct {
     const char* name;
-    int n, u;
+    int n, u, k;
     bool timer, key, startupMessage, limit, userRebuild, emptyAtLaunch;
     const char* table;  // nullptr: nothing shown
     bool clearsStartupMessage, relaunch;
   } cases[] = {
-      {"first import of a first run", 3, 0, false, false, false, false, false, true,
+      {"first import of a first run", 3, 0, 0, false, false, false, false, false, true,
        "\n3 new sessions\n3 total sessions\n", false, true},
-      {"first run that found nothing", 0, 0, false, false, false, false, false, true, nullptr,
+      {"first run that found nothing", 0, 0, 0, false, false, false, false, false, true, nullptr,
        false, false},
-      {"menu import that found nothing", 0, 0, false, false, false, false, false, false, nullptr,
-       false, false},
-      {"update key that found nothing", 0, 0, false, true, false, false, false, false,
+      {"menu import that found nothing", 0, 0, 0, false, false, false, false, false, false,
+       nullptr, false, false},
+      // Files of a layout the program does not read are told, not dropped
+      // without a word.
+      {"menu import that found only files it skipped", 0, 0, 2, false, false, false, false, false,
+       false, "\n2 skipped sessions\n3 total sessions\n", false, false},
+      {"timer import that skipped a file", 0, 0, 1, true, false, false, false, false, false,
+       "\n1 skipped session\n", false, false},
+      {"update key that found nothing", 0, 0, 0, false, true, false, false, false, false,
        "\nNo new or updated sessions\n3 total sessions\n", false, false},
-      {"timer import with an update", 0, 1, true, false, false, false, false, false,
+      {"timer import with an update", 0, 1, 0, true, false, false, false, false, false,
        "\n1 updated session\n3 total sessions\n", false, false},
-      {"launch import under the start-up message", 1, 0, false, false, true, false, false,
+      {"launch import under the start-up message", 1, 0, 0, false, false, true, false, false,
        false, nullptr, true, false},
-      {"start-up message with nothing found stays", 0, 0, false, false, true, false, false,
+      {"start-up message with nothing found stays", 0, 0, 0, false, false, true, false, false,
        false, nullptr, false, false},
-      {"session limit clears the start-up message", 1, 0, false, false, true, true, false,
+      {"session limit clears the start-up message", 1, 0, 0, false, false, true, true, false,
        false, "\n1 new session\n3 total sessions\n", true, false},
-      {"after a rebuild started in this run", 0, 0, true, false, false, false, true, false,
+      {"after a rebuild started in this run", 0, 0, 0, true, false, false, false, true, false,
        nullptr, false, true},
   };
   for (const auto& c : cases) {
     ImportEndInput in;
     in.counts.newSessions = c.n;
     in.counts.updatedSessions = c.u;
+    in.counts.skippedSessions = c.k;
     in.counts.totalSessions = 3;
     in.counts.updateParse = c.timer;
     in.counts.keyboardParse = c.key;
