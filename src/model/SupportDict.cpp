@@ -354,12 +354,17 @@ bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
   return d->erase(key);
 }
 
-std::optional<std::string> SupportDict::fileSession(std::string_view fileName) const {
+std::optional<std::string> SupportDict::stringInMap(std::string_view map,
+                                                    std::string_view key) const {
   std::lock_guard g(m_);
-  const PlistValue* d = root_.find(kFiles);
-  const PlistValue* v = d ? d->find(fileName) : nullptr;
+  const PlistValue* d = root_.find(map);
+  const PlistValue* v = d ? d->find(key) : nullptr;
   if (!v || !v->isString()) return std::nullopt;
   return v->asString();
+}
+
+std::optional<std::string> SupportDict::fileSession(std::string_view fileName) const {
+  return stringInMap(kFiles, fileName);
 }
 void SupportDict::setFileSession(std::string_view fileName, std::string_view sessionId) {
   setInMap(kFiles, fileName, sessionId);
@@ -430,11 +435,7 @@ std::optional<SupportDict::SkipReason> SupportDict::skipReason(std::string_view 
 }
 
 std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) const {
-  std::lock_guard g(m_);
-  const PlistValue* skipped = root_.find(kSkipped);
-  const PlistValue* path = skipped ? skipped->find(fileName) : nullptr;
-  if (!path || !path->isString()) return std::nullopt;
-  return path->asString();
+  return stringInMap(kSkipped, fileName);
 }
 
 void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view path) {

@@ -223,6 +223,7 @@ class SupportDict {
 
  private:
   StringMap stringMap(std::string_view key) const;
+  std::optional<std::string> stringInMap(std::string_view map, std::string_view key) const;
   void setInMap(std::string_view map, std::string_view key, std::string_view value);
   bool eraseInMap(std::string_view map, std::string_view key);
   std::string topString(std::string_view key) const;

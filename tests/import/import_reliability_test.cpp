@@ -110,19 +110,6 @@ struct OneImport {
   std::unique_ptr<ImportDriver> driver;
 };
 
-// Quiet, and without the fsyncs of the files written: the tests import
-// many small variants.
-class QuietLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setLogSink([](std::string_view, std::string_view) {});
-    setAtomicWriteSyncForTesting(false);
-  }
-  void TearDown() override {
-    setAtomicWriteSyncForTesting(true);
-    setLogSink(nullptr);
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Damaged hands
@@ -136,7 +123,7 @@ const char* const kDamageFiles[] = {
     "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match4.txt",
 };
 
-using HandTest = QuietLog;
+using HandTest = testing::QuietImportTest;
 
 // A damaged hand is left out: a cut keeps every hand before it, a damaged
 // byte every hand but the one it is in (the parse takes up again at the

@@ -28,7 +28,6 @@
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionFile.h"
 #include "platform/fs/AtomicFile.h"
-#include "platform/log/Log.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticsWriter.h"
@@ -39,11 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // A 500-session import takes half a minute here, most of it in the
-// statistics writer: the test stops a smaller one.
+// statistics writer: the test stops a smaller one. The sanitizers make
+// every step slower: fewer sessions and stops then.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSessions = 60;  // the sanitizers make every step slower
+constexpr int kSessions = 40;
+constexpr bool kEveryStop = false;
 #else
 constexpr int kSessions = 200;
+constexpr bool kEveryStop = true;
 #endif
 
 // Where in a session's store the child stops.
@@ -228,17 +230,8 @@ std::string differences(const Snapshot& a, const Snapshot& b) {
   return out;
 }
 
-class StopTest : public ::testing::Test {
+class StopTest : public testing::QuietImportTest {
  protected:
-  void SetUp() override {
-    setLogSink([](std::string_view, std::string_view) {});
-    // The files need not reach the disk: the process dies, the machine not.
-    setAtomicWriteSyncForTesting(false);
-  }
-  void TearDown() override {
-    setAtomicWriteSyncForTesting(true);
-    setLogSink(nullptr);
-  }
   testing::ScratchDir dir_;
 };
 
@@ -283,6 +276,7 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
                         {Point::AfterStore, 9},           {Point::AfterIndex, 7},
                         {Point::AfterStatistics, 11}};
   for (const Stop& stop : stops) {
+    if (!stop.flushed && !kEveryStop) continue;
     SCOPED_TRACE("stop at point " + std::to_string(static_cast<int>(stop.point)));
     EXPECT_TRUE(importInChild(data, folder, stop, may));
     inProgressAtAStop();

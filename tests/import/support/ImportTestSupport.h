@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
 
 namespace tarnwick::testing {
 
@@ -42,6 +43,21 @@ inline std::string psHand(int n, const std::string& table = "Aludra IV") {
          "Seat 3: Anna (button) (small blind) folded before Flop\n"
          "Seat 4: Bob (big blind) collected ($0.02)\n\n\n\n";
 }
+
+// A test of imports that write many small files: quiet, and without the
+// fsyncs of the files written (the process may die in a test, the machine
+// does not).
+class QuietImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setLogSink([](std::string_view, std::string_view) {});
+    setAtomicWriteSyncForTesting(false);
+  }
+  void TearDown() override {
+    setAtomicWriteSyncForTesting(true);
+    setLogSink(nullptr);
+  }
+};
 
 // The names of the files (not folders) opened under a folder tree while it
 // watches, through inotify.
