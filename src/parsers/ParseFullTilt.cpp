@@ -1472,10 +1472,6 @@ int FullTiltSession::summary() {
   return 0;
 }
 
-// Some hands carry no "wins" line: the pot a seat took shows only in its
-// summary line ("Seat 5: X collected ($41.80), mucked"). Such a collection
-// counts as the seat's win, so its stack and the tournament bust-outs stay
-// right.
 // A seat whose summary line says it "is sitting out" was not dealt in,
 // even when its seat line did not say so (a button that sat out): it put
 // nothing in and is no hand of its player.
@@ -1487,6 +1483,10 @@ void FullTiltSession::summarySittingOut(std::string_view line, int seat) {
   hand_.still_in_hand[su] = false;
 }
 
+// Some hands carry no "wins" line: the pot a seat took shows only in its
+// summary line ("Seat 5: X collected ($41.80), mucked"). Such a collection
+// counts as the seat's win, so its stack and the tournament bust-outs stay
+// right.
 void FullTiltSession::summaryCollection(std::string_view line, int seat) {
   if (playerWonOrTied(seat) || !isPlayerName(hand_.seat_names[size_t(seat)])) return;
   int at = ParseUtils::scanForString(" collected (", line, 0);
