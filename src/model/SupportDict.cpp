@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string indexed(char letter, int n) { return letter + std::to_string(n); }
-
 // The flat file name earlier versions gave a session file: the id with "/"
 // and ":" replaced. Names that could leave the data folder are refused.
 std::string legacySessionFileName(std::string_view id) {

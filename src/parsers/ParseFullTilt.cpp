@@ -220,6 +220,7 @@ class FullTiltSession {
   int summary();
   void summaryCollection(std::string_view line, int seat);
   void summarySittingOut(std::string_view line, int seat);
+  void returnUnwrittenUncalledBet();
   int endOfHand();
   int sessionEnd();
 
@@ -278,6 +279,8 @@ class FullTiltSession {
   int actionId_ = 1;
   bool dealt_ = false;
   bool uncalledToLast_ = false;
+  bool uncalledWritten_ = false;        // an "Uncalled bet" line in this hand
+  std::array<int64_t, kSeats> won_{};   // what each seat took from the pots
   int sidePotCount_ = 0;
   bool cancelled_ = false;
   int returnedSeat_ = -1;
@@ -1001,6 +1004,8 @@ int FullTiltSession::actionSection() {
   actionId_ = 1;
   dealt_ = false;
   uncalledToLast_ = false;
+  uncalledWritten_ = false;
+  won_.fill(0);
   sidePotCount_ = 0;
   actionEnded_ = false;
   const bool partialAtStart = hand_.partial_hand;
@@ -1258,6 +1263,7 @@ void FullTiltSession::actionLine(int s) {
         }
       }
       running += amount;
+      won_[su] += amount;
       if (amount == 0) hand_.partial_hand = true;
       addWinner(s);
       hand_.collected_amounts[su] = amount;
@@ -1342,6 +1348,7 @@ void FullTiltSession::otherLine() {
       rec(seat, 91, amount, actionId_, line, name);
     }
   } else if (startsWith(line, "Uncalled bet of ")) {
+    uncalledWritten_ = true;
     int64_t amount = amountAt(line, 16);
     int to = ParseUtils::scanForString("returned to ", line, 0);
     if (amount < 0) return;
@@ -1372,6 +1379,7 @@ void FullTiltSession::otherLine() {
 
 int FullTiltSession::summary() {
   std::string text(writtenSummary(line_));
+  bool totalRead = false;
   for (;;) {
     // The end of the lines ends the summary like a blank line: a file's last
     // hand is complete once its summary has been written.
@@ -1391,6 +1399,7 @@ int FullTiltSession::summary() {
     if (startsWith(line, "Total pot ")) {
       int64_t total = amountAt(line, 10);
       if (total < 0) continue;
+      totalRead = true;
       rec(-1, 13, total, actionId_);
       hand_.total_pot = total;
       hand_.rake_amount = 0;
@@ -1434,6 +1443,7 @@ int FullTiltSession::summary() {
     }
   }
 
+  if (totalRead) returnUnwrittenUncalledBet();
   bool first = true;
   for (int s = 0; s < kSeats; ++s) {
     if (!leavesAtEnd_[size_t(s)]) continue;
@@ -1501,8 +1511,36 @@ void FullTiltSession::summaryCollection(std::string_view line, int seat) {
   rec(seat, 10, amount, actionId_);
   rec(seat, 11, amount, actionId_, line);
   hand_.running_stacks[size_t(seat)] += amount;
+  won_[size_t(seat)] += amount;
   hand_.collected_amounts[size_t(seat)] = amount;
   addWinner(seat);
+}
+
+// Some hands give back the part of a bet nobody matched without an
+// "Uncalled bet" line (a big blind whose caller timed out): what the seats put
+// in then exceeds the summary's total pot by it. Only the part of the largest
+// stake nobody matched can have gone back; anything else is left as written.
+void FullTiltSession::returnUnwrittenUncalledBet() {
+  if (uncalledWritten_ || hand_.partial_hand) return;
+  int64_t put = 0, topPut = 0, secondPut = 0;
+  int top = -1;
+  for (int s = 0; s < hand_.table_seat_count; ++s) {
+    const size_t su = size_t(s);
+    if (!isPlayerName(hand_.seat_names[su])) continue;
+    const int64_t p = hand_.start_stacks[su] - hand_.running_stacks[su] + won_[su];
+    put += p;
+    if (p > topPut) {
+      secondPut = topPut;
+      topPut = p;
+      top = s;
+    } else if (p > secondPut) {
+      secondPut = p;
+    }
+  }
+  const int64_t unmatched = put - hand_.total_pot;
+  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return;
+  rec(top, hand_.playersStillIn() == 1 ? 14 : 22, unmatched, actionId_);
+  hand_.running_stacks[size_t(top)] += unmatched;
 }
 
 // ---------------------------------------------------------------------------

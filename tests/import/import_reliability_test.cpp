@@ -399,9 +399,22 @@ TEST_F(HandTest, MoneyOnOldAndOddFiles) {
   for (size_t at = 0, eol; (eol = ft.find('\n', at)) != std::string::npos; at = eol + 1)
     blanks += ft.substr(at, eol - at) + "\n\n";
   writeText(hh / "slaw.txt", blanks);
+  // Full Tilt: the small blind times out (no fold line) and the big blind's
+  // unmatched half goes back without an "Uncalled bet" line.
+  writeText(hh / "moss.txt",
+            "Full Tilt Poker Game #26321049600: Table Moss - $0.25/$0.50 - No Limit Hold'em - "
+            "20:30:00 ET - 2010/12/11\n"
+            "Seat 2: Ann ($20)\nSeat 5: Hero ($25)\nSeat 6: Bob ($30)\n"
+            "Hero posts the small blind of $0.25\nBob posts the big blind of $0.50\n"
+            "The button is in seat #2\n*** HOLE CARDS ***\nDealt to Hero [Ts 8s]\n"
+            "Ann folds\nHero has 15 seconds left to act\n"
+            "*** SUMMARY ***\nTotal pot $0.50 | Rake $0\n"
+            "Seat 2: Ann (button) didn't bet (folded)\n"
+            "Seat 5: Hero (small blind) folded before the Flop\n"
+            "Seat 6: Bob (big blind) collected ($0.50), mucked\n");
 
   OneImport imp(dir.path(), hh);
-  EXPECT_EQ(imp.run().newSessions, 3);
+  EXPECT_EQ(imp.run().newSessions, 4);
   auto hand = [&](const std::string& idStart) -> SessionHand {
     for (const auto& [id, entry] : imp.sd.entries()) {
       if (id.rfind(idStart, 0) != 0) continue;
@@ -444,6 +457,12 @@ TEST_F(HandTest, MoneyOnOldAndOddFiles) {
   EXPECT_TRUE(slaw.header.seats[4].so);
   EXPECT_FALSE(slaw.header.seats[0].so);
   EXPECT_EQ(slaw.streets.size(), 4u);  // the hand ended on the river
+  // Timed out: Ann 0, Hero -$0.25, Bob +$0.25.
+  const std::vector<int64_t> moss = net(hand("Moss"));
+  ASSERT_GE(moss.size(), 6u);
+  EXPECT_EQ(moss[1], 0);
+  EXPECT_EQ(moss[4], -25);
+  EXPECT_EQ(moss[5], 25);
 }
 
 // Every cash hand the corpus import stores: the players' stored net results

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -62,14 +60,16 @@ HandRecorded recordedInFile(const SessionHand& hand) {
 }
 
 // Hands whose session file does not hold what their history says, by the
-// site's hand number, beyond those the walk explains itself (see
-// WalkResult::fileFault). They must still replay to their end with their
-// chips conserved; their results differ from what was recorded until the
-// parser is mended (then the entry goes).
+// site's hand number. They must still replay to their end with their chips
+// conserved; their results differ from what was recorded until the parser is
+// mended (then the entry goes). Every other hand ends as recorded, with its
+// pot recorded and every unmatched bet given back, whether or not the
+// history wrote an "Uncalled bet" line or kept its summary past a blank line
+// (see WalkResult::fileFault).
 const std::map<std::string, std::string>& knownParserFaults() {
   static const std::map<std::string, std::string> faults = {
-      // An exported history: no "Uncalled bet" line, and a total pot without
-      // the rake.
+      // An exported history whose total pot leaves out the rake: the bet
+      // nobody called, returned without a line, cannot be told from it.
       {"1003659126", "exported history"},
       {"1002775011", "exported history"},
   };
@@ -79,7 +79,6 @@ const std::map<std::string, std::string>& knownParserFaults() {
 struct CorpusTally {
   int sessions = 0, hands = 0;
   std::set<std::string> listedSeen;
-  std::vector<std::string> fileFaults;
 };
 
 // Walks every hand of the session; the first failure is reported.
@@ -102,19 +101,12 @@ void walkSession(const std::string& name, Replayer& r,
       ADD_FAILURE() << name << ": " << w.resultDiffers;
       return;
     } else if (!w.fileFault.empty()) {
-      tally.fileFaults.push_back(name + ": " + w.fileFault);
+      ADD_FAILURE() << name << ": " << w.fileFault;
+      return;
     }
     ++tally.hands;
   }
   ++tally.sessions;
-}
-
-// The hands whose files miss part of their history, for the record.
-void reportFileFaults(const CorpusTally& tally) {
-  std::string text;
-  for (const std::string& f : tally.fileFaults) text += f + "\n";
-  ::testing::Test::RecordProperty("file_faults", static_cast<int>(tally.fileFaults.size()));
-  if (std::getenv("TARNWICK_SHOW_FILE_FAULTS")) std::fputs(text.c_str(), stdout);
 }
 
 TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
@@ -158,7 +150,6 @@ TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
     if (err == 0) walk(path, std::move(parsed));
   }
   setLogSink(nullptr);
-  reportFileFaults(tally);
   EXPECT_GT(tally.sessions, 40);
   EXPECT_GT(tally.hands, 1000);
   EXPECT_EQ(tally.listedSeen.size(), knownParserFaults().size());
@@ -201,7 +192,6 @@ TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
                 tally);
   }
   setLogSink(nullptr);
-  reportFileFaults(tally);
   EXPECT_EQ(tally.sessions, stored);
   EXPECT_GT(tally.hands, 1000);
 }
