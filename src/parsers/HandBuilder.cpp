@@ -300,6 +300,28 @@ void HandBuilder::getTurnOrRiverCard(std::string_view text) {
   (current_street == 2 ? turn_card : river_card) = card(text[0], boardSuit(text[1]));
 }
 
+HandBuilder::UnwrittenReturn HandBuilder::unwrittenReturn(const std::array<int64_t, kMaxSeats>& won,
+                                                          int64_t totalPot) const {
+  int64_t put = 0, topPut = 0, secondPut = 0;
+  int top = -1;
+  for (int seat = 0; seat < seatLimit(table_seat_count); ++seat) {
+    const size_t s = size_t(seat);
+    if (seat_status[s] == kSeatEmpty) continue;
+    const int64_t p = start_stacks[s] - running_stacks[s] + won[s];
+    put += p;
+    if (p > topPut) {
+      secondPut = topPut;
+      topPut = p;
+      top = seat;
+    } else if (p > secondPut) {
+      secondPut = p;
+    }
+  }
+  const int64_t unmatched = put - totalPot;
+  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return {};
+  return {top, unmatched};
+}
+
 void HandBuilder::readBoard(std::string_view line, size_t offset) {
   std::string cards[5];
   int count = 0;

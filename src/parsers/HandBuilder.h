@@ -174,6 +174,18 @@ class HandBuilder {
   void getFlopCards(std::string_view text, int gap);
   // One card into turn_card when current_street is 2, else river_card.
   void getTurnOrRiverCard(std::string_view text);
+  // A bet nobody matched that went back without a line: what the seats put
+  // in (stack spent plus `won`) exceeds the summary's `totalPot` by it. Only
+  // the part of the largest stake nobody matched can have gone back, so the
+  // excess must be no more than that stake's lead over the next; otherwise
+  // seat is -1 and the hand is left as written.
+  struct UnwrittenReturn {
+    int seat = -1;
+    int64_t amount = 0;
+  };
+  UnwrittenReturn unwrittenReturn(const std::array<int64_t, kMaxSeats>& won,
+                                  int64_t totalPot) const;
+
   // Board of a summary line from `offset` (cards every 3 characters, up to 5):
   // 3 cards set the flop, 4 the turn too, 5 the river too.
   void getFTBoardCards(std::string_view line, size_t offset) { readBoard(line, offset); }

@@ -1517,30 +1517,13 @@ void FullTiltSession::summaryCollection(std::string_view line, int seat) {
 }
 
 // Some hands give back the part of a bet nobody matched without an
-// "Uncalled bet" line (a big blind whose caller timed out): what the seats put
-// in then exceeds the summary's total pot by it. Only the part of the largest
-// stake nobody matched can have gone back; anything else is left as written.
+// "Uncalled bet" line (a big blind whose caller timed out).
 void FullTiltSession::returnUnwrittenUncalledBet() {
   if (uncalledWritten_ || hand_.partial_hand) return;
-  int64_t put = 0, topPut = 0, secondPut = 0;
-  int top = -1;
-  for (int s = 0; s < hand_.table_seat_count; ++s) {
-    const size_t su = size_t(s);
-    if (!isPlayerName(hand_.seat_names[su])) continue;
-    const int64_t p = hand_.start_stacks[su] - hand_.running_stacks[su] + won_[su];
-    put += p;
-    if (p > topPut) {
-      secondPut = topPut;
-      topPut = p;
-      top = s;
-    } else if (p > secondPut) {
-      secondPut = p;
-    }
-  }
-  const int64_t unmatched = put - hand_.total_pot;
-  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return;
-  rec(top, hand_.playersStillIn() == 1 ? 14 : 22, unmatched, actionId_);
-  hand_.running_stacks[size_t(top)] += unmatched;
+  const HandBuilder::UnwrittenReturn r = hand_.unwrittenReturn(won_, hand_.total_pot);
+  if (r.seat < 0) return;
+  rec(r.seat, hand_.playersStillIn() == 1 ? 14 : 22, r.amount, actionId_);
+  hand_.running_stacks[size_t(r.seat)] += r.amount;
 }
 
 // ---------------------------------------------------------------------------

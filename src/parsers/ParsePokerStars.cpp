@@ -1025,27 +1025,11 @@ void ParsePokerStars::returnUnwrittenUncalledBet() {
     break;
   }
   if (total < 0) return;
-  int64_t put = 0;
-  int top = -1;
-  int64_t topPut = 0, secondPut = 0;
-  for (int seat = 0; seat < seatLimit(); ++seat) {
-    if (h_->seat_status[seat] == kSeatEmpty) continue;
-    const int64_t p = h_->start_stacks[seat] - h_->running_stacks[seat] + pot_won[seat];
-    put += p;
-    if (p > topPut) {
-      secondPut = topPut;
-      topPut = p;
-      top = seat;
-    } else if (p > secondPut) {
-      secondPut = p;
-    }
-  }
-  const int64_t unmatched = put - total;
-  // Only the part of the largest stake nobody matched can have gone back.
-  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return;
-  record(top, h_->playersStillIn() == 1 ? 14 : 22, unmatched);
-  overbet_returned[top] = true;
-  h_->running_stacks[top] += unmatched;
+  const HandBuilder::UnwrittenReturn r = h_->unwrittenReturn(pot_won, total);
+  if (r.seat < 0) return;
+  record(r.seat, h_->playersStillIn() == 1 ? 14 : 22, r.amount);
+  overbet_returned[r.seat] = true;
+  h_->running_stacks[r.seat] += r.amount;
 }
 
 bool ParsePokerStars::handleStreetLine(std::string_view l) {
