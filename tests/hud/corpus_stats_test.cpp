@@ -71,9 +71,12 @@ std::map<std::string, Tally> readTally(const fs::path& file) {
         seated.push_back(name);
         if (line.find("is sitting out") != std::string::npos) out[name] = true;
       } else if (street == 4) {
-        // The summary names those who sat the hand out.
-        for (const std::string& name : seated)
-          if (rest == name + " is sitting out") out[name] = true;
+        // The summary names those who sat the hand out, a button too
+        // ("Player5 (button) is sitting out"): no blinds, no cards.
+        const std::string sat = " is sitting out";
+        if (rest.size() >= sat.size() && rest.compare(rest.size() - sat.size(), sat.size(), sat) == 0)
+          for (const std::string& name : seated)
+            if (rest == name + sat || startsWith(rest, name + " (")) out[name] = true;
       }
       continue;
     }
