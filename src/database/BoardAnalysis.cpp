@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/Cards.h"
 #include "parsers/ParseUtils.h"
 
 namespace tarnwick {
 
 namespace {
-constexpr char kAceHigh[] = "23456789TJQKA";
-constexpr char kAceLow[] = "A23456789TJQK";
+// The i-th rank character from deuce to ace, and from ace (as one) to king.
+constexpr char aceHighChar(int i) { return cards::kRankChars[i]; }
+constexpr char aceLowChar(int i) { return i == 0 ? 'A' : cards::kRankChars[i - 1]; }
 
 int dealtCount(const std::array<char, 5>& ranks, int street) {
   int n = 0;
@@ -44,14 +46,14 @@ void BoardAnalysis::sortBoardRanks(int street) {
   if (ace_on_board) {
     int k = 0;
     for (int i = 0; i < 13; ++i)
-      if (present(kAceHigh[i])) {
+      if (present(aceHighChar(i))) {
         boardsortedranks_acehi[k++] = i + 2;
         board_high_card = std::max(board_high_card, i + 2);
       }
   }
   int k = 0;
   for (int i = 0; i < 13; ++i)
-    if (present(kAceLow[i])) {
+    if (present(aceLowChar(i))) {
       boardsortedranks_acelo[k++] = i + 1;
       if (!ace_on_board) board_high_card = std::max(board_high_card, i + 1);
     }
@@ -60,9 +62,9 @@ void BoardAnalysis::sortBoardRanks(int street) {
   board_trips = '?';
   board_quads = '?';
   for (int i = 0; i < 13; ++i) {
-    const char r = ace_on_board ? kAceHigh[i] : kAceLow[i];
+    const char r = ace_on_board ? aceHighChar(i) : aceLowChar(i);
     const int n = present(r);
-    const int value = rankValueFromChar(r, true);
+    const int value = cards::rankValueFromChar(r, true);
     if (value >= 0 && value < 15) boardrankcounts[value] = n;
     if (n == 2) {
       ++board_pair_count;
@@ -95,7 +97,7 @@ void BoardAnalysis::sortBoardRanks(int street) {
 
 int BoardAnalysis::getQuadKicker() const {
   for (char r : boardranks)
-    if (r != board_quads) return r == '?' ? 99 : rankValueFromChar(r, true);
+    if (r != board_quads) return r == '?' ? 99 : cards::rankValueFromChar(r, true);
   return 99;
 }
 
@@ -134,7 +136,7 @@ bool BoardAnalysis::bluffBySeat(int seat, int street) const {
   if (seat < 0 || seat >= 10 || street < 0 || street > 3) return false;
   const char c0 = handranks[seat][0], c1 = handranks[seat][1];
   if (c0 == '?') return false;
-  const int r0 = rankValueFromChar(c0, true), r1 = rankValueFromChar(c1, true);
+  const int r0 = cards::rankValueFromChar(c0, true), r1 = cards::rankValueFromChar(c1, true);
   const char s0 = handsuits[seat][0], s1 = handsuits[seat][1];
   if (street == 0) return r0 != r1;
 
@@ -143,8 +145,8 @@ bool BoardAnalysis::bluffBySeat(int seat, int street) const {
                                       [&](char s) { return s == boardsuits[0]; });
   std::vector<int> hiAll, loAll;
   for (char r : boardranks) {
-    hiAll.push_back(rankValueFromChar(r, true));
-    loAll.push_back(rankValueFromChar(r, false));
+    hiAll.push_back(cards::rankValueFromChar(r, true));
+    loAll.push_back(cards::rankValueFromChar(r, false));
   }
   auto sortedDistinct = [](std::vector<int> v) {
     v.erase(std::remove(v.begin(), v.end(), 99), v.end());
@@ -180,15 +182,15 @@ bool BoardAnalysis::bluffBySeat(int seat, int street) const {
   for (int i = 0; i < dealt; ++i) ace |= boardranks[i] == 'A';
   for (bool aceHigh : {true, false}) {
     if (aceHigh && !ace) continue;
-    std::vector<int> v = {rankValueFromChar(c0, aceHigh), rankValueFromChar(c1, aceHigh)};
-    for (int i = 0; i < dealt; ++i) v.push_back(rankValueFromChar(boardranks[i], aceHigh));
+    std::vector<int> v = {cards::rankValueFromChar(c0, aceHigh), cards::rankValueFromChar(c1, aceHigh)};
+    for (int i = 0; i < dealt; ++i) v.push_back(cards::rankValueFromChar(boardranks[i], aceHigh));
     v = sortedDistinct(v);
     if (street == 1 && spansFour(v, 0)) return false;
     if (street == 2 && (spansFour(v, 0) || spansFour(v, 1))) return false;
     if (street == 3) {
       for (std::size_t w = 0; w < 3; ++w)
         if (spansFour(v, w)) {
-          const int h0 = rankValueFromChar(c0, aceHigh), h1 = rankValueFromChar(c1, aceHigh);
+          const int h0 = cards::rankValueFromChar(c0, aceHigh), h1 = cards::rankValueFromChar(c1, aceHigh);
           if (!(std::min(h0, h1) < v[w] && std::max(h0, h1) > v[w + 4])) return false;
           break;
         }

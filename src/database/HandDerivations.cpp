@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/PlayCodes.h"
+#include "model/Cards.h"
 #include "parsers/ParseUtils.h"
 
 namespace tarnwick {
@@ -85,8 +86,6 @@ int wholeHandPlay(int pre, int flop, int turn, int river) {
     return 54;
   return -1;
 }
-
-int rankValueFromCharSafe(char c, bool aceHigh) { return rankValueFromChar(c, aceHigh); }
 
 }  // namespace
 
@@ -459,7 +458,7 @@ void HandDerivations::bluffTracking(int street, int code, int seat) {
 bool HandDerivations::holeCardTest(char madeHand, bool trapCheck, int seat) const {
   const BoardAnalysis& b = board_;
   const char c0 = facts_.holeRanks[seat][0], c1 = facts_.holeRanks[seat][1];
-  const int r0 = rankValueFromCharSafe(c0, true), r1 = rankValueFromCharSafe(c1, true);
+  const int r0 = cards::rankValueFromChar(c0, true), r1 = cards::rankValueFromChar(c1, true);
   const bool holePair = c0 != '?' && c0 == c1;
   switch (madeHand) {
     case '1':
@@ -469,8 +468,8 @@ bool HandDerivations::holeCardTest(char madeHand, bool trapCheck, int seat) cons
     case '3':
       return holePair || b.board_trips == '?';
     case 's': {
-      const int s0 = rankValueFromCharSafe(c0, b.ace_on_board);
-      const int s1 = rankValueFromCharSafe(c1, b.ace_on_board);
+      const int s0 = cards::rankValueFromChar(c0, b.ace_on_board);
+      const int s1 = cards::rankValueFromChar(c1, b.ace_on_board);
       const int above = b.board_straight_high_rank + 1;
       return b.board_straight_high_rank == 0 || s0 == above || s1 == above;
     }
@@ -481,7 +480,7 @@ bool HandDerivations::holeCardTest(char madeHand, bool trapCheck, int seat) cons
       if (b.board_trips == '?' || b.board_pair_count == 0) return true;
       if (b.board_pair_count != 1) return false;
       const int pair = b.board_pair_rank_int_1;
-      return rankValueFromCharSafe(b.board_trips, true) < pair &&
+      return cards::rankValueFromChar(b.board_trips, true) < pair &&
              (r0 == pair || r1 == pair || (holePair && r0 > pair));
     }
     case '4':

@@ -25,7 +25,7 @@ LocalDateStrings localDateStrings(std::int64_t unixSeconds) {
 bool IndexStore::insertPlayer(sql::Connection& c, const std::string& sessionId,
                               const std::string& name, std::int64_t sessionDate,
                               std::string_view tag) {
-  sql::Statement* s = c.cached(
+  sql::CachedStatement s = c.cached(
       "INSERT INTO PlayerSessions (sessionName, playerName, sessionDate) VALUES (?, ?, ?)", tag);
   if (!s) return false;
   bool ok = s->bindAll(sessionId, name, sessionDate).run();
@@ -42,7 +42,7 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
   bool ok = true;
   auto run = [&](const char* text, auto... args) {
     if (!ok) return;
-    sql::Statement* s = c->cached(text, tag);
+    sql::CachedStatement s = c->cached(text, tag);
     if (!s) {
       ok = false;
       return;
@@ -126,7 +126,7 @@ bool IndexStore::player(const std::string& playerName, const std::string& sessio
                         StoreContext& indexMOC) {
   sql::Connection* c = indexMOC.connection();
   if (!c) return false;
-  sql::Statement* s = c->cached(
+  sql::CachedStatement s = c->cached(
       "SELECT 1 FROM PlayerSessions WHERE playerName = ? AND sessionName = ? LIMIT 1",
       "detailedErrors ppis");
   if (!s) return false;

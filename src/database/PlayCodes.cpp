@@ -10,14 +10,6 @@ void initPlaysStrings(PlayCodeTables& t) {
                     : i < 52 ? static_cast<char>('A' + i - 26) : static_cast<char>('0' + i - 52);
     t.playcodestrings[i] = std::string(1, c);
   }
-  static constexpr char kHi[] = "23456789TJQKA?";
-  static constexpr char kLo[] = "A23456789TJQK?";
-  for (int i = 0; i < 14; ++i) {
-    t.acehi_rankchars[i] = kHi[i];
-    t.acelo_rankchars[i] = kLo[i];
-    t.acehi_rankints[i] = i < 13 ? i + 2 : 99;
-    t.acelo_rankints[i] = i < 13 ? i + 1 : 99;
-  }
 }
 
 void initFlagCodeStrings(PlayCodeTables& t) {

@@ -14,13 +14,9 @@ struct PlayCodeTables {
   std::array<std::string, 4> streetstrings;     // "p", "f", "t", "r"
   std::array<std::string, 60> playcodestrings;  // letter of play code c at c - 30
   std::array<std::string, 40> flagcodestrings;  // character of flag code k at k
-  std::array<char, 14> acehi_rankchars{};       // 2 .. 9 T J Q K A ?
-  std::array<char, 14> acelo_rankchars{};       // A 2 .. 9 T J Q K ?
-  std::array<int, 14> acehi_rankints{};         // 2 .. 14, 99
-  std::array<int, 14> acelo_rankints{};         // 1 .. 13, 99
 };
 
-// Fill the seat, street, play-code and rank tables of `tables`.
+// Fill the seat, street and play-code tables of `tables`.
 void initPlaysStrings(PlayCodeTables& tables);
 // Fill the flag-code table of `tables`.
 void initFlagCodeStrings(PlayCodeTables& tables);

@@ -76,7 +76,7 @@ bool fetchRows(StoreContext& ctx, const std::string& where, std::string_view tag
   if (!c) return false;
   std::string text = std::string("SELECT ") + kColumns + " FROM ResultsSessions WHERE " + where +
                      " ORDER BY sessionDateStart, rowid";
-  sql::Statement* s = c->cached(text, tag);
+  sql::CachedStatement s = c->cached(text, tag);
   if (!s) return false;
   s->bindAll(args...);
   std::vector<ResultsSessionRow> rows;
@@ -119,7 +119,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   std::int64_t buyin = dictInt(d, "bi");
 
   // A second store of the same session or tournament replaces the first.
-  sql::Statement* del = c->cached(
+  sql::CachedStatement del = c->cached(
       "DELETE FROM ResultsSessions WHERE sessionID = ? AND sessionSite = ?", "detailedErrors S4");
   bool deleted = del && del->bindAll(id, site).run();
   if (del) del->reset();
@@ -128,7 +128,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
     return;
   }
 
-  sql::Statement* ins = c->cached(
+  sql::CachedStatement ins = c->cached(
       std::string("INSERT INTO ResultsSessions (") + kColumns +
           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, NULL, ?14, "
           "?15, ?16, ?17, ?18, ?19, ?20)",
@@ -180,7 +180,7 @@ void ResultsStore::addHero(const std::string& heroName, const std::string& site)
   StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
   sql::Connection* c = ctx.beginUnit();
   if (!c) return;
-  sql::Statement* find = c->cached(
+  sql::CachedStatement find = c->cached(
       "SELECT 1 FROM ResultsHeroes WHERE heroName = ? AND heroSite = ? LIMIT 1",
       "detailedErrors aH");
   if (!find) return;
@@ -189,7 +189,7 @@ void ResultsStore::addHero(const std::string& heroName, const std::string& site)
   bool failed = find->failed();
   find->reset();
   if (failed || exists) return;
-  sql::Statement* ins = c->cached(
+  sql::CachedStatement ins = c->cached(
       "INSERT INTO ResultsHeroes (heroName, heroBankroll, heroSite) VALUES (?, 0, ?)",
       "detailedErrors aH");
   if (!ins) return;
@@ -201,7 +201,7 @@ bool ResultsStore::alreadyAddedToResultsDatabase(const std::string& sessionId) {
   StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
   sql::Connection* c = ctx.connection();
   if (!c) return false;
-  sql::Statement* s =
+  sql::CachedStatement s =
       c->cached("SELECT 1 FROM ResultsSessions WHERE sessionID = ? LIMIT 1", "session id error");
   if (!s) return false;
   s->bind(1, sessionId);
@@ -254,7 +254,7 @@ void ResultsStore::getAllHeroes(std::vector<std::string>& names, std::vector<std
   sites.clear();
   sql::Connection* c = contexts_.mainThreadResultsReaderMOC().connection();
   if (!c) return;
-  sql::Statement* s =
+  sql::CachedStatement s =
       c->cached("SELECT heroName, heroSite FROM ResultsHeroes ORDER BY rowid", "heroes");
   if (!s) return;
   while (s->step()) {

@@ -87,7 +87,7 @@ int SessionSearch::query(const char* table, const char* condition, const Arg& va
   if (!c) return 0;
   std::string text = std::string("SELECT sessionName FROM ") + table + " WHERE " + condition +
                      " ORDER BY sessionDate DESC, rowid DESC";
-  sql::Statement* s = c->cached(text, tag);
+  sql::CachedStatement s = c->cached(text, tag);
   if (!s) return 0;
   s->bind(1, value);
   {

@@ -138,23 +138,6 @@ long pxkeyNumber(const std::string& key) {
   return n;
 }
 
-// Reads run in one read transaction, so a session and its players come
-// from one snapshot; on the writer's connection inside a unit the unit's
-// own transaction serves.
-class ReadScope {
- public:
-  ReadScope(sql::Connection& c, std::string_view tag) : c_(c), tag_(tag) {
-    if (!c_.inTransaction()) began_ = c_.exec("BEGIN", tag_);
-  }
-  ~ReadScope() {
-    if (began_ && c_.inTransaction()) c_.exec("COMMIT", tag_);
-  }
-
- private:
-  sql::Connection& c_;
-  std::string tag_;
-  bool began_ = false;
-};
 
 // The columns of a hand read, in HandField order.
 std::string handSelectColumns(const HandFieldSet& fields, std::uint16_t seats) {
@@ -218,7 +201,7 @@ std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
   // transaction, so a rollback brings it back.
   if (!deleteSession(r.sessionid)) return 0;
   deleted_.erase(r.sessionid);
-  sql::Statement* s = connection_->cached(insertSessionSql(), "insert Sessions");
+  sql::CachedStatement s = connection_->cached(insertSessionSql(), "insert Sessions");
   if (!s) {
     failed_ = true;
     return 0;
@@ -226,22 +209,22 @@ std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
   s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
              r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
   for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
-  std::int64_t id = finishInsert(s);
+  std::int64_t id = finishInsert(s.get());
   if (id) inserted_.insert(r.sessionid);
   return id;
 }
 
 std::int64_t SessionsUnit::insertPlayer(std::int64_t sessionRowid, const PlayerRow& r) {
-  sql::Statement* s = connection_->cached(insertPlayerSql(), "insert Players");
+  sql::CachedStatement s = connection_->cached(insertPlayerSql(), "insert Players");
   if (s) s->bindAll(r.pxkey, r.name, r.site, r.busthand, sessionRowid);
-  return finishInsert(s);
+  return finishInsert(s.get());
 }
 
 std::int64_t SessionsUnit::insertRange(std::int64_t playerRowid, const RangeRow& r) {
-  sql::Statement* s = connection_->cached(insertRangeSql(), "insert Ranges");
+  sql::CachedStatement s = connection_->cached(insertRangeSql(), "insert Ranges");
   if (s)
     s->bindAll(r.rangeid, r.firsthand, r.lasthand, r.seatind, r.stack, r.tablename, playerRowid);
-  return finishInsert(s);
+  return finishInsert(s.get());
 }
 
 sql::Statement* SessionsUnit::statement(sql::Statement*& held, const std::string& sql,
@@ -250,7 +233,9 @@ sql::Statement* SessionsUnit::statement(sql::Statement*& held, const std::string
     held->reset();
     return held;
   }
-  held = connection_->cached(sql, tag);
+  // The unit keeps the statement for its whole life and rewinds it before
+  // each use.
+  held = connection_->cached(sql, tag).get();
   return held;
 }
 
@@ -303,7 +288,7 @@ bool SessionsUnit::deleteSession(const std::string& sessionId) {
       "DELETE FROM Sessions WHERE sessionid = ?",
   };
   for (const char* text : kDeletes) {
-    sql::Statement* s = connection_->cached(text, "delete Sessions");
+    sql::CachedStatement s = connection_->cached(text, "delete Sessions");
     if (!s || !s->bind(1, sessionId).run()) {
       failed_ = true;
       return false;
@@ -370,8 +355,10 @@ std::vector<SessionRow> SessionsContext::fetchSessions(const std::string& sessio
   for (const ShardKey& key : candidateShards(sessionId)) {
     sql::Connection* c = connection(key, false, tag);
     if (!c) continue;
-    ReadScope scope(*c, tag);
-    sql::Statement* s = c->cached(
+    // One snapshot for the session and its players; inside the writer's unit
+    // the unit's own transaction serves.
+    sql::Transaction scope(*c, sql::Transaction::Kind::Read, tag);
+    sql::CachedStatement s = c->cached(
         "SELECT id, sessionid, hero, site, type, real, sessiondate, lasthand, seats, twinner, "
         "buyin, fee, game, limitlimits, nolimitblinds, bust0, bust1, bust2, bust3, bust4, bust5, "
         "bust6, bust7, bust8, bust9 FROM Sessions WHERE sessionid = ? ORDER BY id DESC",
@@ -401,7 +388,7 @@ std::vector<SessionRow> SessionsContext::fetchSessions(const std::string& sessio
     }
     for (std::size_t i = first; i < out.size(); ++i) {
       SessionRow& session = out[i];
-      sql::Statement* p = c->cached(
+      sql::CachedStatement p = c->cached(
           "SELECT id, pxkey, name, site, busthand FROM Players WHERE session_fk = ?", tag);
       if (!p) continue;
       p->bind(1, session.ref.rowid);
@@ -421,7 +408,7 @@ std::vector<SessionRow> SessionsContext::fetchSessions(const std::string& sessio
                        });
       for (std::size_t k = 0; k < session.players.size(); ++k)
         byRowid[session.players[k].ref.rowid] = k;
-      sql::Statement* r = c->cached(
+      sql::CachedStatement r = c->cached(
           "SELECT r.id, r.player_fk, r.rangeid, r.firsthand, r.lasthand, r.seatind, r.stack, "
           "r.tablename FROM Ranges r JOIN Players p ON r.player_fk = p.id "
           "WHERE p.session_fk = ? ORDER BY r.player_fk, r.rangeid",
@@ -452,8 +439,10 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
   for (const ShardKey& key : candidateShards(sessionId)) {
     sql::Connection* c = connection(key, false, tag);
     if (!c) continue;
-    ReadScope scope(*c, tag);
-    sql::Statement* sid =
+    // One snapshot for the session and its players; inside the writer's unit
+    // the unit's own transaction serves.
+    sql::Transaction scope(*c, sql::Transaction::Kind::Read, tag);
+    sql::CachedStatement sid =
         c->cached("SELECT id FROM Sessions WHERE sessionid = ? ORDER BY id DESC LIMIT 1", tag);
     if (!sid) continue;
     sid->bind(1, sessionId);
@@ -461,7 +450,7 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
     std::int64_t sessionRowid = sid->int64(0);
     sid->reset();
 
-    sql::Statement* s = c->cached("SELECT " + handSelectColumns(query.fields, query.seats) +
+    sql::CachedStatement s = c->cached("SELECT " + handSelectColumns(query.fields, query.seats) +
                                       " FROM Hands WHERE session_fk = ? AND handid > ? "
                                       "ORDER BY handid, id",
                                   tag);
@@ -479,7 +468,7 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
     if (s->failed()) return {};
     if (query.withActions) {
       // All actions of the session in one statement, handed out by hand.
-      sql::Statement* a = c->cached(
+      sql::CachedStatement a = c->cached(
           "SELECT a.hand_fk, a.actionid, a.street, a.action, a.amount, a.seat FROM Actions a "
           "JOIN Hands h ON a.hand_fk = h.id WHERE h.session_fk = ? AND h.handid > ? "
           "ORDER BY a.hand_fk, a.street, a.actionid",
@@ -505,7 +494,7 @@ std::vector<ActionRow> SessionsContext::fetchActions(const HandRow& hand, std::s
   if (!hand.ref.shard.valid() || hand.ref.rowid == 0) return out;
   sql::Connection* c = connection(hand.ref.shard, false, tag);
   if (!c) return out;
-  sql::Statement* s = c->cached(
+  sql::CachedStatement s = c->cached(
       "SELECT actionid, street, action, amount, seat FROM Actions WHERE hand_fk = ? "
       "ORDER BY street, actionid",
       tag);
@@ -534,8 +523,9 @@ SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
   sql::Connection* c = connection(shard, true, "sessions unit");
   if (!c) return nullptr;
   registry_.registerShard(shard);
-  if (!c->exec("BEGIN IMMEDIATE", "sessions unit")) return nullptr;
-  unit_.reset(new SessionsUnit(*c, shard));
+  sql::Transaction txn(*c, sql::Transaction::Kind::Immediate, "sessions unit");
+  if (!txn.active()) return nullptr;
+  unit_.reset(new SessionsUnit(*c, std::move(txn), shard));
   unitThread_.store(std::this_thread::get_id());
   unitOpen_.store(true);
   return unit_.get();
@@ -550,11 +540,9 @@ void SessionsContext::endUnit() {
 bool SessionsContext::save() {
   if (!unit_) return true;  // nothing to save
   if (!onUnitThread("save")) return false;
-  sql::Connection& c = *unit_->connection_;
   bool failNow = std::exchange(failNextSave_, false);
-  if (unit_->failed_ || failNow || !c.exec("COMMIT", "sessions save")) {
-    if (c.inTransaction()) c.exec("ROLLBACK", "sessions save");
-    endUnit();
+  if (unit_->failed_ || failNow || !unit_->txn_.commit()) {
+    endUnit();  // rolls back
     return false;
   }
   ShardKey shard = unit_->shard();
@@ -572,7 +560,7 @@ bool SessionsContext::save() {
       sql::Connection* oc = connection(other, false, "sessions save");
       if (!oc) continue;
       sql::Transaction t(*oc, sql::Transaction::Kind::Immediate, "sessions save");
-      sql::Statement* d = oc->cached("DELETE FROM Sessions WHERE sessionid = ?", "sessions save");
+      sql::CachedStatement d = oc->cached("DELETE FROM Sessions WHERE sessionid = ?", "sessions save");
       if (t.active() && d && d->bind(1, id).run() && t.commit())
         registry_.sessionRemoved(id, other);
     }
@@ -583,17 +571,11 @@ bool SessionsContext::save() {
 void SessionsContext::reset() {
   if (!unit_) return;
   if (!onUnitThread("reset")) return;
-  sql::Connection& c = *unit_->connection_;
-  if (c.inTransaction()) c.exec("ROLLBACK", "sessions reset");
-  endUnit();
+  endUnit();  // rolls back
 }
 
 void SessionsContext::closeAll() {
-  if (unit_) {
-    sql::Connection& c = *unit_->connection_;
-    if (c.inTransaction()) c.exec("ROLLBACK", "sessions close");
-    endUnit();
-  }
+  if (unit_) endUnit();  // rolls back
   open_.clear();
 }
 

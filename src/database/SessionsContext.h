@@ -63,14 +63,17 @@ class SessionsUnit {
 
  private:
   friend class SessionsContext;
-  SessionsUnit(sql::Connection& connection, const ShardKey& shard)
-      : connection_(&connection), shard_(shard) {}
+  SessionsUnit(sql::Connection& connection, sql::Transaction txn, const ShardKey& shard)
+      : connection_(&connection), txn_(std::move(txn)), shard_(shard) {}
   std::int64_t finishInsert(sql::Statement* s);
   // The connection's cached statement for `sql`, looked up once per unit
   // (the hand loop inserts thousands of rows through the same two).
   sql::Statement* statement(sql::Statement*& held, const std::string& sql, std::string_view tag);
 
   sql::Connection* connection_;
+  // The unit's transaction: committed by save, rolled back when the unit
+  // ends otherwise.
+  sql::Transaction txn_;
   sql::Statement* handInsert_ = nullptr;
   sql::Statement* actionInsert_ = nullptr;
   ShardKey shard_;

@@ -31,13 +31,19 @@ sql::Connection* StoreContext::beginUnit() {
   if (!writer_) return nullptr;
   if (unitOpen_.load()) return onUnitThread("begin") ? &connection_ : nullptr;
   sql::Connection* c = connection();
-  if (!c || !c->exec("BEGIN IMMEDIATE", name_)) return nullptr;
+  if (!c) return nullptr;
+  unit_.emplace(*c, sql::Transaction::Kind::Immediate, name_);
+  if (!unit_->active()) {
+    unit_.reset();
+    return nullptr;
+  }
   unitThread_.store(std::this_thread::get_id());
   unitOpen_.store(true);
   return c;
 }
 
 void StoreContext::endUnit() {
+  unit_.reset();  // rolls back unless committed
   unitOpen_.store(false);
   unitThread_.store(std::thread::id());
 }
@@ -45,8 +51,7 @@ void StoreContext::endUnit() {
 bool StoreContext::save() {
   if (!unitOpen_.load()) return true;
   if (!onUnitThread("save")) return false;
-  bool ok = connection_.exec("COMMIT", name_);
-  if (!ok && connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
+  const bool ok = unit_->commit();
   endUnit();
   return ok;
 }
@@ -54,15 +59,11 @@ bool StoreContext::save() {
 void StoreContext::reset() {
   if (!unitOpen_.load()) return;
   if (!onUnitThread("reset")) return;
-  if (connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
   endUnit();
 }
 
 void StoreContext::close() {
-  if (unitOpen_.load()) {
-    if (connection_.inTransaction()) connection_.exec("ROLLBACK", name_);
-    endUnit();
-  }
+  if (unitOpen_.load()) endUnit();
   connection_.close();
 }
 

@@ -15,6 +15,7 @@
 // connection. Readers take connection() and read.
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,9 @@ class StoreContext {
   bool writer_;
   sql::Connection connection_;
   StoreStatus status_ = StoreStatus::Missing;
+  // The open unit's transaction (declared after the connection, so it ends
+  // first).
+  std::optional<sql::Transaction> unit_;
   std::atomic<bool> unitOpen_{false};
   std::atomic<std::thread::id> unitThread_{};
 };

@@ -1,23 +1,21 @@
+// Reading and naming card codes.
+
 #include "model/Cards.h"
 
-namespace tarnwick::odds {
+namespace tarnwick::cards {
 
 int16_t rankCodeOfChar(char c) {
   switch (c) {
     case 'X': return kRankNoMatch;
     case '?': return kRankUnknown;
-    case 'T': return kRankTen;
-    case 'J': return kRankJack;
-    case 'Q': return kRankQueen;
-    case 'K': return kRankKing;
-    case 'A': return kRankAce;
     case '=': return kRankAnyPair;
     case 'c': return kRankHandUnknown;
     case 'e': return kRankEmptySeat;
     case 'f': return kRankFolded;
-    default:
-      if (c >= '2' && c <= '9') return static_cast<int16_t>(c - '0');
-      return kRankNone;
+    default: {
+      const int value = rankValueFromChar(c);
+      return value == 99 ? kRankNone : static_cast<int16_t>(value);
+    }
   }
 }
 
@@ -43,9 +41,8 @@ Card readCard(std::string_view text) {
 
 std::string cardString(Card c) {
   if (!isDeckCard(c)) return "??";
-  static constexpr char kRanks[] = "23456789TJQKA";
   static constexpr char kSuits[] = "SHDC";
-  return {kRanks[c.rank - 2], kSuits[c.suit - kSpades]};
+  return {kRankChars[c.rank - 2], kSuits[c.suit - kSpades]};
 }
 
 void appendRankName(std::string& text, int rank) {
@@ -67,4 +64,4 @@ void appendRankPlural(std::string& text, int rank) {
   text += (rank >= 2 && rank <= 14) ? kNames[rank - 2] : "--";
 }
 
-}  // namespace tarnwick::odds
+}  // namespace tarnwick::cards

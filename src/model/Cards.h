@@ -1,15 +1,30 @@
 #pragma once
 
-// Card codes shared by the parsers, the stores and the odds. A card is a rank code and a suit code:
-// ranks 2-9, 10 ten, 11 jack, 12 queen, 13 king, 14 ace; suits 2 spades,
-// 3 hearts, 4 diamonds, 5 clubs; -1 means "no card". The equity input's
-// notation adds wild-card and seat markers (see CardRankCode, CardSuitCode).
+// Card codes shared by the parsers, the stores, the odds and the replayer:
+// the one table of rank characters and values. A card is a rank code and a
+// suit code: ranks 2-9, 10 ten, 11 jack, 12 queen, 13 king, 14 ace; suits 2
+// spades, 3 hearts, 4 diamonds, 5 clubs; -1 means "no card". The equity
+// input's notation adds wild-card and seat markers (see CardRankCode,
+// CardSuitCode).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace tarnwick::odds {
+namespace tarnwick::cards {
+
+// The rank characters of a deck from deuce to ace, as hand histories write
+// them: the character of rank r (2-14) is kRankChars[r - 2].
+inline constexpr char kRankChars[] = "23456789TJQKA";
+
+// Rank value of a rank character as hand texts use it: "2".."9" 2..9, "T" 10,
+// "J" 11, "Q" 12, "K" 13, "A" 14 (1 when !aceHigh); any other character 99.
+constexpr int rankValueFromChar(char c, bool aceHigh = true) {
+  if (c >= '2' && c <= '9') return c - '0';
+  for (int r = 10; r <= 14; ++r)
+    if (kRankChars[r - 2] == c) return r == 14 && !aceHigh ? 1 : r;
+  return 99;
+}
 
 // Rank codes, including the markers of the equity input notation.
 enum CardRankCode : int16_t {
@@ -75,4 +90,4 @@ void appendSuitName(std::string& text, int suit);
 // Plural rank names: "deuces", "treys", ... "aces" ("--" for other codes).
 void appendRankPlural(std::string& text, int rank);
 
-}  // namespace tarnwick::odds
+}  // namespace tarnwick::cards

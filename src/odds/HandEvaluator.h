@@ -21,6 +21,9 @@
 
 namespace tarnwick::odds {
 
+// The odds work on the model's card codes throughout.
+using namespace cards;
+
 // Made-hand categories, the one ranking of made hands used everywhere.
 enum HandCategory : int16_t {
   kHighCard = 0,

@@ -1,5 +1,6 @@
 #include "parsers/MadeHands.h"
 
+#include "model/Cards.h"
 #include "parsers/ParseUtils.h"
 
 namespace tarnwick {
@@ -19,7 +20,7 @@ CardArrays unsortedArrays(const SeatCards& cards) {
   CardArrays a;
   for (size_t i = 0; i < 7; ++i) {
     const std::string& c = cards[i];
-    a.ranks[i] = c.size() >= 2 ? rankValueFromChar(c[0], true) : kNoRank;
+    a.ranks[i] = c.size() >= 2 ? cards::rankValueFromChar(c[0], true) : kNoRank;
     a.suits[i] = c.size() >= 2 && c[0] != '?' ? c[1] : '?';
   }
   return a;

@@ -30,18 +30,6 @@ size_t codePointCount(std::string_view s) {
 
 }  // namespace
 
-int rankValueFromChar(char c, bool aceHigh) {
-  if (c >= '2' && c <= '9') return c - '0';
-  switch (c) {
-    case 'T': return 10;
-    case 'J': return 11;
-    case 'Q': return 12;
-    case 'K': return 13;
-    case 'A': return aceHigh ? 14 : 1;
-    default: return 99;
-  }
-}
-
 int ParseUtils::scanForString(std::string_view needle, std::string_view line, int offset) {
   if (needle.empty() || line.empty() || offset < 0 || static_cast<size_t>(offset) >= line.size())
     return -1;

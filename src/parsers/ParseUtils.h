@@ -60,10 +60,6 @@ inline constexpr size_t kMaxNameBytes = 256;
 // The euro sign in UTF-8.
 inline constexpr std::string_view kEuroSign = "\xE2\x82\xAC";
 
-// Rank value of a rank character: "2".."9" 2..9, "T" 10, "J" 11, "Q" 12,
-// "K" 13, "A" 14 (1 when !aceHigh); any other character 99. Used by the
-// made-hand tests and by the sessions-store writer.
-int rankValueFromChar(char c, bool aceHigh = true);
 
 // A hand-search term of up to two cards (see getCardRanksAndSuits).
 struct CardTerm {

@@ -4,15 +4,15 @@ namespace tarnwick::replayer {
 
 CardFace cardFaceOf(std::string_view text) {
   if (text == "es") return CardFace::of(CardFace::Kind::NoCards);
-  const odds::Card c = odds::readCard(text);
-  if (text.size() == 2 && odds::isDeckCard(c)) return CardFace{CardFace::Kind::Card, c};
+  const cards::Card c = cards::readCard(text);
+  if (text.size() == 2 && cards::isDeckCard(c)) return CardFace{CardFace::Kind::Card, c};
   return CardFace::of(CardFace::Kind::Unknown);
 }
 
 std::string_view cardFaceText(const CardFace& face, char (&buffer)[3]) {
   switch (face.kind) {
     case CardFace::Kind::Card: {
-      const std::string s = odds::cardString(face.card);
+      const std::string s = cards::cardString(face.card);
       buffer[0] = s.size() > 0 ? s[0] : '?';
       buffer[1] = s.size() > 1 ? s[1] : '?';
       buffer[2] = 0;

@@ -88,7 +88,7 @@ struct CardFace {
     NoStreet,       // a board card of a street the hand never reaches
   };
   Kind kind = Kind::NoCards;
-  odds::Card card;
+  cards::Card card;
 
   static CardFace of(Kind k) { return CardFace{k, {}}; }
   bool operator==(const CardFace&) const = default;

@@ -120,23 +120,6 @@ const Texts& texts() {
   return t;
 }
 
-// Resets a cached statement when the scope ends.
-class Use {
- public:
-  explicit Use(sql::Statement* s) : s_(s) {}
-  ~Use() {
-    if (s_) s_->reset();
-  }
-  Use(const Use&) = delete;
-  Use& operator=(const Use&) = delete;
-  sql::Statement* operator->() const { return s_; }
-  sql::Statement& operator*() const { return *s_; }
-  explicit operator bool() const { return s_ != nullptr; }
-
- private:
-  sql::Statement* s_;
-};
-
 }  // namespace
 
 std::int64_t statisticsPeriodOf(std::int64_t date) { return floorDiv(date, kSpan); }
@@ -144,10 +127,12 @@ std::int64_t statisticsPeriodOf(std::int64_t date) { return floorDiv(date, kSpan
 StatisticsStore::StatisticsStore(sql::Connection& connection, std::string_view tag)
     : c_(connection), tag_(tag) {}
 
-sql::Statement* StatisticsStore::statement(const std::string& text) { return c_.cached(text, tag_); }
+sql::CachedStatement StatisticsStore::statement(const std::string& text) {
+  return c_.cached(text, tag_);
+}
 
 bool StatisticsStore::findPlayer(std::string_view name, std::optional<std::int64_t>& id) {
-  Use s(statement(texts().findPlayer));
+  sql::CachedStatement s = statement(texts().findPlayer);
   if (!s) return false;
   s->bind(1, name);
   id.reset();
@@ -156,7 +141,7 @@ bool StatisticsStore::findPlayer(std::string_view name, std::optional<std::int64
 }
 
 bool StatisticsStore::findSession(std::string_view name, std::optional<SessionKey>& key) {
-  Use s(statement(texts().findSession));
+  sql::CachedStatement s = statement(texts().findSession);
   if (!s) return false;
   s->bind(1, name);
   key.reset();
@@ -171,7 +156,7 @@ bool StatisticsStore::playerForWriting(std::string_view name, std::int64_t& id) 
     id = *found;
     return true;
   }
-  Use s(statement(texts().insertPlayer));
+  sql::CachedStatement s = statement(texts().insertPlayer);
   if (!s || !s->bind(1, name).run()) return false;
   id = c_.lastInsertRowid();
   return true;
@@ -185,7 +170,7 @@ bool StatisticsStore::sessionForWriting(std::string_view name, std::int64_t date
     key = *found;
     return key.date == date || moveSession(key, date);
   }
-  Use s(statement(texts().insertSession));
+  sql::CachedStatement s = statement(texts().insertSession);
   if (!s || !s->bindAll(name, date).run()) return false;
   key = SessionKey{c_.lastInsertRowid(), date};
   return true;
@@ -198,7 +183,7 @@ bool StatisticsStore::moveSession(SessionKey& key, std::int64_t date) {
   };
   std::vector<Moved> moved;
   {
-    Use s(statement(texts().sessionRecords));
+    sql::CachedStatement s = statement(texts().sessionRecords);
     if (!s) return false;
     s->bind(1, key.id);
     while (s->step()) {
@@ -210,21 +195,21 @@ bool StatisticsStore::moveSession(SessionKey& key, std::int64_t date) {
   }
   for (const Moved& m : moved) {
     {
-      Use s(statement(texts().moveRecord));
+      sql::CachedStatement s = statement(texts().moveRecord);
       if (!s || !s->bindAll(m.id, date).run()) return false;
     }
     if (!updatePeriod(m.player, statisticsPeriodOf(m.date), nullptr, &m.counters, -1) ||
         !updatePeriod(m.player, statisticsPeriodOf(date), &m.counters, nullptr, 1))
       return false;
   }
-  Use s(statement(texts().setSessionDate));
+  sql::CachedStatement s = statement(texts().setSessionDate);
   if (!s || !s->bindAll(key.id, date).run()) return false;
   key.date = date;
   return true;
 }
 
 bool StatisticsStore::hasRecord(std::int64_t player, std::int64_t session, bool& found) {
-  Use s(statement(texts().hasRecord));
+  sql::CachedStatement s = statement(texts().hasRecord);
   if (!s) return false;
   found = s->bindAll(session, player).step();
   return !s->failed();
@@ -244,7 +229,7 @@ bool StatisticsStore::unpackRow(sql::Statement& s, int firstColumn, std::int64_t
 bool StatisticsStore::readRecord(std::int64_t player, std::int64_t session,
                                  std::optional<StoredRecord>& out) {
   out.reset();
-  Use s(statement(texts().readRecord));
+  sql::CachedStatement s = statement(texts().readRecord);
   if (!s) return false;
   s->bindAll(session, player);
   if (!s->step()) return !s->failed();
@@ -273,7 +258,7 @@ bool StatisticsStore::writeRecord(std::int64_t player, const SessionKey& session
   std::int64_t id = 0;
   bool exists = false;
   {
-    Use s(statement(texts().readRecord));
+    sql::CachedStatement s = statement(texts().readRecord);
     if (!s) return false;
     s->bindAll(session.id, player);
     if (s->step()) {
@@ -290,7 +275,7 @@ bool StatisticsStore::writeRecord(std::int64_t player, const SessionKey& session
     return true;
   }
   {
-    Use s(statement(exists ? texts().updateRecord : texts().insertRecord));
+    sql::CachedStatement s = statement(exists ? texts().updateRecord : texts().insertRecord);
     if (!s) return false;
     if (exists)
       s->bindAll(id, session.date, counted ? 1 : 0);
@@ -327,7 +312,7 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
   std::int64_t id = 0, count = 0;
   bool exists = false;
   {
-    Use s(statement(texts().readPeriod));
+    sql::CachedStatement s = statement(texts().readPeriod);
     if (!s) return false;
     s->bindAll(player, period);
     if (s->step()) {
@@ -347,24 +332,24 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
     if (minus) period_.add(*minus, -1);
     count += sessions;
     if (count <= 0) {
-      Use s(statement(texts().deletePeriod));
+      sql::CachedStatement s = statement(texts().deletePeriod);
       return s && s->bind(1, id).run();
     }
-    Use s(statement(texts().updatePeriod));
+    sql::CachedStatement s = statement(texts().updatePeriod);
     if (!s) return false;
     s->bindAll(id, count);
     return bindPacked(*s, 3, period_, count) && s->run();
   }
   // No sums yet: made from the period's records once there are enough.
   {
-    Use s(statement(texts().countRecords));
+    sql::CachedStatement s = statement(texts().countRecords);
     if (!s || !s->bindAll(player, first, last).step()) return false;
     count = s->int64(0);
   }
   if (count < kStatisticsPeriodMinimum) return true;
   period_.clear();
   {
-    Use s(statement(texts().periodRecords));
+    sql::CachedStatement s = statement(texts().periodRecords);
     if (!s) return false;
     s->bindAll(player, first, last);
     count = 0;
@@ -378,7 +363,7 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
     }
     if (s->failed()) return false;
   }
-  Use s(statement(texts().insertPeriod));
+  sql::CachedStatement s = statement(texts().insertPeriod);
   if (!s) return false;
   s->bindAll(player, period, count);
   return bindPacked(*s, 4, period_, count) && s->run();
@@ -386,7 +371,7 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
 
 bool StatisticsStore::scanRecords(std::int64_t player, int position, std::int64_t lo,
                                   std::int64_t hi, PositionSums& sums) {
-  Use s(statement(texts().sumRecords[static_cast<std::size_t>(position)]));
+  sql::CachedStatement s = statement(texts().sumRecords[static_cast<std::size_t>(position)]);
   if (!s) return false;
   s->bindAll(player, lo, hi);
   while (s->step())
@@ -406,7 +391,7 @@ bool StatisticsStore::sumPosition(std::int64_t player, int position, std::int64_
   if (firstPeriod <= lastPeriod) {
     std::vector<std::int64_t> covered;
     {
-      Use s(statement(texts().sumPeriods[static_cast<std::size_t>(position)]));
+      sql::CachedStatement s = statement(texts().sumPeriods[static_cast<std::size_t>(position)]);
       if (!s) return false;
       s->bindAll(player, firstPeriod, lastPeriod);
       while (s->step()) {
@@ -431,7 +416,7 @@ bool StatisticsStore::sumPosition(std::int64_t player, int position, std::int64_
 
 bool StatisticsStore::boundaryDate(std::int64_t player, std::int64_t bound, bool earliest,
                                    std::optional<std::int64_t>& date) {
-  Use s(statement(earliest ? texts().earliest : texts().latest));
+  sql::CachedStatement s = statement(earliest ? texts().earliest : texts().latest);
   if (!s) return false;
   s->bindAll(player, bound);
   date.reset();
@@ -440,7 +425,7 @@ bool StatisticsStore::boundaryDate(std::int64_t player, std::int64_t bound, bool
 }
 
 bool StatisticsStore::forEachRecord(const RecordVisitor& visit) {
-  Use s(statement(texts().allRecords));
+  sql::CachedStatement s = statement(texts().allRecords);
   if (!s) return false;
   StoredRecord r;
   while (s->step()) {

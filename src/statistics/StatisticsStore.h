@@ -99,7 +99,7 @@ class StatisticsStore {
                     const CounterSet* minus, std::int64_t sessions);
   bool scanRecords(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
                    PositionSums& sums);
-  sql::Statement* statement(const std::string& text);
+  sql::CachedStatement statement(const std::string& text);
 
   sql::Connection& c_;
   std::string tag_;

@@ -86,31 +86,6 @@ void merge(TableSums& to, const TableSums& from) {
   to.kinds |= from.kinds;
 }
 
-// One read transaction over the date lookups and the sums, so they see one
-// state of the store. A transaction the connection already has is left to
-// its owner.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(sql::Connection& c) : c_(c) {
-    if (c.inTransaction()) return;
-    sql::Statement* begin = c.cached("BEGIN", kTag);
-    if (begin && begin->run()) own_ = true;
-    if (begin) begin->reset();
-  }
-  ~ReadTransaction() {
-    if (!own_ || !c_.inTransaction()) return;
-    sql::Statement* end = c_.cached("COMMIT", kTag);
-    if (!end || !end->run()) c_.exec("ROLLBACK", kTag);
-    if (end) end->reset();
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-
- private:
-  sql::Connection& c_;
-  bool own_ = false;
-};
-
 }  // namespace
 
 StatsReader::StatsReader(StoreContext& context, std::string name)
@@ -171,7 +146,7 @@ void StatsReader::forgetSums() {
 }
 
 bool StatsReader::checkVersion(sql::Connection& c) {
-  sql::Statement* s = c.cached("PRAGMA data_version", kTag);
+  sql::CachedStatement s = c.cached("PRAGMA data_version", kTag);
   if (!s || !s->step()) {
     if (s) s->reset();
     return false;
@@ -193,12 +168,12 @@ void StatsReader::readChanges(sql::Connection& c) {
   const std::string log = sql::quoteIdentifier(kStatisticsChangesTable);
   if (!changeSeq_) {
     older_.clear();
-    sql::Statement* s = c.cached("SELECT IFNULL(MAX(seq), 0) FROM " + log, kTag);
+    sql::CachedStatement s = c.cached("SELECT IFNULL(MAX(seq), 0) FROM " + log, kTag);
     if (s && s->step()) changeSeq_ = s->int64(0);
     if (s) s->reset();
     return;
   }
-  sql::Statement* s =
+  sql::CachedStatement s =
       c.cached("SELECT MIN(date), MAX(seq) FROM " + log + " WHERE seq > ?1", kTag);
   if (!s || !s->bind(1, *changeSeq_).step()) {
     if (s) s->reset();
@@ -321,7 +296,9 @@ bool StatsReader::lookUp(const StatsInterval& interval, int table, std::uint32_t
     logFailure("the statistics store cannot be opened");
     return false;
   }
-  ReadTransaction txn(*c);
+  // One read transaction over the date lookups and the sums, so they see
+  // one state of the store.
+  sql::Transaction txn(*c, sql::Transaction::Kind::Read, kTag);
   if (!checkVersion(*c)) {
     logFailure("the statistics store cannot be read");
     return false;
@@ -415,7 +392,9 @@ std::optional<std::int64_t> StatsReader::countSessions(IntervalPredicate predica
     logFailure("the statistics store cannot be read");
     return std::nullopt;
   }
-  ReadTransaction txn(*c);
+  // One read transaction over the date lookups and the sums, so they see
+  // one state of the store.
+  sql::Transaction txn(*c, sql::Transaction::Kind::Read, kTag);
   std::optional<std::int64_t> id;
   if (!store_->findPlayer(player, id)) {
     logFailure("the statistics store cannot be read");

@@ -100,11 +100,6 @@ TEST(PlayCodes, LettersOfPlayAndFlagCodes) {
   const PlayCodeTables& t = playCodeTables();
   EXPECT_EQ(t.seatnumstrings[7], "7");
   EXPECT_EQ(t.streetstrings[3], "r");
-  EXPECT_EQ(t.acehi_rankchars[12], 'A');
-  EXPECT_EQ(t.acehi_rankints[12], 14);
-  EXPECT_EQ(t.acelo_rankchars[0], 'A');
-  EXPECT_EQ(t.acelo_rankints[0], 1);
-  EXPECT_EQ(t.acelo_rankints[13], 99);
 }
 
 TEST(BetRatioText, RecordsStayFiveCharactersEach) {

@@ -229,7 +229,7 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
     StoreContext& stats = app_->parserThreadStatisticsWriterMOC();
     sql::Connection* c = stats.beginUnit();
     ASSERT_TRUE(c);
-    sql::Statement* s =
+    sql::CachedStatement s =
         c->cached("INSERT INTO StatisticsSessions (name, date) VALUES (?, 0)", "test");
     ASSERT_TRUE(s && s->bindAll("half").run());
     app_->applicationShouldTerminate();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/TestSupport.h"
+#include "model/Cards.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseUtils.h"
 #include "platform/text/Decode.h"
@@ -154,12 +155,12 @@ TEST(ScanForString, PositionsAndMisses) {
 }
 
 TEST(SmallTables, RanksPlacesAndSearchTerms) {
-  EXPECT_EQ(rankValueFromChar('A', true), 14);
-  EXPECT_EQ(rankValueFromChar('A', false), 1);
-  EXPECT_EQ(rankValueFromChar('T'), 10);
-  EXPECT_EQ(rankValueFromChar('2'), 2);
-  EXPECT_EQ(rankValueFromChar('t'), 99);
-  EXPECT_EQ(rankValueFromChar('?'), 99);
+  EXPECT_EQ(cards::rankValueFromChar('A', true), 14);
+  EXPECT_EQ(cards::rankValueFromChar('A', false), 1);
+  EXPECT_EQ(cards::rankValueFromChar('T'), 10);
+  EXPECT_EQ(cards::rankValueFromChar('2'), 2);
+  EXPECT_EQ(cards::rankValueFromChar('t'), 99);
+  EXPECT_EQ(cards::rankValueFromChar('?'), 99);
   EXPECT_EQ(ParseUtils::finishingPlaceString(2), "second place");
   EXPECT_EQ(ParseUtils::finishingPlaceString(10), "tenth place");
   EXPECT_EQ(ParseUtils::finishingPlaceString(11), "first");

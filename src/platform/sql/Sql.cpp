@@ -261,20 +261,20 @@ Statement Connection::prepare(std::string_view sqlText, std::string_view tag) {
   return Statement(stmt, db_, tag);
 }
 
-Statement* Connection::cached(const std::string& sqlText, std::string_view tag) {
-  if (!db_) return nullptr;
+CachedStatement Connection::cached(const std::string& sqlText, std::string_view tag) {
+  if (!db_) return CachedStatement();
   auto it = cache_.find(sqlText);
   if (it != cache_.end()) {
     it->second->reset();
     it->second->tag_ = std::string(tag);
-    return it->second.get();
+    return CachedStatement(it->second.get());
   }
   Statement s = prepare(sqlText, tag);
-  if (!s) return nullptr;
+  if (!s) return CachedStatement();
   auto owned = std::make_unique<Statement>(std::move(s));
   Statement* p = owned.get();
   cache_.emplace(sqlText, std::move(owned));
-  return p;
+  return CachedStatement(p);
 }
 
 std::int64_t Connection::lastInsertRowid() const {
@@ -305,16 +305,36 @@ bool Connection::hasTable(std::string_view table, std::string_view tag) {
 // ---------------------------------------------------------------------------
 // Transaction
 
+namespace {
+
+// BEGIN, COMMIT and ROLLBACK run as cached statements: a unit per session or
+// per query should not prepare its SQL every time.
+bool runCached(Connection& c, const char* sqlText, std::string_view tag) {
+  CachedStatement s = c.cached(sqlText, tag);
+  return s && s->run();
+}
+
+}  // namespace
+
 Transaction::Transaction(Connection& connection, Kind kind, std::string_view tag)
     : connection_(&connection), tag_(tag) {
-  active_ = connection.exec(kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN", tag);
+  if (kind == Kind::Read && connection.inTransaction()) {
+    joined_ = true;
+    return;
+  }
+  active_ = runCached(connection, kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN", tag);
 }
 
 Transaction::~Transaction() { rollback(); }
 
+bool Transaction::active() const {
+  return active_ || (joined_ && connection_->inTransaction());
+}
+
 bool Transaction::commit() {
+  if (joined_) return connection_->inTransaction();
   if (!active_) return false;
-  if (!connection_->exec("COMMIT", tag_)) {
+  if (!runCached(*connection_, "COMMIT", tag_)) {
     rollback();
     return false;
   }
@@ -325,7 +345,7 @@ bool Transaction::commit() {
 void Transaction::rollback() {
   if (!active_) return;
   active_ = false;
-  if (connection_->inTransaction()) connection_->exec("ROLLBACK", tag_);
+  if (connection_->inTransaction()) runCached(*connection_, "ROLLBACK", tag_);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,12 @@
 //   foreign keys, trusted_schema=OFF, defensive mode, extension loading off.
 // - Statement: a prepared statement. Every value is bound (bind / bindAll);
 //   SQL text is built only from compiled-in table and column names.
-// - Transaction: BEGIN on construction; commit() or ROLLBACK when it dies.
+// - CachedStatement: a statement the connection keeps for reuse, lent out
+//   for one use; it is reset when the loan ends, so a half-read query never
+//   holds on to its snapshot.
+// - Transaction: the one unit of work for every write (and for reads that
+//   must see one snapshot): BEGIN on construction; commit() or ROLLBACK when
+//   it dies.
 //
 // Failures come back as values (false, 0, an empty optional) and are logged
 // with the short tag the caller passes, so each call site can be found.
@@ -20,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tarnwick::sql {
 
@@ -87,6 +93,38 @@ class Statement {
   bool failed_ = false;
 };
 
+// A cached statement lent out by Connection::cached: use it like a pointer;
+// when the loan ends the statement is rewound and its bindings cleared.
+class CachedStatement {
+ public:
+  CachedStatement() = default;
+  explicit CachedStatement(Statement* statement) : s_(statement) {}
+  CachedStatement(CachedStatement&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
+  CachedStatement& operator=(CachedStatement&& other) noexcept {
+    if (this != &other) {
+      release();
+      s_ = std::exchange(other.s_, nullptr);
+    }
+    return *this;
+  }
+  CachedStatement(const CachedStatement&) = delete;
+  CachedStatement& operator=(const CachedStatement&) = delete;
+  ~CachedStatement() { release(); }
+
+  Statement* operator->() const { return s_; }
+  Statement& operator*() const { return *s_; }
+  Statement* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+  // Ends the loan now (the statement is reset).
+  void release() {
+    if (s_) s_->reset();
+    s_ = nullptr;
+  }
+
+ private:
+  Statement* s_ = nullptr;
+};
+
 struct OpenOptions {
   bool create = false;     // create the file when it does not exist
   bool readOnly = false;   // open for reading only
@@ -118,9 +156,9 @@ class Connection {
   // A new prepared statement, owned by the caller.
   Statement prepare(std::string_view sqlText, std::string_view tag);
   // A prepared statement kept by the connection for reuse, keyed by its SQL
-  // text; it comes back reset with cleared bindings. nullptr on failure.
-  // The reference stays valid until the connection closes.
-  Statement* cached(const std::string& sqlText, std::string_view tag);
+  // text, lent out rewound with cleared bindings and reset again when the
+  // loan ends. Empty on failure. The connection must outlive the loan.
+  CachedStatement cached(const std::string& sqlText, std::string_view tag);
 
   std::int64_t lastInsertRowid() const;
   int changes() const;
@@ -143,22 +181,35 @@ class Connection {
 // One transaction on a connection. BEGIN (IMMEDIATE for writers, so a second
 // writer waits at the start rather than failing at commit) on construction;
 // ROLLBACK when destroyed without a successful commit().
+//
+// Kind::Read is for a group of reads that must see one snapshot: it joins a
+// transaction already open on the connection (a writer reading its own
+// unsaved rows) and then neither commits nor rolls back; otherwise it begins
+// a deferred one and ends it when it dies.
 class Transaction {
  public:
-  enum class Kind { Deferred, Immediate };
+  enum class Kind { Deferred, Immediate, Read };
   Transaction(Connection& connection, Kind kind, std::string_view tag);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
 
-  bool active() const { return active_; }
+  Transaction(Transaction&& other) noexcept
+      : connection_(other.connection_), tag_(std::move(other.tag_)),
+        active_(std::exchange(other.active_, false)), joined_(other.joined_) {}
+  Transaction& operator=(Transaction&&) = delete;
+
+  // True while the transaction is open (for a joined read: while the
+  // connection's own one is).
+  bool active() const;
   bool commit();
   void rollback();
 
  private:
   Connection* connection_;
   std::string tag_;
-  bool active_ = false;
+  bool active_ = false;  // begun here and not yet ended
+  bool joined_ = false;  // a read scope inside a transaction begun elsewhere
 };
 
 // Quotes a compiled-in identifier for SQL text ("Group" is a keyword).
