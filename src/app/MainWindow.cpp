@@ -1,24 +1,22 @@
+// The main window's frame: the browser, the tabs with their hosted panes,
+// the chat dock, the menus and the status line.
+
 #include "app/MainWindow.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/SessionTableModel.h"
+#include "browser/view/SessionBrowser.h"
 #include "replayer/view/ReplayerPane.h"
 #include "shell/Theme.h"
 
@@ -26,43 +24,15 @@ namespace tarnwick {
 
 namespace {
 
-QTableView* makeTable(QWidget* parent, const char* name) {
-  auto* table = new QTableView(parent);
-  table->setObjectName(name);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setShowGrid(false);
-  table->setAlternatingRowColors(true);
-  table->verticalHeader()->hide();
-  // Fixed row heights keep a list of many thousand sessions fast.
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setDefaultSectionSize(18);
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->horizontalHeader()->setHighlightSections(false);
-  // Background RGB 0.85 with alpha 0.85.
-  QPalette pal = table->palette();
-  pal.setColor(QPalette::Base, QColor::fromRgbF(0.85f, 0.85f, 0.85f, 0.85f));
-  table->setPalette(pal);
-  return table;
-}
+constexpr const char* kTabTitles[MainWindow::PaneCount] = {"Replayer", "Graph", "Statistics",
+                                                           "Analysis", "Results"};
 
-QLabel* plainLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-QWidget* placeholderPane(const QString& name) {
-  auto* pane = new QWidget;
-  pane->setObjectName(name);
-  auto* layout = new QVBoxLayout(pane);
-  auto* label = new QLabel(pane);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
-  return pane;
+QToolButton* sessionButton(QWidget* parent, const char* name, const char* text) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setEnabled(false);
+  return button;
 }
 
 }  // namespace
@@ -72,152 +42,163 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("Tarnwick");
   resize(1100, 760);
 
-  // Left: session search and sessions above, hand search and hands below.
-  auto* left = new QSplitter(Qt::Vertical, this);
-  auto* sessionsBox = new QWidget(left);
-  auto* sessionsLayout = new QVBoxLayout(sessionsBox);
-  sessionsLayout->setContentsMargins(4, 4, 4, 4);
-  session_field = new QLineEdit(sessionsBox);
-  session_field->setObjectName("session_field");
-  session_field->setPlaceholderText("Search sessions");
-  session_field->setClearButtonEnabled(true);
-  session_search_progress = new QProgressBar(sessionsBox);
-  session_search_progress->setObjectName("session_search_progress");
-  session_search_progress->setRange(0, 0);
-  session_search_progress->setMaximumHeight(6);
-  session_search_progress->setTextVisible(false);
-  session_search_progress->hide();
-  session_table = makeTable(sessionsBox, "session_table");
-  session_model_ = new SessionTableModel(this);
-  session_table->setModel(session_model_);
-  session_table->setColumnWidth(SessionTableModel::DateColumn, 118);
-  session_table->setColumnWidth(SessionTableModel::SiteColumn, 36);
-  session_table->setColumnWidth(SessionTableModel::TypeColumn, 46);
-  sessionsLayout->addWidget(session_field);
-  sessionsLayout->addWidget(session_search_progress);
-  sessionsLayout->addWidget(session_table);
+  session_browser_ = new SessionBrowser(this);
 
-  auto* handsBox = new QWidget(left);
-  auto* handsLayout = new QVBoxLayout(handsBox);
-  handsLayout->setContentsMargins(4, 4, 4, 4);
-  search_field = new QLineEdit(handsBox);
-  search_field->setObjectName("search_field");
-  search_field->setPlaceholderText("Search hands");
-  search_field->setClearButtonEnabled(true);
-  search_table = makeTable(handsBox, "search_table");
-  auto* handModel = new QStandardItemModel(0, 2, this);
-  handModel->setHorizontalHeaderLabels({"Hand", "Description"});
-  search_table->setModel(handModel);
-  search_table->setColumnWidth(0, 44);
-  handsLayout->addWidget(search_field);
-  handsLayout->addWidget(search_table);
-  left->setStretchFactor(0, 3);
-  left->setStretchFactor(1, 2);
-
-  // Right: the five panes.
-  statistics_window_tabview = new QTabWidget(this);
-  statistics_window_tabview->setObjectName("statistics_window_tabview");
-  statistics_window_tabview->addTab(buildReplayerPane(), "Replayer");
-  statistics_window_tabview->addTab(placeholderPane("graph"), "Graph");
-  statistics_window_tabview->addTab(placeholderPane("statistics"), "Statistics");
-  statistics_window_tabview->addTab(placeholderPane("analysis"), "Analysis");
-  statistics_window_tabview->addTab(placeholderPane("results"), "Results");
+  // Right: the five panes, empty until the app hosts them (the Replayer
+  // tab starts with a bare table).
+  statistics_window_tabview_ = new QTabWidget(this);
+  statistics_window_tabview_->setObjectName("statistics_window_tabview");
+  statistics_window_tabview_->addTab(buildReplayerTab(), kTabTitles[ReplayerPane]);
+  for (int p = GraphPane; p < PaneCount; ++p)
+    statistics_window_tabview_->addTab(new QWidget, kTabTitles[p]);
+  setReplayerPane(new replayer::ReplayerPane({}));
 
   auto* split = new QSplitter(Qt::Horizontal, this);
-  split->addWidget(left);
-  split->addWidget(statistics_window_tabview);
+  split->addWidget(session_browser_);
+  split->addWidget(statistics_window_tabview_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
   split->setSizes({340, 760});
   setCentralWidget(split);
 
-  textchatdrawer = new QDockWidget("Chat", this);
-  textchatdrawer->setObjectName("textchatdrawer");
-  auto* chat = new QPlainTextEdit(textchatdrawer);
+  textchatdrawer_ = new QDockWidget("Chat", this);
+  textchatdrawer_->setObjectName("textchatdrawer");
+  auto* chat = new QPlainTextEdit(textchatdrawer_);
   chat->setReadOnly(true);
-  textchatdrawer->setWidget(chat);
-  addDockWidget(Qt::RightDockWidgetArea, textchatdrawer);
-  textchatdrawer->hide();
+  textchatdrawer_->setWidget(chat);
+  addDockWidget(Qt::RightDockWidgetArea, textchatdrawer_);
+  textchatdrawer_->hide();
 
-  auto* file = menuBar()->addMenu("&File");
-  newfiles_action = file->addAction("Import New Hands");
-  newfolder_action = file->addAction("Add Hand History Folders...");
+  QMenu* file = menuBar()->addMenu("&File");
+  addCommand(file, "Import New Hands", Command::NewFiles);
+  addCommand(file, "Add Hand History Folders...", Command::NewFolder);
   file->addSeparator();
-  saveskippedsessions_action = file->addAction("Copy Skipped Files to the Desktop");
-  rebuildskipped_action = file->addAction("Import Skipped Files Again");
-  rebuild_action = file->addAction("Rebuild Database...");
+  addCommand(file, "Copy Skipped Files to the Desktop", Command::SaveSkippedSessions);
+  addCommand(file, "Import Skipped Files Again", Command::RebuildSkipped);
+  addCommand(file, "Rebuild Database...", Command::Rebuild);
   file->addSeparator();
-  showpreferences_action = file->addAction("Preferences...");
+  addCommand(file, "Preferences...", Command::ShowPreferences);
   file->addSeparator();
-  quit_action = file->addAction("Quit");
-  quit_action->setShortcut(QKeySequence::Quit);
-  auto* view = menuBar()->addMenu("&View");
-  themes = new QActionGroup(view);
+  addCommand(file, "Quit", Command::Quit)->setShortcut(QKeySequence::Quit);
+  QMenu* view = menuBar()->addMenu("&View");
+  auto* themes = new QActionGroup(view);
   themes->setExclusive(true);
   for (int id = 0; id < kThemeCount; ++id) {
-    QAction* theme = view->addAction(kThemeTitles[static_cast<size_t>(id)]);
+    const auto command = static_cast<Command>(static_cast<int>(Command::Theme0) + id);
+    QAction* theme = addCommand(view, kThemeTitles[static_cast<std::size_t>(id)], command);
     theme->setObjectName(QString("theme_%1_item").arg(id));
-    theme->setData(id);
     theme->setCheckable(true);
     themes->addAction(theme);
-    theme_item[static_cast<size_t>(id)] = theme;
   }
-  four_color_suits_option = view->addAction("Four-Colour Suits");
-  four_color_suits_option->setObjectName("four_color_suits_option");
-  four_color_suits_option->setCheckable(true);
+  QAction* fourColour = addCommand(view, "Four-Colour Suits", Command::FourColourSuits);
+  fourColour->setObjectName("four_color_suits_option");
+  fourColour->setCheckable(true);
   view->addSeparator();
-  textchat_option = view->addAction("Chat Text");
-  textchat_option->setCheckable(true);
-  auto* hud = menuBar()->addMenu("&HUD");
-  hud_option = hud->addAction("HUD");
-  hud_option->setCheckable(true);
-  hud_control_option = hud->addAction("HUD Control Panel");
-  hud_control_option->setCheckable(true);
+  addCommand(view, "Chat Text", Command::TextChat)->setCheckable(true);
+  QMenu* hud = menuBar()->addMenu("&HUD");
+  addCommand(hud, "HUD", Command::Hud)->setCheckable(true);
+  addCommand(hud, "HUD Control Panel", Command::HudControl)->setCheckable(true);
 
   statusBar()->setObjectName("statusline");
 }
 
-QWidget* MainWindow::buildReplayerPane() {
-  auto* pane = new QWidget;
-  pane->setObjectName("replayer_tab");
-  auto* layout = new QVBoxLayout(pane);
+QAction* MainWindow::addCommand(QMenu* menu, const char* text, Command command) {
+  QAction* item = menu->addAction(text);
+  actions_[static_cast<std::size_t>(command)] = item;
+  connect(item, &QAction::triggered, this, [this, command] { emit commandTriggered(command); });
+  return item;
+}
+
+QWidget* MainWindow::buildReplayerTab() {
+  replayer_tab_ = new QWidget;
+  replayer_tab_->setObjectName("replayer_tab");
+  auto* layout = new QVBoxLayout(replayer_tab_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  replayer_pane = new replayer::ReplayerPane({}, nullptr, nullptr, pane);
-
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(6, 0, 6, 4);
-  playback_prev_session = new QToolButton(pane);
-  playback_prev_session->setObjectName("playback_prev_session");
-  playback_prev_session->setText("Older Session");
-  playback_prev_session->setEnabled(false);
-  playback_next_session = new QToolButton(pane);
-  playback_next_session->setObjectName("playback_next_session");
-  playback_next_session->setText("Newer Session");
-  playback_next_session->setEnabled(false);
-  handselection = plainLabel(pane, "handselection");
-  controls->addWidget(playback_prev_session);
-  controls->addWidget(playback_next_session);
+  playback_prev_session_ = sessionButton(replayer_tab_, "playback_prev_session", "Older Session");
+  playback_next_session_ = sessionButton(replayer_tab_, "playback_next_session", "Newer Session");
+  handselection_ = new QLabel(replayer_tab_);
+  handselection_->setObjectName("handselection");
+  handselection_->setTextFormat(Qt::PlainText);
+  controls->addWidget(playback_prev_session_);
+  controls->addWidget(playback_next_session_);
   controls->addStretch(1);
-  controls->addWidget(handselection);
-
-  layout->addWidget(replayer_pane, 1);
+  controls->addWidget(handselection_);
   layout->addLayout(controls);
-  return pane;
+  return replayer_tab_;
+}
+
+void MainWindow::setReplayerPane(replayer::ReplayerPane* pane) {
+  if (!pane || pane == replayer_pane_) return;
+  auto* layout = static_cast<QVBoxLayout*>(replayer_tab_->layout());
+  if (replayer_pane_) {
+    pane->setTableMessage(replayer_pane_->tableMessage());
+    pane->setTableBannerMessage(replayer_pane_->tableBannerMessage());
+    delete replayer_pane_;
+  }
+  replayer_pane_ = pane;
+  layout->insertWidget(0, pane, 1);
+}
+
+void MainWindow::setPaneWidget(Pane pane, QWidget* widget) {
+  if (pane == ReplayerPane || pane < 0 || pane >= PaneCount || !widget) return;
+  const bool current = statistics_window_tabview_->currentIndex() == pane;
+  QWidget* old = statistics_window_tabview_->widget(pane);
+  statistics_window_tabview_->removeTab(pane);
+  statistics_window_tabview_->insertTab(pane, widget, kTabTitles[pane]);
+  if (current) statistics_window_tabview_->setCurrentIndex(pane);
+  delete old;
+}
+
+QWidget* MainWindow::paneWidget(Pane pane) const {
+  if (pane == ReplayerPane) return replayer_pane_;
+  return statistics_window_tabview_->widget(pane);
+}
+
+void MainWindow::showPane(Pane pane) { statistics_window_tabview_->setCurrentIndex(pane); }
+
+MainWindow::Pane MainWindow::currentPane() const {
+  return static_cast<Pane>(statistics_window_tabview_->currentIndex());
 }
 
 void MainWindow::setTableMessage(const QString& text) {
-  replayer_pane->setTableMessage(text);
+  replayer_pane_->setTableMessage(text);
   statusBar()->showMessage(text.simplified());
 }
 
-QString MainWindow::tableMessage() const { return replayer_pane->tableMessage(); }
+QString MainWindow::tableMessage() const { return replayer_pane_->tableMessage(); }
 
 void MainWindow::setTableBannerMessage(const QString& text) {
-  replayer_pane->setTableBannerMessage(text);
+  replayer_pane_->setTableBannerMessage(text);
 }
 
-QString MainWindow::tableBannerMessage() const { return replayer_pane->tableBannerMessage(); }
+QString MainWindow::tableBannerMessage() const { return replayer_pane_->tableBannerMessage(); }
+
+void MainWindow::setSessionStepEnabled(bool older, bool newer) {
+  playback_prev_session_->setEnabled(older);
+  playback_next_session_->setEnabled(newer);
+}
+
+bool MainWindow::olderSessionEnabled() const { return playback_prev_session_->isEnabled(); }
+
+bool MainWindow::newerSessionEnabled() const { return playback_next_session_->isEnabled(); }
+
+void MainWindow::setHandSelection(const QString& text) { handselection_->setText(text); }
+
+void MainWindow::setChatShown(bool shown) {
+  textchatdrawer_->setVisible(shown);
+  action(Command::TextChat)->setChecked(shown);
+}
+
+void MainWindow::setOptionChecked(Command option, bool checked) {
+  action(option)->setChecked(checked);
+}
+
+bool MainWindow::optionChecked(Command option) const { return action(option)->isChecked(); }
+
+void MainWindow::trigger(Command command) { action(command)->trigger(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The window is never destroyed by a close: it hides and lets the

@@ -1,36 +1,65 @@
 #pragma once
 
-#include <QMainWindow>
+// The main window: the session browser on the left, the five panes
+// (replayer, graph, statistics, analysis, results) as tabs on the right, the
+// chat text as a dock and the table message on the status line. It only
+// hosts widgets and forwards the user's commands; the controllers decide.
+// Each tab has one hosting point: the app puts the pane widgets in.
 
+#include <QMainWindow>
 #include <array>
 
 class QAction;
-class QActionGroup;
 class QDockWidget;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QTabWidget;
-class QTableView;
 class QToolButton;
 
 namespace tarnwick {
 
-class SessionTableModel;
+class SessionBrowser;
 namespace replayer {
 class ReplayerPane;
 }
 
-// The main window: the session list and the hand list on the left, the five
-// panes (replayer, graph, statistics, analysis, results) as tabs on the
-// right, the chat text as a dock and the table message on the status line.
-// It only draws and forwards; WickController decides.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   enum Pane { ReplayerPane, GraphPane, StatisticsPane, AnalysisPane, ResultsPane, PaneCount };
+  // The menu commands. The themes are one choice among four; the others
+  // from TextChat on are options with a check mark.
+  enum class Command {
+    NewFiles,
+    NewFolder,
+    SaveSkippedSessions,
+    RebuildSkipped,
+    Rebuild,
+    ShowPreferences,
+    Quit,
+    Theme0,
+    Theme1,
+    Theme2,
+    Theme3,
+    FourColourSuits,
+    TextChat,
+    Hud,
+    HudControl,
+    Count
+  };
 
   explicit MainWindow(QWidget* parent = nullptr);
+
+  // Hosting points. The window takes the widget and deletes the one it
+  // replaces. The Replayer tab shows the replayer pane above the session
+  // controls; the table message goes to it.
+  void setReplayerPane(replayer::ReplayerPane* pane);
+  void setPaneWidget(Pane pane, QWidget* widget);
+  QWidget* paneWidget(Pane pane) const;
+  replayer::ReplayerPane& replayerPane() const { return *replayer_pane_; }
+  SessionBrowser& sessionBrowser() const { return *session_browser_; }
+
+  void showPane(Pane pane);
+  Pane currentPane() const;
 
   // Shows `text` (several lines) as the table message, as plain text.
   void setTableMessage(const QString& text);
@@ -38,38 +67,21 @@ class MainWindow : public QMainWindow {
   void setTableBannerMessage(const QString& text);
   QString tableBannerMessage() const;
 
-  SessionTableModel* sessionModel() const { return session_model_; }
+  // The older and newer session buttons under the table, and the hand
+  // shown.
+  void setSessionStepEnabled(bool older, bool newer);
+  bool olderSessionEnabled() const;
+  bool newerSessionEnabled() const;
+  void setHandSelection(const QString& text);
 
-  // Outlets that the controller drives.
-  QLineEdit* session_field = nullptr;
-  QProgressBar* session_search_progress = nullptr;
-  QTableView* session_table = nullptr;
-  QLineEdit* search_field = nullptr;
-  QTableView* search_table = nullptr;
-  QTabWidget* statistics_window_tabview = nullptr;
-  // The replayer pane: the table with its status line and banner.
-  replayer::ReplayerPane* replayer_pane = nullptr;
-  QLabel* handselection = nullptr;
-  QToolButton* playback_prev_session = nullptr;  // playback_session_control segment 0
-  QToolButton* playback_next_session = nullptr;  // playback_session_control segment 1
-  QDockWidget* textchatdrawer = nullptr;
-
-  QAction* showpreferences_action = nullptr;
-  QAction* newfiles_action = nullptr;
-  QAction* newfolder_action = nullptr;
-  QAction* saveskippedsessions_action = nullptr;
-  QAction* rebuildskipped_action = nullptr;
-  QAction* rebuild_action = nullptr;
-  QAction* quit_action = nullptr;
-  QAction* textchat_option = nullptr;
-  // View menu: the table's theme (data = theme id) and the four-colour deck.
-  std::array<QAction*, 4> theme_item{};
-  QActionGroup* themes = nullptr;
-  QAction* four_color_suits_option = nullptr;
-  QAction* hud_option = nullptr;
-  QAction* hud_control_option = nullptr;
+  void setChatShown(bool shown);
+  void setOptionChecked(Command option, bool checked);
+  bool optionChecked(Command option) const;
+  // Runs a command as its menu item does.
+  void trigger(Command command);
 
  signals:
+  void commandTriggered(Command command);
   // The user closed the window (it hides itself; the controller decides
   // what follows).
   void closeRequested();
@@ -78,8 +90,21 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* buildReplayerPane();
-  SessionTableModel* session_model_ = nullptr;
+  QWidget* buildReplayerTab();
+  QAction* addCommand(QMenu* menu, const char* text, Command command);
+  QAction* action(Command command) const {
+    return actions_[static_cast<std::size_t>(command)];
+  }
+
+  SessionBrowser* session_browser_ = nullptr;
+  QTabWidget* statistics_window_tabview_ = nullptr;
+  QWidget* replayer_tab_ = nullptr;
+  replayer::ReplayerPane* replayer_pane_ = nullptr;
+  QLabel* handselection_ = nullptr;
+  QToolButton* playback_prev_session_ = nullptr;  // playback_session_control segment 0
+  QToolButton* playback_next_session_ = nullptr;  // playback_session_control segment 1
+  QDockWidget* textchatdrawer_ = nullptr;
+  std::array<QAction*, static_cast<std::size_t>(Command::Count)> actions_{};
 };
 
 }  // namespace tarnwick

@@ -1,35 +1,30 @@
+// The main window's hub: the start-up, preferences, menu commands, rebuild,
+// relaunch and quit; the session list and the import through their own
+// controllers.
+
 #include "app/WickController.h"
 
-#include "import/SummaryFiles.h"
-
-#include <sys/stat.h>
-
-#include <QAction>
-#include <QDockWidget>
-#include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
+#include <QListView>
 #include <QScreen>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 
-#include <QFileDialog>
-#include <QListView>
-#include <QTreeView>
-
+#include "app/ImportController.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
-#include "replayer/view/ReplayerPane.h"
 #include "app/PreferencesWindow.h"
-#include "app/SessionTableModel.h"
-#include "platform/qt/QtMainThread.h"
+#include "app/SessionListController.h"
 #include "browser/Launch.h"
+#include "browser/SessionFile.h"
+#include "import/SummaryFiles.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "panes/view/EmptyPane.h"
+#include "platform/qt/QtMainThread.h"
+#include "replayer/view/ReplayerPane.h"
+#include "shell/Theme.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/ImportMessages.h"
@@ -52,48 +47,40 @@ WickController::WickController(WickControllerServices services, QObject* parent)
     services_.makeDatabase = [](const std::string&) { return std::make_unique<DatabaseServices>(); };
   if (!services_.exitApplication) services_.exitApplication = [](int) {};
   if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
-  session_list_ = std::make_unique<SessionList>(std::string());
   main_thread_ = std::make_unique<QtMainThread>();
-  if (services_.makeImportService) import_driver_ = services_.makeImportService(*this);
-  if (!import_driver_) import_driver_ = std::make_unique<NoImportService>();
 
-  // The window exists, hidden, before the start-up sets it up.
+  // The window exists, hidden, before the start-up sets it up; the panes
+  // still to come hold their tabs with empty widgets of their own.
   main_window_ = std::make_unique<MainWindow>();
+  main_window_->setPaneWidget(MainWindow::GraphPane, new panes::EmptyPane("graph", nullptr));
+  main_window_->setPaneWidget(MainWindow::AnalysisPane, new panes::EmptyPane("analysis", nullptr));
+  main_window_->setPaneWidget(MainWindow::ResultsPane, new panes::ResultsPaneWidget);
   connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
-  connect(main_window_->quit_action, &QAction::triggered, this, &WickController::quit);
+  connect(main_window_.get(), &MainWindow::commandTriggered, this,
+          [this](MainWindow::Command command) { onCommand(static_cast<int>(command)); });
   prefs_window_ = std::make_unique<PreferencesWindow>();
-  connect(main_window_->showpreferences_action, &QAction::triggered, this,
-          &WickController::showpreferences);
   connect(prefs_window_.get(), &PreferencesWindow::hidden, this, [this] { prefs_up_ = false; });
-  connect(main_window_->newfiles_action, &QAction::triggered, this,
-          [this] { newfiles(false); });
-  connect(main_window_->newfolder_action, &QAction::triggered, this, &WickController::newfolder);
-  connect(main_window_->saveskippedsessions_action, &QAction::triggered, this,
-          &WickController::saveskippedsessions);
-  connect(main_window_->rebuildskipped_action, &QAction::triggered, this,
-          &WickController::rebuildskipped);
-  connect(main_window_->rebuild_action, &QAction::triggered, this, &WickController::rebuild);
-  for (QAction* item : main_window_->theme_item)
-    connect(item, &QAction::triggered, this, [this, item] { settheme(item->data().toInt()); });
-  connect(main_window_->four_color_suits_option, &QAction::triggered, this,
-          &WickController::togglefourcolorsuits);
+
+  session_list_ = std::make_unique<SessionListController>(
+      *main_window_, prefs_, [this] { return import_ && import_->updateParse(); });
+  connect(session_list_.get(), &SessionListController::sessionShown, this,
+          [this](std::shared_ptr<const SessionFile> session) {
+            main_window_->replayerPane().showSession(session);
+            emit sessionShown(std::move(session));
+          });
   replayer::ReplayerPaneHost host;
-  host.sessionTotalCount = [this] {
-    return session_list_ ? static_cast<int>(session_list_->getSessionTotalCount()) : 0;
-  };
-  main_window_->replayer_pane->setHost(std::move(host));
-  import_windows_ =
-      std::make_unique<ImportWindows>(*main_thread_, [this]() -> QWidget* { return main_window_.get(); });
+  host.sessionTotalCount = [this] { return session_list_ ? session_list_->sessionList().getSessionTotalCount() : 0; };
+  main_window_->replayerPane().setHost(std::move(host));
+  import_ = std::make_unique<ImportController>(
+      services_.makeImportService ? services_.makeImportService(*this) : nullptr, *main_thread_,
+      [this]() -> QWidget* { return main_window_.get(); },
+      [this](const QString& text) { setTableMessage(text); });
   // Cancel in the progress window: the import ends after its current
   // session, and later imports leave old files alone.
-  import_windows_->onCancel = [this] {
+  import_->windows().onCancel = [this] {
     prefs_.new_sessions_only = true;
-    import_driver_->requestStop();
+    import_->service().requestStop();
   };
-  // Direct connection: the handler runs at once and nested, inside the code
-  // that changed the selection.
-  connect(main_window_->session_table->selectionModel(), &QItemSelectionModel::selectionChanged,
-          this, &WickController::sessionTableSelectionDidChange, Qt::DirectConnection);
   update_timer_.setTimerType(Qt::CoarseTimer);
   connect(&update_timer_, &QTimer::timeout, this, [this] { newfiles(true); });
   banner_timer_.setSingleShot(true);
@@ -104,7 +91,30 @@ WickController::WickController(WickControllerServices services, QObject* parent)
 WickController::~WickController() {
   // A controller that never quit in order (tests) still joins what it
   // started.
-  if (import_driver_ && !quitting_) stopImportAndWait();
+  if (!quitting_) stopAndJoinImport();
+}
+
+void WickController::onCommand(int command) {
+  switch (static_cast<MainWindow::Command>(command)) {
+    case MainWindow::Command::NewFiles: newfiles(false); break;
+    case MainWindow::Command::NewFolder: newfolder(); break;
+    case MainWindow::Command::SaveSkippedSessions: saveskippedsessions(); break;
+    case MainWindow::Command::RebuildSkipped: rebuildskipped(); break;
+    case MainWindow::Command::Rebuild: rebuild(); break;
+    case MainWindow::Command::ShowPreferences: showpreferences(); break;
+    case MainWindow::Command::Quit: quit(); break;
+    case MainWindow::Command::Theme0:
+    case MainWindow::Command::Theme1:
+    case MainWindow::Command::Theme2:
+    case MainWindow::Command::Theme3:
+      settheme(command - static_cast<int>(MainWindow::Command::Theme0));
+      break;
+    case MainWindow::Command::FourColourSuits: togglefourcolorsuits(); break;
+    case MainWindow::Command::TextChat:
+    case MainWindow::Command::Hud:
+    case MainWindow::Command::HudControl:
+    case MainWindow::Command::Count: break;
+  }
 }
 
 void WickController::applicationDidFinishLaunching() {
@@ -119,9 +129,6 @@ void WickController::applicationDidFinishLaunching() {
   step("readPublicPreferences");
   readPublicPreferences();
 
-  session_title_text_ = "Tarnwick";
-  window_title_text_ = "Tarnwick";
-
   // The data folder, fixed once; SupportDict and every session file path
   // are built from it.
   PathResult folderPath = dataFolderPath(services_.env);
@@ -131,7 +138,6 @@ void WickController::applicationDidFinishLaunching() {
     return;
   }
   data_folder_ = folderPath.path;
-  session_list_ = std::make_unique<SessionList>(data_folder_);
 
   database_ = services_.makeDatabase(data_folder_);
   database_->initPlaysStrings();
@@ -147,6 +153,7 @@ void WickController::applicationDidFinishLaunching() {
   step("readSupportDict");
   support_dict_ = std::make_shared<SupportDict>(data_folder_);
   SupportDict& sd = *support_dict_;
+  session_list_->reset(data_folder_, support_dict_, database_.get());
   switch (sd.readSupportDict()) {
     case SupportDict::ReadStatus::Loaded:
     case SupportDict::ReadStatus::Missing:
@@ -225,13 +232,13 @@ void WickController::applicationDidFinishLaunching() {
   step("launchMessages");
   showLaunchMessages();
 
-  no_sessions_on_launch_ = session_list_->noSessionsOnLaunch();
+  no_sessions_on_launch_ = sessionList().noSessionsOnLaunch();
   // With no sessions the launch import greets the user with a window of its
   // own and brings the main window at its end. Without a launch import (a
   // relaunch, a rebuild) nothing else would show it.
   const bool launchImport = !rebuild_just_called_ && !prefs_.relaunched_after_parsing;
   if (!download_running_ &&
-      !(no_sessions_on_launch_ && launchImport && import_driver_->showsFirstRunWindow())) {
+      !(no_sessions_on_launch_ && launchImport && import_->service().showsFirstRunWindow())) {
     step("showMainWindow");
     main_window_->show();
     main_window_->raise();
@@ -240,20 +247,19 @@ void WickController::applicationDidFinishLaunching() {
 
   step("setCurrentSession");
   setCurrentSession();
-  update_parse_ = false;
 
   startThreadsAndTimers();
 
   // The HUD menu items follow their flags.
-  main_window_->hud_option->setChecked(prefs_.hud_is_on);
-  main_window_->hud_control_option->setChecked(prefs_.hud_control_is_on);
+  main_window_->setOptionChecked(MainWindow::Command::Hud, prefs_.hud_is_on);
+  main_window_->setOptionChecked(MainWindow::Command::HudControl, prefs_.hud_control_is_on);
 
   if (key_message_ == KeyMessage::NewSessionsOnly)
     setTableMessage(QString::fromStdString(newSessionsOnlyMessage(prefs_.new_sessions_only)));
   else if (key_message_ == KeyMessage::SessionLimit)
     setTableMessage(QString::fromStdString(sessionLimitMessage(prefs_.new_session_limit)));
 
-  updateSessionControls();
+  session_list_->updateSessionControls();
   launch_complete_ = true;
   step("launched");
 }
@@ -313,17 +319,34 @@ void WickController::applyPreferencesToWindow() {
   table.fourColourSuits = prefs_.four_color_suits;
   table.allWhite = prefs_.textcolor_all_white;
   table.animate = prefs_.animate_playback != 0;
-  w.replayer_pane->setSettings(table);
-  w.replayer_pane->setDealCount(prefs_.deal_count);
-  for (QAction* item : w.theme_item) item->setChecked(item->data().toInt() == prefs_.theme_id);
-  w.four_color_suits_option->setChecked(prefs_.four_color_suits);
-  if (prefs_.textchat_drawer_open) {
-    w.textchatdrawer->show();
-    w.textchat_option->setChecked(true);
-  } else {
-    w.textchatdrawer->hide();
-    w.textchat_option->setChecked(false);
-  }
+  w.replayerPane().setSettings(table);
+  w.replayerPane().setDealCount(prefs_.deal_count);
+  checkTheme(prefs_.theme_id);
+  w.setOptionChecked(MainWindow::Command::FourColourSuits, prefs_.four_color_suits);
+  w.setChatShown(prefs_.textchat_drawer_open);
+}
+
+void WickController::checkTheme(int themeId) {
+  for (int id = 0; id < kThemeCount; ++id)
+    main_window_->setOptionChecked(
+        static_cast<MainWindow::Command>(static_cast<int>(MainWindow::Command::Theme0) + id),
+        id == themeId);
+}
+
+void WickController::settheme(int themeId) {
+  if (themeId < 0 || themeId >= kThemeCount) return;
+  checkTheme(themeId);
+  if (themeId == prefs_.theme_id) return;
+  prefs_.theme_id = themeId;
+  main_window_->replayerPane().settheme(themeId);
+  writePublicPreferences();
+}
+
+void WickController::togglefourcolorsuits() {
+  prefs_.four_color_suits = !prefs_.four_color_suits;
+  main_window_->setOptionChecked(MainWindow::Command::FourColourSuits, prefs_.four_color_suits);
+  main_window_->replayerPane().setFourColourSuits(prefs_.four_color_suits);
+  writePublicPreferences();
 }
 
 void WickController::restoreMainWindowFrame() {
@@ -389,7 +412,7 @@ void WickController::rebuild() {
 
 void WickController::showLaunchMessages() {
   first_launch_message_up_ = false;
-  if (session_list_->getSessionTotalCount() > 0) {
+  if (sessionList().getSessionTotalCount() > 0) {
     setSpecificTableMessage(-43);
     first_launch_message_up_ = true;
   }
@@ -405,27 +428,11 @@ void WickController::showLaunchMessages() {
 void WickController::startThreadsAndTimers() {
   if (!rebuild_just_called_ && !prefs_.relaunched_after_parsing) {
     step("startImport");
-    parsing_on_launch_ = true;
-    import_driver_->startImport(true, false);
+    import_->startLaunchImport();
   }
   step("updateTimer");
   update_timer_.stop();
   update_timer_.start(prefs_.update_interval * 1000);
-}
-
-void WickController::settheme(int themeId) {
-  for (QAction* item : main_window_->theme_item) item->setChecked(item->data().toInt() == themeId);
-  if (themeId == prefs_.theme_id) return;
-  prefs_.theme_id = themeId;
-  main_window_->replayer_pane->settheme(themeId);
-  writePublicPreferences();
-}
-
-void WickController::togglefourcolorsuits() {
-  prefs_.four_color_suits = !prefs_.four_color_suits;
-  main_window_->four_color_suits_option->setChecked(prefs_.four_color_suits);
-  main_window_->replayer_pane->setFourColourSuits(prefs_.four_color_suits);
-  writePublicPreferences();
 }
 
 void WickController::setTableMessage(const QString& text) { main_window_->setTableMessage(text); }
@@ -433,210 +440,61 @@ void WickController::setTableMessage(const QString& text) { main_window_->setTab
 void WickController::setSpecificTableMessage(int code) {
   if (code == -43)
     message_text_ = QString::fromStdString(
-        totalSessionsMessage(static_cast<int>(session_list_->sorted()->size()),
+        totalSessionsMessage(static_cast<int>(sessionList().sorted()->size()),
                              message_text_.toStdString()));
   setTableMessage(message_text_);
 }
 
 void WickController::newfiles(bool fromUpdateTimer) {
   if (rebuild_in_progress_ || relaunch_pending_) return;
-  if (import_driver_->isRunning()) {
-    if (!fromUpdateTimer) setTableMessage(kWaitForImportMessage);
-    return;
-  }
-  update_parse_ = fromUpdateTimer;
-  import_driver_->startImport(false, fromUpdateTimer);
+  import_->newfiles(fromUpdateTimer);
 }
 
 // ---------------------------------------------------------------------------
 // Session list.
 
 void WickController::addAllSessionFilesToAllSessionsDict() {
-  pending_change_.reset();
-  if (!support_dict_) {
-    session_list_->addAllSessionFilesToAllSessionsDict(nullptr);
-    return;
-  }
-  support_dict_->inspect(
-      [&](const PlistValue& root) { session_list_->addAllSessionFilesToAllSessionsDict(&root); });
-  writeSupportDict();
+  session_list_->addAllSessionFilesToAllSessionsDict();
 }
 
 void WickController::addNewSessionToAllSessionsDict(const std::string& sessionId) {
-  if (!support_dict_) return;
-  std::optional<SessionList::Change> change = support_dict_->inspect([&](const PlistValue& root) {
-    return session_list_->addNewSessionToAllSessionsDict(root, sessionId);
-  });
-  if (!change) return;
-  // Two additions between sorts cannot be told apart row by row; the sort
-  // then shows the whole list anew.
-  pending_change_ = pending_change_ ? SessionList::Change{-2, -2} : *change;
-  writeSupportDict();
+  session_list_->addNewSessionToAllSessionsDict(sessionId);
 }
 
 void WickController::sortAllSessionsArrayAndUpdateSessionTable() {
-  SessionTableModel* model = main_window_->sessionModel();
-  const bool rowsFollowedList = session_list_->rowsAreWholeList();
-  const bool searchText = !main_window_->session_field->text().isEmpty();
-  auto change = pending_change_;
-  pending_change_.reset();
-  if (!session_list_->sortAllSessionsArrayAndUpdateSessionTable(searchText)) return;
-  auto rows = session_list_->rows();
-  if (change && change->insertedAt >= 0 && rowsFollowedList && model->rows() != rows)
-    model->applyChange(rows, change->removedAt, change->insertedAt);
-  else if (model->rows() != rows)
-    model->setRows(rows);
-  if (session_id_) highlightCurrentSessionRowForName(session_id_);
-  main_window_->session_table->viewport()->update();
+  session_list_->sortAllSessionsArrayAndUpdateSessionTable();
 }
 
-std::optional<std::string> WickController::supportCurrent() {
-  if (!support_dict_) return std::nullopt;
-  return support_dict_->inspect([](const PlistValue& root) -> std::optional<std::string> {
-    if (!root.contains(SupportDict::kCurrent)) return std::nullopt;
-    return root.str(SupportDict::kCurrent);
-  });
+void WickController::setCurrentSession() { session_list_->setCurrentSession(); }
+
+SessionList& WickController::sessionList() { return session_list_->sessionList(); }
+
+const std::optional<std::string>& WickController::sessionId() const {
+  return session_list_->sessionId();
 }
 
-void WickController::setCurrentSession() {
-  auto current = supportCurrent();
-  if (current && !main_window_->sessionModel()->rows()->empty() &&
-      session_list_->getSessionTotalCount() > 0) {
-    setCurrentSessionTitle();
-    selectCurrentSessionRowForName(current);
-    listAllSessions();
-  }
+std::shared_ptr<const SessionFile> WickController::playbackSession() const {
+  return session_list_->playbackSession();
 }
 
-// The session search with no query: every session listed, the shown one
-// selected, or the first one shown when none has been yet.
-void WickController::listAllSessions() {
-  if (session_list_->sortAllSessionsArrayAndUpdateSessionTable(false)) {
-    if (main_window_->sessionModel()->rows() != session_list_->rows())
-      main_window_->sessionModel()->setRows(session_list_->rows());
-  }
-  main_window_->sessionModel()->setHideNames(prefs_.hide_names);
-  if (session_id_)
-    highlightCurrentSessionRowForName(session_id_);
-  else if (!main_window_->sessionModel()->rows()->empty())
-    selectRow(0, true);
-}
-
-void WickController::setCurrentSessionTitle() {
-  if (!support_dict_) return;
-  // Read the title outside the lock: it reads a session file.
-  PlistValue current = PlistValue::dict();
-  support_dict_->inspect([&](const PlistValue& root) {
-    std::string id = root.str(SupportDict::kCurrent);
-    if (root.contains(SupportDict::kCurrent)) current.set(SupportDict::kCurrent, id);
-    if (const PlistValue* e = root.find(id)) current.set(id, *e);
-    auto rows = main_window_->sessionModel()->rows();
-    if (!rows->empty())
-      if (const PlistValue* e = root.find((*rows)[0].id)) current.set((*rows)[0].id, *e);
-  });
-  session_title_text_ = currentSessionTitle(&current, *main_window_->sessionModel()->rows(),
-                                            data_folder_, session_title_text_);
+const std::string& WickController::sessionTitleText() const {
+  return session_list_->sessionTitleText();
 }
 
 // ---------------------------------------------------------------------------
-// Session table.
+// Import.
 
-void WickController::selectRow(long row, bool scroll) {
-  QTableView* table = main_window_->session_table;
-  QModelIndex index = table->model()->index(static_cast<int>(row), 0);
-  table->selectionModel()->select(index,
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-  if (scroll) table->scrollTo(index);
-}
+ImportWindows& WickController::importWindows() { return import_->windows(); }
 
-void WickController::selectCurrentSessionRowForName(const std::optional<std::string>& name) {
-  QTableView* table = main_window_->session_table;
-  table->selectionModel()->clearSelection();
-  auto rows = main_window_->sessionModel()->rows();
-  if (rows->empty()) return;
-  long row = name ? rows->indexOf(*name) : 0;
-  if (row < 0) return;
-  const std::string id = (*rows)[static_cast<size_t>(row)].id;
-  selectRow(row, true);
-  const long index = session_list_->sorted()->indexOf(id);
-  if (index < 0) return;
-  session_list_->current_session_index = static_cast<int>(index);
-  session_list_->prev_session_index = static_cast<int>(index);
-  if (!update_parse_) {
-    session_list_->first_session_index = static_cast<int>(index);
-    session_list_->last_session_index = static_cast<int>(index);
-  }
-}
+ImportService& WickController::importDriver() { return import_->service(); }
 
-void WickController::highlightCurrentSessionRowForName(const std::optional<std::string>& name) {
-  QTableView* table = main_window_->session_table;
-  table->selectionModel()->clearSelection();
-  auto rows = main_window_->sessionModel()->rows();
-  long row = name ? rows->indexOf(*name) : (rows->empty() ? -1 : 0);
-  if (row >= 0) selectRow(row, false);
-  table->viewport()->update();
-}
+bool WickController::parsingOnLaunch() const { return import_->parsingOnLaunch(); }
 
-std::shared_ptr<const PlistValue> WickController::playbackSession() const {
-  std::lock_guard lock(playback_mutex_);
-  return playback_sessiondict_;
-}
+bool WickController::updateParse() const { return import_->updateParse(); }
 
-void WickController::sessionTableSelectionDidChange() {
-  QTableView* table = main_window_->session_table;
-  const QModelIndexList selected = table->selectionModel()->selectedRows();
-  if (selected.isEmpty()) return;
-  const long row = selected.first().row();
-  auto rows = main_window_->sessionModel()->rows();
-  const SessionRecord* record = rows->at(row);
-  if (!record) return;
-  if (session_id_ && *session_id_ == record->id) return;  // already shown
-
-  // A new session clears the hand search.
-  main_window_->search_field->clear();
-  if (auto* hands = qobject_cast<QStandardItemModel*>(main_window_->search_table->model()))
-    hands->removeRows(0, hands->rowCount());
-
-  // Read and check the file first: a file that cannot be used leaves the
-  // session shown before intact, and choosing the row again tries again.
-  std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath);
-  if (!loaded) {
-    logMessage("session table", "session file not usable: " + record->dictpath);
-    return;
-  }
-  const std::string recordId = record->id;
-
-  playback_sessiondict_locked_ = true;
-  {
-    std::lock_guard lock(playback_mutex_);
-    playback_sessiondict_ = loaded->dict;
-  }
-  playback_sessiondict_locked_ = false;
-
-  session_id_ = loaded->sessionId;
-  database_->setSessionID(*session_id_);
-  support_dict_->setCurrent(*session_id_);
-  writeSupportDict();
-
-  // The replayer's session set-up takes the title from the header.
-  session_title_text_ = loaded->title;
-  window_title_text_ = loaded->title.empty() ? std::string("Tarnwick") : loaded->title;
-  main_window_->setWindowTitle(QString::fromStdString(window_title_text_));
-  main_window_->handselection->setText("1");
-
-  const long index = session_list_->sorted()->indexOf(recordId);
-  if (index >= 0) session_list_->current_session_index = static_cast<int>(index);
-  updateSessionControls();
-  // The replayer takes the typed session.
-  main_window_->replayer_pane->showSession(
-      std::make_shared<const SessionFile>(SessionFile::fromPlist(*loaded->dict)));
-  emit sessionShown(*loaded);
-}
-
-void WickController::updateSessionControls() {
-  main_window_->playback_prev_session->setEnabled(session_list_->prevSessionRemaining());
-  main_window_->playback_next_session->setEnabled(session_list_->nextSessionRemaining());
+void WickController::importFinished() {
+  import_->importFinished();
+  rebuild_just_called_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -661,21 +519,7 @@ void WickController::quit() {
 }
 
 void WickController::stopAndJoinImport() {
-  // An open question of the import would keep it waiting: answer it.
-  import_windows_->abandon();
-  stopImportAndWait();
-}
-
-// Asks the import to stop and waits for its thread, serving the event loop
-// meanwhile so that what the import hands to this thread still runs.
-void WickController::stopImportAndWait() {
-  import_driver_->requestStop();
-  while (import_driver_->isRunning()) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  import_driver_->join();
+  if (import_) import_->stopAndJoin();
 }
 
 // ---------------------------------------------------------------------------
@@ -718,7 +562,7 @@ void WickController::performRebuild() {
     if (launch_complete_) update_timer_.start(prefs_.update_interval * 1000);
     return;
   }
-  session_list_ = std::make_unique<SessionList>(data_folder_);
+  session_list_->reset(data_folder_, support_dict_, database_.get());
   relaunch();
 }
 
@@ -742,15 +586,14 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   in.counts.updatedSessions = counts.updatedSessions;
   // Files that yield no session count with the skipped sessions.
   in.counts.skippedSessions = counts.skippedSessions + counts.skippedFiles + counts.crashedFiles;
-  in.counts.totalSessions = static_cast<int>(session_list_->sorted()->size());
-  in.counts.updateParse = update_parse_;
-  in.counts.keyboardParse = keyboard_parse_;
+  in.counts.totalSessions = static_cast<int>(sessionList().sorted()->size());
+  in.counts.updateParse = import_->updateParse();
+  in.counts.keyboardParse = import_->keyboardParse();
   in.firstLaunchMessageUp = first_launch_message_up_;
   in.newSessionLimit = prefs_.new_session_limit;
   in.userClickedRebuild = user_clicked_rebuild_;
   in.noSessionsOnLaunch = no_sessions_on_launch_;
   const ImportEndPlan plan = planEndOfImport(in);
-  keyboard_parse_ = false;
   if (plan.clearFirstLaunchMessage) first_launch_message_up_ = false;
   if (plan.message.table)
     setTableMessage(QString::fromStdString(*plan.message.table));
@@ -760,7 +603,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
   // The first run's windows put the main window away; it comes back at the
   // end of an import the user waits for.
-  if (!update_parse_ && !main_window_->isVisible()) {
+  if (!import_->updateParse() && !main_window_->isVisible()) {
     main_window_->show();
     main_window_->raise();
     main_window_->activateWindow();
@@ -796,7 +639,7 @@ void WickController::orderOutForFirstRunWindow() {
 // Hand-history folders and skipped files.
 
 void WickController::showReplayerPane() {
-  main_window_->statistics_window_tabview->setCurrentIndex(MainWindow::ReplayerPane);
+  main_window_->showPane(MainWindow::ReplayerPane);
 }
 
 void WickController::closePreferencesWindow() {
@@ -831,16 +674,13 @@ void WickController::newfolder() {
   const AddFoldersResult result = addHandHistoryFolders(*support_dict_, chosen, home.path);
   if (!result.message.empty()) setTableMessage(QString::fromStdString(result.message));
   if (result.addedKeys.empty()) return;
-  if (import_driver_->isRunning()) {
+  if (import_->running()) {
     setTableMessage(kWaitForImportMessage);
     return;
   }
   if (rebuild_in_progress_ || relaunch_pending_) return;
   // A first folder of a first run: the import shows the first-run windows.
-  const bool firstRun = session_list_->getSessionTotalCount() == 0;
-  if (firstRun) parsing_on_launch_ = true;
-  update_parse_ = false;
-  import_driver_->startImport(firstRun, false);
+  import_->startFolderImport(sessionList().getSessionTotalCount() == 0);
 }
 
 void WickController::saveskippedsessions() {

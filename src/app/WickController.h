@@ -16,12 +16,14 @@
 #include "browser/Preferences.h"
 #include "model/SupportDict.h"
 #include "platform/paths/Paths.h"
-#include "browser/SessionFile.h"
 #include "browser/SessionList.h"
 
 namespace tarnwick {
 
+class ImportController;
 class MainWindow;
+class SessionFile;
+class SessionListController;
 class WickController;
 class PreferencesWindow;
 class MainThread;
@@ -66,8 +68,9 @@ struct WickControllerServices {
 };
 
 // The hub of the main window: runs the start-up, keeps the preferences and
-// the session list, serves the session table and makes a chosen session the
-// current one. Everything here runs on the main thread.
+// answers the menu commands. The session list and the import have
+// controllers of their own that it owns; it forwards to them where other
+// code calls them by name. Everything here runs on the main thread.
 class WickController : public QObject {
   Q_OBJECT
  public:
@@ -90,19 +93,13 @@ class WickController : public QObject {
   PreferencesWindow* preferencesWindow() const { return prefs_window_.get(); }
   bool prefsUp() const { return prefs_up_; }
 
-  // Session list.
+  // Session list (its controller's).
+  SessionListController& sessionListController() { return *session_list_; }
   void addAllSessionFilesToAllSessionsDict();
   void addNewSessionToAllSessionsDict(const std::string& sessionId);
   void sortAllSessionsArrayAndUpdateSessionTable();
   void setCurrentSession();
-  void setCurrentSessionTitle();
-  SessionList& sessionList() { return *session_list_; }
-
-  // Session table.
-  void selectCurrentSessionRowForName(const std::optional<std::string>& sessionId);
-  void highlightCurrentSessionRowForName(const std::optional<std::string>& sessionId);
-  // The selection handler of the session table.
-  void sessionTableSelectionDidChange();
+  SessionList& sessionList();
 
   // The View menu's table theme (0-3) and four-colour deck: applied at
   // once and kept in the preferences.
@@ -141,14 +138,16 @@ class WickController : public QObject {
   void saveskippedsessions();
   void rebuildskipped();
 
-  // The import's prompt and progress windows.
-  ImportWindows& importWindows() { return *import_windows_; }
+  // The import's controller, prompt and progress windows.
+  ImportController& importController() { return *import_; }
+  ImportWindows& importWindows();
 
   // State for the panes, the HUD and tests.
   MainWindow* mainWindow() const { return main_window_.get(); }
-  const std::optional<std::string>& sessionId() const { return session_id_; }
-  std::shared_ptr<const PlistValue> playbackSession() const;
-  const std::string& sessionTitleText() const { return session_title_text_; }
+  const std::optional<std::string>& sessionId() const;
+  // The session shown in the replayer, typed; null before one is chosen.
+  std::shared_ptr<const SessionFile> playbackSession() const;
+  const std::string& sessionTitleText() const;
   const std::vector<std::string>& trace() const { return trace_; }
   const std::string& dataFolder() const { return data_folder_; }
   // SupportDict, shared with the import; none before the start-up reads it.
@@ -161,24 +160,21 @@ class WickController : public QObject {
   const QString& bannerMessage() const { return banner_message_; }
   bool mandatoryRebuild() const { return mandatory_rebuild_; }
   bool rebuildJustCalled() const { return rebuild_just_called_; }
-  bool parsingOnLaunch() const { return parsing_on_launch_; }
+  bool parsingOnLaunch() const;
   const QTimer& updateTimer() const { return update_timer_; }
-  ImportService& importDriver() { return *import_driver_; }
+  ImportService& importDriver();
   // Flags the import reads: the launch import, an import of the update
-  // timer, a rebuild the user cannot skip.
-  bool updateParse() const { return update_parse_; }
+  // timer.
+  bool updateParse() const;
   // The end of every import clears them.
-  void importFinished() {
-    parsing_on_launch_ = false;
-    rebuild_just_called_ = false;
-    update_parse_ = false;
-  }
+  void importFinished();
 
  signals:
   // A session became the current one (the replayer and the panes follow).
-  void sessionShown(const LoadedSession& session);
+  void sessionShown(std::shared_ptr<const SessionFile> session);
 
  private:
+  void checkTheme(int themeId);
   void step(const char* name) { trace_.emplace_back(name); }
   bool createDataFolder();
   void applyPreferencesToWindow();
@@ -187,10 +183,7 @@ class WickController : public QObject {
   void runLaunchKeys();
   void showLaunchMessages();
   void startThreadsAndTimers();
-  void listAllSessions();
-  void updateSessionControls();
-  void selectRow(long row, bool scroll);
-  std::optional<std::string> supportCurrent();
+  void onCommand(int command);
   void removeSummaryFilesFromFilesDict();
   void updateGameTypeCounts();
   void writeSupportDict();
@@ -198,7 +191,6 @@ class WickController : public QObject {
   // Asks a running import to stop and waits for it while serving the main
   // thread's hand-overs.
   void stopAndJoinImport();
-  void stopImportAndWait();
   void showReplayerPane();
   void closePreferencesWindow();
 
@@ -206,12 +198,11 @@ class WickController : public QObject {
   std::string data_folder_;
   std::shared_ptr<SupportDict> support_dict_;
   std::unique_ptr<DatabaseServices> database_;
-  std::unique_ptr<ImportService> import_driver_;
   std::unique_ptr<QtMainThread> main_thread_;
-  std::unique_ptr<ImportWindows> import_windows_;
   Preferences prefs_;
-  std::unique_ptr<SessionList> session_list_;
   std::unique_ptr<MainWindow> main_window_;
+  std::unique_ptr<SessionListController> session_list_;
+  std::unique_ptr<ImportController> import_;
   std::unique_ptr<PreferencesWindow> prefs_window_;
   bool prefs_up_ = false;
   QTimer update_timer_;
@@ -232,10 +223,7 @@ class WickController : public QObject {
   bool user_clicked_rebuild_ = false;
   // A confirmed rebuild is under way: no import may start.
   bool rebuild_in_progress_ = false;
-  std::atomic<bool> parsing_on_launch_{false};
-  std::atomic<bool> update_parse_{false};
   bool first_launch_message_up_ = false;
-  bool keyboard_parse_ = false;
   // The session list was empty at start-up (decides the relaunch after the
   // first import).
   bool no_sessions_on_launch_ = false;
@@ -250,15 +238,6 @@ class WickController : public QObject {
   int tournament_total_ = 0;
   int play_cash_total_ = 0;
   int play_tournament_total_ = 0;
-  std::string session_title_text_ = "Tarnwick";
-  std::string window_title_text_ = "Tarnwick";
-
-  // The session shown in the replayer.
-  std::optional<std::string> session_id_;
-  mutable std::mutex playback_mutex_;
-  std::shared_ptr<const PlistValue> playback_sessiondict_;
-  std::atomic<bool> playback_sessiondict_locked_{false};
-  std::optional<SessionList::Change> pending_change_;
 };
 
 }  // namespace tarnwick

@@ -25,7 +25,7 @@ std::optional<LoadedSession> loadSessionFile(const std::string& path) {
   LoadedSession loaded;
   loaded.sessionId = header->str("si");
   loaded.title = header->str("ti");
-  loaded.dict = std::make_shared<const PlistValue>(std::move(*file));
+  loaded.session = std::make_shared<const SessionFile>(SessionFile::fromPlist(*file));
   return loaded;
 }
 

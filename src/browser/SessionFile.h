@@ -5,15 +5,17 @@
 #include <string>
 
 #include "browser/SessionList.h"
+#include "model/SessionFile.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
-// A session file read and checked for the replayer and the panes.
+// A session file read once, checked and typed, for the replayer, the panes
+// and the HUD, which share it and never read its strings again.
 struct LoadedSession {
-  std::shared_ptr<const PlistValue> dict;  // the whole file
-  std::string sessionId;                   // header "0" "si"
-  std::string title;                       // header "0" "ti" ("" when absent)
+  std::shared_ptr<const SessionFile> session;
+  std::string sessionId;  // header "0" "si"
+  std::string title;      // header "0" "ti" ("" when absent)
 };
 
 // Reads the session file at `path` (a leading "~" is the home folder). A file

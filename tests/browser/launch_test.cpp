@@ -92,8 +92,9 @@ TEST(SessionFileLoad, RefusesUnusableFiles) {
   ASSERT_TRUE(good);
   EXPECT_EQ(good->sessionId, "PS 1");
   EXPECT_EQ(good->title, "Table One");
-  ASSERT_TRUE(good->dict);
-  EXPECT_TRUE(good->dict->contains("1"));
+  ASSERT_TRUE(good->session);
+  EXPECT_EQ(good->session->header.si, "PS 1");
+  EXPECT_EQ(good->session->header.sc, 9);
   for (const char* bad : {"error.plist", "empty.plist", "noname.plist", "array.plist",
                           "junk.plist", "missing.plist"})
     EXPECT_FALSE(loadSessionFile(path(bad))) << bad;

@@ -97,7 +97,7 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   EXPECT_EQ(second.cashSessionCount(), 2);
 
   // Rebuild: every store file goes, with its journals; the folders stay.
-  second.mainWindow()->rebuild_action->trigger();
+  second.mainWindow()->trigger(MainWindow::Command::Rebuild);
   EXPECT_EQ(storeFiles(rig.dataFolder), std::vector<std::string>{});
   const PlistValue support = rig.supportOnDisk();
   EXPECT_EQ(support.str("rebuilding"), "1");
@@ -112,7 +112,7 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   WickController& third = rig.relaunchRun();
   EXPECT_TRUE(third.mainWindow()->isVisible());
   EXPECT_EQ(third.sessionList().sorted()->size(), 0u);
-  third.mainWindow()->newfiles_action->trigger();
+  third.mainWindow()->trigger(MainWindow::Command::NewFiles);
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
   EXPECT_EQ(third.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
   EXPECT_EQ(third.sessionList().sorted()->size(), 2u);
@@ -166,7 +166,7 @@ TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
   EXPECT_EQ(c.tournamentSessionCount(), 1);
   EXPECT_TRUE(c.relaunchPending());
   const size_t starts = rig.import->starts.size();
-  c.mainWindow()->newfiles_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::NewFiles);
   EXPECT_EQ(rig.import->starts.size(), starts);
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
   EXPECT_EQ(rig.prefs->values["relaunched"], "1");

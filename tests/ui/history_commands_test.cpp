@@ -32,17 +32,17 @@ TEST(HistoryCommands, AddingFoldersRefusesListedOnesAndImportsNewOnes) {
   fs::create_directories(listed + "sub");
 
   chosen = {listed};
-  c.mainWindow()->newfolder_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::NewFolder);
   EXPECT_EQ(c.mainWindow()->tableMessage(), "No new hand history folders were chosen");
   chosen = {listed + "sub/"};
-  c.mainWindow()->newfolder_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::NewFolder);
   EXPECT_EQ(c.mainWindow()->tableMessage(),
             "No new hand history folders were chosen\n"
             "The chosen folders are subfolders of folders in the list");
   EXPECT_EQ(rig.import->starts.size(), starts);
 
   chosen = {rig.home + "/poker"};
-  c.mainWindow()->newfolder_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::NewFolder);
   EXPECT_EQ(rig.supportOnDisk().find("folders")->str("101"), rig.home + "/poker");
   ASSERT_EQ(rig.import->starts.size(), starts + 1);
   // No sessions yet: the import is the first run's.
@@ -54,9 +54,9 @@ TEST(HistoryCommands, SkippedFilesAreCopiedToTheDesktopAndReadAgain) {
   ControllerRig rig;
   WickController& c = rig.launch();
   stopImport(rig);
-  c.mainWindow()->saveskippedsessions_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::SaveSkippedSessions);
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\nNo files were skipped");
-  c.mainWindow()->rebuildskipped_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::RebuildSkipped);
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\nNo skipped files");
 
   const fs::path file = fs::path(rig.home) / "hh" / "a.txt";
@@ -65,14 +65,14 @@ TEST(HistoryCommands, SkippedFilesAreCopiedToTheDesktopAndReadAgain) {
   c.supportDict()->setFileSession("a.txt", "PS 1");
   c.supportDict()->addSkipped("a.txt", file.string());
 
-  c.mainWindow()->saveskippedsessions_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::SaveSkippedSessions);
   EXPECT_EQ(c.mainWindow()->tableMessage(),
             "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder");
   // No Desktop folder configured: the home folder stands for it.
   EXPECT_TRUE(fs::exists(fs::path(rig.home) / "Desktop" / "Tarnwick Skipped" / "a.txt"));
 
   const size_t starts = rig.import->starts.size();
-  c.mainWindow()->rebuildskipped_action->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::RebuildSkipped);
   EXPECT_EQ(rig.import->starts.size(), starts + 1);
   EXPECT_FALSE(c.supportDict()->fileSession("a.txt"));
   EXPECT_FALSE(rig.supportOnDisk().contains("skipped"));
@@ -90,7 +90,7 @@ TEST(HistoryCommands, MenuRebuildStopsTheImportDeletesTheStoresAndRelaunches) {
       std::ofstream(fs::path(rig.dataFolder) / f) << "x";
     }
     rig.rebuild->cancel = cancel;
-    c.mainWindow()->rebuild_action->trigger();
+    c.mainWindow()->trigger(MainWindow::Command::Rebuild);
     EXPECT_EQ(rig.rebuild->asked, std::vector<bool>{false});
     if (cancel) {
       EXPECT_EQ(c.mainWindow()->tableMessage(), "\nRebuild cancelled");

@@ -7,11 +7,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QItemSelectionModel>
-#include <QTableView>
 
 #include "app/MainWindow.h"
-#include "app/SessionTableModel.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
 #include "model/SessionFile.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
@@ -77,13 +76,12 @@ TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55");
 
   WickController& c = rig.launch();
-  replayer::ReplayerPane& pane = *c.mainWindow()->replayer_pane;
+  replayer::ReplayerPane& pane = c.mainWindow()->replayerPane();
   EXPECT_FALSE(pane.replayer().hasSession());
-  QTableView* table = c.mainWindow()->session_table;
-  const long row = c.mainWindow()->sessionModel()->rows()->indexOf("PS 55");
+  SessionBrowser& browser = c.mainWindow()->sessionBrowser();
+  const long row = browser.sessionModel().rows()->indexOf("PS 55");
   ASSERT_GE(row, 0);
-  table->selectionModel()->select(table->model()->index(static_cast<int>(row), 0),
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  browser.selectSessionRow(row, false);
   ASSERT_TRUE(pane.replayer().hasSession());
   EXPECT_EQ(pane.replayer().sessionId(), "PS 55");
   // The table is drawn once the percentages come back from their thread.
@@ -97,22 +95,22 @@ TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   EXPECT_EQ(pane.table().layers()[replayer::layer::kHoleCard1 + ann].contents, "AS");
 
   // The Blue Table: at once, and kept.
-  c.mainWindow()->theme_item[2]->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::Theme2);
   EXPECT_EQ(pane.settings().theme, 2);
   EXPECT_EQ(pane.table().extras().tablePicture, "background3");
   EXPECT_EQ(rig.prefs->values["theme"], "2");
-  EXPECT_TRUE(c.mainWindow()->theme_item[2]->isChecked());
+  EXPECT_TRUE(c.mainWindow()->optionChecked(MainWindow::Command::Theme2));
   // Four-colour suits toggle and are kept too.
-  c.mainWindow()->four_color_suits_option->trigger();
+  c.mainWindow()->trigger(MainWindow::Command::FourColourSuits);
   EXPECT_TRUE(pane.settings().fourColourSuits);
   EXPECT_EQ(rig.prefs->values["fourcolor"], "1");
   c.quit();
 
   // The next run starts with them.
   WickController& again = rig.relaunchRun();
-  EXPECT_EQ(again.mainWindow()->replayer_pane->settings().theme, 2);
-  EXPECT_TRUE(again.mainWindow()->replayer_pane->settings().fourColourSuits);
-  EXPECT_TRUE(again.mainWindow()->theme_item[2]->isChecked());
+  EXPECT_EQ(again.mainWindow()->replayerPane().settings().theme, 2);
+  EXPECT_TRUE(again.mainWindow()->replayerPane().settings().fourColourSuits);
+  EXPECT_TRUE(again.mainWindow()->optionChecked(MainWindow::Command::Theme2));
   again.quit();
 }
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QItemSelectionModel>
 #include <QSignalSpy>
-#include <QTableView>
-#include <QToolButton>
 
 #include "app/MainWindow.h"
-#include "app/SessionTableModel.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "model/SessionFile.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick {
@@ -37,19 +36,19 @@ void writeSupport(ControllerRig& rig, const char* current = nullptr) {
   writeSessionFile(rig.dataFolder, "2010/11/05 21:07", "FT 9", "Refused", /*markedError=*/true);
 }
 
+SessionBrowser& browser(WickController& c) { return c.mainWindow()->sessionBrowser(); }
+
+SessionTableModel* sessionModel(WickController& c) { return &browser(c).sessionModel(); }
+
 long rowOf(WickController& c, const std::string& id) {
-  return c.mainWindow()->sessionModel()->rows()->indexOf(id);
+  return sessionModel(c)->rows()->indexOf(id);
 }
 
-void choose(WickController& c, long row) {
-  QTableView* table = c.mainWindow()->session_table;
-  table->selectionModel()->select(table->model()->index(static_cast<int>(row), 0),
-                                  QItemSelectionModel::ClearAndSelect |
-                                      QItemSelectionModel::Rows);
-}
+// What a click on a row does.
+void choose(WickController& c, long row) { browser(c).selectSessionRow(row, false); }
 
 QString cell(WickController& c, long row, int column) {
-  auto* model = c.mainWindow()->sessionModel();
+  auto* model = sessionModel(c);
   return model->data(model->index(static_cast<int>(row), column)).toString();
 }
 
@@ -59,7 +58,7 @@ TEST(SessionTable, ListsNewestFirstAndShowsTheChosenSession) {
   WickController& c = rig.launch();
   QSignalSpy shown(&c, &WickController::sessionShown);
 
-  SessionTableModel* model = c.mainWindow()->sessionModel();
+  SessionTableModel* model = sessionModel(c);
   ASSERT_EQ(model->rowCount(), 3);
   EXPECT_EQ(cell(c, 0, SessionTableModel::DateColumn), "2010/11/05 21:07");
   EXPECT_EQ(cell(c, 1, SessionTableModel::DateColumn), "2010/11/05 21:07");
@@ -75,7 +74,7 @@ TEST(SessionTable, ListsNewestFirstAndShowsTheChosenSession) {
   EXPECT_EQ(c.sessionTitleText(), "Table One");
   EXPECT_EQ(c.mainWindow()->windowTitle(), "Table One");
   ASSERT_TRUE(c.playbackSession());
-  EXPECT_EQ(c.playbackSession()->find("0")->str("si"), "PS 123/4:5");
+  EXPECT_EQ(c.playbackSession()->header.si, "PS 123/4:5");
   EXPECT_EQ(shown.count(), 1);
   EXPECT_EQ(c.sessionList().current_session_index.load(), rowOf(c, "PS 123/4:5"));
   EXPECT_NE(std::find(rig.databaseLog.begin(), rig.databaseLog.end(), "session PS 123/4:5"),
@@ -85,8 +84,8 @@ TEST(SessionTable, ListsNewestFirstAndShowsTheChosenSession) {
   choose(c, rowOf(c, "PS 7"));
   choose(c, rowOf(c, "PS 7"));
   EXPECT_EQ(shown.count(), 2);
-  EXPECT_FALSE(c.mainWindow()->playback_prev_session->isEnabled());  // the oldest
-  EXPECT_TRUE(c.mainWindow()->playback_next_session->isEnabled());
+  EXPECT_FALSE(c.mainWindow()->olderSessionEnabled());  // the oldest
+  EXPECT_TRUE(c.mainWindow()->newerSessionEnabled());
 
   // A file marked "error" is refused and the shown session stays intact.
   auto before = c.playbackSession();
@@ -105,10 +104,7 @@ TEST(SessionTable, CurrentSessionIsShownAtLaunch) {
   WickController& c = rig.launch();
   EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
   EXPECT_EQ(c.sessionTitleText(), "Table Seven");
-  const QModelIndexList selected =
-      c.mainWindow()->session_table->selectionModel()->selectedRows();
-  ASSERT_EQ(selected.size(), 1);
-  EXPECT_EQ(selected[0].row(), rowOf(c, "PS 7"));
+  EXPECT_EQ(browser(c).selectedSessionRow(), rowOf(c, "PS 7"));
   EXPECT_EQ(c.sessionList().current_session_index.load(), 2);
   EXPECT_EQ(c.sessionList().first_session_index.load(), 2);
   c.quit();
@@ -120,23 +116,20 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   WickController& c = rig.launch();
   c.supportDict()->setEntry("PS 10",
                            SessionEntry(sessionEntry("2010/12/01 09:00", "Ann", "PS", "MTT")));
-  QSignalSpy inserted(c.mainWindow()->sessionModel(), &QAbstractItemModel::rowsInserted);
-  QSignalSpy reset(c.mainWindow()->sessionModel(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(sessionModel(c), &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(sessionModel(c), &QAbstractItemModel::modelReset);
   c.addNewSessionToAllSessionsDict("PS 10");
   c.sortAllSessionsArrayAndUpdateSessionTable();
   EXPECT_EQ(inserted.count(), 1);
   EXPECT_EQ(reset.count(), 0);
   EXPECT_EQ(rowOf(c, "PS 10"), 0);
   EXPECT_EQ(c.sessionList().getSessionTotalCount(), 4);
-  const QModelIndexList selected =
-      c.mainWindow()->session_table->selectionModel()->selectedRows();
-  ASSERT_EQ(selected.size(), 1);
-  EXPECT_EQ(selected[0].row(), rowOf(c, "PS 7"));
+  EXPECT_EQ(browser(c).selectedSessionRow(), rowOf(c, "PS 7"));
   EXPECT_EQ(c.sessionId(), std::optional<std::string>("PS 7"));
 
   // The same session stored again with a later date moves; it is not listed
   // twice.
-  QSignalSpy removed(c.mainWindow()->sessionModel(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy removed(sessionModel(c), &QAbstractItemModel::rowsRemoved);
   c.supportDict()->setEntry("PS 10",
                            SessionEntry(sessionEntry("2009/01/01 09:00", "Ann", "PS", "MTT")));
   c.addNewSessionToAllSessionsDict("PS 10");
@@ -144,14 +137,13 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   EXPECT_EQ(removed.count(), 1);
   EXPECT_EQ(inserted.count(), 2);
   EXPECT_EQ(reset.count(), 0);
-  EXPECT_EQ(c.mainWindow()->sessionModel()->rowCount(), 4);
+  EXPECT_EQ(sessionModel(c)->rowCount(), 4);
   EXPECT_EQ(rowOf(c, "PS 10"), 3);
-  EXPECT_EQ(c.mainWindow()->session_table->selectionModel()->selectedRows().value(0).row(),
-            rowOf(c, "PS 7"));
+  EXPECT_EQ(browser(c).selectedSessionRow(), rowOf(c, "PS 7"));
 
   // Hidden names show "Hero" in every row, new ones included, without
   // touching the records.
-  c.mainWindow()->sessionModel()->setHideNames(1);
+  sessionModel(c)->setHideNames(1);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(c, r, SessionTableModel::PlayerColumn), "Hero");
   auto all = c.sessionList().sorted();
   EXPECT_EQ((*all)[all->indexOf("FT 9")].player, "Bob");

@@ -1,4 +1,4 @@
-#include "app/SessionTableModel.h"
+#include "browser/view/SessionTableModel.h"
 
 namespace tarnwick {
 

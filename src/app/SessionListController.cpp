@@ -1,0 +1,212 @@
+// The session list's controller: list, table and current session.
+
+#include "app/SessionListController.h"
+
+#include "app/LaunchServices.h"
+#include "app/MainWindow.h"
+#include "browser/Preferences.h"
+#include "browser/SessionFile.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "model/SupportDict.h"
+#include "platform/log/Log.h"
+
+namespace tarnwick {
+
+SessionListController::SessionListController(MainWindow& window, const Preferences& prefs,
+                                             std::function<bool()> updateParse)
+    : window_(window),
+      prefs_(prefs),
+      updateParse_(std::move(updateParse)),
+      session_list_(std::make_unique<SessionList>(std::string())) {
+  connect(&window_.sessionBrowser(), &SessionBrowser::sessionSelectionChanged, this,
+          &SessionListController::sessionTableSelectionDidChange, Qt::DirectConnection);
+}
+
+SessionListController::~SessionListController() = default;
+
+void SessionListController::reset(const std::string& dataFolder,
+                                  std::shared_ptr<SupportDict> supportDict,
+                                  DatabaseServices* database) {
+  data_folder_ = dataFolder;
+  support_dict_ = std::move(supportDict);
+  database_ = database;
+  session_list_ = std::make_unique<SessionList>(data_folder_);
+  pending_change_.reset();
+}
+
+void SessionListController::writeSupportDict() {
+  if (support_dict_) support_dict_->writeSupportDict();
+}
+
+void SessionListController::addAllSessionFilesToAllSessionsDict() {
+  pending_change_.reset();
+  if (!support_dict_) {
+    session_list_->addAllSessionFilesToAllSessionsDict(nullptr);
+    return;
+  }
+  support_dict_->inspect(
+      [&](const PlistValue& root) { session_list_->addAllSessionFilesToAllSessionsDict(&root); });
+  writeSupportDict();
+}
+
+void SessionListController::addNewSessionToAllSessionsDict(const std::string& sessionId) {
+  if (!support_dict_) return;
+  std::optional<SessionList::Change> change = support_dict_->inspect([&](const PlistValue& root) {
+    return session_list_->addNewSessionToAllSessionsDict(root, sessionId);
+  });
+  if (!change) return;
+  // Two additions between sorts cannot be told apart row by row; the sort
+  // then shows the whole list anew.
+  pending_change_ = pending_change_ ? SessionList::Change{-2, -2} : *change;
+  writeSupportDict();
+}
+
+void SessionListController::sortAllSessionsArrayAndUpdateSessionTable() {
+  SessionBrowser& browser = window_.sessionBrowser();
+  SessionTableModel& model = browser.sessionModel();
+  const bool rowsFollowedList = session_list_->rowsAreWholeList();
+  const bool searchText = !browser.sessionSearchText().isEmpty();
+  auto change = pending_change_;
+  pending_change_.reset();
+  if (!session_list_->sortAllSessionsArrayAndUpdateSessionTable(searchText)) return;
+  auto rows = session_list_->rows();
+  if (change && change->insertedAt >= 0 && rowsFollowedList && model.rows() != rows)
+    model.applyChange(rows, change->removedAt, change->insertedAt);
+  else if (model.rows() != rows)
+    model.setRows(rows);
+  if (session_id_) highlightCurrentSessionRowForName(session_id_);
+  browser.refreshSessionTable();
+}
+
+std::optional<std::string> SessionListController::supportCurrent() {
+  if (!support_dict_) return std::nullopt;
+  return support_dict_->inspect([](const PlistValue& root) -> std::optional<std::string> {
+    if (!root.contains(SupportDict::kCurrent)) return std::nullopt;
+    return root.str(SupportDict::kCurrent);
+  });
+}
+
+void SessionListController::setCurrentSession() {
+  auto current = supportCurrent();
+  if (current && !window_.sessionBrowser().sessionModel().rows()->empty() &&
+      session_list_->getSessionTotalCount() > 0) {
+    setCurrentSessionTitle();
+    selectCurrentSessionRowForName(current);
+    listAllSessions();
+  }
+}
+
+// The session search with no query: every session listed, the shown one
+// selected, or the first one shown when none has been yet.
+void SessionListController::listAllSessions() {
+  SessionBrowser& browser = window_.sessionBrowser();
+  SessionTableModel& model = browser.sessionModel();
+  if (session_list_->sortAllSessionsArrayAndUpdateSessionTable(false)) {
+    if (model.rows() != session_list_->rows()) model.setRows(session_list_->rows());
+  }
+  model.setHideNames(prefs_.hide_names);
+  if (session_id_)
+    highlightCurrentSessionRowForName(session_id_);
+  else if (!model.rows()->empty())
+    browser.selectSessionRow(0, true);
+}
+
+void SessionListController::setCurrentSessionTitle() {
+  if (!support_dict_) return;
+  // Read the title outside the lock: it reads a session file.
+  PlistValue current = PlistValue::dict();
+  auto rows = window_.sessionBrowser().sessionModel().rows();
+  support_dict_->inspect([&](const PlistValue& root) {
+    std::string id = root.str(SupportDict::kCurrent);
+    if (root.contains(SupportDict::kCurrent)) current.set(SupportDict::kCurrent, id);
+    if (const PlistValue* e = root.find(id)) current.set(id, *e);
+    if (!rows->empty())
+      if (const PlistValue* e = root.find((*rows)[0].id)) current.set((*rows)[0].id, *e);
+  });
+  session_title_text_ = currentSessionTitle(&current, *rows, data_folder_, session_title_text_);
+}
+
+void SessionListController::selectCurrentSessionRowForName(
+    const std::optional<std::string>& name) {
+  SessionBrowser& browser = window_.sessionBrowser();
+  browser.clearSessionSelection();
+  auto rows = browser.sessionModel().rows();
+  if (rows->empty()) return;
+  long row = name ? rows->indexOf(*name) : 0;
+  if (row < 0) return;
+  const std::string id = (*rows)[static_cast<size_t>(row)].id;
+  browser.selectSessionRow(row, true);
+  const long index = session_list_->sorted()->indexOf(id);
+  if (index < 0) return;
+  session_list_->current_session_index = static_cast<int>(index);
+  session_list_->prev_session_index = static_cast<int>(index);
+  if (!updateParse_()) {
+    session_list_->first_session_index = static_cast<int>(index);
+    session_list_->last_session_index = static_cast<int>(index);
+  }
+}
+
+void SessionListController::highlightCurrentSessionRowForName(
+    const std::optional<std::string>& name) {
+  SessionBrowser& browser = window_.sessionBrowser();
+  browser.clearSessionSelection();
+  auto rows = browser.sessionModel().rows();
+  long row = name ? rows->indexOf(*name) : (rows->empty() ? -1 : 0);
+  if (row >= 0) browser.selectSessionRow(row, false);
+  browser.refreshSessionTable();
+}
+
+std::shared_ptr<const SessionFile> SessionListController::playbackSession() const {
+  std::lock_guard lock(playback_mutex_);
+  return playback_session_;
+}
+
+void SessionListController::sessionTableSelectionDidChange() {
+  SessionBrowser& browser = window_.sessionBrowser();
+  const long row = browser.selectedSessionRow();
+  if (row < 0) return;
+  auto rows = browser.sessionModel().rows();
+  const SessionRecord* record = rows->at(row);
+  if (!record) return;
+  if (session_id_ && *session_id_ == record->id) return;  // already shown
+
+  // A new session clears the hand search.
+  browser.clearHandSearch();
+
+  // Read and check the file first: a file that cannot be used leaves the
+  // session shown before intact, and choosing the row again tries again.
+  std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath);
+  if (!loaded) {
+    logMessage("session table", "session file not usable: " + record->dictpath);
+    return;
+  }
+  const std::string recordId = record->id;
+  {
+    std::lock_guard lock(playback_mutex_);
+    playback_session_ = loaded->session;
+  }
+
+  session_id_ = loaded->sessionId;
+  if (database_) database_->setSessionID(*session_id_);
+  if (support_dict_) support_dict_->setCurrent(*session_id_);
+  writeSupportDict();
+
+  // The replayer's session set-up takes the title from the header.
+  session_title_text_ = loaded->title;
+  window_.setWindowTitle(
+      QString::fromStdString(loaded->title.empty() ? std::string("Tarnwick") : loaded->title));
+  window_.setHandSelection("1");
+
+  const long index = session_list_->sorted()->indexOf(recordId);
+  if (index >= 0) session_list_->current_session_index = static_cast<int>(index);
+  updateSessionControls();
+  emit sessionShown(loaded->session);
+}
+
+void SessionListController::updateSessionControls() {
+  window_.setSessionStepEnabled(session_list_->prevSessionRemaining(),
+                                session_list_->nextSessionRemaining());
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,121 @@
+// The session browser's fields and tables.
+
+#include "browser/view/SessionBrowser.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "browser/view/SessionTableModel.h"
+
+namespace tarnwick {
+
+namespace {
+
+QTableView* makeTable(QWidget* parent, const char* name) {
+  auto* table = new QTableView(parent);
+  table->setObjectName(name);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setShowGrid(false);
+  table->setAlternatingRowColors(true);
+  table->verticalHeader()->hide();
+  // Fixed row heights keep a list of many thousand sessions fast.
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(18);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->horizontalHeader()->setHighlightSections(false);
+  // Background RGB 0.85 with alpha 0.85.
+  QPalette pal = table->palette();
+  pal.setColor(QPalette::Base, QColor::fromRgbF(0.85f, 0.85f, 0.85f, 0.85f));
+  table->setPalette(pal);
+  return table;
+}
+
+QLineEdit* makeSearchField(QWidget* parent, const char* name, const char* placeholder) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setPlaceholderText(placeholder);
+  field->setClearButtonEnabled(true);
+  return field;
+}
+
+}  // namespace
+
+SessionBrowser::SessionBrowser(QWidget* parent) : QWidget(parent) {
+  setObjectName("session_browser");
+  auto* split = new QSplitter(Qt::Vertical, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(split);
+
+  auto* sessionsBox = new QWidget(split);
+  auto* sessionsLayout = new QVBoxLayout(sessionsBox);
+  sessionsLayout->setContentsMargins(4, 4, 4, 4);
+  session_field_ = makeSearchField(sessionsBox, "session_field", "Search sessions");
+  session_search_progress_ = new QProgressBar(sessionsBox);
+  session_search_progress_->setObjectName("session_search_progress");
+  session_search_progress_->setRange(0, 0);
+  session_search_progress_->setMaximumHeight(6);
+  session_search_progress_->setTextVisible(false);
+  session_search_progress_->hide();
+  session_table_ = makeTable(sessionsBox, "session_table");
+  session_model_ = new SessionTableModel(this);
+  session_table_->setModel(session_model_);
+  session_table_->setColumnWidth(SessionTableModel::DateColumn, 118);
+  session_table_->setColumnWidth(SessionTableModel::SiteColumn, 36);
+  session_table_->setColumnWidth(SessionTableModel::TypeColumn, 46);
+  sessionsLayout->addWidget(session_field_);
+  sessionsLayout->addWidget(session_search_progress_);
+  sessionsLayout->addWidget(session_table_);
+
+  auto* handsBox = new QWidget(split);
+  auto* handsLayout = new QVBoxLayout(handsBox);
+  handsLayout->setContentsMargins(4, 4, 4, 4);
+  search_field_ = makeSearchField(handsBox, "search_field", "Search hands");
+  search_table_ = makeTable(handsBox, "search_table");
+  auto* handModel = new QStandardItemModel(0, 2, this);
+  handModel->setHorizontalHeaderLabels({"Hand", "Description"});
+  search_table_->setModel(handModel);
+  search_table_->setColumnWidth(0, 44);
+  handsLayout->addWidget(search_field_);
+  handsLayout->addWidget(search_table_);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+
+  connect(session_table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SessionBrowser::sessionSelectionChanged, Qt::DirectConnection);
+}
+
+void SessionBrowser::selectSessionRow(long row, bool scroll) {
+  const QModelIndex index = session_model_->index(static_cast<int>(row), 0);
+  QItemSelectionModel* selection = session_table_->selectionModel();
+  selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  if (scroll) session_table_->scrollTo(index);
+}
+
+void SessionBrowser::clearSessionSelection() { session_table_->selectionModel()->clearSelection(); }
+
+long SessionBrowser::selectedSessionRow() const {
+  const QModelIndexList selected = session_table_->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void SessionBrowser::refreshSessionTable() { session_table_->viewport()->update(); }
+
+QString SessionBrowser::sessionSearchText() const { return session_field_->text(); }
+
+void SessionBrowser::clearHandSearch() {
+  search_field_->clear();
+  if (auto* hands = qobject_cast<QStandardItemModel*>(search_table_->model()))
+    hands->removeRows(0, hands->rowCount());
+}
+
+}  // namespace tarnwick
