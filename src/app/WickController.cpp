@@ -25,6 +25,7 @@
 #include "platform/qt/QtMainThread.h"
 #include "replayer/view/ReplayerPane.h"
 #include "shell/Theme.h"
+#include "shell/StartUp.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/ImportMessages.h"
@@ -117,6 +118,170 @@ void WickController::onCommand(int command) {
   }
 }
 
+// The start-up's steps as this program carries them out; the order and the
+// decisions between them are StartUp's.
+class WickLaunchSteps : public StartUpSteps {
+ public:
+  explicit WickLaunchSteps(WickController& c) : c_(c) {}
+
+  void readPublicPreferences() override { c_.readPublicPreferences(); }
+
+  bool prepareDataFolder() override {
+    // The data folder, fixed once; SupportDict and every session file path
+    // are built from it.
+    PathResult folderPath = dataFolderPath(c_.services_.env);
+    if (!folderPath.ok()) return c_.createDataFolder();  // says why there is none
+    c_.data_folder_ = folderPath.path;
+    c_.database_ = c_.services_.makeDatabase(c_.data_folder_);
+    c_.database_->initPlaysStrings();
+    c_.database_->initFlagCodeStrings();
+    c_.step("initPlaysStrings");
+    c_.current_pane_ = 0;
+    c_.message_text_.clear();
+    return c_.createDataFolder();
+  }
+
+  void readSupportDict() override {
+    c_.support_dict_ = std::make_shared<SupportDict>(c_.data_folder_);
+    SupportDict& sd = *c_.support_dict_;
+    c_.session_list_->reset(c_.data_folder_, c_.support_dict_, c_.database_.get());
+    switch (sd.readSupportDict()) {
+      case SupportDict::ReadStatus::Loaded:
+      case SupportDict::ReadStatus::Missing:
+        break;
+      case SupportDict::ReadStatus::FromBackup:
+        logMessage("readSupportDict", "sessions.plist unreadable, its backup was read");
+        break;
+      case SupportDict::ReadStatus::Unreadable:
+        logMessage("readSupportDict", "sessions.plist and its backup unreadable, starting empty");
+        break;
+    }
+    sd.rearrangeAppPrefFolder(std::time(nullptr));
+    sd.updateAppPrefDatabaseFolders();
+    sd.clearEuroErrorSkippedFiles();
+    if (c_.prefs_.reparse_summary_files) {
+      c_.step("removeSummaryFilesFromFilesDict");
+      c_.removeSummaryFilesFromFilesDict();
+      c_.writePublicPreferences();
+      c_.prefs_.reparse_summary_files = false;
+    }
+  }
+
+  void addDefaultHHFolders() override {
+    c_.support_dict_->addDefaultHHFolders(defaultHandHistoryFolders(c_.services_.env));
+  }
+
+  void restoreWindow() override {
+    c_.message_code_ = 0;
+    c_.rebuild_cancelled_ = false;
+    c_.restoreMainWindowFrame();
+    c_.applyPreferencesToWindow();
+  }
+
+  VersionCheck versionComparison() override {
+    VersionCheck check;
+    c_.rebuild_just_called_ = false;
+    c_.support_dict_->modify([&](PlistValue& root) {
+      check = compareVersions(root, c_.services_.dbVersion, c_.services_.ffVersion);
+    });
+    c_.do_rebuild_ = check.do_rebuild;
+    c_.do_reparse_ = check.do_reparse;
+    if (check.mandatoryRebuild()) c_.mandatory_rebuild_ = true;
+    c_.prefs_.new_sessions_keypress = false;
+    c_.prefs_.deal_count = 10000;
+    return check;
+  }
+
+  unsigned launchModifiers() override {
+    return c_.services_.launchKeys ? c_.services_.launchKeys->modifiers() : 0;
+  }
+
+  void toggleNewSessionLimit() override {
+    c_.prefs_.new_session_limit = !c_.prefs_.new_session_limit;
+    c_.writePublicPreferences();
+  }
+
+  void toggleNewSessionsOnly() override {
+    c_.prefs_.new_sessions_keypress = true;
+    c_.prefs_.new_sessions_only = !c_.prefs_.new_sessions_only;
+    c_.writePublicPreferences();
+  }
+
+  bool writePreferencesIfNeeded() override {
+    if (!c_.prefs_.prefs_need_writing) return false;
+    c_.writePublicPreferences();
+    return true;
+  }
+
+  bool rebuild(bool required) override {
+    if (required) c_.setTableMessage(kRebuildRequiredMessage);
+    c_.rebuild();
+    c_.rebuild_just_called_ = true;
+    return c_.rebuild_cancelled_;
+  }
+
+  void buildSessionList() override {
+    c_.writeSupportDict();
+    c_.addAllSessionFilesToAllSessionsDict();
+    c_.sortAllSessionsArrayAndUpdateSessionTable();
+    c_.database_->initializeAllManagedObjectContexts();
+    c_.database_->setUpStatisticsForHUD();
+    c_.database_->setUpStatisticsForStatistics();
+    c_.updateGameTypeCounts();
+  }
+
+  bool showLaunchMessages(bool welcomeBanner) override {
+    return c_.showLaunchMessages(welcomeBanner);
+  }
+
+  bool noSessionsOnLaunch() override {
+    c_.no_sessions_on_launch_ = c_.sessionList().noSessionsOnLaunch();
+    return c_.no_sessions_on_launch_;
+  }
+  bool relaunchedAfterParsing() override { return c_.prefs_.relaunched_after_parsing; }
+  bool downloadRunning() override { return c_.download_running_; }
+  bool importShowsFirstRunWindow() override {
+    return c_.import_->service().showsFirstRunWindow();
+  }
+
+  void showMainWindow() override {
+    c_.main_window_->show();
+    c_.main_window_->raise();
+    c_.main_window_->activateWindow();
+  }
+
+  void setCurrentSession() override { c_.setCurrentSession(); }
+  void startLaunchImport() override { c_.import_->startLaunchImport(); }
+
+  void startUpdateTimer() override {
+    c_.update_timer_.stop();
+    c_.update_timer_.start(c_.prefs_.update_interval * 1000);
+  }
+
+  void finishLaunch(KeyMessage message) override {
+    Preferences& prefs = c_.prefs_;
+    MainWindow& window = *c_.main_window_;
+    // The HUD menu items follow their flags.
+    window.setOptionChecked(MainWindow::Command::Hud, prefs.hud_is_on);
+    window.setOptionChecked(MainWindow::Command::HudControl, prefs.hud_control_is_on);
+    if (message == KeyMessage::NewSessionsOnly)
+      c_.setTableMessage(QString::fromStdString(newSessionsOnlyMessage(prefs.new_sessions_only)));
+    else if (message == KeyMessage::SessionLimit)
+      c_.setTableMessage(QString::fromStdString(sessionLimitMessage(prefs.new_session_limit)));
+    c_.session_list_->updateSessionControls();
+  }
+
+  bool quitting() override { return c_.quitting_; }
+
+  void exitApplication(int status) override {
+    c_.quitting_ = true;
+    c_.services_.exitApplication(status);
+  }
+
+ private:
+  WickController& c_;
+};
+
 void WickController::applicationDidFinishLaunching() {
   if (launched_) return;
   launched_ = true;
@@ -125,143 +290,11 @@ void WickController::applicationDidFinishLaunching() {
     bool& flag;
     ~EndOfStartUp() { flag = false; }
   } endOfStartUp{starting_up_};
-
-  step("readPublicPreferences");
-  readPublicPreferences();
-
-  // The data folder, fixed once; SupportDict and every session file path
-  // are built from it.
-  PathResult folderPath = dataFolderPath(services_.env);
-  if (!folderPath.ok()) {
-    step("createDataFolder");
-    createDataFolder();  // says why there is none and ends the program
-    return;
-  }
-  data_folder_ = folderPath.path;
-
-  database_ = services_.makeDatabase(data_folder_);
-  database_->initPlaysStrings();
-  database_->initFlagCodeStrings();
-  step("initPlaysStrings");
-
-  current_pane_ = 0;
-  message_text_.clear();
-
-  step("createDataFolder");
-  if (!createDataFolder()) return;
-
-  step("readSupportDict");
-  support_dict_ = std::make_shared<SupportDict>(data_folder_);
-  SupportDict& sd = *support_dict_;
-  session_list_->reset(data_folder_, support_dict_, database_.get());
-  switch (sd.readSupportDict()) {
-    case SupportDict::ReadStatus::Loaded:
-    case SupportDict::ReadStatus::Missing:
-      break;
-    case SupportDict::ReadStatus::FromBackup:
-      logMessage("readSupportDict", "sessions.plist unreadable, its backup was read");
-      break;
-    case SupportDict::ReadStatus::Unreadable:
-      logMessage("readSupportDict", "sessions.plist and its backup unreadable, starting empty");
-      break;
-  }
-  sd.rearrangeAppPrefFolder(std::time(nullptr));
-  sd.updateAppPrefDatabaseFolders();
-  sd.clearEuroErrorSkippedFiles();
-
-  if (prefs_.reparse_summary_files) {
-    step("removeSummaryFilesFromFilesDict");
-    removeSummaryFilesFromFilesDict();
-    writePublicPreferences();
-    prefs_.reparse_summary_files = false;
-  }
-
-  step("addDefaultHHFolders");
-  sd.addDefaultHHFolders(defaultHandHistoryFolders(services_.env));
-
-  message_code_ = 0;
-  rebuild_cancelled_ = false;
-  restoreMainWindowFrame();
-  applyPreferencesToWindow();
-
-  step("versionComparison");
-  rebuild_just_called_ = false;
-  do_rebuild_ = do_reparse_ = false;
-  sd.modify([&](PlistValue& root) {
-    VersionCheck check = compareVersions(root, services_.dbVersion, services_.ffVersion);
-    do_rebuild_ = check.do_rebuild;
-    do_reparse_ = check.do_reparse;
-  });
-  if (do_rebuild_ || do_reparse_) mandatory_rebuild_ = true;
-
-  step("launchKeys");
-  prefs_.new_sessions_keypress = false;
-  prefs_.deal_count = 10000;
-  runLaunchKeys();
-  if (quitting_) return;
-
-  if (prefs_.prefs_need_writing) {
-    step("writePublicPreferences");
-    writePublicPreferences();
-  }
-
-  if (do_rebuild_ || do_reparse_) {
-    step("requiredRebuild");
-    setTableMessage(kRebuildRequiredMessage);
-    rebuild();
-    rebuild_just_called_ = true;
-    if (quitting_) return;
-    if (rebuild_cancelled_) {
-      quitting_ = true;
-      services_.exitApplication(0);
-      return;
-    }
-  }
-
-  step("writeSupportDict");
-  writeSupportDict();
-  step("buildSessionList");
-  addAllSessionFilesToAllSessionsDict();
-  sortAllSessionsArrayAndUpdateSessionTable();
-  step("initializeAllManagedObjectContexts");
-  database_->initializeAllManagedObjectContexts();
-  database_->setUpStatisticsForHUD();
-  database_->setUpStatisticsForStatistics();
-  updateGameTypeCounts();
-
-  step("launchMessages");
-  showLaunchMessages();
-
-  no_sessions_on_launch_ = sessionList().noSessionsOnLaunch();
-  // With no sessions the launch import greets the user with a window of its
-  // own and brings the main window at its end. Without a launch import (a
-  // relaunch, a rebuild) nothing else would show it.
-  const bool launchImport = !rebuild_just_called_ && !prefs_.relaunched_after_parsing;
-  if (!download_running_ &&
-      !(no_sessions_on_launch_ && launchImport && import_->service().showsFirstRunWindow())) {
-    step("showMainWindow");
-    main_window_->show();
-    main_window_->raise();
-    main_window_->activateWindow();
-  }
-
-  step("setCurrentSession");
-  setCurrentSession();
-
-  startThreadsAndTimers();
-
-  // The HUD menu items follow their flags.
-  main_window_->setOptionChecked(MainWindow::Command::Hud, prefs_.hud_is_on);
-  main_window_->setOptionChecked(MainWindow::Command::HudControl, prefs_.hud_control_is_on);
-
-  if (key_message_ == KeyMessage::NewSessionsOnly)
-    setTableMessage(QString::fromStdString(newSessionsOnlyMessage(prefs_.new_sessions_only)));
-  else if (key_message_ == KeyMessage::SessionLimit)
-    setTableMessage(QString::fromStdString(sessionLimitMessage(prefs_.new_session_limit)));
-
-  session_list_->updateSessionControls();
+  WickLaunchSteps steps(*this);
+  StartUp startUp(steps, trace_);
+  if (!startUp.run()) return;
+  rebuild_just_called_ = startUp.rebuildJustCalled();
   launch_complete_ = true;
-  step("launched");
 }
 
 bool WickController::createDataFolder() {
@@ -366,29 +399,6 @@ void WickController::saveMainWindowFrame() {
   services_.prefs->sync();
 }
 
-void WickController::runLaunchKeys() {
-  const unsigned mods = services_.launchKeys ? services_.launchKeys->modifiers() : 0;
-  switch (launchKeyAction(mods)) {
-    case LaunchKeyAction::None:
-      break;
-    case LaunchKeyAction::ToggleSessionLimit:
-      prefs_.new_session_limit = !prefs_.new_session_limit;
-      writePublicPreferences();
-      key_message_ = KeyMessage::SessionLimit;
-      break;
-    case LaunchKeyAction::Rebuild:
-      rebuild();
-      rebuild_just_called_ = true;
-      break;
-    case LaunchKeyAction::ToggleNewSessionsOnly:
-      prefs_.new_sessions_keypress = true;
-      prefs_.new_sessions_only = !prefs_.new_sessions_only;
-      writePublicPreferences();
-      key_message_ = KeyMessage::NewSessionsOnly;
-      break;
-  }
-}
-
 void WickController::rebuild() {
   const bool mandatory = mandatory_rebuild_;
   const bool cancelled = services_.rebuild ? services_.rebuild->rebuild(mandatory) : true;
@@ -410,29 +420,20 @@ void WickController::rebuild() {
   }
 }
 
-void WickController::showLaunchMessages() {
+bool WickController::showLaunchMessages(bool welcomeBanner) {
   first_launch_message_up_ = false;
   if (sessionList().getSessionTotalCount() > 0) {
     setSpecificTableMessage(-43);
     first_launch_message_up_ = true;
   }
-  if (!do_rebuild_ && first_launch_message_up_) {
+  if (welcomeBanner && first_launch_message_up_) {
     banner_message_ = kWelcomeBanner;
     main_window_->setTableBannerMessage(banner_message_);
     banner_timer_.start(kBannerEraseMs);
   } else {
     banner_message_.clear();
   }
-}
-
-void WickController::startThreadsAndTimers() {
-  if (!rebuild_just_called_ && !prefs_.relaunched_after_parsing) {
-    step("startImport");
-    import_->startLaunchImport();
-  }
-  step("updateTimer");
-  update_timer_.stop();
-  update_timer_.start(prefs_.update_interval * 1000);
+  return first_launch_message_up_;
 }
 
 void WickController::setTableMessage(const QString& text) { main_window_->setTableMessage(text); }

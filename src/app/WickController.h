@@ -73,6 +73,8 @@ struct WickControllerServices {
 // code calls them by name. Everything here runs on the main thread.
 class WickController : public QObject {
   Q_OBJECT
+  friend class WickLaunchSteps;
+
  public:
   explicit WickController(WickControllerServices services, QObject* parent = nullptr);
   ~WickController() override;
@@ -180,9 +182,8 @@ class WickController : public QObject {
   void applyPreferencesToWindow();
   void restoreMainWindowFrame();
   void saveMainWindowFrame();
-  void runLaunchKeys();
-  void showLaunchMessages();
-  void startThreadsAndTimers();
+  // The session-count message and the banner; true when the count shows.
+  bool showLaunchMessages(bool welcomeBanner);
   void onCommand(int command);
   void removeSummaryFilesFromFilesDict();
   void updateGameTypeCounts();
@@ -229,7 +230,6 @@ class WickController : public QObject {
   bool no_sessions_on_launch_ = false;
   bool relaunch_pending_ = false;
   bool download_running_ = false;
-  enum class KeyMessage { None, NewSessionsOnly, SessionLimit } key_message_ = KeyMessage::None;
   QString banner_message_;
   int current_pane_ = 0;
   int message_code_ = 0;
