@@ -104,14 +104,11 @@ ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, Imp
       hooks_(std::move(hooks)),
       guard_(dataFolder_) {}
 
-ImportDriver::~ImportDriver() {
-  adding_cancelled = true;
-  join();
-}
+ImportDriver::~ImportDriver() { thread_.stopAndJoin(); }
 
 void ImportDriver::join() {
-  std::lock_guard g(threadMutex_);
-  if (thread_.joinable()) thread_.join();
+  thread_.waitUntilIdle();
+  thread_.joinIfIdle();
 }
 
 ImportCounts ImportDriver::lastCounts() const {
@@ -130,33 +127,20 @@ void ImportDriver::setShownSession(const std::string& id) {
 }
 
 bool ImportDriver::newfiles(Sender sender) {
-  bool expected = false;
-  if (!parser_is_running.compare_exchange_strong(expected, true)) {
-    if (sender != Sender::Timer && hooks_.setTableMessage)
-      hooks_.setTableMessage("\nPlease wait for importing to finish");
-    return false;
-  }
-  std::lock_guard g(threadMutex_);
-  // The previous import thread has ended (it cleared the flag as its last act).
-  if (thread_.joinable()) thread_.join();
-  thread_ = std::thread([this, sender] {
-    // The flag is already ours: run the body, which clears it at the end.
-    parser_is_running = false;
-    parseHistoryFiles(sender);
-  });
-  return true;
+  if (thread_.start([this, sender] { runImport(sender); })) return true;
+  if (sender != Sender::Timer && hooks_.setTableMessage)
+    hooks_.setTableMessage("\nPlease wait for importing to finish");
+  return false;
 }
 
 bool ImportDriver::parseHistoryFiles(Sender sender) {
-  bool expected = false;
-  if (!parser_is_running.compare_exchange_strong(expected, true)) return false;
-  struct Clear {
-    std::atomic<bool>& flag;
-    ~Clear() { flag = false; }
-  } clear{parser_is_running};
+  return thread_.runHere([this, sender] { runImport(sender); });
+}
 
-  adding_cancelled = false;
-  if (new_session_limit && sender == Sender::Timer) return true;
+// The import itself. A cancel given at any time since the import was asked
+// for is seen here: nothing resets it.
+void ImportDriver::runImport(Sender sender) {
+  if (new_session_limit && sender == Sender::Timer) return;
   // Files an import was reading when the program stopped are read again
   // (or skipped after a second stop); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
@@ -192,7 +176,7 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
       if (sd_.addingCancelled()) {
         sd_.clearAddingCancelled();
         sd_.writeSupportDict();
-        return true;
+        return;
       }
       if (sd_.rebuilding()) {
         sd_.setRebuilding(false);
@@ -208,7 +192,7 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
     if (!addNow) {
       // Later: nothing of the scan is kept; this run reads recent files only.
       new_sessions_only = true;
-      return true;
+      return;
     }
   }
 
@@ -229,7 +213,7 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
     sd_.writeSupportDict();
   }
 
-  if (adding_cancelled) sd_.writeSupportDict();
+  if (cancelled()) sd_.writeSupportDict();
   if (hooks_.endAdding) hooks_.endAdding();
   LiveSessions live;
   {
@@ -238,7 +222,7 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
     live = live_sessions_dict;
   }
   if (hooks_.importFinished) hooks_.importFinished(counts, live);
-  return true;
+  return;
 }
 
 // ---------------------------------------------------------------- the scan
@@ -474,7 +458,7 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
   // Sessions are taken from the end of the list.
-  while (!scan.work.empty() && !adding_cancelled) {
+  while (!scan.work.empty() && !cancelled()) {
     WorkItem item = std::move(scan.work.back());
     scan.work.pop_back();
     runSession(sender, item, done, counts, now);
@@ -866,7 +850,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     sd_.writeSupportDict();
 
     if (new_session_limit && counts.parsedSessions >= 500) {
-      adding_cancelled = true;
+      thread_.cancel();  // the session limit ends this import
       break;
     }
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "import/ImportGuard.h"
+#include "import/ImportThread.h"
 #include "platform/text/Decode.h"
 #include "model/SupportDict.h"
 #include "platform/plist/PlistValue.h"
@@ -123,10 +124,12 @@ class ImportDriver {
 
   // Ends the per-session loop after the current session; the end of the
   // import still runs.
-  void endadding() { adding_cancelled = true; }
+  void endadding() { thread_.cancel(); }
   // Waits for the import thread to end.
   void join();
-  bool running() const { return parser_is_running.load(); }
+  // From the request of an import until its end.
+  bool running() const { return thread_.running(); }
+  bool cancelled() const { return thread_.cancelled(); }
 
   // Launch and mode flags of the shell.
   std::atomic<bool> new_sessions_only{false};
@@ -193,15 +196,15 @@ class ImportDriver {
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
                         const std::string& name, bool live, HandBuilder& hand);
 
+  void runImport(Sender sender);
+
   SupportDict& sd_;
   std::string dataFolder_;
   ImportHooks hooks_;
 
   ImportGuard guard_;
-  std::atomic<bool> parser_is_running{false};
-  std::atomic<bool> adding_cancelled{false};
-  std::thread thread_;
-  std::mutex threadMutex_;
+  // The import thread and its state (idle, starting, running, cancelling).
+  ImportThread thread_;
 
   mutable std::mutex stateMutex_;  // guards the members below
   ImportCounts lastCounts_;

@@ -5,12 +5,35 @@
 
 namespace tarnwick {
 
-ImportThread::~ImportThread() {
+ImportThread::~ImportThread() { stopAndJoin(); }
+
+void ImportThread::stopAndJoin() {
   cancel();
+  waitUntilIdle();
+  joinIfIdle();
+}
+
+void ImportThread::waitUntilIdle() const {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return state_ == State::Idle; });
-  lock.unlock();
-  joinIfIdle();
+}
+
+bool ImportThread::runHere(const std::function<void()>& body) {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Idle) return false;
+    state_ = State::Running;
+  }
+  struct BackToIdle {
+    ImportThread& t;
+    ~BackToIdle() {
+      std::lock_guard lock(t.mutex_);
+      t.state_ = State::Idle;
+      t.idle_.notify_all();
+    }
+  } idle{*this};
+  body();
+  return true;
 }
 
 bool ImportThread::start(std::function<void()> body) {

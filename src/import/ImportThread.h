@@ -31,6 +31,10 @@ class ImportThread {
   // Starts `body` on a new thread unless an import is under way; false then.
   // The body ends early when it sees cancelled().
   bool start(std::function<void()> body);
+  // Runs `body` on the calling thread as the import under way (tools and
+  // tests import without a thread of their own); false when one is already
+  // under way.
+  bool runHere(const std::function<void()>& body);
   // Asks a starting or running import to end after its current session.
   // Nothing happens when none is under way (a later start is not affected).
   void cancel();
@@ -43,10 +47,14 @@ class ImportThread {
 
   // Waits until no import is under way; false when `timeout` passed first.
   bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+  // Waits, however long it takes, until no import is under way.
+  void waitUntilIdle() const;
   // Joins the thread of an import that has ended (nothing while one is under
   // way: the owner first cancels and waits with waitUntilIdle). True when no
   // thread is left.
   bool joinIfIdle();
+  // Cancels, waits for the end and joins (the owner's last word).
+  void stopAndJoin();
 
  private:
   mutable std::mutex mutex_;

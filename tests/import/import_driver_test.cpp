@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -387,6 +389,37 @@ TEST_F(DriverTest, OneImportAtATimeWhateverTheOrderOfRequests) {
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(stored, 3);
     EXPECT_EQ(overlaps, 0);
+  }
+}
+
+// A cancel given right after the request, before the import thread has
+// begun, is kept: nothing is stored, the end of the import still runs, and
+// the import reads as running from the request on.
+TEST_F(DriverTest, ACancelRightAfterTheRequestStoresNothing) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  for (int i = 0; i < 3; ++i)
+    write(hh / ("f" + std::to_string(i) + ".txt"), psHand(1, "C" + std::to_string(i)));
+  for (int round = 0; round < 20; ++round) {
+    SupportDict sd((dir.path() / "data").string());
+    sd.setFolder("101", hh.string() + "/");
+    std::atomic<int> stored{0}, finished{0};
+    ImportHooks h;
+    h.updateSessionsDatabase = [&](const std::string&, bool*, bool* added, const SessionFile*) {
+      ++stored;
+      *added = true;
+      return true;
+    };
+    h.importFinished = [&](const ImportCounts&, const LiveSessions&) { ++finished; };
+    ImportDriver d(sd, (dir.path() / "data").string(), h);
+    ASSERT_TRUE(d.newfiles(ImportDriver::Sender::Menu));
+    EXPECT_TRUE(d.running());
+    d.endadding();
+    d.join();
+    EXPECT_FALSE(d.running());
+    EXPECT_EQ(stored, 0) << "round " << round;
+    EXPECT_EQ(finished, 1) << "round " << round;
   }
 }
 
