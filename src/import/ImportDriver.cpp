@@ -17,6 +17,7 @@
 #include "parsers/ParseOmaha.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParseUtils.h"
+#include "parsers/ParserErrors.h"
 #include "platform/log/Log.h"
 #include "platform/text/Decode.h"
 
@@ -78,20 +79,20 @@ constexpr double kDefaultImportRate = 1'000'000;
 
 const char* errorWordForCode(int code) {
   switch (code) {
-    case -1: return "truncated";
-    case -2: return "corrupted";
-    case -6: return "summary";
-    case -10: return "site";
-    case -11: return "pokerstars";
-    case -12: return "party";
-    case -13: return "doyles";
-    case -14: return "ultimate";
-    case -20: return "session";
-    case -30: return "game";
-    case -31: return "stud";
-    case -32: return "razz";
-    case -33: return "omaha";
-    case -50: return "parser";
+    case kParseTruncated: return "truncated";
+    case kParseCorrupted: return "corrupted";
+    case kParseSummary: return "summary";
+    case kParseSite: return "site";
+    case kParsePokerStarsSite: return "pokerstars";
+    case kParseParty: return "party";
+    case kParseDoyles: return "doyles";
+    case kParseUltimate: return "ultimate";
+    case kParseSession: return "session";
+    case kParseGame: return "game";
+    case kParseStud: return "stud";
+    case kParseRazz: return "razz";
+    case kParseOmaha: return "omaha";
+    case kParseNoParser: return "parser";
     default: return "";
   }
 }
@@ -499,7 +500,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   }
 
   if (site == kSiteTheta) {
-    r.code = -10;
+    r.code = kParseSite;
     return r;
   }
   if (gameType >= 11 && gameType <= 14) {
@@ -510,7 +511,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     return r;
   }
   if (gameType < 0 || gameType > 3) {
-    r.code = gameType < 0 ? gameType : -50;
+    r.code = gameType < 0 ? gameType : kParseNoParser;
     return r;
   }
 
@@ -529,6 +530,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       ParsePokerStars ps;
       ps.setHandBuilder(&hand);
       ps.setLiveFile(live);
+      ps.setWriteFile(false);  // the import writes the session file
       ps.parsePokerStars(lines, name, dataFolder_, r.entries, r.hud, code);
       if (code == 0)
         r.session = ps.takeSession();
@@ -537,6 +539,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     } else {
       ParseFullTilt ft(hand);
       ft.setLocaleFromSite(site);
+      ft.setWriteFile(false);  // the import writes the session file
       ft.parseFullTilt(lines, name, dataFolder_, r.entries, r.hud, code, live, &r.session);
       failed = ft.failedHandTitle();
     }
@@ -649,7 +652,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   // What became of the files: the session they are filed under, whether a
   // group was stored, refused or is waiting for the rest of a live file.
   std::string owner;
-  bool anyStored = false, anyFailed = false, waiting = false;
+  bool anyStored = false, anyFailed = false, waiting = false, unwritten = false;
   auto fileUnder = [&](const std::string& name) {
     if (owner.empty()) owner = name;
     for (const auto& f : infos) {
@@ -677,7 +680,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     int code = parse.code;
 
     // A live file cut inside its only hand: read again when it grows.
-    if (code == -1 && live) {
+    if (code == kParseTruncated && live) {
       if (!stored) waiting = true;
       continue;
     }
@@ -687,7 +690,14 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
       if (const PlistValue* e = parse.entries.find(name))
         entry = SessionEntry(*e);
       else
-        code = -50;
+        code = kParseNoParser;
+    }
+    // A session whose date names no session file cannot be kept: the text
+    // is at fault.
+    std::string sessionPath;
+    if (code == 0) {
+      sessionPath = sessionFilePath(dataFolder_, entry.get("dt"), name);
+      if (sessionPath.empty()) code = kParseCorrupted;
     }
     if (code != 0) {
       ++counts.skippedSessions;
@@ -711,6 +721,16 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
             sd_.addSkipped(f.name, f.path, {"buyin", std::nullopt, std::nullopt});
         sd_.writeSupportDict();
       }
+      continue;
+    }
+    // The parser parsed; the import writes the session file. A failed write
+    // is no fault of the hand histories: the session is not recorded as
+    // failed, and its files are read again by the next scan.
+    if (std::string error; !parse.session.write(sessionPath, &error)) {
+      logMessage("import", "session file of " + name + " not written, left for the next scan: " +
+                               error);
+      ++counts.unwrittenSessions;
+      unwritten = true;
       continue;
     }
     counts.droppedHands += parse.dropped;
@@ -858,7 +878,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
   if (anyStored) {
     // Stored: the files leave "skipped" (a live file waited there).
     for (const auto& f : infos) sd_.removeSkippedFile(f.name, f.path);
-  } else if (!anyFailed) {
+  } else if (!anyFailed && !unwritten) {
     // Nothing became of the files: a live file whose first hand is still
     // being written waits, read again when it grows; other files say
     // nothing was found in them.

@@ -47,6 +47,9 @@ struct ImportCounts {
   int droppedHands = 0;
   // Sessions that kept only their first maxSessionHands hands.
   int cutSessions = 0;
+  // Sessions whose session file could not be written (a full disk, a folder
+  // that cannot be made): nothing was recorded, the next scan tries again.
+  int unwrittenSessions = 0;
 };
 
 // A session whose hand-history file changed within the last hour.

@@ -1724,6 +1724,7 @@ void ParseFullTilt::parseFullTilt(std::vector<std::string> lines,
                                   bool liveFile, SessionFile* session) {
   FullTiltParseOptions options;
   options.liveFile = liveFile;
+  options.writeFile = writeFile_;
   FullTiltParseResult r = parse(std::move(lines), sessionName, dataFolder, options);
   errCode = r.errorCode;
   failedTitle_ = r.failedTitle;

@@ -21,12 +21,13 @@
 
 #include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
+#include "parsers/ParserErrors.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
 // The session file could not be serialised or written.
-inline constexpr int kFullTiltWriteFailed = -20;
+inline constexpr int kFullTiltWriteFailed = kParseSession;
 
 struct FullTiltParseOptions {
   // The session's newest file may still be growing: when the lines end inside
@@ -56,6 +57,9 @@ class ParseFullTilt {
   // "fr_FR" for site 3, "it_IT" for 4, "en_US" for every other code. The
   // locale decides the decimal separator of the buy-in and the display title.
   void setLocaleFromSite(int site);
+  // Off: parseFullTilt writes no session file and leaves the writing to its
+  // caller (the import), taking the session from `session`.
+  void setWriteFile(bool write) { writeFile_ = write; }
   const std::string& localeString() const { return parser_locale_string_; }
 
   // Parses `lines` (the session's lines in hand order) as the session
@@ -98,6 +102,7 @@ class ParseFullTilt {
   HandBuilder& hand_;
   std::string parser_locale_string_ = "en_US";
   std::string failedTitle_;
+  bool writeFile_ = true;
 };
 
 // Reads a whole hand-history file and parses it as one session: the site

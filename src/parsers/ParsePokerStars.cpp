@@ -140,20 +140,24 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
   addHeaderToSession(sessionName);
   session_.finish();
 
-  // The session file, then the entry.
-  std::string path = sessionFilePath(dataFolder, session_date, sessionName);
-  std::string error;
-  if (path.empty()) {
-    logMessage("ParsePokerStars", "no session file path for " + sessionName);
-    errCode = 0;
-    return;
+  // The session file when asked for (a failed write is a failure, never a
+  // session), then the entry.
+  if (writeFile_) {
+    std::string path = sessionFilePath(dataFolder, session_date, sessionName);
+    std::string error;
+    if (path.empty()) {
+      // The session's date names no file: the text is at fault.
+      logMessage("ParsePokerStars", "no session file path for " + sessionName);
+      errCode = kParseCorrupted;
+      return;
+    }
+    if (!session_.write(path, &error)) {
+      logMessage("ParsePokerStars", "session file not written: " + error);
+      errCode = kParseSession;
+      return;
+    }
+    sessionPath_ = path;
   }
-  if (!session_.write(path, &error)) {
-    logMessage("ParsePokerStars", "session file not written: " + error);
-    errCode = 0;
-    return;
-  }
-  sessionPath_ = path;
 
   const SessionHeader& hd = session_.header;
   PlistValue entry = PlistValue::dict();

@@ -47,6 +47,9 @@ class ParsePokerStars {
   // inside the session's last hand, that hand is "not yet written" and the
   // complete hands before it are stored. Off by default.
   void setLiveFile(bool live) { liveFile_ = live; }
+  // Off: no session file is written; the caller (the import) writes the
+  // session it takes with takeSession().
+  void setWriteFile(bool write) { writeFile_ = write; }
 
   // Parses one session's lines. On success (errCode 0) writes the session file
   // at sessionFilePath(dataFolder, "dt", sessionName), stores the session entry
@@ -240,6 +243,7 @@ class ParsePokerStars {
   HandBuilder ownHand_;
   HandBuilder* h_ = &ownHand_;
   bool liveFile_ = false;
+  bool writeFile_ = true;
 
   std::span<const std::string> lines_;
   size_t pos_ = 0;

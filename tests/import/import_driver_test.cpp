@@ -423,6 +423,45 @@ TEST_F(DriverTest, ACancelRightAfterTheRequestStoresNothing) {
   }
 }
 
+// A session file that cannot be written is a write error, not a parse
+// failure: nothing is recorded against the session or its file, and the next
+// import, with the disk usable again, stores it.
+TEST_F(DriverTest, AFailedSessionFileWriteIsRetriedByTheNextScan) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh", data = dir.path() / "data";
+  fs::create_directories(hh);
+  fs::create_directories(data);
+  write(hh / "f.txt", psHand(1) + "\n\n" + psHand(2));
+  // The year folder cannot be made: a file holds its name.
+  write(data / "2009", "in the way");
+  SupportDict sd(data.string());
+  sd.setFolder("101", hh.string() + "/");
+  int stored = 0;
+  ImportHooks h;
+  h.updateSessionsDatabase = [&](const std::string&, bool*, bool* added, const SessionFile*) {
+    ++stored;
+    *added = true;
+    return true;
+  };
+  ImportDriver d(sd, data.string(), h);
+  ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(d.lastCounts().unwrittenSessions, 1);
+  EXPECT_EQ(d.lastCounts().skippedFiles, 0);
+  EXPECT_TRUE(sd.skipped().empty());
+  for (const auto& [id, entry] : sd.entries()) ADD_FAILURE() << "recorded: " << id;
+
+  fs::remove(data / "2009");
+  ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
+  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(d.lastCounts().unwrittenSessions, 0);
+  const auto entries = sd.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const auto& [id, entry] = entries[0];
+  EXPECT_FALSE(entry.hasError());
+  EXPECT_TRUE(fs::exists(sessionFilePath(data.string(), entry.get("dt"), id)));
+}
+
 TEST(SessionGrouping, IdsOrderAndGroups) {
   std::vector<std::string> lines = {
       "Full Tilt Poker Game #20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - 15/30 - "
