@@ -13,6 +13,8 @@
 
 namespace tarnwick::odds {
 
+using namespace cards;
+
 struct MadeHandLayout {
   int16_t category = -1;  // 0 high card .. 9 royal flush; -1 fewer than five cards known
   std::array<int16_t, 5> ranks{-1, -1, -1, -1, -1};
