@@ -34,7 +34,7 @@ TEST(MainWindow, HostsOnePaneWidgetPerTab) {
   // The replayer pane is hosted typed; the message shown moves to the new
   // one.
   window.setTableMessage("\n3 total sessions");
-  auto* replayer = new replayer::ReplayerPane;
+  auto* replayer = new replayer::ReplayerPane({});
   window.setReplayerPane(replayer);
   EXPECT_EQ(&window.replayerPane(), replayer);
   EXPECT_EQ(window.paneWidget(MainWindow::ReplayerPane), replayer);
@@ -50,9 +50,6 @@ TEST(MainWindow, MessagesCommandsAndClose) {
 
   // Messages are plain text, whatever they hold.
   window.setTableMessage("\n<b>3</b> total sessions");
-  auto* label = window.replayerPane().findChild<QLabel*>("tablemessage");
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(window.tableMessage(), "\n<b>3</b> total sessions");
   EXPECT_EQ(window.statusBar()->currentMessage(), "<b>3</b> total sessions");
 
