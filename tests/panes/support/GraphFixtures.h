@@ -17,7 +17,7 @@
 
 namespace tarnwick::panes::testing {
 
-struct Stretch {
+struct GraphStretch {
   int first, last, seat;
   std::string table = "T1";
 };
@@ -36,12 +36,12 @@ class FakeGraphSource : public GraphSource {
   }
 
   // Player "p<n>" with his stretches.
-  void player(int n, const std::string& name, const std::vector<Stretch>& stretches) {
+  void player(int n, const std::string& name, const std::vector<GraphStretch>& stretches) {
     PlayerRow p;
     p.pxkey = "p" + std::to_string(n);
     p.name = name;
     std::int64_t id = 0;
-    for (const Stretch& s : stretches) {
+    for (const GraphStretch& s : stretches) {
       RangeRow r;
       r.rangeid = id++;
       r.firsthand = s.first;
