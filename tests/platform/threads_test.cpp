@@ -1,7 +1,12 @@
+// The thread primitives: the lock with a condition, the request worker of
+// the panes and the HUD, and the queued main thread. Tests wait on events
+// (bounded generously), never on time.
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,6 +20,17 @@ namespace tarnwick {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Waits until every request made was followed by a finished run; false when
+// `limit` ran out first.
+bool restsWithin(const RequestWorker& worker, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!worker.idle()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 TEST(ConditionLock, LockingFollowsTheCondition) {
   ConditionLock lock(0);
@@ -111,7 +127,7 @@ TEST(RequestWorker, NoRequestIsLost) {
       std::lock_guard g(stateMutex);
       last = requested;
     }
-    auto deadline = std::chrono::steady_clock::now() + 2s;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
     bool seen = false;
     while (!seen && std::chrono::steady_clock::now() < deadline) {
       {
@@ -157,9 +173,10 @@ TEST(RequestWorker, RequestsDuringARunBringExactlyOneMoreRun) {
     release = true;
   }
   cv.notify_all();
-  while (finished.load() < 2) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(30ms);
+  // Idle: every request made has had its run, so no third run can follow.
+  ASSERT_TRUE(restsWithin(worker, 30s));
   EXPECT_EQ(started.load(), 2);
+  EXPECT_EQ(finished.load(), 2);
   worker.stopAndJoin();
   EXPECT_TRUE(worker.startOver(worker.generation()));  // stopped runs always start over
 }
@@ -167,31 +184,33 @@ TEST(RequestWorker, RequestsDuringARunBringExactlyOneMoreRun) {
 TEST(RequestWorker, BeforeLoopRunsFirstAndStopJoinsAnIdleWorker) {
   std::vector<std::string> order;
   std::mutex m;
+  std::condition_variable cv;
+  auto record = [&](const char* step) {
+    {
+      std::lock_guard g(m);
+      order.push_back(step);
+    }
+    cv.notify_all();
+  };
+  auto recorded = [&](std::size_t steps) {
+    std::unique_lock g(m);
+    return cv.wait_for(g, 30s, [&] { return order.size() >= steps; });
+  };
   {
     RequestWorker worker;
-    worker.start(
-        [&](uint64_t) {
-          std::lock_guard g(m);
-          order.push_back("run");
-        },
-        [&](uint64_t) {
-          std::lock_guard g(m);
-          order.push_back("before");
-        });
+    worker.start([&](uint64_t) { record("run"); }, [&](uint64_t) { record("before"); });
+    ASSERT_TRUE(recorded(1));
+    EXPECT_TRUE(restsWithin(worker, 30s));
+    // No request, no run (the pause only gives a wrong run time to show).
     std::this_thread::sleep_for(20ms);
     {
       std::lock_guard g(m);
-      EXPECT_EQ(order, std::vector<std::string>{"before"});  // no request, no run
+      EXPECT_EQ(order, std::vector<std::string>{"before"});
     }
     worker.request();
-    for (int i = 0; i < 500; ++i) {
-      std::lock_guard g(m);
-      if (order.size() == 2) break;
-      m.unlock();
-      std::this_thread::sleep_for(1ms);
-      m.lock();
-    }
-  }  // destructor stops and joins
+    ASSERT_TRUE(recorded(2));
+    ASSERT_TRUE(restsWithin(worker, 30s));
+  }  // the destructor stops and joins the worker waiting for a request
   EXPECT_EQ(order, (std::vector<std::string>{"before", "run"}));
 }
 

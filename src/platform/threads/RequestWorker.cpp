@@ -5,6 +5,7 @@ namespace tarnwick {
 void RequestWorker::start(Step computeStep, Step beforeLoop) {
   if (thread_.joinable()) return;
   stop_ = false;
+  beforeDone_ = !beforeLoop;
   thread_ = std::thread([this, computeStep = std::move(computeStep),
                          beforeLoop = std::move(beforeLoop)] { loop(computeStep, beforeLoop); });
 }
@@ -23,7 +24,10 @@ void RequestWorker::stopAndJoin() {
 }
 
 void RequestWorker::loop(const Step& computeStep, const Step& beforeLoop) {
-  if (beforeLoop) beforeLoop(generation_.load());
+  if (beforeLoop) {
+    beforeLoop(generation_.load());
+    beforeDone_ = true;
+  }
   for (;;) {
     lock_.lockWhenCondition(1);
     if (stop_.load()) {
@@ -35,6 +39,7 @@ void RequestWorker::loop(const Step& computeStep, const Step& beforeLoop) {
     // during the run sets the condition again and brings one more run.
     lock_.unlockWithCondition(0);
     computeStep(gen);
+    finished_ = gen;
   }
 }
 

@@ -45,6 +45,15 @@ class RequestWorker {
   bool stopping() const { return stop_.load(); }
   uint64_t generation() const { return generation_.load(); }
 
+  // True when `beforeLoop` has finished and every request made so far was
+  // followed by a run that has finished: the worker rests until the next
+  // request. Whatever those runs did happens before a caller sees true.
+  // A worker stopped with requests left is never idle. Tests wait on it.
+  bool idle() const {
+    const uint64_t requested = generation_.load();
+    return beforeDone_.load() && finished_.load() >= requested;
+  }
+
   // Stops the worker after its current run and joins it. Idempotent.
   void stopAndJoin();
 
@@ -54,6 +63,8 @@ class RequestWorker {
   ConditionLock lock_{0};
   std::atomic<uint64_t> generation_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> finished_{0};  // the generation of the last finished run
+  std::atomic<bool> beforeDone_{true};
   std::thread thread_;
 };
 
