@@ -152,9 +152,11 @@ class PaneWorker {
     return published_;
   }
 
-  // Runs started so far, and whether a stop was asked (tests).
+  // Runs started so far, whether a stop was asked, and whether every
+  // request made so far was followed by a finished run (tests).
   std::uint64_t runCount() const { return runs_.load(); }
   bool stopping() const { return worker_.stopping(); }
+  bool idle() const { return worker_.idle(); }
 
  private:
   bool changeTestLocked() {

@@ -70,19 +70,16 @@ struct Recorder {
   }
 };
 
-// Waits until the worker is idle with published == requested.
-bool settles(Worker& w, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    auto p = w.published();
-    if (p && p->settings == w.requested() && w.pending() == 0) {
-      const auto runs = w.runCount();
-      std::this_thread::sleep_for(5ms);
-      if (w.runCount() == runs) return true;
-    }
+// Waits until every run asked for has finished (bounded only for a worker
+// that never rests); then the published settings must be the requested ones.
+bool settles(Worker& w) {
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (!w.idle()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(1ms);
   }
-  return false;
+  auto p = w.published();
+  return p && p->settings == w.requested() && w.pending() == 0;
 }
 
 void set(Worker& w, int v) {
@@ -211,7 +208,7 @@ TEST(PaneWorker, RequestsLandingAtTheEndsOfRunsAreNeverLost) {
     if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(round % 50));
     set(w, round + 1000);
     w.recalculate();
-    ASSERT_TRUE(settles(w, 5s)) << "round " << round;
+    ASSERT_TRUE(settles(w)) << "round " << round;
     EXPECT_EQ(w.published()->settings.value, round + 1000);
   }
 }

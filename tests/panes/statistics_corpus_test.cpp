@@ -196,9 +196,11 @@ class Pane {
     while (std::chrono::steady_clock::now() < end) {
       main_.drainFor(std::chrono::milliseconds(2));
       auto p = pane_.published();
-      if (p && p != previous && p->settings == pane_.requested() && p->result.complete &&
-          !pane_.isCalculating())
+      if (pane_.idle() && p && p != previous && p->settings == pane_.requested() &&
+          p->result.complete) {
+        main_.drain();
         return p;
+      }
     }
     ADD_FAILURE() << "no result";
     return nullptr;

@@ -296,7 +296,9 @@ TEST(StatisticsPane, SettersAskForARunOnlyWhenTheirValueChanged) {
   rig.pane.setPlayersLeft(0);
   rig.pane.setGameType(0, 0);
   rig.pane.setPreflopAF(false);  // asks, but nothing changed
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Had any of them asked, its run would have finished by the time the pane
+  // rests.
+  rig.settle(false);
   EXPECT_EQ(rig.pane.runCount(), runs);
   // The interval moved: one run, though no setting changed.
   rig.pane.setPrevOrNextInterval();

@@ -92,6 +92,8 @@ class WickStatistics {
   StatisticsPublishedPtr published() const { return worker_.published(); }
   bool isCalculating() const { return calculating_.load(); }
   std::uint64_t runCount() const { return worker_.runCount(); }
+  // Every run asked for has finished, its posts made (tests).
+  bool idle() const { return worker_.idle(); }
 
   double xpixelsize() const { return xpixelsize_; }
   double ypixelsize() const { return ypixelsize_; }

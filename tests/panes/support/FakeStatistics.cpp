@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace tarnwick::panes::testing {
 
@@ -81,20 +80,23 @@ void PaneRig::choose(const std::array<std::optional<std::string>, kPlayerSlots>&
 
 StatisticsPublishedPtr PaneRig::settle(bool request) {
   if (request) pane.recalculate();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    main.drainFor(std::chrono::milliseconds(2));
-    auto p = pane.published();
-    if (p && p->settings == pane.requested() &&
-        (p->result.complete || !p->result.message.empty()) && !pane.isCalculating()) {
-      const auto runs = pane.runCount();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      main.drain();
-      if (pane.runCount() == runs && pane.published() == p) return p;
+  // Waits for the worker, not for time: once it is idle every run asked for
+  // has finished and made its posts. The bound only ends a test whose pane
+  // never rests.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pane.idle()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      ADD_FAILURE() << "the statistics pane did not come to rest";
+      return pane.published();
     }
+    main.drainFor(std::chrono::milliseconds(2));
   }
-  ADD_FAILURE() << "the statistics pane did not come to rest";
-  return pane.published();
+  main.drain();
+  auto p = pane.published();
+  EXPECT_TRUE(p && p->settings == pane.requested() &&
+              (p->result.complete || !p->result.message.empty()))
+      << "the pane rests without a finished chart of the requested settings";
+  return p;
 }
 
 }  // namespace tarnwick::panes::testing

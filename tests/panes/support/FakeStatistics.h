@@ -85,8 +85,9 @@ struct PaneRig {
   // statistics.
   void choose(const std::array<std::optional<std::string>, kPlayerSlots>& players,
               const std::array<int, kStatisticSlots>& statistics);
-  // recalculate (unless `request` is false), then drains until the pane
-  // rests with its requested settings published; the published object.
+  // recalculate (unless `request` is false), then drains until every run
+  // asked for has finished; the published object, which must hold the
+  // requested settings.
   StatisticsPublishedPtr settle(bool request = true);
 };
 

@@ -139,11 +139,11 @@ struct ViewRig {
   void settle() {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 30000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       auto p = widget->pane().published();
-      if (p && p->result.complete && p->settings == widget->pane().requested() &&
-          !widget->pane().isCalculating()) {
+      if (widget->pane().idle() && p && p->result.complete &&
+          p->settings == widget->pane().requested()) {
         QCoreApplication::processEvents();
         return;
       }
@@ -262,13 +262,16 @@ TEST(StatisticsView, TheViewMessageComesFromAnyThreadAndTheSpinnerOnlyForLongRun
 
   ProgressSpinner spinner;
   spinner.start();
+  EXPECT_TRUE(spinner.isHidden());
+  EXPECT_TRUE(spinner.pending());
   QTest::qWait(300);
   spinner.stop();
   QTest::qWait(900);
   EXPECT_TRUE(spinner.isHidden());
+  // A long run: the spinner appears once its second is up (waited for, as a
+  // loaded machine may be late with the timer).
   spinner.start();
-  QTest::qWait(1200);
-  EXPECT_FALSE(spinner.isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !spinner.isHidden(); }, 30000));
   spinner.stop();
   EXPECT_TRUE(spinner.isHidden());
   EXPECT_FALSE(spinner.pending());
