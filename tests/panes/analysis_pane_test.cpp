@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 
@@ -72,11 +73,15 @@ struct Rig {
     pane.setPlayerChoice(1, "Ann", "Ann");
     pane.recalculate();
   }
-  // Waits until the pane rests and its posts ran.
+  // Waits until every run asked for has finished, then runs its posts.
   AnalysisPublishedPtr settle() {
-    for (int i = 0; i < 500; ++i) {
-      main.drainFor(std::chrono::milliseconds(5));
-      if (!pane.isCalculating() && main.pending() == 0 && i > 3) break;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pane.idle()) {
+      if (std::chrono::steady_clock::now() >= end) {
+        ADD_FAILURE() << "the analysis pane did not come to rest";
+        break;
+      }
+      main.drainFor(std::chrono::milliseconds(2));
     }
     main.drain();
     return pane.published();

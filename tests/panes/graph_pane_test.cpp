@@ -73,13 +73,17 @@ class Pane {
     pane_.setNewSessionHandCount(c);
   }
 
-  // Waits until the displayed settings are the requested ones.
+  // Waits until every run asked for has finished and the displayed
+  // settings are the requested ones.
   GraphPublishedPtr settle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
       main_.drainFor(std::chrono::milliseconds(2));
       auto p = pane_.published();
-      if (p && p->settings == pane_.requested() && !pane_.isCalculating()) return p;
+      if (pane_.idle() && p && p->settings == pane_.requested()) {
+        main_.drain();
+        return p;
+      }
     }
     ADD_FAILURE() << "no result";
     return nullptr;

@@ -87,6 +87,8 @@ class WickAnalysis {
   AnalysisSettings requested() const { return worker_.requested(); }
   AnalysisPublishedPtr published() const { return worker_.published(); }
   std::uint64_t runCount() const { return worker_.runCount(); }
+  // Every run asked for has finished, its posts made (tests).
+  bool idle() const { return worker_.idle(); }
   bool isCalculating() const { return calculating_.load(); }
 
  private:

@@ -123,6 +123,8 @@ class WickGraph {
   GraphPublishedPtr published() const { return worker_.published(); }
   bool isCalculating() const { return calculating_.load(); }
   std::uint64_t runCount() const { return worker_.runCount(); }
+  // Every run asked for has finished, its posts made (tests).
+  bool idle() const { return worker_.idle(); }
 
   // The data steps, for a snapshot of the settings: the result, or nullopt
   // when the run was abandoned (`startOver` answered true). Public for the

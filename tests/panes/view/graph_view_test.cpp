@@ -172,10 +172,10 @@ struct ViewRig {
   void settle() {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 30000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       auto p = widget->pane().published();
-      if (p && p->settings == widget->pane().requested() && !widget->pane().isCalculating()) {
+      if (widget->pane().idle() && p && p->settings == widget->pane().requested()) {
         QCoreApplication::processEvents();
         return;
       }
