@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/WaitFor.h"
 #include "panes/PaneWorker.h"
 
 namespace tarnwick::panes {
@@ -73,11 +74,9 @@ struct Recorder {
 // Waits until every run asked for has finished (bounded only for a worker
 // that never rests); then the published settings must be the requested ones.
 bool settles(Worker& w) {
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (!w.idle()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
+  if (!tarnwick::testing::waitUntil([&] { return w.idle(); },
+                                    [] { std::this_thread::sleep_for(1ms); }))
+    return false;
   auto p = w.published();
   return p && p->settings == w.requested() && w.pending() == 0;
 }

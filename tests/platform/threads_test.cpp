@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/WaitFor.h"
 #include "platform/threads/ConditionLock.h"
 #include "platform/threads/MainThread.h"
 #include "platform/threads/RequestWorker.h"
@@ -21,15 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until every request made was followed by a finished run; false when
-// `limit` ran out first.
-bool restsWithin(const RequestWorker& worker, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!worker.idle()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+using testing::kEventLimit;
+
+// Waits until every request made was followed by a finished run.
+bool rests(const RequestWorker& worker) {
+  return testing::waitUntil([&] { return worker.idle(); },
+                            [] { std::this_thread::sleep_for(1ms); });
 }
 
 TEST(ConditionLock, LockingFollowsTheCondition) {
@@ -174,7 +172,7 @@ TEST(RequestWorker, RequestsDuringARunBringExactlyOneMoreRun) {
   }
   cv.notify_all();
   // Idle: every request made has had its run, so no third run can follow.
-  ASSERT_TRUE(restsWithin(worker, 30s));
+  ASSERT_TRUE(rests(worker));
   EXPECT_EQ(started.load(), 2);
   EXPECT_EQ(finished.load(), 2);
   worker.stopAndJoin();
@@ -194,13 +192,13 @@ TEST(RequestWorker, BeforeLoopRunsFirstAndStopJoinsAnIdleWorker) {
   };
   auto recorded = [&](std::size_t steps) {
     std::unique_lock g(m);
-    return cv.wait_for(g, 30s, [&] { return order.size() >= steps; });
+    return cv.wait_for(g, kEventLimit, [&] { return order.size() >= steps; });
   };
   {
     RequestWorker worker;
     worker.start([&](uint64_t) { record("run"); }, [&](uint64_t) { record("before"); });
     ASSERT_TRUE(recorded(1));
-    EXPECT_TRUE(restsWithin(worker, 30s));
+    EXPECT_TRUE(rests(worker));
     // No request, no run (the pause only gives a wrong run time to show).
     std::this_thread::sleep_for(20ms);
     {
@@ -209,7 +207,7 @@ TEST(RequestWorker, BeforeLoopRunsFirstAndStopJoinsAnIdleWorker) {
     }
     worker.request();
     ASSERT_TRUE(recorded(2));
-    ASSERT_TRUE(restsWithin(worker, 30s));
+    ASSERT_TRUE(rests(worker));
   }  // the destructor stops and joins the worker waiting for a request
   EXPECT_EQ(order, (std::vector<std::string>{"before", "run"}));
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/WaitFor.h"
+
 namespace tarnwick::panes::testing {
 
 void FakeSource::row(const std::string& player, const std::string& session, int street,
@@ -83,13 +85,10 @@ StatisticsPublishedPtr PaneRig::settle(bool request) {
   // Waits for the worker, not for time: once it is idle every run asked for
   // has finished and made its posts. The bound only ends a test whose pane
   // never rests.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!pane.idle()) {
-    if (std::chrono::steady_clock::now() >= end) {
-      ADD_FAILURE() << "the statistics pane did not come to rest";
-      return pane.published();
-    }
-    main.drainFor(std::chrono::milliseconds(2));
+  if (!tarnwick::testing::waitUntil([&] { return pane.idle(); },
+                                    [&] { main.drainFor(std::chrono::milliseconds(2)); })) {
+    ADD_FAILURE() << "the statistics pane did not come to rest";
+    return pane.published();
   }
   main.drain();
   auto p = pane.published();
