@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "common/WaitFor.h"
 #include "panes/analysis/AnalysisControls.h"
 #include "panes/analysis/WickAnalysis.h"
 #include "panes/support/AnalysisFixture.h"
@@ -75,14 +76,9 @@ struct Rig {
   }
   // Waits until every run asked for has finished, then runs its posts.
   AnalysisPublishedPtr settle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!pane.idle()) {
-      if (std::chrono::steady_clock::now() >= end) {
-        ADD_FAILURE() << "the analysis pane did not come to rest";
-        break;
-      }
-      main.drainFor(std::chrono::milliseconds(2));
-    }
+    if (!tarnwick::testing::waitUntil([&] { return pane.idle(); },
+                                      [&] { main.drainFor(std::chrono::milliseconds(2)); }))
+      ADD_FAILURE() << "the analysis pane did not come to rest";
     main.drain();
     return pane.published();
   }
@@ -185,6 +181,10 @@ TEST(AnalysisPane, RequestsDuringARunBringOneMoreRunWithTheLastSettings) {
   EXPECT_EQ(shown->settings.analysisType, kDraws);
   EXPECT_EQ(shown->settings.street, 1);
   EXPECT_EQ(rig.events.redisplays, 1);  // the abandoned run published nothing
+  // It had counted one session when it stopped, and told the controls
+  // nothing: only the last run's three sessions reach them.
+  EXPECT_EQ(rig.events.enableOne, 0);
+  EXPECT_EQ(rig.events.enableAll, 1);
 }
 
 }  // namespace

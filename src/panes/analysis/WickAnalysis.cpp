@@ -199,8 +199,11 @@ void WickAnalysis::generateAnalysisData(Run& run) {
       l.hideAnalysisProgressBar();
     });
   const int sessions = r.sessioncount;
-  if (!run.startOver()) run.publish(std::move(r));
+  const bool shown = run.publish(std::move(r));  // refused when a newer request came
   if (!progress) post([](auto& l) { l.stopAnalysisProgressIndicatorAnimation(); });
+  // An abandoned run counted only some of the sessions: it leaves the
+  // controls to the run that follows.
+  if (!shown) return;
   post([sessions](auto& l) {
     if (sessions == 0)
       l.setNoSessionsFoundMode();
