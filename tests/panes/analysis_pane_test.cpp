@@ -53,7 +53,6 @@ struct Rig {
   Rig() {
     pane.setListener(&events);
     pane.start();
-    pane.setInFront(true);
   }
   ~Rig() {
     pane.terminate();
@@ -68,10 +67,15 @@ struct Rig {
       ids.push_back(id);
     }
   }
+  // The pane comes to the front once the choice is made, so the one run it
+  // asks for sees the whole choice: a setter of a pane in front asks for a
+  // run of its own, which a slow worker may start before or after the
+  // setters that follow.
   void choose(int type = kHoleCards) {
     pane.setSessions(static_cast<int>(ids.size()), ids);
     pane.setGraph(type);
     pane.setPlayerChoice(1, "Ann", "Ann");
+    pane.setInFront(true);
     pane.recalculate();
   }
   // Waits until every run asked for has finished, then runs its posts.
@@ -144,6 +148,7 @@ TEST(AnalysisPane, NoSessionsAndNoPlayer) {
   Rig none;
   none.addSessions(3);
   none.pane.setSessions(3, none.ids);
+  none.pane.setInFront(true);
   none.pane.recalculate();
   none.settle();
   EXPECT_FALSE(none.pane.published());

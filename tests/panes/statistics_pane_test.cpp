@@ -141,8 +141,10 @@ TEST(StatisticsPane, AGameFilterAlwaysShowsTheCurrentSession) {
   rig.source.row("P1", "S1", kAll, 0, {{"handCount", 10}});
   rig.source.row("P1", "S1", kPre, 0, {{"handCount", 10}, {"VCA", 3}});
   rig.choose({"P1", std::nullopt, std::nullopt, std::nullopt}, {1, 0, 0, 0, 0});
-  rig.pane.setInterval(3);
+  // The filter first: each setter asks for a run, and one that saw the
+  // interval without the filter would rightly run over the interval.
   rig.pane.setGameType(1, 0);
+  rig.pane.setInterval(3);
   auto shown = rig.settle();
   EXPECT_EQ(shown->result.players[0][Counts::VPP][1], 3);
   EXPECT_TRUE(rig.source.asked.empty());
