@@ -69,6 +69,10 @@ class Canvas {
   // A filled polygon.
   virtual void fillPolygon(const std::vector<PointF>& points, Rgba colour) = 0;
 
+  // A named picture of the panes ("herodot1", "player1dot1", ...) at its
+  // own size, its lower-left corner at (x, y).
+  virtual void drawImage(std::string_view name, double x, double y) = 0;
+
   // The advance width of a text at a pixel size.
   virtual double textWidth(std::string_view text, double size) const = 0;
   virtual void drawText(std::string_view text, double x, double y, double size, Rgba colour) = 0;

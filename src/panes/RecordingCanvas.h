@@ -16,7 +16,7 @@
 namespace tarnwick::panes {
 
 struct Shape {
-  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText, Polygon };
+  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText, Polygon, Image };
   Kind kind = Kind::Fill;
   RectF rect;           // Fill, Frame, Gradient
   Rgba colour;          // Fill, Frame, Path (the pen's), Text, TurnedText; Gradient: top
@@ -24,8 +24,8 @@ struct Shape {
   std::vector<PointF> points;  // Path, Polygon
   Pen pen;              // Path
   bool closed = false;  // Path
-  std::string text;     // Text, TurnedText
-  PointF at;            // Text: (x, y); TurnedText: the pivot
+  std::string text;     // Text, TurnedText; Image: the picture's name
+  PointF at;            // Text, Image: (x, y); TurnedText: the pivot
   double along = 0, across = 0;  // TurnedText
   double size = 0;      // Text, TurnedText
 };
@@ -45,6 +45,7 @@ class RecordingCanvas : public Canvas {
   void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
+  void drawImage(std::string_view name, double x, double y) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

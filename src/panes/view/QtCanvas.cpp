@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace tarnwick::panes {
@@ -238,6 +240,61 @@ void QtCanvas::drawTextTurned(std::string_view text, PointF pivot, double along,
   const double x = pivot.x - across - lineHeight - kTurnedMargin;
   const double y = (height_ - pivot.y) - along - textWidth - kTurnedMargin;
   painter_.drawImage(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), image);
+}
+
+}  // namespace tarnwick::panes
+
+namespace tarnwick::panes {
+
+namespace {
+
+// A 12 x 12 dot: a disc in the colour with a light rim, slightly shaded.
+QImage makeDot(std::optional<Rgba> colour) {
+  QImage img(12, 12, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (!colour) {
+    p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    return img;
+  }
+  const QColor c = toQColor(*colour);
+  QRadialGradient g(QPointF(4.5, 4.0), 7.0);
+  g.setColorAt(0, c.lighter(135));
+  g.setColorAt(1, c.darker(115));
+  p.setPen(QPen(QColor(255, 255, 255, 210), 1.2));
+  p.setBrush(g);
+  p.drawEllipse(QRectF(1.1, 1.1, 9.8, 9.8));
+  return img;
+}
+
+}  // namespace
+
+const QImage& paneImage(std::string_view name) {
+  static const std::map<std::string, QImage, std::less<>> images = [] {
+    std::map<std::string, QImage, std::less<>> m;
+    m["herodot1"] = makeDot(ThemeColours(0).getPlayer1Color());
+    m["herodot2"] = makeDot(ThemeColours(2).getPlayer1Color());
+    m["player1dot1"] = makeDot(ThemeColours(0).getPlayer2Color());
+    m["player2dot1"] = makeDot(ThemeColours(0).getPlayer3Color());
+    m["player3dot1"] = makeDot(ThemeColours(0).getPlayer4Color());
+    m["nodot1"] = makeDot(std::nullopt);
+    return m;
+  }();
+  static const QImage none;
+  auto it = images.find(name);
+  return it == images.end() ? none : it->second;
+}
+
+void QtCanvas::drawImage(std::string_view name, double x, double y) {
+  const QImage& img = paneImage(name);
+  if (img.isNull()) return;
+  // Whole pixels: the picture is copied, not resampled.
+  painter_.drawImage(QPoint(static_cast<int>(std::lround(x)),
+                            static_cast<int>(std::lround(height_ - y - img.height()))),
+                     img);
 }
 
 }  // namespace tarnwick::panes

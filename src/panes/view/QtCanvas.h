@@ -6,6 +6,7 @@
 // same on every machine.
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <map>
 
@@ -16,6 +17,10 @@ namespace tarnwick::panes {
 // The panes' font at a pixel size (DejaVu Sans, loaded once).
 QFont paneFont(double pixelSize);
 QColor toQColor(Rgba c);
+// The panes' named pictures, drawn once and kept ("herodot1", "herodot2",
+// "player1dot1" .. "player3dot1", "nodot1": the 12 x 12 dots of the
+// results pane); a null image for an unknown name.
+const QImage& paneImage(std::string_view name);
 
 class QtCanvas : public Canvas {
  public:
@@ -32,6 +37,7 @@ class QtCanvas : public Canvas {
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
   void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) override;
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
+  void drawImage(std::string_view name, double x, double y) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

@@ -1,0 +1,95 @@
+#pragma once
+
+// The bankroll adjustments: deposits and withdrawals per hero, kept in
+// "s4.plist" in the data folder, an XML property list (hero name →
+// {"0", "1", ... → {"v" amount in currency units, "d" date, "c" currency,
+// "s" site}}). The bankroll window edits them through BankrollStore; the
+// results pane's worker reads them with readBankrollAdjustments.
+//
+// The file is outside input. One that cannot be read as that structure
+// (cut, empty, of other types, too large, with amounts beyond any
+// bankroll) is refused with a message, and the store then never writes
+// over it. Every save is atomic (temporary file, fsync, rename) and keeps
+// the previous file as "s4.plist.bak".
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::panes {
+
+struct Adjustment {
+  std::string hero;          // the player name, no site suffix
+  int site = 2;              // 1 Full Tilt, 2 PokerStars, 3 Full Tilt .fr; others listed " (??)"
+  std::time_t when = 0;      // to the minute
+  std::int64_t cents = 0;    // signed: a deposit above zero
+  int currency = 1;          // 1 dollar, 2 euro
+  std::uint64_t id = 0;      // identity in memory (not stored)
+  bool operator==(const Adjustment&) const = default;
+};
+
+// The file's name in the data folder.
+inline constexpr const char* kBankrollFileName = "s4.plist";
+// Larger files are refused.
+inline constexpr std::size_t kBankrollFileLimit = 4u << 20;
+
+// Parses the file's bytes. nullopt with `message` set when they are
+// refused. Entries under keys that are not numbers are ignored, numbered
+// entries are taken in numeric order, entries lacking "d", "v" or "c" are
+// skipped.
+std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::string& bytes,
+                                                                std::string* message);
+// The file's bytes for a list of adjustments (entries of a hero numbered
+// from "0" in list order; "v" = cents / 100).
+std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments);
+
+// Reads the file of a data folder for the results pane: a missing or
+// refused file gives no adjustments (a refusal is logged).
+std::vector<Adjustment> readBankrollAdjustments(const std::string& dataFolder);
+
+class BankrollStore {
+ public:
+  explicit BankrollStore(std::string dataFolder);
+
+  // Reads the file. A missing file is an empty, writable list; a refused
+  // one leaves the list empty and the store read-only.
+  void load();
+  bool readOnly() const { return readOnly_; }
+  // Why the store is read-only, or the last save failed; "" when neither.
+  const std::string& message() const { return message_; }
+
+  const std::vector<Adjustment>& adjustments() const { return list_; }
+  // Adjustments changed in memory and not yet saved.
+  bool unsaved() const { return unsaved_; }
+
+  // The changes; each saves at once and answers whether the file now
+  // holds the change. On failure the change stays in memory, unsaved.
+  bool add(Adjustment a, std::uint64_t* id = nullptr);
+  bool replace(std::uint64_t id, Adjustment a);
+  bool remove(std::uint64_t id);
+  // Saves the list (nothing is written while read-only).
+  bool save();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<Adjustment> list_;
+  std::uint64_t nextId_ = 1;
+  bool readOnly_ = false;
+  bool unsaved_ = false;
+  std::string message_;
+};
+
+// The rows of the bankroll table: grouped by hero (in name order), each
+// group newest first.
+struct BankrollRow {
+  std::string hero, date, value;
+  std::uint64_t id = 0;
+};
+std::vector<BankrollRow> bankrollRows(const std::vector<Adjustment>& adjustments,
+                                      const char* decimalSep = ".", const char* groupSep = ",");
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,437 @@
+#include "panes/results/ResultsChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "panes/results/ResultsInterval.h"
+#include "platform/time/LocalTime.h"
+
+namespace tarnwick::panes {
+
+namespace {
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthLetters[] = {"J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"};
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::size_t kMaxCaptions = 120;
+constexpr double kAxisText = 12;
+
+int toInt(double v) {
+  // Clamped before the conversion: a zero size never gives an undefined
+  // value.
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+std::string two(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+// Whole months from the first of a's month to the first of b's month.
+int monthsBetween(const std::tm& a, const std::tm& b) {
+  return (b.tm_year - a.tm_year) * 12 + (b.tm_mon - a.tm_mon);
+}
+
+void xCaptions(const ResultsPublished& shown, ResultsLayout& L) {
+  const ResultsSettings& s = shown.settings;
+  const ResultsResult& r = shown.result;
+  const std::tm st = localFields(r.startDate);
+  const std::time_t now = r.now;
+  L.captionInterval = s.interval;
+  L.centerLine1 = s.interval > kDay;
+  L.origin = r.graphStartDate;
+  auto caption = [&](std::string l1, std::string l2, std::time_t at) {
+    L.xcaptions.push_back({std::move(l1), std::move(l2), at > now});
+  };
+  auto monthCaptions = [&](std::time_t monthStart) {
+    const std::tm m = localFields(monthStart);
+    L.daysInMonth = daysInMonth(monthStart);
+    for (int d = 1; d <= L.daysInMonth; ++d)
+      caption(std::to_string(d),
+              d == 1 ? std::string(kMonths[m.tm_mon]) + " " + std::to_string(m.tm_year + 1900)
+                     : " ",
+              localTime(m.tm_year + 1900, m.tm_mon + 1, d));
+    L.divisions = L.daysInMonth;
+    L.pixelsPerUnit = L.daysInMonth > 0 ? L.width / L.daysInMonth : 0;
+  };
+  if (st.tm_year + 1900 < 1960) return;  // no captions, nothing drawn along x
+  switch (s.interval) {
+    case kHour: {
+      caption(" ", mediumDate(r.graphStartDate), r.graphStartDate);
+      for (int k = 1; k < 12; ++k)
+        caption(std::to_string(st.tm_hour) + ":" + two(5 * k), " ", r.graphStartDate + 300 * k);
+      L.divisions = 12;
+      L.pixelsPerUnit = L.width / 60;
+      break;
+    }
+    case kDay: {
+      caption(" ", mediumDate(r.graphStartDate), r.graphStartDate);
+      for (int k = 1; k < 12; ++k)
+        caption(two(2 * k) + ":00", " ",
+                localTime(st.tm_year + 1900, st.tm_mon + 1, st.tm_mday, 2 * k));
+      L.divisions = 24;
+      L.pixelsPerUnit = L.width / 1440;
+      break;
+    }
+    case kWeek: {
+      const std::tm first = localFields(r.graphStartDate);
+      for (int k = 0; k < 7; ++k) {
+        const std::time_t day =
+            localTime(first.tm_year + 1900, first.tm_mon + 1, first.tm_mday + k);
+        caption(kDays[(s.weekStart == 0 ? 0 : 1) + k - (s.weekStart != 0 && k == 6 ? 7 : 0)],
+                k == 0 ? mediumDate(day) : " ", day);
+      }
+      L.divisions = 7;
+      L.pixelsPerUnit = L.width / 168;
+      break;
+    }
+    case kMonth: monthCaptions(r.graphStartDate); break;
+    case kYear: {
+      for (int k = 0; k < 12; ++k)
+        caption(kMonths[k], k == 0 ? std::to_string(st.tm_year + 1900) : " ",
+                localTime(st.tm_year + 1900, k + 1, 1));
+      L.divisions = 12;
+      L.pixelsPerUnit = L.width / 365;
+      break;
+    }
+    default: {
+      const std::tm en = localFields(r.endDate);
+      int M = monthsBetween(st, en);
+      if (M <= 0) {
+        // One month: shown as the month.
+        L.captionInterval = kMonth;
+        monthCaptions(localTime(st.tm_year + 1900, st.tm_mon + 1, 1));
+        L.origin = localTime(st.tm_year + 1900, st.tm_mon + 1, 1);
+        L.daysInCareer = L.daysInMonth;
+        L.monthsInCareer = M;
+        break;
+      }
+      int startMonth = st.tm_mon + 1, endMonth = en.tm_mon + 1;
+      if (M > 35) {
+        startMonth = (startMonth - 1) / 3 * 3 + 1;
+        endMonth = (endMonth - 1) / 3 * 3 + 3;
+        if (M % 3 != 0) M = (M + 3) / 3 * 3;
+      }
+      L.monthsInCareer = M;
+      const int y0 = st.tm_year + 1900, y1 = en.tm_year + 1900;
+      const int walk = (y1 - y0) * 12 + endMonth - startMonth + 1;
+      L.origin = localTime(y0, startMonth, 1);
+      const std::time_t after = localTime(y1, endMonth + 1, 1);
+      L.daysInCareer = static_cast<int>(sessionIncrementOffset(L.origin, after, kAll));
+      L.pixelsPerUnit = L.daysInCareer > 0 ? L.width / L.daysInCareer : 0;
+      L.divisions = walk;
+      L.divisionStep = M <= 22 ? 1 : M <= 35 ? 2 : 3;
+      const int labelled = M > 35 ? (walk + 2) / 3 : walk;
+      // Beyond 120 labels every k-th one is labelled.
+      const int every = static_cast<int>((static_cast<std::size_t>(labelled) + kMaxCaptions - 1) /
+                                         kMaxCaptions);
+      int count = 0;
+      for (int i = 0; i < walk; ++i) {
+        const int month = (startMonth - 1 + i) % 12;  // 0-11
+        const int year = y0 + (startMonth - 1 + i) / 12;
+        if (M > 35 && month % 3 != 0) continue;
+        if (count++ % every != 0) continue;
+        std::string l1 = M > 35 ? "Q" + std::to_string(month / 3 + 1)
+                         : M >= 24 ? kMonthLetters[month]
+                                   : kMonths[month];
+        std::string l2 = month == 0 || i == 0 ? std::to_string(year) + " \u2794" : " ";
+        L.xcaptions.push_back({std::move(l1), std::move(l2), false});
+      }
+      break;
+    }
+  }
+}
+
+// The range of a line drawn and its extremes between S and E.
+void bankrollRange(const BankrollLineData& line, std::time_t S, std::time_t E, int& first,
+                   int& last, std::int64_t& maxPositive, std::int64_t& maxNegative) {
+  const auto& d = line.dates;
+  const auto& v = line.values;
+  const int n = static_cast<int>(d.size());
+  first = 0;
+  for (int i = 0; i < n && d[static_cast<std::size_t>(i)] < S; ++i) first = i;
+  last = n - 1;
+  for (int i = first; i < n; ++i)
+    if (d[static_cast<std::size_t>(i)] > E) {
+      last = i;
+      break;
+    }
+  maxPositive = maxNegative = 0;
+  if (n == 0 || E < d.front() || d.back() < S) return;
+  std::int64_t hi = 0, lo = 0;
+  bool entered = false;
+  for (int i = 0; i < n; ++i) {
+    const std::time_t di = d[static_cast<std::size_t>(i)];
+    const std::int64_t vi = v[static_cast<std::size_t>(i)];
+    if (di >= E && entered) {
+      if (vi >= 1 && vi > hi) hi = vi;
+      if (vi < 0 && vi < lo) lo = vi;
+      break;
+    }
+    if (di <= S) {
+      entered = true;
+      if (vi < 0) lo = vi;
+      else hi = vi;
+    } else {
+      if (vi >= 1 && vi > hi) hi = vi;
+      if (vi < 0 && vi < lo) lo = vi;
+    }
+  }
+  if (hi > 0) maxPositive = hi;
+  if (lo < 0) maxNegative = lo;
+}
+
+double unitsOf(const ResultsLayout& L, std::time_t date) {
+  const int unitInterval = L.interval == kAll ? kAll : L.interval;
+  return static_cast<double>(sessionIncrementOffset(L.origin, date, unitInterval));
+}
+
+}  // namespace
+
+std::string mediumDate(std::time_t t) {
+  const std::tm tm = localFields(t);
+  return std::string(kMonths[tm.tm_mon]) + " " + std::to_string(tm.tm_mday) + ", " +
+         std::to_string(tm.tm_year + 1900);
+}
+
+std::string dotImageName(int player, int theme) {
+  if (player == 0) return theme > 1 ? "herodot2" : "herodot1";
+  return "player" + std::to_string(player) + "dot1";
+}
+
+ResultsLayout layoutResults(const ResultsPublished& shown, double width, double height,
+                            const ResultsLook& look) {
+  (void)look;
+  const ResultsSettings& s = shown.settings;
+  const ResultsResult& r = shown.result;
+  ResultsLayout L;
+  L.width = width;
+  L.height = height;
+  L.interval = s.interval;
+  if (!r.noSessions) xCaptions(shown, L);
+
+  // Bankroll extremes over the dates shown, and the scale.
+  const bool lines = s.graphtype != kGraphResults;
+  std::int64_t P = 0, N = 0;
+  for (int p = 0; p < kResultsPlayers; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    bankrollRange(r.players[i].line, r.startDate, r.endDate, L.firstIndex[i], L.lastIndex[i],
+                  L.bankrollMaxPositive[i], L.bankrollMaxNegative[i]);
+    if (!s.name(p)) continue;
+    P = std::max(P, L.bankrollMaxPositive[i]);
+    N = std::min(N, L.bankrollMaxNegative[i]);
+  }
+  if (lines) L.scale = scaleBankroll(P, N, r.maxwinamount, r.maxlossamount);
+  switch (s.graphtype) {
+    case kGraphResults:
+      L.maxpositivevalue = r.maxwinamount, L.maxnegativevalue = r.maxlossamount;
+      break;
+    case kGraphBankroll:
+      L.maxpositivevalue = L.scale.maxPositive, L.maxnegativevalue = L.scale.maxNegative;
+      break;
+    default:
+      L.maxpositivevalue = std::max(r.maxwinamount, L.scale.maxPositive);
+      L.maxnegativevalue = std::min(r.maxlossamount, L.scale.maxNegative);
+  }
+
+  // The y axis: an even number of divisions around zero.
+  const std::int64_t m = std::max(-L.maxnegativevalue, L.maxpositivevalue);
+  L.yaxisincrement = yAxisIncrement(L.maxpositivevalue, L.maxnegativevalue);
+  const std::int64_t n = m / L.yaxisincrement + 1;
+  L.ydivisions = static_cast<int>(std::min<std::int64_t>(2 * n, 200));
+  L.ypixelsperdiv = height / L.ydivisions;
+  const int half = L.ydivisions / 2;
+  for (int i = 0; i <= L.ydivisions; ++i) {
+    const std::int64_t v = (i - half) * L.yaxisincrement;
+    if (v != 0) L.ycaptions.push_back(axisAmountText(v));
+    else L.ycaptions.push_back(look.country == "FR" ? "0" + look.currencySign
+                                                    : look.currencySign + "0");
+  }
+  return L;
+}
+
+void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const ResultsLayout& L,
+                       const ResultsLook& look) {
+  const ResultsSettings& s = shown.settings;
+  const ResultsResult& r = shown.result;
+  const ThemeColours colours(look.theme);
+  const bool dark = look.theme > 1;
+  const double W = L.width, H = L.height;
+
+  // Scale box, bottom right.
+  if (s.graphtype != kGraphResults && L.scale.scale >= 1 && L.scale.scale <= 3) {
+    static const char* const kScale[] = {"", "bankroll scale = 1:10", "bankroll scale = 1:100",
+                                         "bankroll scale = 1:1000"};
+    const std::string text = kScale[L.scale.scale];
+    const double tw = std::trunc(canvas.textWidth(text, 10));
+    const double w = tw + 14, x0 = W - 5 - w;
+    canvas.fillRect({x0, 5, w, 25}, dark ? grey(0.2f, 0.7f) : kWhite.withAlpha(0.7f));
+    canvas.strokePath({{x0, 5}, {x0 + w, 5}, {x0 + w, 30}, {x0, 30}}, Pen{kGrayColor, 0.5, {}},
+                      true);
+    canvas.drawText(text, x0 + toInt(w) / 2 - toInt(tw) / 2, 10, 10, kGrayColor);
+  }
+
+  // Horizontal dividers, the zero line black (white in the dark themes).
+  const int zero = (L.ydivisions + 1) / 2;
+  double y = 0;
+  for (int i = 1; i < L.ydivisions; ++i) {
+    y += L.ypixelsperdiv;
+    const Rgba c = i == zero ? (dark ? kWhite : kBlack) : colours.getGridColor();
+    canvas.frameRect({0, std::trunc(y), W, 1}, c);
+  }
+  // Vertical dividers.
+  if (L.divisions > 0 && W > 0) {
+    const double spacing = W / L.divisions;
+    double x = spacing;
+    for (int i = 1; spacing > 0 && x < W - 5; ++i, x += spacing)
+      if (i % L.divisionStep == 0) canvas.frameRect({std::trunc(x), 0, 1, H}, colours.getGridColor());
+  }
+  if (r.noSessions || L.pixelsPerUnit <= 0 || H <= 0) return;
+
+  const double C = static_cast<double>(L.yaxisincrement) * L.ydivisions / H;
+  const double B = std::trunc(H * 0.5);
+  if (!(C > 0)) return;
+
+  // Bankroll lines: compared players 3, 2, 1, then the hero.
+  if (s.graphtype != kGraphResults) {
+    static constexpr double kFactor[] = {1, 10, 100, 1000};
+    const double F = kFactor[std::clamp(L.scale.scale, 0, 3)];
+    for (int p = 3; p >= 0; --p) {
+      if (!s.name(p)) continue;
+      const auto i = static_cast<std::size_t>(p);
+      const BankrollLineData& line = r.players[i].line;
+      if (line.dates.empty()) continue;
+      auto xOf = [&](std::size_t k) { return std::trunc(unitsOf(L, line.dates[k]) * L.pixelsPerUnit); };
+      auto yOf = [&](std::size_t k) {
+        return static_cast<double>(toInt(static_cast<double>(line.values[k]) / F / C + B));
+      };
+      const auto first = static_cast<std::size_t>(L.firstIndex[i]);
+      const auto last = static_cast<std::size_t>(L.lastIndex[i]);
+      double px = xOf(first), py = yOf(first);
+      if (px > W) continue;
+      std::vector<PointF> path{{px, B}, {px, py}};
+      for (std::size_t k = first + 1; k <= last && k < line.dates.size(); ++k) {
+        const double x = xOf(k);
+        path.push_back({x, py});
+        if (x > W) break;
+        py = yOf(k);
+        path.push_back({x, py});
+      }
+      canvas.strokePath(path, Pen{colours.playerColor(p), 2.5, {}}, false);
+    }
+  }
+  // Dots: compared players 3, 2, 1, then the hero on top. A dot at the
+  // same pixel as the one before it of that player is the same picture.
+  if (s.graphtype != kGraphBankroll) {
+    for (int p = 3; p >= 0; --p) {
+      if (!s.name(p)) continue;
+      const std::string image = dotImageName(p, look.theme);
+      double lastX = NAN, lastY = NAN;
+      for (const SessionDot& d : r.players[static_cast<std::size_t>(p)].dots) {
+        const double x = std::round(unitsOf(L, d.date) * L.pixelsPerUnit - 7);
+        const double yy = std::round(static_cast<double>(d.net) / C + B - 6);
+        if (x == lastX && yy == lastY) continue;
+        if (x < -12 || x > W || yy < -12 || yy > H) continue;
+        canvas.drawImage(image, x, yy);
+        lastX = x, lastY = yy;
+      }
+    }
+  }
+}
+
+void paintResultsXAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook& look) {
+  const ThemeColours colours(look.theme);
+  const Rgba normal = colours.getAxisTextColor(), embossed = colours.getEmbossedColor();
+  const Rgba greyText = rgb(0.4f, 0.4f, 0.4f);
+  const std::size_t n = L.xcaptions.size();
+  if (n == 0) return;
+  const double W = canvas.width();
+  const double w = W / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const XCaption& c = L.xcaptions[i];
+    const double t1 = canvas.textWidth(c.line1, kAxisText);
+    double x = static_cast<double>(i) * w + (L.centerLine1 ? w / 2 : 0) - t1 / 2;
+    x = std::clamp(x, 0.0, std::max(0.0, W - t1));
+    if (c.grey) canvas.drawText(c.line1, x, 18, kAxisText, greyText);
+    else canvas.drawEmbossedText(c.line1, x, 18, kAxisText, normal, embossed);
+    const double t2 = canvas.textWidth(c.line2, kAxisText);
+    double x2 = static_cast<double>(i) * w;
+    if (x2 + t2 > W) x2 = W - t2;
+    if (c.grey) canvas.drawText(c.line2, x2, 4, kAxisText, greyText);
+    else canvas.drawEmbossedText(c.line2, x2, 4, kAxisText, normal, embossed);
+  }
+}
+
+void paintResultsYAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook& look) {
+  const ThemeColours colours(look.theme);
+  const double W = canvas.width(), H = canvas.height();
+  const double h = kAxisText + 3;
+  double y = 0;
+  for (const std::string& text : L.ycaptions) {
+    double yy = y - 8;
+    if (yy < 0) yy = 0;
+    if (yy + h > H) yy = H - h - 1;
+    const double x = W - canvas.textWidth(text, kAxisText) - 5;
+    canvas.drawEmbossedText(text, x, yy + 1, kAxisText, colours.getAxisTextColor(),
+                            colours.getEmbossedColor());
+    y += L.ypixelsperdiv;
+  }
+}
+
+void paintResultsCentredText(Canvas& canvas, const std::string& text, const ResultsLook& look) {
+  if (text.empty()) return;
+  const ThemeColours colours(look.theme);
+  const double x = toInt(canvas.width()) / 2 - toInt(canvas.textWidth(text, kAxisText) * 0.5);
+  canvas.drawEmbossedText(text, x, 8, kAxisText, look.theme > 1 ? kWhite : kBlack,
+                          colours.getEmbossedColor());
+}
+
+std::string resultsInfoText(const ResultsPublished& shown) {
+  const ResultsSettings& s = shown.settings;
+  const ResultsResult& r = shown.result;
+  if (r.noSessions) return "No sessions found";
+  std::size_t total = r.players[0].dots.size();
+  bool compared = false;
+  for (int p = 1; p < kResultsPlayers; ++p)
+    if (s.name(p)) total += r.players[static_cast<std::size_t>(p)].dots.size(), compared = true;
+  std::string t = total > 0 ? std::to_string(total) + " session" + (total == 1 ? "" : "s") +
+                                  " found"
+                            : "No sessions found";
+  t += " for " + s.heroName;
+  if (total > 0 && compared) t += " (" + std::to_string(r.players[0].dots.size()) + ")";
+  for (int p = 1; p < kResultsPlayers; ++p) {
+    const auto name = s.name(p);
+    if (!name) continue;
+    t += ", " + *name;
+    if (total > 0) t += " (" + std::to_string(r.players[static_cast<std::size_t>(p)].dots.size()) + ")";
+  }
+  return t;
+}
+
+std::string resultsTitleText(const ResultsPublished& shown) {
+  const ResultsSettings& s = shown.settings;
+  const ResultsResult& r = shown.result;
+  if (r.noSessions) return "Results Pane";
+  static const char* const kPrefix[] = {"", "STT - ", "MTT - ", "Shootouts - ", "Cash games - "};
+  const int type = s.filters[SessionType];
+  std::string t = type >= 0 && type <= 4 ? kPrefix[type] : "";
+  const std::time_t g = r.graphStartDate;
+  const std::tm tm = localFields(g);
+  switch (s.interval) {
+    case kHour: t += mediumDate(g) + " " + two(tm.tm_hour) + ":00"; break;
+    case kDay: t += mediumDate(g); break;
+    case kWeek:
+      t += mediumDate(g) + " - " +
+           mediumDate(localTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday + 6));
+      break;
+    case kMonth: t += std::string(kMonths[tm.tm_mon]) + " " + std::to_string(tm.tm_year + 1900); break;
+    case kYear: t += std::to_string(tm.tm_year + 1900); break;
+    default: t += mediumDate(r.startDate) + " - " + mediumDate(r.endDate); break;
+  }
+  return t;
+}
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,176 @@
+#include "panes/results/ResultsMoney.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tarnwick::panes {
+
+std::int64_t convertCents(std::int64_t cents, int fromCurrency, int toCurrency) {
+  if (fromCurrency == toCurrency) return cents;
+  const std::int64_t m = toCurrency == kDollar ? 141 : 71;
+  const std::int64_t p = cents * m;
+  return (p + (p >= 0 ? 50 : -50)) / 100;
+}
+
+namespace {
+
+bool consume(std::string_view& s, std::string_view prefix) {
+  if (prefix.empty() || s.substr(0, prefix.size()) != prefix) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+void trim(std::string_view& s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string grouped(std::int64_t units, std::string_view groupSep) {
+  std::string digits = std::to_string(units);
+  std::string out;
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += groupSep;
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
+                                       std::string_view groupSep) {
+  constexpr std::int64_t kLimit = 100'000'000'000;  // 10^11 cents
+  std::string_view s = text;
+  trim(s);
+  bool negative = false;
+  if (consume(s, "-")) negative = true;
+  else consume(s, "+");
+  if (!consume(s, "$")) consume(s, "€");
+  // The whole units: groups of digits split by the group separator, the
+  // first of 1-3 digits and every later one of exactly 3 when grouped.
+  std::int64_t units = 0;
+  int groups = 0, current = 0;
+  while (!s.empty()) {
+    if (isDigit(s.front())) {
+      units = units * 10 + (s.front() - '0');
+      if (units > kLimit) return std::nullopt;
+      ++current;
+      s.remove_prefix(1);
+    } else if (!groupSep.empty() && s.substr(0, groupSep.size()) == groupSep &&
+               s.size() > groupSep.size() && isDigit(s[groupSep.size()])) {
+      if (current == 0 || (groups == 0 ? current > 3 : current != 3)) return std::nullopt;
+      ++groups;
+      current = 0;
+      s.remove_prefix(groupSep.size());
+    } else {
+      break;
+    }
+  }
+  if (groups > 0 && current != 3) return std::nullopt;
+  const bool wholeDigits = groups > 0 || current > 0;
+  std::int64_t cents = units * 100;
+  bool fractionDigits = false;
+  if (consume(s, decimalSep)) {
+    int decimals = 0;
+    std::int64_t fraction = 0;
+    while (!s.empty() && isDigit(s.front())) {
+      if (++decimals > 2) return std::nullopt;
+      fraction = fraction * 10 + (s.front() - '0');
+      s.remove_prefix(1);
+    }
+    if (decimals == 0) return std::nullopt;
+    fractionDigits = true;
+    cents += decimals == 1 ? fraction * 10 : fraction;
+  }
+  trim(s);
+  if (!s.empty() || !(wholeDigits || fractionDigits) || cents == 0 || cents > kLimit)
+    return std::nullopt;
+  return negative ? -cents : cents;
+}
+
+std::string formatEditAmount(std::int64_t cents, int currency, std::string_view decimalSep,
+                             std::string_view groupSep) {
+  const std::uint64_t a = cents < 0 ? 0ull - static_cast<std::uint64_t>(cents)
+                                    : static_cast<std::uint64_t>(cents);
+  char fraction[4];
+  std::snprintf(fraction, sizeof fraction, "%02u", static_cast<unsigned>(a % 100));
+  std::string out = cents < 0 ? "-" : "";
+  out += currency == kDollar ? "$" : "€";
+  out += grouped(static_cast<std::int64_t>(a / 100), groupSep);
+  out += decimalSep;
+  out += fraction;
+  return out;
+}
+
+std::string formatAdjustmentValue(std::int64_t cents, int currency, std::string_view decimalSep,
+                                  std::string_view groupSep) {
+  std::string t = formatEditAmount(cents, currency, decimalSep, groupSep);
+  return cents < 0 ? t : "+" + t;
+}
+
+std::int64_t yAxisStep(std::int64_t m) {
+  // The ladder 1, 2, 5, 10, 25, 50, 100, 250, 500, 1,000, ... : from 10 on
+  // the steps go 2.5, 5, 10 times a power of ten, each serving up to ten
+  // times itself less one.
+  if (m <= 10) return 1;
+  if (m <= 19) return 2;
+  if (m <= 49) return 5;
+  if (m <= 99) return 10;
+  std::int64_t power = 10;
+  while (power < 100'000'000) {
+    for (std::int64_t k : {25, 50, 100}) {
+      const std::int64_t step = power * k / 10;
+      if (m <= step * 10 - 1) return step;
+    }
+    power *= 10;
+  }
+  return 100'000'000;
+}
+
+std::int64_t yAxisIncrement(std::int64_t maxPositive, std::int64_t maxNegative) {
+  const std::int64_t a = yAxisStep(maxPositive), b = yAxisStep(-maxNegative);
+  return a > b ? a : b;
+}
+
+BankrollScale scaleBankroll(std::int64_t p, std::int64_t n, std::int64_t maxWin,
+                            std::int64_t maxLoss) {
+  int pos = 0, neg = 0;
+  if (p != 0 && maxWin > 0) {
+    if (p > 1000 * maxWin) pos = 3;
+    else if (p > 100 * maxWin) pos = 2;
+    else if (p > 10 * maxWin) pos = 1;
+  }
+  if (n != 0 && maxLoss < 0) {
+    if (n < 1000 * maxLoss) neg = 3;
+    else if (n < 100 * maxLoss) neg = 2;
+    else if (n < 10 * maxLoss) neg = 1;
+  }
+  BankrollScale s;
+  s.scale = pos > neg ? pos : neg;
+  static constexpr std::int64_t kDivisor[] = {1, 10, 100, 1000};
+  s.maxPositive = p / kDivisor[s.scale];
+  s.maxNegative = n / kDivisor[s.scale];
+  return s;
+}
+
+std::string axisAmountText(std::int64_t cents) {
+  // No decimals above 100 units (and for 0); two decimals otherwise.
+  const std::uint64_t a = cents < 0 ? 0ull - static_cast<std::uint64_t>(cents)
+                                    : static_cast<std::uint64_t>(cents);
+  std::string out = cents < 0 ? "-" : "";
+  if (a > 10'000 || a == 0) {
+    // Rounded to whole units, halves away from zero.
+    out += std::to_string((a + 50) / 100);
+    return out;
+  }
+  char fraction[4];
+  std::snprintf(fraction, sizeof fraction, "%02u", static_cast<unsigned>(a % 100));
+  out += std::to_string(a / 100) + "." + fraction;
+  return out;
+}
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,60 @@
+#pragma once
+
+// Money in the results pane and the bankroll window, all in integer cents:
+// the fixed currency conversion, the amounts a user types, the amount
+// texts of the bankroll table, the captions of the results y axis and the
+// step and scale arithmetic of that axis.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::panes {
+
+// Currency codes: 1 dollar, 2 euro.
+inline constexpr int kDollar = 1;
+inline constexpr int kEuro = 2;
+
+// Cents of one currency in another at the program's fixed rates (1 euro =
+// 1.41 dollars, 1 dollar = 0.71 euro), rounded to the nearest cent, halves
+// away from zero. Unchanged when the currencies are equal.
+std::int64_t convertCents(std::int64_t cents, int fromCurrency, int toCurrency);
+
+// An amount typed by the user: an optional sign, an optional "$" or "€",
+// digits with optional grouping by `groupSep`, an optional `decimalSep`
+// with at most two digits; blanks around it are ignored. Nothing else.
+// nullopt for an empty text, zero, anything that does not match, or more
+// than 10^11 cents.
+std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
+                                       std::string_view groupSep);
+
+// The bankroll table's amount text: "+" for zero or more, else "-", then
+// "$" or "€", then the absolute amount grouped in threes with two
+// decimals ("+$1,234.50", "-€50.00").
+std::string formatAdjustmentValue(std::int64_t cents, int currency, std::string_view decimalSep = ".",
+                                  std::string_view groupSep = ",");
+// The same without the leading "+" (a "-" stays): the edit field's text.
+std::string formatEditAmount(std::int64_t cents, int currency, std::string_view decimalSep = ".",
+                             std::string_view groupSep = ",");
+
+// The y-axis step of an extreme m (cents): 1, 2, 5, 10, 25, ... 100,000,000.
+std::int64_t yAxisStep(std::int64_t m);
+// The larger of the steps of the maximum and of minus the minimum.
+std::int64_t yAxisIncrement(std::int64_t maxPositive, std::int64_t maxNegative);
+
+// The bankroll scale (0-3) that keeps the session dots usable beside
+// bankroll lines reaching `p` (≥ 0) and `n` (≤ 0), with the largest win
+// and loss of the dots; the scaled extremes.
+struct BankrollScale {
+  int scale = 0;
+  std::int64_t maxPositive = 0, maxNegative = 0;
+};
+BankrollScale scaleBankroll(std::int64_t p, std::int64_t n, std::int64_t maxWin,
+                            std::int64_t maxLoss);
+
+// A y-axis caption of a value in cents other than 0: the amount in units,
+// without decimals above 100 units ("150", "50.00", "-2.50").
+std::string axisAmountText(std::int64_t cents);
+
+}  // namespace tarnwick::panes

@@ -1,0 +1,352 @@
+// The results pane's arithmetic: filter codes and pop-up lists, currency
+// conversion, typed amounts and amount texts, the y-axis step and the
+// bankroll scale, the results intervals in the local calendar, the
+// bankroll line, and the bankroll adjustments file with its refusals and
+// atomic saves.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/TestSupport.h"
+#include "panes/results/BankrollStore.h"
+#include "panes/results/ResultsFilters.h"
+#include "panes/results/ResultsInterval.h"
+#include "panes/results/ResultsMoney.h"
+#include "panes/results/WickResults.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/time/LocalTime.h"
+
+namespace tarnwick::panes {
+namespace {
+
+using testing::ScratchDir;
+using testing::ZoneScope;
+constexpr const char* kParis = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+ResultsSessionRow row(std::int64_t result, std::int64_t cost, std::int64_t currency = 1) {
+  ResultsSessionRow r;
+  r.sessionResult = result;
+  r.sessionCost = cost;
+  r.sessionCurrency = currency;
+  return r;
+}
+
+TEST(ResultsFilters, BandsAndCodes) {
+  struct Case { std::int64_t v; int buyin, blinds; } cases[] = {
+      {0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {9, 1, 2}, {10, 2, 3}, {99, 2, 5},
+      {100, 3, 6}, {1'000'000, 7, 17}, {500'000, 6, 17}, {499'999, 6, 16}, {-5, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(buyinBand(c.v), c.buyin) << c.v;
+    EXPECT_EQ(blindsBand(c.v), c.blinds) << c.v;
+  }
+  EXPECT_EQ(timeBand(21), 8);
+  EXPECT_EQ(timeBand(2), 1);
+  EXPECT_EQ(timeBand(3), 2);
+  EXPECT_EQ(timeBand(14), 5);
+  EXPECT_EQ(seatCodeForCount(10), 1);
+  EXPECT_EQ(seatCodeForCount(7), 0);
+  EXPECT_EQ(seatCountForCode(5), 2);
+  EXPECT_EQ(seatCountForCode(9), 0);
+}
+
+TEST(ResultsFilters, RowsPassMarkAndListWhatOccurs) {
+  Presence presence;
+  FilterCodes any{};
+  ResultsSessionRow ft = row(0, 0), ff = row(0, 0), ps = row(0, 0), seven = row(0, 0);
+  ft.sessionSite = "FT", ff.sessionSite = "FF", ps.sessionSite = "PS";
+  ft.sessionGame = 2, ff.sessionGame = 1;
+  seven.sessionSeats = 7;
+  ft.sessionSeats = 6;
+  for (const auto* r : {&ft, &ff, &ps, &seven}) EXPECT_TRUE(passesFilters(*r, any, presence));
+  EXPECT_EQ(popupList(SiteFilter, presence, 0), (std::vector<int>{0, 1, 3, 2}));
+  EXPECT_EQ(popupTitles(SiteFilter, popupList(SiteFilter, presence, 0)),
+            (std::vector<std::string>{"any site", "FT", "FF", "PS"}));
+  // A 7-seat table adds no seat item; the 6-seat one adds "6-max".
+  EXPECT_EQ(popupList(Seats, presence, 0), (std::vector<int>{0, 4}));
+  // A requested code that no row has stays listed, so the pop-up shows it.
+  const auto games = popupList(Game, presence, 4);
+  EXPECT_EQ(games, (std::vector<int>{0, 1, 2, 4}));
+  EXPECT_EQ(popupIndexOf(games, 4), 3);
+
+  // The game filter stops the no-limit row before the later filters mark.
+  FilterCodes lhe{};
+  lhe[Game] = 2;
+  Presence p2;
+  EXPECT_FALSE(passesFilters(ff, lhe, p2));
+  EXPECT_FALSE(p2.marks[SiteFilter].any());
+  EXPECT_TRUE(passesFilters(ft, lhe, p2));
+  // Seats compare as counts: a 7-seat table passes only "any".
+  FilterCodes sixMax{};
+  sixMax[Seats] = 6;
+  EXPECT_TRUE(passesFilters(ft, sixMax, p2));
+  EXPECT_FALSE(passesFilters(seven, sixMax, p2));
+  // A row without a big blind (0) passes "any blinds" only.
+  FilterCodes blinds{};
+  blinds[Blinds] = 1;
+  EXPECT_FALSE(passesFilters(ps, blinds, p2));
+  EXPECT_EQ(savedCodeForTitle(SiteFilter, "FF"), 3);
+  EXPECT_EQ(savedCodeForTitle(Speed, "super turbo"), 3);
+  EXPECT_EQ(codeTitle(Stack, 7), "normal");
+}
+
+TEST(ResultsMoney, ConversionRoundsToTheNearestCent) {
+  struct Case { std::int64_t cents; int from, to; std::int64_t out; } cases[] = {
+      {5000, kEuro, kDollar, 7050}, {2000, kEuro, kDollar, 2820}, {-3000, kEuro, kDollar, -4230},
+      {5700, kDollar, kEuro, 4047}, {11400, kDollar, kEuro, 8094}, {123, kDollar, kDollar, 123},
+      {50, kDollar, kEuro, 36}, {-50, kDollar, kEuro, -36}};
+  for (const auto& c : cases) EXPECT_EQ(convertCents(c.cents, c.from, c.to), c.out) << c.cents;
+  // A prize beyond 32 bits converts without overflow.
+  EXPECT_EQ(convertCents(10'000'000'000, kEuro, kDollar), 14'100'000'000);
+}
+
+TEST(ResultsMoney, TypedAmounts) {
+  struct Case { const char* text; const char* dec; const char* grp; std::optional<std::int64_t> cents; };
+  const Case cases[] = {
+      {"$250.00", ".", ",", 25000}, {"€20.50", ".", ",", 2050}, {"20.50", ".", ",", 2050},
+      {"100", ".", ",", 10000}, {"100.5", ".", ",", 10050}, {"-$1,234.56", ".", ",", -123456},
+      {" 12 ", ".", ",", 1200}, {"1.234,50", ",", ".", 123450}, {"€50,5", ",", ".", 5050},
+      {"", ".", ",", std::nullopt}, {"0", ".", ",", std::nullopt}, {"0.00", ".", ",", std::nullopt},
+      {"12abc", ".", ",", std::nullopt}, {"1.234", ".", ",", std::nullopt},
+      {"12,34", ".", ",", std::nullopt}, {"1,2345", ".", ",", std::nullopt},
+      {"$", ".", ",", std::nullopt}, {"--5", ".", ",", std::nullopt},
+      {"1000000000.01", ".", ",", std::nullopt}, {"99999999999999999999", ".", ",", std::nullopt},
+      {"1000000000", ".", ",", 100'000'000'000}};
+  for (const auto& c : cases) EXPECT_EQ(parseMoney(c.text, c.dec, c.grp), c.cents) << c.text;
+  EXPECT_EQ(formatAdjustmentValue(123450, kDollar), "+$1,234.50");
+  EXPECT_EQ(formatAdjustmentValue(-5000, kEuro), "-€50.00");
+  EXPECT_EQ(formatAdjustmentValue(0, kDollar), "+$0.00");
+  EXPECT_EQ(formatEditAmount(-2050, kEuro, ",", "."), "-€20,50");
+  EXPECT_EQ(formatEditAmount(100000000, kDollar), "$1,000,000.00");
+}
+
+TEST(ResultsMoney, AxisStepScaleAndCaptions) {
+  struct Step { std::int64_t m, step; } steps[] = {{0, 1},      {10, 1},        {11, 2},
+                                                   {49, 5},     {250, 50},      {999, 100},
+                                                   {1000, 250}, {9999, 1000},   {24'999, 2500},
+                                                   {5'000'000, 1'000'000},       {999'999'999, 100'000'000}};
+  for (const auto& s : steps) EXPECT_EQ(yAxisStep(s.m), s.step) << s.m;
+  EXPECT_EQ(yAxisIncrement(40, -1200), 250);
+  auto a = scaleBankroll(150'000, 0, 100, 0);
+  EXPECT_EQ(a.scale, 3);
+  EXPECT_EQ(a.maxPositive, 150);
+  auto b = scaleBankroll(0, -5500, 0, -50);
+  EXPECT_EQ(b.scale, 2);
+  EXPECT_EQ(b.maxNegative, -55);
+  // 1000 times a prize of 2,147,500 cents is beyond 32 bits.
+  EXPECT_EQ(scaleBankroll(3'000'000'000, 0, 2'147'500, 0).scale, 3);
+  EXPECT_EQ(axisAmountText(15000), "150");
+  EXPECT_EQ(axisAmountText(5000), "50.00");
+  EXPECT_EQ(axisAmountText(-250), "-2.50");
+}
+
+TEST(ResultsInterval, BoundsStepsAndNext) {
+  ZoneScope zone(kParis);
+  const std::time_t wednesday = localTime(2010, 3, 10, 15, 20);
+  auto b = intervalBounds(wednesday, kWeek, 0);
+  EXPECT_EQ(b.start, localTime(2010, 3, 7));
+  EXPECT_EQ(b.end, localTime(2010, 3, 14));
+  b = intervalBounds(wednesday, kWeek, 1);
+  EXPECT_EQ(b.start, localTime(2010, 3, 8));
+  EXPECT_EQ(b.end, localTime(2010, 3, 15));
+  EXPECT_EQ(intervalBounds(localTime(2010, 3, 14, 12), kWeek, 1).start, localTime(2010, 3, 8));
+  EXPECT_FALSE(nextIntervalExists(wednesday, kWeek, 1, localTime(2010, 3, 14, 23, 59)));
+  EXPECT_TRUE(nextIntervalExists(wednesday, kWeek, 1, localTime(2010, 3, 15)));
+  // A later month of the same year within the same week is no next week.
+  EXPECT_FALSE(nextIntervalExists(localTime(2010, 3, 31), kWeek, 1, localTime(2010, 4, 2)));
+
+  // The day of the clock change has 23 hours; 23:30 lies inside it.
+  b = intervalBounds(localTime(2010, 3, 28, 23, 30), kDay, 1);
+  EXPECT_EQ(b.start, localTime(2010, 3, 28));
+  EXPECT_EQ(b.end - b.start, 23 * 3600);
+  EXPECT_EQ(sessionIncrementOffset(b.start, localTime(2010, 3, 28, 23, 30), kDay), 22 * 60 + 30);
+
+  b = intervalBounds(wednesday, kAll, 1);
+  EXPECT_EQ(b.start, localTime(1900, 1, 1));
+  EXPECT_EQ(b.end, localTime(2100, 1, 1));
+  EXPECT_FALSE(nextIntervalExists(wednesday, kAll, 1, localTime(2200, 1, 1)));
+
+  for (int day : {1, 15, 31}) {
+    const std::time_t jan = localTime(2010, 1, day, 10);
+    EXPECT_EQ(intervalBounds(stepInterval(jan, kMonth, 1), kMonth, 1).start, localTime(2010, 2, 1));
+    EXPECT_EQ(intervalBounds(stepInterval(jan, kMonth, -1), kMonth, 1).start, localTime(2009, 12, 1));
+  }
+  EXPECT_EQ(daysInMonth(localTime(2008, 2, 10)), 29);
+  // A date less than a day before the month's origin is day -1.
+  EXPECT_EQ(sessionIncrementOffset(localTime(2010, 3, 1), localTime(2010, 2, 28, 20), kMonth), -1);
+  EXPECT_EQ(graphStartDate(wednesday, kAll, 1), localTime(2010, 3, 1));
+}
+
+TEST(BankrollLine, AdjustmentsAndConvertedSessionsMergeByDate) {
+  ZoneScope zone(kParis);
+  std::vector<Adjustment> adj = {{"H1", 2, localTime(2010, 3, 3, 12), -3000, kEuro, 0},
+                                 {"H1", 2, localTime(2010, 3, 1, 12), 10000, kDollar, 0}};
+  ResultsSessionRow euro = row(5000, 2000, kEuro);
+  euro.sessionDateStart = localTime(2010, 3, 2, 20);
+  const auto line = bankrollLine({euro}, adj, kDollar);
+  EXPECT_EQ(line.dates, (std::vector<std::time_t>{localTime(2010, 3, 1, 12), localTime(2010, 3, 2, 20),
+                                                  localTime(2010, 3, 3, 12)}));
+  EXPECT_EQ(line.values, (std::vector<std::int64_t>{10000, 14230, 10000}));
+  // The same session in dollars; an adjustment at the session's moment
+  // comes first.
+  ResultsSessionRow dollars = row(5000, 2000, kDollar);
+  dollars.sessionDateStart = localTime(2010, 3, 1, 12);
+  EXPECT_EQ(bankrollLine({dollars}, {adj[1]}, kDollar).values,
+            (std::vector<std::int64_t>{10000, 13000}));
+  // Site and name choose a hero's adjustments; "all heroes" takes every one.
+  std::vector<Adjustment> all = {{"H1", 1, 0, 1, 1, 0}, {"H1", 2, 0, 2, 1, 0}, {"H2", 3, 0, 4, 1, 0}};
+  EXPECT_EQ(adjustmentsFor(all, "H1", 1).size(), 1u);
+  EXPECT_EQ(adjustmentsFor(all, "H1", std::nullopt).size(), 2u);
+  EXPECT_EQ(adjustmentsFor(all, "all heroes", std::nullopt).size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// The adjustments file
+
+std::string plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+         "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n" +
+         body + "\n</plist>\n";
+}
+
+std::string entry(const char* v, const char* d, int c, int s) {
+  return std::string("<dict><key>v</key><real>") + v + "</real><key>d</key><date>" + d +
+         "</date><key>c</key><integer>" + std::to_string(c) + "</integer><key>s</key><integer>" +
+         std::to_string(s) + "</integer></dict>";
+}
+
+void write(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(BankrollFile, ReadsRowsAsTheTableShowsThem) {
+  ZoneScope zone(kParis);
+  const std::string body =
+      "<dict><key>H1</key><dict><key>0</key>" + entry("100.0", "2010-03-01T11:00:00Z", 1, 2) +
+      "<key>1</key>" + entry("-50.0", "2010-03-05T20:40:00Z", 2, 1) +
+      "<key>x</key>" + entry("7", "2010-03-05T20:40:00Z", 2, 1) +
+      "<key>3</key>" + entry("0.28999999165534973", "2010-02-05T20:40:00Z", 1, 9) +
+      "</dict></dict>";
+  std::string why;
+  auto list = parseBankrollAdjustments(plist(body), &why);
+  ASSERT_TRUE(list) << why;
+  // Keys "0", "1", "3" (the gap and "x" do not stop or hang the reader).
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[2].cents, 29);
+  const auto rows = bankrollRows(*list);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].hero, "H1 (FT)");
+  EXPECT_EQ(rows[0].value, "-€50.00");
+  EXPECT_EQ(rows[0].date, "2010/03/05 21:40");
+  EXPECT_EQ(rows[1].hero, "H1 (PS)");
+  EXPECT_EQ(rows[1].value, "+$100.00");
+  EXPECT_EQ(rows[2].hero, "H1 (??)");
+}
+
+TEST(BankrollFile, CutEmptyOrHostileFilesAreRefusedAndNeverOverwritten) {
+  const std::string good = plist("<dict><key>H1</key><dict><key>0</key>" +
+                                 entry("100.0", "2010-03-01T11:00:00Z", 1, 2) + "</dict></dict>");
+  const std::string cases[] = {
+      "",
+      good.substr(0, good.size() / 2),
+      plist("<array><string>H1</string></array>"),
+      plist("<dict><key>H1</key><string>x</string></dict>"),
+      plist("<dict><key>H1</key><dict><key>0</key><string>x</string></dict></dict>"),
+      plist("<dict><key>H1</key><dict><key>0</key><dict><key>v</key><string>100</string>"
+            "<key>d</key><date>2010-03-01T11:00:00Z</date><key>c</key><integer>1</integer></dict>"
+            "</dict></dict>"),
+      plist("<dict><key>H1</key><dict><key>0</key>" + entry("1e300", "2010-03-01T11:00:00Z", 1, 2) +
+            "</dict></dict>"),
+      plist("<dict><key>H1</key><dict><key>0</key>" + entry("5", "2010-03-01T11:00:00Z", 99999999, 2) +
+            "</dict></dict>"),
+      good + std::string(kBankrollFileLimit, ' '),
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    ScratchDir dir;
+    const auto file = dir / kBankrollFileName;
+    write(file, cases[i]);
+    BankrollStore store(dir.str());
+    store.load();
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_NE(store.message().find("was not read"), std::string::npos);
+    EXPECT_TRUE(store.adjustments().empty());
+    EXPECT_FALSE(store.add({"H1", 2, 1268000000, 500, 1, 0}));
+    EXPECT_EQ(readWholeFile(file.string()), cases[i]);
+    EXPECT_FALSE(std::filesystem::exists(dir / "s4.plist.bak"));
+    EXPECT_TRUE(readBankrollAdjustments(dir.str()).empty());
+  }
+}
+
+TEST(BankrollFile, SavesAtomicallyKeepsABackupAndRoundTrips) {
+  ZoneScope zone(kParis);
+  ScratchDir dir;
+  const auto file = dir / kBankrollFileName;
+  BankrollStore store(dir.str());
+  store.load();
+  EXPECT_FALSE(store.readOnly());
+  std::uint64_t id = 0;
+  ASSERT_TRUE(store.add({"H1", 2, localTime(2010, 3, 1, 12), 25000, kDollar, 0}, &id));
+  ASSERT_TRUE(store.add({"H2", 3, localTime(2010, 7, 1, 12), -2050, kEuro, 0}));
+  ASSERT_TRUE(store.add({"H1", 1, localTime(2010, 3, 2, 12), 10050, kDollar, 0}));
+  const auto first = readWholeFile(file.string());
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find("<real>250"), std::string::npos);
+  EXPECT_NE(first->find("<real>-20.5"), std::string::npos);
+
+  // Load and save again: the same bytes; the previous file is the backup.
+  BankrollStore again(dir.str());
+  again.load();
+  ASSERT_EQ(again.adjustments().size(), 3u);
+  EXPECT_EQ(again.adjustments()[2].site, 3);
+  EXPECT_EQ(again.adjustments()[2].cents, -2050);
+  EXPECT_EQ(again.adjustments()[2].when, localTime(2010, 7, 1, 12));  // summer time kept
+  ASSERT_TRUE(again.save());
+  EXPECT_EQ(readWholeFile(file.string()), first);
+  EXPECT_EQ(readWholeFile((dir / "s4.plist.bak").string()), first);
+
+  // A write that fails before the rename: the change stays in memory
+  // unsaved, file and backup unchanged.
+  const auto backup = readWholeFile((dir / "s4.plist.bak").string());
+  setAtomicWriteFailBeforeRenameForTesting(true);
+  EXPECT_FALSE(again.remove(again.adjustments()[0].id));
+  setAtomicWriteFailBeforeRenameForTesting(false);
+  EXPECT_TRUE(again.unsaved());
+  EXPECT_NE(again.message().find("not saved"), std::string::npos);
+  EXPECT_EQ(again.adjustments().size(), 2u);
+  EXPECT_EQ(readWholeFile(file.string()), first);
+  EXPECT_EQ(readWholeFile((dir / "s4.plist.bak").string()), backup);
+  // The next save writes it.
+  ASSERT_TRUE(again.save());
+  EXPECT_EQ(readBankrollAdjustments(dir.str()).size(), 2u);
+}
+
+TEST(BankrollFile, AGermanNumericLocaleReadsAndWritesTheSameValues) {
+  ScratchDir dir;
+  const auto locales = dir / "locales";
+  std::filesystem::create_directories(locales);
+  const std::string cmd = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
+                          " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  ::setenv("LOCPATH", locales.c_str(), 1);
+  const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  if (!set) {
+    ::unsetenv("LOCPATH");
+    GTEST_SKIP() << "de_DE.UTF-8 not usable";
+  }
+  BankrollStore store(dir.str());
+  store.load();
+  const bool added = store.add({"H1", 2, 1268000000, 10050, kDollar, 0});
+  const auto read = readBankrollAdjustments(dir.str());
+  std::setlocale(LC_ALL, "C");
+  ::unsetenv("LOCPATH");
+  ASSERT_TRUE(added);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].cents, 10050);
+}
+
+}  // namespace
+}  // namespace tarnwick::panes
