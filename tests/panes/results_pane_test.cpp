@@ -1,0 +1,321 @@
+// The results pane over an in-memory results store: the run's dots,
+// extremes and pop-up lists, the bankroll lines (recomputed when due,
+// carried over otherwise), the worker's requests, and the chart, axes,
+// info line and title drawn on the recording canvas.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "common/TestSupport.h"
+#include "panes/RecordingCanvas.h"
+#include "panes/results/ResultsChart.h"
+#include "panes/results/ResultsInterval.h"
+#include "panes/results/WickResults.h"
+#include "platform/time/LocalTime.h"
+
+namespace tarnwick::panes {
+namespace {
+
+using testing::ZoneScope;
+constexpr const char* kParis = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+class FakeResults : public ResultsSource {
+ public:
+  std::vector<ResultsSessionRow> rows;
+  std::vector<Adjustment> adj;
+  std::vector<std::string> names{"H1"}, sites{"PS"};
+  int fetches = 0, adjustmentReads = 0;
+
+  std::vector<ResultsSessionRow> heroRows(std::int64_t start, std::int64_t end,
+                                          const std::string& hero, const std::string& site) override {
+    ++fetches;
+    return select(start, end, [&](const ResultsSessionRow& r) {
+      return hero == kAllHeroes ? r.sessionPlayerIsHero != 0
+                                : r.sessionPlayer == hero && (site.empty() || r.sessionSite == site);
+    });
+  }
+  std::vector<ResultsSessionRow> playerRows(std::int64_t start, std::int64_t end,
+                                            const std::string& player) override {
+    ++fetches;
+    return select(start, end, [&](const ResultsSessionRow& r) {
+      return player == kAllHeroes ? r.sessionPlayerIsHero != 0 : r.sessionPlayer == player;
+    });
+  }
+  void allHeroes(std::vector<std::string>& n, std::vector<std::string>& s) override {
+    n = names, s = sites;
+  }
+  std::vector<Adjustment> adjustments() override {
+    ++adjustmentReads;
+    return adj;
+  }
+
+  void add(const std::string& player, std::time_t when, std::int64_t result, std::int64_t cost,
+           bool hero = true) {
+    ResultsSessionRow r;
+    r.sessionPlayer = player;
+    r.sessionPlayerIsHero = hero;
+    r.sessionSite = "PS";
+    r.sessionDateStart = when;
+    r.sessionTOD = localFields(when).tm_hour;
+    r.sessionResult = result;
+    r.sessionCost = cost;
+    r.sessionCurrency = 1;
+    r.sessionGame = 1;
+    r.sessionType = 4;
+    r.sessionSeats = 6;
+    rows.push_back(r);
+  }
+
+ private:
+  template <class F>
+  std::vector<ResultsSessionRow> select(std::int64_t start, std::int64_t end, F want) {
+    std::vector<ResultsSessionRow> out;
+    for (const auto& r : rows)
+      if (*r.sessionDateStart >= start && *r.sessionDateStart < end && want(r)) out.push_back(r);
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      return *a.sessionDateStart < *b.sessionDateStart;
+    });
+    return out;
+  }
+};
+
+struct ResultsPane : ::testing::Test {
+  ZoneScope zone{kParis};
+  FakeResults source;
+  QueuedMainThread main;
+  WickResults pane{source, main, 720, 400};
+  ResultsSettings s;
+
+  ResultsPane() {
+    pane.setClock([] { return localTime(2010, 6, 1, 12); });
+    s.sessionTotalCount = 10;
+    s.interval = kDay;
+    s.startDate = localTime(2010, 3, 10, 9);
+  }
+  ResultsPublished run(std::uint32_t pending = 0, const ResultsResult* previous = nullptr) {
+    return {s, pane.computeResult(s, pending, previous)};
+  }
+};
+
+TEST_F(ResultsPane, DotsFiltersExtremesAndTheChartOfADay) {
+  source.add("H1", localTime(2010, 3, 10, 12), 3000, 0);
+  source.add("H1", localTime(2010, 3, 10, 15), 5000, 0);
+  source.add("H1", localTime(2010, 3, 10, 18), 0, 2000);
+  source.add("H1", localTime(2010, 3, 11, 12), 90000, 0);  // the next day: not fetched
+  s.graphtype = kGraphResults;
+  const ResultsPublished shown = run();
+  const ResultsResult& r = shown.result;
+  ASSERT_EQ(r.players[0].dots.size(), 3u);
+  EXPECT_EQ(r.maxwinamount, 5000);
+  EXPECT_EQ(r.maxlossamount, -2000);
+  EXPECT_EQ(r.startDate, localTime(2010, 3, 10, 12));
+  EXPECT_EQ(r.graphStartDate, localTime(2010, 3, 10));
+  EXPECT_EQ(resultsInfoText(shown), "3 sessions found for all heroes");
+  EXPECT_EQ(resultsTitleText(shown), "Mar 10, 2010");
+
+  const ResultsLook look;
+  const ResultsLayout L = layoutResults(shown, 720, 400, look);
+  EXPECT_EQ(L.yaxisincrement, 1000);
+  EXPECT_EQ(L.ydivisions, 12);
+  RecordingCanvas canvas(720, 400);
+  paintResultsChart(canvas, shown, L, look);
+  const auto images = canvas.ofKind(Shape::Kind::Image);
+  ASSERT_EQ(images.size(), 3u);
+  // C = 30 cents a pixel, zero at 200: the 12:00 dot's lower left corner.
+  EXPECT_EQ(images[0]->text, "herodot1");
+  EXPECT_EQ(images[0]->at, (PointF{353, 294}));
+  EXPECT_EQ(images[2]->at, (PointF{533, 127}));  // -2000 / 30 + 200 - 6, rounded
+  // The zero divider is black, the others the grid's colour.
+  const auto frames = canvas.ofKind(Shape::Kind::Frame);
+  const auto zero = std::find_if(frames.begin(), frames.end(), [](const Shape* f) {
+    return f->rect.y == 200 && f->rect.h == 1;
+  });
+  ASSERT_NE(zero, frames.end());
+  EXPECT_EQ((*zero)->colour, kBlack);
+  // Twelve captions, the first with the date; the y axis from -$60 to $60.
+  ASSERT_EQ(L.xcaptions.size(), 12u);
+  EXPECT_EQ(L.xcaptions[0].line2, "Mar 10, 2010");
+  EXPECT_EQ(L.xcaptions[11].line1, "22:00");
+  ASSERT_EQ(L.ycaptions.size(), 13u);
+  EXPECT_EQ(L.ycaptions[0], "-60.00");
+  EXPECT_EQ(L.ycaptions[6], "$0");
+  EXPECT_EQ(layoutResults(shown, 720, 400, {0, "€", "FR"}).ycaptions[6], "0€");
+
+  // A game filter: only its rows become dots; the extremes still cover all.
+  s.filters[Game] = 2;
+  const ResultsResult f = run().result;
+  EXPECT_TRUE(f.players[0].dots.empty());
+  EXPECT_EQ(f.maxwinamount, 5000);
+  EXPECT_EQ(f.popupLists[0], (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(f.popupSelected[0], 2);
+}
+
+TEST_F(ResultsPane, InfoLineNamesEveryShownPlayer) {
+  for (int i = 0; i < 9; ++i) source.add("H1", localTime(2010, 3, 10, 1 + i), 100, 0);
+  for (int i = 0; i < 3; ++i) source.add("P2", localTime(2010, 3, 10, 1 + i), 100, 0, false);
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  s.playerNames[1] = "P2";
+  EXPECT_EQ(resultsInfoText(run()), "12 sessions found for H1 (9), P2 (3)");
+  s.interval = kYear;
+  s.startDate = localTime(2000, 1, 1);
+  EXPECT_EQ(resultsInfoText(run()), "No sessions found for H1, P2");
+  s.sessionTotalCount = 0;
+  EXPECT_EQ(resultsInfoText(run()), "No sessions found");
+}
+
+TEST_F(ResultsPane, BankrollLinesAreRecomputedWhenDueAndCarriedOverOtherwise) {
+  source.add("H1", localTime(2010, 3, 2, 12), 5000, 2000);
+  source.rows.back().sessionCurrency = 2;
+  source.adj = {{"H1", 2, localTime(2010, 3, 1, 12), 10000, 1, 0},
+                {"H1", 1, localTime(2010, 3, 1, 13), 777, 1, 0},  // another site
+                {"H1", 2, localTime(2010, 3, 3, 12), -3000, 2, 0}};
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  s.startDate = localTime(2010, 3, 2);
+  const ResultsResult first = run(bankrollMark(0)).result;
+  ASSERT_EQ(first.players[0].dots.size(), 1u);
+  EXPECT_EQ(first.players[0].line.values, (std::vector<std::int64_t>{10000, 14230, 10000}));
+  // The session's dot is converted too.
+  EXPECT_EQ(first.players[0].dots[0].net, 7050 - 2820);
+  // An interval change recomputes no line.
+  s.interval = kMonth;
+  const int reads = source.adjustmentReads;
+  const ResultsResult second = run(0, &first).result;
+  EXPECT_EQ(source.adjustmentReads, reads);
+  EXPECT_EQ(second.players[0].line, first.players[0].line);
+  // The currency: every line again, in euro.
+  s.currency = 2;
+  const ResultsResult third = run(kCurrencyChanged, &second).result;
+  EXPECT_EQ(third.players[0].line.values, (std::vector<std::int64_t>{7100, 10100, 7100}));
+  // All heroes: every hero's adjustments, every site.
+  s.heroName = kAllHeroes;
+  s.heroSite = kAnySite;
+  EXPECT_EQ(run(0, &third).result.players[0].line.values.size(), 4u);
+  // A mark while only dots are shown waits until lines are shown again.
+  s.graphtype = kGraphResults;
+  const ResultsResult dotsOnly = run(bankrollMark(0), &third).result;
+  EXPECT_TRUE(dotsOnly.players[0].lineStale);
+  s.graphtype = kGraphBankroll;
+  EXPECT_FALSE(run(0, &dotsOnly).result.players[0].lineStale);
+}
+
+TEST_F(ResultsPane, BankrollLineIsAStepLineFromZeroAtTheScaleShown) {
+  source.add("H1", localTime(2010, 3, 10, 12), 100, 0);
+  source.adj = {{"H1", 2, localTime(2010, 3, 1, 12), 10'000'00, 1, 0}};
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  const ResultsPublished shown = run(bankrollMark(0));
+  const ResultsLayout L = layoutResults(shown, 720, 400, {});
+  EXPECT_EQ(L.scale.scale, 3);  // a $10,000 bankroll beside a $1 session
+  RecordingCanvas canvas(720, 400);
+  paintResultsChart(canvas, shown, L, {});
+  EXPECT_NE(canvas.findText("bankroll scale = 1:1000"), nullptr);
+  const auto paths = canvas.ofKind(Shape::Kind::Path);
+  ASSERT_EQ(paths.size(), 2u);  // the scale box's outline, the line
+  const Shape* line = paths[1];
+  EXPECT_EQ(line->pen.width, 2.5);
+  EXPECT_EQ(line->colour, ThemeColours(0).getPlayer1Color());
+  // Rises from zero at the first point (the deposit, before the day), then
+  // across and up at the session.
+  ASSERT_EQ(line->points.size(), 4u);
+  EXPECT_EQ(line->points[0].y, 200);
+  EXPECT_LT(line->points[0].x, 0);
+  EXPECT_EQ(line->points[2].y, line->points[1].y);
+  EXPECT_EQ(line->points[2].x, 360);
+}
+
+TEST_F(ResultsPane, AxisCaptionsOfTheIntervals) {
+  source.add("H1", localTime(2008, 2, 10, 12), 100, 0);
+  s.interval = kMonth;
+  s.startDate = localTime(2008, 2, 10);
+  auto L = layoutResults(run(), 720, 400, {});
+  ASSERT_EQ(L.xcaptions.size(), 29u);
+  EXPECT_EQ(L.xcaptions[0].line1, "1");
+  EXPECT_EQ(L.xcaptions[0].line2, "Feb 2008");
+
+  // "All" over January 2009 to March 2010: fifteen months.
+  source.rows.clear();
+  source.add("H1", localTime(2009, 1, 5, 12), 100, 0);
+  source.add("H1", localTime(2010, 3, 5, 12), 100, 0);
+  s.interval = kAll;
+  L = layoutResults(run(), 720, 400, {});
+  ASSERT_EQ(L.xcaptions.size(), 15u);
+  EXPECT_EQ(L.xcaptions[0].line2, "2009 \u2794");
+  EXPECT_EQ(L.xcaptions[12].line2, "2010 \u2794");
+  EXPECT_EQ(L.xcaptions[14].line1, "Mar");
+  EXPECT_EQ(L.divisions, 15);
+
+  // Forty months from March: quarters from April's quarter.
+  source.rows.clear();
+  source.add("H1", localTime(2005, 3, 5, 12), 100, 0);
+  source.add("H1", localTime(2008, 7, 5, 12), 100, 0);
+  L = layoutResults(run(), 720, 400, {});
+  EXPECT_EQ(L.monthsInCareer, 42);
+  EXPECT_EQ(L.xcaptions[0].line1, "Q1");
+  // Thirty years of quarters: at most 120 captions.
+  source.rows.clear();
+  source.add("H1", localTime(1965, 1, 5, 12), 100, 0);
+  source.add("H1", localTime(2009, 12, 5, 12), 100, 0);
+  L = layoutResults(run(), 720, 400, {});
+  EXPECT_LE(L.xcaptions.size(), 120u);
+  EXPECT_GT(L.daysInCareer, 0);
+
+  // An hour from 21:00 drawn at 21:17: 21:05-21:15 normal, later grey.
+  pane.setClock([] { return localTime(2010, 3, 10, 21, 17); });
+  source.add("H1", localTime(2010, 3, 10, 21, 2), 100, 0);
+  s.interval = kHour;
+  s.startDate = localTime(2010, 3, 10, 21, 2);
+  L = layoutResults(run(), 720, 400, {});
+  ASSERT_EQ(L.xcaptions.size(), 12u);
+  EXPECT_EQ(L.xcaptions[3].line1, "21:15");
+  EXPECT_FALSE(L.xcaptions[3].grey);
+  EXPECT_TRUE(L.xcaptions[4].grey);
+}
+
+TEST_F(ResultsPane, ZeroSizedChartDrawsNothingAlongTheAxes) {
+  source.add("H1", localTime(2010, 3, 10, 12), 100, 0);
+  const ResultsPublished shown = run();
+  for (auto [w, h] : {std::pair{0.0, 0.0}, std::pair{720.0, 0.0}, std::pair{0.0, 400.0}}) {
+    RecordingCanvas canvas(w, h);
+    paintResultsChart(canvas, shown, layoutResults(shown, w, h, {}), {});
+    EXPECT_TRUE(canvas.ofKind(Shape::Kind::Image).empty());
+  }
+}
+
+// The worker: one request runs once; nothing changed starts nothing.
+TEST_F(ResultsPane, WorkerRunsOnRequestAndPublishes) {
+  source.add("H1", localTime(2010, 3, 10, 12), 100, 0);
+  pane.setSessionTotalCount(10);
+  pane.setInterval(kAll);
+  pane.start();
+  pane.setInFront(true);
+  ASSERT_TRUE(pane.recalculate());
+  auto wait = [&](auto pred) {
+    for (int i = 0; i < 500 && !pred(); ++i) {
+      main.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+  };
+  ASSERT_TRUE(wait([&] { return pane.published() != nullptr; }));
+  EXPECT_EQ(pane.published()->result.players[0].dots.size(), 1u);
+  wait([&] { return !pane.settingsChangedSincePreviousDisplay(); });
+  EXPECT_FALSE(pane.recalculate());
+  EXPECT_FALSE(pane.intervalButtons().previous);
+  pane.setInterval(kMonth);
+  pane.setCurrentIntervalResults(kMonth);
+  // The jump takes the newest bankroll point: March 2010.
+  EXPECT_EQ(intervalBounds(pane.requested().startDate, kMonth, 1).start, localTime(2010, 3, 1));
+  EXPECT_TRUE(pane.intervalButtons().next);
+  ASSERT_TRUE(wait([&] { return pane.published()->settings.interval == kMonth; }));
+  pane.setPrevOrNextInterval(true);
+  EXPECT_EQ(intervalBounds(pane.requested().startDate, kMonth, 1).start, localTime(2010, 4, 1));
+  pane.terminate();
+}
+
+}  // namespace
+}  // namespace tarnwick::panes
