@@ -171,7 +171,7 @@ void WickResults::setPrevOrNextInterval(bool next) {
     s.startDate = stepInterval(s.startDate, s.interval, next ? 1 : -1);
     marks = shownPlayerMarks(s);
   });
-  worker_.setPending(marks | kPrevNextInterval);
+  worker_.setPending(marks | kResultsPrevNextInterval);
   recalculate();
 }
 

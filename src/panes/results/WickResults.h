@@ -55,7 +55,7 @@ struct ResultsSettings {
 inline constexpr std::uint32_t resultsMark(int player) { return 1u << player; }
 inline constexpr std::uint32_t bankrollMark(int player) { return 1u << (4 + player); }
 inline constexpr std::uint32_t kJumpedToCurrent = 1u << 8;
-inline constexpr std::uint32_t kPrevNextInterval = 1u << 9;
+inline constexpr std::uint32_t kResultsPrevNextInterval = 1u << 9;
 inline constexpr std::uint32_t kNewSummary = 1u << 10;
 inline constexpr std::uint32_t kBankrollUpdated = 1u << 11;
 inline constexpr std::uint32_t kCurrencyChanged = 1u << 12;

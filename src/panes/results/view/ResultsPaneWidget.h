@@ -1,14 +1,121 @@
 #pragma once
 
-// The results pane as the main window's Results tab hosts it (empty for now).
+// The results pane as one widget, for the main window's Results tab: the
+// hero pop-up, three search fields for compared players with their dots,
+// the graph-type pop-up and the bankroll window's button; the nine filter
+// pop-ups; the interval segments, previous/next and the current-interval
+// button; then the chart with its y axis, x axis, title and info line. It
+// owns the pane's core (WickResults: settings, worker) and the bankroll
+// window, keeps the results choices in the preferences, and shows what
+// the worker publishes.
 
-#include "panes/view/EmptyPane.h"
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "panes/results/BankrollStore.h"
+#include "panes/results/ResultsChart.h"
+#include "panes/results/WickResults.h"
+#include "platform/prefs/PrefStore.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
 
 namespace tarnwick::panes {
 
-class ResultsPaneWidget : public EmptyPane {
+class BankrollWindow;
+class CanvasView;
+class PanePopup;
+class SegmentedControl;
+class WickResultsChart;
+
+class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
+  Q_OBJECT
  public:
-  explicit ResultsPaneWidget(QWidget* parent = nullptr) : EmptyPane("results", parent) {}
+  static constexpr int kChartWidth = 860;
+  static constexpr int kChartHeight = 420;
+
+  // `source` is read on the pane's worker thread and must outlive the
+  // widget; `dataFolder` holds the bankroll file. The saved results
+  // choices are applied, then the worker starts; the pane computes when it
+  // is in front.
+  ResultsPaneWidget(ResultsSource& source, MainThread& mainThread, PrefStore& prefs,
+                    const std::string& dataFolder, QWidget* parent = nullptr,
+                    int chartWidth = kChartWidth, int chartHeight = kChartHeight);
+  ~ResultsPaneWidget() override;
+
+  // The core, for the main window's calls (setSessionTotalCount,
+  // setNewSummaryParsed, setCurrency, setWeekStartDay).
+  WickResults& pane() { return *pane_; }
+  void setInFront(bool front);
+  void setTheme(int theme);
+  int theme() const { return look_.theme; }
+  // The display currency's sign and the locale's country ("FR" writes the
+  // sign after the zero caption).
+  void setCurrencyLook(const std::string& sign, const std::string& country);
+  void setViewMessageLine1(std::optional<std::string> line1, std::optional<std::string> line2);
+
+  std::string infoText() const { return info_; }
+  std::string titleText() const { return title_; }
+  BankrollWindow& bankrollWindow() { return *bankroll_; }
+  // The whole pane drawn into an image (renders and tests).
+  QImage render();
+
+  // The controls' actions, as the widgets send them.
+  void chooseHero(int index);
+  void choosePlayers(const std::array<std::string, 3>& texts);
+  void chooseFilter(int popup, int index);
+  void chooseGraphType(int index);
+  void chooseInterval(int interval);
+  void stepInterval(bool next);
+  void jumpToCurrentInterval();
+
+ signals:
+  // setResultsTitleText: the main window's title follows the chart.
+  void resultsTitleTextChanged(const QString& title);
+
+ private:
+  void redisplay() override;
+  void buildControls(QWidget* box);
+  void refreshIntervalButtons();
+  void refreshDots();
+  void writePreferences();
+  void applyPreferences();
+
+  PrefStore& prefs_;
+  std::unique_ptr<WickResults> pane_;
+  std::unique_ptr<BankrollStore> store_;
+  ResultsLook look_;
+  ResultsLayout layout_;
+  std::string info_, title_;
+  // The hero list of the last run (name, site), the hero chosen.
+  std::vector<std::string> heroNames_, heroSites_;
+  std::string heroName_ = "all heroes", heroSite_ = "any site";
+  std::array<std::vector<int>, 9> lists_;
+  int intervalChoice_ = 1;
+  std::array<int, 9> savedCodes_{};
+  int graphChoice_ = 0;
+
+  PanePopup* heroPopup_ = nullptr;
+  QLabel* heroDot_ = nullptr;
+  std::array<QLineEdit*, 3> search_{};
+  std::array<QLabel*, 3> searchDots_{};
+  PanePopup* graphPopup_ = nullptr;
+  QToolButton* bankrollButton_ = nullptr;
+  std::array<PanePopup*, 9> filters_{};
+  SegmentedControl* interval_ = nullptr;
+  QToolButton* previous_ = nullptr;
+  QToolButton* next_ = nullptr;
+  QToolButton* today_ = nullptr;
+  WickResultsChart* chart_ = nullptr;
+  CanvasView* xaxis_ = nullptr;
+  CanvasView* yaxis_ = nullptr;
+  CanvasView* infoView_ = nullptr;
+  CanvasView* titleView_ = nullptr;
+  BankrollWindow* bankroll_ = nullptr;
 };
 
 }  // namespace tarnwick::panes

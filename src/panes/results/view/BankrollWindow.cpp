@@ -1,0 +1,325 @@
+#include "panes/results/view/BankrollWindow.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "panes/results/ResultsFilters.h"
+#include "panes/results/ResultsMoney.h"
+
+namespace tarnwick::panes {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string decimalSep() { return QLocale().decimalPoint().toStdString(); }
+std::string groupSep() { return QLocale().groupSeparator().toStdString(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Table
+
+void BankrollTableModel::setRows(std::vector<BankrollRow> rows, bool unsaved) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  unsaved_ = unsaved;
+  endResetModel();
+}
+
+int BankrollTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BankrollTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant BankrollTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const BankrollRow& r = rows_[static_cast<std::size_t>(index.row())];
+  if (role == Qt::DisplayRole) {
+    switch (index.column()) {
+      case 0: return qs(r.hero);
+      case 1: return qs(r.date);
+      default: return qs(r.value);
+    }
+  }
+  if (role == Qt::TextAlignmentRole && index.column() == 2)
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::ToolTipRole && unsaved_) return tr("Not saved");
+  return {};
+}
+
+QVariant BankrollTableModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const kTitles[] = {"hero", "date", "value"};
+  return section >= 0 && section < 3 ? QString::fromUtf8(kTitles[section]) : QVariant();
+}
+
+// ---------------------------------------------------------------------------
+// Dialog
+
+AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+  setWindowTitle(kind == Kind::Deposit      ? tr("Deposit")
+                 : kind == Kind::Withdrawal ? tr("Withdrawal")
+                                            : tr("Edit"));
+  auto* form = new QFormLayout;
+  hero_ = new QComboBox(this);
+  date_ = new QDateTimeEdit(this);
+  date_->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
+  date_->setCalendarPopup(true);
+  date_->setMaximumDateTime(QDateTime::currentDateTime());
+  date_->setDateTime(QDateTime::currentDateTime());
+  amount_ = new QLineEdit(this);
+  amount_->setClearButtonEnabled(true);
+  currency_ = new QComboBox(this);
+  currency_->addItems({QStringLiteral("$ = USD"), QString::fromUtf8("€ = EUR")});
+  message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setStyleSheet(QStringLiteral("color: #b00020"));
+  form->addRow(tr("Hero"), hero_);
+  form->addRow(tr("Date"), date_);
+  form->addRow(tr("Amount"), amount_);
+  form->addRow(tr("Currency"), currency_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &AdjustmentDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &AdjustmentDialog::reject);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(form);
+  column->addWidget(message_);
+  column->addWidget(buttons);
+}
+
+void AdjustmentDialog::setHeroes(const std::vector<std::pair<std::string, int>>& heroes) {
+  heroes_ = heroes;
+  hero_->clear();
+  for (const auto& [name, site] : heroes_)
+    hero_->addItem(qs(name + " (" + siteAbbreviation(site) + ")"));
+}
+
+void AdjustmentDialog::chooseHero(const std::string& name, int site) {
+  auto it = std::find(heroes_.begin(), heroes_.end(), std::pair<std::string, int>(name, site));
+  if (it == heroes_.end()) {
+    // A hero the store does not list (yet) is added, so the row loads.
+    heroes_.emplace_back(name, site);
+    hero_->addItem(qs(name + bankrollSiteLabel(site)));
+    it = heroes_.end() - 1;
+  }
+  hero_->setCurrentIndex(static_cast<int>(it - heroes_.begin()));
+}
+
+void AdjustmentDialog::setCurrency(int currency) {
+  currency_->setCurrentIndex(currency == kEuro ? 1 : 0);
+}
+
+void AdjustmentDialog::setAmountText(const std::string& text) { amount_->setText(qs(text)); }
+
+void AdjustmentDialog::setWhen(std::time_t when) {
+  date_->setDateTime(QDateTime::fromSecsSinceEpoch(when));
+}
+
+void AdjustmentDialog::load(const Adjustment& a) {
+  chooseHero(a.hero, a.site);
+  setWhen(a.when);
+  setCurrency(a.currency);
+  amount_->setText(qs(formatEditAmount(a.cents, a.currency, decimalSep(), groupSep())));
+}
+
+std::optional<Adjustment> AdjustmentDialog::adjustment() {
+  error_.clear();
+  const int h = hero_->currentIndex();
+  if (h < 0 || static_cast<std::size_t>(h) >= heroes_.size()) {
+    error_ = "Please choose a hero.";
+    return std::nullopt;
+  }
+  const auto cents = parseMoney(amount_->text().toStdString(), decimalSep(), groupSep());
+  if (!cents) {
+    error_ = "Please type an amount, such as 250.00.";
+    return std::nullopt;
+  }
+  Adjustment a;
+  a.hero = heroes_[static_cast<std::size_t>(h)].first;
+  a.site = heroes_[static_cast<std::size_t>(h)].second;
+  // The dialog gives the sign: a deposit adds, a withdrawal takes away; an
+  // edit keeps the typed sign.
+  const std::int64_t abs = *cents < 0 ? -*cents : *cents;
+  a.cents = kind_ == Kind::Deposit ? abs : kind_ == Kind::Withdrawal ? -abs : *cents;
+  a.currency = currency_->currentIndex() == 1 ? kEuro : kDollar;
+  // To the minute.
+  const qint64 secs = date_->dateTime().toSecsSinceEpoch();
+  a.when = static_cast<std::time_t>(secs - ((secs % 60) + 60) % 60);
+  return a;
+}
+
+void AdjustmentDialog::accept() {
+  if (!adjustment()) {
+    message_->setText(qs(error_));
+    return;  // stays open
+  }
+  QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+BankrollWindow::BankrollWindow(const std::string& dataFolder, QWidget* parent)
+    : QDialog(parent), store_(dataFolder) {
+  setWindowTitle(tr("Bankroll"));
+  setModal(false);
+  table_ = new QTableView(this);
+  table_->setModel(&model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->verticalHeader()->hide();
+  table_->setColumnWidth(0, 180);
+  table_->setColumnWidth(1, 140);
+  message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setWordWrap(true);
+  message_->setStyleSheet(QStringLiteral("color: #b00020"));
+  depositButton_ = new QPushButton(tr("Deposit"), this);
+  withdrawButton_ = new QPushButton(tr("Withdraw"), this);
+  editButton_ = new QPushButton(tr("Edit"), this);
+  deleteButton_ = new QPushButton(tr("Delete"), this);
+  auto* done = new QPushButton(tr("Done"), this);
+  connect(depositButton_, &QPushButton::clicked, this, [this] { deposit(); });
+  connect(withdrawButton_, &QPushButton::clicked, this, [this] { withdraw(); });
+  connect(editButton_, &QPushButton::clicked, this, [this] { edit(); });
+  connect(deleteButton_, &QPushButton::clicked, this, [this] { deleteSelected(); });
+  connect(done, &QPushButton::clicked, this, &QDialog::close);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { refreshButtons(); });
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {depositButton_, withdrawButton_, editButton_, deleteButton_})
+    buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(done);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(table_);
+  column->addWidget(message_);
+  column->addLayout(buttons);
+  resize(520, 360);
+  store_.load();
+  reload(0);
+}
+
+QString BankrollWindow::message() const { return message_->text(); }
+
+void BankrollWindow::setHeroes(std::vector<std::string> names, std::vector<std::string> sites) {
+  heroes_.clear();
+  for (std::size_t i = 0; i < names.size() && i < sites.size(); ++i)
+    heroes_.emplace_back(names[i], siteCodeForText(sites[i]));
+}
+
+std::uint64_t BankrollWindow::selectedId() const {
+  const auto rows = table_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return 0;
+  const int r = rows.front().row();
+  return r < model_.rowCount() ? model_.rows()[static_cast<std::size_t>(r)].id : 0;
+}
+
+void BankrollWindow::selectId(std::uint64_t id) {
+  for (int r = 0; r < model_.rowCount(); ++r)
+    if (model_.rows()[static_cast<std::size_t>(r)].id == id) {
+      table_->selectRow(r);
+      return;
+    }
+  table_->clearSelection();
+}
+
+void BankrollWindow::reload(std::uint64_t select) {
+  model_.setRows(bankrollRows(store_.adjustments(), decimalSep().c_str(), groupSep().c_str()),
+                 store_.unsaved());
+  message_->setText(qs(store_.message()));
+  if (select) selectId(select);
+  refreshButtons();
+}
+
+void BankrollWindow::refreshButtons() {
+  const bool writable = !store_.readOnly();
+  const bool selected = selectedId() != 0;
+  depositButton_->setEnabled(writable);
+  withdrawButton_->setEnabled(writable);
+  editButton_->setEnabled(writable && selected);
+  deleteButton_->setEnabled(writable && selected);
+}
+
+bool BankrollWindow::runDialog(AdjustmentDialog& dialog,
+                               const std::function<void(AdjustmentDialog&)>& typed) {
+  if (typed) {
+    typed(dialog);
+    return dialog.adjustment().has_value();
+  }
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool BankrollWindow::add(AdjustmentDialog::Kind kind,
+                         const std::function<void(AdjustmentDialog&)>& typed) {
+  if (store_.readOnly()) return false;
+  AdjustmentDialog dialog(kind, this);
+  dialog.setHeroes(heroes_);
+  // The selected row's hero and currency come first.
+  int currency = defaultCurrency_;
+  if (const std::uint64_t id = selectedId())
+    for (const Adjustment& a : store_.adjustments())
+      if (a.id == id) dialog.chooseHero(a.hero, a.site), currency = a.currency;
+  dialog.setCurrency(currency);
+  if (!runDialog(dialog, typed)) return false;
+  const auto a = dialog.adjustment();
+  if (!a) return false;
+  std::uint64_t id = 0;
+  const bool saved = store_.add(*a, &id);
+  reload(id);
+  if (saved && onChanged) onChanged();
+  return saved;
+}
+
+bool BankrollWindow::deposit(const std::function<void(AdjustmentDialog&)>& typed) {
+  return add(AdjustmentDialog::Kind::Deposit, typed);
+}
+
+bool BankrollWindow::withdraw(const std::function<void(AdjustmentDialog&)>& typed) {
+  return add(AdjustmentDialog::Kind::Withdrawal, typed);
+}
+
+bool BankrollWindow::edit(const std::function<void(AdjustmentDialog&)>& typed) {
+  const std::uint64_t id = selectedId();
+  if (store_.readOnly() || !id) return false;
+  auto it = std::find_if(store_.adjustments().begin(), store_.adjustments().end(),
+                         [id](const Adjustment& a) { return a.id == id; });
+  if (it == store_.adjustments().end()) return false;
+  AdjustmentDialog dialog(AdjustmentDialog::Kind::Edit, this);
+  dialog.setHeroes(heroes_);
+  dialog.load(*it);
+  if (!runDialog(dialog, typed)) return false;
+  const auto a = dialog.adjustment();
+  if (!a) return false;
+  const bool saved = store_.replace(id, *a);
+  reload(id);
+  if (saved && onChanged) onChanged();
+  return saved;
+}
+
+bool BankrollWindow::deleteSelected() {
+  const std::uint64_t id = selectedId();
+  if (store_.readOnly() || !id) return false;
+  const bool saved = store_.remove(id);
+  reload(0);
+  if (saved && onChanged) onChanged();
+  return saved;
+}
+
+}  // namespace tarnwick::panes

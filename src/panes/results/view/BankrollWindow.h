@@ -1,0 +1,123 @@
+#pragma once
+
+// The bankroll window: a table of every hero's deposits and withdrawals
+// (hero, date, value; each hero's newest first) with Deposit, Withdraw,
+// Edit, Delete and Done, over the bankroll adjustments file. Deposit,
+// withdrawal and edit open one small dialog each (hero, date to the
+// minute, amount, currency); an amount that is empty, zero or not an
+// amount keeps the dialog open. Every change is saved at once; a failed
+// save is shown and the change stays in the table, marked unsaved. A file
+// that could not be read is said so and never written over.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "panes/results/BankrollStore.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tarnwick::panes {
+
+class BankrollTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit BankrollTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+  void setRows(std::vector<BankrollRow> rows, bool unsaved);
+  const std::vector<BankrollRow>& rows() const { return rows_; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+ private:
+  std::vector<BankrollRow> rows_;
+  bool unsaved_ = false;
+};
+
+// The deposit, withdrawal and edit dialog.
+class AdjustmentDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Kind { Deposit, Withdrawal, Edit };
+  AdjustmentDialog(Kind kind, QWidget* parent = nullptr);
+
+  // Hero items: name and site code ("FT", "PS", "FF").
+  void setHeroes(const std::vector<std::pair<std::string, int>>& heroes);
+  // Loads an adjustment (edit), or chooses a hero and currency (deposit).
+  void load(const Adjustment& a);
+  void chooseHero(const std::string& name, int site);
+  void setCurrency(int currency);
+  void setAmountText(const std::string& text);
+  void setWhen(std::time_t when);
+  // The typed adjustment, or an empty result with the reason shown.
+  std::optional<Adjustment> adjustment();
+  QLineEdit* amountField() const { return amount_; }
+  QComboBox* heroPopup() const { return hero_; }
+  const std::string& error() const { return error_; }
+
+  void accept() override;
+
+ private:
+  Kind kind_;
+  std::vector<std::pair<std::string, int>> heroes_;
+  QComboBox* hero_ = nullptr;
+  QDateTimeEdit* date_ = nullptr;
+  QLineEdit* amount_ = nullptr;
+  QComboBox* currency_ = nullptr;
+  QLabel* message_ = nullptr;
+  std::string error_;
+};
+
+class BankrollWindow : public QDialog {
+  Q_OBJECT
+ public:
+  BankrollWindow(const std::string& dataFolder, QWidget* parent = nullptr);
+
+  BankrollStore& store() { return store_; }
+  BankrollTableModel& model() { return model_; }
+  QTableView* table() const { return table_; }
+  QString message() const;
+  // The hero list of the results store (populateAllBankrollHeroPopups).
+  void setHeroes(std::vector<std::string> names, std::vector<std::string> sites);
+  // The display currency chosen first in a new deposit.
+  void setDefaultCurrency(int currency) { defaultCurrency_ = currency; }
+  // Told after every saved change (setBankrollUpdated and recalculate).
+  std::function<void()> onChanged;
+
+  // The actions; each answers whether a change was saved. `typed` fills
+  // the dialog before its OK (tests), else the dialog is shown.
+  bool deposit(const std::function<void(AdjustmentDialog&)>& typed = {});
+  bool withdraw(const std::function<void(AdjustmentDialog&)>& typed = {});
+  bool edit(const std::function<void(AdjustmentDialog&)>& typed = {});
+  bool deleteSelected();
+  // The selected row's adjustment id; 0 none.
+  std::uint64_t selectedId() const;
+  void selectId(std::uint64_t id);
+
+ private:
+  bool add(AdjustmentDialog::Kind kind, const std::function<void(AdjustmentDialog&)>& typed);
+  bool runDialog(AdjustmentDialog& dialog, const std::function<void(AdjustmentDialog&)>& typed);
+  void reload(std::uint64_t select);
+  void refreshButtons();
+
+  BankrollStore store_;
+  BankrollTableModel model_;
+  std::vector<std::pair<std::string, int>> heroes_;
+  int defaultCurrency_ = 1;
+  QTableView* table_ = nullptr;
+  QLabel* message_ = nullptr;
+  QPushButton* depositButton_ = nullptr;
+  QPushButton* withdrawButton_ = nullptr;
+  QPushButton* editButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+};
+
+}  // namespace tarnwick::panes
