@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "panes/ChartBackground.h"
 #include "panes/results/ResultsInterval.h"
 #include "platform/time/LocalTime.h"
 
@@ -260,6 +261,7 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
   const ThemeColours colours(look.theme);
   const bool dark = look.theme > 1;
   const double W = L.width, H = L.height;
+  drawChartBackground(canvas, BackgroundKind::Split, look.theme);
 
   // Scale box, bottom right.
   if (s.graphtype != kGraphResults && L.scale.scale >= 1 && L.scale.scale <= 3) {
@@ -385,7 +387,7 @@ void paintResultsCentredText(Canvas& canvas, const std::string& text, const Resu
   if (text.empty()) return;
   const ThemeColours colours(look.theme);
   const double x = toInt(canvas.width()) / 2 - toInt(canvas.textWidth(text, kAxisText) * 0.5);
-  canvas.drawEmbossedText(text, x, 8, kAxisText, look.theme > 1 ? kWhite : kBlack,
+  canvas.drawEmbossedText(text, x, 8, kAxisText, colours.getAxisTextColor(),
                           colours.getEmbossedColor());
 }
 
