@@ -137,7 +137,7 @@ int getCurrencyIntFromCashGameName(const std::string& id) {
     size_t at = id.find(s);
     return at != std::string::npos && at >= 1;
   };
-  if (has(" - $")) return 1;
+  if (has(" - $") || has("($")) return 1;
   if (has("Play Money") || has("play money") || has("Play Chips") || has("play chips")) return 0;
   return 2;
 }

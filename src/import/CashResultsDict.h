@@ -21,8 +21,9 @@ int sessionDuration(const SessionFile& session, bool fullTilt);
 // The same for hand `handNumber` of a session in memory.
 int sessionDurationToHand(const SessionFile& session, int handNumber, bool fullTilt);
 
-// Currency of a cash session from its id: 1 when it holds " - $", 0 for play
-// money ("Play Money", "play money", "Play Chips", "play chips"), else 2 (euro).
+// Currency of a cash session from its id: 1 when it holds " - $" or, as
+// PokerStars ids do, "($" before the stakes; 0 for play money ("Play Money",
+// "play money", "Play Chips", "play chips"), else 2 (euro).
 int getCurrencyIntFromCashGameName(const std::string& sessionId);
 
 // The local time zone's offset as "+HHMM"/"-HHMM" at the given time.

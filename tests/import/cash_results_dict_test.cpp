@@ -78,6 +78,8 @@ TEST(CashResultsDict, CurrencyFromTheSessionId) {
     const char* id;
     int ci;
   } cases[] = {{"Aludra IV - $0.01/$0.02 Hold'em", 1},
+               {"May IV Hold'em No Limit ($0.05/$0.10 USD) - 2009/11/25 6:21:05 ET", 1},
+               {"Lampland Hold'em No Limit (\xE2\x82\xAC" "0.05/\xE2\x82\xAC" "0.10 EUR) - 2009/11/20 7:12:10 ET", 2},
                {"Aludra (Play Money) Hold'em No Limit (10/20)", 0},
                {"Table Play Money 10/20", 0},
                {"Table - play chips", 0},

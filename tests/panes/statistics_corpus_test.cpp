@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <atomic>
@@ -18,10 +17,10 @@
 
 #include "common/TestSupport.h"
 #include "database/Tarnwick_AppDelegate.h"
-#include "import/HeadlessImport.h"
 #include "panes/statistics/StatisticsClick.h"
 #include "panes/statistics/StatisticsSource.h"
 #include "panes/statistics/WickStatistics.h"
+#include "panes/support/ImportedCorpus.h"
 #include "statistics/StatisticQueries.h"
 
 namespace tarnwick::panes {
@@ -152,21 +151,6 @@ std::map<std::string, Tally> countFromText(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The pane over the imported store.
 
-struct Corpus {
-  testing::ScratchDir dir;
-  fs::path data = dir / "data";
-  std::vector<std::string> sessionIds;  // in the order of kFiles
-  std::vector<std::int64_t> sessionDates;
-  std::vector<std::map<std::string, Tally>> tallies;
-};
-
-std::string readAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class Pane {
  public:
   explicit Pane(const fs::path& data)
@@ -225,39 +209,14 @@ class Pane {
 class StatisticsCorpus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto corpus = testing::corpusDir();
-    if (!corpus) return;
-    c_ = new Corpus;
-    const fs::path history = c_->dir / "history";
-    fs::create_directories(history);
-    std::vector<std::string> names;
-    for (const char* f : kFiles) {
-      const fs::path from = *corpus / f;
-      fs::copy_file(from, history / from.filename());
-      names.push_back(from.filename().string());
-      c_->tallies.push_back(countFromText(readAll(from)));
-    }
-    HeadlessImport import(c_->data.string(), {history.string() + "/"});
-    EXPECT_TRUE(import.storeProblems().empty());
-    EXPECT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
-    // The session of each file.
-    for (const std::string& name : names) {
-      const auto id = import.supportDict().fileSession(name);
-      EXPECT_TRUE(id) << name;
-      c_->sessionIds.push_back(id.value_or(""));
-    }
-    import.finish();
-    Tarnwick_AppDelegate reader(c_->data);
-    reader.initializeAllManagedObjectContexts();
-    SessionsContext sessions(reader.stores().shardRegistry(), "test", false);
-    for (const std::string& id : c_->sessionIds) {
-      auto rows = sessions.fetchSessions(id, "test");
-      c_->sessionDates.push_back(rows.empty() ? 0 : rows.front().sessiondate);
-    }
+    c_ = testing::ImportedCorpus::import({std::begin(kFiles), std::end(kFiles)}).release();
+    if (!c_) return;
+    for (const std::string& text : c_->texts) tallies_.push_back(countFromText(text));
   }
   static void TearDownTestSuite() {
     delete c_;
     c_ = nullptr;
+    tallies_.clear();
   }
   void SetUp() override {
     if (!c_) GTEST_SKIP() << "hand-history corpus not found (set TARNWICK_CORPUS)";
@@ -273,17 +232,19 @@ class StatisticsCorpus : public ::testing::Test {
     return out;
   }
 
-  static Corpus* c_;
+  static testing::ImportedCorpus* c_;
+  static std::vector<std::map<std::string, Tally>> tallies_;
 };
 
-Corpus* StatisticsCorpus::c_ = nullptr;
+testing::ImportedCorpus* StatisticsCorpus::c_ = nullptr;
+std::vector<std::map<std::string, Tally>> StatisticsCorpus::tallies_;
 
 TEST_F(StatisticsCorpus, SessionStatisticsEqualACountOfTheHandHistoryText) {
   Pane pane(c_->data);
   int missed = 0;
   for (std::size_t s = 0; s < c_->sessionIds.size(); ++s) {
     ASSERT_FALSE(c_->sessionIds[s].empty());
-    const auto players = topPlayers(c_->tallies[s]);
+    const auto players = topPlayers(tallies_[s]);
     ASSERT_EQ(players.size(), 3u);
     pane->setCurrentSession(c_->sessionIds[s]);
     pane.players(players);
@@ -294,7 +255,7 @@ TEST_F(StatisticsCorpus, SessionStatisticsEqualACountOfTheHandHistoryText) {
     auto second = pane.settle();
     ASSERT_TRUE(first && second);
     for (int p = 0; p < 3; ++p) {
-      const Tally& t = c_->tallies[s].at(players[static_cast<std::size_t>(p)]);
+      const Tally& t = tallies_[s].at(players[static_cast<std::size_t>(p)]);
       SCOPED_TRACE(players[static_cast<std::size_t>(p)] + " in " + kFiles[s]);
       const PlayerBars& b = first->result.players[static_cast<std::size_t>(p)];
       EXPECT_EQ(b.thp, t.hands);
@@ -338,7 +299,7 @@ TEST_F(StatisticsCorpus, ADayHoldingOnlyTheSessionShowsTheSessionsNumbers) {
     int position, playersleft;
   } filters[] = {{40, 0}, {16, 2}};
   for (std::size_t s = 0; s < c_->sessionIds.size(); ++s) {
-    const auto players = topPlayers(c_->tallies[s]);
+    const auto players = topPlayers(tallies_[s]);
     pane->setCurrentSession(c_->sessionIds[s]);
     pane->setIntervalDates(c_->sessionDates[s], c_->sessionDates[s]);
     pane.players(players);
@@ -382,7 +343,7 @@ TEST_F(StatisticsCorpus, ADayHoldingOnlyTheSessionShowsTheSessionsNumbers) {
 
 TEST_F(StatisticsCorpus, TheHudQueryingWithOtherSettingsChangesNoFigure) {
   Pane pane(c_->data);
-  const auto players = topPlayers(c_->tallies[1]);
+  const auto players = topPlayers(tallies_[1]);
   pane->setCurrentSession(c_->sessionIds[1]);
   pane->setIntervalDates(c_->sessionDates[1], c_->sessionDates[1]);
   pane.players(players);
