@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "common/TestSupport.h"
@@ -220,12 +221,35 @@ TEST_F(ResultsPane, BankrollLineIsAStepLineFromZeroAtTheScaleShown) {
   EXPECT_EQ(line->pen.width, 2.5);
   EXPECT_EQ(line->colour, ThemeColours(0).getPlayer1Color());
   // Rises from zero at the first point (the deposit, before the day), then
-  // across and up at the session.
-  ASSERT_EQ(line->points.size(), 4u);
+  // across at the session (whose $1 is a tenth of a pixel at this scale).
+  ASSERT_EQ(line->points.size(), 3u);
   EXPECT_EQ(line->points[0].y, 200);
   EXPECT_LT(line->points[0].x, 0);
   EXPECT_EQ(line->points[2].y, line->points[1].y);
   EXPECT_EQ(line->points[2].x, 360);
+}
+
+TEST_F(ResultsPane, SessionsOfOnePixelColumnMakeOneVerticalRunOfTheLine) {
+  // Within a minute, $20 up, $50 down, $10 up: in one column of a day's
+  // chart the line enters at $20 (after a session an hour before), reaches
+  // -$10 and $40 and leaves at $0.
+  source.add("H1", localTime(2010, 3, 10, 11), 2000, 0);
+  for (const auto& [second, cents] : {std::pair{0, 2000}, {20, -5000}, {40, 1000}})
+    source.add("H1", localTime(2010, 3, 10, 12) + second, cents, 0);
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  const ResultsPublished shown = run(bankrollMark(0));
+  const ResultsLayout L = layoutResults(shown, 720, 400, {});
+  RecordingCanvas canvas(720, 400);
+  paintResultsChart(canvas, shown, L, {});
+  const auto paths = canvas.ofKind(Shape::Kind::Path);
+  ASSERT_FALSE(paths.empty());
+  std::vector<double> atNoon;
+  for (const PointF& p : paths.back()->points)
+    if (p.x == 360) atNoon.push_back(p.y);
+  const double C = static_cast<double>(L.yaxisincrement) * L.ydivisions / 400;
+  auto y = [&](double cents) { return std::trunc(cents / C + 200); };
+  EXPECT_EQ(atNoon, (std::vector<double>{y(2000), y(-1000), y(4000), y(0)}));
 }
 
 TEST_F(ResultsPane, AxisCaptionsOfTheIntervals) {

@@ -314,14 +314,35 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
       const auto last = static_cast<std::size_t>(L.lastIndex[i]);
       double px = xOf(first), py = yOf(first);
       if (px > W) continue;
-      std::vector<PointF> path{{px, B}, {px, py}};
+      // A step line: across to each session's column, then up or down to
+      // its value. The sessions of one pixel column make one vertical run
+      // there, drawn from where it enters to its extremes and out again,
+      // so a long career costs a few points a column, not one per session.
+      std::vector<PointF> path{{px, B}};
+      auto add = [&path](double x, double y) {
+        if (path.back().x != x || path.back().y != y) path.push_back({x, y});
+      };
+      double lo = std::min(B, py), hi = std::max(B, py);
+      auto closeColumn = [&](double x) {
+        add(x, lo);
+        add(x, hi);
+        add(x, py);
+      };
       for (std::size_t k = first + 1; k <= last && k < line.dates.size(); ++k) {
         const double x = xOf(k);
-        path.push_back({x, py});
+        if (x == px) {
+          py = yOf(k);
+          lo = std::min(lo, py), hi = std::max(hi, py);
+          continue;
+        }
+        closeColumn(px);
+        add(x, py);
+        px = x;
         if (x > W) break;
         py = yOf(k);
-        path.push_back({x, py});
+        lo = std::min(path.back().y, py), hi = std::max(path.back().y, py);
       }
+      if (px <= W) closeColumn(px);
       canvas.strokePath(path, Pen{colours.playerColor(p), 2.5, {}}, false);
     }
   }
