@@ -5,11 +5,14 @@
 // atomic saves.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "common/TestSupport.h"
 #include "panes/results/BankrollStore.h"
@@ -243,7 +246,7 @@ TEST(BankrollFile, ReadsRowsAsTheTableShowsThem) {
   EXPECT_EQ(rows[0].date, "2010/03/05 21:40");
   EXPECT_EQ(rows[1].hero, "H1 (PS)");
   EXPECT_EQ(rows[1].value, "+$100.00");
-  EXPECT_EQ(rows[2].hero, "H1 (??)");
+  EXPECT_EQ(rows[2].hero, "H1 (?" "?)");
 }
 
 TEST(BankrollFile, CutEmptyOrHostileFilesAreRefusedAndNeverOverwritten) {
@@ -324,18 +327,43 @@ TEST(BankrollFile, SavesAtomicallyKeepsABackupAndRoundTrips) {
   EXPECT_EQ(readBankrollAdjustments(dir.str()).size(), 2u);
 }
 
+// A de_DE.UTF-8 locale whose numbers, money and dates are German (a decimal
+// comma) made with localedef in `folder`; the rest is POSIX, which keeps
+// the build to about a second. An explanation when it cannot be made.
+std::optional<std::string> makeGermanLocale(const std::filesystem::path& folder) {
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0) return "localedef is not installed";
+  if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") && !std::getenv("I18NPATH"))
+    return "the de_DE locale source is not installed (package locales)";
+  const auto source = folder / "de_min";
+  {
+    std::ofstream out(source);
+    for (const char* c : {"CTYPE", "COLLATE", "MESSAGES"})
+      out << "LC_" << c << "\ncopy \"POSIX\"\nEND LC_" << c << "\n";
+    for (const char* c : {"NUMERIC", "MONETARY", "TIME", "PAPER", "NAME", "ADDRESS", "TELEPHONE",
+                          "MEASUREMENT", "IDENTIFICATION"})
+      out << "LC_" << c << "\ncopy \"de_DE\"\nEND LC_" << c << "\n";
+  }
+  // Status 1 is warnings with the locale written.
+  const std::string cmd = "localedef -c -i '" + source.string() + "' -f UTF-8 '" +
+                          (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1 ||
+      !std::filesystem::exists(folder / "de_DE.UTF-8" / "LC_NUMERIC"))
+    return "localedef could not make de_DE.UTF-8";
+  return std::nullopt;
+}
+
 TEST(BankrollFile, AGermanNumericLocaleReadsAndWritesTheSameValues) {
   ScratchDir dir;
   const auto locales = dir / "locales";
   std::filesystem::create_directories(locales);
-  const std::string cmd = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
-                          " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  if (const auto why = makeGermanLocale(locales)) GTEST_SKIP() << *why;
   ::setenv("LOCPATH", locales.c_str(), 1);
   const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
-  if (!set) {
+  if (!set || std::localeconv()->decimal_point != std::string(",")) {
+    std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");
-    GTEST_SKIP() << "de_DE.UTF-8 not usable";
+    GTEST_SKIP() << "de_DE.UTF-8 was made but cannot be used";
   }
   BankrollStore store(dir.str());
   store.load();
