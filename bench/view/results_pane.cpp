@@ -7,7 +7,8 @@
 //     eight reads of 20,000 rows, the dots, the filters' lists and lines;
 //   - one paint: a newly published chart laid out and drawn offscreen at
 //     the pane's size: 80,000 dots and four lines of 20,000 points.
-// Each figure is the median and the slowest of the repeats.
+// Each figure is the median and the slowest of the repeats, and the median
+// of the processor time the repeats took.
 //
 //   bench_results_pane [--sessions S] [--repeats N] [--data DIR]
 //
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -47,19 +49,30 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// This thread's processor time in milliseconds: the work itself, apart from
+// waiting for a processor on a busy machine.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Timing {
-  double median, slowest;
+  double median, slowest, cpuMedian;
 };
 
 Timing timeIt(int repeats, const std::function<void()>& f) {
-  std::vector<double> t;
+  std::vector<double> t, cpu;
   for (int r = 0; r < repeats; ++r) {
     const auto start = Clock::now();
+    const double cpuStart = cpuMs();
     f();
     t.push_back(msSince(start));
+    cpu.push_back(cpuMs() - cpuStart);
   }
   std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.back()};
+  std::sort(cpu.begin(), cpu.end());
+  return {t[t.size() / 2], t.back(), cpu[cpu.size() / 2]};
 }
 
 const char* const kPlayers[] = {"Hero", "Vélo_Rouge", "shark.88", "PotLimitPete"};
@@ -160,8 +173,10 @@ int main(int argc, char** argv) {
   const Timing run = timeIt(repeats, [&] { shown.result = pane.computeResult(s, marks, nullptr); });
   std::size_t dots = 0, points = 0;
   for (const PlayerResults& p : shown.result.players) dots += p.dots.size(), points += p.line.values.size();
-  std::printf("results run (%zu dots, %zu line points): median %.1f ms, slowest %.1f ms (bar 50 ms)\n",
-              dots, points, run.median, run.slowest);
+  std::printf(
+      "results run (%zu dots, %zu line points): median %.1f ms, slowest %.1f ms, processor time "
+      "median %.1f ms (bar 50 ms)\n",
+      dots, points, run.median, run.slowest, run.cpuMedian);
 
   QImage image(ResultsPaneWidget::kChartWidth, ResultsPaneWidget::kChartHeight,
                QImage::Format_ARGB32_Premultiplied);
@@ -173,8 +188,10 @@ int main(int argc, char** argv) {
       QtCanvas canvas(painter, image.width(), image.height());
       paintResultsChart(canvas, shown, layout, look);
     });
-    std::printf("paint, newly published chart (theme %d): median %.2f ms, slowest %.2f ms (bar 10 ms)\n",
-                theme, paint.median, paint.slowest);
+    std::printf(
+        "paint, newly published chart (theme %d): median %.2f ms, slowest %.2f ms, processor time "
+        "median %.2f ms (bar 10 ms)\n",
+        theme, paint.median, paint.slowest, paint.cpuMedian);
   }
   return 0;
 }

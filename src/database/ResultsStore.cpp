@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 
+#include "database/Schema.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick {
@@ -67,25 +69,65 @@ ResultsSessionRow readRow(sql::Statement& s) {
   return r;
 }
 
-// Runs a select of ResultsSessions rows (the columns above), sorted oldest
-// first, appending to `out`. False on a failed query.
-template <class... Args>
+// The columns of the results pane's reads (kResultsPaneColumns), in order.
+const std::string& paneColumns() {
+  static const std::string text = [] {
+    std::string t;
+    for (std::string_view c : kResultsPaneColumns) {
+      if (!t.empty()) t += ", ";
+      t += c;
+    }
+    return t;
+  }();
+  return text;
+}
+
+ResultsPaneRow readPaneRow(sql::Statement& s) {
+  ResultsPaneRow r;
+  int c = 0;
+  r.sessionDateStart = s.int64(c++);
+  r.sessionSite = s.text(c++);
+  r.sessionTOD = s.int64(c++);
+  r.sessionType = s.int64(c++);
+  r.sessionGame = s.int64(c++);
+  r.sessionSeats = s.int64(c++);
+  r.sessionMod1 = s.int64(c++);
+  r.sessionMod2 = s.int64(c++);
+  r.sessionMod3 = s.int64(c++);
+  r.sessionBB = s.int64(c++);
+  r.sessionCurrency = s.int64(c++);
+  r.sessionBuyin = s.int64(c++);
+  r.sessionCost = s.int64(c++);
+  r.sessionResult = s.int64(c++);
+  return r;
+}
+
+ResultsSessionRow readRow(sql::Statement& s, ResultsSessionRow*) { return readRow(s); }
+ResultsPaneRow readRow(sql::Statement& s, ResultsPaneRow*) { return readPaneRow(s); }
+
+// Runs a select of ResultsSessions rows (every column for whole rows, the
+// pane's for pane rows), sorted oldest first, appending to `out`. False on
+// a failed query, with `out` as it was.
+template <class Row, class... Args>
 bool fetchRows(StoreContext& ctx, const std::string& where, std::string_view tag,
-               std::vector<ResultsSessionRow>& out, const Args&... args) {
+               std::vector<Row>& out, const Args&... args) {
   sql::Connection* c = ctx.connection();
   if (!c) return false;
-  std::string text = std::string("SELECT ") + kColumns + " FROM ResultsSessions WHERE " + where +
-                     " ORDER BY sessionDateStart, rowid";
+  // The pane's reads keep sessions of one start in the order of their
+  // index, so that its order is the whole order (no sort after the read).
+  constexpr bool pane = std::is_same_v<Row, ResultsPaneRow>;
+  std::string text = "SELECT " + (pane ? paneColumns() : std::string(kColumns)) +
+                     " FROM ResultsSessions WHERE " + where + " ORDER BY sessionDateStart" +
+                     (pane ? "" : ", rowid");
   sql::CachedStatement s = c->cached(text, tag);
   if (!s) return false;
   s->bindAll(args...);
-  std::vector<ResultsSessionRow> rows;
-  while (s->step()) rows.push_back(readRow(*s));
+  const std::size_t before = out.size();
+  while (s->step()) out.push_back(readRow(*s, static_cast<Row*>(nullptr)));
   bool ok = !s->failed();
   s->reset();
-  if (!ok) return false;
-  out.insert(out.end(), rows.begin(), rows.end());
-  return true;
+  if (!ok) out.resize(before);
+  return ok;
 }
 
 // The named statements of the results pane; each selects ResultsSessions
@@ -98,6 +140,13 @@ const std::string kByNameAndSiteAndDate =
     "sessionPlayer = ?3 AND sessionSite = ?4 AND sessionDateStart >= ?1 AND sessionDateStart < ?2";
 
 }  // namespace
+
+ResultsPaneRow paneColumnsOf(const ResultsSessionRow& row) {
+  return {row.sessionDateStart.value_or(0), row.sessionSite, row.sessionTOD, row.sessionType,
+          row.sessionGame, row.sessionSeats, row.sessionMod1, row.sessionMod2, row.sessionMod3,
+          row.sessionBB, row.sessionCurrency, row.sessionBuyin, row.sessionCost,
+          row.sessionResult};
+}
 
 void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   if (!dict) return;
@@ -210,16 +259,36 @@ bool ResultsStore::alreadyAddedToResultsDatabase(const std::string& sessionId) {
   return found;
 }
 
+namespace {
+
+template <class Row>
+bool fetchPlayerRows(StoreContext& ctx, std::int64_t start, std::int64_t end,
+                     const std::string& player, std::vector<Row>& out) {
+  return player == "all heroes"
+             ? fetchRows(ctx, kByHeroAndDate, "start/end/player error", out, start, end)
+             : fetchRows(ctx, kByDateAndPlayer, "start/end/player error", out, start, end, player);
+}
+
+template <class Row>
+bool fetchHeroRows(StoreContext& ctx, std::int64_t start, std::int64_t end,
+                   const std::string& hero, const std::string& site, std::vector<Row>& out) {
+  if (hero == "all heroes")
+    return fetchRows(ctx, kByHeroAndDate, "start/end/hero error", out, start, end);
+  if (site.empty() || site == "all sites")
+    return fetchRows(ctx, kByDateAndPlayer, "start/end/hero error", out, start, end, hero);
+  return fetchRows(ctx, kByNameAndSiteAndDate, "start/end/hero error", out, start, end, hero,
+                   site);
+}
+
+}  // namespace
+
 void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,
                                                               std::int64_t end,
                                                               const std::string& player,
                                                               std::vector<ResultsSessionRow>& out) {
-  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
-  bool ok = player == "all heroes"
-                ? fetchRows(ctx, kByHeroAndDate, "start/end/player error", out, start, end)
-                : fetchRows(ctx, kByDateAndPlayer, "start/end/player error", out, start, end,
-                            player);
-  if (!ok) logMessage("results", "start/end/player error");
+  if (!fetchPlayerRows(contexts_.resultsThreadResultsReaderMOC(), start, end, player,
+                       out))
+    logMessage("results", "start/end/player error");
 }
 
 void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,
@@ -227,16 +296,22 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               const std::string& hero,
                                                               const std::string& site,
                                                               std::vector<ResultsSessionRow>& out) {
-  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
-  bool ok;
-  if (hero == "all heroes")
-    ok = fetchRows(ctx, kByHeroAndDate, "start/end/hero error", out, start, end);
-  else if (site.empty() || site == "all sites")
-    ok = fetchRows(ctx, kByDateAndPlayer, "start/end/hero error", out, start, end, hero);
-  else
-    ok = fetchRows(ctx, kByNameAndSiteAndDate, "start/end/hero error", out, start, end, hero,
-                   site);
-  if (!ok) logMessage("results", "start/end/hero error");
+  if (!fetchHeroRows(contexts_.resultsThreadResultsReaderMOC(), start, end, hero,
+                     site, out))
+    logMessage("results", "start/end/hero error");
+}
+
+void ResultsStore::paneRowsOfPlayer(std::int64_t start, std::int64_t end,
+                                    const std::string& player, std::vector<ResultsPaneRow>& out) {
+  if (!fetchPlayerRows(contexts_.resultsThreadResultsReaderMOC(), start, end,
+                       player, out))
+    logMessage("results", "start/end/player error");
+}
+
+void ResultsStore::paneRowsOfHero(std::int64_t start, std::int64_t end, const std::string& hero,
+                                  const std::string& site, std::vector<ResultsPaneRow>& out) {
+  if (!fetchHeroRows(contexts_.resultsThreadResultsReaderMOC(), start, end, hero, site, out))
+    logMessage("results", "start/end/hero error");
 }
 
 void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start,

@@ -41,6 +41,29 @@ struct ResultsSessionRow {
   std::int64_t sessionHandCount = 0;
 };
 
+// The columns of a ResultsSessions row that the results pane reads (its
+// dots, filters and bankroll lines; kResultsPaneColumns), as its narrow
+// reads return them. The start is never absent: the reads select by it.
+struct ResultsPaneRow {
+  std::int64_t sessionDateStart = 0;
+  std::string sessionSite;
+  std::int64_t sessionTOD = 0;
+  std::int64_t sessionType = 0;
+  std::int64_t sessionGame = 0;
+  std::int64_t sessionSeats = 0;
+  std::int64_t sessionMod1 = 0;
+  std::int64_t sessionMod2 = 0;
+  std::int64_t sessionMod3 = 0;
+  std::int64_t sessionBB = 0;
+  std::int64_t sessionCurrency = 0;
+  std::int64_t sessionBuyin = 0;
+  std::int64_t sessionCost = 0;
+  std::int64_t sessionResult = 0;
+};
+
+// The pane's columns of a whole row.
+ResultsPaneRow paneColumnsOf(const ResultsSessionRow& row);
+
 class ResultsStore {
  public:
   explicit ResultsStore(StoreContexts& contexts) : contexts_(contexts) {}
@@ -67,6 +90,13 @@ class ResultsStore {
                                                   const std::string& hero,
                                                   const std::string& site,
                                                   std::vector<ResultsSessionRow>& out);
+  // The results pane's reads: the rows of the two selections above with
+  // only the columns the pane reads, answered from an index alone. Rows of
+  // one start come in the index's order rather than the order of storing.
+  void paneRowsOfPlayer(std::int64_t start, std::int64_t end, const std::string& player,
+                        std::vector<ResultsPaneRow>& out);
+  void paneRowsOfHero(std::int64_t start, std::int64_t end, const std::string& hero,
+                      const std::string& site, std::vector<ResultsPaneRow>& out);
   // Every row in [start, end): `out` is emptied first.
   void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
                                                   std::vector<ResultsSessionRow>& out);

@@ -163,6 +163,15 @@ StoreSchema makeIndexSchema() {
   return s;
 }
 
+// The results pane reads a player's (or every hero's) rows between two
+// start dates, oldest first: an index on the chooser and the start that
+// holds every column the pane reads answers it without touching the table.
+std::vector<std::string> resultsPaneIndex(const std::string& chooser) {
+  std::vector<std::string> columns{chooser};
+  for (std::string_view c : kResultsPaneColumns) columns.emplace_back(c);
+  return columns;
+}
+
 StoreSchema makeResultsSchema() {
   StoreSchema s{StoreKind::Results, {}};
   s.tables.push_back({"ResultsSessions", false,
@@ -177,8 +186,8 @@ StoreSchema makeResultsSchema() {
                        {"sessionID", T}},
                       "", "",
                       {{"sessionID", "sessionSite"},
-                       {"sessionPlayer", "sessionDateStart"},
-                       {"sessionPlayerIsHero", "sessionDateStart"}},
+                       resultsPaneIndex("sessionPlayer"),
+                       resultsPaneIndex("sessionPlayerIsHero")},
                       {}});
   s.tables.push_back({"ResultsHeroes", false,
                       {{"heroName", T}, {"heroBankroll", I}, {"heroSite", T}}, "", "",

@@ -124,6 +124,14 @@ inline constexpr std::int64_t kStatisticsPeriodMinimum = 4;
 // sums asks it which dates the commits since its last look touched.
 inline constexpr std::string_view kStatisticsChangesTable = "StatisticsChanges";
 
+// The ResultsSessions columns the results pane reads (its dots, filters and
+// bankroll lines), start first: the two indexes the pane reads through
+// (player and start, hero flag and start) carry them all.
+inline constexpr std::array<std::string_view, 14> kResultsPaneColumns = {
+    "sessionDateStart", "sessionSite",  "sessionTOD",      "sessionType",   "sessionGame",
+    "sessionSeats",     "sessionMod1",  "sessionMod2",     "sessionMod3",   "sessionBB",
+    "sessionCurrency",  "sessionBuyin", "sessionCost",     "sessionResult"};
+
 // The entity name "PlayerStatisticsFlopBB" for street 2, position 2; empty
 // outside the ranges.
 std::string_view statisticsTableName(int street, int position);

@@ -45,6 +45,11 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
+struct ImageRun {
+  std::string name;
+  std::vector<PointF> at;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -69,9 +74,10 @@ class Canvas {
   // A filled polygon.
   virtual void fillPolygon(const std::vector<PointF>& points, Rgba colour) = 0;
 
-  // A named picture of the panes ("herodot1", "player1dot1", ...) at its
-  // own size, its lower-left corner at (x, y).
-  virtual void drawImage(std::string_view name, double x, double y) = 0;
+  // Named pictures of the panes ("herodot1", "player1dot1", ...) at their
+  // own size: each run's picture with its lower-left corner at each of its
+  // points, runs and points in order, so the later ones lie on top.
+  virtual void drawImages(const std::vector<ImageRun>& runs) = 0;
 
   // The advance width of a text at a pixel size.
   virtual double textWidth(std::string_view text, double size) const = 0;

@@ -30,12 +30,15 @@ void RecordingCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
   shapes_.push_back(std::move(s));
 }
 
-void RecordingCanvas::drawImage(std::string_view name, double x, double y) {
-  Shape s;
-  s.kind = Shape::Kind::Image;
-  s.text = std::string(name);
-  s.at = {x, y};
-  shapes_.push_back(std::move(s));
+void RecordingCanvas::drawImages(const std::vector<ImageRun>& runs) {
+  for (const ImageRun& run : runs)
+    for (const PointF& p : run.at) {
+      Shape s;
+      s.kind = Shape::Kind::Image;
+      s.text = run.name;
+      s.at = p;
+      shapes_.push_back(std::move(s));
+    }
 }
 
 void RecordingCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {

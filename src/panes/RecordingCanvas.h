@@ -45,7 +45,8 @@ class RecordingCanvas : public Canvas {
   void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
-  void drawImage(std::string_view name, double x, double y) override;
+  // One Image shape per point.
+  void drawImages(const std::vector<ImageRun>& runs) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

@@ -30,8 +30,8 @@ using testing::ScratchDir;
 using testing::ZoneScope;
 constexpr const char* kParis = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-ResultsSessionRow row(std::int64_t result, std::int64_t cost, std::int64_t currency = 1) {
-  ResultsSessionRow r;
+ResultsPaneRow row(std::int64_t result, std::int64_t cost, std::int64_t currency = 1) {
+  ResultsPaneRow r;
   r.sessionResult = result;
   r.sessionCost = cost;
   r.sessionCurrency = currency;
@@ -59,7 +59,7 @@ TEST(ResultsFilters, BandsAndCodes) {
 TEST(ResultsFilters, RowsPassMarkAndListWhatOccurs) {
   Presence presence;
   FilterCodes any{};
-  ResultsSessionRow ft = row(0, 0), ff = row(0, 0), ps = row(0, 0), seven = row(0, 0);
+  ResultsPaneRow ft = row(0, 0), ff = row(0, 0), ps = row(0, 0), seven = row(0, 0);
   ft.sessionSite = "FT", ff.sessionSite = "FF", ps.sessionSite = "PS";
   ft.sessionGame = 2, ff.sessionGame = 1;
   seven.sessionSeats = 7;
@@ -187,7 +187,7 @@ TEST(BankrollLine, AdjustmentsAndConvertedSessionsMergeByDate) {
   ZoneScope zone(kParis);
   std::vector<Adjustment> adj = {{"H1", 2, localTime(2010, 3, 3, 12), -3000, kEuro, 0},
                                  {"H1", 2, localTime(2010, 3, 1, 12), 10000, kDollar, 0}};
-  ResultsSessionRow euro = row(5000, 2000, kEuro);
+  ResultsPaneRow euro = row(5000, 2000, kEuro);
   euro.sessionDateStart = localTime(2010, 3, 2, 20);
   const auto line = bankrollLine({euro}, adj, kDollar);
   EXPECT_EQ(line.dates, (std::vector<std::time_t>{localTime(2010, 3, 1, 12), localTime(2010, 3, 2, 20),
@@ -195,7 +195,7 @@ TEST(BankrollLine, AdjustmentsAndConvertedSessionsMergeByDate) {
   EXPECT_EQ(line.values, (std::vector<std::int64_t>{10000, 14230, 10000}));
   // The same session in dollars; an adjustment at the session's moment
   // comes first.
-  ResultsSessionRow dollars = row(5000, 2000, kDollar);
+  ResultsPaneRow dollars = row(5000, 2000, kDollar);
   dollars.sessionDateStart = localTime(2010, 3, 1, 12);
   EXPECT_EQ(bankrollLine({dollars}, {adj[1]}, kDollar).values,
             (std::vector<std::int64_t>{10000, 13000}));

@@ -143,6 +143,14 @@ class ResultsCorpus : public ::testing::Test {
     source_ = makeStoreResultsSource(delegate_.stores(), c_->data.string());
   }
 
+  // Every stored row of a player, whole, oldest first.
+  std::vector<ResultsSessionRow> storedRows(const std::string& name) {
+    std::vector<ResultsSessionRow> rows;
+    ResultsStore(delegate_.stores())
+        .getSessionsResultsObjectArrayFromStartDate(kNever, kEver, name, rows);
+    return rows;
+  }
+
   // The file a stored session came from; -1 for none.
   static int fileOf(const std::string& sessionId) {
     const auto& ids = c_->sessionIds;
@@ -169,7 +177,7 @@ TEST_F(ResultsCorpus, EachSessionsResultForEachPlayerEqualsTheSumOfTheText) {
     ASSERT_FALSE(c_->sessionIds[f].empty());
     for (const auto& [name, net] : text.net) {
       std::vector<ResultsSessionRow> mine;
-      for (ResultsSessionRow& row : source_->playerRows(kNever, kEver, name))
+      for (ResultsSessionRow& row : storedRows(name))
         if (row.sessionID == c_->sessionIds[f]) mine.push_back(std::move(row));
       ASSERT_EQ(mine.size(), 1u) << name;
       EXPECT_EQ(mine[0].sessionResult - mine[0].sessionCost, net) << name;
@@ -223,7 +231,7 @@ TEST_F(ResultsCorpus, TheDotsAreTheSessionsResultsAndEachLineEndsAtTheirSumPlusT
       // Every session the player sat in is a dot; those in the display
       // currency show the text's sum as it stands.
       std::vector<std::pair<std::time_t, std::int64_t>> expected;
-      for (const ResultsSessionRow& row : source_->playerRows(kNever, kEver, name)) {
+      for (const ResultsSessionRow& row : storedRows(name)) {
         const int f = fileOf(row.sessionID);
         ASSERT_GE(f, 0) << row.sessionID;
         expected.emplace_back(*row.sessionDateStart, kFiles[f].currency == currency

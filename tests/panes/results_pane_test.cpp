@@ -30,18 +30,18 @@ class FakeResults : public ResultsSource {
   std::vector<std::string> names{"H1"}, sites{"PS"};
   int fetches = 0, adjustmentReads = 0;
 
-  std::vector<ResultsSessionRow> heroRows(std::int64_t start, std::int64_t end,
-                                          const std::string& hero, const std::string& site) override {
+  void heroRows(std::int64_t start, std::int64_t end, const std::string& hero,
+                const std::string& site, std::vector<ResultsPaneRow>& out) override {
     ++fetches;
-    return select(start, end, [&](const ResultsSessionRow& r) {
+    out = select(start, end, [&](const ResultsSessionRow& r) {
       return hero == kAllHeroes ? r.sessionPlayerIsHero != 0
                                 : r.sessionPlayer == hero && (site.empty() || r.sessionSite == site);
     });
   }
-  std::vector<ResultsSessionRow> playerRows(std::int64_t start, std::int64_t end,
-                                            const std::string& player) override {
+  void playerRows(std::int64_t start, std::int64_t end, const std::string& player,
+                  std::vector<ResultsPaneRow>& out) override {
     ++fetches;
-    return select(start, end, [&](const ResultsSessionRow& r) {
+    out = select(start, end, [&](const ResultsSessionRow& r) {
       return player == kAllHeroes ? r.sessionPlayerIsHero != 0 : r.sessionPlayer == player;
     });
   }
@@ -72,12 +72,13 @@ class FakeResults : public ResultsSource {
 
  private:
   template <class F>
-  std::vector<ResultsSessionRow> select(std::int64_t start, std::int64_t end, F want) {
-    std::vector<ResultsSessionRow> out;
+  std::vector<ResultsPaneRow> select(std::int64_t start, std::int64_t end, F want) {
+    std::vector<ResultsPaneRow> out;
     for (const auto& r : rows)
-      if (*r.sessionDateStart >= start && *r.sessionDateStart < end && want(r)) out.push_back(r);
+      if (*r.sessionDateStart >= start && *r.sessionDateStart < end && want(r))
+        out.push_back(paneColumnsOf(r));
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-      return *a.sessionDateStart < *b.sessionDateStart;
+      return a.sessionDateStart < b.sessionDateStart;
     });
     return out;
   }

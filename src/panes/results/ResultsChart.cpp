@@ -190,6 +190,47 @@ double unitsOf(const ResultsLayout& L, std::time_t date) {
   return static_cast<double>(sessionIncrementOffset(L.origin, date, unitInterval));
 }
 
+// The x units of the dates of one drawing, as unitsOf gives them. Where a
+// unit is a local day, the day of the origin is looked up once, and each
+// day found is kept with the span of time it covers at one UTC offset: the
+// dates come oldest first, so a long career costs a few calendar look-ups
+// a day rather than two a date.
+class XUnits {
+ public:
+  explicit XUnits(const ResultsLayout& L)
+      : L_(L), days_(L.interval != kHour && L.interval != kDay && L.interval != kWeek) {
+    if (days_) originDay_ = localDayNumber(L.origin);
+  }
+
+  double of(std::time_t date) {
+    if (!days_) return unitsOf(L_, date);
+    if (date < from_ || date >= to_) find(date);
+    return static_cast<double>(day_ - originDay_);
+  }
+
+ private:
+  void find(std::time_t date) {
+    const std::tm tm = localFields(date);
+    day_ = localDayNumber(tm);
+    const std::time_t into = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    from_ = date - into;
+    to_ = from_ + 86400;
+    // Kept only when the day is one offset from end to end (no clock
+    // change in it); otherwise for this date alone.
+    const std::tm first = localFields(from_), last = localFields(to_ - 1);
+    if (first.tm_gmtoff != tm.tm_gmtoff || last.tm_gmtoff != tm.tm_gmtoff ||
+        localDayNumber(first) != day_ || localDayNumber(last) != day_) {
+      from_ = date;
+      to_ = date + 1;
+    }
+  }
+
+  const ResultsLayout& L_;
+  const bool days_;
+  std::int64_t originDay_ = 0, day_ = 0;
+  std::time_t from_ = 1, to_ = 0;  // empty
+};
+
 }  // namespace
 
 std::string mediumDate(std::time_t t) {
@@ -273,7 +314,9 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
     canvas.fillRect({x0, 5, w, 25}, dark ? grey(0.2f, 0.7f) : kWhite.withAlpha(0.7f));
     canvas.strokePath({{x0, 5}, {x0 + w, 5}, {x0 + w, 30}, {x0, 30}}, Pen{kGrayColor, 0.5, {}},
                       true);
-    canvas.drawText(text, x0 + toInt(w) / 2 - toInt(tw) / 2, 10, 10, kGrayColor);
+    // Light text on the dark themes' dark box, grey on the light box.
+    canvas.drawText(text, x0 + toInt(w) / 2 - toInt(tw) / 2, 10, 10,
+                    dark ? grey(0.9f) : kGrayColor);
   }
 
   // Horizontal dividers, the zero line black (white in the dark themes).
@@ -297,6 +340,7 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
   const double B = std::trunc(H * 0.5);
   if (!(C > 0)) return;
 
+  XUnits units(L);
   // Bankroll lines: compared players 3, 2, 1, then the hero.
   if (s.graphtype != kGraphResults) {
     static constexpr double kFactor[] = {1, 10, 100, 1000};
@@ -306,7 +350,7 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
       const auto i = static_cast<std::size_t>(p);
       const BankrollLineData& line = r.players[i].line;
       if (line.dates.empty()) continue;
-      auto xOf = [&](std::size_t k) { return std::trunc(unitsOf(L, line.dates[k]) * L.pixelsPerUnit); };
+      auto xOf = [&](std::size_t k) { return std::trunc(units.of(line.dates[k]) * L.pixelsPerUnit); };
       auto yOf = [&](std::size_t k) {
         return static_cast<double>(toInt(static_cast<double>(line.values[k]) / F / C + B));
       };
@@ -346,22 +390,30 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
       canvas.strokePath(path, Pen{colours.playerColor(p), 2.5, {}}, false);
     }
   }
-  // Dots: compared players 3, 2, 1, then the hero on top. A dot at the
-  // same pixel as the one before it of that player is the same picture.
+  // Dots: compared players 3, 2, 1, then the hero on top. A player's dots
+  // at one pixel are one picture: each position is drawn once, in the
+  // order of its first dot.
   if (s.graphtype != kGraphBankroll) {
+    constexpr int kDot = 12;
+    const int columns = std::max(0, toInt(W)) + kDot + 1, rows = std::max(0, toInt(H)) + kDot + 1;
+    std::vector<std::uint8_t> seen;
+    std::vector<ImageRun> runs;
     for (int p = 3; p >= 0; --p) {
       if (!s.name(p)) continue;
-      const std::string image = dotImageName(p, look.theme);
-      double lastX = NAN, lastY = NAN;
+      seen.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+      auto& at = runs.emplace_back(ImageRun{dotImageName(p, look.theme), {}}).at;
       for (const SessionDot& d : r.players[static_cast<std::size_t>(p)].dots) {
-        const double x = std::round(unitsOf(L, d.date) * L.pixelsPerUnit - 7);
+        const double x = std::round(units.of(d.date) * L.pixelsPerUnit - 7);
         const double yy = std::round(static_cast<double>(d.net) / C + B - 6);
-        if (x == lastX && yy == lastY) continue;
-        if (x < -12 || x > W || yy < -12 || yy > H) continue;
-        canvas.drawImage(image, x, yy);
-        lastX = x, lastY = yy;
+        if (!(x >= -kDot && x <= W && yy >= -kDot && yy <= H)) continue;
+        const auto cell = static_cast<std::size_t>(toInt(yy) + kDot) * static_cast<std::size_t>(columns) +
+                          static_cast<std::size_t>(toInt(x) + kDot);
+        if (cell >= seen.size() || seen[cell]) continue;
+        seen[cell] = 1;
+        at.push_back({x, yy});
       }
     }
+    canvas.drawImages(runs);
   }
 }
 

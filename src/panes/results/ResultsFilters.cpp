@@ -95,7 +95,7 @@ int timeBand(std::int64_t hour) {
   return static_cast<int>(hour / 3) + 1;
 }
 
-int rowCode(Filter f, const ResultsSessionRow& row) {
+int rowCode(Filter f, const ResultsPaneRow& row) {
   auto small = [](std::int64_t v) {
     return v >= 0 && v < 30 ? static_cast<int>(v) : -1;  // no title, no mark
   };
@@ -114,7 +114,7 @@ int rowCode(Filter f, const ResultsSessionRow& row) {
   return 0;
 }
 
-bool passesFilters(const ResultsSessionRow& row, const FilterCodes& requested,
+bool passesFilters(const ResultsPaneRow& row, const FilterCodes& requested,
                    Presence& presence) {
   for (int i = 0; i < kFilterCount; ++i) {
     const auto f = static_cast<Filter>(i);

@@ -46,7 +46,7 @@ int blindsBand(std::int64_t cents);
 int timeBand(std::int64_t hour);
 
 // The row's code for a filter (for seats: the seat code).
-int rowCode(Filter f, const ResultsSessionRow& row);
+int rowCode(Filter f, const ResultsPaneRow& row);
 
 // Which codes (0-29) the rows of a run hold, per filter.
 struct Presence {
@@ -56,7 +56,7 @@ struct Presence {
 // Whether a row passes the requested filters (seats as a seat count, the
 // others as codes; 0 any). Marks the codes it meets in `presence`, up to
 // and including the filter that stops it.
-bool passesFilters(const ResultsSessionRow& row, const FilterCodes& requested,
+bool passesFilters(const ResultsPaneRow& row, const FilterCodes& requested,
                    Presence& presence);
 
 // The codes a filter's pop-up offers: 0, the codes present ascending (the

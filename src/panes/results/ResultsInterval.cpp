@@ -21,12 +21,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-std::int64_t localDayNumber(std::time_t t) {
-  const std::tm tm = localFields(t);
-  return daysFromCivil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
-                       static_cast<unsigned>(tm.tm_mday));
-}
-
 // Days back from a weekday (0 Sunday .. 6 Saturday) to the week's first day.
 int weekOffset(int weekday, int weekStart) {
   if (weekStart == 0) return weekday;
@@ -113,6 +107,13 @@ std::time_t graphStartDate(std::time_t date, int interval, int weekStart) {
   if (interval == kAll) return intervalBounds(date, kMonth, weekStart).start;
   return intervalBounds(date, interval, weekStart).start;
 }
+
+std::int64_t localDayNumber(const std::tm& local) {
+  return daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                       static_cast<unsigned>(local.tm_mday));
+}
+
+std::int64_t localDayNumber(std::time_t t) { return localDayNumber(localFields(t)); }
 
 std::int64_t sessionIncrementOffset(std::time_t origin, std::time_t date, int interval) {
   switch (interval) {

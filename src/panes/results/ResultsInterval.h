@@ -37,6 +37,9 @@ std::time_t graphStartDate(std::time_t date, int interval, int weekStart);
 // Whole units from `origin` to `date`: minutes (hour, day), hours (week),
 // days (month, year, all); negative before the origin, rounded down.
 std::int64_t sessionIncrementOffset(std::time_t origin, std::time_t date, int interval);
+// Days from 1970-01-01 to the local day of a time, or of its local fields.
+std::int64_t localDayNumber(std::time_t t);
+std::int64_t localDayNumber(const std::tm& local);
 // The days of the month holding `date`.
 int daysInMonth(std::time_t date);
 

@@ -1,5 +1,5 @@
-// The results pane's reader over the results store and the data folder's
-// bankroll file.
+// The results pane's reader over the results store (its narrow reads, which
+// fill only the columns the pane reads) and the data folder's bankroll file.
 
 #include "database/ResultsStore.h"
 #include "panes/results/ResultsSource.h"
@@ -13,18 +13,15 @@ class StoreResultsSource : public ResultsSource {
   StoreResultsSource(StoreContexts& contexts, std::string dataFolder)
       : store_(contexts), dataFolder_(std::move(dataFolder)) {}
 
-  std::vector<ResultsSessionRow> heroRows(std::int64_t start, std::int64_t end,
-                                          const std::string& hero,
-                                          const std::string& site) override {
-    std::vector<ResultsSessionRow> out;
-    store_.getSessionsResultsObjectArrayFromStartDate(start, end, hero, site, out);
-    return out;
+  void heroRows(std::int64_t start, std::int64_t end, const std::string& hero,
+                const std::string& site, std::vector<ResultsPaneRow>& out) override {
+    out.clear();
+    store_.paneRowsOfHero(start, end, hero, site, out);
   }
-  std::vector<ResultsSessionRow> playerRows(std::int64_t start, std::int64_t end,
-                                            const std::string& player) override {
-    std::vector<ResultsSessionRow> out;
-    store_.getSessionsResultsObjectArrayFromStartDate(start, end, player, out);
-    return out;
+  void playerRows(std::int64_t start, std::int64_t end, const std::string& player,
+                  std::vector<ResultsPaneRow>& out) override {
+    out.clear();
+    store_.paneRowsOfPlayer(start, end, player, out);
   }
   void allHeroes(std::vector<std::string>& names, std::vector<std::string>& sites) override {
     store_.getAllHeroes(names, sites);

@@ -14,7 +14,7 @@ std::optional<std::string> ResultsSettings::name(int player) const {
   return std::nullopt;
 }
 
-std::int64_t netInCurrency(const ResultsSessionRow& row, int displayCurrency) {
+std::int64_t netInCurrency(const ResultsPaneRow& row, int displayCurrency) {
   // Result and cost are converted one by one, as the bankroll line does.
   return convertCents(row.sessionResult, static_cast<int>(row.sessionCurrency), displayCurrency) -
          convertCents(row.sessionCost, static_cast<int>(row.sessionCurrency), displayCurrency);
@@ -29,7 +29,7 @@ std::vector<Adjustment> adjustmentsFor(const std::vector<Adjustment>& all,
   return out;
 }
 
-BankrollLineData bankrollLine(const std::vector<ResultsSessionRow>& rows,
+BankrollLineData bankrollLine(const std::vector<ResultsPaneRow>& rows,
                               std::vector<Adjustment> adjustments, int displayCurrency,
                               const std::function<bool()>& stop) {
   std::stable_sort(adjustments.begin(), adjustments.end(),
@@ -45,9 +45,9 @@ BankrollLineData bankrollLine(const std::vector<ResultsSessionRow>& rows,
     line.dates.push_back(a.when);
     line.values.push_back(sum);
   };
-  for (const ResultsSessionRow& row : rows) {
+  for (const ResultsPaneRow& row : rows) {
     if (stop && stop()) return line;
-    const std::time_t d = static_cast<std::time_t>(row.sessionDateStart.value_or(0));
+    const std::time_t d = static_cast<std::time_t>(row.sessionDateStart);
     while (next < adjustments.size() && adjustments[next].when <= d) addAdjustment();
     sum += netInCurrency(row, displayCurrency);
     line.dates.push_back(d);
@@ -261,23 +261,74 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
   const IntervalBounds bounds = intervalBounds(s.startDate, s.interval, s.weekStart);
   const std::string heroSite = s.heroName == kAllHeroes || s.heroSite == kAnySite ? "" : s.heroSite;
 
-  // The dots: every shown player's rows over the interval through the
-  // filters. The extremes cover every fetched row, filtered or not.
-  bool anyDot = false;
+  // Which bankroll lines to compute: a player's whole history, recomputed
+  // when marked, after a change of the adjustments or the currency, or when
+  // the slot shows someone else; otherwise carried over (or, with lines
+  // hidden, left waiting until they show again).
+  const bool general = (pending & (kBankrollUpdated | kCurrencyChanged)) != 0;
+  const bool linesShown = s.graphtype != kGraphResults;
+  const std::time_t historyStart = localTime(1900, 1, 1);
+  const std::time_t historyEnd = stepInterval(s.startDate, kYear, 200);
+  enum class Line { None, Carry, Wait, Compute };
+  std::array<Line, kResultsPlayers> lines{};
   for (int p = 0; p < kResultsPlayers; ++p) {
     const auto name = s.name(p);
     if (!name) continue;
-    const std::vector<ResultsSessionRow> rows =
-        p == 0 ? source_.heroRows(bounds.start, bounds.end, *name, heroSite)
-               : source_.playerRows(bounds.start, bounds.end, *name);
-    auto& dots = r.players[static_cast<std::size_t>(p)].dots;
-    for (const ResultsSessionRow& row : rows) {
+    const std::string site = p == 0 ? s.heroSite : "";
+    const PlayerResults* before = previous ? &previous->players[static_cast<std::size_t>(p)]
+                                           : nullptr;
+    const bool same = before && before->lineName == *name && before->lineSite == site;
+    const bool due = general || (pending & bankrollMark(p)) || !same || before->lineStale;
+    lines[static_cast<std::size_t>(p)] = !due ? Line::Carry : linesShown ? Line::Compute : Line::Wait;
+  }
+
+  // Each shown player's rows: the interval's, or, when the line is computed
+  // and its history holds the interval, the history's, whose slice over
+  // the interval gives the dots (one read for both).
+  const bool intervalInHistory = bounds.start >= historyStart && bounds.end <= historyEnd;
+  // The rows are read into the buffers of the runs before (read in place,
+  // never copied).
+  const std::lock_guard<std::mutex> oneRunAtATime(rowsMutex_);
+  auto& rows = rows_;
+  std::array<bool, kResultsPlayers> historyRead{};
+  auto fetch = [&](int p, const std::string& name, std::int64_t from, std::int64_t to) {
+    auto& out = rows[static_cast<std::size_t>(p)];
+    if (p == 0) source_.heroRows(from, to, name, heroSite, out);
+    else source_.playerRows(from, to, name, out);
+  };
+  for (int p = 0; p < kResultsPlayers; ++p) {
+    const auto name = s.name(p);
+    if (!name) continue;
+    const auto i = static_cast<std::size_t>(p);
+    historyRead[i] = lines[i] == Line::Compute && intervalInHistory;
+    if (historyRead[i]) fetch(p, *name, historyStart, historyEnd);
+    else fetch(p, *name, bounds.start, bounds.end);
+  }
+
+  // The dots: every shown player's rows over the interval through the
+  // filters. The extremes cover every fetched row, filtered or not.
+  auto startOf = [](const ResultsPaneRow& row) {
+    return static_cast<std::time_t>(row.sessionDateStart);
+  };
+  bool anyDot = false;
+  for (int p = 0; p < kResultsPlayers; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    if (!s.name(p)) continue;
+    auto first = rows[i].cbegin(), last = rows[i].cend();
+    if (historyRead[i]) {
+      auto before = [&](const ResultsPaneRow& row, std::time_t t) { return startOf(row) < t; };
+      first = std::lower_bound(first, last, bounds.start, before);
+      last = std::lower_bound(first, last, bounds.end, before);
+    }
+    auto& dots = r.players[i].dots;
+    dots.reserve(static_cast<std::size_t>(last - first));
+    for (auto row = first; row != last; ++row) {
       if (stop && stop()) return r;
-      const std::int64_t net = netInCurrency(row, s.currency);
+      const std::int64_t net = netInCurrency(*row, s.currency);
       if (net < 0 && net < r.maxlossamount) r.maxlossamount = net;
       if (net >= 0 && net > r.maxwinamount) r.maxwinamount = net;
-      if (!passesFilters(row, s.filters, r.presence)) continue;
-      dots.push_back({static_cast<std::time_t>(row.sessionDateStart.value_or(0)), net});
+      if (!passesFilters(*row, s.filters, r.presence)) continue;
+      dots.push_back({startOf(*row), net});
     }
     if (!dots.empty()) {
       if (!anyDot || dots.front().date < r.startDate) r.startDate = dots.front().date;
@@ -298,41 +349,27 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
     r.popupSelected[i] = popupIndexOf(r.popupLists[i], want);
   }
 
-  // The bankroll lines: a player's whole history, recomputed when marked,
-  // after a change of the adjustments or the currency, or when the slot
-  // shows someone else; otherwise carried over.
-  const bool general = (pending & (kBankrollUpdated | kCurrencyChanged)) != 0;
-  const bool linesShown = s.graphtype != kGraphResults;
+  // The bankroll lines.
   std::optional<std::vector<Adjustment>> adjustments;
-  const std::time_t historyStart = localTime(1900, 1, 1);
-  const std::time_t historyEnd = stepInterval(s.startDate, kYear, 200);
   for (int p = 0; p < kResultsPlayers; ++p) {
     const auto name = s.name(p);
     if (!name) continue;
-    PlayerResults& out = r.players[static_cast<std::size_t>(p)];
+    const auto i = static_cast<std::size_t>(p);
+    PlayerResults& out = r.players[i];
     const std::string site = p == 0 ? s.heroSite : "";
-    const PlayerResults* before = previous ? &previous->players[static_cast<std::size_t>(p)]
-                                           : nullptr;
-    const bool same = before && before->lineName == *name && before->lineSite == site;
-    const bool due = general || (pending & bankrollMark(p)) || !same || before->lineStale;
-    if (!due) {
+    const PlayerResults* before = previous ? &previous->players[i] : nullptr;
+    out.lineName = *name;
+    out.lineSite = site;
+    if (lines[i] == Line::Carry) {
       out.line = before->line;
-      out.lineName = before->lineName;
-      out.lineSite = before->lineSite;
       continue;
     }
-    if (!linesShown) {
-      // Waits until lines are shown again.
-      if (same) out.line = before->line;
-      out.lineName = *name;
-      out.lineSite = site;
+    if (lines[i] == Line::Wait) {
+      if (before && before->lineName == *name && before->lineSite == site) out.line = before->line;
       out.lineStale = true;
       continue;
     }
-    const std::vector<ResultsSessionRow> rows =
-        p == 0 ? source_.heroRows(historyStart, historyEnd, *name,
-                                  *name == kAllHeroes || site == kAnySite ? "" : site)
-               : source_.playerRows(historyStart, historyEnd, *name);
+    if (!historyRead[i]) fetch(p, *name, historyStart, historyEnd);
     // Only heroes have adjustments: a compared player's are those of the
     // name on every site, when the name is a hero's.
     std::vector<Adjustment> mine;
@@ -344,9 +381,7 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
       if (p == 0 && *name != kAllHeroes && site != kAnySite) siteCode = siteCodeForText(site);
       mine = adjustmentsFor(*adjustments, *name, siteCode);
     }
-    out.line = bankrollLine(rows, std::move(mine), s.currency, stop);
-    out.lineName = *name;
-    out.lineSite = site;
+    out.line = bankrollLine(rows[i], std::move(mine), s.currency, stop);
     if (stop && stop()) return r;
   }
   return r;

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ using ResultsPublishedPtr = ResultsWorker::PublishedPtr;
 // The running bankroll of a player's rows (oldest first) with adjustments
 // merged in by date (an adjustment first at the same moment), each
 // converted to the display currency. Stops early when `stop` answers true.
-BankrollLineData bankrollLine(const std::vector<ResultsSessionRow>& rows,
+BankrollLineData bankrollLine(const std::vector<ResultsPaneRow>& rows,
                               std::vector<Adjustment> adjustments, int displayCurrency,
                               const std::function<bool()>& stop = {});
 // A player's adjustments: of the name on the site (nullopt: every site);
@@ -113,7 +114,7 @@ BankrollLineData bankrollLine(const std::vector<ResultsSessionRow>& rows,
 std::vector<Adjustment> adjustmentsFor(const std::vector<Adjustment>& all,
                                        const std::string& name, std::optional<int> site);
 // A row's net (result less cost) in the display currency.
-std::int64_t netInCurrency(const ResultsSessionRow& row, int displayCurrency);
+std::int64_t netInCurrency(const ResultsPaneRow& row, int displayCurrency);
 
 class ResultsPaneListener {
  public:
@@ -194,6 +195,10 @@ class WickResults {
   static std::uint32_t shownPlayerMarks(const ResultsSettings& s);
 
   ResultsSource& source_;
+  // Each shown player's rows of the latest run: their room is kept for the
+  // next. One run at a time uses them.
+  std::mutex rowsMutex_;
+  std::array<std::vector<ResultsPaneRow>, kResultsPlayers> rows_;
   MainThread& main_;
   const double xpixelsize_, ypixelsize_;
   Clock clock_;

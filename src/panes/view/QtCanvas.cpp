@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -12,6 +13,16 @@
 namespace tarnwick::panes {
 
 namespace {
+
+// Points from which a line is long (see strokePath).
+constexpr std::size_t kLongLine = 64;
+
+// Whether every segment of a line runs across or up and down.
+bool axisAligned(const std::vector<PointF>& points) {
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].x != points[i - 1].x && points[i].y != points[i - 1].y) return false;
+  return true;
+}
 
 QString family() {
   static QString name = [] {
@@ -121,6 +132,43 @@ QPen penOf(const Pen& pen) {
 
 void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
   if (points.size() < 2) return;
+  if (!closed && pen.dashes.empty() && points.size() > kLongLine && axisAligned(points)) {
+    // A long step line (every segment across or up and down, as the
+    // results pane's bankroll lines) is the union of one band a segment,
+    // each reaching half the width past its ends (the square corners of
+    // its joins): the bands of a column's run merged into one, filled as
+    // rectangles, which costs far less than stroking thousands of segments.
+    const double half = pen.width / 2;
+    std::vector<QRectF> bands;
+    bands.reserve(points.size());
+    auto band = [&](const PointF& a, const PointF& b) {
+      const double x0 = std::min(a.x, b.x) - half, x1 = std::max(a.x, b.x) + half;
+      const double y0 = std::min(a.y, b.y) - half, y1 = std::max(a.y, b.y) + half;
+      bands.emplace_back(QPointF(x0, height_ - y1), QPointF(x1, height_ - y0));
+    };
+    PointF runFrom = points[0], runTo = points[0];
+    double lo = points[0].y, hi = points[0].y;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const PointF& q = points[i];
+      if (q.x == runTo.x) {
+        // Up or down in the same column: the column's band grows.
+        lo = std::min(lo, q.y), hi = std::max(hi, q.y);
+        runTo = q;
+        continue;
+      }
+      if (lo != hi) band({runFrom.x, lo}, {runFrom.x, hi});
+      band(runTo, q);
+      runFrom = runTo = q;
+      lo = hi = q.y;
+    }
+    if (lo != hi) band({runFrom.x, lo}, {runFrom.x, hi});
+    painter_.save();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(toQColor(pen.colour));
+    painter_.drawRects(bands.data(), static_cast<int>(bands.size()));
+    painter_.restore();
+    return;
+  }
   QPainterPath path(QPointF(points[0].x, height_ - points[0].y));
   for (std::size_t i = 1; i < points.size(); ++i)
     path.lineTo(points[i].x, height_ - points[i].y);
@@ -288,13 +336,16 @@ const QImage& paneImage(std::string_view name) {
   return it == images.end() ? none : it->second;
 }
 
-void QtCanvas::drawImage(std::string_view name, double x, double y) {
-  const QImage& img = paneImage(name);
-  if (img.isNull()) return;
-  // Whole pixels: the picture is copied, not resampled.
-  painter_.drawImage(QPoint(static_cast<int>(std::lround(x)),
-                            static_cast<int>(std::lround(height_ - y - img.height()))),
-                     img);
+void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
+  for (const ImageRun& run : runs) {
+    const QImage& img = paneImage(run.name);
+    if (img.isNull()) continue;
+    // Whole pixels: the picture is copied, not resampled.
+    for (const PointF& p : run.at)
+      painter_.drawImage(QPoint(static_cast<int>(std::lround(p.x)),
+                                static_cast<int>(std::lround(height_ - p.y - img.height()))),
+                         img);
+  }
 }
 
 }  // namespace tarnwick::panes

@@ -37,7 +37,7 @@ class QtCanvas : public Canvas {
   void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
   void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) override;
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
-  void drawImage(std::string_view name, double x, double y) override;
+  void drawImages(const std::vector<ImageRun>& runs) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

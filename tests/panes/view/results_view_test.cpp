@@ -38,16 +38,16 @@ class MemoryResults : public ResultsSource {
  public:
   std::vector<ResultsSessionRow> rows;
   std::string dataFolder;
-  std::vector<ResultsSessionRow> heroRows(std::int64_t s, std::int64_t e, const std::string& hero,
-                                          const std::string& site) override {
-    return pick(s, e, [&](const auto& r) {
+  void heroRows(std::int64_t s, std::int64_t e, const std::string& hero, const std::string& site,
+                std::vector<ResultsPaneRow>& out) override {
+    out = pick(s, e, [&](const auto& r) {
       return hero == kAllHeroes ? r.sessionPlayerIsHero != 0
                                 : r.sessionPlayer == hero && (site.empty() || r.sessionSite == site);
     });
   }
-  std::vector<ResultsSessionRow> playerRows(std::int64_t s, std::int64_t e,
-                                            const std::string& p) override {
-    return pick(s, e, [&](const auto& r) { return r.sessionPlayer == p; });
+  void playerRows(std::int64_t s, std::int64_t e, const std::string& p,
+                  std::vector<ResultsPaneRow>& out) override {
+    out = pick(s, e, [&](const auto& r) { return r.sessionPlayer == p; });
   }
   void allHeroes(std::vector<std::string>& n, std::vector<std::string>& s) override {
     n = {"Hero"}, s = {"PS"};
@@ -55,10 +55,11 @@ class MemoryResults : public ResultsSource {
   std::vector<Adjustment> adjustments() override { return readBankrollAdjustments(dataFolder); }
 
   template <class F>
-  std::vector<ResultsSessionRow> pick(std::int64_t s, std::int64_t e, F f) {
-    std::vector<ResultsSessionRow> out;
+  std::vector<ResultsPaneRow> pick(std::int64_t s, std::int64_t e, F f) {
+    std::vector<ResultsPaneRow> out;
     for (const auto& r : rows)
-      if (*r.sessionDateStart >= s && *r.sessionDateStart < e && f(r)) out.push_back(r);
+      if (*r.sessionDateStart >= s && *r.sessionDateStart < e && f(r))
+        out.push_back(paneColumnsOf(r));
     return out;
   }
 };
