@@ -13,7 +13,8 @@
 //   bench_results_pane [--sessions S] [--repeats N] [--data DIR]
 //
 // --data DIR: reuse the store in DIR when it is there, else write it there
-// and keep it (without it a scratch folder is used and removed).
+// and keep it (without it a scratch folder is used and removed). With
+// TARNWICK_RENDERS set to a folder, the painted charts are written there.
 
 #include <QApplication>
 #include <QImage>
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
 
   QImage image(ResultsPaneWidget::kChartWidth, ResultsPaneWidget::kChartHeight,
                QImage::Format_ARGB32_Premultiplied);
-  for (const int theme : {0, 2}) {
+  for (const int theme : {0, 3}) {
     const ResultsLook look{theme, "$", "US"};
     const Timing paint = timeIt(repeats, [&] {
       const ResultsLayout layout = layoutResults(shown, image.width(), image.height(), look);
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
       QtCanvas canvas(painter, image.width(), image.height());
       paintResultsChart(canvas, shown, layout, look);
     });
+    if (const char* renders = std::getenv("TARNWICK_RENDERS"))
+      image.save(QString::fromStdString(std::string(renders) + "/results_bench_theme" +
+                                        std::to_string(theme) + ".png"));
     std::printf(
         "paint, newly published chart (theme %d): median %.2f ms, slowest %.2f ms, processor time "
         "median %.2f ms (bar 10 ms)\n",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/TestSupport.h"
 #include "database/ResultsStore.h"
 #include "database/Tarnwick_AppDelegate.h"
@@ -189,6 +191,36 @@ TEST_F(ResultsStoreTest, IntervalQueriesAreHalfOpenAndOldestFirst) {
   // The template-free query empties its list first.
   store_->getSessionsResultsObjectArrayFromStartDate(200, 300, rows);
   EXPECT_EQ(ids(rows), (std::vector<std::string>{"s200/Hero", "s200/B"}));
+
+  // The pane's reads: the same rows, of the pane's columns.
+  auto paneRows = [](const std::vector<ResultsSessionRow>& whole) {
+    std::vector<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>> out;
+    for (const auto& r : whole) {
+      const ResultsPaneRow p = paneColumnsOf(r);
+      out.emplace_back(p.sessionDateStart, p.sessionSite, p.sessionResult, p.sessionCurrency);
+    }
+    return out;
+  };
+  auto fromPane = [](const std::vector<ResultsPaneRow>& pane) {
+    std::vector<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>> out;
+    for (const auto& p : pane)
+      out.emplace_back(p.sessionDateStart, p.sessionSite, p.sessionResult, p.sessionCurrency);
+    return out;
+  };
+  for (const auto& [hero, site] : {std::pair{"Hero", "FT"}, {"Hero", "all sites"}, {"B", ""},
+                                   {"all heroes", ""}}) {
+    SCOPED_TRACE(std::string(hero) + "/" + site);
+    std::vector<ResultsSessionRow> whole;
+    std::vector<ResultsPaneRow> pane;
+    store_->getSessionsResultsObjectArrayFromStartDate(100, 400, hero, site, whole);
+    store_->paneRowsOfHero(100, 400, hero, site, pane);
+    EXPECT_EQ(fromPane(pane), paneRows(whole));
+    whole.clear(), pane.clear();
+    store_->getSessionsResultsObjectArrayFromStartDate(100, 400, hero, whole);
+    store_->paneRowsOfPlayer(100, 400, hero, pane);
+    EXPECT_EQ(fromPane(pane), paneRows(whole));
+    EXPECT_FALSE(pane.empty());
+  }
 
   std::vector<std::string> heroes, sites;
   store_->getAllHeroes(heroes, sites);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/TestSupport.h"
+#include "database/Schema.h"
 #include "database/StoreFile.h"
 #include "database/Tarnwick_AppDelegate.h"
 
@@ -118,6 +119,54 @@ TEST(Schema, StatisticsEntitiesAndTheirPackedStore) {
         "SELECT id FROM StatisticsPlayers WHERE name = 'a'",
         "SELECT id FROM StatisticsSessions WHERE name = 's'"})
     EXPECT_NE(queryPlan(c, q).find("INDEX"), std::string::npos) << q;
+}
+
+// The results pane's reads (a player's or every hero's rows between two
+// starts, oldest first, of the pane's columns) are answered from an index
+// alone with no sort, in a new store and in one made before that index,
+// once a writer opens it.
+TEST(Schema, ResultsPaneReadsComeFromAnIndexAloneAlsoInAnOlderStore) {
+  std::string columns;
+  for (std::string_view c : kResultsPaneColumns) columns += (columns.empty() ? "" : ", ") + std::string(c);
+  const std::string reads[] = {
+      "sessionPlayer = 'x' AND sessionDateStart >= 0 AND sessionDateStart < 9",
+      "sessionPlayer = 'x' AND sessionSite = 'PS' AND sessionDateStart >= 0 AND "
+      "sessionDateStart < 9",
+      "sessionPlayerIsHero = 1 AND sessionDateStart >= 0 AND sessionDateStart < 9"};
+  auto expectCovered = [&](sql::Connection& c, bool covered) {
+    for (const std::string& where : reads) {
+      const std::string plan = queryPlan(
+          c, "SELECT " + columns + " FROM ResultsSessions WHERE " + where + " ORDER BY sessionDateStart");
+      EXPECT_EQ(plan.find("COVERING INDEX") != std::string::npos, covered) << where << ": " << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << where << ": " << plan;
+    }
+  };
+  ScratchDir dir;
+  const std::string path = (dir / "s4.qvdb").string();
+  {
+    auto r = openStoreFile(path, StoreKind::Results, true, "test");
+    ASSERT_EQ(r.status, StoreStatus::Ok);
+    expectCovered(r.connection, true);
+    // As an earlier build left it: the two indexes on the chooser and the
+    // start alone.
+    sql::Statement s = r.connection.prepare(
+        "SELECT name FROM sqlite_schema WHERE type = 'index' AND sql LIKE '%sessionResult%'", "test");
+    std::vector<std::string> wide;
+    while (s.step()) wide.push_back(s.text(0));
+    ASSERT_EQ(wide.size(), 2u);
+    for (const std::string& name : wide)
+      ASSERT_TRUE(r.connection.exec("DROP INDEX \"" + name + "\"", "test"));
+    for (const char* chooser : {"sessionPlayer", "sessionPlayerIsHero"})
+      ASSERT_TRUE(r.connection.exec(std::string("CREATE INDEX old_") + chooser +
+                                        " ON ResultsSessions (" + chooser + ", sessionDateStart)",
+                                    "test"));
+    expectCovered(r.connection, false);
+  }
+  auto reader = openStoreFile(path, StoreKind::Results, false, "test");
+  ASSERT_EQ(reader.status, StoreStatus::Ok);
+  auto writer = openStoreFile(path, StoreKind::Results, true, "test");
+  ASSERT_EQ(writer.status, StoreStatus::Ok);
+  expectCovered(writer.connection, true);
 }
 
 TEST(Schema, StoreFilesRefuseExtensionsAndUseWal) {

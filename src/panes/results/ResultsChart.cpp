@@ -392,16 +392,19 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
   }
   // Dots: compared players 3, 2, 1, then the hero on top. A player's dots
   // at one pixel are one picture: each position is drawn once, in the
-  // order of its first dot.
+  // order of its first dot. The lists are kept between drawings (fresh
+  // memory for a long career's dots costs more than working them out).
   if (s.graphtype != kGraphBankroll) {
     constexpr int kDot = 12;
     const int columns = std::max(0, toInt(W)) + kDot + 1, rows = std::max(0, toInt(H)) + kDot + 1;
-    std::vector<std::uint8_t> seen;
-    std::vector<ImageRun> runs;
+    thread_local std::vector<std::uint8_t> seen;
+    thread_local std::vector<ImageRun> runs(kResultsPlayers);
     for (int p = 3; p >= 0; --p) {
+      ImageRun& run = runs[static_cast<std::size_t>(3 - p)];
+      run.name = dotImageName(p, look.theme);
+      run.at.clear();
       if (!s.name(p)) continue;
       seen.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
-      auto& at = runs.emplace_back(ImageRun{dotImageName(p, look.theme), {}}).at;
       for (const SessionDot& d : r.players[static_cast<std::size_t>(p)].dots) {
         const double x = std::round(units.of(d.date) * L.pixelsPerUnit - 7);
         const double yy = std::round(static_cast<double>(d.net) / C + B - 6);
@@ -410,7 +413,7 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
                           static_cast<std::size_t>(toInt(x) + kDot);
         if (cell >= seen.size() || seen[cell]) continue;
         seen[cell] = 1;
-        at.push_back({x, yy});
+        run.at.push_back({x, yy});
       }
     }
     canvas.drawImages(runs);

@@ -7,6 +7,8 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -336,16 +338,140 @@ const QImage& paneImage(std::string_view name) {
   return it == images.end() ? none : it->second;
 }
 
+namespace {
+
+// A picture's rows as spans: the columns each row paints (from its first
+// to its last painted pixel) and a run of columns it paints opaque; empty
+// spans have last < first.
+struct PictureSpans {
+  struct Span {
+    int first = 0, last = -1;
+  };
+  std::vector<Span> painted, opaque;
+};
+
+PictureSpans pictureSpans(const QImage& img) {
+  PictureSpans spans;
+  for (int y = 0; y < img.height(); ++y) {
+    PictureSpans::Span painted, opaque, run;
+    for (int x = 0; x < img.width(); ++x) {
+      const int alpha = qAlpha(img.pixel(x, y));
+      if (alpha > 0) {
+        if (painted.last < painted.first) painted.first = x;
+        painted.last = x;
+      }
+      if (alpha == 255) {
+        if (run.last != x - 1 || run.last < run.first) run.first = x;
+        run.last = x;
+        if (run.last - run.first > opaque.last - opaque.first) opaque = run;
+      }
+    }
+    spans.painted.push_back(painted);
+    spans.opaque.push_back(opaque);
+  }
+  return spans;
+}
+
+// The canvas pixels that an opaque pixel of a copy already covers, a bit
+// each.
+class CoverMask {
+ public:
+  // All uncovered; the bits' room is kept from the mask before.
+  CoverMask(int w, int h, std::vector<std::uint64_t>& bits)
+      : w_(w), h_(h), words_((w + 63) / 64), bits_(bits) {
+    bits_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>(h), 0);
+  }
+
+  // Whether every pixel of row y from x0 to x1 is covered; pixels off the
+  // canvas never are.
+  bool covered(int y, int x0, int x1) const {
+    if (y < 0 || y >= h_ || x0 < 0 || x1 >= w_) return false;
+    for (int x = x0; x <= x1;) {
+      const int bit = x & 63, n = std::min(64 - bit, x1 - x + 1);
+      const std::uint64_t want = (n == 64 ? ~0ull : ((1ull << n) - 1)) << bit;
+      if ((word(y, x) & want) != want) return false;
+      x += n;
+    }
+    return true;
+  }
+  void cover(int y, int x0, int x1) {
+    if (y < 0 || y >= h_) return;
+    x0 = std::max(x0, 0), x1 = std::min(x1, w_ - 1);
+    for (int x = x0; x <= x1;) {
+      const int bit = x & 63, n = std::min(64 - bit, x1 - x + 1);
+      word(y, x) |= (n == 64 ? ~0ull : ((1ull << n) - 1)) << bit;
+      x += n;
+    }
+  }
+
+ private:
+  std::uint64_t& word(int y, int x) {
+    return bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(words_) +
+                 static_cast<std::size_t>(x / 64)];
+  }
+  std::uint64_t word(int y, int x) const { return const_cast<CoverMask*>(this)->word(y, x); }
+
+  int w_, h_, words_;
+  std::vector<std::uint64_t>& bits_;
+};
+
+}  // namespace
+
 void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
+  // Every copy, with where it lands (whole pixels: the picture is copied,
+  // not resampled).
+  struct Copy {
+    const QImage* image;
+    const PictureSpans* spans;
+    QPoint at;
+    bool shown = true;
+  };
+  std::map<const QImage*, PictureSpans> spans;
+  // Kept between drawings (a drawing of a long career has tens of
+  // thousands of copies: fresh memory for them each time costs more than
+  // the drawing).
+  thread_local std::vector<Copy> copies;
+  copies.clear();
   for (const ImageRun& run : runs) {
     const QImage& img = paneImage(run.name);
     if (img.isNull()) continue;
-    // Whole pixels: the picture is copied, not resampled.
+    auto found = spans.find(&img);
+    if (found == spans.end()) found = spans.emplace(&img, pictureSpans(img)).first;
     for (const PointF& p : run.at)
-      painter_.drawImage(QPoint(static_cast<int>(std::lround(p.x)),
-                                static_cast<int>(std::lround(height_ - p.y - img.height()))),
-                         img);
+      copies.push_back({&img, &found->second,
+                        QPoint(static_cast<int>(std::lround(p.x)),
+                               static_cast<int>(std::lround(height_ - p.y - img.height())))});
   }
+  // A copy whose every painted pixel later copies cover with opaque ones
+  // changes nothing: found from the top down and left out, so a dense
+  // cloud of dots costs the copies that show. Only plain painting (full
+  // opacity, source over) is thinned, so the picture is the same.
+  const int W = static_cast<int>(width_), H = static_cast<int>(height_);
+  if (painter_.opacity() == 1.0 &&
+      painter_.compositionMode() == QPainter::CompositionMode_SourceOver && W > 0 && H > 0 &&
+      copies.size() > 1) {
+    thread_local std::vector<std::uint64_t> bits;
+    CoverMask mask(W, H, bits);
+    for (auto c = copies.rbegin(); c != copies.rend(); ++c) {
+      const PictureSpans& sp = *c->spans;
+      const int rows = static_cast<int>(sp.painted.size());
+      c->shown = false;
+      for (int r = 0; r < rows && !c->shown; ++r) {
+        const auto& span = sp.painted[static_cast<std::size_t>(r)];
+        if (span.last >= span.first &&
+            !mask.covered(c->at.y() + r, c->at.x() + span.first, c->at.x() + span.last))
+          c->shown = true;
+      }
+      if (!c->shown) continue;
+      for (int r = 0; r < rows; ++r) {
+        const auto& span = sp.opaque[static_cast<std::size_t>(r)];
+        if (span.last >= span.first)
+          mask.cover(c->at.y() + r, c->at.x() + span.first, c->at.x() + span.last);
+      }
+    }
+  }
+  for (const Copy& c : copies)
+    if (c.shown) painter_.drawImage(c.at, *c.image);
 }
 
 }  // namespace tarnwick::panes

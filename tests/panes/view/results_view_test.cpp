@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "common/QtTestApp.h"
 #include "common/TestSupport.h"
+#include "panes/results/ResultsChart.h"
 #include "panes/results/ResultsInterval.h"
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
@@ -158,6 +160,43 @@ TEST(ResultsView, RendersDotsLinesAndControlsInEveryTheme) {
         EXPECT_TRUE(rig.widget->render().save(QString::fromStdString(file.string())));
       }
     }
+}
+
+// Dense runs of dots drawn through the canvas, which leaves out the copies
+// that later ones hide, against every copy drawn one by one: the same
+// pixels. Four pictures, a cloud where most copies are hidden, dots over
+// the canvas's edges, and a run repeated at the same spots.
+TEST(ResultsView, DotsLeftOutUnderLaterOnesChangeNoPixel) {
+  testing::qtTestApp();
+  constexpr int W = 200, H = 120;
+  std::vector<ImageRun> runs;
+  unsigned seed = 11;
+  for (int p = 3; p >= 0; --p) {
+    ImageRun run{dotImageName(p, p == 0 ? 2 : 0), {}};
+    for (int k = 0; k < 3000; ++k) {
+      seed = seed * 1103515245 + 12345;
+      const double x = static_cast<int>((seed >> 8) % (W + 30)) - 15;
+      const double y = static_cast<int>((seed >> 20) % 60) + 30 + (k % 7 == 0 ? 50 : 0);
+      run.at.push_back({x, y});
+    }
+    runs.push_back(run);
+  }
+  runs.push_back(runs.back());
+  QImage thinned(W, H, QImage::Format_ARGB32_Premultiplied), every(W, H, thinned.format());
+  thinned.fill(Qt::darkGray);
+  every.fill(Qt::darkGray);
+  {
+    QPainter painter(&thinned);
+    QtCanvas canvas(painter, W, H);
+    canvas.drawImages(runs);
+  }
+  {
+    QPainter painter(&every);
+    QtCanvas canvas(painter, W, H);
+    for (const ImageRun& run : runs)
+      for (const PointF& at : run.at) canvas.drawImages({ImageRun{run.name, {at}}});
+  }
+  EXPECT_EQ(thinned, every);
 }
 
 TEST(ResultsView, ChoicesAreKeptInThePreferences) {
