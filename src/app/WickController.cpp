@@ -20,7 +20,6 @@
 #include "browser/Launch.h"
 #include "browser/SessionFile.h"
 #include "import/SummaryFiles.h"
-#include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/view/EmptyPane.h"
 #include "platform/qt/QtMainThread.h"
 #include "replayer/view/ReplayerPane.h"
@@ -55,7 +54,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   main_window_ = std::make_unique<MainWindow>();
   main_window_->setPaneWidget(MainWindow::GraphPane, new panes::EmptyPane("graph", nullptr));
   main_window_->setPaneWidget(MainWindow::AnalysisPane, new panes::EmptyPane("analysis", nullptr));
-  main_window_->setPaneWidget(MainWindow::ResultsPane, new panes::ResultsPaneWidget);
+  main_window_->setPaneWidget(MainWindow::ResultsPane, new panes::EmptyPane("results", nullptr));
   connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
   connect(main_window_.get(), &MainWindow::commandTriggered, this,
           [this](MainWindow::Command command) { onCommand(static_cast<int>(command)); });
