@@ -1,10 +1,19 @@
 #include "replayer/view/ReplayerPane.h"
 
+#include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <chrono>
 
+#include "platform/paths/Paths.h"
+#include "replayer/DesktopExport.h"
+#include "replayer/Playback.h"
+#include "replayer/ReplayerTexts.h"
+#include "replayer/view/PlaybackControls.h"
 #include "replayer/view/QtScheduler.h"
 #include "replayer/view/TableArt.h"
 #include "replayer/view/TableScene.h"
@@ -45,6 +54,7 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   setObjectName("replayer");
   if (!art_) art_ = TableArt::shared();
   Scheduler* inner = scheduler;
+  inner_scheduler_ = scheduler;
   if (!inner) {
     own_scheduler_ = std::make_unique<QtScheduler>();
     inner = own_scheduler_.get();
@@ -63,15 +73,35 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   table_ = std::make_unique<PlaybackTable>(*scheduler_, &themeTextWidth, std::move(tableHost));
   scene_ = new TableScene(*art_, this);
   connect(scene_, &TableScene::tableButtonClicked, this, &ReplayerPane::tableButtonClicked);
-  // The previous and next buttons on the table step one action.
-  connect(scene_, &TableScene::tableButtonClicked, this, [this](int button) {
-    if (button == 1) nextprevaction(0);
-    if (button == 2) nextprevaction(1);
-  });
+  connect(scene_, &TableScene::tableButtonClicked, this, &ReplayerPane::tablePlaybackButtonClicked);
+  connect(scene_, &TableScene::boardCardClicked, this, &ReplayerPane::boardCardClicked);
+  connect(scene_, &TableScene::holeCardClicked, this, &ReplayerPane::holeCardClicked);
+  connect(scene_, &TableScene::potClicked, this, &ReplayerPane::potClicked);
+  connect(scene_, &TableScene::dealerButtonClicked, this, &ReplayerPane::dealerButtonClicked);
   view_ = new TableView(scene_, this);
+  view_->installEventFilter(this);
+  // The chat drawer opens at the table's right.
+  chat_ = new QPlainTextEdit(this);
+  chat_->setObjectName("chatdrawer");
+  chat_->setReadOnly(true);
+  chat_->setFixedWidth(220);
+  chat_->setPlaceholderText("No chat on this street");
+  chat_->setVisible(false);
+  chat_->setFrameShape(QFrame::NoFrame);
+  chat_->setStyleSheet(
+      "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
+      " padding: 6px; }");
+  auto* tableRow = new QHBoxLayout;
+  tableRow->setContentsMargins(0, 0, 0, 0);
+  tableRow->setSpacing(0);
+  tableRow->addWidget(view_, 1);
+  tableRow->addWidget(chat_);
+  controls_ = new PlaybackControls(*this, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view_);
+  layout->setSpacing(0);
+  layout->addLayout(tableRow, 1);
+  layout->addWidget(controls_);
   equity_worker_ = std::make_unique<EquityWorker>([this](EquityOutcome outcome) {
     QMetaObject::invokeMethod(
         this, [this, outcome = std::move(outcome)]() mutable { equityArrived(std::move(outcome)); },
@@ -87,6 +117,7 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
 }
 
 ReplayerPane::~ReplayerPane() {
+  cancelTimer(*scheduler_, playback_timer_);
   // The worker's last result must not reach a pane being destroyed.
   equity_worker_.reset();
   table_.reset();
@@ -98,7 +129,13 @@ void ReplayerPane::flush() {
   if (table_->extrasRevision() != extras_revision_) {
     extras_revision_ = table_->extrasRevision();
     scene_->applyExtras(table_->extras());
+    const QString chat = QString::fromStdString(table_->extras().chatText);
+    if (chat_ && chat_->toPlainText() != chat) {
+      chat_->setPlainText(chat);
+      chat_->ensureCursorVisible();
+    }
   }
+  if (controls_) controls_->refresh();
 }
 
 // ---------------------------------------------------------------------------
@@ -110,11 +147,13 @@ bool ReplayerPane::showSession(std::shared_ptr<const SessionFile> session) {
   if (!session) {
     replayer_.clear();
     table_->setSession(nullptr);
+    updateWindowTitle();
     flush();
     return false;
   }
   if (replayer_.load(std::move(session)) != LoadError::None) {
     table_->setSession(nullptr);
+    updateWindowTitle();
     flush();
     return false;
   }
@@ -167,6 +206,7 @@ void ReplayerPane::perform(Move move, Deal deal, bool newHandSetUp) {
     return;
   }
   if (!move.moved) return;
+  if (move.newHand || newHandSetUp) updateWindowTitle();
   const ReplayerState& s = replayer_.state();
   table_->prepareMove(s, move.newHand || newHandSetUp, deal, replayer_.steppingBackward());
   flush();
@@ -221,8 +261,34 @@ void ReplayerPane::nextprevaction(int segment) {
   perform(move, deal, false);
 }
 
+void ReplayerPane::playbackTick() {
+  using namespace std::chrono;
+  PlaybackTick tick;
+  tick.now = steady_clock::time_point{} +
+             duration_cast<steady_clock::duration>(duration<double>(scheduler_->now()));
+  tick.intervalSeconds = playback_interval_;
+  tick.animate = table_->settings().animate;
+  const Position before = replayer_.position();
+  const Move move = replayer_.gotonextaction(tick);
+  const Position after = replayer_.position();
+  Deal deal = Deal::None;
+  if (!move.newHand && after.street != before.street) deal = Deal::Street;
+  perform(move, deal, false);
+}
+
 void ReplayerPane::nextprevstreet(int street) {
   perform(replayer_.nextprevstreet(street), Deal::Street, false);
+}
+
+void ReplayerPane::gotonextstreet() {
+  perform(replayer_.gotonextstreet(), Deal::Street, false);
+}
+
+void ReplayerPane::gotoprevstreet() {
+  const Position before = replayer_.position();
+  const Move move = replayer_.gotoprevstreet();
+  perform(move, move.newHand || replayer_.position().street != before.street ? Deal::Street : Deal::None,
+          false);
 }
 
 void ReplayerPane::gotoendofhand() { perform(replayer_.gotoendofhand(), Deal::EveryStreet, false); }
@@ -259,6 +325,317 @@ QImage ReplayerPane::render(int width) {
   scene_->render(&p, QRectF(0, 0, width, height), source, Qt::KeepAspectRatio);
   p.end();
   return image;
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void ReplayerPane::setPlaybackMode(int mode) {
+  if (playback_mode_ == mode) return;
+  playback_mode_ = mode;
+  table_->setPlaying(mode == 1);
+  flush();
+  emit playingChanged(mode == 1);
+}
+
+void ReplayerPane::startPlaybackTimer() {
+  cancelTimer(*scheduler_, playback_timer_);
+  playback_timer_ = scheduler_->every(playback_interval_, [this] { playbackTick(); });
+}
+
+void ReplayerPane::stopPlaybackTimer() { cancelTimer(*scheduler_, playback_timer_); }
+
+void ReplayerPane::setPlaybackSpeed(int speed) {
+  playback_speed_ = speed;
+  playback_interval_ = playbackInterval(speed);
+  if (playback_timer_) startPlaybackTimer();
+  if (controls_) controls_->refresh();
+}
+
+void ReplayerPane::playbackSliderMoved(int speed) {
+  if (speed == playback_speed_) return;
+  setPlaybackSpeed(speed);
+  emit preferenceChanged("playbackspeed", speed);
+}
+
+void ReplayerPane::playbackControlClicked(int segment) {
+  emit showReplayerRequested();
+  switch (segment) {
+    case 0: gotostartofhand(); return;
+    case 1: gotoprevstreet(); return;
+    case 3: gotonextstreet(); return;
+    case 4: gotoendofhand(); return;
+    default: break;
+  }
+  if (playback_mode_ == 1) {
+    stopPlaybackTimer();
+    setPlaybackMode(0);
+  } else {
+    startPlaybackTimer();
+    setPlaybackMode(1);
+  }
+}
+
+void ReplayerPane::playbackSessionControlClicked(int segment) {
+  const int rows = host_.sessionRowCount ? host_.sessionRowCount() : 0;
+  const int r = host_.selectedSessionRow ? host_.selectedSessionRow() : -1;
+  if (!host_.selectSessionRow) return;
+  if (segment == 1) {
+    if (rows - 1 > 0 && r > 0) host_.selectSessionRow(r - 1);
+  } else if (rows > 1 && r < rows - 1) {
+    host_.selectSessionRow(r + 1);
+  }
+}
+
+void ReplayerPane::showOrHidePlaybackControls() {
+  playback_control_up_ = !playback_control_up_;
+  // Hidden controls stop the timer; the mode stays playing, so the next
+  // play or pause click stops it for good.
+  if (!playback_control_up_) stopPlaybackTimer();
+  controls_->setPlaybackButtonsVisible(playback_control_up_);
+  emit preferenceChanged("playbackup", playback_control_up_ ? 1 : 0);
+}
+
+void ReplayerPane::updateWindowTitle() {
+  const auto& session = replayer_.session();
+  const QString title =
+      session ? QString::fromStdString(replayer::replayerWindowTitle(*session, replayer_.currentHand()))
+              : QString();
+  if (title == window_title_) return;
+  window_title_ = title;
+  emit replayerWindowTitleChanged(title);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+std::optional<ReplayerKey> ReplayerPane::keyFor(int key, Qt::KeyboardModifiers modifiers) {
+  modifiers &= ~Qt::KeypadModifier;
+  struct Binding {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    ReplayerKey action;
+  };
+  static const Binding kBindings[] = {
+      {Qt::Key_Space, Qt::NoModifier, ReplayerKey::PlayPause},
+      {Qt::Key_Left, Qt::NoModifier, ReplayerKey::PrevAction},
+      {Qt::Key_Right, Qt::NoModifier, ReplayerKey::NextAction},
+      {Qt::Key_Up, Qt::NoModifier, ReplayerKey::PrevStreet},
+      {Qt::Key_Down, Qt::NoModifier, ReplayerKey::NextStreet},
+      {Qt::Key_Home, Qt::NoModifier, ReplayerKey::StartOfHand},
+      {Qt::Key_End, Qt::NoModifier, ReplayerKey::EndOfHand},
+      {Qt::Key_PageUp, Qt::NoModifier, ReplayerKey::PrevHand},
+      {Qt::Key_PageDown, Qt::NoModifier, ReplayerKey::NextHand},
+      // The session list runs newest first: the previous session is the row below.
+      {Qt::Key_PageDown, Qt::ControlModifier, ReplayerKey::PrevSession},
+      {Qt::Key_PageUp, Qt::ControlModifier, ReplayerKey::NextSession},
+      {Qt::Key_A, Qt::NoModifier, ReplayerKey::Animation},
+      {Qt::Key_L, Qt::NoModifier, ReplayerKey::LastLiveHand},
+      {Qt::Key_U, Qt::NoModifier, ReplayerKey::Update},
+  };
+  for (const Binding& b : kBindings)
+    if (b.key == key && b.modifiers == modifiers) return b.action;
+  return std::nullopt;
+}
+
+bool ReplayerPane::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+  const std::optional<ReplayerKey> k = keyFor(key, modifiers);
+  if (!k) return false;
+  keyPressed(*k);
+  return true;
+}
+
+void ReplayerPane::keyPressed(ReplayerKey key) {
+  switch (key) {
+    case ReplayerKey::PlayPause: keyplaypausepressed(); break;
+    case ReplayerKey::PrevAction: nextprevaction(0); break;
+    case ReplayerKey::NextAction: nextprevaction(1); break;
+    case ReplayerKey::PrevStreet: gotoprevstreet(); break;
+    case ReplayerKey::NextStreet: gotonextstreet(); break;
+    case ReplayerKey::StartOfHand: gotostartofhand(); break;
+    case ReplayerKey::EndOfHand: gotoendofhand(); break;
+    case ReplayerKey::PrevHand: nextprevhand(0); break;
+    case ReplayerKey::NextHand: nextprevhand(1); break;
+    case ReplayerKey::PrevSession: {
+      const int rows = host_.sessionRowCount ? host_.sessionRowCount() : 0;
+      const int r = host_.selectedSessionRow ? host_.selectedSessionRow() : -1;
+      if (rows > 0 && r != rows - 1) playbackSessionControlClicked(0);
+      break;
+    }
+    case ReplayerKey::NextSession: {
+      const int rows = host_.sessionRowCount ? host_.sessionRowCount() : 0;
+      const int r = host_.selectedSessionRow ? host_.selectedSessionRow() : -1;
+      if (rows > 0 && r != 0) playbackSessionControlClicked(1);
+      break;
+    }
+    case ReplayerKey::Animation: keyanimateplaybackpressed(); break;
+    case ReplayerKey::LastLiveHand: keylastlivehandpressed(); break;
+    case ReplayerKey::Update:
+      setTableMessage("\nLooking for sessions to add...");
+      emit updateRequested();
+      break;
+  }
+}
+
+bool ReplayerPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (handleKey(key->key(), key->modifiers())) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Switches
+
+void ReplayerPane::setHideNames(int hideNames, bool /*fromAll*/) {
+  TableSettings s = table_->settings();
+  s.hideNames = hideNames;
+  table_->setSettings(s);
+  flush();
+  emit hideNamesChanged(hideNames);
+  emit preferenceChanged("hidenames", hideNames);
+}
+
+void ReplayerPane::toggleHideAllNames() { setHideNames(hideNames() == 2 ? 0 : 2, true); }
+
+void ReplayerPane::toggleHideHeroName() { setHideNames(hideNames() == 1 ? 0 : 1, false); }
+
+void ReplayerPane::togglelearningmode() {
+  TableSettings s = table_->settings();
+  s.learningMode = !s.learningMode;
+  table_->setSettings(s);
+  playhand();
+  flush();
+}
+
+void ReplayerPane::setChatDrawerOpen(bool open) {
+  textchat_drawer_open_ = open;
+  chat_->setVisible(open);
+}
+
+void ReplayerPane::settextchatdrawer() {
+  setChatDrawerOpen(!textchat_drawer_open_);
+  emit preferenceChanged("text", textchat_drawer_open_ ? 1 : 0);
+}
+
+void ReplayerPane::togglefourcolorsuits() {
+  const bool on = !table_->settings().fourColourSuits;
+  setFourColourSuits(on);
+  emit preferenceChanged("fourcolor", on ? 1 : 0);
+}
+
+void ReplayerPane::keyanimateplaybackpressed() {
+  TableSettings s = table_->settings();
+  s.animate = !s.animate;
+  table_->setSettings(s);
+  table_->showPlaybackMessage(s.animate ? "animation on" : "animation off");
+  playhand();
+  flush();
+  emit preferenceChanged("animateplayback", s.animate ? 1 : 0);
+}
+
+void ReplayerPane::keylastlivehandpressed() {
+  last_hand_mode_is_on_ = !last_hand_mode_is_on_;
+  if (last_hand_mode_is_on_ && host_.currentSessionIsLive && host_.currentSessionIsLive() &&
+      replayer_.hasSession())
+    selecthand(replayer_.handCount());
+  emit preferenceChanged("lastlivehand", last_hand_mode_is_on_ ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void ReplayerPane::savecurrenthand() {
+  if (!replayer_.hasSession()) {
+    setTableMessage("\nNo current hand");
+    return;
+  }
+  const std::string id = replayer_.sessionId();
+  std::optional<SessionEntry> entry;
+  if (host_.sessionEntry) entry = host_.sessionEntry(id);
+  const SaveResult r = saveHandToDesktop(PathEnvironment::fromProcess(), entry,
+                                         handTitle(*replayer_.session(), replayer_.state()));
+  setTableMessage(QString::fromStdString(r.message));
+}
+
+void ReplayerPane::savecurrentsession() {
+  if (!replayer_.hasSession()) {
+    setTableMessage("\nNo session to save");
+    return;
+  }
+  const std::string id = replayer_.sessionId();
+  std::optional<SessionEntry> entry;
+  if (host_.sessionEntry) entry = host_.sessionEntry(id);
+  std::string summary;
+  if (!replayer_.session()->cash() && host_.summaryFile) summary = host_.summaryFile(id);
+  const SaveResult r = saveSessionToDesktop(PathEnvironment::fromProcess(), entry, id, summary);
+  setTableMessage(QString::fromStdString(r.message));
+}
+
+// ---------------------------------------------------------------------------
+// Table clicks
+
+void ReplayerPane::boardCardClicked(int card) {
+  if (!replayer_.hasSession() || card < 0 || card > 4) return;
+  const int street = card < 3 ? 1 : card - 1;
+  if (!replayer_.controls().streets[static_cast<size_t>(street)]) return;
+  // A second click on the street's card goes back one street.
+  nextprevstreet(replayer_.position().street == street ? street - 1 : street);
+}
+
+void ReplayerPane::tablePlaybackButtonClicked(int button) {
+  const ReplayerState& s = replayer_.state();
+  switch (button) {
+    case 0: keyplaypausepressed(); break;
+    case 1: nextprevaction(0); break;
+    case 2: nextprevaction(1); break;
+    case 3:
+      if (s.position.street == 0) nextprevaction(0);
+      else gotoprevstreet();
+      break;
+    case 4:
+      if (s.position.street < s.lastStreet) gotonextstreet();
+      else if (s.handFinished()) nextprevhand(1);
+      else gotoendofhand();
+      break;
+    default: break;
+  }
+}
+
+void ReplayerPane::requestSearch(const std::string& query, const std::string& shown) {
+  search_text_ = QString::fromStdString(shown);
+  emit handSearchRequested(QString::fromStdString(query), search_text_);
+}
+
+void ReplayerPane::holeCardClicked(int slot) {
+  if (!replayer_.hasSession() || slot < 0 || slot >= kSeats) return;
+  if (table_->layers()[layer::kHoleCard1 + slot].contents == "nocards") return;
+  const ReplayerState& s = replayer_.state();
+  int seat = -1;
+  for (int i = 0; i < s.seatCount && i < kSeats; ++i)
+    if (s.seatSlots[static_cast<size_t>(i)] == slot) seat = i;
+  if (seat < 0) {
+    requestSearch("", "");
+    return;
+  }
+  const std::string name(seatName(*replayer_.session(), s, seat));
+  std::string shown = name;
+  if (hideNames() != 0 && seat == s.heroSeat) shown = "Hero";
+  else if (hideNames() == 2) shown = "Seat " + std::to_string(seat + 1);
+  requestSearch(name, shown);
+}
+
+void ReplayerPane::potClicked() {
+  if (replayer_.hasSession()) requestSearch("wins", "wins");
+}
+
+void ReplayerPane::dealerButtonClicked() {
+  const Layer& button = table_->layers()[layer::kDealerButton];
+  if (!replayer_.hasSession() || button.contents.empty() || button.contents == "nobutton" ||
+      button.opacity <= 0)
+    return;
+  requestSearch("button", "button");
 }
 
 }  // namespace tarnwick::replayer

@@ -13,7 +13,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "model/SessionEntry.h"
 
 #include "model/SessionFile.h"
 #include "replayer/EquityWorker.h"
@@ -21,10 +24,13 @@
 #include "replayer/Replayer.h"
 #include "replayer/Scheduler.h"
 
+class QPlainTextEdit;
+
 namespace tarnwick::replayer {
 
 class TableArt;
 class TableScene;
+class PlaybackControls;
 class QtScheduler;
 class FlushingScheduler;
 
@@ -34,6 +40,24 @@ struct ReplayerPaneHost {
   // The two-line messages of the other panes (both empty: cleared).
   std::function<void(const std::string&, const std::string&)> paneMessages;
   std::function<void()> unHideHUD;
+  // The session table: its row count, the selected row (-1 none), and
+  // selecting a row (which loads that session).
+  std::function<int()> sessionRowCount;
+  std::function<int()> selectedSessionRow;
+  std::function<void(int)> selectSessionRow;
+  // The session shown is the live session (last-hand mode follows it).
+  std::function<bool()> currentSessionIsLive;
+  // SupportDict: the entry of a session id, and a tournament's summary file
+  // ("" none).
+  std::function<std::optional<SessionEntry>(const std::string&)> sessionEntry;
+  std::function<std::string(const std::string&)> summaryFile;
+};
+
+// The replayer's keys (the window passes its key presses to
+// ReplayerPane::handleKey, or the pane's own filter catches them).
+enum class ReplayerKey {
+  PlayPause, PrevAction, NextAction, PrevStreet, NextStreet, StartOfHand, EndOfHand,
+  PrevHand, NextHand, PrevSession, NextSession, Animation, LastLiveHand, Update,
 };
 
 // The table scene scaled to the pane, keeping its proportions.
@@ -75,8 +99,68 @@ class ReplayerPane : public QWidget {
   QString tableBannerMessage() const;
   void startEraseBannerTimer();
 
+  // -- playback -------------------------------------------------------------
+  int playbackSpeed() const { return playback_speed_; }
+  double playbackIntervalSeconds() const { return playback_interval_; }
+  bool playing() const { return playback_mode_ == 1; }
+  // The speed slider (0, 25, 50, 75, 100): a running timer is replaced.
+  void playbackSliderMoved(int speed);
+  // The five playback buttons: 0 start of hand, 1 previous street, 2 play
+  // or pause, 3 next street, 4 end of hand.
+  void playbackControlClicked(int segment);
+  void keyplaypausepressed() { playbackControlClicked(2); }
+  // The session control: 0 previous (next row down), 1 next (row up).
+  void playbackSessionControlClicked(int segment);
+  // The playback buttons shown or hidden; hiding stops the timer (the mode
+  // stays playing).
+  void showOrHidePlaybackControls();
+  bool playbackControlsShown() const { return playback_control_up_; }
+
+  // -- keys -------------------------------------------------------------------
+  // A key press of the window: true when it was a replayer key.
+  bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+  // The key that `key` with `modifiers` sends, if any.
+  static std::optional<ReplayerKey> keyFor(int key, Qt::KeyboardModifiers modifiers);
+  void keyPressed(ReplayerKey key);
+
+  // -- switches ---------------------------------------------------------------
+  int hideNames() const { return table_->settings().hideNames; }
+  void toggleHideAllNames();
+  void toggleHideHeroName();
+  bool learningMode() const { return table_->settings().learningMode; }
+  void togglelearningmode();
+  bool chatDrawerOpen() const { return textchat_drawer_open_; }
+  void settextchatdrawer();
+  void setChatDrawerOpen(bool open);
+  void togglefourcolorsuits();
+  bool animate() const { return table_->settings().animate; }
+  void keyanimateplaybackpressed();
+  bool lastHandMode() const { return last_hand_mode_is_on_; }
+  void setLastHandMode(bool on) { last_hand_mode_is_on_ = on; }
+  void keylastlivehandpressed();
+  // The speed and the switches kept in the preferences, at start-up.
+  void setPlaybackSpeed(int speed);
+  // The replayer window title ("" without a session).
+  QString replayerWindowTitle() const { return window_title_; }
+
+  // -- saving -------------------------------------------------------------------
+  // The hand shown as the client wrote it, to a text file on the Desktop.
+  void savecurrenthand();
+  // The session's hand-history (and summary) files into a Desktop folder.
+  void savecurrentsession();
+
+  // -- table clicks -------------------------------------------------------------
+  void boardCardClicked(int card);             // 0-2 flop, 3 turn, 4 river
+  void holeCardClicked(int slot);              // display slot 0-9
+  void tablePlaybackButtonClicked(int button); // 0 play, 1 prev, 2 next, 3 start, 4 end
+  void potClicked();
+  void dealerButtonClicked();
+  QString searchText() const { return search_text_; }
+
   // -- moves ---------------------------------------------------------------
   void playhand();
+  void gotonextstreet();
+  void gotoprevstreet();
   void nextprevaction(int segment);
   void nextprevstreet(int street);
   void gotoendofhand();
@@ -92,6 +176,7 @@ class ReplayerPane : public QWidget {
   PlaybackTable& table() { return *table_; }
   TableScene& scene() { return *scene_; }
   TableView& view() { return *view_; }
+  PlaybackControls& controls() { return *controls_; }
   const odds::EquityResults& equity() const { return equity_; }
   const odds::EquityMessage& equityMessage() const { return equity_message_; }
   // The table drawn into an image of `width` pixels (the scene's proportions).
@@ -103,12 +188,37 @@ class ReplayerPane : public QWidget {
   // A playback button drawn on the table was clicked (0 play or pause, 1
   // previous, 2 next, 3 start, 4 end).
   void tableButtonClicked(int button);
+  // The replayer window title changed; the main window shows it.
+  void replayerWindowTitleChanged(const QString& title);
+  // A preference changed ("playbackspeed", "playbackup", "text",
+  // "fourcolor", "animateplayback", "lastlivehand", "hidenames").
+  void preferenceChanged(const QString& key, int value);
+  // Names hidden or shown (0, 1 hero, 2 all): the HUD and the session list
+  // follow.
+  void hideNamesChanged(int hideNames);
+  // A table click asks for a hand search on `query`; the search field shows
+  // `shown` (the name, or "Hero" / "Seat n" while names are hidden).
+  void handSearchRequested(const QString& query, const QString& shown);
+  // The manual import was asked for.
+  void updateRequested();
+  // The replayer tab should come to the front.
+  void showReplayerRequested();
+  // The play or pause state changed (for the menu item's text).
+  void playingChanged(bool playing);
 
  private:
   using Deal = PlaybackTable::Deal;
   void perform(Move move, Deal deal, bool newHandSetUp);
   void redisplay();
   void equityArrived(EquityOutcome outcome);
+  void playbackTick();
+  void startPlaybackTimer();
+  void stopPlaybackTimer();
+  void setPlaybackMode(int mode);
+  void updateWindowTitle();
+  void setHideNames(int hideNames, bool fromAll);
+  void requestSearch(const std::string& query, const std::string& shown);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   ReplayerPaneHost host_;
   std::shared_ptr<const TableArt> art_;
@@ -126,6 +236,19 @@ class ReplayerPane : public QWidget {
   bool waiting_for_equity_ = false;
   std::unique_ptr<EquityWorker> equity_worker_;
   uint64_t extras_revision_ = 0;
+
+  Scheduler* inner_scheduler_ = nullptr;
+  int playback_speed_ = 50;
+  double playback_interval_ = 1.0;
+  int playback_mode_ = 0;
+  Scheduler::Handle playback_timer_ = 0;
+  bool playback_control_up_ = true;
+  bool textchat_drawer_open_ = false;
+  bool last_hand_mode_is_on_ = false;
+  QString window_title_;
+  QString search_text_;
+  PlaybackControls* controls_ = nullptr;
+  QPlainTextEdit* chat_ = nullptr;
 };
 
 }  // namespace tarnwick::replayer

@@ -1,5 +1,7 @@
 #include "replayer/view/TableScene.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
@@ -437,6 +439,43 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
 }
 
 TableScene::~TableScene() = default;
+
+void TableScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  QGraphicsScene::mousePressEvent(event);  // the playback buttons take their own
+  if (event->isAccepted() || event->button() != Qt::LeftButton) return;
+  // The topmost clickable picture or text under the pointer.
+  for (QGraphicsItem* item : items(event->scenePos())) {
+    if (!item->isVisible() || item->opacity() <= 0.01) continue;
+    if (item == pot_panel_ || item == pot_labels_ || item == pot_amounts_) {
+      event->accept();
+      emit potClicked();
+      return;
+    }
+    const auto it = std::find(layers_.begin(), layers_.end(), item);
+    if (it == layers_.end()) continue;
+    const int index = static_cast<int>(it - layers_.begin());
+    if (index == layer::kDealerButton) {
+      event->accept();
+      emit dealerButtonClicked();
+      return;
+    }
+    if (index >= layer::kBoardCard && index < layer::kBoardCard + 5) {
+      event->accept();
+      emit boardCardClicked(index - layer::kBoardCard);
+      return;
+    }
+    if (index >= layer::kHoleCard1 && index < layer::kHoleCard1 + kSeats) {
+      event->accept();
+      emit holeCardClicked(index - layer::kHoleCard1);
+      return;
+    }
+    if (index >= layer::kHoleCard2 && index < layer::kHoleCard2 + kSeats) {
+      event->accept();
+      emit holeCardClicked(index - layer::kHoleCard2);
+      return;
+    }
+  }
+}
 
 void TableScene::sync(const TableLayers& layers, const TableExtras& extras) {
   for (int i = 0; i < layer::kCount; ++i) layers_[static_cast<size_t>(i)]->setLayer(layers[i]);

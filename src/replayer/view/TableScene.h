@@ -58,6 +58,15 @@ class TableScene : public QGraphicsScene {
   // A playback button on the table was clicked (0 play or pause, 1
   // previous, 2 next, 3 start, 4 end).
   void tableButtonClicked(int button);
+  // A board card (0-2 the flop, 3 the turn, 4 the river), a hole card of a
+  // display slot, the pot's panel or texts, or the dealer button was clicked.
+  void boardCardClicked(int card);
+  void holeCardClicked(int slot);
+  void potClicked();
+  void dealerButtonClicked();
+
+ protected:
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
   const TableArt& art_;

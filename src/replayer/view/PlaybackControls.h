@@ -1,0 +1,55 @@
+#pragma once
+
+// The replayer's control bar under the table: previous and next action, the
+// street buttons, previous and next hand with the hand number, the five
+// playback buttons (start of hand, previous street, play or pause, next
+// street, end of hand), the speed slider and the session control. Each
+// control calls the pane's move; refresh() shows which can be clicked.
+
+#include <QWidget>
+#include <array>
+
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace tarnwick::replayer {
+
+class ReplayerPane;
+
+class PlaybackControls : public QWidget {
+  Q_OBJECT
+ public:
+  PlaybackControls(ReplayerPane& pane, QWidget* parent = nullptr);
+
+  // Enables, the play or pause look, the hand number and the speed as the
+  // pane has them now.
+  void refresh();
+  // The playback buttons, the speed slider and the session control shown
+  // or hidden.
+  void setPlaybackButtonsVisible(bool visible);
+
+  QToolButton* actionButton(int segment) const { return action_[static_cast<size_t>(segment)]; }
+  QToolButton* streetButton(int street) const { return streets_[static_cast<size_t>(street)]; }
+  QToolButton* handButton(int segment) const { return hand_[static_cast<size_t>(segment)]; }
+  QToolButton* playbackButton(int segment) const {
+    return playback_[static_cast<size_t>(segment)];
+  }
+  QToolButton* sessionButton(int segment) const { return session_[static_cast<size_t>(segment)]; }
+  QSlider* speedSlider() const { return speed_; }
+  QSpinBox* handField() const { return hand_field_; }
+
+ private:
+  ReplayerPane& pane_;
+  std::array<QToolButton*, 2> action_{};
+  std::array<QToolButton*, 4> streets_{};
+  std::array<QToolButton*, 2> hand_{};
+  std::array<QToolButton*, 5> playback_{};
+  std::array<QToolButton*, 2> session_{};
+  QWidget* playback_group_ = nullptr;
+  QSlider* speed_ = nullptr;
+  QSpinBox* hand_field_ = nullptr;
+  bool refreshing_ = false;
+};
+
+}  // namespace tarnwick::replayer
