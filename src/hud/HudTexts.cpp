@@ -10,10 +10,7 @@
 
 namespace tarnwick::hud {
 
-namespace {
-
-// snprintf into a string; every caller passes a literal format.
-__attribute__((format(printf, 1, 2))) std::string fmt(const char* format, ...) {
+std::string formatText(const char* format, ...) {
   char buf[64];
   va_list args;
   va_start(args, format);
@@ -22,6 +19,8 @@ __attribute__((format(printf, 1, 2))) std::string fmt(const char* format, ...) {
   if (n < 0) return {};
   return std::string(buf, static_cast<std::size_t>(n) < sizeof buf ? n : sizeof buf - 1);
 }
+
+namespace {
 
 // The whole part, plus one when the fraction is above one half.
 long long roundDown5(double v) {
@@ -64,25 +63,25 @@ std::size_t characterCount(const std::string& s) {
 std::string percentText(std::int64_t n, std::int64_t d) {
   if (d == 0) return "n/a";
   const float v = static_cast<float>(n) / static_cast<float>(d) * 100.0f;
-  if (v >= 10.0f || v == 0.0f) return fmt("%lld%%", roundDown5(v));
-  return fmt("%1.1f%%", static_cast<double>(v));
+  if (v >= 10.0f || v == 0.0f) return formatText("%lld%%", roundDown5(v));
+  return formatText("%1.1f%%", static_cast<double>(v));
 }
 
 std::string numberText(float value) {
   if (!std::isfinite(value)) return "n/a";
-  if (value < 100.0f) return fmt("%2.1f", static_cast<double>(value));
-  return fmt("%lld", roundDown5(value));
+  if (value < 100.0f) return formatText("%2.1f", static_cast<double>(value));
+  return formatText("%lld", roundDown5(value));
 }
 
 std::string handCountText(std::int64_t n) {
-  if (n <= 999) return fmt("%lld", static_cast<long long>(n));
-  if (n <= 9999) return fmt("%1.1fK", static_cast<double>(n) / 1000.0);
+  if (n <= 999) return formatText("%lld", static_cast<long long>(n));
+  if (n <= 9999) return formatText("%1.1fK", static_cast<double>(n) / 1000.0);
   if (n <= 999999) {
     const std::int64_t up = n % 1000 >= 500 ? n + 500 : n;
-    return fmt("%lldK", static_cast<long long>(up / 1000));
+    return formatText("%lldK", static_cast<long long>(up / 1000));
   }
   const std::int64_t up = n % 100000 >= 50000 ? n + 50000 : n;
-  return fmt("%2.1fM", static_cast<double>(up) / 1000000.0);
+  return formatText("%2.1fM", static_cast<double>(up) / 1000000.0);
 }
 
 std::string holeCardsText(const std::string& first, const std::string& second) {
@@ -93,7 +92,7 @@ std::string holeCardsText(const std::string& first, const std::string& second) {
 std::string shownName(const std::string& name, int seat, const NameRule& rule) {
   const bool hero = seat >= 0 && seat == rule.heroSeat;
   if (rule.hideHero) return hero ? "Hero" : name;
-  if (rule.hideAll) return hero ? "Hero" : fmt("Seat %d", seat + 1);
+  if (rule.hideAll) return hero ? "Hero" : formatText("Seat %d", seat + 1);
   return name;
 }
 
@@ -106,7 +105,7 @@ std::string statText(int statId, const SeatStats& seat) {
       if (c.at(Count::vpp, 1) == 0 || c.thp == 0) return "n/a";
       return percentText(c.at(Count::prp, 1), c.thp);
     case kStatAggression:
-      if (seat.afquotient[0] >= 0) return fmt("%3.1f", static_cast<double>(seat.afquotient[0]));
+      if (seat.afquotient[0] >= 0) return formatText("%3.1f", static_cast<double>(seat.afquotient[0]));
       return c.at(Count::betraise, 0) != 0 || c.at(Count::calls, 0) != 0 ? "inf." : "n/a";
     case kStatFlopsSeen: return percentText(c.at(Count::ss, 2), c.thp);
     case kStatContinuationBet: return percentText(c.at(Count::bc, 2), c.at(Count::ss, 2));
@@ -145,27 +144,27 @@ std::array<std::string, kStatSlots> statTexts(const StatSlots& slots, const Seat
 std::string panelPercent(float x) {
   if (x <= 0.0f) return "0";
   if (x >= 100.0f) return "100";
-  return fmt("%3.2f", static_cast<double>(x));
+  return formatText("%3.2f", static_cast<double>(x));
 }
 
 std::string panelPlainPercent(float x) {
   if (x <= 0.0f) return "0";
-  return fmt("%3.2f", static_cast<double>(x));
+  return formatText("%3.2f", static_cast<double>(x));
 }
 
 std::string panelAggression(float a, std::int64_t br, std::int64_t c) {
   if (a < 0.0f) return br != 0 || c != 0 ? "inf." : "-";
   if (a == 0.0f) return "0";
   if (a >= 100.0f) return "100";
-  return fmt("%3.2f", static_cast<double>(a));
+  return formatText("%3.2f", static_cast<double>(a));
 }
 
 std::int64_t roundedHalfDown(double v) { return roundDown5(v); }
 
 std::string panelStack(float value) {
   if (!std::isfinite(value)) return "n/a";
-  if (value >= 100.0f) return fmt("%lld", roundDown5(value));
-  return fmt("%3.2f", static_cast<double>(value));
+  if (value >= 100.0f) return formatText("%lld", roundDown5(value));
+  return formatText("%3.2f", static_cast<double>(value));
 }
 
 std::string betLevelAverageText(const SeatCounts& counts, Count level) {
@@ -177,29 +176,29 @@ std::string betLevelAverageText(const SeatCounts& counts, Count level) {
 }
 
 std::string panelHandCountText(std::int64_t n) {
-  const std::string plain = fmt("%lld", static_cast<long long>(n));
+  const std::string plain = formatText("%lld", static_cast<long long>(n));
   if (plain.size() <= 5) return plain;
-  if (n >= 999990) return fmt("%.3fM", static_cast<double>(n) / 1000000.0);
-  return fmt("%.1fK", static_cast<double>(n) / 1000.0);
+  if (n >= 999990) return formatText("%.3fM", static_cast<double>(n) / 1000000.0);
+  return formatText("%.1fK", static_cast<double>(n) / 1000.0);
 }
 
 std::string moneyText(std::int64_t c, int currency) {
   const double v = static_cast<double>(c);
   if (currency != kCurrencyDollar) {
     const double e = v / 100.0;
-    if (c > 99999999) return fmt("\u20ac%7.2f ", e);
-    if (c >= 1000000) return fmt("\u20ac%5.2f ", e);
-    if (c >= 100000) return fmt("\u20ac%4.2f ", e);
-    if (c >= 10000) return fmt("\u20ac%3.2f ", e);
-    if (c >= 1000) return fmt("\u20ac%2.2f ", e);
-    return fmt("\u20ac%1.2f ", e);
+    if (c > 99999999) return formatText("\u20ac%7.2f ", e);
+    if (c >= 1000000) return formatText("\u20ac%5.2f ", e);
+    if (c >= 100000) return formatText("\u20ac%4.2f ", e);
+    if (c >= 10000) return formatText("\u20ac%3.2f ", e);
+    if (c >= 1000) return formatText("\u20ac%2.2f ", e);
+    return formatText("\u20ac%1.2f ", e);
   }
-  if (c > 99999999) return fmt("$%3.2fM", v / 100000000.0);
-  if (c >= 1000000) return fmt("$%3.2fK", v / 100000.0);
-  if (c >= 100000) return fmt("$%4.2f", v / 100.0);
-  if (c >= 10000) return fmt("$%3.2f", v / 100.0);
-  if (c >= 1000) return fmt("$%2.2f", v / 100.0);
-  return fmt("$%1.2f", v / 100.0);
+  if (c > 99999999) return formatText("$%3.2fM", v / 100000000.0);
+  if (c >= 1000000) return formatText("$%3.2fK", v / 100000.0);
+  if (c >= 100000) return formatText("$%4.2f", v / 100.0);
+  if (c >= 10000) return formatText("$%3.2f", v / 100.0);
+  if (c >= 1000) return formatText("$%2.2f", v / 100.0);
+  return formatText("$%1.2f", v / 100.0);
 }
 
 bool isRealMoneySession(const std::string& name) {
@@ -215,7 +214,7 @@ std::string resultText(std::int64_t cents, bool realMoney, int currency) {
   if (realMoney)
     text += moneyText(amount, currency);
   else
-    text += fmt("%lld", static_cast<long long>(amount / 100));
+    text += formatText("%lld", static_cast<long long>(amount / 100));
   return text + "\n";
 }
 

@@ -13,6 +13,10 @@
 
 namespace tarnwick::hud {
 
+// snprintf into a string of at most 63 bytes; every caller passes a
+// literal format.
+__attribute__((format(printf, 1, 2))) std::string formatText(const char* format, ...);
+
 // ---- Seat panel texts
 
 // n / d as a percentage: "%d%%" of the value rounded half down when it is 0

@@ -1,0 +1,451 @@
+// Panel positions, seat rotation, panel images and the text layout inside a
+// seat panel (see PanelGeometry.h).
+
+#include "hud/PanelGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "hud/HudSnapshot.h"
+
+namespace tarnwick::hud {
+
+namespace {
+
+using Row = std::vector<PanelPoint>;
+
+constexpr float kDefaultWidths[3] = {794, 760, 712};
+constexpr float kDefaultHeights[3] = {569, 548, 654};
+
+// The program's own table, 1- and 2-row panels and 3-row panels.
+const Row kReplayer10 = {{401, 449}, {251, 449}, {12, 363},  {-48, 243}, {12, 125},
+                         {251, 37},  {401, 37},  {640, 125}, {700, 243}, {640, 363}};
+const Row kReplayer10Tall = {{401, 464}, {251, 464}, {12, 371},  {-48, 251}, {12, 133},
+                             {251, 37},  {401, 37},  {640, 133}, {700, 251}, {640, 371}};
+const Row kReplayer9 = {{325, 449}, {175, 436}, {40, 337},  {12, 125}, {250, 37},
+                        {400, 37},  {640, 125}, {610, 337}, {475, 436}};
+const Row kReplayer9Tall = {{325, 464}, {175, 451}, {40, 352},  {12, 132}, {250, 37},
+                            {400, 37},  {640, 132}, {610, 352}, {475, 451}};
+const Row kEight = {{427, 431}, {231, 391}, {28, 331},  {24, 152},
+                    {157, 31},  {553, 31},  {687, 152}, {679, 330}};
+const Row kReplayer6 = {{520, 375}, {132, 375}, {39, 317}, {132, 115}, {520, 115}, {610, 317}};
+const Row kReplayer6Tall = {{520, 384}, {132, 384}, {39, 332},
+                            {132, 123}, {520, 123}, {610, 332}};
+const Row kReplayer4 = {{539, 390}, {151, 390}, {151, 130}, {539, 130}};
+const Row kReplayer4Tall = {{539, 399}, {151, 399}, {151, 138}, {539, 138}};
+const Row kReplayer2 = {{415, 376}, {415, 116}};
+const Row kReplayer2Tall = {{415, 383}, {415, 123}};
+
+// PokerStars classic theme, ten seats.
+const Row kStars10 = {{442, 458}, {346, 424}, {52, 380},  {26, 305}, {23, 150},
+                      {158, 94},  {553, 94},  {686, 150}, {686, 305}, {583, 413}};
+const Row kStars10Tall = {{442, 472}, {346, 424}, {52, 380},  {26, 319}, {23, 165},
+                          {157, 109}, {552, 109}, {685, 165}, {685, 319}, {583, 427}};
+// Full Tilt, nine seats, both styles (style 0 without avatars).
+const Row kTilt0Nine = {{369, 540}, {251, 468}, {107, 361}, {139, 205}, {320, 132},
+                        {414, 132}, {594, 205}, {627, 361}, {480, 468}};
+const Row kTilt1Nine = {{435, 493}, {43, 434},  {0, 360},   {0, 221},  {107, 58},
+                        {623, 58},  {734, 221}, {734, 360}, {684, 434}};
+
+// Seat panels spread on an ellipse around a window of the default size:
+// index 0 at the bottom (the right-hand one where two share it), clockwise.
+Row ellipse(int windowClass, int n, bool threeRows) {
+  const float w = kDefaultWidths[windowClass], h = kDefaultHeights[windowClass];
+  const float cx = w / 2, cy = h / 2, rx = 0.42f * w, ry = 0.38f * h;
+  const float start = (n % 2 == 0 && n > 2) ? -180.0f / static_cast<float>(n) : 0.0f;
+  Row row;
+  for (int i = 0; i < n; ++i) {
+    const float a = (start + 360.0f * static_cast<float>(i) / static_cast<float>(n)) *
+                    std::numbers::pi_v<float> / 180.0f;
+    const float px = cx - rx * std::sin(a), py = cy + ry * std::cos(a);
+    row.push_back({static_cast<int>(std::lround(px - 30)),
+                   static_cast<int>(std::lround(py + 17 + (threeRows ? 15 : 0)))});
+  }
+  return row;
+}
+
+// A 1- and 2-row row made a 3-row one: the taller panel keeps its top.
+Row taller(Row row) {
+  for (PanelPoint& p : row) p.y += 15;
+  return row;
+}
+
+}  // namespace
+
+float defaultWindowWidth(int windowClass) {
+  return kDefaultWidths[std::clamp(windowClass, 0, 2)];
+}
+
+int windowClassOf(const HudTable& table) {
+  if (table.replayer) return kClassReplayer;
+  return table.site == "ft" ? kClassFullTilt : kClassPokerStars;
+}
+
+std::vector<PanelPoint> playerPositions(int style, int n, bool threeRows, bool avatarsOn) {
+  if (n < 2 || n > 10 || style < 0 || style > kReplayerTableStyle) return {};
+  if (style == kReplayerTableStyle) {
+    switch (n) {
+      case 10: return threeRows ? kReplayer10Tall : kReplayer10;
+      case 9: return threeRows ? kReplayer9Tall : kReplayer9;
+      case 8: return kEight;
+      case 6: return threeRows ? kReplayer6Tall : kReplayer6;
+      case 4: return threeRows ? kReplayer4Tall : kReplayer4;
+      case 2: return threeRows ? kReplayer2Tall : kReplayer2;
+      default: return ellipse(kClassReplayer, n, threeRows);
+    }
+  }
+  if (style >= 2) {
+    if (n == 10 && style == 2) return threeRows ? kStars10Tall : kStars10;
+    if (n == 8) return kEight;
+    return ellipse(kClassPokerStars, n, threeRows);
+  }
+  // Full Tilt styles 0 and 1.
+  Row row;
+  if (n == 9) {
+    row = style == 0 ? kTilt0Nine : kTilt1Nine;
+    if (threeRows) row = taller(row);
+    if (style == 0) {
+      if (threeRows) row[0] = avatarsOn ? PanelPoint{290, 526} : PanelPoint{369, 547};
+      else if (avatarsOn) row[0] = {286, 525};
+    }
+    return row;
+  }
+  row = ellipse(kClassFullTilt, n, threeRows);
+  if (n == 8 && style == 0) {
+    if (threeRows) row[0] = avatarsOn ? PanelPoint{288, 545} : PanelPoint{365, 547};
+    else row[0] = avatarsOn ? PanelPoint{288, 534} : PanelPoint{365, 541};
+  }
+  if (n == 8 && style == 1) {
+    const int xs[4] = {550, 329, 284, 613};
+    const int at[4] = {0, 1, 4, 5};
+    for (int i = 0; i < 4; ++i) row[at[i]].x = xs[i] - (avatarsOn ? 10 : 0);
+  }
+  return row;
+}
+
+PanelPoint tablePanelPosition(int style, int n) {
+  switch (style) {
+    case 2:
+    case 11: return {348, 60};
+    case 4: return {342, 61};
+    case 5:
+    case 7: return {347, 60};
+    case 8: return {349, 90};
+    case 9: return {353, 42};
+    case 10: return {343, 60};
+    case 12: return {346, 57};
+    default: break;
+  }
+  // The tables given for 10, 9, 8, 6, 4 and 2 seats; 7 seats takes the
+  // 6-seat entry, Full Tilt's missing 10 and 4 their neighbours'.
+  struct Entry {
+    int n;
+    PanelPoint p;
+  };
+  std::vector<Entry> entries;
+  switch (style) {
+    case 0:
+      entries = {{9, {360, 55}}, {8, {360, 5}}, {6, {360, 27}}, {2, {360, 27}}};
+      break;
+    case 1: entries = {{9, {360, 55}}, {8, {360, 55}}, {6, {360, 55}}, {2, {360, 55}}}; break;
+    case 3:
+      entries = {{10, {342, 27}}, {9, {350, 27}}, {8, {358, 60}}, {6, {350, 27}}, {4, {350, 27}},
+                 {2, {350, 27}}};
+      break;
+    case 6:
+      entries = {{10, {347, 100}}, {9, {347, 99}}, {8, {348, 60}}, {6, {347, 99}}, {4, {347, 99}},
+                 {2, {344, 99}}};
+      break;
+    default:  // the replayer table
+      entries = {{10, {320, 5}}, {9, {319, 5}}, {8, {346, 5}}, {6, {319, 5}}, {4, {319, 5}},
+                 {2, {319, 5}}};
+      break;
+  }
+  int want = n;
+  if (n == 7) want = 6;
+  if ((style == 0 || style == 1) && n == 10) want = 9;
+  if ((style == 0 || style == 1) && n == 4) want = 6;
+  for (const Entry& e : entries)
+    if (e.n == want) return e.p;
+  return entries.back().p;  // the 2-seat entry
+}
+
+int positionIndexOfSeat(int seat, int n) {
+  int k = 0;
+  switch (n) {
+    case 2: k = 0; break;
+    case 4: k = 1; break;
+    case 6: k = 2; break;
+    case 7:
+    case 8: k = 3; break;
+    case 9:
+    case 10: k = 4; break;
+    default: return 0;
+  }
+  return ((seat - k) % n + n) % n;
+}
+
+TableStyle tableStyleOf(const HudTable& table, const ClientStyleState& styles, bool ftIsDotcom) {
+  TableStyle t;
+  t.windowClass = windowClassOf(table);
+  if (t.windowClass == kClassReplayer) {
+    t.style = kReplayerTableStyle;
+  } else if (t.windowClass == kClassFullTilt) {
+    t.style = ftIsDotcom ? styles.ftTableStyle : styles.ftnetTableStyle;
+    t.avatarsOn = ftIsDotcom ? styles.ftAvatarsOn : styles.ftnetAvatarsOn;
+  } else {
+    t.style = std::clamp(styles.psTableStyle, 2, 12);
+  }
+  t.scale = static_cast<float>(table.window.w) / defaultWindowWidth(t.windowClass);
+  if (!(t.scale > 0)) t.scale = 1;
+  return t;
+}
+
+int heroScreenSeat(const HudTable& table, const ClientStyleState& styles, bool ftIsDotcom) {
+  const int n = table.seatCount;
+  int v = table.heroSeat;
+  switch (windowClassOf(table)) {
+    case kClassReplayer: v = n == 6 ? 2 : (n == 9 || n == 10) ? 4 : 0; break;
+    case kClassPokerStars:
+      if (n >= 2 && n <= 10 && styles.heroPreferredSeat[n] >= 0) v = styles.heroPreferredSeat[n];
+      break;
+    default:
+      if (ftIsDotcom ? styles.ftAutoRotate : styles.ftnetAutoRotate) {
+        v = (n == 3 || n == 4) ? 1 : (n == 5 || n == 6) ? 2 : (n == 7 || n == 8) ? 3 : n == 9 ? 4 : 0;
+      }
+      break;
+  }
+  return v >= 0 && v < n ? v : std::max(table.heroSeat, 0);
+}
+
+std::vector<int> seatsByPosition(const HudTable& table, const ClientStyleState& styles,
+                                 bool ftIsDotcom) {
+  const int n = table.seatCount;
+  if (table.heroSeat < 0 || n < 2 || n > kHudSeats) return {};
+  const int start = positionIndexOfSeat(heroScreenSeat(table, styles, ftIsDotcom), n);
+  std::vector<int> seats(static_cast<std::size_t>(n), -1);
+  for (int j = 0; j < n; ++j) {
+    const int seat = (table.heroSeat + j) % n;
+    if (!table.seats[seat].name.empty()) seats[(start + j) % n] = seat;
+  }
+  return seats;
+}
+
+// ------------------------------------------------------------ layout
+
+const char* panelImageName(PanelImage image) {
+  switch (image) {
+    case PanelImage::one: return "playerhud1";
+    case PanelImage::twoStacked: return "playerhud2a";
+    case PanelImage::twoSide: return "playerhud2b";
+    case PanelImage::threeA: return "playerhud3a";
+    case PanelImage::threeB: return "playerhud3b";
+    case PanelImage::threeC: return "playerhud3c";
+    case PanelImage::four: return "playerhud4";
+    case PanelImage::fourA: return "playerhud4a";
+    case PanelImage::fourB: return "playerhud4b";
+    case PanelImage::fourC: return "playerhud4c";
+    case PanelImage::fiveA: return "playerhud5a";
+    case PanelImage::fiveB: return "playerhud5b";
+    case PanelImage::fiveC: return "playerhud5c";
+    case PanelImage::six: return "playerhud6";
+  }
+  return "playerhud1";
+}
+
+namespace {
+
+struct Offsets {
+  float dx, dy;      // ordinary statistic
+  float hx, hy;      // the hole cards
+  bool cards;        // the hole cards in the cards font
+};
+
+SlotPlace place(int row, Place where, Offsets o, bool holeCards, float gx, float gy) {
+  SlotPlace p;
+  p.row = row;
+  p.place = where;
+  p.dx = holeCards ? o.hx : o.dx;
+  p.dy = holeCards ? o.hy : o.dy;
+  p.cardsFont = holeCards && o.cards;
+  p.gx = gx;
+  p.gy = gy;
+  return p;
+}
+
+}  // namespace
+
+PanelLayout panelLayout(const StatSlots& slots) {
+  PanelLayout L;
+  std::array<bool, kPanelSlots> filled{};
+  int n = 0;
+  for (int k = 0; k < kPanelSlots; ++k) n += (filled[k] = slots.id(k) != 0) ? 1 : 0;
+  auto hole = [&](int k) { return slots.id(k) == kStatHoleCards; };
+
+  if (n <= 1) {
+    int k = 0;
+    for (int i = 0; i < kPanelSlots; ++i)
+      if (filled[i]) k = i;
+    L.slots[k] = place(0, Place::centre, {0, 0, 1, 0, false}, hole(k), 2, -5.0f / 3);
+    return L;
+  }
+  if (n == 2) {
+    int a = -1, b = -1;
+    for (int k = 0; k < kPanelSlots; ++k)
+      if (filled[k]) (a < 0 ? a : b) = k;
+    if (a % 2 != b % 2) {
+      L.image = PanelImage::twoSide;
+      L.rowCounts = {2, 0, 0};
+      const int left = a % 2 == 0 ? a : b, right = a % 2 == 0 ? b : a;
+      L.slots[left] = place(0, Place::left, {0, 0, 0, 1, true}, hole(left), 3.5f, -5.0f / 3);
+      L.slots[right] = place(0, Place::right, {0, 0, 0, 1, true}, hole(right), 0.5f, -5.0f / 3);
+    } else {
+      L.image = PanelImage::twoStacked;
+      L.layoutRows = 2;
+      L.rowCounts = {1, 0, 1};
+      L.slots[a] = place(0, Place::centre, {0, -1, 1, -1, false}, hole(a), 2, -5.0f / 3);
+      L.slots[b] = place(1, Place::centre, {0, 1, 1, 1, false}, hole(b), 2, 4.0f / 3);
+    }
+    return L;
+  }
+
+  // Physical rows (0,1), (2,3), (4,5) with the statistics each holds.
+  std::array<int, 3> counts{};
+  for (int r = 0; r < 3; ++r) counts[r] = (filled[2 * r] ? 1 : 0) + (filled[2 * r + 1] ? 1 : 0);
+
+  if (n == 3 || n == 4) {
+    std::vector<int> rows;  // the physical rows kept, in order
+    for (int r = 0; r < 3; ++r)
+      if (counts[r] > 0) rows.push_back(r);
+    const int layoutRows = static_cast<int>(rows.size());
+    L.layoutRows = layoutRows;
+    if (layoutRows == 2) {
+      L.rows = 2;
+      L.rowCounts = {counts[rows[0]], 0, counts[rows[1]]};
+      if (n == 4) L.image = PanelImage::four;
+      else L.image = counts[rows[0]] == 2 ? PanelImage::threeB : PanelImage::threeA;
+    } else {
+      L.rows = 3;
+      L.rowCounts = counts;
+      if (n == 3) L.image = PanelImage::threeC;
+      else if (counts[0] == 2) L.image = PanelImage::fourA;
+      else if (counts[1] == 2) L.image = PanelImage::fourB;
+      else L.image = PanelImage::fourC;
+    }
+    for (int lr = 0; lr < layoutRows; ++lr) {
+      const int r = rows[static_cast<std::size_t>(lr)];
+      const bool pair = counts[r] == 2;
+      const float gy = layoutRows == 2 ? (lr == 0 ? -5.0f / 3 : 4.0f / 3)
+                                       : (lr == 0 ? 1.0f / 3 : lr == 1 ? 7.0f / 3 : 13.0f / 3);
+      Offsets left{}, right{}, single{};
+      if (layoutRows == 2) {
+        const bool upper = lr == 0;
+        if (n == 4 || pair) {
+          if (n == 3 && !upper) {  // single over pair: the lower pair
+            left = {1, 0, 1, 2, true};
+            right = {-2, 0, -1, 2, true};
+          } else if (upper) {
+            left = {1, -1, 2, 0, true};
+            right = {-1, -1, 0, 0, true};
+          } else {
+            left = {1, 1, 1, 2, true};
+            right = {-1, 1, -1, 2, true};
+          }
+        } else {
+          single = upper ? Offsets{0, -1, 0, -1, false} : Offsets{0, 1, 0, 1, false};
+        }
+      } else if (n == 3) {
+        const float dy = static_cast<float>(lr - 1);
+        single = {1, dy, 1, dy, false};
+      } else {
+        left = right = {0, 0, 0, 1, true};
+        const float dy = static_cast<float>(lr - 1);
+        single = {0, dy, 1, dy, false};
+      }
+      const float centreGx = (n == 3 && layoutRows == 2) ? 2.5f : 2;
+      if (pair) {
+        L.slots[2 * r] = place(lr, Place::left, left, hole(2 * r), 3.5f, gy);
+        L.slots[2 * r + 1] = place(lr, Place::right, right, hole(2 * r + 1), 0.5f, gy);
+      } else {
+        const int k = filled[2 * r] ? 2 * r : 2 * r + 1;
+        L.slots[k] = place(lr, Place::centre, single, hole(k), centreGx, gy);
+      }
+    }
+    return L;
+  }
+
+  // Five and six statistics: the physical rows as they are.
+  L.rows = 3;
+  L.layoutRows = 3;
+  if (n == 5) {
+    L.rowCounts = counts;
+    L.image = counts[0] < 2 ? PanelImage::fiveA : counts[1] < 2 ? PanelImage::fiveB
+                                                                : PanelImage::fiveC;
+  } else {
+    L.image = PanelImage::six;
+  }
+  for (int r = 0; r < 3; ++r) {
+    const float dy = static_cast<float>(2 * (r - 1));
+    const float gy = r == 0 ? 1.0f / 3 : r == 1 ? 7.0f / 3 : 13.0f / 3;
+    if (counts[r] == 2) {
+      const Offsets left{0, dy, 1, dy + 1, true};
+      const Offsets right{0, dy, n == 5 ? 0.0f : 1.0f, dy + 1, true};
+      L.slots[2 * r] = place(r, Place::left, left, hole(2 * r), 3.5f, gy);
+      L.slots[2 * r + 1] = place(r, Place::right, right, hole(2 * r + 1), 0.5f, gy);
+    } else if (counts[r] == 1) {
+      const int k = filled[2 * r] ? 2 * r : 2 * r + 1;
+      L.slots[k] = place(r, Place::centre, {0, dy, 1, dy, false}, hole(k), 2, gy);
+    }
+  }
+  return L;
+}
+
+float panelFontSize(float scale) {
+  return scale >= 1 ? kFontSizeMax : std::max(scale * kFontSizeMax, kFontSizeMin);
+}
+
+SlotGeometry slotGeometry(const PanelLayout& layout, const SlotPlace& p, float W, float H,
+                          float s, float fontSize, const std::string& text,
+                          const MeasureText& measure) {
+  SlotGeometry g;
+  g.fontSize = p.cardsFont ? fontSize * kCardsFontShare : fontSize;
+  const float col = p.place == Place::left ? W / 4 : p.place == Place::right ? 3 * W / 4 : W / 2;
+  float rowUp = H / 2;  // rows measured up from the panel's lower edge
+  if (layout.layoutRows == 2) rowUp = p.row == 0 ? 3 * H / 4 : H / 4;
+  if (layout.layoutRows == 3) rowUp = p.row == 0 ? 5 * H / 6 : p.row == 1 ? H / 2 : H / 6;
+  const TextSize size = measure ? measure(text, g.fontSize) : TextSize{};
+  g.text = {col + p.dx - size.w / 2, H - rowUp - p.dy - size.h / 2, size.w, size.h};
+  g.graphX = col - s * W / 4 + s * p.gx;
+  g.graphY = H - (rowUp - s * H / 6 + s * p.gy);
+  return g;
+}
+
+// ------------------------------------------------------------ rectangles
+
+std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
+                                   const PanelLayout& layout, int position) {
+  const std::vector<PanelPoint> row =
+      playerPositions(style.style, table.seatCount, layout.rows == 3, style.avatarsOn);
+  if (position < 0 || position >= static_cast<int>(row.size())) return std::nullopt;
+  const float s = style.scale, shrink = std::min(s, 1.0f);
+  const float pw = layout.width() * shrink, ph = layout.height() * shrink;
+  const float lift = s < 1 ? 3 * (1 - s) : 0;
+  const PanelPoint p = row[static_cast<std::size_t>(position)];
+  return RectF{static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+               static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift - ph, pw,
+               ph};
+}
+
+RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
+  const PanelPoint p = tablePanelPosition(style.style, table.seatCount);
+  const float s = style.scale, shrink = std::min(s, 1.0f);
+  const float tw = kTablePanelWidth * shrink, th = kTablePanelHeight * shrink;
+  // Kept below the window's content top (a few rows hold the panel's lower
+  // edge just under it).
+  const float top = std::max(static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - th,
+                             static_cast<float>(table.window.y));
+  return {static_cast<float>(table.window.x) + static_cast<float>(p.x) * s, top, tw, th};
+}
+
+}  // namespace tarnwick::hud
