@@ -1,0 +1,101 @@
+#pragma once
+
+// The HUD as the application runs it: the X11 window source, the HUD core
+// (WickHUD) and its worker, the HUD window, the data panels and the control
+// panel, the one-second tick and the watch on the window source. It
+// switches the HUD on and off, applies the user's choices to the HUD and
+// keeps them in the preferences, turns clicks on the panels into data
+// panels, and follows every published snapshot on the GUI thread.
+//
+// The application makes one after its database and statistic queries,
+// calls start() once, hands over the live sessions through hud(), and
+// sends the HUD menu commands to toggleHUD() / toggleControlPanel() /
+// toggleOnPlayback() / toggleGrayText().
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "browser/Preferences.h"
+#include "hud/WickHUD.h"
+#include "hud/view/HudControlPanel.h"
+#include "hud/view/HudDataPanels.h"
+#include "hud/view/HudOverlay.h"
+
+class QSocketNotifier;
+
+namespace tarnwick::hud {
+
+class X11WindowSource;
+
+class HudController : public QObject, public HudHost {
+  Q_OBJECT
+
+ public:
+  // `source`: the window source to use (none: the X11 display's).
+  HudController(Tarnwick_AppDelegate& database, statistics::StatisticQueries& queries,
+                Preferences& prefs, std::function<void()> writePreferences,
+                std::unique_ptr<WindowSource> source = {}, QObject* parent = nullptr);
+  ~HudController() override;
+
+  // Set-up at launch: the clients' settings, the worker, the choices of the
+  // preferences; the HUD comes on when the preferences say so.
+  void start();
+  // Stops the worker (quit).
+  void terminate();
+
+  WickHUD& hud() { return *hud_; }
+  HudOverlay& overlay() { return overlay_; }
+  HudDataPanels& dataPanels() { return panels_; }
+  HudControlPanel& controlPanel() { return control_; }
+  bool isOn() const { return prefs_.hud_is_on; }
+
+  // The HUD menu commands.
+  void toggleHUD();
+  void setHUDOn(bool on);
+  void toggleControlPanel();
+  void toggleOnPlayback();
+  void toggleGrayText();
+
+  // How the user is told why the HUD stays off (a message box; tests
+  // replace it).
+  void setExplain(std::function<void(const QString&)> explain) { explain_ = std::move(explain); }
+
+  // HudHost (worker thread).
+  void hudPublished(std::shared_ptr<const HudSnapshot> snapshot) override;
+  void longTermBusy(bool busy) override;
+
+  // The last snapshot followed on the GUI thread.
+  void follow(std::shared_ptr<const HudSnapshot> snapshot);
+
+ signals:
+  // The HUD's on state changed (the menu item's check mark).
+  void hudStateChanged(bool on);
+  void controlPanelStateChanged(bool on);
+  // Switching the HUD on while imports are set to never moved them to
+  // every 15 seconds: the import timer must follow.
+  void updateIntervalChanged(int seconds);
+
+ private:
+  void applyChoices();
+  void choices(const HudChoices& c);
+  void panelClicked(const PanelClick& click);
+  void refreshPanels(const HudSnapshot& snapshot, bool click);
+  bool windowsAvailable();
+
+  Preferences& prefs_;
+  std::function<void()> write_;
+  std::unique_ptr<WindowSource> source_;
+  X11WindowSource* x11_ = nullptr;  // the source when it is the X11 one
+  std::unique_ptr<WickHUD> hud_;
+  HudOverlay overlay_;
+  HudDataPanels panels_;
+  HudControlPanel control_;
+  QTimer tick_;
+  QSocketNotifier* notifier_ = nullptr;
+  std::function<void(const QString&)> explain_;
+  std::shared_ptr<const HudSnapshot> last_;
+};
+
+}  // namespace tarnwick::hud

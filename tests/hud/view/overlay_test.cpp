@@ -1,0 +1,315 @@
+// The HUD window, its data panels and its switch on a real X server: an
+// Xvfb of the test's own with stand-in poker tables (painted as tables),
+// the overlay shown over them with its input mask, real clicks through
+// XTest (xdotool) that reach the table outside the panels and open a data
+// panel on them, renders of a 6-seat and a 9-seat table with their panels
+// and of both data panels, and the HUD switch without a usable display.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/QtTestApp.h"
+#include "hud/HudScene.h"
+#include "hud/view/HudController.h"
+#include "hud/view/HudOverlay.h"
+#include "hud/view/support/XServer.h"
+#include "hud/support/HudFixture.h"
+
+namespace tarnwick::hud {
+namespace {
+
+using testing::StandIn;
+using testing::Xvfb;
+
+// One X server for the test program (stopped at its exit); the
+// application runs on it.
+Xvfb& server() {
+  static Xvfb x;
+  static const bool set = [] {
+    if (!x.display().empty()) {
+      ::setenv("DISPLAY", x.display().c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    return true;
+  }();
+  (void)set;
+  return x;
+}
+
+#define REQUIRE_APP_ON_X()                                                                 \
+  if (server().display().empty()) GTEST_SKIP() << "no X server can start: " << server().why(); \
+  ::tarnwick::testing::qtTestApp();                                                        \
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the application is not on X11"
+
+void waitFor(int ms) { QTest::qWait(ms); }
+
+// A PokerStars table of `seats` with figures a player would see.
+HudTable standInTable(int seats, int hero, double x, double y, const char* title) {
+  HudTable t;
+  t.key = t.sessionId = std::string(title) + " Hold'em No Limit ($0.05/$0.10 USD) - 2010/05/01";
+  t.site = "ps";
+  t.entry = {{"stype", "c"}, {"site", "ps"}, {"seats", std::to_string(seats)}};
+  t.window = {std::string(title) + " - $0.05/$0.10 USD - No Limit Hold'em", "PokerStars", x, y,
+              760, 548, true};
+  t.seatCount = seats;
+  t.computed = true;
+  const char* names[] = {"Hero", "Bob", "xX_RiverRat_Xx", "Ångström", "<b>mark</b>",
+                         "Lu",   "Gambit77", "", "Nadia", "Q"};
+  for (int i = 0; i < seats; ++i) {
+    SeatStats& s = t.seats[i];
+    s.name = i == hero ? "Hero" : (i == 7 ? std::string(200, 'W') : names[(i + 1) % 10]);
+    SeatCounts& c = s.counts;
+    c.thp = 12 + 9 * i;
+    c.at(Count::vpp, 1) = 3 + 2 * i;
+    c.at(Count::prp, 1) = 1 + i;
+    c.at(Count::betraise, 0) = 2 + i;
+    c.at(Count::calls, 0) = 1 + (i % 3);
+    for (int k = 1; k <= 4; ++k) {
+      c.at(Count::betraise, k) = (i + k) % 4;
+      c.at(Count::calls, k) = (i + 2 * k) % 3;
+      c.at(Count::ss, k) = c.thp / (k + 1);
+    }
+    c.sd = c.thp / 5;
+    c.swp = c.sd / 2;
+    s.afquotient = aggressionQuotients(c);
+    s.holeCards = {i % 2 ? "AS" : "TD", i % 2 ? "KH" : "9C"};
+    s.mvalue = 12.5f + static_cast<float>(i);
+    s.bbcount = 48.0f + static_cast<float>(i);
+    s.cashResults = (i - 3) * 1234;
+  }
+  t.heroSeat = hero;
+  t.heroName = "Hero";
+  t.handCount = 12 + 9 * seats;
+  TableTotals totals;
+  totals.handCount = totals.handsSummed = 120;
+  totals.pot = 120 * 245;
+  totals.rake = 1520;
+  totals.showdowns = 31;
+  totals.seconds = 5400;
+  t.totals = totals;
+  t.sessionSeconds = 5400;
+  return t;
+}
+
+std::shared_ptr<HudSnapshot> snapshotOf(std::vector<HudTable> tables) {
+  auto s = std::make_shared<HudSnapshot>();
+  s->tables = std::move(tables);
+  s->window = Visibility::Show;
+  s->panels = Visibility::Show;
+  s->frontWindow = 0;
+  return s;
+}
+
+// The stand-in table's picture: felt, rail and seat plates.
+QImage tablePicture(int seats, const char* title) {
+  QImage img(760, 548, QImage::Format_RGB32);
+  img.fill(QColor(24, 26, 30));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(58, 40, 26));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(60, 70, 640, 380));
+  QRadialGradient felt(380, 260, 330);
+  felt.setColorAt(0, QColor(36, 120, 70));
+  felt.setColorAt(1, QColor(18, 78, 44));
+  p.setBrush(felt);
+  p.drawEllipse(QRectF(80, 90, 600, 340));
+  p.setPen(QColor(230, 230, 230));
+  p.drawText(QRectF(0, 6, 760, 20), Qt::AlignCenter, QString::fromLatin1(title));
+  // Plates just inside the panels' places (spread on the same ellipse).
+  const double start = seats % 2 == 0 && seats > 2 ? -M_PI / seats : 0;
+  for (int i = 0; i < seats; ++i) {
+    const double a = start + 2 * M_PI * i / seats;
+    const QPointF c(380 - 250 * std::sin(a), 274 + 150 * std::cos(a));
+    p.setBrush(QColor(40, 44, 52));
+    p.setPen(QColor(90, 96, 110));
+    p.drawRoundedRect(QRectF(c.x() - 45, c.y() - 14, 90, 28), 6, 6);
+  }
+  return img;
+}
+
+void saveRender(const QImage& image, const QString& name) {
+  const QByteArray dir = qgetenv("TARNWICK_RENDER_DIR");
+  const QString folder = dir.isEmpty() ? QDir::tempPath() + "/tarnwick-hud-renders" : QString(dir);
+  QDir().mkpath(folder);
+  image.save(folder + "/" + name);
+}
+
+QImage screen(StandIn& wm, int x, int y, int w, int h) {
+  const std::vector<std::uint32_t> px = wm.grab(x, y, w, h);
+  if (px.empty()) return {};
+  QImage img(reinterpret_cast<const uchar*>(px.data()), w, h, QImage::Format_RGB32);
+  return img.copy();
+}
+
+bool xdotool(const std::string& args) {
+  const std::string cmd = "DISPLAY=" + server().display() + " xdotool " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
+  REQUIRE_APP_ON_X();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  StandIn wm(server().display());
+  const HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
+  const xcb_window_t table = wm.window("PokerStars.exe", t.window.title, 200, 100, 760, 548);
+  wm.selectButtons(table);
+  HudOverlay overlay;
+  std::vector<PanelClick> clicks;
+  QObject::connect(&overlay, &HudOverlay::panelClicked,
+                   [&](const PanelClick& c) { clicks.push_back(c); });
+  auto snap = snapshotOf({t});
+  snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
+  overlay.showSnapshot(snap);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+  waitFor(100);
+  wm.takeButtonPresses();
+
+  // Between panels, over the felt: the table gets the click, the HUD none.
+  ASSERT_TRUE(xdotool("mousemove 580 350 click 1"));
+  std::vector<xcb_window_t> pressed;
+  for (int i = 0; i < 50 && pressed.empty(); ++i) {
+    waitFor(20);
+    pressed = wm.takeButtonPresses();
+  }
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0], table);
+  EXPECT_TRUE(clicks.empty());
+
+  // On the hero's panel (drawn at 252, 430, 60 x 50): the HUD gets it.
+  ASSERT_TRUE(xdotool("mousemove 280 460 click 1"));
+  for (int i = 0; i < 50 && clicks.empty(); ++i) waitFor(20);
+  ASSERT_EQ(clicks.size(), 1u);
+  const PanelClick click = clicks[0];
+  EXPECT_EQ(click.kind, PanelClick::Kind::openPlayer);
+  EXPECT_EQ(click.hit.player, "Hero");
+  EXPECT_TRUE(wm.takeButtonPresses().empty()) << "the table saw no click on a panel";
+
+  // The table moves: the panels follow with the next snapshot.
+  HudTable moved = t;
+  moved.window.x = 400;
+  overlay.showSnapshot(snapshotOf({moved}));
+  EXPECT_EQ(overlay.scene().hits.back().window.x, 400);
+
+  // The table gone: no panel, no window, every click reaches the desktop.
+  auto none = snapshotOf({});
+  none->window = Visibility::Hide;
+  overlay.showSnapshot(none);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
+  REQUIRE_APP_ON_X();
+  StandIn wm(server().display());
+  const HudTable six = standInTable(6, 0, 40, 60, "May IV");
+  HudTable nine = standInTable(9, 6, 860, 60, "Aquila II");
+  const xcb_window_t w6 = wm.window("PokerStars.exe", six.window.title, 40, 60, 760, 548);
+  const xcb_window_t w9 = wm.window("PokerStars.exe", nine.window.title, 860, 60, 760, 548);
+  for (auto [win, seats, title] : {std::tuple{w6, 6, "May IV"}, std::tuple{w9, 9, "Aquila II"}}) {
+    const QImage pic = tablePicture(seats, title);
+    wm.paint(win, reinterpret_cast<const std::uint32_t*>(pic.constBits()), 760, 548);
+  }
+  // Texts over the six-seat table, bar graphs over the nine-seat one.
+  HudOverlay texts, graphs;
+  auto a = snapshotOf({six});
+  a->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
+  auto b = snapshotOf({nine});
+  b->settings.statSlots = StatSlots::fromPreferences({1, 2, 3, 7, 22, 20});
+  b->settings.showGraphs = true;
+  b->settings.grayText = true;
+  texts.showSnapshot(a);
+  graphs.showSnapshot(b);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&texts));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphs));
+  waitFor(300);
+  const QImage shot6 = screen(wm, 20, 40, 800, 590);
+  const QImage shot9 = screen(wm, 840, 40, 800, 590);
+  ASSERT_FALSE(shot6.isNull());
+  saveRender(shot6, "hud-6-seats.png");
+  saveRender(shot9, "hud-9-seats.png");
+  // The panels are on screen: inside the first seat panel the picture is
+  // the panel's dark plate, not the green felt.
+  const RectF hero = texts.scene().hits[1].rect;
+  const QColor inside = shot6.pixelColor(static_cast<int>(hero.x + 10) - 20,
+                                         static_cast<int>(hero.y + 6) - 40);
+  EXPECT_LT(inside.green(), 70) << "a panel is drawn over the table";
+
+  // Both data panels, filled from the tables' dictionaries.
+  HudDataPanels panels(false);
+  HudSettings s;
+  panels.updatePlayer(playerPanelDict(nine, 6, s), true);
+  panels.updateTable(tablePanelDict(nine, s), true);
+  ASSERT_TRUE(panels.averageWindow()->isVisible());
+  ASSERT_TRUE(panels.tableWindow()->isVisible());
+  saveRender(panels.averageWindow()->grab().toImage(), "hud-player-panel.png");
+  panels.showPerStreet(true);
+  EXPECT_FALSE(panels.averageWindow()->isVisible());
+  EXPECT_TRUE(panels.streetsWindow()->isVisible());
+  saveRender(panels.streetsWindow()->grab().toImage(), "hud-player-panel-streets.png");
+  saveRender(panels.tableWindow()->grab().toImage(), "hud-table-panel.png");
+  // A pass with the panel off changes nothing; turning off hides both forms.
+  panels.turnOffPlayerPanel();
+  panels.updatePlayer(playerPanelDict(nine, 1, s), false);
+  EXPECT_FALSE(panels.streetsWindow()->isVisible());
+}
+
+TEST(HudSwitch, StaysOffWithoutAWindowListAndKeepsTheChoices) {
+  REQUIRE_APP_ON_X();
+  testing::HudStores stores;
+  Preferences prefs;
+  prefs.hud_is_on = true;
+  prefs.update_interval = kUpdateIntervalNever;
+  int writes = 0;
+  auto source = std::make_unique<testing::FakeWindowSource>();
+  auto* fake = source.get();
+  HudController hud(stores.delegate(), stores.queries(), prefs, [&] { ++writes; },
+                    std::move(source));
+  QString told;
+  hud.setExplain([&](const QString& text) { told = text; });
+  hud.start();
+  EXPECT_FALSE(prefs.hud_is_on);
+  EXPECT_TRUE(told.contains("X11"));
+  EXPECT_GE(writes, 1);
+  EXPECT_FALSE(hud.controlPanel().isVisible());
+
+  // With a window list: on, imports moved from never to 15 seconds.
+  fake->set(WindowScan{true, "", {}});
+  QSignalSpy interval(&hud, &HudController::updateIntervalChanged);
+  hud.toggleHUD();
+  EXPECT_TRUE(prefs.hud_is_on);
+  EXPECT_EQ(prefs.update_interval, 15);
+  EXPECT_EQ(interval.count(), 1);
+  EXPECT_TRUE(hud.controlPanel().isVisible());
+
+  // The control panel's choices reach the preferences.
+  const int before = writes;
+  emit hud.controlPanel().statChosen(2, kStatAggression);
+  EXPECT_EQ(prefs.hud_stat_index[2], kStatAggression);
+  EXPECT_EQ(hud.hud().settings().statSlots.id(2), kStatAggression);
+  emit hud.controlPanel().statChosen(2, kStatAggression);
+  EXPECT_EQ(writes, before + 2) << "the same statistic again is still written";
+  emit hud.controlPanel().intervalChosen(prefs.hud_interval);
+  EXPECT_EQ(writes, before + 2) << "the same interval writes nothing";
+  emit hud.controlPanel().intervalChosen(5);
+  EXPECT_EQ(prefs.hud_interval, 5);
+  hud.controlPanel().grayTextOption()->click();
+  EXPECT_TRUE(prefs.gray_hud_text_option_is_on);
+
+  // Off: the control panel hidden, its on flag kept.
+  hud.toggleHUD();
+  EXPECT_FALSE(prefs.hud_is_on);
+  EXPECT_FALSE(hud.controlPanel().isVisible());
+  EXPECT_TRUE(prefs.hud_control_is_on);
+  hud.terminate();
+}
+
+}  // namespace
+}  // namespace tarnwick::hud
