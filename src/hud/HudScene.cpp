@@ -173,10 +173,10 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
   const std::vector<int> seats = seatsByPosition(table, snap.styles, snap.ftIsDotcom);
   if (seats.empty()) return;
   const TableStyle style = tableStyleOf(table, snap.styles, snap.ftIsDotcom);
-  const PanelLayout layout = panelLayout(set.slots);
+  const PanelLayout layout = panelLayout(set.statSlots);
   const float s = style.scale;
   const float font = panelFontSize(s);
-  const int filled = set.slots.filledCount();
+  const int filled = set.statSlots.filledCount();
   const NameRule names{set.hideHeroName, set.hideAllNames, table.heroSeat};
   const RectF window{static_cast<float>(table.window.x), static_cast<float>(table.window.y),
                      static_cast<float>(table.window.w), static_cast<float>(table.window.h)};
@@ -195,17 +195,17 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
     scene.items.push_back(panel);
     seatHits.push_back({rect->grown(kSeatHitMargin), table.key, q, seat.name, window});
 
-    const std::array<std::string, kStatSlots> texts = statTexts(set.slots, seat, q, names);
+    const std::array<std::string, kStatSlots> texts = statTexts(set.statSlots, seat, q, names);
     const bool gray = set.grayText && seat.counts.thp <= 29;
     for (int k = 0; k < kPanelSlots; ++k) {
-      const std::optional<SlotPlace>& place = layout.slots[static_cast<std::size_t>(k)];
+      const std::optional<SlotPlace>& place = layout.places[static_cast<std::size_t>(k)];
       if (!place) continue;
-      const int id = set.slots.id(k);
+      const int id = set.statSlots.id(k);
       const SlotGeometry g =
           slotGeometry(layout, *place, rect->w, rect->h, s, font, texts[k], measure);
       if (set.showGraphs && filled > 0 && hasGraph(id)) {
         addGraph(scene.items, id, seat, rect->x + g.graphX, rect->y + g.graphY, s,
-                 set.afIncludesPreflop, firstSlotOf(set.slots, id), gray);
+                 set.afIncludesPreflop, firstSlotOf(set.statSlots, id), gray);
         continue;
       }
       if (texts[k].empty()) continue;

@@ -30,7 +30,7 @@ struct PlayerPanelTarget {
 
 // The user's HUD settings, as the user interface sets them.
 struct HudSettings {
-  StatSlots slots = StatSlots::fromPreferences({0, 0, 0, 0, 0, 0});
+  StatSlots statSlots = StatSlots::fromPreferences({0, 0, 0, 0, 0, 0});
   int interval = kDefaultInterval;
   bool afIncludesPreflop = false;
   int tableHandedness = 0;  // table-size class of the long-term queries

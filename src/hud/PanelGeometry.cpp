@@ -287,7 +287,7 @@ PanelLayout panelLayout(const StatSlots& slots) {
     int k = 0;
     for (int i = 0; i < kPanelSlots; ++i)
       if (filled[i]) k = i;
-    L.slots[k] = place(0, Place::centre, {0, 0, 1, 0, false}, hole(k), 2, -5.0f / 3);
+    L.places[k] = place(0, Place::centre, {0, 0, 1, 0, false}, hole(k), 2, -5.0f / 3);
     return L;
   }
   if (n == 2) {
@@ -298,14 +298,14 @@ PanelLayout panelLayout(const StatSlots& slots) {
       L.image = PanelImage::twoSide;
       L.rowCounts = {2, 0, 0};
       const int left = a % 2 == 0 ? a : b, right = a % 2 == 0 ? b : a;
-      L.slots[left] = place(0, Place::left, {0, 0, 0, 1, true}, hole(left), 3.5f, -5.0f / 3);
-      L.slots[right] = place(0, Place::right, {0, 0, 0, 1, true}, hole(right), 0.5f, -5.0f / 3);
+      L.places[left] = place(0, Place::left, {0, 0, 0, 1, true}, hole(left), 3.5f, -5.0f / 3);
+      L.places[right] = place(0, Place::right, {0, 0, 0, 1, true}, hole(right), 0.5f, -5.0f / 3);
     } else {
       L.image = PanelImage::twoStacked;
       L.layoutRows = 2;
       L.rowCounts = {1, 0, 1};
-      L.slots[a] = place(0, Place::centre, {0, -1, 1, -1, false}, hole(a), 2, -5.0f / 3);
-      L.slots[b] = place(1, Place::centre, {0, 1, 1, 1, false}, hole(b), 2, 4.0f / 3);
+      L.places[a] = place(0, Place::centre, {0, -1, 1, -1, false}, hole(a), 2, -5.0f / 3);
+      L.places[b] = place(1, Place::centre, {0, 1, 1, 1, false}, hole(b), 2, 4.0f / 3);
     }
     return L;
   }
@@ -365,11 +365,11 @@ PanelLayout panelLayout(const StatSlots& slots) {
       }
       const float centreGx = (n == 3 && layoutRows == 2) ? 2.5f : 2;
       if (pair) {
-        L.slots[2 * r] = place(lr, Place::left, left, hole(2 * r), 3.5f, gy);
-        L.slots[2 * r + 1] = place(lr, Place::right, right, hole(2 * r + 1), 0.5f, gy);
+        L.places[2 * r] = place(lr, Place::left, left, hole(2 * r), 3.5f, gy);
+        L.places[2 * r + 1] = place(lr, Place::right, right, hole(2 * r + 1), 0.5f, gy);
       } else {
         const int k = filled[2 * r] ? 2 * r : 2 * r + 1;
-        L.slots[k] = place(lr, Place::centre, single, hole(k), centreGx, gy);
+        L.places[k] = place(lr, Place::centre, single, hole(k), centreGx, gy);
       }
     }
     return L;
@@ -391,11 +391,11 @@ PanelLayout panelLayout(const StatSlots& slots) {
     if (counts[r] == 2) {
       const Offsets left{0, dy, 1, dy + 1, true};
       const Offsets right{0, dy, n == 5 ? 0.0f : 1.0f, dy + 1, true};
-      L.slots[2 * r] = place(r, Place::left, left, hole(2 * r), 3.5f, gy);
-      L.slots[2 * r + 1] = place(r, Place::right, right, hole(2 * r + 1), 0.5f, gy);
+      L.places[2 * r] = place(r, Place::left, left, hole(2 * r), 3.5f, gy);
+      L.places[2 * r + 1] = place(r, Place::right, right, hole(2 * r + 1), 0.5f, gy);
     } else if (counts[r] == 1) {
       const int k = filled[2 * r] ? 2 * r : 2 * r + 1;
-      L.slots[k] = place(r, Place::centre, {0, dy, 1, dy, false}, hole(k), 2, gy);
+      L.places[k] = place(r, Place::centre, {0, dy, 1, dy, false}, hole(k), 2, gy);
     }
   }
   return L;

@@ -110,12 +110,12 @@ struct PanelLayout {
   int rows = 1;            // 1, 2 or 3: the row class of the image
   int layoutRows = 1;      // rows the statistics stand in
   std::array<int, 3> rowCounts{0, 0, 0};
-  std::array<std::optional<SlotPlace>, kPanelSlots> slots;
+  std::array<std::optional<SlotPlace>, kPanelSlots> places;
   float width() const { return 60; }
   float height() const { return rows == 3 ? 50 : 35; }
 };
 // The layout of the six panel slots (with no statistic: slot 0 centred).
-PanelLayout panelLayout(const StatSlots& slots);
+PanelLayout panelLayout(const StatSlots& ids);
 
 inline constexpr float kFontSizeMax = 10, kFontSizeMin = 7, kCardsFontShare = 0.8f;
 // Pixel size of the panel texts at a scale.

@@ -52,7 +52,7 @@ HudSettings WickHUD::settings() const {
 
 void WickHUD::setHUDStatID(int statId, int slot) {
   std::lock_guard g(settingsMutex_);
-  if (settings_.slots.set(statId, slot)) {
+  if (settings_.statSlots.set(statId, slot)) {
     settings_changed_ = true;
     needs_long_term_recalc_ = isLongTermInterval(settings_.interval);
   }
@@ -277,7 +277,7 @@ bool WickHUD::computeLongTerm(const std::vector<const TableMatch*>& matches, con
   if (matches.empty()) return true;
   if (services_.host) services_.host->longTermBusy(true);
   statistics::StatisticQueries& queries = services_.queries;
-  const std::uint32_t flags = s.slots.showFlags();
+  const std::uint32_t flags = s.statSlots.showFlags();
   statistics::StatsRun run(queries.hudReader(), longTermKinds(flags, s.playerPanel.has_value()));
   bool finished = true;
   for (const TableMatch* m : matches) {

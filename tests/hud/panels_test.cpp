@@ -50,7 +50,7 @@ StatSlots slotsOf(std::array<int, kPanelSlots> ids) {
 HudSnapshot snapshotOf(std::vector<HudTable> tables, StatSlots slots) {
   HudSnapshot s;
   s.tables = std::move(tables);
-  s.settings.slots = slots;
+  s.settings.statSlots = slots;
   s.frontWindow = 0;
   return s;
 }
@@ -190,12 +190,12 @@ TEST(PanelGeometry, ChoosesTheImageAndPlacesEachSlot) {
     EXPECT_EQ(L.rows, c.rows);
     std::string places;
     for (int k = 0; k < kPanelSlots; ++k) {
-      if (!L.slots[k]) {
+      if (!L.places[k]) {
         places += '-';
         continue;
       }
-      places += static_cast<char>('0' + L.slots[k]->row);
-      places += L.slots[k]->place == Place::left ? 'l' : L.slots[k]->place == Place::right ? 'r' : 'c';
+      places += static_cast<char>('0' + L.places[k]->row);
+      places += L.places[k]->place == Place::left ? 'l' : L.places[k]->place == Place::right ? 'r' : 'c';
     }
     // Compare without the padding dashes.
     std::string want = c.places;
@@ -210,17 +210,17 @@ TEST(PanelGeometry, ChoosesTheImageAndPlacesEachSlot) {
 TEST(PanelGeometry, HoleCardsShareARowInTheSmallerFont) {
   // Alone in its row: the normal font; beside another statistic: smaller.
   PanelLayout alone = panelLayout(slotsOf({17, 0, 0, 0, 1, 0}));
-  EXPECT_FALSE(alone.slots[0]->cardsFont);
+  EXPECT_FALSE(alone.places[0]->cardsFont);
   PanelLayout shared = panelLayout(slotsOf({17, 1, 0, 0, 0, 0}));
-  EXPECT_TRUE(shared.slots[0]->cardsFont);
+  EXPECT_TRUE(shared.places[0]->cardsFont);
   const SlotGeometry g =
-      slotGeometry(shared, *shared.slots[0], 60, 35, 1, 10, "A\u2660K\u2665", fakeMeasure);
+      slotGeometry(shared, *shared.places[0], 60, 35, 1, 10, "A\u2660K\u2665", fakeMeasure);
   EXPECT_FLOAT_EQ(g.fontSize, 8);
   // Every slot's text stays inside a full panel at scale 1.
   const StatSlots all = slotsOf({1, 2, 3, 4, 6, 7});
   const PanelLayout six = panelLayout(all);
   for (int k = 0; k < kPanelSlots; ++k) {
-    const SlotGeometry s = slotGeometry(six, *six.slots[k], 60, 50, 1, 10, "12%", fakeMeasure);
+    const SlotGeometry s = slotGeometry(six, *six.places[k], 60, 50, 1, 10, "12%", fakeMeasure);
     EXPECT_GE(s.text.y, 0) << k;
     EXPECT_LE(s.text.y + s.text.h, 50) << k;
   }
