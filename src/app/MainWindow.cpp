@@ -52,6 +52,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   for (int p = GraphPane; p < PaneCount; ++p)
     statistics_window_tabview_->addTab(new QWidget, kTabTitles[p]);
   setReplayerPane(new replayer::ReplayerPane({}));
+  connect(statistics_window_tabview_, &QTabWidget::currentChanged, this,
+          [this](int index) { emit paneShown(static_cast<Pane>(index)); });
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(session_browser_);

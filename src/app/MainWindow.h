@@ -82,6 +82,8 @@ class MainWindow : public QMainWindow {
 
  signals:
   void commandTriggered(Command command);
+  // Another tab came to the front.
+  void paneShown(Pane pane);
   // The user closed the window (it hides itself; the controller decides
   // what follows).
   void closeRequested();

@@ -15,6 +15,7 @@
 #include "app/ImportController.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
+#include "app/PaneHosting.h"
 #include "app/PreferencesWindow.h"
 #include "app/SessionListController.h"
 #include "browser/Launch.h"
@@ -56,6 +57,9 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   main_window_->setPaneWidget(MainWindow::AnalysisPane, new panes::EmptyPane("analysis", nullptr));
   main_window_->setPaneWidget(MainWindow::ResultsPane, new panes::EmptyPane("results", nullptr));
   connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
+  connect(main_window_.get(), &MainWindow::paneShown, this, [this](MainWindow::Pane pane) {
+    if (panes_) panes_->tabChanged(pane);
+  });
   connect(main_window_.get(), &MainWindow::commandTriggered, this,
           [this](MainWindow::Command command) { onCommand(static_cast<int>(command)); });
   prefs_window_ = std::make_unique<PreferencesWindow>();
@@ -66,10 +70,17 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   connect(session_list_.get(), &SessionListController::sessionShown, this,
           [this](std::shared_ptr<const SessionFile> session) {
             main_window_->replayerPane().showSession(session);
+            if (panes_ && session_list_->sessionId())
+              panes_->sessionChosen(session, *session_list_->sessionId());
             emit sessionShown(std::move(session));
           });
   replayer::ReplayerPaneHost host;
   host.sessionTotalCount = [this] { return session_list_ ? session_list_->sessionList().getSessionTotalCount() : 0; };
+  host.paneMessages = [this](const std::string& line1, const std::string& line2) {
+    if (!panes_) return;
+    auto line = [](const std::string& l) { return l.empty() ? std::nullopt : std::optional(l); };
+    panes_->setViewMessage(line(line1), line(line2));
+  };
   main_window_->replayerPane().setHost(std::move(host));
   import_ = std::make_unique<ImportController>(
       services_.makeImportService ? services_.makeImportService(*this) : nullptr, *main_thread_,
@@ -92,6 +103,7 @@ WickController::~WickController() {
   // A controller that never quit in order (tests) still joins what it
   // started.
   if (!quitting_) stopAndJoinImport();
+  panes_.reset();
 }
 
 void WickController::onCommand(int command) {
@@ -227,6 +239,7 @@ class WickLaunchSteps : public StartUpSteps {
     c_.database_->setUpStatisticsForHUD();
     c_.database_->setUpStatisticsForStatistics();
     c_.updateGameTypeCounts();
+    c_.hostPanes();
   }
 
   bool showLaunchMessages(bool welcomeBanner) override {
@@ -341,6 +354,7 @@ void WickController::showpreferences() {
 }
 
 void WickController::writePublicPreferences() {
+  if (panes_) panes_->keepPaneChoices(prefs_);
   tarnwick::writePublicPreferences(*services_.prefs, prefs_);
 }
 
@@ -371,6 +385,7 @@ void WickController::settheme(int themeId) {
   if (themeId == prefs_.theme_id) return;
   prefs_.theme_id = themeId;
   main_window_->replayerPane().settheme(themeId);
+  if (panes_) panes_->setTheme(themeId);
   writePublicPreferences();
 }
 
@@ -510,6 +525,7 @@ void WickController::quit() {
   // thread must still be served meanwhile, so this waits in a nested event
   // loop rather than blocking.
   stopAndJoinImport();
+  panes_.reset();
   main_thread_->shutdown();
   if (database_) database_->applicationShouldTerminate();
   if (launch_complete_) saveMainWindowFrame();
@@ -533,6 +549,8 @@ void WickController::performRebuild() {
   closePreferencesWindow();
   user_clicked_rebuild_ = true;
   if (!support_dict_) support_dict_ = std::make_shared<SupportDict>(data_folder_);
+  // The panes read the stores the rebuild deletes.
+  panes_.reset();
   RebuildOptions options;
   options.doRebuild = do_rebuild_;
   options.doReparse = do_reparse_;
@@ -601,6 +619,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     setTableMessage(QString());  // the import is over, whatever it found
   if (counts.newSessions > 0)
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
+  if (panes_ && counts.newSessions + counts.updatedSessions > 0) panes_->importAddedSessions();
   // The first run's windows put the main window away; it comes back at the
   // end of an import the user waits for.
   if (!import_->updateParse() && !main_window_->isVisible()) {
@@ -637,6 +656,15 @@ void WickController::orderOutForFirstRunWindow() {
 
 // ---------------------------------------------------------------------------
 // Hand-history folders and skipped files.
+
+void WickController::hostPanes() {
+  StoreContexts* stores = database_ ? database_->stores() : nullptr;
+  if (panes_ || !stores) return;
+  panes_ = std::make_unique<PaneHosting>(PaneHosting::Services{
+      *main_window_, *stores, *main_thread_, *services_.prefs, prefs_,
+      [this] { writePublicPreferences(); }, services_.locale, data_folder_,
+      [this] { return sessionList().getSessionTotalCount(); }});
+}
 
 void WickController::showReplayerPane() {
   main_window_->showPane(MainWindow::ReplayerPane);

@@ -29,6 +29,7 @@ class PreferencesWindow;
 class MainThread;
 class QtMainThread;
 class ImportWindows;
+class PaneHosting;
 struct ImportCounts;
 
 // What the controller is built on: the stores, the neighbouring subsystems
@@ -156,6 +157,8 @@ class WickController : public QObject {
   const std::shared_ptr<SupportDict>& supportDict() const { return support_dict_; }
   MainThread& mainThread();
   DatabaseServices* database() const { return database_.get(); }
+  // The chart panes, hosted once the stores are open; none without stores.
+  PaneHosting* paneHosting() const { return panes_.get(); }
   // Game-type counts: cash and tournament totals, play-money ones.
   int cashSessionCount() const { return cash_total_; }
   int tournamentSessionCount() const { return tournament_total_; }
@@ -194,6 +197,8 @@ class WickController : public QObject {
   void stopAndJoinImport();
   void showReplayerPane();
   void closePreferencesWindow();
+  // Hosts the chart panes on the open stores.
+  void hostPanes();
 
   WickControllerServices services_;
   std::string data_folder_;
@@ -205,6 +210,7 @@ class WickController : public QObject {
   std::unique_ptr<SessionListController> session_list_;
   std::unique_ptr<ImportController> import_;
   std::unique_ptr<PreferencesWindow> prefs_window_;
+  std::unique_ptr<PaneHosting> panes_;
   bool prefs_up_ = false;
   QTimer update_timer_;
   QTimer banner_timer_;

@@ -206,7 +206,10 @@ void ReplayerPane::perform(Move move, Deal deal, bool newHandSetUp) {
     return;
   }
   if (!move.moved) return;
-  if (move.newHand || newHandSetUp) updateWindowTitle();
+  if (move.newHand || newHandSetUp) {
+    updateWindowTitle();
+    emit handShown(replayer_.currentHand());
+  }
   const ReplayerState& s = replayer_.state();
   table_->prepareMove(s, move.newHand || newHandSetUp, deal, replayer_.steppingBackward());
   flush();

@@ -205,6 +205,8 @@ class ReplayerPane : public QWidget {
   void showReplayerRequested();
   // The play or pause state changed (for the menu item's text).
   void playingChanged(bool playing);
+  // Another hand (1-based) is shown (the graph pane follows).
+  void handShown(int hand);
 
  private:
   using Deal = PlaybackTable::Deal;

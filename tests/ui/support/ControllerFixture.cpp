@@ -51,7 +51,7 @@ WickController& ControllerRig::make() {
   WickControllerServices s;
   s.env.home = home;
   s.env.user = "tester";
-  s.env.resourceDir = "/opt/tarnwick/resources";
+  s.env.resourceDir = resourceDir;
   auto p = std::make_unique<MemoryPrefStore>();
   p->values = storedPrefs;
   prefs = p.get();

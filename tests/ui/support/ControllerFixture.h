@@ -90,6 +90,8 @@ struct ControllerRig {
   // The real import and stores in place of the doubles (`import` stays
   // null).
   bool realImport = false;
+  // The program's resources (the demonstration sessions' folder).
+  std::string resourceDir = "/opt/tarnwick/resources";
   int relaunchDelayMs = 0;
   std::unique_ptr<WickController> controller;
 

@@ -1,0 +1,351 @@
+// The chart panes in the main window's tabs: built on the stores, told of
+// the session shown, the tab in front, the theme and the replayer's hand;
+// their hand clicks go to the replayer.
+
+#include "app/PaneHosting.h"
+
+#include <QStatusBar>
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "app/MainWindow.h"
+#include "model/SessionFile.h"
+#include "panes/analysis/AnalysisSource.h"
+#include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/controls/GraphControls.h"
+#include "panes/controls/PaneControls.h"
+#include "panes/controls/PaneTargetRouter.h"
+#include "panes/controls/PlayerSlots.h"
+#include "panes/controls/StatisticChooser.h"
+#include "panes/graph/GraphSource.h"
+#include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/ResultsSource.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "panes/statistics/StatisticsSource.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "panes/view/EmptyPane.h"
+#include "replayer/view/ReplayerPane.h"
+#include "statistics/StatisticQueries.h"
+
+namespace tarnwick {
+
+using namespace panes;
+
+namespace {
+
+// The session type code the panes compare: 1 cash, 3 sit-and-go, 4
+// shoot-out, 2 any other tournament.
+int sessionTypeCode(const std::string& type) {
+  if (type == "Cash") return 1;
+  if (type == "SNG") return 3;
+  if (type == "SO") return 4;
+  return 2;
+}
+
+// A whole number kept in the preference store; `fallback` when absent or
+// not a number.
+int storedInt(const PrefStore& store, const std::string& key, int fallback) {
+  const std::optional<std::string> text = store.get(key);
+  if (!text) return fallback;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
+}
+
+}  // namespace
+
+PaneHosting::PaneHosting(Services services) : s_(std::move(services)) {
+  queries_ = std::make_unique<statistics::StatisticQueries>(s_.stores);
+  statisticsSource_ = makeStoreStatisticsSource(s_.stores, *queries_);
+  statisticsHands_ = makeStoreStatisticsHandSource(s_.stores);
+  graphSource_ = makeStoreGraphSource(s_.stores);
+  analysisSource_ = makeStoreAnalysisSource(s_.stores);
+  resultsSource_ = makeStoreResultsSource(s_.stores, s_.dataFolder);
+
+  chooser_ = std::make_unique<StatisticChooser>(s_.prefStore);
+  players_ = std::make_unique<PlayerSlots>();
+  router_ = std::make_unique<PaneTargetRouter>();
+  controls_ = std::make_unique<PaneControls>(*router_);
+  graphControls_ = std::make_unique<GraphControls>(s_.prefs, s_.writePreferences, *controls_);
+
+  // The order in which the workers start: graph, statistics, analysis,
+  // results.
+  buildGraph();
+  buildStatistics();
+  buildAnalysis();
+  buildResults();
+  router_->redrawAnalysisYAxisFn = [this] { analysis_->update(); };
+  controls_->startUp();
+
+  setTheme(s_.prefs.theme_id);
+  preferencesChanged();
+  tabChanged(s_.window.currentPane());
+
+  // The graph follows the replayer's hand.
+  connect(&s_.window.replayerPane(), &replayer::ReplayerPane::handShown, this,
+          [this] { replayerHandChanged(); });
+}
+
+PaneHosting::~PaneHosting() {
+  // The widgets join their workers before the sources go.
+  s_.window.setPaneWidget(MainWindow::GraphPane, new EmptyPane("graph", nullptr));
+  s_.window.setPaneWidget(MainWindow::StatisticsPane, new EmptyPane("statistics", nullptr));
+  s_.window.setPaneWidget(MainWindow::AnalysisPane, new EmptyPane("analysis", nullptr));
+  s_.window.setPaneWidget(MainWindow::ResultsPane, new EmptyPane("results", nullptr));
+}
+
+void PaneHosting::buildGraph() {
+  graph_ = new GraphPaneWidget(*graphSource_, s_.mainThread,
+                               GraphPaneWidget::Models{*players_, *controls_, *graphControls_});
+  graph_->registerWith(*router_);
+  // A click on the graph makes that hand the replayer's; a drag names the
+  // hand under the pointer.
+  connect(graph_, &GraphPaneWidget::handChosen, this, [this](int hand) { showHand(hand); });
+  connect(graph_, &GraphPaneWidget::handHovered, this, [this](int hand) {
+    s_.window.statusBar()->showMessage(QStringLiteral("Hand %1").arg(hand), 3000);
+  });
+  s_.window.setPaneWidget(MainWindow::GraphPane, graph_);
+}
+
+void PaneHosting::buildStatistics() {
+  statistics_ = new StatisticsPaneWidget(*statisticsSource_, s_.mainThread,
+                                         StatisticsPaneWidget::Models{*chooser_, *players_, *controls_},
+                                         statisticsHands_.get());
+  statistics_->registerWith(*router_);
+  statistics_->pane().setPreflopAF(s_.prefs.statistics_preflop_af);
+  connect(statistics_, &StatisticsPaneWidget::handListRequested, this,
+          [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
+  connect(statistics_, &StatisticsPaneWidget::statisticsTitleTextRequested, this, [this] {
+    if (frontPane_ == MainWindow::StatisticsPane && session_)
+      s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
+  });
+  connect(statistics_, &StatisticsPaneWidget::sessionIntervalCountChanged, this, [](int) {});
+  connect(statistics_, &StatisticsPaneWidget::previousIntervalRequested, this,
+          [this] { emit intervalStepRequested(false); });
+  connect(statistics_, &StatisticsPaneWidget::nextIntervalRequested, this,
+          [this] { emit intervalStepRequested(true); });
+  s_.window.setPaneWidget(MainWindow::StatisticsPane, statistics_);
+}
+
+void PaneHosting::buildAnalysis() {
+  analysis_ = new AnalysisPaneWidget(*analysisSource_, s_.mainThread,
+                                     AnalysisPaneWidget::Models{*players_, *controls_});
+  analysis_->registerWith(*router_);
+  connect(analysis_, &AnalysisPaneWidget::handListRequested, this,
+          [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
+  connect(analysis_, &AnalysisPaneWidget::sessionIntervalCountChanged, this, [](int) {});
+  connect(analysis_, &AnalysisPaneWidget::previousIntervalRequested, this,
+          [this] { emit intervalStepRequested(false); });
+  connect(analysis_, &AnalysisPaneWidget::nextIntervalRequested, this,
+          [this] { emit intervalStepRequested(true); });
+  s_.window.setPaneWidget(MainWindow::AnalysisPane, analysis_);
+}
+
+void PaneHosting::buildResults() {
+  results_ = new ResultsPaneWidget(*resultsSource_, s_.mainThread, s_.prefStore, s_.dataFolder);
+  connect(results_, &ResultsPaneWidget::resultsTitleTextChanged, this, [this](const QString& title) {
+    if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
+  });
+  s_.window.setPaneWidget(MainWindow::ResultsPane, results_);
+}
+
+void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& session,
+                                const std::string& sessionId) {
+  if (!session) return;
+  session_ = session;
+  sessionId_ = sessionId;
+  const SessionHeader& h = session->header;
+  hero_ = h.pn;
+  const int theme = s_.prefs.theme_id;
+  const int seats = h.sc.value_or(0);
+  const int typeCode = sessionTypeCode(h.st);
+  const int lastHandPlayers = session->hands.empty() ? 0 : session->hands.back().header.pc;
+  const int total = s_.sessionTotalCount ? s_.sessionTotalCount() : 0;
+
+  // The player slots from the session's players, the hero in slot 1 when
+  // none of the chosen players sits here.
+  std::vector<std::string> names;
+  names.reserve(session->players.size());
+  for (const SessionPlayer& p : session->players) names.push_back(p.pn);
+  players_->initializePlayerPopups(names);
+  players_->populatePlayerPopups(hero_.empty() ? std::nullopt : std::optional<std::string>(hero_),
+                                 theme);
+  statistics_->setPlayerIndices();
+
+  statistics_->pane().setHeroName(hero_);
+  statistics_->pane().setSessionTotalCount(total);
+  statistics_->pane().setCurrentSession(sessionId_);
+  analysis_->setHeroName(hero_);
+  controls_->setCurrentGameType(typeCode);
+
+  WickGraph::SessionChoice choice;
+  choice.sessionId = sessionId_;
+  choice.hero = hero_;
+  choice.handCount = static_cast<int>(session->hands.size());
+  choice.sessionType = typeCode;
+  choice.realMoney = h.rm;
+  choice.showDecimal = typeCode == 1 && h.rm;
+  choice.currencyType = h.cs == 2 ? 2 : 1;
+  choice.file = session;
+  graph_->pane().setCurrencyType(choice.currencyType);
+  graph_->setSession(choice, seats);
+
+  results_->pane().setSessionTotalCount(total);
+
+  // Until the calendar navigation takes over, the interval is the session
+  // itself.
+  interval_ = Interval{};
+  interval_.ids = {sessionId_};
+  applyInterval();
+  controls_->setCurrentSessionShape(interval_.type, seats, lastHandPlayers);
+  controls_->enablePlayerCountButtons();
+  controls_->enableGraphButtonsDependingOnSeatCount(seats);
+
+  statistics_->pane().recalculate();
+  analysis_->pane().recalculate();
+  graph_->pane().recalculate();
+  replayerHandChanged();
+}
+
+void PaneHosting::setInterval(const Interval& interval) {
+  interval_ = interval;
+  applyInterval();
+}
+
+void PaneHosting::applyInterval() {
+  const int total = s_.sessionTotalCount ? s_.sessionTotalCount() : 0;
+  WickStatistics& stats = statistics_->pane();
+  stats.setSessionTotalCount(total);
+  stats.setIntervalDates(interval_.firstDate, interval_.lastDate);
+  stats.setInterval(interval_.type);
+  analysis_->pane().setSessions(total, interval_.ids);
+  analysis_->pane().setInterval(interval_.type);
+  controls_->sessiontocareer(interval_.type);
+  if (interval_.moved) {
+    stats.setPrevOrNextInterval();
+    analysis_->pane().setPrevOrNextInterval();
+  }
+  // The step buttons work once the navigation steps the interval.
+  statistics_->setPrevNextEnabled(interval_.previous, interval_.next);
+  analysis_->setPrevNextEnabled(interval_.previous, interval_.next);
+}
+
+void PaneHosting::setGameFilterNavigation(GameFilterNavigation* navigation) {
+  controls_->setNavigation(navigation);
+}
+
+void PaneHosting::tabChanged(int pane) {
+  frontPane_ = pane;
+  graph_->setInFront(pane == MainWindow::GraphPane);
+  statistics_->setInFront(pane == MainWindow::StatisticsPane);
+  analysis_->setInFront(pane == MainWindow::AnalysisPane);
+  results_->setInFront(pane == MainWindow::ResultsPane);
+  // The window's title: the results pane's over its tab, else the
+  // session's.
+  if (pane == MainWindow::ResultsPane) {
+    if (!results_->titleText().empty())
+      s_.window.setWindowTitle(QString::fromStdString(results_->titleText()));
+  } else if (session_ && !session_->header.ti.empty()) {
+    s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
+  }
+}
+
+void PaneHosting::setTheme(int theme) {
+  players_->setTheme(theme);
+  graph_->setTheme(theme);
+  statistics_->setTheme(theme);
+  analysis_->setTheme(theme);
+  results_->setTheme(theme);
+}
+
+void PaneHosting::replayerHandChanged() {
+  replayer::Replayer& r = s_.window.replayerPane().replayer();
+  if (!r.hasSession() || !session_) return;
+  std::array<std::string, kGraphSeats> seats;
+  const auto names = r.seatNames();
+  std::copy_n(names.begin(), std::min(names.size(), seats.size()), seats.begin());
+  graph_->setCurHand(r.currentHand(), seats);
+}
+
+void PaneHosting::importAddedSessions() {
+  const int total = s_.sessionTotalCount ? s_.sessionTotalCount() : 0;
+  statistics_->pane().setSessionTotalCount(total);
+  analysis_->pane().setSessions(total, interval_.ids);
+  statistics_->pane().setPrevOrNextInterval();
+  analysis_->pane().setPrevOrNextInterval();
+  graph_->pane().setForceRecalculation();
+  graph_->pane().recalculate();
+  results_->pane().setSessionTotalCount(total);
+  results_->pane().setNewSummaryParsed();
+  results_->pane().recalculate();
+}
+
+void PaneHosting::setViewMessage(std::optional<std::string> line1,
+                                 std::optional<std::string> line2) {
+  graph_->setViewMessageLine1(line1, line2);
+  statistics_->setViewMessageLine1(line1, line2);
+  analysis_->setViewMessageLine1(line1, line2);
+  results_->setViewMessageLine1(std::move(line1), std::move(line2));
+}
+
+void PaneHosting::preferencesChanged() {
+  results_->pane().setCurrency(s_.prefs.globalCurrencyInt(s_.locale));
+  results_->setCurrencyLook(s_.prefs.globalCurrencyString(s_.locale),
+                            s_.locale.locale_country_string);
+  results_->pane().setWeekStartDay(s_.prefs.week_start_day);
+}
+
+void PaneHosting::keepPaneChoices(Preferences& prefs) const {
+  for (std::size_t k = 0; k < prefs.statistics_stat_index.size(); ++k)
+    prefs.statistics_stat_index[k] = chooser_->ids()[k];
+  const PrefStore& store = s_.prefStore;
+  if (auto hero = store.get("resultshero"); hero && !hero->empty()) prefs.results_hero_name = *hero;
+  for (std::size_t k = 0; k < prefs.results_player_name.size(); ++k)
+    prefs.results_player_name[k] =
+        store.get("resultsplayer" + std::to_string(k + 1)).value_or(std::string());
+  struct Kept {
+    const char* key;
+    int Preferences::*field;
+  };
+  static constexpr Kept kKept[] = {
+      {"resultsinterval", &Preferences::results_current_interval},
+      {"resultsgame", &Preferences::results_game_type},
+      {"resultssession", &Preferences::results_session_type},
+      {"resultsseats", &Preferences::results_seat_count},
+      {"resultsbuyin", &Preferences::results_buyin},
+      {"resultsblinds", &Preferences::results_blinds},
+      {"resultssite", &Preferences::results_site},
+      {"resultsstack", &Preferences::results_stack},
+      {"resultsspeed", &Preferences::results_speed},
+      {"resultstime", &Preferences::results_time},
+      {"resultsgraph", &Preferences::results_graph},
+  };
+  for (const Kept& k : kKept) prefs.*k.field = storedInt(store, k.key, prefs.*k.field);
+}
+
+void PaneHosting::showHand(int hand) {
+  replayer::ReplayerPane& pane = s_.window.replayerPane();
+  if (!pane.replayer().hasSession() || hand < 1) return;
+  if (hand == pane.replayer().currentHand()) return;
+  pane.selecthand(hand);
+  s_.window.setHandSelection(QString::number(pane.replayer().currentHand()));
+}
+
+void PaneHosting::showHandList(const std::vector<int>& hands, const QString& label) {
+  // The first listed hand is shown and played; the list itself goes to the
+  // hand search table.
+  if (!hands.empty()) {
+    replayer::ReplayerPane& pane = s_.window.replayerPane();
+    if (pane.replayer().hasSession()) {
+      if (hands.front() == pane.replayer().currentHand())
+        pane.playhand();
+      else
+        pane.selecthand(hands.front());
+      s_.window.setHandSelection(QString::number(pane.replayer().currentHand()));
+    }
+  }
+  emit handListRequested(hands, label);
+}
+
+}  // namespace tarnwick

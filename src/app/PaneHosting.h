@@ -1,0 +1,167 @@
+#pragma once
+
+// The four chart panes of the main window's Graph, Statistics, Analysis and
+// Results tabs, hosted: their store sources, the statistic queries shared
+// with the HUD, the control models the panes share (player slots, shared
+// pane controls, statistic chooser, graph controls) and the widgets. The
+// controller tells it what happens elsewhere (a session chosen, a tab
+// shown, a theme, the replayer's hand, an import's new sessions); it routes
+// the panes' own requests (a hand to show, a hand list, the titles) back to
+// the replayer and the window. Main thread only.
+//
+// The interval of the statistics and analysis panes is the session shown
+// until the calendar navigation drives them through setInterval.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/Preferences.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace tarnwick {
+
+class MainThread;
+class MainWindow;
+class SessionFile;
+class StoreContexts;
+namespace statistics {
+class StatisticQueries;
+}
+namespace panes {
+class AnalysisPaneWidget;
+class AnalysisSource;
+class GameFilterNavigation;
+class GraphControls;
+class GraphPaneWidget;
+class GraphSource;
+class PaneControls;
+class PaneTargetRouter;
+class PlayerSlots;
+class ResultsPaneWidget;
+class ResultsSource;
+class StatisticChooser;
+class StatisticsHandSource;
+class StatisticsPaneWidget;
+class StatisticsSource;
+}  // namespace panes
+
+class PaneHosting : public QObject {
+  Q_OBJECT
+ public:
+  struct Services {
+    MainWindow& window;
+    StoreContexts& stores;
+    MainThread& mainThread;
+    // The preference store (the statistic choice and the results settings
+    // are kept there by their models) and the controller's preferences
+    // with their writer (the graph options).
+    PrefStore& prefStore;
+    Preferences& prefs;
+    std::function<void()> writePreferences;
+    LocaleValues locale;
+    std::string dataFolder;
+    // The number of sessions in the session list.
+    std::function<int()> sessionTotalCount;
+  };
+
+  // The interval of the statistics and analysis panes as the calendar
+  // navigation hands it over.
+  struct Interval {
+    int type = 0;                  // 0 the session, 1 day, 2 week, 3 month, 4 year, 5 career
+    std::vector<std::string> ids;  // its sessions, latest first
+    std::int64_t firstDate = 0;    // date of the earliest session
+    std::int64_t lastDate = 0;     // date of the latest
+    bool moved = false;            // the same type, another period
+    bool previous = false, next = false;  // steps remaining
+  };
+
+  // Builds the panes into the window's tabs; their workers start at once
+  // and compute when their tab is in front.
+  explicit PaneHosting(Services services);
+  // Stops and joins the pane workers; the tabs get empty panes back.
+  ~PaneHosting() override;
+
+  // A session became the replayer's (`sessionId` its id in the stores).
+  void sessionChosen(const std::shared_ptr<const SessionFile>& session,
+                     const std::string& sessionId);
+  // The tab in front changed: only that pane computes.
+  void tabChanged(int pane);
+  void setTheme(int theme);
+  // The replayer moved to another hand: the graph follows.
+  void replayerHandChanged();
+  // An import added or grew sessions.
+  void importAddedSessions();
+  // The panes' two-line view message (both none: cleared).
+  void setViewMessage(std::optional<std::string> line1, std::optional<std::string> line2);
+  // The currency or week-start preference changed.
+  void preferencesChanged();
+  // Before the controller writes its preferences: the choices the pane
+  // models keep in the store itself go into `prefs`, so the write keeps
+  // them.
+  void keepPaneChoices(Preferences& prefs) const;
+
+  // The calendar navigation's hooks: the interval of the statistics and
+  // analysis panes, and the game filter's session lookups.
+  void setInterval(const Interval& interval);
+  void setGameFilterNavigation(panes::GameFilterNavigation* navigation);
+
+  statistics::StatisticQueries& statisticQueries() { return *queries_; }
+  panes::StatisticsPaneWidget& statisticsPane() { return *statistics_; }
+  panes::GraphPaneWidget& graphPane() { return *graph_; }
+  panes::AnalysisPaneWidget& analysisPane() { return *analysis_; }
+  panes::ResultsPaneWidget& resultsPane() { return *results_; }
+  panes::PlayerSlots& playerSlots() { return *players_; }
+  panes::StatisticChooser& statisticChooser() { return *chooser_; }
+
+ signals:
+  // A bar click's hands for the hand search table (empty: its ordinary
+  // list again). The first hand is already shown in the replayer.
+  void handListRequested(const std::vector<int>& hands, const QString& label);
+  // The statistics or analysis pane's previous (false) or next (true)
+  // interval button.
+  void intervalStepRequested(bool next);
+
+ private:
+  void buildStatistics();
+  void buildGraph();
+  void buildAnalysis();
+  void buildResults();
+  void showHandList(const std::vector<int>& hands, const QString& label);
+  void showHand(int hand);
+  void applyInterval();
+
+  Services s_;
+  std::shared_ptr<const SessionFile> session_;
+  std::string sessionId_;
+  std::string hero_;
+  Interval interval_;
+  int frontPane_ = 0;
+
+  // The sources and models outlive the widgets (declared first, the
+  // widgets are deleted first).
+  std::unique_ptr<statistics::StatisticQueries> queries_;
+  std::unique_ptr<panes::StatisticsSource> statisticsSource_;
+  std::unique_ptr<panes::StatisticsHandSource> statisticsHands_;
+  std::unique_ptr<panes::GraphSource> graphSource_;
+  std::unique_ptr<panes::AnalysisSource> analysisSource_;
+  std::unique_ptr<panes::ResultsSource> resultsSource_;
+  std::unique_ptr<panes::StatisticChooser> chooser_;
+  std::unique_ptr<panes::PlayerSlots> players_;
+  std::unique_ptr<panes::PaneTargetRouter> router_;
+  std::unique_ptr<panes::PaneControls> controls_;
+  std::unique_ptr<panes::GraphControls> graphControls_;
+
+  // Owned by the window's tabs once hosted.
+  panes::StatisticsPaneWidget* statistics_ = nullptr;
+  panes::GraphPaneWidget* graph_ = nullptr;
+  panes::AnalysisPaneWidget* analysis_ = nullptr;
+  panes::ResultsPaneWidget* results_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,238 @@
+// The chart panes in the main window's tabs, on the real import and stores of
+// the demonstration sessions a new user sees: choosing a session shows its
+// data in the graph, statistics, analysis and results tabs, only the tab in
+// front computes, a click on the graph shows that hand in the replayer and
+// the graph follows the replayer's hand, the bankroll window opens from the
+// results tab, and the panes' stored choices survive the controller's own
+// preference writes.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "app/ImportWindows.h"
+#include "app/MainWindow.h"
+#include "app/PaneHosting.h"
+#include "app/WickController.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "common/WaitFor.h"
+#include "model/SessionFile.h"
+#include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/controls/StatisticChooser.h"
+#include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/view/BankrollWindow.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "replayer/view/ReplayerPane.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick::testing {
+namespace {
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+// A first run on the demonstration sessions alone: the welcome window's
+// import, the relaunch, then the run that shows them.
+WickController& launchOnDemonstrations(ControllerRig& rig) {
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  WickController& first = rig.launch();
+  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  if (QMessageBox* welcome = first.importWindows().openPrompt())
+    for (QAbstractButton* b : welcome->buttons())
+      if (b->text() == "Continue") b->click();
+  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  return rig.relaunchRun();
+}
+
+// The pane's worker published a complete run of what was asked last.
+template <class Widget>
+bool settled(Widget& w) {
+  auto p = w.pane().published();
+  return w.pane().idle() && p && p->settings == w.pane().requested();
+}
+
+bool resultsSettled(panes::ResultsPaneWidget& w) {
+  auto p = w.pane().published();
+  return p && p->settings == w.pane().requested() && w.pane().pending() == 0;
+}
+
+struct DemoRig {
+  ControllerRig rig;
+  WickController* c = nullptr;
+  PaneHosting* panes = nullptr;
+  MainWindow* window = nullptr;
+
+  DemoRig() {
+    c = &launchOnDemonstrations(rig);
+    panes = c->paneHosting();
+    window = c->mainWindow();
+  }
+  ~DemoRig() {
+    if (c) c->quit();
+  }
+  SessionBrowser& browser() { return window->sessionBrowser(); }
+  int rowCount() { return browser().sessionModel().rowCount(); }
+  void choose(int row) {
+    browser().selectSessionRow(row, false);
+    drain();
+  }
+  // The tab comes to the front and its pane's run ends.
+  template <class Widget>
+  bool show(MainWindow::Pane pane, Widget& w) {
+    window->showPane(pane);
+    return waitUntil([&] { return settled(w); }, drain);
+  }
+};
+
+TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  ASSERT_EQ(r.rowCount(), 4);
+  // The panes stand in their tabs.
+  EXPECT_EQ(r.window->paneWidget(MainWindow::GraphPane), &r.panes->graphPane());
+  EXPECT_EQ(r.window->paneWidget(MainWindow::StatisticsPane), &r.panes->statisticsPane());
+  EXPECT_EQ(r.window->paneWidget(MainWindow::AnalysisPane), &r.panes->analysisPane());
+  EXPECT_EQ(r.window->paneWidget(MainWindow::ResultsPane), &r.panes->resultsPane());
+
+  std::size_t cashSessions = 0;
+  for (int row = 0; row < r.rowCount(); ++row) {
+    r.choose(row);
+    ASSERT_TRUE(r.c->playbackSession());
+    const SessionFile& session = *r.c->playbackSession();
+    cashSessions += session.header.st == "Cash";
+    SCOPED_TRACE(session.header.ti);
+    const std::string hero = session.header.pn;
+    ASSERT_FALSE(hero.empty());
+
+    // Graph: every hand of the session, the hero's line.
+    panes::GraphPaneWidget& graph = r.panes->graphPane();
+    ASSERT_TRUE(r.show(MainWindow::GraphPane, graph));
+    auto g = graph.pane().published();
+    EXPECT_TRUE(g->result.hasSession);
+    EXPECT_EQ(g->result.lastShown, static_cast<int>(session.hands.size()));
+    EXPECT_EQ(g->settings.sessionId, *r.c->sessionId());
+
+    // Statistics: the hero in slot 1 with the session's hands played.
+    panes::StatisticsPaneWidget& stats = r.panes->statisticsPane();
+    ASSERT_TRUE(r.show(MainWindow::StatisticsPane, stats));
+    auto s = stats.pane().published();
+    EXPECT_TRUE(s->result.complete);
+    EXPECT_TRUE(s->result.message.empty()) << s->result.message;
+    EXPECT_GT(s->result.graphcount, 0);
+    EXPECT_GT(s->result.players[0].thp, 0);
+    EXPECT_EQ(s->result.sessionName, *r.c->sessionId());
+
+    // Analysis: the hero's hands of the session walked.
+    panes::AnalysisPaneWidget& analysis = r.panes->analysisPane();
+    ASSERT_TRUE(r.show(MainWindow::AnalysisPane, analysis));
+    auto a = analysis.pane().published();
+    EXPECT_TRUE(a->result.complete);
+    EXPECT_EQ(a->settings.playername, std::optional<std::string>(hero));
+    EXPECT_EQ(a->result.sessionsplayed, 1);
+    EXPECT_GT(a->result.thpcount, 0);
+  }
+
+  // Results: the demonstrations lie years back; over "all" each cash
+  // session has its dot.
+  panes::ResultsPaneWidget& results = r.panes->resultsPane();
+  r.window->showPane(MainWindow::ResultsPane);
+  results.chooseInterval(5);
+  ASSERT_TRUE(waitUntil([&] { return resultsSettled(results); }, drain));
+  auto res = results.pane().published();
+  EXPECT_FALSE(res->result.noSessions);
+  ASSERT_GT(cashSessions, 0u);
+  EXPECT_EQ(res->result.players[0].dots.size(), cashSessions);
+  EXPECT_FALSE(results.titleText().empty());
+  EXPECT_EQ(r.window->windowTitle().toStdString(), results.titleText());
+}
+
+TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  r.choose(0);
+  panes::GraphPaneWidget& graph = r.panes->graphPane();
+  panes::StatisticsPaneWidget& stats = r.panes->statisticsPane();
+  panes::AnalysisPaneWidget& analysis = r.panes->analysisPane();
+  panes::ResultsPaneWidget& results = r.panes->resultsPane();
+
+  // Each tab puts its own pane in front and the others behind.
+  const MainWindow::Pane tabs[] = {MainWindow::ReplayerPane, MainWindow::GraphPane,
+                                   MainWindow::StatisticsPane, MainWindow::AnalysisPane,
+                                   MainWindow::ResultsPane, MainWindow::GraphPane};
+  for (MainWindow::Pane tab : tabs) {
+    SCOPED_TRACE(tab);
+    r.window->showPane(tab);
+    EXPECT_EQ(graph.pane().inFront(), tab == MainWindow::GraphPane);
+    EXPECT_EQ(stats.pane().inFront(), tab == MainWindow::StatisticsPane);
+    EXPECT_EQ(analysis.pane().inFront(), tab == MainWindow::AnalysisPane);
+    EXPECT_EQ(results.pane().inFront(), tab == MainWindow::ResultsPane);
+  }
+
+  // A session chosen while the graph is in front: the panes behind run
+  // nothing until their tab is shown.
+  ASSERT_TRUE(waitUntil([&] { return settled(graph); }, drain));
+  const auto statsRuns = stats.pane().runCount();
+  const auto analysisRuns = analysis.pane().runCount();
+  r.choose(1);
+  ASSERT_TRUE(waitUntil([&] { return settled(graph); }, drain));
+  EXPECT_EQ(graph.pane().published()->settings.sessionId, *r.c->sessionId());
+  EXPECT_EQ(stats.pane().runCount(), statsRuns);
+  EXPECT_EQ(analysis.pane().runCount(), analysisRuns);
+
+  // A click on the graph's fifth hand shows it in the replayer; a hand
+  // chosen in the replayer is the graph's current hand.
+  replayer::ReplayerPane& replayer = r.window->replayerPane();
+  auto shown = graph.pane().published();
+  ASSERT_GE(shown->result.lastShown, 8);
+  const double perHand = graph.chart()->width() / double(shown->result.lastShown);
+  graph.chart()->releaseAt(perHand * 4.5);
+  drain();
+  EXPECT_EQ(replayer.replayer().currentHand(), 5);
+  EXPECT_EQ(graph.pane().curhand(), 5);
+  replayer.selecthand(8);
+  drain();
+  EXPECT_EQ(graph.pane().curhand(), 8);
+
+  // The bankroll window opens from the results tab.
+  r.window->showPane(MainWindow::ResultsPane);
+  QToolButton* bankroll = nullptr;
+  for (QToolButton* b : results.findChildren<QToolButton*>())
+    if (b->text() == "Bankroll...") bankroll = b;
+  ASSERT_NE(bankroll, nullptr);
+  bankroll->click();
+  EXPECT_TRUE(results.bankrollWindow().isVisible());
+  bankroll->click();
+  EXPECT_FALSE(results.bankrollWindow().isVisible());
+}
+
+TEST(PaneTabs, ThemeReachesEveryPaneAndPaneChoicesSurviveThePreferenceWrites) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  r.choose(0);
+  r.window->trigger(MainWindow::Command::Theme2);
+  EXPECT_EQ(r.panes->graphPane().theme(), 2);
+  EXPECT_EQ(r.panes->statisticsPane().theme(), 2);
+  EXPECT_EQ(r.panes->analysisPane().theme(), 2);
+  EXPECT_EQ(r.panes->resultsPane().theme(), 2);
+
+  // The statistic chooser and the results pane keep their choices in the
+  // store; a later write of the controller's preferences (a theme change)
+  // must not put the old ones back.
+  r.panes->statisticChooser().statisticspopupmenuselection(0, 7);
+  r.window->showPane(MainWindow::ResultsPane);
+  r.panes->resultsPane().chooseInterval(4);
+  EXPECT_EQ(r.rig.prefs->values["stat1"], "7");
+  EXPECT_EQ(r.rig.prefs->values["resultsinterval"], "4");
+  r.window->trigger(MainWindow::Command::Theme1);
+  EXPECT_EQ(r.rig.prefs->values["stat1"], "7");
+  EXPECT_EQ(r.rig.prefs->values["resultsinterval"], "4");
+  EXPECT_EQ(r.c->preferences().statistics_stat_index[0], 7);
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
