@@ -40,7 +40,8 @@ QToolButton* sessionButton(QWidget* parent, const char* name, const char* text) 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("main");
   setWindowTitle("Tarnwick");
-  resize(1100, 760);
+  // Room for the session browser beside a pane's chart.
+  resize(1400, 860);
 
   session_browser_ = new SessionBrowser(this);
 

@@ -4,6 +4,7 @@
 
 #include "app/PaneHosting.h"
 
+#include <QScrollArea>
 #include <QStatusBar>
 #include <algorithm>
 #include <array>
@@ -51,6 +52,16 @@ int storedInt(const PrefStore& store, const std::string& key, int fallback) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
   return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
+}
+
+// A pane's widget in its tab: a window narrower or lower than the pane's
+// fixed chart scrolls it instead of squeezing the session browser.
+void host(MainWindow& window, MainWindow::Pane pane, QWidget* widget) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(widget);
+  window.setPaneWidget(pane, scroll);
 }
 
 }  // namespace
@@ -105,7 +116,7 @@ void PaneHosting::buildGraph() {
   connect(graph_, &GraphPaneWidget::handHovered, this, [this](int hand) {
     s_.window.statusBar()->showMessage(QStringLiteral("Hand %1").arg(hand), 3000);
   });
-  s_.window.setPaneWidget(MainWindow::GraphPane, graph_);
+  host(s_.window, MainWindow::GraphPane, graph_);
 }
 
 void PaneHosting::buildStatistics() {
@@ -125,7 +136,7 @@ void PaneHosting::buildStatistics() {
           [this] { emit intervalStepRequested(false); });
   connect(statistics_, &StatisticsPaneWidget::nextIntervalRequested, this,
           [this] { emit intervalStepRequested(true); });
-  s_.window.setPaneWidget(MainWindow::StatisticsPane, statistics_);
+  host(s_.window, MainWindow::StatisticsPane, statistics_);
 }
 
 void PaneHosting::buildAnalysis() {
@@ -139,7 +150,7 @@ void PaneHosting::buildAnalysis() {
           [this] { emit intervalStepRequested(false); });
   connect(analysis_, &AnalysisPaneWidget::nextIntervalRequested, this,
           [this] { emit intervalStepRequested(true); });
-  s_.window.setPaneWidget(MainWindow::AnalysisPane, analysis_);
+  host(s_.window, MainWindow::AnalysisPane, analysis_);
 }
 
 void PaneHosting::buildResults() {
@@ -147,7 +158,7 @@ void PaneHosting::buildResults() {
   connect(results_, &ResultsPaneWidget::resultsTitleTextChanged, this, [this](const QString& title) {
     if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
   });
-  s_.window.setPaneWidget(MainWindow::ResultsPane, results_);
+  host(s_.window, MainWindow::ResultsPane, results_);
 }
 
 void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& session,

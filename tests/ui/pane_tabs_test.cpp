@@ -94,10 +94,10 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
   ASSERT_NE(r.panes, nullptr);
   ASSERT_EQ(r.rowCount(), 4);
   // The panes stand in their tabs.
-  EXPECT_EQ(r.window->paneWidget(MainWindow::GraphPane), &r.panes->graphPane());
-  EXPECT_EQ(r.window->paneWidget(MainWindow::StatisticsPane), &r.panes->statisticsPane());
-  EXPECT_EQ(r.window->paneWidget(MainWindow::AnalysisPane), &r.panes->analysisPane());
-  EXPECT_EQ(r.window->paneWidget(MainWindow::ResultsPane), &r.panes->resultsPane());
+  EXPECT_TRUE(r.window->paneWidget(MainWindow::GraphPane)->isAncestorOf(&r.panes->graphPane()));
+  EXPECT_TRUE(r.window->paneWidget(MainWindow::StatisticsPane)->isAncestorOf(&r.panes->statisticsPane()));
+  EXPECT_TRUE(r.window->paneWidget(MainWindow::AnalysisPane)->isAncestorOf(&r.panes->analysisPane()));
+  EXPECT_TRUE(r.window->paneWidget(MainWindow::ResultsPane)->isAncestorOf(&r.panes->resultsPane()));
 
   std::size_t cashSessions = 0;
   for (int row = 0; row < r.rowCount(); ++row) {
@@ -142,12 +142,13 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
   panes::ResultsPaneWidget& results = r.panes->resultsPane();
   r.window->showPane(MainWindow::ResultsPane);
   results.chooseInterval(5);
-  ASSERT_TRUE(waitUntil([&] { return resultsSettled(results); }, drain));
+  // Settled, and its redisplay (which sets the title) served.
+  ASSERT_TRUE(waitUntil([&] { return resultsSettled(results) && !results.titleText().empty(); },
+                        drain));
   auto res = results.pane().published();
   EXPECT_FALSE(res->result.noSessions);
   ASSERT_GT(cashSessions, 0u);
   EXPECT_EQ(res->result.players[0].dots.size(), cashSessions);
-  EXPECT_FALSE(results.titleText().empty());
   EXPECT_EQ(r.window->windowTitle().toStdString(), results.titleText());
 }
 
