@@ -41,7 +41,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("main");
   setWindowTitle("Tarnwick");
   // Room for the session browser beside a pane's chart.
-  resize(1400, 860);
+  resize(1520, 900);
 
   session_browser_ = new SessionBrowser(this);
 
@@ -61,7 +61,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   split->addWidget(statistics_window_tabview_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setSizes({340, 760});
+  split->setSizes({300, 1020});
   setCentralWidget(split);
 
   textchatdrawer_ = new QDockWidget("Chat", this);
@@ -71,6 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   textchatdrawer_->setWidget(chat);
   addDockWidget(Qt::RightDockWidgetArea, textchatdrawer_);
   textchatdrawer_->hide();
+  resizeDocks({textchatdrawer_}, {180}, Qt::Horizontal);
 
   QMenu* file = menuBar()->addMenu("&File");
   addCommand(file, "Import New Hands", Command::NewFiles);

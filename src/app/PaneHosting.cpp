@@ -54,6 +54,11 @@ int storedInt(const PrefStore& store, const std::string& key, int fallback) {
   return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
+// The charts' size: a pane beside the session browser and the chat drawer
+// fits a window of 1520 pixels.
+constexpr int kChartWidth = 760;
+constexpr int kChartHeight = 400;
+
 // A pane's widget in its tab: a window narrower or lower than the pane's
 // fixed chart scrolls it instead of squeezing the session browser.
 void host(MainWindow& window, MainWindow::Pane pane, QWidget* widget) {
@@ -108,7 +113,8 @@ PaneHosting::~PaneHosting() {
 
 void PaneHosting::buildGraph() {
   graph_ = new GraphPaneWidget(*graphSource_, s_.mainThread,
-                               GraphPaneWidget::Models{*players_, *controls_, *graphControls_});
+                               GraphPaneWidget::Models{*players_, *controls_, *graphControls_},
+                               nullptr, kChartWidth, kChartHeight);
   graph_->registerWith(*router_);
   // A click on the graph makes that hand the replayer's; a drag names the
   // hand under the pointer.
@@ -122,7 +128,8 @@ void PaneHosting::buildGraph() {
 void PaneHosting::buildStatistics() {
   statistics_ = new StatisticsPaneWidget(*statisticsSource_, s_.mainThread,
                                          StatisticsPaneWidget::Models{*chooser_, *players_, *controls_},
-                                         statisticsHands_.get());
+                                         statisticsHands_.get(), nullptr, kChartWidth,
+                                         kChartHeight);
   statistics_->registerWith(*router_);
   statistics_->pane().setPreflopAF(s_.prefs.statistics_preflop_af);
   connect(statistics_, &StatisticsPaneWidget::handListRequested, this,
@@ -141,7 +148,8 @@ void PaneHosting::buildStatistics() {
 
 void PaneHosting::buildAnalysis() {
   analysis_ = new AnalysisPaneWidget(*analysisSource_, s_.mainThread,
-                                     AnalysisPaneWidget::Models{*players_, *controls_});
+                                     AnalysisPaneWidget::Models{*players_, *controls_}, nullptr,
+                                     kChartWidth, kChartHeight);
   analysis_->registerWith(*router_);
   connect(analysis_, &AnalysisPaneWidget::handListRequested, this,
           [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
@@ -154,7 +162,8 @@ void PaneHosting::buildAnalysis() {
 }
 
 void PaneHosting::buildResults() {
-  results_ = new ResultsPaneWidget(*resultsSource_, s_.mainThread, s_.prefStore, s_.dataFolder);
+  results_ = new ResultsPaneWidget(*resultsSource_, s_.mainThread, s_.prefStore, s_.dataFolder,
+                                   nullptr, kChartWidth, kChartHeight);
   connect(results_, &ResultsPaneWidget::resultsTitleTextChanged, this, [this](const QString& title) {
     if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
   });
