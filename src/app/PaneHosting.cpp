@@ -138,7 +138,8 @@ void PaneHosting::buildStatistics() {
     if (frontPane_ == MainWindow::StatisticsPane && session_)
       s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
   });
-  connect(statistics_, &StatisticsPaneWidget::sessionIntervalCountChanged, this, [](int) {});
+  // The interval's session count (sessionIntervalCountChanged) is the
+  // calendar navigation's to show; its steps go to it.
   connect(statistics_, &StatisticsPaneWidget::previousIntervalRequested, this,
           [this] { emit intervalStepRequested(false); });
   connect(statistics_, &StatisticsPaneWidget::nextIntervalRequested, this,
@@ -153,7 +154,6 @@ void PaneHosting::buildAnalysis() {
   analysis_->registerWith(*router_);
   connect(analysis_, &AnalysisPaneWidget::handListRequested, this,
           [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
-  connect(analysis_, &AnalysisPaneWidget::sessionIntervalCountChanged, this, [](int) {});
   connect(analysis_, &AnalysisPaneWidget::previousIntervalRequested, this,
           [this] { emit intervalStepRequested(false); });
   connect(analysis_, &AnalysisPaneWidget::nextIntervalRequested, this,
