@@ -111,6 +111,17 @@ PaneHosting::~PaneHosting() {
   s_.window.setPaneWidget(MainWindow::ResultsPane, new EmptyPane("results", nullptr));
 }
 
+// The statistics and analysis panes' bar clicks and interval steps. The
+// interval's session count (sessionIntervalCountChanged) is the calendar
+// navigation's to show.
+template <class Pane>
+void PaneHosting::connectIntervalPane(Pane* pane) {
+  connect(pane, &Pane::handListRequested, this,
+          [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
+  connect(pane, &Pane::previousIntervalRequested, this, [this] { emit intervalStepRequested(false); });
+  connect(pane, &Pane::nextIntervalRequested, this, [this] { emit intervalStepRequested(true); });
+}
+
 void PaneHosting::buildGraph() {
   graph_ = new GraphPaneWidget(*graphSource_, s_.mainThread,
                                GraphPaneWidget::Models{*players_, *controls_, *graphControls_},
@@ -132,18 +143,11 @@ void PaneHosting::buildStatistics() {
                                          kChartHeight);
   statistics_->registerWith(*router_);
   statistics_->pane().setPreflopAF(s_.prefs.statistics_preflop_af);
-  connect(statistics_, &StatisticsPaneWidget::handListRequested, this,
-          [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
+  connectIntervalPane(statistics_);
   connect(statistics_, &StatisticsPaneWidget::statisticsTitleTextRequested, this, [this] {
     if (frontPane_ == MainWindow::StatisticsPane && session_)
       s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
   });
-  // The interval's session count (sessionIntervalCountChanged) is the
-  // calendar navigation's to show; its steps go to it.
-  connect(statistics_, &StatisticsPaneWidget::previousIntervalRequested, this,
-          [this] { emit intervalStepRequested(false); });
-  connect(statistics_, &StatisticsPaneWidget::nextIntervalRequested, this,
-          [this] { emit intervalStepRequested(true); });
   host(s_.window, MainWindow::StatisticsPane, statistics_);
 }
 
@@ -152,12 +156,7 @@ void PaneHosting::buildAnalysis() {
                                      AnalysisPaneWidget::Models{*players_, *controls_}, nullptr,
                                      kChartWidth, kChartHeight);
   analysis_->registerWith(*router_);
-  connect(analysis_, &AnalysisPaneWidget::handListRequested, this,
-          [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
-  connect(analysis_, &AnalysisPaneWidget::previousIntervalRequested, this,
-          [this] { emit intervalStepRequested(false); });
-  connect(analysis_, &AnalysisPaneWidget::nextIntervalRequested, this,
-          [this] { emit intervalStepRequested(true); });
+  connectIntervalPane(analysis_);
   host(s_.window, MainWindow::AnalysisPane, analysis_);
 }
 

@@ -132,6 +132,8 @@ class PaneHosting : public QObject {
   void buildGraph();
   void buildAnalysis();
   void buildResults();
+  template <class Pane>
+  void connectIntervalPane(Pane* pane);
   void showHandList(const std::vector<int>& hands, const QString& label);
   void showHand(int hand);
   void applyInterval();
