@@ -1,15 +1,13 @@
 // The main window's frame: the browser, the tabs with their hosted panes,
-// the chat dock, the menus and the status line.
+// the menus and the status line.
 
 #include "app/MainWindow.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -63,15 +61,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   split->setStretchFactor(1, 1);
   split->setSizes({300, 1020});
   setCentralWidget(split);
-
-  textchatdrawer_ = new QDockWidget("Chat", this);
-  textchatdrawer_->setObjectName("textchatdrawer");
-  auto* chat = new QPlainTextEdit(textchatdrawer_);
-  chat->setReadOnly(true);
-  textchatdrawer_->setWidget(chat);
-  addDockWidget(Qt::RightDockWidgetArea, textchatdrawer_);
-  textchatdrawer_->hide();
-  resizeDocks({textchatdrawer_}, {180}, Qt::Horizontal);
 
   QMenu* file = menuBar()->addMenu("&File");
   addCommand(file, "Import New Hands", Command::NewFiles);
@@ -192,7 +181,8 @@ bool MainWindow::newerSessionEnabled() const { return playback_next_session_->is
 void MainWindow::setHandSelection(const QString& text) { handselection_->setText(text); }
 
 void MainWindow::setChatShown(bool shown) {
-  textchatdrawer_->setVisible(shown);
+  // The chat text opens beside the replayer's table.
+  replayer_pane_->setChatDrawerOpen(shown);
   action(Command::TextChat)->setChecked(shown);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
 // The main window: the session browser on the left, the five panes
-// (replayer, graph, statistics, analysis, results) as tabs on the right, the
-// chat text as a dock and the table message on the status line. It only
-// hosts widgets and forwards the user's commands; the controllers decide.
-// Each tab has one hosting point: the app puts the pane widgets in.
+// (replayer, graph, statistics, analysis, results) as tabs on the right and
+// the table message on the status line. It only hosts widgets and forwards
+// the user's commands; the controllers decide. Each tab has one hosting
+// point: the app puts the pane widgets in.
 
 #include <QMainWindow>
 #include <array>
 
 class QAction;
-class QDockWidget;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -77,6 +76,8 @@ class MainWindow : public QMainWindow {
   void setChatShown(bool shown);
   void setOptionChecked(Command option, bool checked);
   bool optionChecked(Command option) const;
+  // The menu item of a command (hosts add their items beside it).
+  QAction* commandItem(Command command) const { return action(command); }
   // Runs a command as its menu item does.
   void trigger(Command command);
 
@@ -105,7 +106,6 @@ class MainWindow : public QMainWindow {
   QLabel* handselection_ = nullptr;
   QToolButton* playback_prev_session_ = nullptr;  // playback_session_control segment 0
   QToolButton* playback_next_session_ = nullptr;  // playback_session_control segment 1
-  QDockWidget* textchatdrawer_ = nullptr;
   std::array<QAction*, static_cast<std::size_t>(Command::Count)> actions_{};
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/AppDelegateDatabase.h"
+#include "app/HudHosting.h"
 #include "app/ImportWindows.h"
 #include "app/WickController.h"
 #include "import/ImportDatabase.h"
@@ -76,7 +77,8 @@ bool QtImportService::ensureDriver() {
     c->importWindows().sessionHandled(stored);
   };
   hooks.endAdding = [c] { c->importWindows().endAdding(); };
-  hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions&) {
+  hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions& live) {
+    c->hudHosting().takeImport(live);
     c->mainThread().post([c, counts] { c->importDidFinish(counts); });
   };
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/HudHosting.h"
 #include "app/ImportController.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
 #include "app/PreferencesWindow.h"
+#include "app/ReplayerHosting.h"
 #include "app/SessionListController.h"
 #include "browser/Launch.h"
 #include "browser/SessionFile.h"
@@ -70,18 +72,39 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   connect(session_list_.get(), &SessionListController::sessionShown, this,
           [this](std::shared_ptr<const SessionFile> session) {
             main_window_->replayerPane().showSession(session);
+            hud_hosting_->replayerSessionShown();
             if (panes_ && session_list_->sessionId())
               panes_->sessionChosen(session, *session_list_->sessionId());
             emit sessionShown(std::move(session));
           });
-  replayer::ReplayerPaneHost host;
-  host.sessionTotalCount = [this] { return session_list_ ? session_list_->sessionList().getSessionTotalCount() : 0; };
-  host.paneMessages = [this](const std::string& line1, const std::string& line2) {
+  hud_hosting_ = std::make_unique<HudHosting>(
+      *main_window_, prefs_, [this] { writePublicPreferences(); },
+      [this] { return support_dict_; });
+  connect(hud_hosting_.get(), &HudHosting::updateIntervalChanged, this, [this](int seconds) {
+    if (launch_complete_) update_timer_.start(seconds * 1000);
+  });
+  ReplayerHosting::Links replayerLinks;
+  replayerLinks.sessionTotalCount = [this] {
+    return session_list_ ? session_list_->sessionList().getSessionTotalCount() : 0;
+  };
+  replayerLinks.supportDict = [this] { return support_dict_; };
+  replayerLinks.sessionIsLive = [this](const std::string& id) {
+    return hud_hosting_->sessionIsLive(id);
+  };
+  replayer_hosting_ = std::make_unique<ReplayerHosting>(
+      *main_window_, prefs_, [this] { writePublicPreferences(); }, std::move(replayerLinks));
+  replayer_hosting_->host().paneMessages = [this](const std::string& line1,
+                                                  const std::string& line2) {
     if (!panes_) return;
     auto line = [](const std::string& l) { return l.empty() ? std::nullopt : std::optional(l); };
     panes_->setViewMessage(line(line1), line(line2));
   };
-  main_window_->replayerPane().setHost(std::move(host));
+  replayer_hosting_->host().unHideHUD = [this] { hud_hosting_->unHide(); };
+  replayer_hosting_->applyHost();
+  connect(replayer_hosting_.get(), &ReplayerHosting::updateRequested, this,
+          [this] { newfiles(false); });
+  connect(replayer_hosting_.get(), &ReplayerHosting::hideNamesChanged, this,
+          [this](int hideNames) { hud_hosting_->setHideNames(hideNames); });
   import_ = std::make_unique<ImportController>(
       services_.makeImportService ? services_.makeImportService(*this) : nullptr, *main_thread_,
       [this]() -> QWidget* { return main_window_.get(); },
@@ -122,9 +145,9 @@ void WickController::onCommand(int command) {
       settheme(command - static_cast<int>(MainWindow::Command::Theme0));
       break;
     case MainWindow::Command::FourColourSuits: togglefourcolorsuits(); break;
-    case MainWindow::Command::TextChat:
-    case MainWindow::Command::Hud:
-    case MainWindow::Command::HudControl:
+    case MainWindow::Command::TextChat: main_window_->replayerPane().settextchatdrawer(); break;
+    case MainWindow::Command::Hud: hud_hosting_->toggleHUD(); break;
+    case MainWindow::Command::HudControl: hud_hosting_->toggleControlPanel(); break;
     case MainWindow::Command::Count: break;
   }
 }
@@ -272,10 +295,8 @@ class WickLaunchSteps : public StartUpSteps {
 
   void finishLaunch(KeyMessage message) override {
     Preferences& prefs = c_.prefs_;
-    MainWindow& window = *c_.main_window_;
-    // The HUD menu items follow their flags.
-    window.setOptionChecked(MainWindow::Command::Hud, prefs.hud_is_on);
-    window.setOptionChecked(MainWindow::Command::HudControl, prefs.hud_control_is_on);
+    // The HUD comes on when the preferences say so; its menu items follow.
+    c_.hud_hosting_->start(c_.database_.get());
     if (message == KeyMessage::NewSessionsOnly)
       c_.setTableMessage(QString::fromStdString(newSessionsOnlyMessage(prefs.new_sessions_only)));
     else if (message == KeyMessage::SessionLimit)
@@ -369,7 +390,7 @@ void WickController::applyPreferencesToWindow() {
   w.replayerPane().setDealCount(prefs_.deal_count);
   checkTheme(prefs_.theme_id);
   w.setOptionChecked(MainWindow::Command::FourColourSuits, prefs_.four_color_suits);
-  w.setChatShown(prefs_.textchat_drawer_open);
+  replayer_hosting_->applyPreferences();
 }
 
 void WickController::checkTheme(int themeId) {
@@ -521,6 +542,7 @@ void WickController::quit() {
   step("quit");
   update_timer_.stop();
   banner_timer_.stop();
+  hud_hosting_->terminate();
   // The import ends after its current session. Its hand-overs to the main
   // thread must still be served meanwhile, so this waits in a nested event
   // loop rather than blocking.

@@ -20,8 +20,10 @@
 
 namespace tarnwick {
 
+class HudHosting;
 class ImportController;
 class MainWindow;
+class ReplayerHosting;
 class SessionFile;
 class SessionListController;
 class WickController;
@@ -168,6 +170,9 @@ class WickController : public QObject {
   bool parsingOnLaunch() const;
   const QTimer& updateTimer() const { return update_timer_; }
   ImportService& importDriver();
+  // The replayer pane's and the HUD's hosting.
+  ReplayerHosting& replayerHosting() { return *replayer_hosting_; }
+  HudHosting& hudHosting() { return *hud_hosting_; }
   // Flags the import reads: the launch import, an import of the update
   // timer.
   bool updateParse() const;
@@ -244,6 +249,9 @@ class WickController : public QObject {
   int tournament_total_ = 0;
   int play_cash_total_ = 0;
   int play_tournament_total_ = 0;
+  // After the window, the stores and the preferences they use.
+  std::unique_ptr<HudHosting> hud_hosting_;
+  std::unique_ptr<ReplayerHosting> replayer_hosting_;
 };
 
 }  // namespace tarnwick

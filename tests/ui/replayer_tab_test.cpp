@@ -1,14 +1,21 @@
 // The Replayer tab in the main window: choosing a session in the session
 // table shows its table, and the View menu's theme and four-colour switches
-// change the table at once and are kept in the preferences.
+// change the table at once and are kept in the preferences; the window's
+// keys and the Replayer menu step, play and save the hand shown.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/MainWindow.h"
+#include "app/ReplayerHosting.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "model/SessionFile.h"
@@ -21,8 +28,10 @@ namespace {
 using testing::ControllerRig;
 using testing::sessionEntry;
 
-// A heads-up sit-and-go of one hand, as the parsers write it.
-void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const std::string& id) {
+// A heads-up sit-and-go of `hands` hands (numbered from 77), as the
+// parsers write it.
+void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const std::string& id,
+                  int hands = 1) {
   SessionFile f;
   f.header.sc = 2;
   f.header.st = "SNG";
@@ -55,9 +64,16 @@ void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const st
   };
   hand.streets = {{act(1, 0, 10, 0), act(2, 1, 20, 0), act(0, -1, 0, 0), act(3, 0, 0, 1),
                    act(99, -1, 0, 2)}};
-  f.hands.push_back(hand);
-  f.setSeatPlayer(1, 0, f.addPlayer("Ann"));
-  f.setSeatPlayer(1, 1, f.addPlayer("Bob"));
+  for (int h = 0; h < hands; ++h) {
+    hand.header.hn = std::to_string(77 + h);
+    f.hands.push_back(hand);
+  }
+  const int ann = f.addPlayer("Ann");
+  const int bob = f.addPlayer("Bob");
+  for (int h = 1; h <= hands; ++h) {
+    f.setSeatPlayer(h, 0, ann);
+    f.setSeatPlayer(h, 1, bob);
+  }
   f.finish();
   const auto path = sessionFilePath(dataFolder, dt, id);
   ASSERT_TRUE(path);
@@ -111,6 +127,149 @@ TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   EXPECT_EQ(again.mainWindow()->replayerPane().settings().theme, 2);
   EXPECT_TRUE(again.mainWindow()->replayerPane().settings().fourColourSuits);
   EXPECT_TRUE(again.mainWindow()->optionChecked(MainWindow::Command::Theme2));
+  again.quit();
+}
+
+// Sets an environment variable for one scope (the Desktop follows HOME).
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~EnvScope() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void waitForTable(replayer::ReplayerPane& pane) {
+  QElapsedTimer waited;
+  waited.start();
+  while (pane.table().extras().handName.empty() && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
+  ControllerRig rig;
+  EnvScope home("HOME", rig.home.c_str());
+  EnvScope config("XDG_CONFIG_HOME", nullptr);
+  std::filesystem::create_directories(rig.dataFolder);
+  // The client's hand-history file of the newer session: two hands.
+  const std::string history = rig.home + "/hh/Heads-up.txt";
+  std::filesystem::create_directories(rig.home + "/hh");
+  const std::string hand77 =
+      "PokerStars Game #77: Tournament #55, Hold'em No Limit - Level I (10/20)\n"
+      "Seat 1: Ann (1500 in chips)\nSeat 2: Bob (1500 in chips)\n*** SUMMARY ***\n\n";
+  std::ofstream(history) << hand77
+                         << "PokerStars Game #78: Tournament #55, Hold'em No Limit\n"
+                            "Seat 1: Ann (1500 in chips)\n\n";
+  PlistValue sd = PlistValue::dict();
+  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
+  sd.set("dbversion", "7");
+  sd.set("ffversion", "3");
+  PlistValue newer = sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG");
+  newer.set("f0", history);
+  sd.set("PS 55", newer);
+  sd.set("PS 54", sessionEntry("2012/03/03 10:00", "Ann", "PS", "SNG"));
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55", 2);
+  writeHeadsUp(rig.dataFolder, "2012/03/03 10:00", "PS 54");
+
+  WickController& c = rig.launch();
+  MainWindow& window = *c.mainWindow();
+  replayer::ReplayerPane& pane = window.replayerPane();
+  ReplayerHosting& hosting = c.replayerHosting();
+  SessionBrowser& browser = window.sessionBrowser();
+  const long row = browser.sessionModel().rows()->indexOf("PS 55");
+  ASSERT_EQ(row, 0);
+  browser.selectSessionRow(row, false);
+  waitForTable(pane);
+  ASSERT_EQ(pane.replayer().sessionId(), "PS 55");
+  // The window carries the replayer's title.
+  EXPECT_FALSE(pane.replayerWindowTitle().isEmpty());
+  EXPECT_EQ(window.windowTitle(), pane.replayerWindowTitle());
+
+  // Keys that no widget takes (here on a label of the tab) step the hand.
+  QWidget* label = window.findChild<QLabel*>("handselection");
+  ASSERT_NE(label, nullptr);
+  auto position = [&] { return pane.replayer().state().position; };
+  const auto start = position();
+  QTest::keyClick(label, Qt::Key_Right);
+  EXPECT_NE(position().step, start.step);
+  QTest::keyClick(label, Qt::Key_Left);
+  EXPECT_EQ(position().step, start.step);
+  QTest::keyClick(label, Qt::Key_PageDown);
+  EXPECT_EQ(pane.replayer().currentHand(), 2);
+  QTest::keyClick(label, Qt::Key_PageUp);
+  EXPECT_EQ(pane.replayer().currentHand(), 1);
+  // Ctrl+Page Down: the older session, the row below.
+  QTest::keyClick(label, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(browser.selectedSessionRow(), 1);
+  EXPECT_EQ(pane.replayer().sessionId(), "PS 54");
+  QTest::keyClick(label, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(pane.replayer().sessionId(), "PS 55");
+  waitForTable(pane);
+
+  // Space plays and pauses; the menu item says which comes next.
+  QAction* play = hosting.item(ReplayerHosting::Item::PlayPause);
+  EXPECT_TRUE(play->text().startsWith("Start Hand Playback"));
+  QTest::keyClick(label, Qt::Key_Space);
+  EXPECT_TRUE(pane.playing());
+  EXPECT_TRUE(play->text().startsWith("Pause Hand Playback"));
+  play->trigger();
+  EXPECT_FALSE(pane.playing());
+  EXPECT_TRUE(play->text().startsWith("Start Hand Playback"));
+  hosting.item(ReplayerHosting::Item::NextHand)->trigger();
+  EXPECT_EQ(pane.replayer().currentHand(), 2);
+  hosting.item(ReplayerHosting::Item::PrevHand)->trigger();
+
+  // The switches are kept in the preferences and checked in the menu.
+  QTest::keyClick(label, Qt::Key_A);
+  EXPECT_EQ(rig.prefs->values["animateplayback"], "0");
+  EXPECT_FALSE(hosting.item(ReplayerHosting::Item::Animation)->isChecked());
+  pane.playbackSliderMoved(75);
+  EXPECT_EQ(rig.prefs->values["playbackspeed"], "75");
+  hosting.item(ReplayerHosting::Item::HideAllNames)->trigger();
+  EXPECT_EQ(rig.prefs->values["hidenames"], "2");
+  EXPECT_TRUE(hosting.item(ReplayerHosting::Item::HideAllNames)->isChecked());
+  hosting.item(ReplayerHosting::Item::PlaybackControls)->trigger();
+  EXPECT_EQ(rig.prefs->values["playbackup"], "no");
+  window.trigger(MainWindow::Command::TextChat);
+  EXPECT_EQ(rig.prefs->values["text"], "no");
+  EXPECT_FALSE(window.optionChecked(MainWindow::Command::TextChat));
+
+  // Saving through the menu: the hand as the client wrote it, and the
+  // session's files, on the Desktop of the home.
+  hosting.item(ReplayerHosting::Item::SaveHand)->trigger();
+  const std::filesystem::path desktop = std::filesystem::path(rig.home) / "Desktop";
+  EXPECT_EQ(readText(desktop / "Tarnwick Hand #77.txt"), hand77);
+  EXPECT_EQ(window.tableMessage(), "\nHand #77 written to desktop");
+  hosting.item(ReplayerHosting::Item::SaveSession)->trigger();
+  EXPECT_EQ(readText(desktop / "Tarnwick Session PS 55" / "Heads-up.txt"), readText(history));
+  c.quit();
+
+  // The next run starts with the speed and switches kept.
+  WickController& again = rig.relaunchRun();
+  replayer::ReplayerPane& next = again.mainWindow()->replayerPane();
+  EXPECT_EQ(next.playbackSpeed(), 75);
+  EXPECT_FALSE(next.playbackControlsShown());
+  EXPECT_FALSE(next.chatDrawerOpen());
+  EXPECT_FALSE(again.replayerHosting().item(ReplayerHosting::Item::PlaybackControls)->isChecked());
   again.quit();
 }
 

@@ -70,7 +70,7 @@ WickController& ControllerRig::make() {
   rebuild = rb.get();
   s.rebuild = std::move(rb);
   s.launchKeys = std::make_unique<KeysDouble>(keys);
-  if (realImport) {
+  if (realImport || realStores) {
     s.makeDatabase = [](const std::string& dataFolder) {
       return std::make_unique<AppDelegateDatabase>(dataFolder);
     };

@@ -92,6 +92,8 @@ struct ControllerRig {
   bool realImport = false;
   // The program's resources (the demonstration sessions' folder).
   std::string resourceDir = "/opt/tarnwick/resources";
+  // The real stores with the import double (the HUD needs them).
+  bool realStores = false;
   int relaunchDelayMs = 0;
   std::unique_ptr<WickController> controller;
 
