@@ -58,9 +58,9 @@ HudHosting::HudHosting(MainWindow& window, Preferences& prefs,
   // The two options of the control panel are in the HUD menu as well.
   if (QMenu* menu = menuOf(window_.commandItem(MainWindow::Command::Hud))) {
     menu->addSeparator();
-    on_playback_item_ = menu->addAction("HUD over the Replayer Table");
+    on_playback_item_ = menu->addAction("HUD on the Replayer Table");
     on_playback_item_->setObjectName("hud_on_playback_option");
-    gray_text_item_ = menu->addAction("Gray Text for Small Samples");
+    gray_text_item_ = menu->addAction("Gray Text under 30 Hands");
     gray_text_item_->setObjectName("gray_hud_text_option");
     for (QAction* item : {on_playback_item_, gray_text_item_}) item->setCheckable(true);
     connect(on_playback_item_, &QAction::triggered, this, &HudHosting::toggleOnPlayback);
@@ -141,6 +141,9 @@ void HudHosting::explain(const QString& text) {
     explain_(text);
     return;
   }
+  // The first run's windows stand alone: a reason the user did not ask
+  // for waits until the HUD menu is used.
+  if (!launched_ && !window_.isVisible()) return;
   if (headless()) {
     // No one to read a dialog: the status line says it when the user asked.
     if (launched_) window_.setTableMessage(QStringLiteral("\n") + text);

@@ -167,6 +167,8 @@ void ReplayerHosting::applyPreferences() {
   if (p.playbackControlsShown() != prefs_.playback_control_up) p.showOrHidePlaybackControls();
   p.setLastHandMode(prefs_.last_hand_mode_is_on != 0);
   window_.setChatShown(prefs_.textchat_drawer_open);
+  // The replayer's keys work from the start: the table has the focus.
+  p.view().setFocus(Qt::OtherFocusReason);
   applying_ = false;
   checkItems();
 }

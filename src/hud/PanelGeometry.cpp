@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "hud/HudSnapshot.h"
+#include "replayer/ReplayerSession.h"
+#include "replayer/TableLayout.h"
 
 namespace tarnwick::hud {
 
@@ -18,25 +20,9 @@ using Row = std::vector<PanelPoint>;
 constexpr float kDefaultWidths[3] = {794, 760, 712};
 constexpr float kDefaultHeights[3] = {569, 548, 654};
 
-// The program's own table, 1- and 2-row panels and 3-row panels.
-const Row kReplayer10 = {{401, 449}, {251, 449}, {12, 363},  {-48, 243}, {12, 125},
-                         {251, 37},  {401, 37},  {640, 125}, {700, 243}, {640, 363}};
-const Row kReplayer10Tall = {{401, 464}, {251, 464}, {12, 371},  {-48, 251}, {12, 133},
-                             {251, 37},  {401, 37},  {640, 133}, {700, 251}, {640, 371}};
-const Row kReplayer9 = {{325, 449}, {175, 436}, {40, 337},  {12, 125}, {250, 37},
-                        {400, 37},  {640, 125}, {610, 337}, {475, 436}};
-const Row kReplayer9Tall = {{325, 464}, {175, 451}, {40, 352},  {12, 132}, {250, 37},
-                            {400, 37},  {640, 132}, {610, 352}, {475, 451}};
+// PokerStars, eight seats.
 const Row kEight = {{427, 431}, {231, 391}, {28, 331},  {24, 152},
                     {157, 31},  {553, 31},  {687, 152}, {679, 330}};
-const Row kReplayer6 = {{520, 375}, {132, 375}, {39, 317}, {132, 115}, {520, 115}, {610, 317}};
-const Row kReplayer6Tall = {{520, 384}, {132, 384}, {39, 332},
-                            {132, 123}, {520, 123}, {610, 332}};
-const Row kReplayer4 = {{539, 390}, {151, 390}, {151, 130}, {539, 130}};
-const Row kReplayer4Tall = {{539, 399}, {151, 399}, {151, 138}, {539, 138}};
-const Row kReplayer2 = {{415, 376}, {415, 116}};
-const Row kReplayer2Tall = {{415, 383}, {415, 123}};
-
 // PokerStars classic theme, ten seats.
 const Row kStars10 = {{442, 458}, {346, 424}, {52, 380},  {26, 305}, {23, 150},
                       {158, 94},  {553, 94},  {686, 150}, {686, 305}, {583, 413}};
@@ -65,6 +51,42 @@ Row ellipse(int windowClass, int n, bool threeRows) {
   return row;
 }
 
+// The seat at which the replayer shows the hero, by seat count.
+int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 : 0; }
+
+// The program's own replayer table: the window given for it is the table
+// scene as drawn (its default width stands for the scene's width), and each
+// seat's panel lies centred on the seat's place, just above the name of a
+// seat in the upper half of the table and just below the hole cards of one
+// in the lower half. Position p shows the seat `p - start` after the hero's
+// (see seatsByPosition), drawn where the replayer draws that seat for this
+// hero.
+Row replayerRow(int n, bool threeRows, int hero) {
+  namespace r = replayer;
+  const r::TableRect scene = r::kSceneArea;
+  const double k = kDefaultWidths[kClassReplayer] / scene.w;  // window units per table point
+  const double panelW = 60 / k, panelH = (threeRows ? 50 : 35) / k;
+  const double middle = r::kBoardPlaces[0].y + r::kCardHeight / 2;
+  const r::TableLayout layout = r::setUpDisplayOffsets(n);
+  const std::array<int8_t, r::kSeats> slots = r::arrangePlayerSeats(hero, n);
+  const int start = positionIndexOfSeat(replayerHeroScreenSeat(n), n);
+  Row row(static_cast<std::size_t>(n));
+  for (int pos = 0; pos < n; ++pos) {
+    const int seat = (hero + ((pos - start) % n + n) % n) % n;
+    const int slot = slots[static_cast<std::size_t>(seat)];
+    if (slot < 0 || slot >= r::kSeats) continue;
+    const r::SeatPlaces& place = layout.places[static_cast<std::size_t>(slot)];
+    const r::TableRect box = place.backgroundRect();
+    const double x = box.x + box.w / 2 - panelW / 2;
+    // The panel's lower edge, in table points (y up).
+    const double bottom = box.y + box.h / 2 > middle ? box.top() + 2
+                                                     : place.hole[0].y - 4 - panelH;
+    row[static_cast<std::size_t>(pos)] = {static_cast<int>(std::lround((x - scene.x) * k)),
+                                          static_cast<int>(std::lround((scene.top() - bottom) * k))};
+  }
+  return row;
+}
+
 // A 1- and 2-row row made a 3-row one: the taller panel keeps its top.
 Row taller(Row row) {
   for (PanelPoint& p : row) p.y += 15;
@@ -84,17 +106,7 @@ int windowClassOf(const HudTable& table) {
 
 std::vector<PanelPoint> playerPositions(int style, int n, bool threeRows, bool avatarsOn) {
   if (n < 2 || n > 10 || style < 0 || style > kReplayerTableStyle) return {};
-  if (style == kReplayerTableStyle) {
-    switch (n) {
-      case 10: return threeRows ? kReplayer10Tall : kReplayer10;
-      case 9: return threeRows ? kReplayer9Tall : kReplayer9;
-      case 8: return kEight;
-      case 6: return threeRows ? kReplayer6Tall : kReplayer6;
-      case 4: return threeRows ? kReplayer4Tall : kReplayer4;
-      case 2: return threeRows ? kReplayer2Tall : kReplayer2;
-      default: return ellipse(kClassReplayer, n, threeRows);
-    }
-  }
+  if (style == kReplayerTableStyle) return replayerRow(n, threeRows, 0);
   if (style >= 2) {
     if (n == 10 && style == 2) return threeRows ? kStars10Tall : kStars10;
     if (n == 8) return kEight;
@@ -206,7 +218,7 @@ int heroScreenSeat(const HudTable& table, const ClientStyleState& styles, bool f
   const int n = table.seatCount;
   int v = table.heroSeat;
   switch (windowClassOf(table)) {
-    case kClassReplayer: v = n == 6 ? 2 : (n == 9 || n == 10) ? 4 : 0; break;
+    case kClassReplayer: v = replayerHeroScreenSeat(n); break;
     case kClassPokerStars:
       if (n >= 2 && n <= 10 && styles.heroPreferredSeat[n] >= 0) v = styles.heroPreferredSeat[n];
       break;
@@ -425,8 +437,12 @@ SlotGeometry slotGeometry(const PanelLayout& layout, const SlotPlace& p, float W
 
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
                                    const PanelLayout& layout, int position) {
+  const bool tall = layout.rows == 3;
   const std::vector<PanelPoint> row =
-      playerPositions(style.style, table.seatCount, layout.rows == 3, style.avatarsOn);
+      style.style == kReplayerTableStyle && table.seatCount >= 2 && table.seatCount <= 10 &&
+              table.heroSeat >= 0
+          ? replayerRow(table.seatCount, tall, table.heroSeat % table.seatCount)
+          : playerPositions(style.style, table.seatCount, tall, style.avatarsOn);
   if (position < 0 || position >= static_cast<int>(row.size())) return std::nullopt;
   const float s = style.scale, shrink = std::min(s, 1.0f);
   const float pw = layout.width() * shrink, ph = layout.height() * shrink;

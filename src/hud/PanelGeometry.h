@@ -45,7 +45,8 @@ int windowClassOf(const HudTable& table);
 // (clockwise from the lowest). The given rows come from the clients' table
 // artwork; the gaps (7 seats, Full Tilt 10 and 4 seats, 3 and 5 seats, the
 // client rows not tuned yet) are spread on an ellipse around the table.
-// Empty for a seat count outside 2-10.
+// The replayer table's row follows its seat places (for a hero at seat 0;
+// seatPanelRect takes the table's hero). Empty for a seat count outside 2-10.
 std::vector<PanelPoint> playerPositions(int style, int seatCount, bool threeRows, bool avatarsOn);
 // The table panel's position (the 2-seat entry for counts without one).
 PanelPoint tablePanelPosition(int style, int seatCount);
