@@ -247,10 +247,9 @@ void HudHosting::followReplayer() {
     handOver();
   const bool inFront = window_.isVisible() && !window_.isMinimized() &&
                        window_.currentPane() == MainWindow::ReplayerPane;
-  if (inFront != shown_in_front_) {
-    shown_in_front_ = inFront;
-    hud_->hud().setPlaybackPaneInFront(inFront);
-  }
+  // Told every time: a pass that finds the program in front without its
+  // table clears it.
+  hud_->hud().setPlaybackPaneInFront(inFront);
   std::optional<hud::ClientWindowInfo> table = inFront ? replayerWindow() : std::nullopt;
   if (table != shown_window_) {
     shown_window_ = table;

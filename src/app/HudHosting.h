@@ -106,7 +106,6 @@ class HudHosting : public QObject {
   QTimer follow_;
   std::string shown_session_;
   int shown_hand_ = -1;
-  bool shown_in_front_ = false;
   std::optional<hud::ClientWindowInfo> shown_window_;
   QAction* on_playback_item_ = nullptr;
   QAction* gray_text_item_ = nullptr;

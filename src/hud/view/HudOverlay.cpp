@@ -2,6 +2,7 @@
 
 #include "hud/view/HudOverlay.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -53,7 +54,9 @@ void HudOverlay::showSnapshot(std::shared_ptr<const HudSnapshot> snapshot) {
   }
   setMask(mask);
   if (!isVisible()) show();
-  raise();
+  // Over the tables, but never over the program's own open menu or dialog
+  // (a panel there would hide its items and take their clicks).
+  if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()) raise();
   update();
 }
 
