@@ -69,15 +69,27 @@ std::int64_t storedValue(int entity, const std::int64_t* cells, int cell, std::i
   return cells[cell];
 }
 
-// Adds the stored values of one street's cells to `stored` (cellCount
-// cells); false when they are malformed.
-bool addStored(std::string_view cells, int cellCount, std::int64_t* stored) {
-  std::size_t pos = 0;
+// Adds the stored values of one street's cells, the bytes [p, end), to
+// `stored` (cellCount cells); false when they are malformed. Nearly every
+// stored value of a session's row is below 64 (one varint byte): that case
+// takes no further branch; longer values and damage take the slow path.
+bool addStored(const std::uint8_t* p, const std::uint8_t* end, int cellCount,
+               std::int64_t* stored) {
   int cell = -1;
-  while (pos < cells.size()) {
-    cell += 1 + static_cast<std::uint8_t>(cells[pos++]);
-    std::uint64_t v = 0;
-    if (cell >= cellCount || !getVarint(cells, pos, v)) return false;
+  while (p < end) {
+    cell += 1 + *p++;
+    if (cell >= cellCount || p == end) [[unlikely]]
+      return false;
+    std::uint64_t v = *p++;
+    if (v & 0x80) [[unlikely]] {
+      v &= 0x7f;
+      for (int shift = 7;; shift += 7) {
+        if (p == end || shift >= 70) return false;
+        const std::uint64_t byte = *p++;
+        v |= (byte & 0x7f) << shift;
+        if (!(byte & 0x80)) break;
+      }
+    }
     stored[cell] = s(u(stored[cell]) + u(unzigzag(v)));
   }
   return true;
@@ -164,16 +176,17 @@ bool PositionSums::add(std::string_view blob, std::int64_t rowBase) {
   if (blob.empty()) return true;
   const auto mask = static_cast<std::uint8_t>(blob[0]);
   if (mask >> kStatisticsStreetCount) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(blob.data());
   std::size_t pos = 1;
   for (int st = 0; st < kStatisticsStreetCount; ++st) {
     if (!(mask & (1u << st))) continue;
     std::uint64_t length = 0;
     if (!getVarint(blob, pos, length) || length > blob.size() - pos) return false;
-    if (!addStored(blob.substr(pos, static_cast<std::size_t>(length)),
-                   entityCellCount(entityOf(st, position_)),
+    const std::size_t streetEnd = pos + static_cast<std::size_t>(length);
+    if (!addStored(bytes + pos, bytes + streetEnd, entityCellCount(entityOf(st, position_)),
                    stored_[static_cast<std::size_t>(st)].data()))
       return false;
-    pos += static_cast<std::size_t>(length);
+    pos = streetEnd;
   }
   return true;
 }
