@@ -16,10 +16,14 @@
 //     one table (read again: that hand and the one before it);
 //   - long-term (career): a new statistic in a panel slot recomputes the
 //     session statistics and the career sums of all 180 seated players,
-//     with the statistics store unchanged since the last pass and after a
-//     live import committed a hand of the latest session: bar 100 ms;
-//   - the first pass (reads 20,000 hands) and a cold career pass (every
-//     sum read from the store anew) for reference.
+//     with the statistics store unchanged since the last pass, after a
+//     live import committed a hand of the latest session, and after a
+//     change to the oldest session (every sum read from the store anew):
+//     bar 100 ms; the first career pass (the same, with nothing read yet)
+//     too;
+//   - the first pass (reads 20,000 hands) for reference.
+// The long-term passes read the players' sums on several threads: "cpu" is
+// the calling thread's time, "all threads" the process's.
 
 #include <unistd.h>
 
@@ -294,26 +298,40 @@ int main(int argc, char** argv) {
 
     // Career: the long-term pass with a panel slot changed before each.
     hud.setHUDStatInterval(kIntervalCareer);
+    statistics::StatsReader& reader = queries.hudReader();
     auto coldStart = Clock::now();
+    const double coldCpu = bench::processCpuMs();
     hud.runPass();
-    std::printf("  first career pass (every sum read): %.1f ms\n", msSince(coldStart));
+    std::printf("  first career pass (every sum read): %.1f ms (all threads %.1f ms)   bar 100 ms\n",
+                msSince(coldStart), bench::processCpuMs() - coldCpu);
+    std::printf("    position sums read ahead on other threads: %llu\n",
+                static_cast<unsigned long long>(reader.readAheadCount()));
     int flip = 0;
     auto newStatistic = [&] { hud.setHUDStatID(++flip % 2 ? kStatUncalled : kStatAllIn, 1); };
     // Reads of the statistics store per pass: whole sums, and sums of the
     // rows after a kept older part.
-    statistics::StatsReader& reader = queries.hudReader();
-    auto reads = [&](const char* what, int passes, std::uint64_t selects, std::uint64_t recent) {
-      std::printf("    %s: %.0f table reads per pass, %.0f of them recent rows only\n", what,
-                  static_cast<double>(reader.selectCount() - selects) / passes,
-                  static_cast<double>(reader.recentReadCount() - recent) / passes);
+    auto reads = [&](const char* what, int passes, std::uint64_t selects, std::uint64_t recent,
+                     std::uint64_t segments, std::uint64_t ahead) {
+      std::printf(
+        "    %s: %.0f table reads per pass, %.0f of them recent rows only, %.0f stale segments "
+        "and recent rows; %.0f position sums read ahead\n",
+        what, static_cast<double>(reader.selectCount() - selects) / passes,
+        static_cast<double>(reader.recentReadCount() - recent) / passes,
+        static_cast<double>(reader.segmentReadCount() - segments) / passes,
+        static_cast<double>(reader.readAheadCount() - ahead) / passes);
     };
     std::uint64_t selects = reader.selectCount(), recentReads = reader.recentReadCount();
+    std::uint64_t segments = reader.segmentReadCount(), ahead = reader.readAheadCount();
     const Timing career = timeMedian(repeats, newStatistic, [&] { hud.runPass(); });
-    std::printf("  long-term (career) pass, store unchanged: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
-                career.wall, career.cpu);
-    reads("store unchanged", repeats, selects, recentReads);
+    std::printf(
+        "  long-term (career) pass, store unchanged: %.2f ms (cpu %.2f ms, all threads %.2f ms)   "
+        "bar 100 ms\n",
+        career.wall, career.cpu, career.processCpu);
+    reads("store unchanged", repeats, selects, recentReads, segments, ahead);
     selects = reader.selectCount();
     recentReads = reader.recentReadCount();
+    segments = reader.segmentReadCount();
+    ahead = reader.readAheadCount();
 
     // Changes committed to the statistics store between passes, as imports
     // make them: a player's record of the latest session (a live import), or
@@ -342,18 +360,22 @@ int main(int argc, char** argv) {
     const Timing recent = timeMedian(
         repeats, [&] { commit(sessions - 1); }, [&] { hud.runPass(); });
     std::printf(
-        "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms)   bar 100 ms\n",
-        recent.wall, recent.cpu);
-    reads("after a live commit", repeats, selects, recentReads);
+        "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms, all threads %.2f ms)"
+        "   bar 100 ms\n",
+        recent.wall, recent.cpu, recent.processCpu);
+    reads("after a live commit", repeats, selects, recentReads, segments, ahead);
     selects = reader.selectCount();
     recentReads = reader.recentReadCount();
+    segments = reader.segmentReadCount();
+    ahead = reader.readAheadCount();
+    const int coldRepeats = 9;
     const Timing cold = timeMedian(
-        5, [&] { commit(0); }, [&] { hud.runPass(); });
+        coldRepeats, [&] { commit(0); }, [&] { hud.runPass(); });
     std::printf(
-        "  long-term (career) pass after a change to old sessions (all re-read): %.1f ms "
-        "(cpu %.1f ms)\n",
-        cold.wall, cold.cpu);
-    reads("after a change to old sessions", 5, selects, recentReads);
+        "  long-term (career) pass after a change to the oldest session: %.1f ms "
+        "(cpu %.1f ms, all threads %.1f ms)   bar 100 ms\n",
+        cold.wall, cold.cpu, cold.processCpu);
+    reads("after a change to old sessions", coldRepeats, selects, recentReads, segments, ahead);
     hud.terminate();
   }
   std::filesystem::remove_all(folder);

@@ -17,20 +17,29 @@ double threadCpuMs() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 Timing timeMedian(int repeats, const std::function<void()>& before,
                   const std::function<void()>& f) {
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, all;
   for (int i = 0; i < repeats; ++i) {
     if (before) before();
     const auto start = Clock::now();
     const double c0 = threadCpuMs();
+    const double p0 = processCpuMs();
     f();
     cpu.push_back(threadCpuMs() - c0);
+    all.push_back(processCpuMs() - p0);
     wall.push_back(msSince(start));
   }
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+  std::sort(all.begin(), all.end());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2], all[all.size() / 2]};
 }
 
 }  // namespace tarnwick::bench

@@ -14,9 +14,12 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start);
 // CPU time of the calling thread, in ms.
 double threadCpuMs();
+// CPU time of every thread of the process, in ms.
+double processCpuMs();
 
 struct Timing {
   double wall, cpu;  // ms
+  double processCpu = 0;  // ms, every thread of the process (work shared out to threads)
 };
 
 // Runs `before` (untimed) and then `f` (timed) `repeats` times.

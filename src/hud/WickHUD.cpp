@@ -279,6 +279,17 @@ bool WickHUD::computeLongTerm(const std::vector<const TableMatch*>& matches, con
   statistics::StatisticQueries& queries = services_.queries;
   const std::uint32_t flags = s.statSlots.showFlags();
   statistics::StatsRun run(queries.hudReader(), longTermKinds(flags, s.playerPanel.has_value()));
+  // The sums of the live tables' players are read ahead on several threads
+  // (those of a replayed table, at most one, by its own queries).
+  std::vector<std::string> livePlayers;
+  for (const TableMatch* m : matches) {
+    const auto it = tables_.find(m->key);
+    if (m->replayer || it == tables_.end() || !it->second.computed) continue;
+    for (const std::string& name : it->second.session.names)
+      if (!name.empty()) livePlayers.push_back(name);
+  }
+  queries.hudReader().readAhead(liveInterval(s.interval, now, s.tableHandedness), statistics::Pos::AP,
+                                livePlayers);
   bool finished = true;
   for (const TableMatch* m : matches) {
     if (start_over_) {

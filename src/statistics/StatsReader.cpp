@@ -1,8 +1,10 @@
 #include "statistics/StatsReader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "database/Schema.h"
 #include "platform/log/Log.h"
@@ -17,8 +19,12 @@ constexpr std::string_view kTag = "statistics query";
 // read again when asked.
 constexpr std::size_t kMemoLimit = 4096;
 // At most this many position sums (6.6 KB each) are kept; beyond it they are
-// all dropped.
-constexpr std::size_t kPositionLimit = 512;
+// all dropped. A HUD pass of 20 tables reads ahead about a segment of an
+// older part per seated player and segment.
+constexpr std::size_t kPositionLimit = 2048;
+// At most this many changed dates are looked at one by one; a larger change
+// marks every segment from the earliest of them on stale.
+constexpr std::size_t kChangedDatesLimit = 4096;
 
 std::int32_t saturate(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -138,6 +144,115 @@ void StatsReader::endRun() {
   if (--runDepth_ == 0) pass_.clear();
 }
 
+std::optional<std::int64_t> StatsReader::changeSequence(sql::Connection& c) {
+  sql::CachedStatement s = c.cached(
+      "SELECT IFNULL(MAX(seq), 0) FROM " + sql::quoteIdentifier(kStatisticsChangesTable), kTag);
+  std::optional<std::int64_t> seq;
+  if (s && s->step()) seq = s->int64(0);
+  if (s) s->reset();
+  return seq;
+}
+
+void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
+                            const std::vector<std::string>& players, int threads) {
+  checkThread();
+  sql::Connection* c = connection();
+  if (!c) return;
+  const int position = posDef(pos).index;
+  const int cls = classIndex(interval.tableClass);
+  struct Job {
+    std::int64_t player;
+    DateRange range;
+    PositionSums sums;
+    bool read = false;
+  };
+  std::vector<Job> jobs;
+  // The read transaction stays open while the threads read: its state is
+  // the one they must see.
+  sql::Transaction txn(*c, sql::Transaction::Kind::Read, kTag);
+  if (!checkVersion(*c)) return;
+  const std::optional<std::int64_t> seq = changeSequence(*c);
+  if (!seq) return;
+  for (const std::string& name : players) {
+    std::optional<std::int64_t> id;
+    if (!store_->findPlayer(name, id)) return;
+    if (!id) continue;
+    const Player who{name, *id};
+    DateRange range = dateRange(interval);
+    if (!snap(who, range)) return;
+    if (range.empty()) continue;
+    // The parts readRange sums before the recent rows: the stale segments
+    // of the kept older parts of the position's tables; without any, all of
+    // the range or the segments of its older part. The recent rows are few:
+    // the queries read them.
+    std::vector<DateRange> ranges;
+    bool kept = false;
+    for (int street = 0; street < kStatisticsStreetCount; ++street) {
+      auto it = older_.find(olderKey(street * kPosCount + position, cls, range.lo, name));
+      if (it == older_.end() || range.hi <= it->second.cutoff) continue;
+      kept = true;
+      for (const Segment& segment : it->second.segments)
+        if (segment.stale) ranges.push_back(segment.range);
+    }
+    if (!kept) {
+      std::optional<Split> parts;
+      if (!split(who, range, parts)) return;
+      if (parts)
+        ranges = parts->segments;
+      else
+        ranges.push_back(range);
+    }
+    for (const DateRange& r : ranges) {
+      if (positions_.count(std::make_tuple(*id, position, r.lo, r.hi))) continue;
+      bool listed = false;
+      for (const Job& j : jobs) listed = listed || (j.player == *id && j.range == r);
+      if (!listed) jobs.push_back(Job{*id, r, PositionSums(position)});
+    }
+  }
+  // A single read gains nothing from another thread.
+  if (jobs.size() < 2) return;
+  int count = threads > 0 ? threads
+                          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+  count = std::min(count, static_cast<int>(jobs.size()));
+  while (static_cast<int>(helpers_.size()) < count - 1)
+    helpers_.push_back(std::make_unique<StoreContext>(context_.kind(), context_.path(),
+                                                      name_ + " read-ahead", false));
+  std::atomic<std::size_t> next{0};
+  auto work = [&](StatisticsStore& store) {
+    for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      Job& j = jobs[i];
+      j.read = store.sumPosition(j.player, position, j.range.lo, j.range.hi, j.sums);
+    }
+  };
+  auto helper = [&](StoreContext& context) {
+    sql::Connection* hc = context.connection();
+    if (!hc) return;
+    sql::Transaction helperTxn(*hc, sql::Transaction::Kind::Read, kTag);
+    // Another commit since the reader's transaction began: this thread's
+    // sums would be of another state, so it leaves the jobs to the others.
+    if (changeSequence(*hc) != seq) return;
+    StatisticsStore store(*hc, kTag);
+    work(store);
+  };
+  std::vector<std::thread> pool;
+  for (int h = 0; h + 1 < count; ++h) {
+    try {
+      pool.emplace_back(helper, std::ref(*helpers_[static_cast<std::size_t>(h)]));
+    } catch (const std::system_error&) {
+      break;  // no more threads: the others do the rest
+    }
+  }
+  work(*store_);
+  for (std::thread& t : pool) t.join();
+  for (Job& j : jobs) {
+    if (!j.read) continue;  // the query reads it again (and reports a failure)
+    if (positions_.size() >= kPositionLimit) break;
+    positions_.emplace(std::make_tuple(j.player, position, j.range.lo, j.range.hi),
+                       std::move(j.sums));
+    ++readAhead_;
+  }
+}
+
 void StatsReader::forgetSums() {
   cache_.clear();
   pass_.clear();
@@ -173,22 +288,46 @@ void StatsReader::readChanges(sql::Connection& c) {
     if (s) s->reset();
     return;
   }
-  sql::CachedStatement s =
-      c.cached("SELECT MIN(date), MAX(seq) FROM " + log + " WHERE seq > ?1", kTag);
-  if (!s || !s->bind(1, *changeSeq_).step()) {
-    if (s) s->reset();
+  sql::CachedStatement s = c.cached("SELECT date, seq FROM " + log + " WHERE seq > ?1", kTag);
+  if (!s) {
     older_.clear();
     changeSeq_.reset();
     return;
   }
-  if (!s->isNull(1)) {
-    // The earliest date any commit since the last look touched: older
-    // parts that end on or after it are stale.
-    const std::int64_t earliest = s->int64(0);
-    changeSeq_ = s->int64(1);
-    std::erase_if(older_, [earliest](const auto& e) { return e.second.cutoff >= earliest; });
+  s->bind(1, *changeSeq_);
+  std::vector<std::int64_t> dates;
+  std::int64_t seq = *changeSeq_;
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  while (s->step()) {
+    const std::int64_t date = s->int64(0);
+    seq = std::max(seq, s->int64(1));
+    earliest = std::min(earliest, date);
+    if (dates.size() <= kChangedDatesLimit) dates.push_back(date);
+  }
+  if (s->failed()) {
+    s->reset();
+    older_.clear();
+    changeSeq_.reset();
+    return;
   }
   s->reset();
+  changeSeq_ = seq;
+  if (dates.empty()) return;
+  // The segments holding a date any commit since the last look touched are
+  // stale; with very many dates, every segment from the earliest on.
+  const bool many = dates.size() > kChangedDatesLimit;
+  std::sort(dates.begin(), dates.end());
+  auto touched = [&](DateRange r) {
+    if (many) return r.hi >= earliest;
+    auto it = std::lower_bound(dates.begin(), dates.end(), r.lo);
+    return it != dates.end() && *it <= r.hi;
+  };
+  for (auto& entry : older_) {
+    OlderPart& part = entry.second;
+    if (part.cutoff < earliest) continue;
+    for (Segment& segment : part.segments)
+      if (!segment.stale && touched(segment.range)) segment.stale = true;
+  }
 }
 
 bool StatsReader::snap(const Player& player, DateRange& range) {
@@ -248,6 +387,36 @@ const PositionSums* StatsReader::positionSums(const Player& player, int position
   return &it->second;
 }
 
+bool StatsReader::split(const Player& player, DateRange range, std::optional<Split>& out) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  out.reset();
+  std::optional<std::int64_t> latest = range.hi;
+  if (range.hi == kMax && !store_->boundaryDate(player.id, range.hi, false, latest)) return false;
+  if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo) return true;
+  Split split;
+  split.cutoff = *latest - kRecentSpan;
+  // Segments of whole periods, about as many periods each, from the
+  // player's first row on (the first segment also holds the dates before
+  // it, down to the range's start).
+  std::optional<std::int64_t> first = range.lo;
+  if (range.lo == kMin && !store_->boundaryDate(player.id, range.lo, true, first)) return false;
+  using Wide = __int128;
+  const Wide span = kStatisticsPeriodSeconds;
+  const std::int64_t firstPeriod = statisticsPeriodOf(first.value_or(split.cutoff));
+  const Wide periods = static_cast<Wide>(statisticsPeriodOf(split.cutoff)) - firstPeriod + 1;
+  Wide start = range.lo;
+  for (int i = 1; i < kSegments; ++i) {
+    const Wide boundary = (firstPeriod + periods * i / kSegments) * span;
+    if (boundary <= start || boundary > split.cutoff) continue;
+    split.segments.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(boundary - 1)});
+    start = boundary;
+  }
+  split.segments.push_back({static_cast<std::int64_t>(start), split.cutoff});
+  out = std::move(split);
+  return true;
+}
+
 bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t kinds,
                             const Player& player, TableSums& out) {
   // Only the kinds of the table's street are ever summed.
@@ -255,37 +424,52 @@ bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t k
   std::string key = olderKey(table, cls, range.lo, player.name);
   auto it = older_.find(key);
   if (it != older_.end() && range.hi > it->second.cutoff) {
-    // The kept older part, the rows after it summed now.
+    // The kept older part, its stale segments and the rows after it summed
+    // now.
     OlderPart& part = it->second;
-    if (const std::uint32_t lacking = kinds & ~part.sums.kinds) {
-      TableSums more;
-      if (!readSums(table, cls, {range.lo, part.cutoff}, lacking, player, more)) return false;
-      merge(part.sums, more);
+    TableSums older;
+    bool first = true, resummed = false;
+    for (Segment& segment : part.segments) {
+      if (segment.stale) {
+        TableSums fresh;
+        if (!readSums(table, cls, segment.range, kinds | segment.sums.kinds, player, fresh))
+          return false;
+        segment.sums = fresh;
+        segment.stale = false;
+        resummed = true;
+      } else if (const std::uint32_t lacking = kinds & ~segment.sums.kinds) {
+        TableSums more;
+        if (!readSums(table, cls, segment.range, lacking, player, more)) return false;
+        merge(segment.sums, more);
+      }
+      older = first ? segment.sums : add(older, segment.sums);
+      first = false;
     }
     TableSums recent;
     if (!readSums(table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
       return false;
-    out = add(part.sums, recent);
-    ++recentReads_;
+    out = add(older, recent);
+    ++(resummed ? segmentReads_ : recentReads_);
     return true;
   }
 
-  // All the rows, in two parts split kRecentSpan before the latest of them.
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  std::optional<std::int64_t> latest = range.hi;
-  if (range.hi == std::numeric_limits<std::int64_t>::max() &&
-      !store_->boundaryDate(player.id, range.hi, false, latest))
-    return false;
-  if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo)
-    return readSums(table, cls, range, kinds, player, out);
-  OlderPart part{*latest - kRecentSpan, {}};
+  // All the rows: the older part in segments, and the rows after it.
+  std::optional<Split> parts;
+  if (!split(player, range, parts)) return false;
+  if (!parts) return readSums(table, cls, range, kinds, player, out);
+  OlderPart part{parts->cutoff, {}};
+  TableSums older;
+  for (const DateRange& r : parts->segments) {
+    Segment segment{r, {}, false};
+    if (!readSums(table, cls, r, kinds, player, segment.sums)) return false;
+    older = part.segments.empty() ? segment.sums : add(older, segment.sums);
+    part.segments.push_back(std::move(segment));
+  }
   TableSums recent;
-  if (!readSums(table, cls, {range.lo, part.cutoff}, kinds, player, part.sums) ||
-      !readSums(table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent))
-    return false;
-  out = add(part.sums, recent);
+  if (!readSums(table, cls, {part.cutoff + 1, range.hi}, kinds, player, recent)) return false;
+  out = add(older, recent);
   if (older_.size() >= kMemoLimit) older_.clear();
-  older_.insert_or_assign(std::move(key), part);
+  older_.insert_or_assign(std::move(key), std::move(part));
   return true;
 }
 

@@ -18,11 +18,17 @@
 // player's latest ones. So a read that scans a player's rows sums them in
 // two parts: the older rows, up to a cutoff kRecentSpan before the latest
 // date in the range, and the rows after it. The older part is kept across
-// commits for as long as the store's change log (see Schema.h) shows no
-// change on or before the cutoff; the next read then sums only the rows
-// after the cutoff (a few records) and adds the kept part. A change on
-// or before the cutoff, a change log that cannot be read, and a new
-// connection drop the older parts too, and the next read scans everything.
+// commits, in up to kSegments segments of whole periods; the next read
+// sums the rows after the cutoff (a few records) and adds the kept part.
+// The store's change log (see Schema.h) tells the dates each commit
+// touched: a change on or before the cutoff makes the next read sum again
+// the segments holding those dates only. A change log that cannot be read
+// and a new connection drop the older parts, and the next read scans
+// everything.
+//
+// A HUD pass asks for many players' sums at once: readAhead reads the parts
+// its queries will need on several threads, each with its own connection
+// and read transaction on the same state of the store.
 //
 // Within a run (StatsRun) a table's sums are read for every counter the run
 // asks for in one read, so a HUD pass or a pane run reads each of the
@@ -42,6 +48,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "database/StoreContext.h"
 #include "statistics/PackedCounters.h"
@@ -65,6 +72,8 @@ class StatsReader {
   // its sums ends (the cutoff): sessions started within this span of the
   // latest one are summed again after a change, older ones are kept.
   static constexpr std::int64_t kRecentSpan = 2 * 86400;
+  // The most segments an older part is kept in.
+  static constexpr int kSegments = 8;
 
   explicit StatsReader(StoreContext& context, std::string name);
   StatsReader(const StatsReader&) = delete;
@@ -120,6 +129,17 @@ class StatsReader {
   void endRun();
   bool inRun() const { return runDepth_ > 0; }
 
+  // Reads ahead, on several threads with their own read connections, the
+  // sums the queries of `interval` at `pos` will need for each of
+  // `players` that the reader does not keep, so the queries that follow
+  // find them kept. Only the reads of whole or older parts are shared out
+  // (the rows after a kept older part are few). The sums are the same as
+  // the queries' own; they are kept only when every thread read the state
+  // of the store the reader sees (the change log's sequence number), else
+  // the queries read them as usual. `threads` 0 picks from the processors.
+  void readAhead(const StatsInterval& interval, Pos pos, const std::vector<std::string>& players,
+                 int threads = 0);
+
   // Drops every kept sum, so the next query reads the store.
   void forgetSums();
 
@@ -130,6 +150,12 @@ class StatsReader {
   std::uint64_t selectCount() const { return selects_; }
   // Those of them that summed only the rows after a kept older part.
   std::uint64_t recentReadCount() const { return recentReads_; }
+  // Those of them that summed again only the segments of a kept older part
+  // that a change touched, and the rows after it.
+  std::uint64_t segmentReadCount() const { return segmentReads_; }
+  // Position sums read ahead on other threads and kept (for tests and the
+  // benchmark).
+  std::uint64_t readAheadCount() const { return readAhead_; }
 
  private:
   const TableSums* tableSums(const StatsInterval& interval, int table, std::uint32_t needed,
@@ -145,6 +171,14 @@ class StatsReader {
   };
   bool readRange(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
                  TableSums& out);
+  // How a range read in full is split: nullopt when it is summed whole (it
+  // holds no rows older than kRecentSpan before its latest), else the
+  // cutoff and the segments of the older part. False when a read failed.
+  struct Split {
+    std::int64_t cutoff = 0;
+    std::vector<DateRange> segments;
+  };
+  bool split(const Player& player, DateRange range, std::optional<Split>& out);
   bool snap(const Player& player, DateRange& range);
   bool readSums(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
                 TableSums& out);
@@ -152,6 +186,9 @@ class StatsReader {
   // the store is unchanged: the six street tables of a position share them.
   const PositionSums* positionSums(const Player& player, int position, DateRange range);
   sql::Connection* connection();
+  // The change log's sequence number in the open read transaction of `c`;
+  // nullopt when it cannot be read.
+  static std::optional<std::int64_t> changeSequence(sql::Connection& c);
   void checkThread();
   void logFailure(std::string_view what);
 
@@ -165,11 +202,18 @@ class StatsReader {
   std::unordered_map<std::string, TableSums> cache_;
   std::optional<std::int64_t> dataVersion_;
   // The older part of a read's sums: the rows from the range's first date
-  // (as snapped) through `cutoff`, by (table, class, first date, player).
-  // Kept while the change log shows no change on or before the cutoff.
+  // (as snapped) through `cutoff`, by (table, class, first date, player),
+  // in a few segments of whole periods. A change on or before the cutoff
+  // marks the segments holding its dates stale: the next read sums those
+  // again and keeps the others.
+  struct Segment {
+    DateRange range;
+    TableSums sums;
+    bool stale = false;
+  };
   struct OlderPart {
     std::int64_t cutoff = 0;
-    TableSums sums;
+    std::vector<Segment> segments;
   };
   std::unordered_map<std::string, OlderPart> older_;
   // The change log's sequence number when it was last read; nullopt when it
@@ -182,6 +226,11 @@ class StatsReader {
   bool failureLogged_ = false;
   std::uint64_t selects_ = 0;
   std::uint64_t recentReads_ = 0;
+  std::uint64_t segmentReads_ = 0;
+  std::uint64_t readAhead_ = 0;
+  // Read connections of the threads that read ahead, opened when first
+  // needed and kept.
+  std::vector<std::unique_ptr<StoreContext>> helpers_;
   std::atomic<std::thread::id> owner_{};
   sqlite3* tuned_ = nullptr;  // the connection the read settings were applied to
   std::unique_ptr<StatisticsStore> store_;  // on that connection
