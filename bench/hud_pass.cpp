@@ -18,9 +18,8 @@
 //     session statistics and the career sums of all 180 seated players,
 //     with the statistics store unchanged since the last pass, after a
 //     live import committed a hand of the latest session, and after a
-//     change to the oldest session (every sum read from the store anew):
-//     bar 100 ms; the first career pass (the same, with nothing read yet)
-//     too;
+//     change to the oldest session, and with nothing kept (every sum read
+//     from the store anew, as in the first career pass): bar 100 ms;
 //   - the first pass (reads 20,000 hands) for reference.
 // The long-term passes read the players' sums on several threads: "cpu" is
 // the calling thread's time, "all threads" the process's.
@@ -304,7 +303,7 @@ int main(int argc, char** argv) {
     hud.runPass();
     std::printf("  first career pass (every sum read): %.1f ms (all threads %.1f ms)   bar 100 ms\n",
                 msSince(coldStart), bench::processCpuMs() - coldCpu);
-    std::printf("    position sums read ahead on other threads: %llu\n",
+    std::printf("    position sums read ahead: %llu\n",
                 static_cast<unsigned long long>(reader.readAheadCount()));
     int flip = 0;
     auto newStatistic = [&] { hud.setHUDStatID(++flip % 2 ? kStatUncalled : kStatAllIn, 1); };
@@ -376,6 +375,22 @@ int main(int argc, char** argv) {
         "(cpu %.1f ms, all threads %.1f ms)   bar 100 ms\n",
         cold.wall, cold.cpu, cold.processCpu);
     reads("after a change to old sessions", coldRepeats, selects, recentReads, segments, ahead);
+    selects = reader.selectCount();
+    recentReads = reader.recentReadCount();
+    segments = reader.segmentReadCount();
+    ahead = reader.readAheadCount();
+    const Timing nothingKept = timeMedian(
+        coldRepeats,
+        [&] {
+          commit(0);
+          reader.forgetSums();
+        },
+        [&] { hud.runPass(); });
+    std::printf(
+        "  long-term (career) pass with nothing kept (as the first): %.1f ms (cpu %.1f ms, all "
+        "threads %.1f ms)   bar 100 ms\n",
+        nothingKept.wall, nothingKept.cpu, nothingKept.processCpu);
+    reads("with nothing kept", coldRepeats, selects, recentReads, segments, ahead);
     hud.terminate();
   }
   std::filesystem::remove_all(folder);

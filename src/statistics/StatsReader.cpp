@@ -9,6 +9,7 @@
 #include "database/Schema.h"
 #include "platform/log/Log.h"
 #include "platform/sql/Sql.h"
+#include "platform/threads/IdleProcessors.h"
 
 namespace tarnwick::statistics {
 
@@ -100,11 +101,13 @@ StatsReader::StatsReader(StoreContext& context, std::string name)
 sql::Connection* StatsReader::connection() {
   sql::Connection* c = context_.connection();
   if (c && c->handle() != tuned_) {
-    // A larger page cache keeps a heavy player's period sums and index
-    // pages between reads. No memory map: the file grows with every
+    // A page cache of 4 MB keeps a heavy player's period sums and index
+    // pages between reads. Not larger: any commit empties it, and the
+    // scans of a HUD pass then fill a larger one with pages read once,
+    // which costs fresh memory every time. No memory map: the file grows with every
     // checkpoint of the import, and remapping it on the next read costs
     // more (about a millisecond) than a whole read of kept sums.
-    c->exec("PRAGMA cache_size = -16384", kTag);
+    c->exec("PRAGMA cache_size = -4096", kTag);
     tuned_ = c->handle();
     store_ = std::make_unique<StatisticsStore>(*c, kTag);
     // data_version numbers belong to one connection: sums kept from
@@ -160,13 +163,18 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
   if (!c) return;
   const int position = posDef(pos).index;
   const int cls = classIndex(interval.tableClass);
+  // The sums are read into their places among the kept ones (taken out
+  // again when a read failed), so a pass allocates no more than it keeps.
+  using Key = std::tuple<std::int64_t, int, std::int64_t, std::int64_t>;
   struct Job {
-    std::int64_t player;
-    DateRange range;
-    PositionSums sums;
+    Key key;
+    PositionSums* sums;
     bool read = false;
   };
   std::vector<Job> jobs;
+  auto failed = [&] {
+    for (const Job& j : jobs) positions_.erase(j.key);
+  };
   // The read transaction stays open while the threads read: its state is
   // the one they must see.
   sql::Transaction txn(*c, sql::Transaction::Kind::Read, kTag);
@@ -175,11 +183,17 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
   if (!seq) return;
   for (const std::string& name : players) {
     std::optional<std::int64_t> id;
-    if (!store_->findPlayer(name, id)) return;
+    if (!store_->findPlayer(name, id)) {
+      failed();
+      return;
+    }
     if (!id) continue;
     const Player who{name, *id};
     DateRange range = dateRange(interval);
-    if (!snap(who, range)) return;
+    if (!snap(who, range)) {
+      failed();
+      return;
+    }
     if (range.empty()) continue;
     // The parts readRange sums before the recent rows: the stale segments
     // of the kept older parts of the position's tables; without any, all of
@@ -196,23 +210,30 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
     }
     if (!kept) {
       std::optional<Split> parts;
-      if (!split(who, range, parts)) return;
+      if (!split(who, range, parts)) {
+        failed();
+        return;
+      }
       if (parts)
         ranges = parts->segments;
       else
         ranges.push_back(range);
     }
     for (const DateRange& r : ranges) {
-      if (positions_.count(std::make_tuple(*id, position, r.lo, r.hi))) continue;
-      bool listed = false;
-      for (const Job& j : jobs) listed = listed || (j.player == *id && j.range == r);
-      if (!listed) jobs.push_back(Job{*id, r, PositionSums(position)});
+      if (positions_.size() >= kPositionLimit) break;  // the queries read the rest
+      const Key key{*id, position, r.lo, r.hi};
+      auto [it, added] = positions_.try_emplace(key, position);
+      if (added) jobs.push_back(Job{key, &it->second});
     }
   }
-  // A single read gains nothing from another thread.
-  if (jobs.size() < 2) return;
-  int count = threads > 0 ? threads
-                          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+  // A single read gains nothing from another thread: the query reads it.
+  if (jobs.size() < 2) {
+    failed();
+    return;
+  }
+  // The calling thread and up to three more, as many as there are idle
+  // processors.
+  int count = threads > 0 ? threads : 1 + std::clamp(idleProcessors(), 0, 3);
   count = std::min(count, static_cast<int>(jobs.size()));
   while (static_cast<int>(helpers_.size()) < count - 1)
     helpers_.push_back(std::make_unique<StoreContext>(context_.kind(), context_.path(),
@@ -221,7 +242,8 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
   auto work = [&](StatisticsStore& store) {
     for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
       Job& j = jobs[i];
-      j.read = store.sumPosition(j.player, position, j.range.lo, j.range.hi, j.sums);
+      j.read = store.sumPosition(std::get<0>(j.key), position, std::get<2>(j.key),
+                                 std::get<3>(j.key), *j.sums);
     }
   };
   auto helper = [&](StoreContext& context) {
@@ -244,12 +266,11 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
   }
   work(*store_);
   for (std::thread& t : pool) t.join();
-  for (Job& j : jobs) {
-    if (!j.read) continue;  // the query reads it again (and reports a failure)
-    if (positions_.size() >= kPositionLimit) break;
-    positions_.emplace(std::make_tuple(j.player, position, j.range.lo, j.range.hi),
-                       std::move(j.sums));
-    ++readAhead_;
+  for (const Job& j : jobs) {
+    if (j.read)
+      ++readAhead_;
+    else
+      positions_.erase(j.key);  // the query reads it again (and reports a failure)
   }
 }
 

@@ -1,0 +1,227 @@
+// The HUD's quick way to long-term sums against a plain full decode of
+// every record: a reader that keeps older sums in segments and sums again
+// only the segments a change touched, reads the players' sums ahead on
+// several threads and decodes packed cells on their fast path must give
+// exactly what summing the fully unpacked records gives. The store is
+// generated with edge values (counts needing several varint bytes, a count
+// beyond 32 bits, all-hands counters below their classes, entities without
+// a row) and changed old and new; a damaged blob is refused on every path.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sql/Sql.h"
+#include "statistics/StatisticsStore.h"
+#include "statistics/support/StatsStore.h"
+
+namespace tarnwick {
+namespace {
+
+using statistics::CounterSet;
+using statistics::Kind;
+using statistics::kKindCount;
+using statistics::Pos;
+using statistics::StatsInterval;
+using statistics::StatsReader;
+using statistics::StatsRun;
+using testing::StatsStore;
+
+constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kD0 = 1767225600;  // 2026-01-01 UTC, the start of a period
+std::int64_t day(int n) { return kD0 + n * kDay; }
+
+const std::vector<std::string> kPlayers = {"Hero", "V1", "V2", "V3", "V4", "Sparse"};
+
+std::int32_t saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+class KeptSegmentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A session every other day for 300 days: the hero in all of them,
+    // villains in some (so some periods have sums and others only
+    // records), "Sparse" in three.
+    store_.begin();
+    for (int s = 0; s < 150; ++s) {
+      write("Hero", s);
+      for (int v = 1; v <= 4; ++v)
+        if (rng_() % (v + 1) == 0) write("V" + std::to_string(v), s);
+      if (s == 10 || s == 70 || s == 140) write("Sparse", s);
+    }
+    store_.commit();
+  }
+
+  std::string session(int s) { return "session " + std::to_string(s); }
+
+  // A record with random counters at AnyPosition and one other position:
+  // mostly small, some of several varint bytes, all-hands counters now and
+  // then below their classes (stored negative), a Showdown without a row.
+  void write(const std::string& player, int s, std::int64_t date = 0) {
+    CounterSet c;
+    c.setAllPresent();
+    for (int position : {0, 2})
+      for (int street = 0; street < kStatisticsStreetCount; ++street) {
+        const int e = statistics::entityOf(street, position);
+        for (int cell = 1; cell < statistics::entityCellCount(e); ++cell) {
+          const std::uint32_t r = rng_();
+          c.at(e, cell) = r % 3 == 0   ? 0
+                          : r % 17 == 0 ? static_cast<std::int64_t>(r % (1 << 22))
+                                        : static_cast<std::int64_t>(r % 9);
+        }
+      }
+    if (rng_() % 5 == 0) c.at(statistics::entityOf(5, 0), statistics::kRowCell) = 0;
+    // Beyond 32 bits, in a counter no statistic sums.
+    const int preflop = statistics::entityOf(1, 0);
+    if (s % 50 == 0) c.at(preflop, statistics::cellOfKey(preflop, "R4BH")) = 1ll << 40;
+    writeCounters(player, session(s), date ? date : day(2 * s), c);
+  }
+
+  void writeCounters(const std::string& player, const std::string& name, std::int64_t date,
+                     const CounterSet& counters) {
+    sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
+    ASSERT_TRUE(c);
+    statistics::StatisticsStore store(*c, "test");
+    std::int64_t id = 0;
+    statistics::SessionKey key;
+    statistics::StatisticsStore::Outcome outcome{};
+    ASSERT_TRUE(store.playerForWriting(player, id));
+    ASSERT_TRUE(store.sessionForWriting(name, date, key));
+    ASSERT_TRUE(store.writeRecord(id, key, counters, true,
+                                  statistics::StatisticsStore::Write::CreateOrReplace, outcome));
+  }
+
+  // Every kind at every street argument, with the session and hand counts
+  // each fills, per player: through the reader, as a HUD pass asks them.
+  std::map<std::string, std::vector<std::int32_t>> viaReader(StatsReader& reader,
+                                                             const StatsInterval& interval) {
+    std::map<std::string, std::vector<std::int32_t>> out;
+    StatsRun run(reader);
+    reader.readAhead(interval, Pos::AP, kPlayers, 3);
+    for (const std::string& player : kPlayers)
+      for (int street = 0; street <= 5; ++street)
+        for (int k = 0; k < kKindCount; ++k) {
+          std::int32_t sessions = 0, hands = 0;
+          const auto v =
+              reader.sum(interval, static_cast<Kind>(k), Pos::AP, player, street, sessions, hands);
+          out[player].insert(out[player].end(), {v.value_or(-1), sessions, hands});
+        }
+    return out;
+  }
+
+  // The same from every record unpacked in full and summed here.
+  std::map<std::string, std::vector<std::int32_t>> viaFullDecode(const StatsInterval& interval) {
+    std::map<std::string, std::vector<CounterSet>> rows;
+    sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().connection();
+    const statistics::DateRange range = statistics::dateRange(interval);
+    EXPECT_TRUE(statistics::StatisticsStore(*c, "test").forEachRecord(
+        [&](const std::string& player, const std::string&, const statistics::StoredRecord& r) {
+          if (r.date >= range.lo && r.date <= range.hi) rows[player].push_back(r.counters);
+        }));
+    const int cls = statistics::classIndex(interval.tableClass);
+    std::map<std::string, std::vector<std::int32_t>> out;
+    for (const std::string& player : kPlayers)
+      for (int street = 0; street <= 5; ++street)
+        for (int k = 0; k < kKindCount; ++k) {
+          const Kind kind = static_cast<Kind>(k);
+          const int e = statistics::entityOf(statistics::streetIndexFor(kind, street), 0);
+          const int handCell = statistics::handCountCell(cls);
+          const int cell =
+              kind == Kind::SSP
+                  ? handCell
+                  : statistics::kindCell(kind, cls, statistics::streetIndexFor(kind, street));
+          std::int64_t value = 0, sessions = 0, hands = 0;
+          for (const CounterSet& r : rows[player]) {
+            sessions += r.at(e, statistics::kRowCell);
+            hands += r.at(e, handCell);
+            if (cell >= 0) value += r.at(e, cell);
+          }
+          out[player].insert(out[player].end(), {saturate(value), saturate(sessions),
+                                                 kind == Kind::SSP ? 0 : saturate(hands)});
+        }
+    return out;
+  }
+
+  void expectSameSums(const char* when) {
+    SCOPED_TRACE(when);
+    StatsReader& hud = store_.queries().hudReader();
+    for (const StatsInterval& interval : intervals_) {
+      hud.setInterval(interval);
+      EXPECT_EQ(viaReader(hud, interval), viaFullDecode(interval));
+    }
+  }
+
+  StatsStore store_;
+  std::mt19937 rng_{27};
+  const std::vector<StatsInterval> intervals_ = {
+      {0, 0, 0, true, 2},                  // live career, all hands
+      {0, 0, 2, true, 2},                  // live career, short-handed
+      {day(40), day(250), 1, false, 0},    // pane, days 40-250, full ring
+      {day(100), 0, 0, false, 2},          // live from day 100
+  };
+};
+
+TEST_F(KeptSegmentsTest, SumsEqualAFullDecodeThroughOldAndNewChanges) {
+  StatsReader& hud = store_.queries().hudReader();
+  expectSameSums("first read");
+  EXPECT_GT(hud.readAheadCount(), 0u);
+
+  const std::uint64_t segmentReads = hud.segmentReadCount();
+  store_.begin();
+  write("Hero", 5);  // an old session rewritten
+  write("V1", 6);    // and another player's
+  store_.commit();
+  expectSameSums("old sessions changed");
+  EXPECT_GT(hud.segmentReadCount(), segmentReads) << "the untouched segments were kept";
+
+  store_.begin();
+  write("Hero", 149);          // the latest session
+  write("V2", 200, day(-40));  // a session older than all
+  store_.commit();
+  expectSameSums("latest and oldest sessions changed");
+
+  store_.moveSession(session(30), day(299));
+  expectSameSums("an old session moved to the latest date");
+  expectSameSums("nothing changed");
+}
+
+TEST_F(KeptSegmentsTest, ADamagedBlobIsRefusedOnEveryPath) {
+  expectSameSums("before the damage");
+  const StatsInterval career{0, 0, 0, true, 2};
+  const auto before = viaFullDecode(career);
+  // The middle one of Sparse's three records (its periods have no sums, so
+  // the record itself is read): a street longer than the blob.
+  sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->exec(
+      "UPDATE StatisticsRecords SET AnyPosition = x'0105000002' WHERE player = "
+      "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse') AND session = "
+      "(SELECT id FROM StatisticsSessions WHERE name = 'session 70')",
+      "test damage"));
+  ASSERT_TRUE(store_.contexts().parserThreadStatisticsWriterMOC().save());
+
+  // Read ahead and kept segments alike: every answer for Sparse is a
+  // failure with the counts left as they were; the others are unchanged.
+  StatsReader& hud = store_.queries().hudReader();
+  hud.setInterval(career);
+  const auto got = viaReader(hud, career);
+  const std::vector<std::int32_t>& sparse = got.at("Sparse");
+  for (std::size_t i = 0; i < sparse.size(); i += 3)
+    EXPECT_EQ(std::vector<std::int32_t>(sparse.begin() + i, sparse.begin() + i + 3),
+              (std::vector<std::int32_t>{-1, 0, 0}))
+        << i / 3;
+  for (const std::string& player : kPlayers)
+    if (player != "Sparse") {
+      EXPECT_EQ(got.at(player), before.at(player)) << player;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
