@@ -307,34 +307,30 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(reader.readAheadCount()));
     int flip = 0;
     auto newStatistic = [&] { hud.setHUDStatID(++flip % 2 ? kStatUncalled : kStatAllIn, 1); };
-    // Reads of the statistics store per pass: whole sums, and sums of the
-    // rows after a kept older part.
-    auto reads = [&](const char* what, int passes, std::uint64_t selects, std::uint64_t recent,
-                     std::uint64_t segments, std::uint64_t ahead) {
+    // Each kind of long-term pass timed, with the reads of the statistics
+    // store per pass: whole sums, sums of the rows after a kept older part,
+    // sums of the stale segments of a kept part and those rows, and
+    // position sums read ahead.
+    auto careerPasses = [&](const char* what, int passes, const std::function<void()>& before) {
+      const std::uint64_t selects = reader.selectCount(), recent = reader.recentReadCount();
+      const std::uint64_t segments = reader.segmentReadCount(), ahead = reader.readAheadCount();
+      const Timing t = timeMedian(passes, before, [&] { hud.runPass(); });
       std::printf(
-        "    %s: %.0f table reads per pass, %.0f of them recent rows only, %.0f stale segments "
-        "and recent rows; %.0f position sums read ahead\n",
-        what, static_cast<double>(reader.selectCount() - selects) / passes,
-        static_cast<double>(reader.recentReadCount() - recent) / passes,
-        static_cast<double>(reader.segmentReadCount() - segments) / passes,
-        static_cast<double>(reader.readAheadCount() - ahead) / passes);
+          "  long-term (career) pass, %s: %.2f ms (cpu %.2f ms, all threads %.2f ms)   bar 100 ms\n",
+          what, t.wall, t.cpu, t.processCpu);
+      std::printf(
+          "    %.0f table reads per pass: %.0f recent rows only, %.0f stale segments and recent "
+          "rows; %.0f position sums read ahead\n",
+          static_cast<double>(reader.selectCount() - selects) / passes,
+          static_cast<double>(reader.recentReadCount() - recent) / passes,
+          static_cast<double>(reader.segmentReadCount() - segments) / passes,
+          static_cast<double>(reader.readAheadCount() - ahead) / passes);
     };
-    std::uint64_t selects = reader.selectCount(), recentReads = reader.recentReadCount();
-    std::uint64_t segments = reader.segmentReadCount(), ahead = reader.readAheadCount();
-    const Timing career = timeMedian(repeats, newStatistic, [&] { hud.runPass(); });
-    std::printf(
-        "  long-term (career) pass, store unchanged: %.2f ms (cpu %.2f ms, all threads %.2f ms)   "
-        "bar 100 ms\n",
-        career.wall, career.cpu, career.processCpu);
-    reads("store unchanged", repeats, selects, recentReads, segments, ahead);
-    selects = reader.selectCount();
-    recentReads = reader.recentReadCount();
-    segments = reader.segmentReadCount();
-    ahead = reader.readAheadCount();
+    careerPasses("store unchanged", repeats, newStatistic);
 
     // Changes committed to the statistics store between passes, as imports
     // make them: a player's record of the latest session (a live import), or
-    // of the first one (the readers then sum everything anew).
+    // of the first one (the readers then sum that part of the rows anew).
     StoreContext& statsWriter = db.stores().parserThreadStatisticsWriterMOC();
     auto commit = [&](int session) {
       using statistics::StatisticsStore;
@@ -356,41 +352,13 @@ int main(int argc, char** argv) {
         fail("store change failed");
       newStatistic();
     };
-    const Timing recent = timeMedian(
-        repeats, [&] { commit(sessions - 1); }, [&] { hud.runPass(); });
-    std::printf(
-        "  long-term (career) pass after a live commit: %.2f ms (cpu %.2f ms, all threads %.2f ms)"
-        "   bar 100 ms\n",
-        recent.wall, recent.cpu, recent.processCpu);
-    reads("after a live commit", repeats, selects, recentReads, segments, ahead);
-    selects = reader.selectCount();
-    recentReads = reader.recentReadCount();
-    segments = reader.segmentReadCount();
-    ahead = reader.readAheadCount();
+    careerPasses("after a live commit", repeats, [&] { commit(sessions - 1); });
     const int coldRepeats = 9;
-    const Timing cold = timeMedian(
-        coldRepeats, [&] { commit(0); }, [&] { hud.runPass(); });
-    std::printf(
-        "  long-term (career) pass after a change to the oldest session: %.1f ms "
-        "(cpu %.1f ms, all threads %.1f ms)   bar 100 ms\n",
-        cold.wall, cold.cpu, cold.processCpu);
-    reads("after a change to old sessions", coldRepeats, selects, recentReads, segments, ahead);
-    selects = reader.selectCount();
-    recentReads = reader.recentReadCount();
-    segments = reader.segmentReadCount();
-    ahead = reader.readAheadCount();
-    const Timing nothingKept = timeMedian(
-        coldRepeats,
-        [&] {
-          commit(0);
-          reader.forgetSums();
-        },
-        [&] { hud.runPass(); });
-    std::printf(
-        "  long-term (career) pass with nothing kept (as the first): %.1f ms (cpu %.1f ms, all "
-        "threads %.1f ms)   bar 100 ms\n",
-        nothingKept.wall, nothingKept.cpu, nothingKept.processCpu);
-    reads("with nothing kept", coldRepeats, selects, recentReads, segments, ahead);
+    careerPasses("after a change to the oldest session", coldRepeats, [&] { commit(0); });
+    careerPasses("with nothing kept (as the first)", coldRepeats, [&] {
+      commit(0);
+      reader.forgetSums();
+    });
     hud.terminate();
   }
   std::filesystem::remove_all(folder);
