@@ -451,6 +451,11 @@ void readBusts(const SessionFile& file, std::int64_t handCount, SessionRow& sess
 
 }  // namespace
 
+namespace {
+void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
+                      HandDerivations& derivations, PreparedHands& out);
+}  // namespace
+
 SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
     : contexts_(contexts),
       context_(contexts.parserThreadSessionsWriterMOC()),
@@ -458,7 +463,8 @@ SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
       dataFolder_(contexts.dataFolder().string()) {}
 
 bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* updated,
-                                           bool* added, const SessionFile* parsed) {
+                                           bool* added, const SessionFile* parsed,
+                                           const PreparedHands* prepared) {
   bool ignoredUpdated = false, ignoredAdded = false;
   if (!updated) updated = &ignoredUpdated;
   if (!added) added = &ignoredAdded;
@@ -536,7 +542,18 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
 
   HandLoopEnd end = HandLoopEnd::Normal;
-  if (!insertFailed) end = storeHands(hands, *unit, sessionRowid, session.type == "Cash");
+  if (!insertFailed) {
+    // Hands prepared ahead from the same session serve when they were
+    // derived for the same kind of session; otherwise they are derived here.
+    const bool cash = session.type == "Cash";
+    if (parsed && prepared && prepared->cash == cash) {
+      end = storeHands(*prepared, *unit, sessionRowid);
+    } else {
+      PreparedHands here;
+      prepareHandsWith(hands, cash, derivations_, here);
+      end = storeHands(here, *unit, sessionRowid);
+    }
+  }
 
   if (end == HandLoopEnd::SessionFailure) {
     context_.reset();
@@ -562,21 +579,37 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   return true;
 }
 
-SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
-                                                     SessionsUnit& unit,
-                                                     std::int64_t sessionRowid, bool cash) {
+namespace {
+
+// The hand loop's reading and derivations, without the store: every Hands
+// record of the session with its Actions records, as storeHands inserts
+// them. `derivations` keeps state across the hands of the session.
+void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
+                      HandDerivations& derivations, PreparedHands& out) {
+  out = PreparedHands{};
+  out.cash = cash;
   const std::int64_t handCount = source.handCount();
   const int tableSeats = static_cast<int>(source.tableSeats());
-  derivations_.startSession(cash);
+  derivations.startSession(cash);
+  auto fail = [&] {
+    out.sessionFailure = true;
+    out.hands.clear();
+    out.actions.clear();
+    out.actionEnds.clear();
+  };
+  if (handCount > 0 && handCount <= SessionWriter::kMaxHands)
+    out.hands.reserve(static_cast<std::size_t>(handCount));
+  auto keep = [&](HandRow&& hand) {
+    out.hands.push_back(std::move(hand));
+    out.actionEnds.push_back(out.actions.size());
+  };
 
-  std::vector<ActionRow> actions;
-  actions.reserve(4 * kMaxActionsPerStreet);
   HandInput in;
   std::vector<ActionInput> inputActions;
-  inputActions.reserve(4 * kMaxActionsPerStreet);
+  inputActions.reserve(4 * SessionWriter::kMaxActionsPerStreet);
 
   for (int n = 1; n <= handCount; ++n) {
-    if (!source.readHand(n, in, inputActions)) return HandLoopEnd::Normal;
+    if (!source.readHand(n, in, inputActions)) return;
 
     HandRow hand;
     HandFacts facts;
@@ -613,7 +646,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
         if (in.change[s]) hand.change.set(s, *in.change[s]);
         if (in.rake[s]) {
           const std::int64_t rake = *in.rake[s];
-          if (rake < 0) return HandLoopEnd::SessionFailure;
+          if (rake < 0) return fail();
           hand.rake.set(s, rake);
         }
       }
@@ -622,10 +655,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
     // A hand whose player count makes no sense ends the hands: it is kept
     // with the values read so far and the session is stored.
     const std::int64_t pc = in.pc;
-    if (!inRange(pc, 1, 15)) {
-      if (unit.insertHand(sessionRowid, hand) == 0) return HandLoopEnd::InsertFailed;
-      return HandLoopEnd::Normal;
-    }
+    if (!inRange(pc, 1, 15)) return keep(std::move(hand));
     hand.pcount = pc;
     facts.playersDealt = static_cast<int>(pc);
 
@@ -638,7 +668,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
       }
     }
     const std::int64_t activeCount = cash ? pc - sittingOut : pc;
-    if (pc >= 11 || !inRange(activeCount, 0, 10)) return HandLoopEnd::SessionFailure;
+    if (pc >= 11 || !inRange(activeCount, 0, 10)) return fail();
     facts.activeCount = static_cast<int>(activeCount);
 
     int stacksAboveZero = 0;
@@ -648,7 +678,7 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
       facts.stacks[s] = stack;
       if (stack > 0) ++stacksAboveZero;
     }
-    if (!cash && stacksAboveZero != pc) return HandLoopEnd::SessionFailure;
+    if (!cash && stacksAboveZero != pc) return fail();
 
     std::array<std::optional<std::string>*, 4> madeHands = {
         &hand.madehandspreflop, &hand.madehandsflop, &hand.madehandsturn, &hand.madehandsriver};
@@ -692,11 +722,10 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
 
     // The streets up to the first missing one, each with the actions that
     // make Actions records.
-    derivations_.startHand(facts);
-    actions.clear();
+    derivations.startHand(facts);
     std::size_t next = 0;
     for (int street = 0; street < in.streets; ++street) {
-      derivations_.startStreet(street);
+      derivations.startStreet(street);
       for (; next < inputActions.size() && inputActions[next].street == street; ++next) {
         const ActionInput& a = inputActions[next];
         ActionRow row;
@@ -706,17 +735,43 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const HandSource& source,
         row.amount = std::max<std::int64_t>(a.amount, 0);
         row.seat = a.hasSeat ? a.seat : 0;
         const int derivationSeat = a.hasSeat ? seatOrNone(row.seat) : -1;
-        derivations_.action(street, static_cast<int>(a.code), derivationSeat, row.amount);
-        actions.push_back(row);
+        derivations.action(street, static_cast<int>(a.code), derivationSeat, row.amount);
+        out.actions.push_back(row);
       }
-      derivations_.endStreet(street, hand);
+      derivations.endStreet(street, hand);
     }
-    derivations_.endHand(hand);
+    derivations.endHand(hand);
+    keep(std::move(hand));
+  }
+}
 
-    const std::int64_t handRowid = unit.insertHand(sessionRowid, hand);
+}  // namespace
+
+PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) {
+  HandDerivations derivations;
+  PreparedHands out;
+  prepareHandsWith(MemoryHands(parsed), cash, derivations, out);
+  return out;
+}
+
+std::vector<PlayerRow> SessionWriter::preparePlayers(const SessionFile& parsed) {
+  SessionRow session;
+  std::vector<PlayerRow> players;
+  readSessionRecords(parsed, SessionEntry(), std::string(), 0, session, players);
+  return players;
+}
+
+SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepared,
+                                                     SessionsUnit& unit,
+                                                     std::int64_t sessionRowid) {
+  if (prepared.sessionFailure) return HandLoopEnd::SessionFailure;
+  std::size_t first = 0;
+  for (std::size_t h = 0; h < prepared.hands.size(); ++h) {
+    const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[h]);
     if (handRowid == 0) return HandLoopEnd::InsertFailed;
-    for (const ActionRow& row : actions)
-      if (!unit.insertAction(handRowid, row)) return HandLoopEnd::InsertFailed;
+    for (std::size_t a = first; a < prepared.actionEnds[h]; ++a)
+      if (!unit.insertAction(handRowid, prepared.actions[a])) return HandLoopEnd::InsertFailed;
+    first = prepared.actionEnds[h];
   }
   return HandLoopEnd::Normal;
 }

@@ -27,6 +27,18 @@
 
 namespace tarnwick {
 
+// A session's Hands and Actions records as the writer inserts them, derived
+// from its hands ahead of the store (on any thread): the hands in order,
+// each with its actions (those of hand h end at actionEnds[h]).
+struct PreparedHands {
+  bool cash = false;
+  // A hand fails the whole session: nothing is stored.
+  bool sessionFailure = false;
+  std::vector<HandRow> hands;
+  std::vector<ActionRow> actions;
+  std::vector<std::size_t> actionEnds;
+};
+
 class SessionWriter {
  public:
   // Limits on values read from a session file.
@@ -54,8 +66,17 @@ class SessionWriter {
   // Both flags are always set. `parsed`, when given, is the session as the
   // parser just wrote it to its session file, stored from memory; otherwise
   // the file is read from the data folder.
+  // `prepared`, given with `parsed`, holds its hands as prepareHands made
+  // them.
   bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
-                              const SessionFile* parsed = nullptr);
+                              const SessionFile* parsed = nullptr,
+                              const PreparedHands* prepared = nullptr);
+
+  // The Hands and Actions records of a parsed session, derived without any
+  // store: safe on any thread.
+  static PreparedHands prepareHands(const SessionFile& parsed, bool cash);
+  // The Players and Ranges records of a parsed session, as stored.
+  static std::vector<PlayerRow> preparePlayers(const SessionFile& parsed);
 
   // Makes the stored record of `sessionId` the current session record for
   // the writers that run after the store; false (and no current record)
@@ -77,8 +98,8 @@ class SessionWriter {
   // The hand loop: one Hands record per hand record of the session, with
   // its Actions; ends normally, fails the whole session, or meets a failed
   // insert.
-  HandLoopEnd storeHands(const HandSource& hands, SessionsUnit& unit, std::int64_t sessionRowid,
-                         bool cash);
+  HandLoopEnd storeHands(const PreparedHands& hands, SessionsUnit& unit,
+                         std::int64_t sessionRowid);
 
   StoreContexts& contexts_;
   SessionsContext& context_;

@@ -30,11 +30,13 @@ void HeadlessImport::withoutStatistics() {
   hooks_.updateStatisticsDatabase = nullptr;
   hooks_.addAnyNewPlayersToStatisticsDatabase = nullptr;
   hooks_.regenerateStatisticsDataForCurrentSession = nullptr;
+  database_.setCountStatistics(false);
 }
 
 bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
   ImportDriver driver(supportDict_, dataFolder_, hooks_);
   driver.liveWindowSeconds = liveWindowSeconds;
+  driver.importThreads = importThreads_;
   const bool ran = driver.parseHistoryFiles(sender);
   counts_ = driver.lastCounts();
   return ran;

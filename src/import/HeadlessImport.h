@@ -34,6 +34,8 @@ class HeadlessImport {
   ImportHooks& hooks() { return hooks_; }
   // Leaves the statistics writer out.
   void withoutStatistics();
+  // Threads that read sessions ahead (ImportDriver::importThreads).
+  void setImportThreads(int threads) { importThreads_ = threads; }
 
   // One import of every listed folder; false when it did not run.
   bool run(ImportDriver::Sender sender, int liveWindowSeconds = 3600);
@@ -51,6 +53,7 @@ class HeadlessImport {
   ImportDatabase database_;
   ImportHooks hooks_;
   ImportCounts counts_;
+  int importThreads_ = 0;
   bool finished_ = false;
 };
 

@@ -8,11 +8,27 @@ ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supp
       results_(delegate.stores()),
       statistics_(delegate.stores(), delegate.readHelpers()) {}
 
+std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string& id,
+                                                             const SessionEntry& entry,
+                                                             const SessionFile& parsed) const {
+  auto out = std::make_shared<PreparedStores>();
+  out->id = id;
+  out->hands = SessionWriter::prepareHands(parsed, entry.get("st") == "Cash");
+  out->players = SessionWriter::preparePlayers(parsed);
+  if (countStatistics_ && !out->hands.sessionFailure)
+    out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
+  return out;
+}
+
 void ImportDatabase::fillHooks(ImportHooks& h) {
   h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
                                     const SessionFile* parsed) {
-    return writer_.updateSessionsDatabase(id, updated, added, parsed);
+    const PreparedHands* hands = prepared_ && prepared_->id == id ? &prepared_->hands : nullptr;
+    return writer_.updateSessionsDatabase(id, updated, added, parsed, hands);
   };
+  h.prepareStores = [this](const std::string& id, const SessionEntry& entry,
+                           const SessionFile& parsed) { return prepare(id, entry, parsed); };
+  h.usePreparedStores = [this](const PreparedStores* p) { prepared_ = p; };
   h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
     return writer_.getAndRetainSessionsObjectFor(id);
   };
@@ -28,7 +44,7 @@ void ImportDatabase::fillHooks(ImportHooks& h) {
   // tags); the import goes on with the next session either way.
   h.updateStatisticsDatabase = [this](const std::string& id) {
     if (const SessionRow* s = writer_.currentSessionsObject())
-      statistics_.updateStatisticsDatabase(id, *s);
+      statistics_.updateStatisticsDatabase(id, *s, prepared_ ? &prepared_->counts : nullptr);
   };
   h.addAnyNewPlayersToStatisticsDatabase = [this](const std::string& id) {
     if (const SessionRow* s = writer_.currentSessionsObject())
@@ -36,7 +52,8 @@ void ImportDatabase::fillHooks(ImportHooks& h) {
   };
   h.regenerateStatisticsDataForCurrentSession = [this] {
     if (const SessionRow* s = writer_.currentSessionsObject())
-      statistics_.regenerateStatisticsDataForCurrentSession(*s);
+      statistics_.regenerateStatisticsDataForCurrentSession(
+          *s, prepared_ ? &prepared_->counts : nullptr);
   };
   h.updateResultsDatabase = [this](const PlistValue& d) { results_.updateResultsDatabase(&d); };
   h.alreadyAddedToResultsDatabase = [this](const std::string& id) {

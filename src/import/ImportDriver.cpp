@@ -18,7 +18,9 @@
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/log/Log.h"
+#include "platform/threads/OrderedPipeline.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {
@@ -451,26 +453,6 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
 
 // ------------------------------------------------------- the session loop
 
-void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts) {
-  counts.ran = true;
-  bool userImport = sender != Sender::Timer;
-  if (userImport && total > 1 && hooks_.showAddingWindow) hooks_.showAddingWindow(total);
-  std::set<std::string> done;
-  auto start = std::chrono::steady_clock::now();
-  int64_t now = nowSeconds();
-  // Sessions are taken from the end of the list.
-  while (!scan.work.empty() && !cancelled()) {
-    WorkItem item = std::move(scan.work.back());
-    scan.work.pop_back();
-    runSession(sender, item, done, counts, now);
-    if (userImport && total > 1 && hooks_.addingProgress) {
-      double secs =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      hooks_.addingProgress(counts.newSessions + counts.updatedSessions, total, secs);
-    }
-  }
-}
-
 struct ImportDriver::GroupParse {
   int code = 0;
   PlistValue entries = PlistValue::dict();  // the parser's session entry, by id
@@ -479,6 +461,111 @@ struct ImportDriver::GroupParse {
   int dropped = 0;       // damaged hands stepped over
   bool cut = false;      // kept only its first maxSessionHands hands
 };
+
+struct ImportDriver::GroupWork {
+  std::string name;
+  bool cash = false;
+  GroupParse parse;
+  // What the hand builder learnt of the session.
+  int sessionGameType = 0, sessionType = 0;
+  bool realMoney = false;
+  // The session file, staged when the parse gave one (else why not).
+  std::optional<StagedFiles::Staged> staged;
+  std::string stageError;
+  std::shared_ptr<const PreparedStores> prepared;
+};
+
+struct ImportDriver::SessionWork {
+  std::string id;
+  bool needsUpdate = true;
+  std::vector<SessionFileSlot> listed;     // the files as scanned
+  std::vector<SessionFileSlot> handFiles;  // in hand order, hand text only
+  bool marked = false;  // handFiles are in the guard's mark while it is stored
+  // Read, of a site this import reads, with a hand title: the groups below
+  // were made.
+  bool read = false;
+  std::vector<FileInfo> infos;
+  int64_t bytesRead = 0;
+  int site = 0;
+  bool live = false;
+  int unnamed = 0;
+  std::vector<GroupWork> groups;
+};
+
+void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts) {
+  counts.ran = true;
+  bool userImport = sender != Sender::Timer;
+  if (userImport && total > 1 && hooks_.showAddingWindow) hooks_.showAddingWindow(total);
+  std::set<std::string> done;
+  auto start = std::chrono::steady_clock::now();
+  int64_t now = nowSeconds();
+  // Sessions are taken from the end of the list.
+  std::vector<WorkItem> order(std::make_move_iterator(scan.work.rbegin()),
+                              std::make_move_iterator(scan.work.rend()));
+  scan.work.clear();
+
+  // Worker threads read and parse the next sessions while this thread
+  // stores them in order. After a stop of the program in the middle of an
+  // import, none reads ahead: the guard's mark then names only the files
+  // of the session that was being read, as it did before.
+  int threads = importThreads > 0 ? importThreads
+                                  : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(threads, 1, 16);
+  if (guard_.foundStop()) threads = 1;
+  const std::size_t lookahead = threads == 1 ? 0 : static_cast<std::size_t>(2 * threads);
+  // Hand history read ahead and not yet stored, at most (a few long tables
+  // must not fill the memory with their parsed hands).
+  constexpr int64_t kBytesAhead = 24 << 20;
+
+  stagedFiles_ = std::make_unique<StagedFiles>(dataFolder_);
+  {
+    OrderedPipeline<SessionWork> pipeline(
+        order.size(), threads, lookahead, kBytesAhead,
+        [&](std::size_t i) { return prepareSession(order[i], now); },
+        [&](std::size_t i) {
+          int64_t bytes = 0;
+          for (const auto& slot : order[i].fileSlots) {
+            int64_t size = 0, mtime = 0;
+            if (statFile(slot.file, size, mtime)) bytes += size;
+          }
+          return bytes;
+        },
+        [&](SessionWork& work) { dropSession(work); });
+    for (std::size_t i = 0; i < order.size() && !cancelled(); ++i) {
+      SessionWork work = pipeline.take(i);
+      storeSession(sender, work, done, counts);
+      if (userImport && total > 1 && hooks_.addingProgress) {
+        double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        hooks_.addingProgress(counts.newSessions + counts.updatedSessions, total, secs);
+      }
+    }
+  }
+  stagedFiles_->finish();
+  stagedFiles_.reset();
+  std::lock_guard g(progressMutex_);
+  inProgress_.clear();
+  guard_.end();
+}
+
+void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool add) {
+  std::lock_guard g(progressMutex_);
+  for (const auto& p : paths) {
+    if (add) {
+      ++inProgress_[p];
+    } else if (auto it = inProgress_.find(p); it != inProgress_.end() && --it->second <= 0) {
+      inProgress_.erase(it);
+    }
+  }
+  if (inProgress_.empty()) {
+    guard_.end();
+    return;
+  }
+  std::vector<std::string> all;
+  all.reserve(inProgress_.size());
+  for (const auto& [p, n] : inProgress_) all.push_back(p);
+  guard_.begin(all);
+}
 
 ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
                                                   std::vector<std::string> lines,
@@ -570,84 +657,150 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   return r;
 }
 
-void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::string>& done,
-                              ImportCounts& counts, int64_t now) {
-  const std::string id = item.id;
-  if (item.needsUpdate) done.insert(id);
+void ImportDriver::dropSession(SessionWork& work) {
+  for (auto& g : work.groups)
+    if (g.staged) {
+      StagedFiles::discard(*g.staged);
+      g.staged.reset();
+    }
+  if (work.marked) {
+    std::vector<std::string> paths;
+    for (const auto& f : work.handFiles) paths.push_back(f.file);
+    markInProgress(paths, false);
+    work.marked = false;
+  }
+}
 
+ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int64_t now) {
+  SessionWork work;
+  work.id = item.id;
+  work.needsUpdate = item.needsUpdate;
   // Files in hand order; summaries filed with the session are not hand text.
-  std::vector<SessionFileSlot> slots;
-  for (const auto& s : item.fileSlots) slots.push_back({s.file, s.hand});
-  std::vector<SessionFileSlot> listed = slots;
-  slots = sortArrayByHandNumber(std::move(slots));
+  for (const auto& s : item.fileSlots) work.listed.push_back({s.file, s.hand});
+  for (const auto& s : sortArrayByHandNumber(work.listed))
+    if (!s.hand.empty()) work.handFiles.push_back(s);
+  if (work.handFiles.empty()) return work;
+
+  // The files are in progress while they are read and parsed here, and
+  // again while the session is stored: a stop of the program in between is
+  // told from a failure by the next import.
+  struct Reading {
+    ImportDriver& driver;
+    std::vector<std::string> paths;
+    ~Reading() { driver.markInProgress(paths, false); }
+  } reading{*this, {}};
+  for (const auto& s : work.handFiles) reading.paths.push_back(s.file);
+  markInProgress(reading.paths, true);
+
+  // Read and join. A file that cannot be read now is left unrecorded: the
+  // next scan finds it again and says why.
+  std::vector<std::string> joined;
+  int64_t newest = 0;
+  for (const auto& s : work.handFiles) {
+    FileInfo info{s.file, fileNameOf(s.file)};
+    statFile(s.file, info.size, info.mtime);
+    auto lines = readHandHistoryLines(s.file, handLimit());
+    if (!lines || lines->size() <= 1) return work;
+    work.bytesRead += info.size;
+    work.infos.push_back(info);
+    newest = std::max(newest, info.mtime);
+    joined.insert(joined.end(), std::make_move_iterator(lines->begin()),
+                  std::make_move_iterator(lines->end()));
+  }
+  work.live = now - newest <= liveWindowSeconds;
+
+  const int site = ParseUtils::getSite(joined);
+  work.site = site;
+  if (site != kSiteFullTilt && site != kSitePokerStars && site != kSiteFullTiltFr &&
+      site != kSiteTheta)
+    return work;
+  if (work.handFiles.size() > 1 &&
+      (site == kSiteFullTilt || site == kSiteFullTiltFr || site == kSiteTheta))
+    orderFullTiltHands(joined, site);
+  std::string_view prefix = handTitlePrefix(site);
+  auto title = std::find_if(joined.begin(), joined.end(), [&](const std::string& l) {
+    return l.compare(0, prefix.size(), prefix) == 0;
+  });
+  if (title == joined.end()) return work;
+  const int gameType = importGameType(*title);
+  std::vector<TableGroup> groups =
+      tableGroups(std::move(joined), site, fileNameOf(work.handFiles.back().file), &work.unnamed);
+  work.read = true;
+
+  for (auto& group : groups) {
+    GroupWork g;
+    g.name = group.name;
+    g.cash = group.cash;
+    HandBuilder hand;
+    g.parse = parseGroup(site, gameType, std::move(group.lines), g.name, work.live, hand);
+    g.sessionGameType = hand.session_game_type;
+    g.sessionType = hand.session_type;
+    g.realMoney = hand.real_money;
+    const PlistValue* e = g.parse.code == 0 ? g.parse.entries.find(g.name) : nullptr;
+    if (e) {
+      // The session file, written beside its place; it takes its place
+      // when the session is stored.
+      const SessionEntry entry(*e);
+      const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), g.name);
+      if (!path.empty()) {
+        const std::string bytes = g.parse.session.toBinary();
+        if (bytes.empty())
+          g.stageError = "cannot serialise the session file " + path;
+        else
+          g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
+      }
+      if (hooks_.prepareStores && !g.parse.session.hands.empty())
+        g.prepared = hooks_.prepareStores(g.name, entry, g.parse.session);
+    }
+    work.groups.push_back(std::move(g));
+  }
+  return work;
+}
+
+void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
+                                ImportCounts& counts) {
+  const std::string id = work.id;
+  if (work.needsUpdate) done.insert(id);
+
   // A second file starting with a hand already listed (a copy of a file) is
   // not read: it is skipped until it changes.
-  for (const auto& s : listed) {
+  const std::vector<SessionFileSlot> slots = sortArrayByHandNumber(work.listed);
+  for (const auto& s : work.listed) {
     bool kept = std::any_of(slots.begin(), slots.end(),
                             [&](const SessionFileSlot& k) { return k.file == s.file; });
     FileInfo copy{s.file, fileNameOf(s.file)};
     if (!kept && statFile(s.file, copy.size, copy.mtime) && skipUnread(copy, "duplicate"))
       ++counts.skippedFiles;
   }
-  std::vector<SessionFileSlot> handFiles;
-  for (const auto& s : slots)
-    if (!s.hand.empty()) handFiles.push_back(s);
+  const std::vector<SessionFileSlot>& handFiles = work.handFiles;
   if (handFiles.empty()) return;
 
-  // The files are in progress until the session is done: a stop of the
-  // program in between is told from a failure by the next import.
   std::vector<std::string> paths;
   for (const auto& s : handFiles) paths.push_back(s.file);
-  guard_.begin(paths);
+  markInProgress(paths, true);
+  work.marked = true;
   struct SessionDone {
-    ImportGuard& guard;
+    ImportDriver& driver;
+    SessionWork& work;
     SupportDict& sd;
     const std::vector<std::string>& paths;
     ~SessionDone() {
-      guard.end();
+      driver.dropSession(work);
       // A file imported after a stop is no longer suspect; that must be on
       // disk before a next stop could count against it.
       bool cleared = false;
       for (const auto& p : paths) cleared = sd.clearInterrupted(fileNameOf(p)) || cleared;
       if (cleared) sd.flushSupportDict();
     }
-  } sessionDone{guard_, sd_, paths};
+  } sessionDone{*this, work, sd_, paths};
 
-  // Read and join. A file that cannot be read now is left unrecorded: the
-  // next scan finds it again and says why.
-  std::vector<std::string> joined;
-  std::vector<FileInfo> infos;
-  int64_t newest = 0;
-  for (const auto& s : handFiles) {
-    FileInfo info{s.file, fileNameOf(s.file)};
-    statFile(s.file, info.size, info.mtime);
-    auto lines = readHandHistoryLines(s.file, handLimit());
-    if (!lines || lines->size() <= 1) return;
-    bytesRead_ += info.size;
-    infos.push_back(info);
-    newest = std::max(newest, info.mtime);
-    joined.insert(joined.end(), std::make_move_iterator(lines->begin()),
-                  std::make_move_iterator(lines->end()));
-  }
-  bool live = now - newest <= liveWindowSeconds;
-
-  int site = ParseUtils::getSite(joined);
-  if (site != kSiteFullTilt && site != kSitePokerStars && site != kSiteFullTiltFr &&
-      site != kSiteTheta)
-    return;
-  if (handFiles.size() > 1 && (site == kSiteFullTilt || site == kSiteFullTiltFr || site == kSiteTheta))
-    orderFullTiltHands(joined, site);
-  std::string_view prefix = handTitlePrefix(site);
-  auto title = std::find_if(joined.begin(), joined.end(), [&](const std::string& l) {
-    return l.compare(0, prefix.size(), prefix) == 0;
-  });
-  if (title == joined.end()) return;
-  int gameType = importGameType(*title);
-  int unnamed = 0;
-  std::vector<TableGroup> groups =
-      tableGroups(std::move(joined), site, fileNameOf(handFiles.back().file), &unnamed);
+  bytesRead_ += work.bytesRead;
+  if (!work.read) return;
+  const std::vector<FileInfo>& infos = work.infos;
+  const int site = work.site;
+  const bool live = work.live;
   // Hands whose title names no session are left out of every group.
-  counts.droppedHands += unnamed;
+  counts.droppedHands += work.unnamed;
 
   // What became of the files: the session they are filed under, whether a
   // group was stored, refused or is waiting for the rest of a live file.
@@ -661,7 +814,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     }
   };
 
-  for (auto& group : groups) {
+  for (auto& group : work.groups) {
     const std::string& name = group.name;
     bool update = done.count(name) > 0;
     auto existing = sd_.entry(name);
@@ -675,8 +828,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     // The index and statistics writers of an earlier store never finished.
     const bool writersPending = existing && existing->has(SessionEntry::kWritersPending);
 
-    HandBuilder hand;
-    GroupParse parse = parseGroup(site, gameType, std::move(group.lines), name, live, hand);
+    GroupParse& parse = group.parse;
     int code = parse.code;
 
     // A live file cut inside its only hand: read again when it grows.
@@ -726,7 +878,10 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     // The parser parsed; the import writes the session file. A failed write
     // is no fault of the hand histories: the session is not recorded as
     // failed, and its files are read again by the next scan.
-    if (std::string error; !parse.session.write(sessionPath, &error)) {
+    std::string error = group.stageError;
+    const bool fileWritten = group.staged && stagedFiles_->commit(*group.staged, &error);
+    group.staged.reset();
+    if (!fileWritten) {
       logMessage("import", "session file of " + name + " not written, left for the next scan: " +
                                error);
       ++counts.unwrittenSessions;
@@ -744,7 +899,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     for (size_t n = 0; n < infos.size(); ++n)
       entry.setFileRecord(static_cast<int>(n), infos[n].path, std::to_string(infos[n].size),
                           handFiles[n].hand);
-    int gt = hand.session_game_type;
+    int gt = group.sessionGameType;
     entry.set("gt", gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
     if (!entry.has("ps")) entry.set("ps", "N");
     // Until the index, statistics and results writers are done; a stop
@@ -753,6 +908,17 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     sd_.setEntry(name, entry);
     fileUnder(name);
     sd_.writeSupportDict();
+
+    // The stores' work prepared with the parse serves this session's writers.
+    struct UsePrepared {
+      const ImportHooks& hooks;
+      explicit UsePrepared(const ImportHooks& h, const PreparedStores* p) : hooks(h) {
+        if (hooks.usePreparedStores) hooks.usePreparedStores(p);
+      }
+      ~UsePrepared() {
+        if (hooks.usePreparedStores) hooks.usePreparedStores(nullptr);
+      }
+    } usePrepared(hooks_, group.prepared.get());
 
     bool updatedFlag = false, addedFlag = false;
     const SessionFile* written = parse.session.hands.empty() ? nullptr : &parse.session;
@@ -819,7 +985,7 @@ void ImportDriver::runSession(Sender sender, WorkItem& item, std::set<std::strin
     }
 
     if (isNew) {
-      int kind = (hand.session_type == 1 ? 0 : 1) + (hand.real_money ? 0 : 2);
+      int kind = (group.sessionType == 1 ? 0 : 1) + (group.realMoney ? 0 : 2);
       ++counts.kinds[kind];
     }
 

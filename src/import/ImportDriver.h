@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,7 +27,12 @@
 namespace tarnwick {
 
 class HandBuilder;
+class SessionEntry;
 class SessionFile;
+class StagedFiles;
+// What the stores can make of a parsed session before they store it (the
+// hooks' owner defines it).
+struct PreparedStores;
 
 // The counts of the last import.
 struct ImportCounts {
@@ -74,6 +80,16 @@ struct ImportHooks {
   std::function<void()> regenerateStatisticsDataForCurrentSession;
   std::function<void(const PlistValue& results)> updateResultsDatabase;
   std::function<bool(const std::string& id)> alreadyAddedToResultsDatabase;
+  // Work of the stores done ahead on the import's worker threads (so it
+  // must be safe on any thread and touch no store): made from a session as
+  // parsed, with the entry the parser gave it. The import hands it back
+  // through usePreparedStores before it calls the writers of that session,
+  // and null after them.
+  std::function<std::shared_ptr<const PreparedStores>(const std::string& id,
+                                                      const SessionEntry& entry,
+                                                      const SessionFile& parsed)>
+      prepareStores;
+  std::function<void(const PreparedStores*)> usePreparedStores;
 
   // The session list and the messages of the shell; called on the import
   // thread, the shell hands them to its own thread.
@@ -146,6 +162,10 @@ class ImportDriver {
   int liveWindowSeconds = 3600;
   // The most hands a session keeps.
   int maxSessionHands = kMaxSessionHands;
+  // Threads that read and parse sessions ahead of the one storing them:
+  // 0 one per core; 1 none ahead (each session is read when its turn comes,
+  // as after a stop of the program in the middle of an import).
+  int importThreads = 0;
 
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;
@@ -177,6 +197,11 @@ class ImportDriver {
   };
   // A table group parsed, stepping over damaged hands.
   struct GroupParse;
+  // One session of the work list as a worker thread makes it ready for the
+  // import thread: read, grouped and parsed, session files staged, the
+  // stores' work prepared.
+  struct GroupWork;
+  struct SessionWork;
 
   void scan(Sender sender, ScanResult& result);
   // True when the scan passes the file over; otherwise its size and
@@ -194,8 +219,16 @@ class ImportDriver {
   TitleLimit handLimit() const;
   void storeCashResults(const std::string& id);
   void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
-  void runSession(Sender sender, WorkItem& item, std::set<std::string>& done,
-                  ImportCounts& counts, int64_t now);
+  // The reading part of a session (any thread; no SupportDict access).
+  SessionWork prepareSession(const WorkItem& item, int64_t now);
+  // The rest, on the import thread, in work-list order.
+  void storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
+                    ImportCounts& counts);
+  // The files of the sessions being read or stored, kept in the guard's
+  // mark so that a stop of the program names them all.
+  void markInProgress(const std::vector<std::string>& paths, bool add);
+  // A session the import thread will not store: its staged files go.
+  void dropSession(SessionWork& work);
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
                         const std::string& name, bool live, HandBuilder& hand);
 
@@ -220,6 +253,10 @@ class ImportDriver {
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
+  // Session files of the running session loop, committed in order.
+  std::unique_ptr<StagedFiles> stagedFiles_;
+  std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
+  std::map<std::string, int> inProgress_;
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

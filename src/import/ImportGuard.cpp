@@ -20,6 +20,7 @@ ImportGuard::~ImportGuard() { end(); }
 
 int ImportGuard::recover(SupportDict& supportDict) {
   std::optional<PlistValue> marker = PlistValue::readFile(path_);
+  foundStop_ = false;
   if (!marker) {
     // Nothing was in progress (or the mark was cut short: then nothing had
     // been read yet either).
@@ -30,6 +31,7 @@ int ImportGuard::recover(SupportDict& supportDict) {
   if (const PlistValue* files = marker->find("files"); files && files->isDict()) {
     for (const auto& [name, path] : files->dictItems()) {
       if (name.empty() || !path.isString()) continue;
+      foundStop_ = true;
       if (supportDict.clearInterrupted(name)) {
         supportDict.addSkipped(name, path.asString(), {"crash", std::nullopt, std::nullopt});
         logMessage("import guard",

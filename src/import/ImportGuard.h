@@ -34,10 +34,14 @@ class ImportGuard {
   void end();
 
   const std::string& path() const { return path_; }
+  // The last recover found files in progress: the program stopped in the
+  // middle of an import.
+  bool foundStop() const { return foundStop_; }
 
  private:
   std::string path_;
   bool marked_ = false;
+  bool foundStop_ = false;
 };
 
 }  // namespace tarnwick

@@ -73,8 +73,28 @@ std::optional<std::int64_t> StatisticsRecord::value(std::string_view key) const 
   return std::nullopt;
 }
 
+SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
+                                const std::vector<PlayerRow>& players) {
+  SessionCounts out;
+  out.sessionId = sessionId;
+  const HandIndex index(hands);
+  out.noHands = index.empty();
+  if (out.noHands) return out;
+  auto acc = std::make_unique<StatisticsAccumulator>();
+  out.players.reserve(players.size());
+  out.counters.resize(players.size());
+  out.skippedRanges.reserve(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    acc->clearStatisticsData();
+    out.skippedRanges.push_back(acc->countPlayer(index, players[i]));
+    out.players.push_back(players[i].name);
+    fillCounters(*acc, out.counters[i]);
+  }
+  return out;
+}
+
 StatisticsWriter::StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers)
-    : contexts_(contexts), readers_(readers), acc_(std::make_unique<StatisticsAccumulator>()) {}
+    : contexts_(contexts), readers_(readers) {}
 
 StatisticsWriter::~StatisticsWriter() = default;
 
@@ -105,19 +125,36 @@ StatisticsStore* StatisticsWriter::store(StoreContext& ctx, bool begin) {
   return store_.get();
 }
 
-void StatisticsWriter::countSession(const SessionRow& current, std::string_view tag) {
-  if (counters_.size() < current.players.size()) counters_.resize(current.players.size());
-  for (std::size_t i = 0; i < current.players.size(); ++i) {
-    const PlayerRow& p = current.players[i];
-    acc_->clearStatisticsData();
-    const int skipped = acc_->countPlayer(index_, p);
-    if (skipped > 0) {
-      counts_.rangesSkipped += skipped;
-      logMessage(tag, "session " + current.sessionid + ", player " + p.pxkey + ": " +
-                          std::to_string(skipped) + " range(s) with a hand number below 1 or a "
-                          "seat outside 0-9 skipped");
-    }
-    fillCounters(*acc_, counters_[i]);
+const SessionCounts& StatisticsWriter::countedSession(const SessionRow& current,
+                                                      const SessionCounts* counted) {
+  // Counted ahead only serves for the same session and the same players in
+  // the same order; an empty count serves only when the store has no hand
+  // either, which the read below tells.
+  bool matches = counted && counted->sessionId == current.sessionid && !counted->noHands &&
+                 counted->players.size() == current.players.size();
+  for (std::size_t i = 0; matches && i < current.players.size(); ++i)
+    matches = counted->players[i] == current.players[i].name;
+  const SessionCounts* use = counted;
+  if (!matches) {
+    // The session's hands, once for all players, with only the values the
+    // counting reads.
+    const std::vector<HandRow> hands = readers_.getAllHandsForSession(
+        current.sessionid, static_cast<int>(ThreadCode::Import), countingQuery());
+    counted_ = countSessionHands(current.sessionid, hands, current.players);
+    use = &counted_;
+  }
+  return *use;
+}
+
+void StatisticsWriter::logSkippedRanges(const SessionRow& current, const SessionCounts& counts,
+                                        std::string_view tag) {
+  for (std::size_t i = 0; i < counts.skippedRanges.size() && i < current.players.size(); ++i) {
+    const int skipped = counts.skippedRanges[i];
+    if (skipped <= 0) continue;
+    counts_.rangesSkipped += skipped;
+    logMessage(tag, "session " + current.sessionid + ", player " + current.players[i].pxkey +
+                        ": " + std::to_string(skipped) +
+                        " range(s) with a hand number below 1 or a seat outside 0-9 skipped");
   }
 }
 
@@ -133,12 +170,9 @@ HandQuery StatisticsWriter::countingQuery() {
 
 bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
                                                         const SessionRow& current, Mode mode,
-                                                        std::string_view tag) {
-  // The session's hands, once for all players, with only the values the
-  // counting reads.
-  hands_ = readers_.getAllHandsForSession(current.sessionid,
-                                          static_cast<int>(ThreadCode::Import), countingQuery());
-  index_.assign(hands_);
+                                                        std::string_view tag,
+                                                        const SessionCounts* counted) {
+  const SessionCounts& counts = countedSession(current, counted);
   SessionKey session;
   if (mode == Mode::CreateAndWrite) {
     if (!store.sessionForWriting(current.sessionid, current.sessiondate, session)) return false;
@@ -146,12 +180,12 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
     // Only rows that exist are rewritten: a session without rows has none.
     std::optional<SessionKey> found;
     if (!store.findSession(current.sessionid, found)) return false;
-    if (!found || index_.empty()) return true;
+    if (!found || counts.noHands) return true;
     session = *found;
     if (session.date != current.sessiondate && !store.moveSession(session, current.sessiondate))
       return false;
   }
-  if (index_.empty()) {
+  if (counts.noHands) {
     // No hands (none stored, or the read failed): no player is counted or
     // written, so the rows keep what they hold. New players still get rows.
     for (const PlayerRow& p : current.players) {
@@ -164,7 +198,7 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
     return true;
   }
   // Every player of the session, in key order (the reads order them so).
-  countSession(current, tag);
+  logSkippedRanges(current, counts, tag);
   for (std::size_t i = 0; i < current.players.size(); ++i) {
     const std::string& name = current.players[i].name;
     std::int64_t player = 0;
@@ -177,7 +211,7 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
       player = *found;
     }
     StatisticsStore::Outcome outcome{};
-    if (!store.writeRecord(player, session, counters_[i], true,
+    if (!store.writeRecord(player, session, counts.counters[i], true,
                            mode == Mode::CreateAndWrite ? StatisticsStore::Write::CreateOrReplace
                                                         : StatisticsStore::Write::ReplaceOnly,
                            outcome))
@@ -189,13 +223,14 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
 }
 
 bool StatisticsWriter::updateStatisticsDatabase(const std::string& sessionId,
-                                                const SessionRow& current) {
+                                                const SessionRow& current,
+                                                const SessionCounts* counted) {
   counts_ = {};
   StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
   const std::string what = "statistics of " + sessionId + " not saved";
   StatisticsStore* s = store(ctx, true);
   if (!s) return fail(ctx, kTagUpdate, what);
-  if (!populatePlayerStatisticsDatabase(*s, current, Mode::CreateAndWrite, kTagUpdate) ||
+  if (!populatePlayerStatisticsDatabase(*s, current, Mode::CreateAndWrite, kTagUpdate, counted) ||
       !ctx.save())
     return fail(ctx, kTagUpdate, what);
   return true;
@@ -238,13 +273,15 @@ bool StatisticsWriter::addAnyNewPlayersToStatisticsDatabase(const std::string& s
   return true;
 }
 
-bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRow& current) {
+bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRow& current,
+                                                                 const SessionCounts* counted) {
   counts_ = {};
   StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
   const std::string what = "statistics of " + current.sessionid + " not regenerated";
   StatisticsStore* s = store(ctx, true);
   if (!s) return fail(ctx, kTagRegenerate, what);
-  if (!populatePlayerStatisticsDatabase(*s, current, Mode::WriteExisting, kTagRegenerate) ||
+  if (!populatePlayerStatisticsDatabase(*s, current, Mode::WriteExisting, kTagRegenerate,
+                                        counted) ||
       !ctx.save())
     return fail(ctx, kTagRegenerate, what);
   return true;

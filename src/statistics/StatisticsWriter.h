@@ -79,6 +79,22 @@ struct StatisticsWriteCounts {
   std::int64_t rangesSkipped = 0;
 };
 
+// A session's counters counted ahead of its store (on any thread), from the
+// hands and players it is about to be stored with: one CounterSet per player
+// in the players' order.
+struct SessionCounts {
+  std::string sessionId;
+  std::vector<std::string> players;     // names, in the order counted
+  std::vector<CounterSet> counters;     // by player
+  std::vector<int> skippedRanges;       // by player: ranges the counting skipped
+  bool noHands = true;                  // the session had no hand to count
+};
+
+// Counts every player of a session over its hands; `hands` as the sessions
+// store reads them back (by hand number). Uses no store: safe on any thread.
+SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
+                                const std::vector<PlayerRow>& players);
+
 class StatisticsWriter {
  public:
   StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers);
@@ -89,7 +105,10 @@ class StatisticsWriter {
   // A session imported for the first time: every player's sixty rows,
   // created and filled from the session's hands, in one commit
   // ("detailedErrors S1" on failure).
-  bool updateStatisticsDatabase(const std::string& sessionId, const SessionRow& current);
+  // `counted`, when it counted this session's players as `current` holds
+  // them, stands for counting the stored hands again.
+  bool updateStatisticsDatabase(const std::string& sessionId, const SessionRow& current,
+                                const SessionCounts* counted = nullptr);
   // A session that grew: rows for every player of `current` who has none in
   // the statistics store; commits only when rows were added
   // ("detailedErrors B" on failure).
@@ -98,7 +117,8 @@ class StatisticsWriter {
   // Every player's counters accumulated anew over all hands of the session
   // and written into the rows that exist, in one commit ("detailedErrors S2"
   // on failure).
-  bool regenerateStatisticsDataForCurrentSession(const SessionRow& current);
+  bool regenerateStatisticsDataForCurrentSession(const SessionRow& current,
+                                                 const SessionCounts* counted = nullptr);
 
   // The row lookup above, on this writer's stores.
   std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
@@ -108,7 +128,6 @@ class StatisticsWriter {
                                                           street, position, threadCode);
   }
 
-  const StatisticsAccumulator& accumulator() const { return *acc_; }
   const StatisticsWriteCounts& lastCounts() const { return counts_; }
 
   // The hand values the counting reads, all a session's hands in one query.
@@ -119,10 +138,14 @@ class StatisticsWriter {
   // Accumulates and writes out every player of `current`; false when a
   // statement failed.
   bool populatePlayerStatisticsDatabase(StatisticsStore& store, const SessionRow& current,
-                                        Mode mode, std::string_view tag);
-  // Counts every player of `current` over the hands read into index_, into
-  // counters_ (no store access).
-  void countSession(const SessionRow& current, std::string_view tag);
+                                        Mode mode, std::string_view tag,
+                                        const SessionCounts* counted);
+  // The counters of every player of `current`: `counted` when it matches,
+  // else counted over the stored hands.
+  const SessionCounts& countedSession(const SessionRow& current, const SessionCounts* counted);
+  // Logs (with `tag`) and counts the ranges the counting skipped.
+  void logSkippedRanges(const SessionRow& current, const SessionCounts& counts,
+                        std::string_view tag);
   bool fail(StoreContext& ctx, std::string_view tag, const std::string& what);
   // The writer connection's store, tuned for the import's writes on first
   // use; nullptr when it cannot be opened. `begin` opens the unit of work.
@@ -130,10 +153,7 @@ class StatisticsWriter {
 
   StoreContexts& contexts_;
   SessionReadHelpers& readers_;
-  std::unique_ptr<StatisticsAccumulator> acc_;
-  std::vector<HandRow> hands_;
-  HandIndex index_;
-  std::vector<CounterSet> counters_;  // by player of the session being written
+  SessionCounts counted_;  // the session being written, when counted here
   StatisticsWriteCounts counts_;
   sqlite3* tuned_ = nullptr;  // the connection the write settings were applied to
   std::unique_ptr<StatisticsStore> store_;

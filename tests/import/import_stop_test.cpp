@@ -356,8 +356,12 @@ TEST_F(StopTest, AFileInProgressAtTwoStopsIsSkippedAsACrash) {
   auto beta = [](const std::string& file) { return file == "b.txt"; };
 
   // One stop in Beta: imported at the next run.
+  // Alpha, read ahead of Beta, is in progress too if a thread was still
+  // parsing it at the stop.
   EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
-  EXPECT_EQ(inProgress(data), std::set<std::string>{"b.txt"});
+  const std::set<std::string> marked = inProgress(data);
+  EXPECT_TRUE(marked.count("b.txt"));
+  EXPECT_FALSE(marked.count("c.txt"));
   EXPECT_FALSE(importInChild(data, hh.string(), std::nullopt, beta));
   Snapshot s = snapshot(data);
   EXPECT_EQ(s.hands.size(), 3u);

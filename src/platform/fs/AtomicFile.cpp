@@ -105,6 +105,110 @@ bool writeAtomically(const std::string& path, std::string_view bytes, std::strin
 }
 }  // namespace
 
+namespace {
+
+// Writes `bytes` to a new temporary file beside `path`; its name, or
+// nullopt with `error`.
+std::optional<std::string> writeTemporary(const std::string& path, std::string_view bytes,
+                                          std::string* error) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    fail(error, "cannot create a temporary file in " + folder.string());
+    return std::nullopt;
+  }
+  std::string tmp(name.data());
+  ::fchmod(fd, 0600);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      errno = saved;
+      fail(error, "cannot write " + tmp);
+      return std::nullopt;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    fail(error, "cannot close " + tmp);
+    return std::nullopt;
+  }
+  return tmp;
+}
+
+}  // namespace
+
+StagedFiles::StagedFiles(std::string folder) : folder_(std::move(folder)) {}
+
+StagedFiles::~StagedFiles() { finish(); }
+
+std::optional<StagedFiles::Staged> StagedFiles::stage(const std::string& path,
+                                                      std::string_view bytes,
+                                                      std::string* error) {
+  std::optional<std::string> tmp = writeTemporary(path, bytes, error);
+  if (!tmp) return std::nullopt;
+  // The ticket is taken once the file is written: a sync that starts after
+  // a ticket was handed out covers that file.
+  return Staged{std::move(*tmp), path, staged_.fetch_add(1) + 1};
+}
+
+void StagedFiles::sync() {
+  const std::uint64_t covered = staged_.load();
+  int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  } else {
+    ::sync();
+  }
+  ++syncs_;
+  synced_ = covered;
+  renamedSinceSync_ = false;
+}
+
+bool StagedFiles::commit(const Staged& staged, std::string* error) {
+  if (g_failBeforeRename.load()) {
+    discard(staged);
+    errno = EIO;
+    return fail(error, "write interrupted before rename of " + staged.tmp);
+  }
+  if (g_sync.load() && staged.ticket > synced_) sync();
+  if (::rename(staged.tmp.c_str(), staged.path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(staged.tmp.c_str());
+    errno = saved;
+    return fail(error, "cannot rename " + staged.tmp + " to " + staged.path);
+  }
+  renamedSinceSync_ = true;
+  return true;
+}
+
+void StagedFiles::discard(const Staged& staged) { ::unlink(staged.tmp.c_str()); }
+
+void StagedFiles::finish() {
+  if (renamedSinceSync_ && g_sync.load()) sync();
+  renamedSinceSync_ = false;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

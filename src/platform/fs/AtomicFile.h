@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,48 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
 // files rewritten very often whose loss costs little.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes,
                            std::string* error = nullptr);
+
+// Atomic replaces of many files, with one sync per batch instead of two per
+// file: any thread stages a file (written whole beside its target, not
+// synced); the committing thread renames it over its target, first syncing
+// the file system once for every file staged until then when this one was
+// not covered by an earlier sync. A process that dies leaves each target
+// old or new, never partial; finish() makes the renames durable.
+class StagedFiles {
+ public:
+  // `folder`: any folder on the file system of the files.
+  explicit StagedFiles(std::string folder);
+  ~StagedFiles();
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+
+  struct Staged {
+    std::string tmp, path;
+    std::uint64_t ticket = 0;
+  };
+  // Any thread. The folders of `path` are created first; nullopt (and
+  // `error`) when the temporary file could not be written.
+  std::optional<Staged> stage(const std::string& path, std::string_view bytes,
+                              std::string* error = nullptr);
+  // One thread. Renames the staged file over its target; on failure the
+  // target is untouched and the temporary file removed.
+  bool commit(const Staged& staged, std::string* error = nullptr);
+  // Removes a staged file that will not be committed.
+  static void discard(const Staged& staged);
+  // The commit thread: one sync for the renames not yet synced.
+  void finish();
+  // Syncs of the file system so far.
+  int syncs() const { return syncs_; }
+
+ private:
+  void sync();
+
+  std::string folder_;
+  std::atomic<std::uint64_t> staged_{0};  // tickets handed out (a file is written first)
+  std::uint64_t synced_ = 0;              // every ticket up to this is on disk
+  bool renamedSinceSync_ = false;
+  int syncs_ = 0;
+};
 
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
