@@ -4,12 +4,14 @@
 // then imports the unchanged folder a second time.
 //
 //   bench_import [--hands N] [--sessions S] [--seed K] [--history DIR] [--keep]
-//                [--no-statistics]
+//                [--no-statistics] [--threads N]
 //
 // --history DIR: use DIR as it is when it holds files, else generate into it.
 // Defaults: 200,000 hands in 2,000 sessions, generated into a temporary
 // folder that is removed afterwards (kept with --keep). --no-statistics
-// leaves the statistics writer out. Times are wall clock and the process's
+// leaves the statistics writer out. --threads N: threads reading sessions
+// ahead of the one storing them (default one per core; 1: none ahead, one
+// session at a time). Times are wall clock and the process's
 // CPU time (on a busy machine the second is the steadier figure).
 
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "import/HeadlessImport.h"
@@ -47,7 +50,8 @@ double cpuSecondsNow() {
 
 // One import of `history` into `data`, timed from opening the stores to
 // closing them.
-RunResult importOnce(const std::string& data, const std::string& history, bool statistics) {
+RunResult importOnce(const std::string& data, const std::string& history, bool statistics,
+                     int threads) {
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsNow();
@@ -57,6 +61,7 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
       std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
     // Without the statistics writer, to tell the two costs apart.
     if (!statistics) import.withoutStatistics();
+    import.setImportThreads(threads);
     import.run(ImportDriver::Sender::Menu);
     r.counts = import.lastCounts();
     import.finish();
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
   std::string history;
   bool keep = false;
   bool statistics = true;
+  int threads = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (bench::readHistoryOption(argc, argv, i, options)) continue;
@@ -98,10 +104,12 @@ int main(int argc, char** argv) {
       keep = true;
     else if (a == "--no-statistics")
       statistics = false;
+    else if (a == "--threads" && i + 1 < argc)
+      threads = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr,
                    "usage: bench_import [--hands N] [--sessions S] [--seed K] "
-                   "[--history DIR] [--keep] [--no-statistics]\n");
+                   "[--history DIR] [--keep] [--no-statistics] [--threads N]\n");
       return 2;
     }
   }
@@ -127,9 +135,12 @@ int main(int argc, char** argv) {
                 generated.files.size(), static_cast<long long>(generated.hands), secs,
                 history.c_str());
   }
+  std::printf("threads reading ahead: %s, %u cores\n",
+              threads > 0 ? std::to_string(threads).c_str() : "one per core",
+              std::thread::hardware_concurrency());
   std::fflush(stdout);
 
-  const RunResult first = importOnce(data, history, statistics);
+  const RunResult first = importOnce(data, history, statistics, threads);
   std::printf("first import:  sessions new %d, updated %d, skipped %d; %d sessions, "
               "%lld hands stored\n",
               first.counts.newSessions, first.counts.updatedSessions,
@@ -142,7 +153,7 @@ int main(int argc, char** argv) {
               first.cpuSeconds > 0 ? static_cast<double>(first.hands) / first.cpuSeconds : 0.0);
   std::fflush(stdout);
 
-  const RunResult second = importOnce(data, history, statistics);
+  const RunResult second = importOnce(data, history, statistics, threads);
   std::printf("second import (unchanged folder): sessions new %d, updated %d, skipped %d; "
               "%.2f s (cpu %.2f s)\n",
               second.counts.newSessions, second.counts.updatedSessions,
