@@ -139,15 +139,22 @@ void expectSame(const Stored& serial, const Stored& pipelined) {
   }
 }
 
-// One import of `history` into `data` with `threads` reading ahead; a
-// cancel, when asked, comes while the `cancelAt`-th session (counting from
-// 1) is being stored, just after the sessions store took it.
+// One import of `history` into `data`: `threads` reading ahead with the
+// stores' work prepared on them, or 0 for the serial import, where the
+// import thread reads each session in turn and the stores derive and count
+// it from what they stored. A cancel, when asked, comes while the
+// `cancelAt`-th session (counting from 1) is being stored, just after the
+// sessions store took it.
 Stored importWith(const fs::path& history, const fs::path& data, int threads,
                   std::optional<int> cancelAt = std::nullopt, int* newSessions = nullptr) {
   fs::create_directories(data);
   HeadlessImport import(data.string(), {history.string() + "/"});
   EXPECT_TRUE(import.storeProblems().empty());
   ImportHooks hooks = import.hooks();
+  if (threads == 0) {
+    hooks.prepareStores = nullptr;
+    threads = 1;
+  }
   ImportDriver* running = nullptr;
   int added = 0;
   if (cancelAt) {
@@ -180,7 +187,7 @@ class PipelineTest : public testing::QuietImportTest {
       const std::string tag = cancelAt ? std::to_string(*cancelAt) : "all";
       int serialNew = 0, pipelinedNew = 0;
       const Stored serial =
-          importWith(history, dir_.path() / ("serial-" + tag), 1, cancelAt, &serialNew);
+          importWith(history, dir_.path() / ("serial-" + tag), 0, cancelAt, &serialNew);
       const Stored pipelined =
           importWith(history, dir_.path() / ("pipelined-" + tag), 4, cancelAt, &pipelinedNew);
       EXPECT_EQ(serialNew, pipelinedNew);
