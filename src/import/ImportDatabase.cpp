@@ -29,6 +29,8 @@ void ImportDatabase::fillHooks(ImportHooks& h) {
   h.prepareStores = [this](const std::string& id, const SessionEntry& entry,
                            const SessionFile& parsed) { return prepare(id, entry, parsed); };
   h.usePreparedStores = [this](const PreparedStores* p) { prepared_ = p; };
+  h.holdStatisticsCommits = [this](bool hold) { statistics_.holdCommits(hold); };
+  h.commitStatistics = [this] { return statistics_.commitHeld(); };
   h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
     return writer_.getAndRetainSessionsObjectFor(id);
   };

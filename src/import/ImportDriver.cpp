@@ -73,6 +73,9 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   return "format";
 }
 
+// New sessions whose statistics share one commit, at most.
+constexpr std::size_t kSessionsPerStatisticsCommit = 64;
+
 // Bytes of hand history a second, when no import measured it yet on this
 // machine: a cautious figure (the benchmark's import reads two to three).
 constexpr double kDefaultImportRate = 1'000'000;
@@ -518,6 +521,8 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   constexpr int64_t kBytesAhead = 24 << 20;
 
   stagedFiles_ = std::make_unique<StagedFiles>(dataFolder_);
+  const bool holdStatistics = hooks_.holdStatisticsCommits && hooks_.commitStatistics;
+  if (holdStatistics) hooks_.holdStatisticsCommits(true);
   {
     OrderedPipeline<SessionWork> pipeline(
         order.size(), threads, lookahead, kBytesAhead,
@@ -541,11 +546,25 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
       }
     }
   }
+  if (holdStatistics) {
+    commitHeldStatistics();
+    hooks_.holdStatisticsCommits(false);
+  }
   stagedFiles_->finish();
   stagedFiles_.reset();
   std::lock_guard g(progressMutex_);
   inProgress_.clear();
   guard_.end();
+}
+
+void ImportDriver::commitHeldStatistics() {
+  if (heldStatistics_.empty() || !hooks_.commitStatistics) return;
+  if (hooks_.commitStatistics()) {
+    for (const auto& name : heldStatistics_)
+      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    sd_.writeSupportDict();
+  }
+  heldStatistics_.clear();
 }
 
 void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool add) {
@@ -989,6 +1008,11 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       ++counts.kinds[kind];
     }
 
+    // Only the statistics of consecutive new sessions share a commit:
+    // before the writers of any other session, what is held is committed.
+    const bool holding = hooks_.holdStatisticsCommits && hooks_.commitStatistics;
+    const bool shareCommit = isNew && !writersPending;
+    if (!shareCommit) commitHeldStatistics();
     bool current = hooks_.getAndRetainSessionsObjectFor &&
                    hooks_.getAndRetainSessionsObjectFor(name);
     if (current) {
@@ -1032,7 +1056,15 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
         hooks_.updateResultsDatabase(results);
       }
     }
-    sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    // A session whose statistics wait for a shared commit stays marked
+    // until that commit: a stop before it has the next import write them.
+    if (current && holding && hooks_.updateStatisticsDatabase) {
+      heldStatistics_.push_back(name);
+      if (!shareCommit || heldStatistics_.size() >= kSessionsPerStatisticsCommit)
+        commitHeldStatistics();
+    } else {
+      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    }
     sd_.writeSupportDict();
 
     if (new_session_limit && counts.parsedSessions >= 500) {

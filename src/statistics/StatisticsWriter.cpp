@@ -101,8 +101,28 @@ StatisticsWriter::~StatisticsWriter() = default;
 bool StatisticsWriter::fail(StoreContext& ctx, std::string_view tag, const std::string& what) {
   sql::Connection* c = ctx.connection();
   logMessage(tag, what + ": " + (c ? errorText(*c) : std::string("no statistics store")));
+  // The rollback takes the sessions held for a shared commit along.
+  if (heldOpen_) heldFailed_ = true;
+  heldOpen_ = false;
   ctx.reset();
   return false;
+}
+
+void StatisticsWriter::saveHeld() {
+  if (!heldOpen_) return;
+  heldOpen_ = false;
+  StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
+  if (!ctx.save()) {
+    heldFailed_ = true;
+    fail(ctx, kTagUpdate, "statistics of the last sessions not saved");
+  }
+}
+
+bool StatisticsWriter::commitHeld() {
+  saveHeld();
+  const bool ok = !heldFailed_;
+  heldFailed_ = false;
+  return ok;
 }
 
 StatisticsStore* StatisticsWriter::store(StoreContext& ctx, bool begin) {
@@ -230,15 +250,20 @@ bool StatisticsWriter::updateStatisticsDatabase(const std::string& sessionId,
   const std::string what = "statistics of " + sessionId + " not saved";
   StatisticsStore* s = store(ctx, true);
   if (!s) return fail(ctx, kTagUpdate, what);
-  if (!populatePlayerStatisticsDatabase(*s, current, Mode::CreateAndWrite, kTagUpdate, counted) ||
-      !ctx.save())
+  if (!populatePlayerStatisticsDatabase(*s, current, Mode::CreateAndWrite, kTagUpdate, counted))
     return fail(ctx, kTagUpdate, what);
+  if (hold_) {
+    heldOpen_ = true;
+    return true;
+  }
+  if (!ctx.save()) return fail(ctx, kTagUpdate, what);
   return true;
 }
 
 bool StatisticsWriter::addAnyNewPlayersToStatisticsDatabase(const std::string& sessionId,
                                                             const SessionRow& current) {
   counts_ = {};
+  saveHeld();
   StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
   StatisticsStore* s = store(ctx, false);
   if (!s) return fail(ctx, kTagNewPlayers, "statistics rows of " + sessionId + " not saved");
@@ -276,6 +301,7 @@ bool StatisticsWriter::addAnyNewPlayersToStatisticsDatabase(const std::string& s
 bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRow& current,
                                                                  const SessionCounts* counted) {
   counts_ = {};
+  saveHeld();
   StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
   const std::string what = "statistics of " + current.sessionid + " not regenerated";
   StatisticsStore* s = store(ctx, true);

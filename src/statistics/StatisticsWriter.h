@@ -120,6 +120,15 @@ class StatisticsWriter {
   bool regenerateStatisticsDataForCurrentSession(const SessionRow& current,
                                                  const SessionCounts* counted = nullptr);
 
+  // Consecutive new sessions may share one commit. While commits are held,
+  // updateStatisticsDatabase leaves its unit open for commitHeld (the other
+  // operations commit what is held before their own unit).
+  void holdCommits(bool hold) { hold_ = hold; }
+  // Commits the sessions written since the last commit. False when that
+  // commit, or the write of any of them, failed: their rows are then lost
+  // and must be written again.
+  bool commitHeld();
+
   // The row lookup above, on this writer's stores.
   std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
       const std::string& playerName, const std::string& sessionId, int street, int position,
@@ -147,6 +156,8 @@ class StatisticsWriter {
   void logSkippedRanges(const SessionRow& current, const SessionCounts& counts,
                         std::string_view tag);
   bool fail(StoreContext& ctx, std::string_view tag, const std::string& what);
+  // Commits a held unit; a failure stays for commitHeld to report.
+  void saveHeld();
   // The writer connection's store, tuned for the import's writes on first
   // use; nullptr when it cannot be opened. `begin` opens the unit of work.
   StatisticsStore* store(StoreContext& ctx, bool begin);
@@ -154,6 +165,9 @@ class StatisticsWriter {
   StoreContexts& contexts_;
   SessionReadHelpers& readers_;
   SessionCounts counted_;  // the session being written, when counted here
+  bool hold_ = false;
+  bool heldOpen_ = false;    // a unit with sessions not yet committed is open
+  bool heldFailed_ = false;  // sessions written since the last commit were lost
   StatisticsWriteCounts counts_;
   sqlite3* tuned_ = nullptr;  // the connection the write settings were applied to
   std::unique_ptr<StatisticsStore> store_;
