@@ -40,77 +40,11 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, std:
 }
 
 namespace {
-bool writeAtomically(const std::string& path, std::string_view bytes, std::string* error,
-                     bool sync) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
-    return false;
-  }
 
-  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return fail(error, "cannot create a temporary file in " + folder.string());
-  std::string tmp(name.data());
-
-  auto abandon = [&](const std::string& what) {
-    int saved = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail(error, what);
-  };
-
-  ::fchmod(fd, 0600);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("cannot write " + tmp);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (sync && ::fsync(fd) != 0) return abandon("cannot sync " + tmp);
-  if (g_failBeforeRename.load()) {
-    errno = EIO;
-    return abandon("write interrupted before rename of " + tmp);
-  }
-  if (::close(fd) != 0) {
-    int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail(error, "cannot close " + tmp);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail(error, "cannot rename " + tmp + " to " + path);
-  }
-  if (!sync) return true;
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
-}
-}  // namespace
-
-namespace {
-
-// Writes `bytes` to a new temporary file beside `path`; its name, or
-// nullopt with `error`.
+// Writes `bytes` to a new temporary file beside `path` (its folders created
+// first), synced when asked; its name, or nullopt with `error`.
 std::optional<std::string> writeTemporary(const std::string& path, std::string_view bytes,
-                                          std::string* error) {
+                                          std::string* error, bool sync) {
   namespace fs = std::filesystem;
   fs::path target(path);
   fs::path folder = target.parent_path();
@@ -130,21 +64,25 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
     return std::nullopt;
   }
   std::string tmp(name.data());
+  auto abandon = [&](const std::string& what) -> std::optional<std::string> {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    errno = saved;
+    fail(error, what);
+    return std::nullopt;
+  };
   ::fchmod(fd, 0600);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = saved;
-      fail(error, "cannot write " + tmp);
-      return std::nullopt;
+      return abandon("cannot write " + tmp);
     }
     done += static_cast<size_t>(n);
   }
+  if (sync && ::fsync(fd) != 0) return abandon("cannot sync " + tmp);
   if (::close(fd) != 0) {
     int saved = errno;
     ::unlink(tmp.c_str());
@@ -153,6 +91,37 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
     return std::nullopt;
   }
   return tmp;
+}
+
+// Renames `tmp` over `path`; on failure `tmp` is removed.
+bool renameOver(const std::string& tmp, const std::string& path, std::string* error) {
+  if (g_failBeforeRename.load()) {
+    ::unlink(tmp.c_str());
+    errno = EIO;
+    return fail(error, "write interrupted before rename of " + tmp);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return fail(error, "cannot rename " + tmp + " to " + path);
+  }
+  return true;
+}
+
+bool writeAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                     bool sync) {
+  std::optional<std::string> tmp = writeTemporary(path, bytes, error, sync);
+  if (!tmp || !renameOver(*tmp, path, error)) return false;
+  if (!sync) return true;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
 }
 
 }  // namespace
@@ -164,7 +133,7 @@ StagedFiles::~StagedFiles() { finish(); }
 std::optional<StagedFiles::Staged> StagedFiles::stage(const std::string& path,
                                                       std::string_view bytes,
                                                       std::string* error) {
-  std::optional<std::string> tmp = writeTemporary(path, bytes, error);
+  std::optional<std::string> tmp = writeTemporary(path, bytes, error, false);
   if (!tmp) return std::nullopt;
   // The ticket is taken once the file is written: a sync that starts after
   // a ticket was handed out covers that file.
@@ -186,18 +155,8 @@ void StagedFiles::sync() {
 }
 
 bool StagedFiles::commit(const Staged& staged, std::string* error) {
-  if (g_failBeforeRename.load()) {
-    discard(staged);
-    errno = EIO;
-    return fail(error, "write interrupted before rename of " + staged.tmp);
-  }
-  if (g_sync.load() && staged.ticket > synced_) sync();
-  if (::rename(staged.tmp.c_str(), staged.path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(staged.tmp.c_str());
-    errno = saved;
-    return fail(error, "cannot rename " + staged.tmp + " to " + staged.path);
-  }
+  if (g_sync.load() && staged.ticket > synced_ && !g_failBeforeRename.load()) sync();
+  if (!renameOver(staged.tmp, staged.path, error)) return false;
   renamedSinceSync_ = true;
   return true;
 }

@@ -1,0 +1,133 @@
+// The import's two helpers for work done ahead: the ordered pipeline (jobs
+// on worker threads, results taken in order, a bounded distance ahead) and
+// the staged files (atomic replaces with one sync per batch).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/threads/OrderedPipeline.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OrderedPipeline, ResultsComeInOrderAndNoJobRunsTooFarAhead) {
+  struct Case {
+    int threads;
+    std::size_t lookahead;
+    std::int64_t budget;  // each job weighs 1
+  };
+  for (const Case c : {Case{4, 3, 100}, Case{4, 8, 2}, Case{1, 0, 100}, Case{8, 16, 100}}) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + " lookahead " +
+                 std::to_string(c.lookahead) + " budget " + std::to_string(c.budget));
+    constexpr std::size_t kJobs = 200;
+    std::atomic<std::size_t> taken{0};
+    std::atomic<std::size_t> worstAhead{0};
+    std::atomic<int> running{0}, worstRunning{0};
+    OrderedPipeline<std::size_t> pipeline(
+        kJobs, c.threads, c.lookahead, c.budget,
+        [&](std::size_t i) {
+          const int now = ++running;
+          int seen = worstRunning.load();
+          while (now > seen && !worstRunning.compare_exchange_weak(seen, now)) {
+          }
+          // The consumer holds job taken-1 or waits for job `taken`.
+          const std::size_t ahead = i - std::min(i, taken.load());
+          std::size_t worst = worstAhead.load();
+          while (ahead > worst && !worstAhead.compare_exchange_weak(worst, ahead)) {
+          }
+          --running;
+          return i * 3;
+        },
+        [](std::size_t) { return std::int64_t{1}; }, [](std::size_t&) {});
+    for (std::size_t i = 0; i < kJobs; ++i) {
+      taken = i;
+      ASSERT_EQ(pipeline.take(i), i * 3);
+    }
+    EXPECT_LE(worstAhead.load(), c.lookahead);
+    if (c.lookahead == 0) EXPECT_EQ(worstRunning.load(), 1);
+  }
+}
+
+TEST(OrderedPipeline, StopDiscardsEveryResultNotTaken) {
+  std::mutex m;
+  std::set<int> discarded;
+  {
+    OrderedPipeline<int> pipeline(
+        50, 4, 10, 1000, [](std::size_t i) { return static_cast<int>(i); },
+        [](std::size_t) { return std::int64_t{0}; },
+        [&](int& r) {
+          std::lock_guard g(m);
+          discarded.insert(r);
+        });
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(pipeline.take(static_cast<std::size_t>(i)), i);
+  }  // the destructor stops it
+  // Whatever ran after the five taken was handed back, and only that.
+  for (int r : discarded) EXPECT_GE(r, 5);
+  EXPECT_LE(discarded.size(), 10u);
+}
+
+TEST(StagedFiles, OneSyncCoversEveryFileStagedBeforeIt) {
+  testing::ScratchDir dir;
+  const std::string a = (dir.path() / "2009" / "5" / "a.plist").string();
+  const std::string b = (dir.path() / "2009" / "5" / "b.plist").string();
+  const std::string c = (dir.path() / "2009" / "6" / "c.plist").string();
+  ASSERT_TRUE(writeFileAtomically(a, "old a"));
+  StagedFiles files(dir.path().string());
+  auto sa = files.stage(a, "new a");
+  auto sb = files.stage(b, "new b");
+  auto sc = files.stage(c, "new c");
+  ASSERT_TRUE(sa && sb && sc);
+  // Staged, nothing is replaced yet.
+  EXPECT_EQ(readWholeFile(a), "old a");
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(files.commit(*sa));
+  EXPECT_TRUE(files.commit(*sb));
+  EXPECT_EQ(files.syncs(), 1);
+  // A file staged after that sync needs one more; one that is dropped
+  // leaves nothing behind.
+  auto late = files.stage(c, "later c");
+  ASSERT_TRUE(late);
+  StagedFiles::discard(*sc);
+  EXPECT_TRUE(files.commit(*late));
+  EXPECT_EQ(files.syncs(), 2);
+  files.finish();
+  EXPECT_EQ(files.syncs(), 3);
+  EXPECT_EQ(readWholeFile(a), "new a");
+  EXPECT_EQ(readWholeFile(b), "new b");
+  EXPECT_EQ(readWholeFile(c), "later c");
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST(StagedFiles, AnInterruptedCommitLeavesTheTargetAsItWas) {
+  testing::ScratchDir dir;
+  const std::string a = (dir.path() / "a.plist").string();
+  ASSERT_TRUE(writeFileAtomically(a, "old a"));
+  StagedFiles files(dir.path().string());
+  auto staged = files.stage(a, "new a");
+  ASSERT_TRUE(staged);
+  setAtomicWriteFailBeforeRenameForTesting(true);
+  std::string error;
+  EXPECT_FALSE(files.commit(*staged, &error));
+  setAtomicWriteFailBeforeRenameForTesting(false);
+  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+  EXPECT_EQ(readWholeFile(a), "old a");
+  EXPECT_FALSE(fs::exists(staged->tmp));
+  // A folder that cannot be made is said when staging.
+  ASSERT_TRUE(writeFileAtomically((dir.path() / "file").string(), "x"));
+  EXPECT_FALSE(files.stage((dir.path() / "file" / "b.plist").string(), "b", &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tarnwick
