@@ -1,8 +1,9 @@
 // Speed of the analysis pane on a large career: a career analysis of one
 // player over a generated sessions store of 1,000,000 hands (20,000
 // sessions of 50 hands, the player the hero of every one), timed from the
-// request to the first bars shown and to the finished chart, with the
-// process's peak memory.
+// request to the first bars shown and to the finished chart (wall time) and
+// the processor time of the whole process over the run, with the process's
+// peak memory.
 //
 //   bench_analysis_pane [--data DIR] [--hands N] [--sessions S] [--repeats R]
 //
@@ -12,6 +13,7 @@
 // Run it a second time for a memory figure that leaves out the writing.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,12 @@ constexpr const char* kHero = "Hero_Tarn";
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double processorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 long peakRssMb() {
@@ -184,7 +192,7 @@ void generate(const fs::path& data, int sessions, int handsPerSession) {
 }
 
 struct Timing {
-  double first = -1, done = -1;
+  double first = -1, done = -1, processor = -1;
 };
 
 Timing runOnce(const fs::path& data, const std::vector<std::string>& ids, int type) {
@@ -212,10 +220,12 @@ Timing runOnce(const fs::path& data, const std::vector<std::string>& ids, int ty
   pane.setGraph(type);
   pane.setPlayerChoice(1, kHero, kHero);
   listener.start = Clock::now();
+  const double processorAtStart = processorMs();
   pane.setInFront(true);
   pane.recalculate();
   while (listener.t.done < 0 && msSince(listener.start) < 120000)
     main.drainFor(std::chrono::milliseconds(2));
+  listener.t.processor = processorMs() - processorAtStart;
   pane.terminate();
   main.drain();
   pane.setListener(nullptr);
@@ -255,16 +265,20 @@ int main(int argc, char** argv) {
   std::printf("career analysis of %s: %d sessions, %lld hands\n", kHero, sessions,
               static_cast<long long>(sessions) * perSession);
   for (int type : {kDraws, kCalls, kHoleCards}) {
-    std::vector<double> first, done;
+    std::vector<double> first, done, processor;
     for (int r = 0; r < repeats; ++r) {
       const Timing t = runOnce(data, ids, type);
       first.push_back(t.first);
       done.push_back(t.done);
+      processor.push_back(t.processor);
     }
-    std::sort(first.begin(), first.end());
-    std::sort(done.begin(), done.end());
-    std::printf("  %-10s first bars %7.1f ms (bar 200 ms), finished %7.1f ms (bar 2000 ms); median of %d\n",
-                kTypes[type], first[first.size() / 2], done[done.size() / 2], repeats);
+    auto median = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::printf("  %-10s first bars %7.1f ms (bar 200 ms), finished %7.1f ms (bar 2000 ms), "
+                "processor %7.1f ms; medians of %d\n",
+                kTypes[type], median(first), median(done), median(processor), repeats);
   }
   std::printf("peak memory %ld MB (bar 300 MB)\n", peakRssMb());
   return 0;

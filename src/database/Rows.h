@@ -36,6 +36,14 @@ class PerSeat {
     values_[static_cast<std::size_t>(seat)] = std::move(value);
     mask_ |= static_cast<std::uint16_t>(1u << seat);
   }
+  // Sets the value in place from anything T assigns from (a string keeps its
+  // storage when it is long enough).
+  template <class V>
+  void setFrom(int seat, const V& value) {
+    if (!inRange(seat)) return;
+    values_[static_cast<std::size_t>(seat)] = value;
+    mask_ |= static_cast<std::uint16_t>(1u << seat);
+  }
   // Sets the value, or clears the seat for an empty optional.
   void assign(int seat, const std::optional<T>& value) {
     if (value)

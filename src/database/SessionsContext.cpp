@@ -154,31 +154,80 @@ std::string handSelectColumns(const HandFieldSet& fields, std::uint16_t seats) {
   return cols;
 }
 
-void readHand(const sql::Statement& s, const HandFieldSet& fields, std::uint16_t seats,
-              HandRow& h) {
+// The hands of a session record (bound: its row id and the handid to read
+// after), with the query's columns.
+std::string handReadSql(const HandQuery& query) {
+  return "SELECT " + handSelectColumns(query.fields, query.seats) +
+         " FROM Hands WHERE session_fk = ? AND handid > ? ORDER BY handid, id";
+}
+
+// One column of a hand read, in select order, and where it goes; seat -1
+// for a single attribute.
+struct HandColumn {
+  const HandMember* member;
+  int seat;
+  int column;
+};
+
+// The columns of a read, and the per-seat families it reads (whose seats
+// outside the read a reused row loses).
+struct HandReadPlan {
+  std::vector<HandColumn> columns;
+  std::vector<const HandMember*> families;
+  std::uint16_t seats = 0;
+};
+
+HandReadPlan handReadPlan(const HandFieldSet& fields, std::uint16_t seats) {
+  HandReadPlan plan;
+  plan.seats = seats;
   int col = 2;
   const auto& members = handMembers();
   for (const HandFieldInfo& f : handFields()) {
     if (f.field == HandField::handid || !fields.has(f.field)) continue;
-    const HandMember& m = members[static_cast<std::size_t>(f.field)];
+    const HandMember* m = &members[static_cast<std::size_t>(f.field)];
+    if (!f.perSeat) {
+      plan.columns.push_back({m, -1, col++});
+      continue;
+    }
+    plan.families.push_back(m);
+    for (int n = 0; n < kSeatCount; ++n)
+      if ((seats >> n) & 1u) plan.columns.push_back({m, n, col++});
+  }
+  return plan;
+}
+
+template <class T>
+void keepSeats(PerSeat<T>& v, std::uint16_t seats) {
+  const std::uint16_t stale = v.mask() & static_cast<std::uint16_t>(~seats);
+  if (stale == 0) return;
+  for (int n = 0; n < kSeatCount; ++n)
+    if ((stale >> n) & 1u) v.clear(n);
+}
+
+// Reads the row's columns into `h` in place: a row read before keeps the
+// storage of its strings, and every field of the plan is overwritten.
+void readHand(const sql::Statement& s, const HandReadPlan& plan, HandRow& h) {
+  for (const HandMember* m : plan.families) {
+    if (m->seatInt) keepSeats(h.*m->seatInt, plan.seats);
+    if (m->seatText) keepSeats(h.*m->seatText, plan.seats);
+  }
+  for (const HandColumn& c : plan.columns) {
+    const HandMember& m = *c.member;
+    const bool null = s.isNull(c.column);
     if (m.optInt) {
-      h.*m.optInt = s.optInt64(col++);
+      auto& v = h.*m.optInt;
+      if (null) v.reset(); else v = s.int64(c.column);
     } else if (m.optText) {
-      h.*m.optText = s.optText(col++);
+      auto& v = h.*m.optText;
+      if (null) v.reset(); else if (v) *v = s.textView(c.column); else v.emplace(s.textView(c.column));
     } else if (m.seatInt) {
       SeatInts& v = h.*m.seatInt;
-      for (int n = 0; n < kSeatCount; ++n) {
-        if (!((seats >> n) & 1u)) continue;
-        if (!s.isNull(col)) v.set(n, s.int64(col));
-        ++col;
-      }
+      if (!null) v.set(c.seat, s.int64(c.column));
+      else if (v.has(c.seat)) v.clear(c.seat);
     } else if (m.seatText) {
       SeatTexts& v = h.*m.seatText;
-      for (int n = 0; n < kSeatCount; ++n) {
-        if (!((seats >> n) & 1u)) continue;
-        if (!s.isNull(col)) v.set(n, s.text(col));
-        ++col;
-      }
+      if (!null) v.setFrom(c.seat, s.textView(c.column));
+      else if (v.has(c.seat)) v.clear(c.seat);
     }
   }
 }
@@ -328,7 +377,7 @@ sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
   while (static_cast<int>(open_.size()) > maxOpen_) {
     auto victim = open_.end();
     for (auto it = std::prev(open_.end()); it != open_.begin(); --it) {
-      if (!(unit_ && it->key == unit_->shard())) {
+      if (!(unit_ && it->key == unit_->shard()) && !(scoped_ && it->key == *scoped_)) {
         victim = it;
         break;
       }
@@ -433,13 +482,26 @@ std::vector<SessionRow> SessionsContext::fetchSessions(const std::string& sessio
   return out;
 }
 
-std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
-                                                 const HandQuery& query, std::string_view tag) {
-  std::vector<HandRow> out;
+SessionsContext::ReadScope SessionsContext::readScope(const ShardKey& shard, std::string_view tag) {
+  if (scoped_) return ReadScope(nullptr, std::nullopt);  // one scope at a time
+  sql::Connection* c = connection(shard, false, tag);
+  if (!c) return ReadScope(nullptr, std::nullopt);
+  scoped_ = shard;
+  return ReadScope(this, std::optional<sql::Transaction>(std::in_place, *c,
+                                                         sql::Transaction::Kind::Read, tag));
+}
+
+SessionsContext::ReadScope::~ReadScope() {
+  txn_.reset();  // ends the read before the shard may close
+  if (context_) context_->scoped_.reset();
+}
+
+template <class F>
+bool SessionsContext::withNewestSession(const std::string& sessionId, std::string_view tag, F&& f) {
   for (const ShardKey& key : candidateShards(sessionId)) {
     sql::Connection* c = connection(key, false, tag);
     if (!c) continue;
-    // One snapshot for the session and its players; inside the writer's unit
+    // One snapshot for the session and its hands; inside the writer's unit
     // the unit's own transaction serves.
     sql::Transaction scope(*c, sql::Transaction::Kind::Read, tag);
     sql::CachedStatement sid =
@@ -447,45 +509,83 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
     if (!sid) continue;
     sid->bind(1, sessionId);
     if (!sid->step()) continue;
-    std::int64_t sessionRowid = sid->int64(0);
+    const std::int64_t sessionRowid = sid->int64(0);
     sid->reset();
+    f(*c, key, sessionRowid);
+    return true;  // the newest record only
+  }
+  return false;
+}
 
-    sql::CachedStatement s = c->cached("SELECT " + handSelectColumns(query.fields, query.seats) +
-                                      " FROM Hands WHERE session_fk = ? AND handid > ? "
-                                      "ORDER BY handid, id",
-                                  tag);
-    if (!s) return out;
+std::size_t SessionsContext::readHands(const std::string& sessionId, const HandQuery& query,
+                                       std::vector<HandRow>& rows, std::string_view tag) {
+  std::size_t count = 0;
+  withNewestSession(sessionId, tag, [&](sql::Connection& c, const ShardKey& key,
+                                        std::int64_t sessionRowid) {
+    sql::CachedStatement s = c.cached(handReadSql(query), tag);
+    if (!s) return;
+    const HandReadPlan plan = handReadPlan(query.fields, query.seats);
+    s->bindAll(sessionRowid, query.afterHandId);
+    while (s->step()) {
+      if (count == rows.size()) rows.emplace_back();
+      HandRow& h = rows[count++];
+      h.ref = {key, s->int64(0)};
+      h.handid = s->int64(1);
+      readHand(*s, plan, h);
+      h.actions.clear();
+      h.actionsLoaded = false;
+    }
+    if (s->failed()) count = 0;
+  });
+  return count;
+}
+
+std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
+                                                 const HandQuery& query, std::string_view tag) {
+  std::vector<HandRow> out;
+  withNewestSession(sessionId, tag, [&](sql::Connection& c, const ShardKey& key,
+                                        std::int64_t sessionRowid) {
+    sql::CachedStatement s = c.cached(handReadSql(query), tag);
+    if (!s) return;
+    const HandReadPlan plan = handReadPlan(query.fields, query.seats);
     s->bindAll(sessionRowid, query.afterHandId);
     std::unordered_map<std::int64_t, std::size_t> byRowid;
     while (s->step()) {
       HandRow h;
       h.ref = {key, s->int64(0)};
       h.handid = s->int64(1);
-      readHand(*s, query.fields, query.seats, h);
+      readHand(*s, plan, h);
       if (query.withActions) byRowid[h.ref.rowid] = out.size();
       out.push_back(std::move(h));
     }
-    if (s->failed()) return {};
-    if (query.withActions) {
-      // All actions of the session in one statement, handed out by hand.
-      sql::CachedStatement a = c->cached(
-          "SELECT a.hand_fk, a.actionid, a.street, a.action, a.amount, a.seat FROM Actions a "
-          "JOIN Hands h ON a.hand_fk = h.id WHERE h.session_fk = ? AND h.handid > ? "
-          "ORDER BY a.hand_fk, a.street, a.actionid",
-          tag);
-      if (!a) return {};
-      a->bindAll(sessionRowid, query.afterHandId);
-      while (a->step()) {
-        auto it = byRowid.find(a->int64(0));
-        if (it == byRowid.end()) continue;
-        out[it->second].actions.push_back(
-            {a->int64(1), a->int64(2), a->int64(3), a->int64(4), a->int64(5)});
-      }
-      if (a->failed()) return {};
-      for (HandRow& h : out) h.actionsLoaded = true;
+    if (s->failed()) {
+      out.clear();
+      return;
     }
-    return out;  // the newest record only
-  }
+    if (!query.withActions) return;
+    // All actions of the session in one statement, handed out by hand.
+    sql::CachedStatement a = c.cached(
+        "SELECT a.hand_fk, a.actionid, a.street, a.action, a.amount, a.seat FROM Actions a "
+        "JOIN Hands h ON a.hand_fk = h.id WHERE h.session_fk = ? AND h.handid > ? "
+        "ORDER BY a.hand_fk, a.street, a.actionid",
+        tag);
+    if (!a) {
+      out.clear();
+      return;
+    }
+    a->bindAll(sessionRowid, query.afterHandId);
+    while (a->step()) {
+      auto it = byRowid.find(a->int64(0));
+      if (it == byRowid.end()) continue;
+      out[it->second].actions.push_back(
+          {a->int64(1), a->int64(2), a->int64(3), a->int64(4), a->int64(5)});
+    }
+    if (a->failed()) {
+      out.clear();
+      return;
+    }
+    for (HandRow& h : out) h.actionsLoaded = true;
+  });
   return out;
 }
 

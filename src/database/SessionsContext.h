@@ -36,6 +36,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/Rows.h"
@@ -103,8 +104,39 @@ class SessionsContext {
   // The hands of the newest record of the id, ordered by handid.
   std::vector<HandRow> fetchHands(const std::string& sessionId, const HandQuery& query,
                                   std::string_view tag);
+  // The same hands (without actions) read into `rows` from its start for a
+  // caller that reads session after session: rows already there are reused
+  // and keep the storage of their strings, so only the largest session
+  // allocates. Answers the number of hands read; rows past it are left as
+  // they were. Every field of the query is overwritten (the seats outside
+  // query.seats come back absent); the other fields keep what the row held.
+  std::size_t readHands(const std::string& sessionId, const HandQuery& query,
+                        std::vector<HandRow>& rows, std::string_view tag);
   // The actions of a hand read through any context, by street and actionid.
   std::vector<ActionRow> fetchActions(const HandRow& hand, std::string_view tag);
+
+  // One snapshot of a shard for a run of reads: the reads of this context on
+  // that shard join the scope's read transaction until it ends. The shard's
+  // connection stays open meanwhile. Inactive when the shard cannot be
+  // opened (the reads then go on as they would without it).
+  class ReadScope {
+   public:
+    ReadScope(ReadScope&& other) noexcept
+        : context_(std::exchange(other.context_, nullptr)), txn_(std::move(other.txn_)) {}
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    ReadScope& operator=(ReadScope&&) = delete;
+    ~ReadScope();
+    bool active() const { return txn_ && txn_->active(); }
+
+   private:
+    friend class SessionsContext;
+    ReadScope(SessionsContext* context, std::optional<sql::Transaction> txn)
+        : context_(context), txn_(std::move(txn)) {}
+    SessionsContext* context_;
+    std::optional<sql::Transaction> txn_;
+  };
+  ReadScope readScope(const ShardKey& shard, std::string_view tag);
 
   // --- the unit of work (writer contexts only) ---
   SessionsUnit* beginUnit(const ShardKey& shard);
@@ -129,6 +161,10 @@ class SessionsContext {
   };
   sql::Connection* connection(const ShardKey& key, bool create, std::string_view tag);
   std::vector<ShardKey> candidateShards(const std::string& sessionId) const;
+  // Calls f(connection, shard, session row id) for the newest record of the
+  // id inside a read transaction on its shard; false when there is none.
+  template <class F>
+  bool withNewestSession(const std::string& sessionId, std::string_view tag, F&& f);
   bool onUnitThread(std::string_view what) const;
   void endUnit();
 
@@ -136,6 +172,7 @@ class SessionsContext {
   std::string name_;
   bool writer_;
   int maxOpen_;
+  std::optional<ShardKey> scoped_;  // the shard of an open read scope: never closed
   std::list<OpenShard> open_;  // most recently used first
   std::unique_ptr<SessionsUnit> unit_;
   std::atomic<bool> unitOpen_{false};

@@ -143,7 +143,7 @@ std::uint16_t AnalysisEngine::playerSeats(const SessionRow& session) const {
   return seats;
 }
 
-void AnalysisEngine::analyzeSession(const SessionRow& session, const std::vector<HandRow>& hands) {
+void AnalysisEngine::analyzeSession(const SessionRow& session, std::span<const HandRow> hands) {
   if (!s_.playername || stopped()) return;
   const PlayerRow* player = findPlayer(session, *s_.playername);
   if (!player) return;

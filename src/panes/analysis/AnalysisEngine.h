@@ -8,6 +8,7 @@
 // handid with at least the columns of analysisHandFields().
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,10 @@ class AnalysisEngine {
 
   // Adds one session to the bar data. The session counts in
   // sessionsplayed when the player was found in it.
-  void analyzeSession(const SessionRow& session, const std::vector<HandRow>& hands);
+  void analyzeSession(const SessionRow& session, std::span<const HandRow> hands);
+  void analyzeSession(const SessionRow& session, const std::vector<HandRow>& hands) {
+    analyzeSession(session, std::span<const HandRow>(hands));
+  }
 
   // After each session of the hole-card analysis: the expected counts.
   void getTheoreticalCounts();

@@ -1,7 +1,15 @@
-// The analysis pane's reads from the sessions store, on its worker thread,
-// through the analysis thread's sessions context: a session's record with
-// its players and ranges, and its hands with only the analysis columns of
-// the analysed player's seats.
+// The analysis pane's reads from the sessions store: a session's record
+// with its players and ranges, and its hands with only the analysis columns
+// of the analysed player's seats. A run over many sessions is read ahead by
+// reader threads, each with a sessions context of its own: the list is cut
+// into runs of consecutive sessions of one shard, each read in one read
+// transaction into reused rows, and handed to the worker in list order, a
+// bounded number of runs ahead of it.
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "database/StoreContexts.h"
 #include "panes/analysis/AnalysisEngine.h"
@@ -12,27 +20,176 @@ namespace tarnwick::panes {
 namespace {
 
 constexpr std::string_view kTag = "analysis pane";
+// Sessions of one shard read in one go (a shard is opened by one reader
+// only, as long as its sessions fit in one run), and the runs read ahead of
+// the worker beyond one per reader.
+constexpr std::size_t kRunLength = 32;
+constexpr std::size_t kRunsAhead = 1;
+constexpr unsigned kMaxReaders = 4;
+
+HandQuery queryFor(std::uint16_t seats) {
+  HandQuery query;
+  query.fields = analysisHandFields();
+  query.seats = seats;
+  return query;
+}
+
+std::optional<SessionRow> readSession(SessionsContext& context, const std::string& id) {
+  auto records = context.fetchSessions(id, kTag);
+  if (records.empty()) return std::nullopt;
+  return std::move(records.front());
+}
+
+class ReadAheadStream final : public SessionStream {
+ public:
+  ReadAheadStream(ShardRegistry& registry, const std::vector<SessionsContext*>& readers,
+                  std::vector<std::string> ids, HandSeatsFor seatsFor)
+      : ids_(std::move(ids)), seatsFor_(std::move(seatsFor)) {
+    cutIntoRuns(registry);
+    const std::size_t count = std::min(readers.size(), runs_.size());
+    slots_.resize(std::max<std::size_t>(1, count) + kRunsAhead);
+    for (std::size_t r = 0; r < count; ++r)
+      threads_.emplace_back([this, context = readers[r]] { read(*context); });
+  }
+
+  ~ReadAheadStream() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  const SessionHands* next() override {
+    if (position_ >= ids_.size()) return nullptr;
+    if (position_ == runs_[run_].end) {
+      {
+        std::lock_guard lock(mutex_);
+        consumed_ = run_ + 1;  // its slot may take a later run
+      }
+      changed_.notify_all();
+      ++run_;
+    }
+    Slot& slot = slots_[run_ % slots_.size()];
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return slot.run == run_; });
+    }
+    return &slot.sessions[position_++ - runs_[run_].begin];
+  }
+
+ private:
+  struct Run {
+    std::size_t begin, end;
+    ShardKey shard;
+  };
+  struct Slot {
+    std::size_t run = kNone;  // the run the slot holds, once read
+    std::vector<SessionHands> sessions;
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Runs of consecutive sessions whose newest record is in one shard.
+  void cutIntoRuns(ShardRegistry& registry) {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      const std::vector<ShardKey> shards = registry.shardsOfSession(ids_[i]);
+      const ShardKey shard = shards.empty() ? ShardKey{} : shards.front();
+      if (runs_.empty() || !(runs_.back().shard == shard) ||
+          runs_.back().end - runs_.back().begin == kRunLength)
+        runs_.push_back({i, i, shard});
+      runs_.back().end = i + 1;
+    }
+  }
+
+  void read(SessionsContext& context) {
+    for (;;) {
+      std::size_t r;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stop_ || taken_ >= runs_.size() || taken_ < consumed_ + slots_.size();
+        });
+        if (stop_ || taken_ >= runs_.size()) return;
+        r = taken_++;
+      }
+      Slot& slot = slots_[r % slots_.size()];
+      const Run& run = runs_[r];
+      if (slot.sessions.size() < run.end - run.begin) slot.sessions.resize(run.end - run.begin);
+      {
+        auto snapshot = context.readScope(run.shard, kTag);
+        for (std::size_t i = run.begin; i < run.end && !stopping(); ++i) {
+          SessionHands& out = slot.sessions[i - run.begin];
+          out.record = readSession(context, ids_[i]);
+          out.handCount = 0;
+          const std::uint16_t seats = out.record ? seatsFor_(*out.record) : 0;
+          if (seats != 0) out.handCount = context.readHands(ids_[i], queryFor(seats), out.rows, kTag);
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        slot.run = r;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  bool stopping() {
+    std::lock_guard lock(mutex_);
+    return stop_;
+  }
+
+  const std::vector<std::string> ids_;
+  const HandSeatsFor seatsFor_;
+  std::vector<Run> runs_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;          // guarded by mutex_
+  std::size_t taken_ = 0;      // runs given to readers; guarded by mutex_
+  std::size_t consumed_ = 0;   // runs the worker is done with; guarded by mutex_
+  std::size_t run_ = 0;        // the worker's run and session
+  std::size_t position_ = 0;
+};
 
 class StoreAnalysisSource final : public AnalysisSource {
  public:
   explicit StoreAnalysisSource(StoreContexts& contexts)
-      : context_(contexts.analysisThreadSessionsReaderMOC()) {}
+      : registry_(contexts.shardRegistry()), context_(contexts.analysisThreadSessionsReaderMOC()) {}
 
   std::optional<SessionRow> session(const std::string& sessionId) override {
-    auto records = context_.fetchSessions(sessionId, kTag);
-    if (records.empty()) return std::nullopt;
-    return std::move(records.front());
+    return readSession(context_, sessionId);
   }
 
   std::vector<HandRow> hands(const std::string& sessionId, std::uint16_t seats) override {
-    HandQuery query;
-    query.fields = analysisHandFields();
-    query.seats = seats;
-    return context_.fetchHands(sessionId, query, kTag);
+    return context_.fetchHands(sessionId, queryFor(seats), kTag);
+  }
+
+  std::size_t readHands(const std::string& sessionId, std::uint16_t seats,
+                        std::vector<HandRow>& rows) override {
+    return context_.readHands(sessionId, queryFor(seats), rows, kTag);
+  }
+
+  // The first reader uses the analysis thread's context, idle while the
+  // worker takes the sessions from the stream; the others have their own.
+  std::unique_ptr<SessionStream> readSessions(std::vector<std::string> ids,
+                                              HandSeatsFor seatsFor) override {
+    if (ids.size() <= 16) return AnalysisSource::readSessions(std::move(ids), std::move(seatsFor));
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned count = std::min(kMaxReaders, cores - 1);
+    std::vector<SessionsContext*> readers{&context_};
+    while (own_.size() + 1 < count)
+      own_.push_back(std::make_unique<SessionsContext>(
+          registry_, "analysisReader" + std::to_string(own_.size() + 1), false));
+    for (unsigned r = 1; r < count; ++r) readers.push_back(own_[r - 1].get());
+    return std::make_unique<ReadAheadStream>(registry_, readers, std::move(ids), std::move(seatsFor));
   }
 
  private:
+  ShardRegistry& registry_;
   SessionsContext& context_;
+  std::vector<std::unique_ptr<SessionsContext>> own_;
 };
 
 }  // namespace

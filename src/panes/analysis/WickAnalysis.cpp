@@ -145,26 +145,31 @@ void WickAnalysis::generateAnalysisData(Run& run) {
       l.resetAnalysisProgressBar(increment);
     });
   }
+  auto qualifies = [&s](const SessionRow& record) {
+    return record.hero == s.heroname &&
+           ((s.gametype == 0 && s.moneytype == 0) ||
+            sessionHasCorrectGameAndMoneyTypes(record.type, record.real.has_value(), s.gametype,
+                                               s.moneytype));
+  };
+  // The sessions come read ahead, with the hands of the player's seats of
+  // those that qualify.
+  auto stream = source_.readSessions(s.sessionIds, [&](const SessionRow& record) {
+    return qualifies(record) ? engine.playerSeats(record) : std::uint16_t{0};
+  });
   auto lastPublish = Clock::now();
   bool shownSoFar = false;
   for (int i = 0; i < total && !run.startOver(); ++i) {
-    const std::string& id = s.sessionIds[static_cast<std::size_t>(i)];
     const bool last = i + 1 == total;
-    auto record = source_.session(id);
-    const bool qualifies =
-        record && record->hero == s.heroname &&
-        ((s.gametype == 0 && s.moneytype == 0) ||
-         sessionHasCorrectGameAndMoneyTypes(record->type, record->real.has_value(), s.gametype,
-                                            s.moneytype));
-    if (qualifies) {
+    const SessionHands* session = stream->next();
+    if (session && session->record && qualifies(*session->record)) {
       r.sessioncount += 1;
-      const std::uint16_t seats = engine.playerSeats(*record);
+      const std::uint16_t seats = engine.playerSeats(*session->record);
       bool analysed = true;
       if (seats != 0) {
-        const std::vector<HandRow> hands = source_.hands(id, seats);
+        const std::span<const HandRow> hands = session->hands();
         analysed = !hands.empty();
         if (analysed) {
-          engine.analyzeSession(*record, hands);
+          engine.analyzeSession(*session->record, hands);
           if (s.analysisType == kHoleCards) engine.getTheoreticalCounts();
         }
       }
@@ -190,6 +195,7 @@ void WickAnalysis::generateAnalysisData(Run& run) {
       lastPublish = now;
     }
   }
+  stream.reset();  // its readers stop
   engine.finish();
   r.complete = true;
 

@@ -143,13 +143,15 @@ std::string_view Statement::blob(int column) const {
   return {static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
-std::string Statement::text(int column) const {
+std::string_view Statement::textView(int column) const {
   if (!stmt_) return {};
   const unsigned char* p = sqlite3_column_text(stmt_, column);
   if (!p) return {};
-  return std::string(reinterpret_cast<const char*>(p),
-                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  return {reinterpret_cast<const char*>(p),
+          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
+
+std::string Statement::text(int column) const { return std::string(textView(column)); }
 
 std::optional<std::int64_t> Statement::optInt64(int column) const {
   if (isNull(column)) return std::nullopt;

@@ -81,6 +81,9 @@ class Statement {
   // The bytes of a BLOB (or any) column, valid until the next step, reset or
   // column read of the statement; empty for NULL.
   std::string_view blob(int column) const;
+  // The text of a column as UTF-8 bytes without a copy, valid until the next
+  // step, reset or column read of the statement; empty for NULL.
+  std::string_view textView(int column) const;
 
  private:
   friend class Connection;
