@@ -5,7 +5,11 @@
 // the processor time of the whole process over the run, with the process's
 // peak memory.
 //
-//   bench_analysis_pane [--data DIR] [--hands N] [--sessions S] [--repeats R]
+//   bench_analysis_pane [--data DIR] [--hands N] [--sessions S] [--repeats R] [--one-by-one]
+//
+// --one-by-one times the reads one session at a time on the worker thread
+// (each session's hands in a new vector), for a comparison in the same
+// conditions: the runs of the two ways alternate.
 //
 // The store is written straight into the sessions-store shards (the
 // import's own writer, not the parsers: the hands are dealt here), once
@@ -195,10 +199,26 @@ struct Timing {
   double first = -1, done = -1, processor = -1;
 };
 
-Timing runOnce(const fs::path& data, const std::vector<std::string>& ids, int type) {
+// The store's reads, one session at a time.
+class OneByOne final : public AnalysisSource {
+ public:
+  explicit OneByOne(AnalysisSource& store) : store_(store) {}
+  std::optional<SessionRow> session(const std::string& id) override { return store_.session(id); }
+  std::vector<HandRow> hands(const std::string& id, std::uint16_t seats) override {
+    return store_.hands(id, seats);
+  }
+
+ private:
+  AnalysisSource& store_;
+};
+
+Timing runOnce(const fs::path& data, const std::vector<std::string>& ids, int type,
+               bool oneByOne) {
   Tarnwick_AppDelegate delegate(data);
   delegate.initializeAllManagedObjectContexts();
-  auto source = makeStoreAnalysisSource(delegate.stores());
+  auto store = makeStoreAnalysisSource(delegate.stores());
+  OneByOne plain(*store);
+  AnalysisSource* source = oneByOne ? static_cast<AnalysisSource*>(&plain) : store.get();
   QueuedMainThread main;
   WickAnalysis pane(*source, main);
   struct Listener : AnalysisPaneListener {
@@ -238,12 +258,14 @@ int main(int argc, char** argv) {
   fs::path data = "/tmp/tarnwick-analysis-1m";
   long long hands = 1000000;
   int sessions = 20000, repeats = 3;
+  bool compare = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--data" && i + 1 < argc) data = argv[++i];
     else if (a == "--hands" && i + 1 < argc) hands = std::atoll(argv[++i]);
     else if (a == "--sessions" && i + 1 < argc) sessions = std::atoi(argv[++i]);
     else if (a == "--repeats" && i + 1 < argc) repeats = std::atoi(argv[++i]);
+    else if (a == "--one-by-one") compare = true;
   }
   int perSession = static_cast<int>(std::max<long long>(1, hands / std::max(1, sessions)));
   if (!fs::exists(data / "analysis-bench-ready")) {
@@ -264,21 +286,25 @@ int main(int argc, char** argv) {
                                        "hole cards"};
   std::printf("career analysis of %s: %d sessions, %lld hands\n", kHero, sessions,
               static_cast<long long>(sessions) * perSession);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   for (int type : {kDraws, kCalls, kHoleCards}) {
-    std::vector<double> first, done, processor;
-    for (int r = 0; r < repeats; ++r) {
-      const Timing t = runOnce(data, ids, type);
-      first.push_back(t.first);
-      done.push_back(t.done);
-      processor.push_back(t.processor);
-    }
-    auto median = [](std::vector<double>& v) {
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
-    std::printf("  %-10s first bars %7.1f ms (bar 200 ms), finished %7.1f ms (bar 2000 ms), "
-                "processor %7.1f ms; medians of %d\n",
-                kTypes[type], median(first), median(done), median(processor), repeats);
+    // [0] read ahead, [1] one by one
+    std::vector<double> first[2], done[2], processor[2];
+    for (int r = 0; r < repeats; ++r)
+      for (int way = 0; way < (compare ? 2 : 1); ++way) {
+        const Timing t = runOnce(data, ids, type, way == 1);
+        first[way].push_back(t.first);
+        done[way].push_back(t.done);
+        processor[way].push_back(t.processor);
+      }
+    for (int way = 0; way < (compare ? 2 : 1); ++way)
+      std::printf("  %-10s %s first bars %7.1f ms (bar 200 ms), finished %7.1f ms (bar 2000 ms), "
+                  "processor %7.1f ms; medians of %d\n",
+                  kTypes[type], way == 0 ? "read ahead" : "one by one", median(first[way]),
+                  median(done[way]), median(processor[way]), repeats);
   }
   std::printf("peak memory %ld MB (bar 300 MB)\n", peakRssMb());
   return 0;

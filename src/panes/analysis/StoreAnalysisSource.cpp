@@ -20,10 +20,10 @@ namespace tarnwick::panes {
 namespace {
 
 constexpr std::string_view kTag = "analysis pane";
-// Sessions of one shard read in one go (a shard is opened by one reader
-// only, as long as its sessions fit in one run), and the runs read ahead of
-// the worker beyond one per reader.
-constexpr std::size_t kRunLength = 32;
+// Sessions of one shard read in one go, the first run kept short so that
+// the first bars come after one session, and the runs read ahead of the
+// worker beyond one per reader.
+constexpr std::size_t kRunLength = 16;
 constexpr std::size_t kRunsAhead = 1;
 constexpr unsigned kMaxReaders = 4;
 
@@ -95,8 +95,9 @@ class ReadAheadStream final : public SessionStream {
     for (std::size_t i = 0; i < ids_.size(); ++i) {
       const std::vector<ShardKey> shards = registry.shardsOfSession(ids_[i]);
       const ShardKey shard = shards.empty() ? ShardKey{} : shards.front();
+      const std::size_t length = runs_.size() == 1 ? 1 : kRunLength;
       if (runs_.empty() || !(runs_.back().shard == shard) ||
-          runs_.back().end - runs_.back().begin == kRunLength)
+          runs_.back().end - runs_.back().begin == length)
         runs_.push_back({i, i, shard});
       runs_.back().end = i + 1;
     }
@@ -175,7 +176,7 @@ class StoreAnalysisSource final : public AnalysisSource {
   // worker takes the sessions from the stream; the others have their own.
   std::unique_ptr<SessionStream> readSessions(std::vector<std::string> ids,
                                               HandSeatsFor seatsFor) override {
-    if (ids.size() <= 16) return AnalysisSource::readSessions(std::move(ids), std::move(seatsFor));
+    if (ids.size() <= kRunLength) return AnalysisSource::readSessions(std::move(ids), std::move(seatsFor));
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned count = std::min(kMaxReaders, cores - 1);
     std::vector<SessionsContext*> readers{&context_};
