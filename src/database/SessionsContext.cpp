@@ -517,25 +517,39 @@ bool SessionsContext::withNewestSession(const std::string& sessionId, std::strin
   return false;
 }
 
+namespace {
+
+// The hands of a session record read into `rows` from its start (reused
+// rows keep their storage); nullopt when the read fails.
+std::optional<std::size_t> readHandRows(sql::Connection& c, const ShardKey& key,
+                                        std::int64_t sessionRowid, const HandQuery& query,
+                                        std::vector<HandRow>& rows, std::string_view tag) {
+  sql::CachedStatement s = c.cached(handReadSql(query), tag);
+  if (!s) return std::nullopt;
+  const HandReadPlan plan = handReadPlan(query.fields, query.seats);
+  s->bindAll(sessionRowid, query.afterHandId);
+  std::size_t count = 0;
+  while (s->step()) {
+    if (count == rows.size()) rows.emplace_back();
+    HandRow& h = rows[count++];
+    h.ref = {key, s->int64(0)};
+    h.handid = s->int64(1);
+    readHand(*s, plan, h);
+    h.actions.clear();
+    h.actionsLoaded = false;
+  }
+  if (s->failed()) return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
 std::size_t SessionsContext::readHands(const std::string& sessionId, const HandQuery& query,
                                        std::vector<HandRow>& rows, std::string_view tag) {
   std::size_t count = 0;
   withNewestSession(sessionId, tag, [&](sql::Connection& c, const ShardKey& key,
                                         std::int64_t sessionRowid) {
-    sql::CachedStatement s = c.cached(handReadSql(query), tag);
-    if (!s) return;
-    const HandReadPlan plan = handReadPlan(query.fields, query.seats);
-    s->bindAll(sessionRowid, query.afterHandId);
-    while (s->step()) {
-      if (count == rows.size()) rows.emplace_back();
-      HandRow& h = rows[count++];
-      h.ref = {key, s->int64(0)};
-      h.handid = s->int64(1);
-      readHand(*s, plan, h);
-      h.actions.clear();
-      h.actionsLoaded = false;
-    }
-    if (s->failed()) count = 0;
+    count = readHandRows(c, key, sessionRowid, query, rows, tag).value_or(0);
   });
   return count;
 }
@@ -545,24 +559,13 @@ std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
   std::vector<HandRow> out;
   withNewestSession(sessionId, tag, [&](sql::Connection& c, const ShardKey& key,
                                         std::int64_t sessionRowid) {
-    sql::CachedStatement s = c.cached(handReadSql(query), tag);
-    if (!s) return;
-    const HandReadPlan plan = handReadPlan(query.fields, query.seats);
-    s->bindAll(sessionRowid, query.afterHandId);
-    std::unordered_map<std::int64_t, std::size_t> byRowid;
-    while (s->step()) {
-      HandRow h;
-      h.ref = {key, s->int64(0)};
-      h.handid = s->int64(1);
-      readHand(*s, plan, h);
-      if (query.withActions) byRowid[h.ref.rowid] = out.size();
-      out.push_back(std::move(h));
-    }
-    if (s->failed()) {
+    if (!readHandRows(c, key, sessionRowid, query, out, tag)) {
       out.clear();
       return;
     }
     if (!query.withActions) return;
+    std::unordered_map<std::int64_t, std::size_t> byRowid;
+    for (std::size_t k = 0; k < out.size(); ++k) byRowid[out[k].ref.rowid] = k;
     // All actions of the session in one statement, handed out by hand.
     sql::CachedStatement a = c.cached(
         "SELECT a.hand_fk, a.actionid, a.street, a.action, a.amount, a.seat FROM Actions a "
