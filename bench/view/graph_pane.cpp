@@ -7,9 +7,12 @@
 //     10-hand window;
 //   - one paint of the chart, offscreen (background, grid, blind-level line,
 //     four stack lines with M-zone labels, marks; the pots graph too).
-// Each figure is the median and the slowest wall time of the repeats.
+// Each figure is the median and the slowest wall time of the repeats and
+// the median processor time of the calling thread (the fairer figure on a
+// busy machine). With --render, the two drawings of a newly published
+// graph are written to DIR as PNG files.
 //
-//   bench_graph_pane [--repeats N] [--hands H]
+//   bench_graph_pane [--repeats N] [--hands H] [--render DIR]
 
 #include <QApplication>
 #include <QImage>
@@ -30,6 +33,7 @@
 #include "panes/view/QtCanvas.h"
 #include "platform/log/Log.h"
 #include "replayer/ReplayerSession.h"
+#include "support/BenchTiming.h"
 #include "support/HistoryGenerator.h"
 
 using namespace tarnwick;
@@ -40,18 +44,26 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Timing {
-  double median, slowest;
+  double median, slowest, cpu;
 };
 
 Timing timeIt(int repeats, const std::function<void()>& f) {
-  std::vector<double> t;
+  std::vector<double> t, cpu;
   for (int r = 0; r < repeats; ++r) {
     const auto start = Clock::now();
+    const double c0 = bench::threadCpuMs();
     f();
+    cpu.push_back(bench::threadCpuMs() - c0);
     t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.back()};
+  std::sort(cpu.begin(), cpu.end());
+  return {t[t.size() / 2], t.back(), cpu[cpu.size() / 2]};
+}
+
+void print(const char* what, const Timing& t, double bar) {
+  std::printf("%s: median %.2f ms, slowest %.2f ms, processor %.2f ms (bar %.0f ms)\n", what,
+              t.median, t.slowest, t.cpu, bar);
 }
 
 void quietLog(std::string_view, std::string_view) {}
@@ -62,6 +74,7 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   int repeats = 50;
+  std::string renderDir;
   bench::HistoryOptions options;
   options.totalHands = 3000;
   options.sessions = 1;
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--repeats" && i + 1 < argc) repeats = std::max(2, std::atoi(argv[++i]));
     if (a == "--hands" && i + 1 < argc) options.totalHands = std::max(10, std::atoi(argv[++i]));
+    if (a == "--render" && i + 1 < argc) renderDir = argv[++i];
   }
   setLogSink(quietLog);
   const fs::path dir = fs::temp_directory_path() / ("tarnwick_bench_graph_" + std::to_string(::getpid()));
@@ -129,12 +143,10 @@ int main(int argc, char** argv) {
   window.minhand = hands / 2 - 4;
   window.maxhand = hands / 2 + 5;
   const Timing ten = timeIt(repeats, [&] { (void)pane.generateData(window, [] { return false; }); });
-  std::printf("data step, all %d hands, session read from the store: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
-              hands, cold.median, cold.slowest);
-  std::printf("data step, all %d hands, after an option change: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
-              hands, warm.median, warm.slowest);
-  std::printf("data step, 10-hand window moved: median %.2f ms, slowest %.2f ms (bar 20 ms)\n",
-              ten.median, ten.slowest);
+  const std::string all = "data step, all " + std::to_string(hands) + " hands";
+  print((all + ", session read from the store").c_str(), cold, 20);
+  print((all + ", after an option change").c_str(), warm, 20);
+  print("data step, 10-hand window moved", ten, 20);
 
   const GraphPublished stacks{s, *result};
   GraphSettings potsSettings = s;
@@ -163,10 +175,18 @@ int main(int argc, char** argv) {
       drawGraph(c, *shown, view, GraphLayer::Under);
       p.drawImage(QPoint(0, 0), layer);
     });
-    std::printf("one paint, %s graph of %d hands, after a hand change: median %.2f ms, slowest %.2f ms (bar 5 ms)\n",
-                name, hands, step.median, step.slowest);
-    std::printf("drawing a newly published %s graph of %d hands: median %.2f ms, slowest %.2f ms\n",
-                name, hands, fresh.median, fresh.slowest);
+    const std::string which = std::string(name) + " graph of " + std::to_string(hands) + " hands";
+    print(("one paint, " + which + ", after a hand change").c_str(), step, 5);
+    print(("drawing a newly published " + which).c_str(), fresh, 5);
+    if (!renderDir.empty()) {
+      QImage out(860, 420, QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&out);
+      QtCanvas c(p, 860, 420);
+      drawChartBackground(c, BackgroundKind::Full, 0);
+      drawGraph(c, *shown, view);
+      p.end();
+      out.save(QString::fromStdString(renderDir + "/bench-graph-" + name + ".png"));
+    }
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

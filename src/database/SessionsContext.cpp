@@ -554,6 +554,31 @@ std::size_t SessionsContext::readHands(const std::string& sessionId, const HandQ
   return count;
 }
 
+bool SessionsContext::forEachHand(const std::string& sessionId, const HandQuery& query,
+                                  std::string_view tag,
+                                  const std::function<void(HandRow&)>& each) {
+  bool ok = true;
+  withNewestSession(sessionId, tag, [&](sql::Connection& c, const ShardKey& key,
+                                        std::int64_t sessionRowid) {
+    sql::CachedStatement s = c.cached(handReadSql(query), tag);
+    if (!s) {
+      ok = false;
+      return;
+    }
+    const HandReadPlan plan = handReadPlan(query.fields, query.seats);
+    s->bindAll(sessionRowid, query.afterHandId);
+    while (s->step()) {
+      HandRow h;
+      h.ref = {key, s->int64(0)};
+      h.handid = s->int64(1);
+      readHand(*s, plan, h);
+      each(h);
+    }
+    if (s->failed()) ok = false;
+  });
+  return ok;
+}
+
 std::vector<HandRow> SessionsContext::fetchHands(const std::string& sessionId,
                                                  const HandQuery& query, std::string_view tag) {
   std::vector<HandRow> out;

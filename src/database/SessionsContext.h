@@ -112,6 +112,11 @@ class SessionsContext {
   // query.seats come back absent); the other fields keep what the row held.
   std::size_t readHands(const std::string& sessionId, const HandQuery& query,
                         std::vector<HandRow>& rows, std::string_view tag);
+  // The same hands handed to `each` one by one as they are read, for a
+  // reader that keeps only part of each (no list of full rows is built);
+  // false when the read failed (`each` may have seen some hands).
+  bool forEachHand(const std::string& sessionId, const HandQuery& query, std::string_view tag,
+                   const std::function<void(HandRow&)>& each);
   // The actions of a hand read through any context, by street and actionid.
   std::vector<ActionRow> fetchActions(const HandRow& hand, std::string_view tag);
 

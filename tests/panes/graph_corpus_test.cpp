@@ -92,7 +92,9 @@ TEST(GraphCorpus, StacksAfterEachHandMatchTheReplayerAndTheNextHandsText) {
         replayer::LoadError::None)
       continue;
     const auto& session = *r.session();
-    if (source->hands(id).empty()) continue;  // not stored
+    int stored = 0;
+    source->hands(id, [&stored](const HandRow&) { ++stored; });
+    if (stored == 0) continue;  // not stored
     ++sessions;
     SCOPED_TRACE(id);
     // The replayer's stacks at the end of every hand, with the chips of a

@@ -71,7 +71,7 @@ struct GraphHand {
   int pcount = 0;
   std::int64_t anamount = 0, sbamount = 0, bbamount = 0, totalpot = 0, totalrake = 0;
   int winstreet = 0;
-  SeatAmounts stack{}, change{}, winpot{}, tiepot{}, sidepot{};
+  SeatAmounts stack{}, change{}, winpot{}, tiepot{};
   std::array<int, kGraphSeats> fold{}, position{}, positionrange{}, positionother{};
   std::uint16_t sittingOut = 0;  // bit per seat: the seat has a sitting-out value
 

@@ -6,6 +6,7 @@
 // reads through the graph worker's own sessions context (thread code 3);
 // tests give their own.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,11 @@ class GraphSource {
   // The session's record with its players (by player number) and their
   // stretches; nullopt when there is none.
   virtual std::optional<SessionRow> session(const std::string& sessionId) = 0;
-  // The session's hands ordered by handid, with the columns the graph reads.
-  virtual std::vector<HandRow> hands(const std::string& sessionId) = 0;
+  // The session's hands ordered by handid, with the columns the graph
+  // reads, handed to `each` one by one as they are read; false when the
+  // read failed.
+  virtual bool hands(const std::string& sessionId,
+                     const std::function<void(const HandRow&)>& each) = 0;
   // The stacks after the hand (its actions replayed on its starting stacks).
   virtual Stacks stacksAfterHand(const HandRow& hand) = 0;
 };

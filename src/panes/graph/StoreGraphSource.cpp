@@ -12,7 +12,7 @@ HandFieldSet graphHandFields() {
           HandField::totalrake,  HandField::winstreet,     HandField::stack,
           HandField::change,     HandField::sittingout,    HandField::fold,
           HandField::position,   HandField::positionrange, HandField::positionother,
-          HandField::winpot,     HandField::tiepot,        HandField::sidepot};
+          HandField::winpot,     HandField::tiepot};
 }
 
 namespace {
@@ -27,10 +27,12 @@ class StoreGraphSource final : public GraphSource {
     return std::move(records.front());
   }
 
-  std::vector<HandRow> hands(const std::string& sessionId) override {
+  bool hands(const std::string& sessionId,
+             const std::function<void(const HandRow&)>& each) override {
     HandQuery query;
     query.fields = graphHandFields();
-    return contexts_.graphThreadSessionsReaderMOC().fetchHands(sessionId, query, "graph hands");
+    return contexts_.graphThreadSessionsReaderMOC().forEachHand(
+        sessionId, query, "graph hands", [&each](HandRow& h) { each(h); });
   }
 
   Stacks stacksAfterHand(const HandRow& hand) override {

@@ -37,7 +37,6 @@ GraphHand graphHandOf(const HandRow& row) {
     h.change[i] = row.change[s];
     h.winpot[i] = row.winpot[s];
     h.tiepot[i] = row.tiepot[s];
-    h.sidepot[i] = row.sidepot[s];
     h.fold[i] = toInt(row.fold[s]);
     h.position[i] = toInt(row.position[s]);
     h.positionrange[i] = toInt(row.positionrange[s]);
@@ -64,11 +63,24 @@ const PlayerRow* playerWithKey(const SessionRow& session, int n) {
 }
 
 // getAverageStartingStack: the mean of the stacks above 0, 0 when none.
-std::int64_t averageStartingStack(const HandRow& hand) {
+std::int64_t averageStartingStack(const GraphHand& hand) {
   std::int64_t sum = 0, n = 0;
-  for (int s = 0; s < kGraphSeats; ++s)
-    if (hand.stack[s] > 0) sum += hand.stack[s], ++n;
+  for (std::int64_t stack : hand.stack)
+    if (stack > 0) sum += stack, ++n;
   return n > 0 ? sum / n : 0;
+}
+
+// What a replay of a hand's actions reads: where it is stored and its
+// starting stacks (and changes, which sources may use).
+HandRow replayRowOf(const GraphHand& hand, const RecordRef& ref) {
+  HandRow row;
+  row.handid = hand.handid;
+  row.ref = ref;
+  for (int s = 0; s < kGraphSeats; ++s) {
+    row.stack.set(s, hand.stack[static_cast<std::size_t>(s)]);
+    row.change.set(s, hand.change[static_cast<std::size_t>(s)]);
+  }
+  return row;
 }
 
 std::int64_t seatOf(const SeatAmounts& values, int seat) {
@@ -320,30 +332,60 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
   // the 10-hand window or another option reads nothing. A grown session
   // (another hand count) or a forced recalculation reads it again.
   const std::uint64_t reloads = reloads_.load();
-  if (!read_ || read_->sessionId != s.sessionId || read_->handCount != s.xmaxvalue ||
-      read_->reloads != reloads) {
-    read_.reset();
+  if (!readValid_ || read_.sessionId != s.sessionId || read_.handCount != s.xmaxvalue ||
+      read_.reloads != reloads) {
+    readValid_ = false;
     std::optional<SessionRow> session = source_.session(s.sessionId);
-    std::vector<HandRow> fetched = source_.hands(s.sessionId);
-    if (!session || fetched.empty()) return r;  // nothing stored: an empty graph
-    std::stable_sort(fetched.begin(), fetched.end(),
-                     [](const HandRow& a, const HandRow& b) { return a.handid < b.handid; });
-    read_ = std::make_shared<const SessionRead>(
-        SessionRead{s.sessionId, s.xmaxvalue, reloads, std::move(*session), std::move(fetched)});
+    if (!session) return r;  // nothing stored: an empty graph
+    // Each row is turned into the graph's own small record as it is read:
+    // no list of full rows is kept or sorted, and the lists keep their
+    // room from the read before.
+    SessionRead* read = &read_;
+    read->hands.clear();
+    read->refs.clear();
+    read->hands.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
+    read->refs.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
+    const bool ok = source_.hands(s.sessionId, [read](const HandRow& row) {
+      read->hands.push_back(graphHandOf(row));
+      read->refs.push_back(row.ref);
+    });
+    if (!ok || read->hands.empty()) return r;
+    auto& hs = read->hands;
+    if (!std::is_sorted(hs.begin(), hs.end(),
+                        [](const GraphHand& a, const GraphHand& b) { return a.handid < b.handid; })) {
+      std::vector<std::size_t> order(hs.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&hs](std::size_t a, std::size_t b) { return hs[a].handid < hs[b].handid; });
+      std::vector<GraphHand> sortedHands;
+      std::vector<RecordRef> sortedRefs;
+      sortedHands.reserve(hs.size());
+      sortedRefs.reserve(hs.size());
+      for (std::size_t i : order) {
+        sortedHands.push_back(hs[i]);
+        sortedRefs.push_back(read->refs[i]);
+      }
+      hs = std::move(sortedHands);
+      read->refs = std::move(sortedRefs);
+    }
+    read->sessionId = s.sessionId;
+    read->handCount = s.xmaxvalue;
+    read->reloads = reloads;
+    read->session = std::move(*session);
+    readValid_ = true;
   }
-  const SessionRow* session = &read_->session;
-  const std::vector<HandRow>& rows = read_->rows;
+  const SessionRow* session = &read_.session;
+  const std::vector<GraphHand>& rows = read_.hands;
 
   const bool stacks = s.graphtype == kStacksGraph;
   r.seatcount = toInt(session->seats);
   if (stacks && r.seatcount == 2 &&
       (s.position == 13 || s.position == 14 || s.position == 15 || s.position == 21))
     r.position = kAnyPosition;
-  r.player_count_at_start = toInt(rows.front().pcount.value_or(0));
+  r.player_count_at_start = rows.front().pcount;
   r.xmaxvalue = toInt(session->lasthand);
-  r.firstHandCostPerRound = rows.front().anamount.value_or(0) +
-                            rows.front().sbamount.value_or(0) + rows.front().bbamount.value_or(0);
-  r.firstHandBigBlind = rows.front().bbamount.value_or(0);
+  r.firstHandCostPerRound = rows.front().costPerRound();
+  r.firstHandBigBlind = rows.front().bbamount;
   std::int64_t tournamentStart = 0;
   if (!s.cash()) {
     tournamentStart = rows.front().stack[0];
@@ -401,10 +443,9 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
     r.hands.reserve(static_cast<std::size_t>(r.lastShown - r.firstShown + 1));
   for (int h = r.firstShown; h <= r.lastShown; ++h) {
     if (startOver()) return std::nullopt;
-    const HandRow& row = rows[static_cast<std::size_t>(h - 1)];
-    r.hands.push_back(graphHandOf(row));
+    r.hands.push_back(rows[static_cast<std::size_t>(h - 1)]);
     const GraphHand& hand = r.hands.back();
-    const HandRow* next = h < r.lastShown ? &rows[static_cast<std::size_t>(h)] : nullptr;
+    const GraphHand* next = h < r.lastShown ? &rows[static_cast<std::size_t>(h)] : nullptr;
     if (!stacks) maximum = std::max(maximum, hand.totalpot);
 
     // Heads-up matches, recognised in order.
@@ -432,7 +473,8 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
     }
     const SeatAmounts* after = nullptr;
     if (replayHere) {
-      const Stacks replayed = source_.stacksAfterHand(row);
+      const Stacks replayed = source_.stacksAfterHand(
+          replayRowOf(hand, read_.refs[static_cast<std::size_t>(h - 1)]));
       SeatAmounts& a = r.stacksAfter[h];
       for (std::size_t i = 0; i < a.size(); ++i) a[i] = replayed[i];
       after = &a;
@@ -461,7 +503,7 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
           ph.after = ph.start + ph.change;
         } else {
           std::int64_t a = after ? seatOf(*after, range.seat) : -1;
-          if (!after && h != range.lasthand && next) a = next->stack[range.seat];
+          if (!after && h != range.lasthand && next) a = seatOf(next->stack, range.seat);
           if (a < 0) a = ph.start;
           ph.after = a;
           ph.change = a - ph.start;

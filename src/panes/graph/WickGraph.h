@@ -154,9 +154,15 @@ class WickGraph {
     int handCount = 0;
     std::uint64_t reloads = 0;
     SessionRow session;
-    std::vector<HandRow> rows;  // by handid
+    // By handid: the hands as the drawings read them, and where each is
+    // stored (for a replay of its actions).
+    std::vector<GraphHand> hands;
+    std::vector<RecordRef> refs;
   };
-  std::shared_ptr<const SessionRead> read_;
+  // Valid when `read_` holds a session; its lists are kept (and their
+  // room reused) from one read to the next.
+  SessionRead read_;
+  bool readValid_ = false;
   std::atomic<std::uint64_t> reloads_{0};
   int curhand_ = 0;                          // main thread
   std::atomic<std::int64_t> prev_maxchips_{0};  // worker

@@ -79,9 +79,10 @@ class FakeGraphSource : public GraphSource {
     if (id != sessionRow.sessionid) return std::nullopt;
     return sessionRow;
   }
-  std::vector<HandRow> hands(const std::string& id) override {
-    if (id != sessionRow.sessionid) return {};
-    return rows;
+  bool hands(const std::string& id, const std::function<void(const HandRow&)>& each) override {
+    if (id != sessionRow.sessionid) return true;
+    for (const HandRow& r : rows) each(r);
+    return true;
   }
   Stacks stacksAfterHand(const HandRow& hand) override {
     ++replays;
