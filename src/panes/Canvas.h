@@ -19,6 +19,7 @@
 //   the bottom of its line box;
 // - text sizes are pixel sizes of the program's one font.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ class Canvas {
 
   virtual double width() const = 0;
   virtual double height() const = 0;
+  // Device pixels per unit (2 on a double-density screen).
+  virtual double pixelRatio() const { return 1.0; }
 
   // Every pixel transparent (the clear colour drawn with the copy
   // operation).
@@ -73,6 +76,10 @@ class Canvas {
   }
   // A filled polygon.
   virtual void fillPolygon(const std::vector<PointF>& points, Rgba colour) = 0;
+  // An image of w x h device pixels (premultiplied 0xAARRGGBB, rows from
+  // the top) laid over what is there, its bottom-left corner at (x, y).
+  virtual void drawPixels(double x, double y, int w, int h,
+                          const std::vector<std::uint32_t>& pixels) = 0;
 
   // Named pictures of the panes ("herodot1", "player1dot1", ...) at their
   // own size: each run's picture with its lower-left corner at each of its

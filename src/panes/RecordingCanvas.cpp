@@ -24,6 +24,11 @@ void RecordingCanvas::frameRect(const RectF& r, Rgba colour) {
   shapes_.push_back(rectShape(Shape::Kind::Frame, r, colour));
 }
 
+void RecordingCanvas::drawPixels(double x, double y, int w, int h,
+                                 const std::vector<std::uint32_t>&) {
+  shapes_.push_back(rectShape(Shape::Kind::Pixels, {x, y, static_cast<double>(w), static_cast<double>(h)}, {}));
+}
+
 void RecordingCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
   Shape s = rectShape(Shape::Kind::Gradient, r, top);
   s.colour2 = bottom;

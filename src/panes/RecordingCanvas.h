@@ -16,9 +16,9 @@
 namespace tarnwick::panes {
 
 struct Shape {
-  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText, Polygon, Image };
+  enum class Kind { Clear, Fill, Frame, Gradient, Path, Text, TurnedText, Polygon, Image, Pixels };
   Kind kind = Kind::Fill;
-  RectF rect;           // Fill, Frame, Gradient
+  RectF rect;           // Fill, Frame, Gradient, Pixels (w and h in pixels)
   Rgba colour;          // Fill, Frame, Path (the pen's), Text, TurnedText; Gradient: top
   Rgba colour2;         // Gradient: bottom
   std::vector<PointF> points;  // Path, Polygon
@@ -47,6 +47,8 @@ class RecordingCanvas : public Canvas {
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
   // One Image shape per point.
   void drawImages(const std::vector<ImageRun>& runs) override;
+  void drawPixels(double x, double y, int w, int h,
+                  const std::vector<std::uint32_t>& pixels) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

@@ -24,6 +24,10 @@ struct GraphView {
   int theme = 0;
   // The names at the seats of the replayer's current hand (empty: none).
   std::array<std::string, kGraphSeats> seatNames;
+  // Draw every hand's shapes one by one even where several hands share a
+  // pixel column. Otherwise such a graph is drawn by pixel columns (the
+  // same picture, made much faster); tests compare the two.
+  bool everyHand = false;
 };
 
 // What a drawing leaves for the views around the chart.

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -206,6 +207,22 @@ void QtCanvas::strokeLines(const std::vector<std::vector<PointF>>& lines, const 
     painter_.drawPath(path);
   }
   painter_.restore();
+}
+
+double QtCanvas::pixelRatio() const {
+  return painter_.device() ? painter_.device()->devicePixelRatioF() : 1.0;
+}
+
+void QtCanvas::drawPixels(double x, double y, int w, int h,
+                          const std::vector<std::uint32_t>& pixels) {
+  if (w <= 0 || h <= 0 || pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+    return;
+  // The image wraps the pixels (no copy) for the one draw.
+  QImage image(reinterpret_cast<const uchar*>(pixels.data()), w, h,
+               static_cast<qsizetype>(w) * 4, QImage::Format_ARGB32_Premultiplied);
+  const double ratio = pixelRatio();
+  image.setDevicePixelRatio(ratio);
+  painter_.drawImage(QPointF(x, height_ - y - h / ratio), image);
 }
 
 void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {

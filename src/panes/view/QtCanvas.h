@@ -29,6 +29,7 @@ class QtCanvas : public Canvas {
 
   double width() const override { return width_; }
   double height() const override { return height_; }
+  double pixelRatio() const override;
   // Nothing to do: see the definition.
   void clear() override;
   void fillRect(const RectF& r, Rgba colour) override;
@@ -38,6 +39,8 @@ class QtCanvas : public Canvas {
   void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) override;
   void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
   void drawImages(const std::vector<ImageRun>& runs) override;
+  void drawPixels(double x, double y, int w, int h,
+                  const std::vector<std::uint32_t>& pixels) override;
   double textWidth(std::string_view text, double size) const override;
   void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
   void drawTextTurned(std::string_view text, PointF pivot, double along, double across,

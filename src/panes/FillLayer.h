@@ -1,0 +1,63 @@
+#pragma once
+
+// A canvas over another that composes its rectangle fills in memory and
+// hands them to the canvas beneath as one image, in order with everything
+// else drawn: before any other shape (a line, a text, a polygon) passes
+// through, the fills so far go down first. For charts with many thin bars
+// to a pixel column (thousands of hands across a few hundred pixels), where
+// a toolkit call per bar costs far more than the bar's few pixels.
+//
+// A rectangle on whole pixels goes straight down (after the fills before
+// it). The fills are composed as the toolkit's antialiased fills compose them:
+// each pixel covered by the part of its area inside the rectangle, the
+// colour laid over what is there (premultiplied source over). The image
+// is at the canvas beneath's pixel ratio.
+
+#include <cstdint>
+#include <vector>
+
+#include "panes/Canvas.h"
+
+namespace tarnwick::panes {
+
+class FillLayer final : public Canvas {
+ public:
+  explicit FillLayer(Canvas& target);
+  ~FillLayer() override;
+  FillLayer(const FillLayer&) = delete;
+  FillLayer& operator=(const FillLayer&) = delete;
+
+  double width() const override { return target_.width(); }
+  double height() const override { return target_.height(); }
+  double pixelRatio() const override { return target_.pixelRatio(); }
+
+  void clear() override;
+  void fillRect(const RectF& r, Rgba colour) override;
+  void frameRect(const RectF& r, Rgba colour) override;
+  void fillGradient(const RectF& r, Rgba top, Rgba bottom) override;
+  void strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) override;
+  void strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) override;
+  void fillPolygon(const std::vector<PointF>& points, Rgba colour) override;
+  void drawImages(const std::vector<ImageRun>& runs) override;
+  double textWidth(std::string_view text, double size) const override;
+  void drawText(std::string_view text, double x, double y, double size, Rgba colour) override;
+  void drawTextTurned(std::string_view text, PointF pivot, double along, double across,
+                      double size, Rgba colour) override;
+  void drawPixels(double x, double y, int w, int h, const std::vector<std::uint32_t>& pixels) override;
+
+  // The fills so far to the canvas beneath.
+  void flush();
+
+ private:
+  Canvas& target_;
+  double scale_;           // device pixels per unit
+  int w_, h_;              // in device pixels
+  // Premultiplied red, green, blue, alpha per device pixel, column by
+  // column, rows from the top; zero outside the dirty box.
+  std::vector<float> pixels_;
+  int x0_, x1_, y0_, y1_;  // the dirty box (device pixels, rows from the top)
+  std::vector<std::uint32_t> out_;
+  bool ownsBuffer_ = false;  // the thread's kept buffer is this layer's
+};
+
+}  // namespace tarnwick::panes
