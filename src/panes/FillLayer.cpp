@@ -143,8 +143,85 @@ void FillLayer::strokePath(const std::vector<PointF>& points, const Pen& pen, bo
 }
 
 void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) {
-  flush();
-  target_.strokeLines(lines, pen);
+  if (!pen.dashes.empty() || pen.width <= 0 || pen.colour.a <= 0) {
+    flush();
+    target_.strokeLines(lines, pen);
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
+  if (cover_.size() != size) cover_.assign(size, 0.0f);
+  coverTop_.assign(static_cast<std::size_t>(w_), h_);
+  coverBottom_.assign(static_cast<std::size_t>(w_), 0);
+  const float a = pen.colour.a;
+  const double reach = pen.width * scale_ / 2 + 0.5;  // a centre farther away is not covered
+  const double reach2 = reach * reach;
+  // Each piece laid over the pieces before it: the line's alpha at a pixel
+  // grows by the piece's cover of what is still open.
+  auto lay = [&](float* column, int j, double d2) {
+    if (d2 >= reach2) return;
+    const float c = a * static_cast<float>(std::min(1.0, reach - std::sqrt(d2)));
+    column[j] += c - column[j] * c;
+  };
+  for (const auto& line : lines)
+    for (std::size_t n = 1; n < line.size(); ++n) {
+      // The piece in device pixels, rows from the top.
+      const double ax = line[n - 1].x * scale_, ay = (height() - line[n - 1].y) * scale_;
+      const double bx = line[n].x * scale_, by = (height() - line[n].y) * scale_;
+      const int i0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - reach)));
+      const int i1 = std::min(w_, static_cast<int>(std::ceil(std::max(ax, bx) + reach)));
+      const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
+      const int j1 = std::min(h_, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
+      if (i0 >= i1 || j0 >= j1) continue;
+      const double dx = bx - ax, dy = by - ay;
+      const double length2 = dx * dx + dy * dy;
+      const double top = std::min(ay, by), bottom = std::max(ay, by);
+      for (int i = i0; i < i1; ++i) {
+        float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
+        const double cx = i + 0.5;
+        if (dx == 0) {
+          // Upright (most pieces of a dense graph): the distance is across
+          // but beyond the ends.
+          const double across = cx - ax;
+          for (int j = j0; j < j1; ++j) {
+            const double cy = j + 0.5;
+            const double along = cy < top ? top - cy : cy > bottom ? cy - bottom : 0;
+            lay(column, j, across * across + along * along);
+          }
+        } else {
+          for (int j = j0; j < j1; ++j) {
+            const double cy = j + 0.5;
+            double t = length2 > 0 ? ((cx - ax) * dx + (cy - ay) * dy) / length2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
+            lay(column, j, ex * ex + ey * ey);
+          }
+        }
+        auto& ct = coverTop_[static_cast<std::size_t>(i)];
+        auto& cb = coverBottom_[static_cast<std::size_t>(i)];
+        ct = std::min(ct, j0);
+        cb = std::max(cb, j1);
+      }
+    }
+  // The line's colour laid over by its alpha.
+  const float colour[4] = {pen.colour.r, pen.colour.g, pen.colour.b, 1.0f};
+  for (int i = 0; i < w_; ++i) {
+    const int top = coverTop_[static_cast<std::size_t>(i)];
+    const int bottom = coverBottom_[static_cast<std::size_t>(i)];
+    if (top >= bottom) continue;
+    float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
+    float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
+    for (int j = top; j < bottom; ++j) {
+      const float alpha = column[j];
+      if (alpha <= 0) continue;
+      column[j] = 0;
+      float* p = pixels + static_cast<std::size_t>(j) * 4;
+      for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);
+    }
+    x0_ = std::min(x0_, i);
+    x1_ = std::max(x1_, i + 1);
+    y0_ = std::min(y0_, top);
+    y1_ = std::max(y1_, bottom);
+  }
 }
 
 void FillLayer::fillPolygon(const std::vector<PointF>& points, Rgba colour) {

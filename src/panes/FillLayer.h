@@ -10,8 +10,11 @@
 // A rectangle on whole pixels goes straight down (after the fills before
 // it). The fills are composed as the toolkit's antialiased fills compose them:
 // each pixel covered by the part of its area inside the rectangle, the
-// colour laid over what is there (premultiplied source over). The image
-// is at the canvas beneath's pixel ratio.
+// colour laid over what is there (premultiplied source over). Solid lines
+// of many pieces (strokeLines) are composed too, piece by piece as the
+// toolkit lays them, each piece covering a pixel by how far the pixel's
+// centre lies inside its outline (round ends). The image is at the canvas
+// beneath's pixel ratio.
 
 #include <cstdint>
 #include <vector>
@@ -57,6 +60,10 @@ class FillLayer final : public Canvas {
   std::vector<float> pixels_;
   int x0_, x1_, y0_, y1_;  // the dirty box (device pixels, rows from the top)
   std::vector<std::uint32_t> out_;
+  // A line's cover per device pixel (same order as `pixels_`, zero but
+  // while a line is composed) and the rows each column's cover touches.
+  std::vector<float> cover_;
+  std::vector<int> coverTop_, coverBottom_;
   bool ownsBuffer_ = false;  // the thread's kept buffer is this layer's
 };
 

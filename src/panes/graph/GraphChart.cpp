@@ -78,52 +78,8 @@ struct Lines {
   }
 };
 
-// A solid line's pieces drawn by pixel columns: every run of points at one
-// x (the hands of one pixel column) cut to its first point, its lowest and
-// highest and its last, in the order met, and a piece that goes on where
-// the one before it ends joined to it. The stroke covers the same pixels:
-// the points of a run lie on one vertical line, which the cut run still
-// goes over from its lowest point to its highest.
-std::vector<std::vector<PointF>> columnRuns(const std::vector<std::vector<PointF>>& pieces) {
-  std::vector<std::vector<PointF>> out;
-  std::vector<PointF> run;  // the points of the current column
-  auto closeRun = [&](std::vector<PointF>& line) {
-    if (run.empty()) return;
-    std::size_t lo = 0, hi = 0;
-    for (std::size_t i = 1; i < run.size(); ++i) {
-      if (run[i].y < run[lo].y) lo = i;
-      if (run[i].y > run[hi].y) hi = i;
-    }
-    const std::size_t keep[] = {0, std::min(lo, hi), std::max(lo, hi), run.size() - 1};
-    for (std::size_t k : keep)
-      if (line.empty() || !(line.back() == run[k])) line.push_back(run[k]);
-    run.clear();
-  };
-  for (const auto& piece : pieces) {
-    if (piece.size() < 2) continue;
-    const bool joins = !out.empty() && out.back().back() == piece.front();
-    if (!joins) out.emplace_back();
-    std::vector<PointF>& line = out.back();
-    // A joined piece goes on with the run of its first point.
-    if (joins) {
-      run.push_back(line.back());
-      line.pop_back();
-      while (!line.empty() && line.back().x == run.front().x) {
-        run.insert(run.begin(), line.back());
-        line.pop_back();
-      }
-    }
-    for (std::size_t i = joins ? 1 : 0; i < piece.size(); ++i) {
-      if (!run.empty() && run.back().x != piece[i].x) closeRun(line);
-      run.push_back(piece[i]);
-    }
-    closeRun(line);
-  }
-  return out;
-}
-
-// More hands shown than the canvas has pixel columns: the drawing goes by
-// pixel columns (fills composed in memory, lines cut to column runs).
+// More hands shown than the canvas has pixel columns: the fills and solid
+// lines are composed in memory and drawn as images.
 bool drawnByColumns(const Canvas& canvas, const GraphPublished& shown, const GraphView& view) {
   const GraphResult& r = shown.result;
   return !view.everyHand && r.hasSession &&
@@ -508,9 +464,8 @@ std::string changeText(std::int64_t change, const GraphSettings& s) {
 
 GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphView& view,
                        GraphLayer layer) {
-  const bool byColumns = drawnByColumns(target, shown, view);
   std::optional<FillLayer> fills;
-  if (byColumns) fills.emplace(target);
+  if (drawnByColumns(target, shown, view)) fills.emplace(target);
   Canvas& canvas = fills ? static_cast<Canvas&>(*fills) : target;
   Drawing d(canvas, shown, view);
   const GraphResult& r = d.r;
@@ -631,8 +586,7 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
   for (int k = kGraphPlayers - 1; k >= 0; --k) {
     Pen pen = stackPen;
     pen.colour = d.playerColour(k);
-    const auto lines = stackLines[static_cast<std::size_t>(k)].drawn();
-    canvas.strokeLines(byColumns ? columnRuns(lines) : lines, pen);
+    canvas.strokeLines(stackLines[static_cast<std::size_t>(k)].drawn(), pen);
   }
   return d.out;
 }

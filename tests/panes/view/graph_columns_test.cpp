@@ -1,11 +1,9 @@
-// A graph with several hands to a pixel column is drawn by pixel columns
-// (fills composed in memory, lines cut to column runs); the picture must be
-// the one the hand-by-hand drawing gives. A dense tournament and a dense
+// A graph with more hands than pixel columns is drawn with its fills and
+// lines composed in memory; the picture must be the one the toolkit's
+// hand-by-hand drawing gives. A dense tournament and a dense
 // cash session, stacks and pots views, are drawn both ways on the toolkit
 // canvas and compared pixel by pixel: the pots graphs' pixels all within a
-// few levels; the stacks graphs' too, but for a line's antialiased edge,
-// where the hand-by-hand drawing lays the edges of many short pieces over
-// each other and so darkens it.
+// few levels; the stacks graphs' too, but for a line's antialiased edge.
 
 #include <gtest/gtest.h>
 
@@ -164,11 +162,11 @@ TEST(GraphColumns, DenseGraphsLookTheSameDrawnByPixelColumns) {
           columns.save(QString::fromStdString(name + "-columns.png"));
         }
         // Composed fills differ from the toolkit's by rounding only. A
-        // line's edge pixel is darker the more short pieces' edges were laid
-        // on it, which differs from one drawing to the other: the slack
-        // there is wider, still far below a line's contrast with what lies
-        // beside it.
-        constexpr int kRounding = 6, kEdges = 16;
+        // line's antialiased edge is covered a little differently (by the
+        // distance to the outline, not the area inside it): the slack there
+        // is wider, still far below a line's contrast with what lies beside
+        // it.
+        constexpr int kRounding = 6, kEdges = 24;
         const Difference d = compare(columns, full, type == kPotsGraph ? kRounding : kEdges);
         EXPECT_EQ(d.unmatched, 0) << "worst " << d.worst << ", changed " << d.changed;
         // Edges only: a small share of the picture.
