@@ -20,7 +20,7 @@ thread_local Buffer tBuffer;
 
 std::uint32_t toArgb(const float* p) {
   auto level = [](float v) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
   };
   const std::uint32_t a = level(p[3]);
   const std::uint32_t r = std::min(a, level(p[0])), g = std::min(a, level(p[1])),
@@ -115,8 +115,13 @@ void FillLayer::flush() {
     float* column = &pixels_[(static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)) * 4];
     for (int j = y0_; j < y1_; ++j) {
       float* p = column + static_cast<std::size_t>(j) * 4;
-      out_[static_cast<std::size_t>(j - y0_) * static_cast<std::size_t>(w) +
-           static_cast<std::size_t>(i - x0_)] = toArgb(p);
+      std::uint32_t& o = out_[static_cast<std::size_t>(j - y0_) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(i - x0_)];
+      if (p[3] <= 0.0f) {
+        o = 0;
+        continue;
+      }
+      o = toArgb(p);
       p[0] = p[1] = p[2] = p[3] = 0.0f;
     }
   }

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -237,15 +238,48 @@ void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
 }
 
 double QtCanvas::textWidth(std::string_view text, double size) const {
-  return QFontMetricsF(font(size)).horizontalAdvance(qs(text));
+  // Charts measure the same few texts (labels, blind levels, counts) over
+  // and over: the widths are kept (GUI thread only), up to a bound.
+  struct Key {
+    std::string text;
+    double size;
+    bool operator<(const Key& o) const { return std::tie(size, text) < std::tie(o.size, o.text); }
+  };
+  static std::map<Key, double> widths;
+  constexpr std::size_t kLimit = 4096;
+  Key key{std::string(text), size};
+  if (auto it = widths.find(key); it != widths.end()) return it->second;
+  if (widths.size() >= kLimit) widths.clear();
+  const double w = QFontMetricsF(font(size)).horizontalAdvance(qs(text));
+  widths.emplace(std::move(key), w);
+  return w;
 }
 
 void QtCanvas::drawText(std::string_view text, double x, double y, double size, Rgba colour) {
   const QFont& f = font(size);
-  const double descent = QFontMetricsF(f).descent();
+  const QFontMetricsF fm(f);
   painter_.setFont(f);
   painter_.setPen(toQColor(colour));
-  painter_.drawText(QPointF(x, height_ - y - descent), qs(text));
+  // Charts write the same few texts over and over (labels, blind levels,
+  // counts): each is laid out once and kept (GUI thread only), up to a bound.
+  struct Key {
+    std::string text;
+    double size;
+    bool operator<(const Key& o) const { return std::tie(size, text) < std::tie(o.size, o.text); }
+  };
+  static std::map<Key, QStaticText> laidOut;
+  constexpr std::size_t kLimit = 4096;
+  Key key{std::string(text), size};
+  auto it = laidOut.find(key);
+  if (it == laidOut.end()) {
+    if (laidOut.size() >= kLimit) laidOut.clear();
+    QStaticText t(qs(text));
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), f);
+    it = laidOut.emplace(std::move(key), std::move(t)).first;
+  }
+  painter_.drawStaticText(QPointF(x, height_ - y - fm.descent() - fm.ascent()), it->second);
 }
 
 namespace {
