@@ -186,10 +186,16 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
         if (dx == 0) {
           // Upright (most pieces of a dense graph): the distance is across
           // but beyond the ends.
-          const double across = cx - ax;
+          const double across = std::fabs(cx - ax);
+          if (across >= reach) continue;
+          const float side = a * static_cast<float>(std::min(1.0, reach - across));
           for (int j = j0; j < j1; ++j) {
             const double cy = j + 0.5;
-            const double along = cy < top ? top - cy : cy > bottom ? cy - bottom : 0;
+            if (cy >= top && cy <= bottom) {
+              column[j] += side - column[j] * side;
+              continue;
+            }
+            const double along = cy < top ? top - cy : cy - bottom;
             lay(column, j, across * across + along * along);
           }
         } else {
