@@ -19,6 +19,7 @@
 //   the bottom of its line box;
 // - text sizes are pixel sizes of the program's one font.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,22 @@ struct ImageRun {
   std::string name;
   std::vector<PointF> at;
 };
+
+// The fills that draw frameRect(r): none for an empty rectangle, the whole
+// rectangle when it is 1 wide or 1 high, else its four 1-unit edges.
+struct FrameEdges {
+  std::array<RectF, 4> edges{};
+  int count = 0;
+  const RectF* begin() const { return edges.data(); }
+  const RectF* end() const { return edges.data() + count; }
+};
+inline FrameEdges frameEdges(const RectF& r) {
+  if (r.w <= 0 || r.h <= 0) return {};
+  if (r.w <= 1 || r.h <= 1) return {{r}, 1};
+  return {{RectF{r.x, r.y, 1, r.h}, RectF{r.x + r.w - 1, r.y, 1, r.h},
+           RectF{r.x + 1, r.y, r.w - 2, 1}, RectF{r.x + 1, r.y + r.h - 1, r.w - 2, 1}},
+          4};
+}
 
 class Canvas {
  public:

@@ -95,16 +95,7 @@ void FillLayer::fillRect(const RectF& r, Rgba colour) {
 }
 
 void FillLayer::frameRect(const RectF& r, Rgba colour) {
-  // The edges as the toolkit canvas draws them.
-  if (r.w <= 0 || r.h <= 0) return;
-  if (r.w <= 1 || r.h <= 1) {
-    fillRect(r, colour);
-    return;
-  }
-  fillRect({r.x, r.y, 1, r.h}, colour);
-  fillRect({r.x + r.w - 1, r.y, 1, r.h}, colour);
-  fillRect({r.x + 1, r.y, r.w - 2, 1}, colour);
-  fillRect({r.x + 1, r.y + r.h - 1, r.w - 2, 1}, colour);
+  for (const RectF& edge : frameEdges(r)) fillRect(edge, colour);
 }
 
 void FillLayer::flush() {

@@ -100,15 +100,7 @@ void QtCanvas::fillRect(const RectF& r, Rgba colour) {
 }
 
 void QtCanvas::frameRect(const RectF& r, Rgba colour) {
-  if (r.w <= 0 || r.h <= 0) return;
-  if (r.w <= 1 || r.h <= 1) {
-    fillRect(r, colour);
-    return;
-  }
-  fillRect({r.x, r.y, 1, r.h}, colour);
-  fillRect({r.x + r.w - 1, r.y, 1, r.h}, colour);
-  fillRect({r.x + 1, r.y, r.w - 2, 1}, colour);
-  fillRect({r.x + 1, r.y + r.h - 1, r.w - 2, 1}, colour);
+  for (const RectF& edge : frameEdges(r)) fillRect(edge, colour);
 }
 
 void QtCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
@@ -237,19 +229,25 @@ void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
   painter_.restore();
 }
 
+namespace {
+
+// Charts measure and write the same few texts over and over (labels, blind
+// levels, counts): their widths and layouts are kept (GUI thread only), up
+// to a bound, by text and size.
+struct TextKey {
+  std::string text;
+  double size;
+  bool operator<(const TextKey& o) const { return std::tie(size, text) < std::tie(o.size, o.text); }
+};
+constexpr std::size_t kTextCacheLimit = 4096;
+
+}  // namespace
+
 double QtCanvas::textWidth(std::string_view text, double size) const {
-  // Charts measure the same few texts (labels, blind levels, counts) over
-  // and over: the widths are kept (GUI thread only), up to a bound.
-  struct Key {
-    std::string text;
-    double size;
-    bool operator<(const Key& o) const { return std::tie(size, text) < std::tie(o.size, o.text); }
-  };
-  static std::map<Key, double> widths;
-  constexpr std::size_t kLimit = 4096;
-  Key key{std::string(text), size};
+  static std::map<TextKey, double> widths;
+  TextKey key{std::string(text), size};
   if (auto it = widths.find(key); it != widths.end()) return it->second;
-  if (widths.size() >= kLimit) widths.clear();
+  if (widths.size() >= kTextCacheLimit) widths.clear();
   const double w = QFontMetricsF(font(size)).horizontalAdvance(qs(text));
   widths.emplace(std::move(key), w);
   return w;
@@ -260,19 +258,11 @@ void QtCanvas::drawText(std::string_view text, double x, double y, double size, 
   const QFontMetricsF fm(f);
   painter_.setFont(f);
   painter_.setPen(toQColor(colour));
-  // Charts write the same few texts over and over (labels, blind levels,
-  // counts): each is laid out once and kept (GUI thread only), up to a bound.
-  struct Key {
-    std::string text;
-    double size;
-    bool operator<(const Key& o) const { return std::tie(size, text) < std::tie(o.size, o.text); }
-  };
-  static std::map<Key, QStaticText> laidOut;
-  constexpr std::size_t kLimit = 4096;
-  Key key{std::string(text), size};
+  static std::map<TextKey, QStaticText> laidOut;
+  TextKey key{std::string(text), size};
   auto it = laidOut.find(key);
   if (it == laidOut.end()) {
-    if (laidOut.size() >= kLimit) laidOut.clear();
+    if (laidOut.size() >= kTextCacheLimit) laidOut.clear();
     QStaticText t(qs(text));
     t.setTextFormat(Qt::PlainText);
     t.setPerformanceHint(QStaticText::AggressiveCaching);
