@@ -50,6 +50,9 @@ class ImportController {
   bool parsingOnLaunch() const { return parsing_on_launch_; }
   bool updateParse() const { return update_parse_; }
   bool keyboardParse() const { return keyboard_parse_; }
+  // The update key asks for the next import (or the one running): its end
+  // then says what it found, also when that is nothing.
+  void setKeyboardParse(bool on) { keyboard_parse_ = on; }
   // The end of every import clears them.
   void importFinished();
 

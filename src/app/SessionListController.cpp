@@ -204,6 +204,14 @@ void SessionListController::sessionTableSelectionDidChange() {
   emit sessionShown(loaded->session);
 }
 
+void SessionListController::setHideNames(int hideNames) {
+  if (hideNames == 0) {
+    addAllSessionFilesToAllSessionsDict();
+    sortAllSessionsArrayAndUpdateSessionTable();
+  }
+  window_.sessionBrowser().sessionModel().setHideNames(hideNames);
+}
+
 void SessionListController::updateSessionControls() {
   window_.setSessionStepEnabled(session_list_->prevSessionRemaining(),
                                 session_list_->nextSessionRemaining());

@@ -49,6 +49,10 @@ class SessionListController : public QObject {
   void sessionTableSelectionDidChange();
   // The older and newer session buttons follow the list.
   void updateSessionControls();
+  // The replayer's name hiding (0 names shown, 1 the hero's hidden, 2 all
+  // hidden): the table's player column follows at once; names shown again
+  // rebuild and re-sort the list.
+  void setHideNames(int hideNames);
 
   const std::optional<std::string>& sessionId() const { return session_id_; }
   // The session shown in the replayer; null before one is chosen. Any

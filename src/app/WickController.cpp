@@ -101,10 +101,17 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   };
   replayer_hosting_->host().unHideHUD = [this] { hud_hosting_->unHide(); };
   replayer_hosting_->applyHost();
-  connect(replayer_hosting_.get(), &ReplayerHosting::updateRequested, this,
-          [this] { newfiles(false); });
+  // The update key: the import of the menu, whose end answers even when it
+  // found nothing.
+  connect(replayer_hosting_.get(), &ReplayerHosting::updateRequested, this, [this] {
+    import_->setKeyboardParse(true);
+    newfiles(false);
+  });
   connect(replayer_hosting_.get(), &ReplayerHosting::hideNamesChanged, this,
-          [this](int hideNames) { hud_hosting_->setHideNames(hideNames); });
+          [this](int hideNames) {
+            session_list_->setHideNames(hideNames);
+            hud_hosting_->setHideNames(hideNames);
+          });
   import_ = std::make_unique<ImportController>(
       services_.makeImportService ? services_.makeImportService(*this) : nullptr, *main_thread_,
       [this]() -> QWidget* { return main_window_.get(); },

@@ -6,15 +6,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
+#include "app/ImportController.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/WickController.h"
+#include "common/WaitFor.h"
 #include "import/ImportDriver.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -23,14 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Serves the GUI thread until `done`, within the generous limit of a wait
+// on an event.
 template <class Pred>
 bool spinUntil(Pred done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
+  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 bool traced(const WickController& c, const std::string& step) {
@@ -171,6 +171,46 @@ TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
   EXPECT_EQ(rig.prefs->values["relaunched"], "1");
   EXPECT_EQ(rig.exits, std::vector<int>{0});
+}
+
+// The update key starts the import the menu starts; only its end says so
+// when nothing was found, and the end of every import forgets the key.
+TEST(EndOfImport, AnImportOfTheUpdateKeyAnswersEvenWhenItFindsNothing) {
+  ControllerRig rig;
+  WickController& c = rig.launch();
+  QWidget* label = c.mainWindow()->findChild<QLabel*>("handselection");
+  ASSERT_NE(label, nullptr);
+  struct Case {
+    const char* name;
+    bool byKey;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"menu", false, ""},
+      {"update key", true, "\nNo new or updated sessions\n0 total sessions\n"},
+      {"menu after the key", false, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    rig.import->requestStop();
+    ASSERT_TRUE(spinUntil([&] { return !rig.import->isRunning(); }));
+    const size_t starts = rig.import->starts.size();
+    if (k.byKey)
+      QTest::keyClick(label, Qt::Key_U);
+    else
+      c.mainWindow()->trigger(MainWindow::Command::NewFiles);
+    ASSERT_EQ(rig.import->starts.size(), starts + 1);
+    EXPECT_EQ(rig.import->starts.back(), std::make_pair(false, false));
+    EXPECT_EQ(c.importController().keyboardParse(), k.byKey);
+
+    rig.import->requestStop();
+    ASSERT_TRUE(spinUntil([&] { return !rig.import->isRunning(); }));
+    c.setTableMessage(QString());
+    c.importDidFinish(ImportCounts{});
+    EXPECT_EQ(c.mainWindow()->tableMessage().toStdString(), k.message);
+    EXPECT_FALSE(c.importController().keyboardParse());
+  }
+  c.quit();
 }
 
 }  // namespace

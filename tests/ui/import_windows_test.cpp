@@ -1,4 +1,5 @@
 #include "app/ImportWindows.h"
+#include "common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <QPushButton>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -20,15 +20,12 @@
 namespace tarnwick {
 namespace {
 
-// Serves the GUI thread until `done` or a time limit.
+// Serves the GUI thread until `done`, within the generous limit of a wait
+// on an event.
 template <class Pred>
 bool spinUntil(Pred done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
+  return testing::waitUntil(
+      done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {

@@ -1,25 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "common/WaitFor.h"
 #include "platform/qt/QtMainThread.h"
 
 namespace {
 
 using tarnwick::QtMainThread;
 
-// Processes events until `done` or a few seconds have passed.
-template <class F>
-bool spinUntil(F done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
+// Serves the GUI thread until `done`, within the generous limit of a wait
+// on an event.
+template <class Pred>
+bool spinUntil(Pred done) {
+  return tarnwick::testing::waitUntil(
+      done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 class QtMainThreadTest : public ::testing::Test {

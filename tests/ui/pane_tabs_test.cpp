@@ -175,8 +175,12 @@ TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {
   }
 
   // A session chosen while the graph is in front: the panes behind run
-  // nothing until their tab is shown.
-  ASSERT_TRUE(waitUntil([&] { return settled(graph); }, drain));
+  // nothing until their tab is shown. The runs their tabs asked for above
+  // may still be on their way (a worker's thread can start late on a busy
+  // machine): count from the moment every worker rests.
+  ASSERT_TRUE(waitUntil([&] {
+    return settled(graph) && stats.pane().idle() && analysis.pane().idle();
+  }, drain));
   const auto statsRuns = stats.pane().runCount();
   const auto analysisRuns = analysis.pane().runCount();
   r.choose(1);

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <cstdlib>
@@ -18,7 +17,9 @@
 #include "app/ReplayerHosting.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
+#include "common/WaitFor.h"
 #include "model/SessionFile.h"
+#include "model/SupportDict.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -80,6 +81,12 @@ void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const st
   ASSERT_TRUE(f.write(*path));
 }
 
+// The table is drawn once the percentages come back from their thread.
+bool waitForTable(replayer::ReplayerPane& pane) {
+  return testing::waitUntil([&] { return !pane.table().extras().handName.empty(); },
+                            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+}
+
 TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   ControllerRig rig;
   std::filesystem::create_directories(rig.dataFolder);
@@ -100,11 +107,7 @@ TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   browser.selectSessionRow(row, false);
   ASSERT_TRUE(pane.replayer().hasSession());
   EXPECT_EQ(pane.replayer().sessionId(), "PS 55");
-  // The table is drawn once the percentages come back from their thread.
-  QElapsedTimer waited;
-  waited.start();
-  while (pane.table().extras().handName.empty() && waited.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForTable(pane));
   EXPECT_EQ(pane.table().extras().handName, "Hand #77");
   EXPECT_GT(pane.equity().win[0] + pane.equity().win[1] + pane.equity().tie[0], 99.0f);
   const int ann = pane.replayer().state().seatSlots[0];
@@ -150,13 +153,6 @@ class EnvScope {
   std::optional<std::string> old_;
 };
 
-void waitForTable(replayer::ReplayerPane& pane) {
-  QElapsedTimer waited;
-  waited.start();
-  while (pane.table().extras().handName.empty() && waited.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -198,7 +194,7 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   const long row = browser.sessionModel().rows()->indexOf("PS 55");
   ASSERT_EQ(row, 0);
   browser.selectSessionRow(row, false);
-  waitForTable(pane);
+  ASSERT_TRUE(waitForTable(pane));
   ASSERT_EQ(pane.replayer().sessionId(), "PS 55");
   // The window carries the replayer's title.
   EXPECT_FALSE(pane.replayerWindowTitle().isEmpty());
@@ -223,7 +219,7 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   EXPECT_EQ(pane.replayer().sessionId(), "PS 54");
   QTest::keyClick(label, Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(pane.replayer().sessionId(), "PS 55");
-  waitForTable(pane);
+  ASSERT_TRUE(waitForTable(pane));
 
   // Space plays and pauses; the menu item says which comes next.
   QAction* play = hosting.item(ReplayerHosting::Item::PlayPause);
@@ -271,6 +267,56 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   EXPECT_FALSE(next.chatDrawerOpen());
   EXPECT_FALSE(again.replayerHosting().item(ReplayerHosting::Item::PlaybackControls)->isChecked());
   again.quit();
+}
+
+// The replayer's name switches reach the session table at once; names shown
+// again list the sessions anew, sorted, with the shown one still chosen.
+TEST(ReplayerTab, HiddenNamesLeaveTheSessionTableAndComeBackAtOnce) {
+  ControllerRig rig;
+  std::filesystem::create_directories(rig.dataFolder);
+  PlistValue sd = PlistValue::dict();
+  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
+  sd.set("dbversion", "7");
+  sd.set("ffversion", "3");
+  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
+  sd.set("PS 54", sessionEntry("2012/03/03 10:00", "Cid", "PS", "SNG"));
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55");
+  writeHeadsUp(rig.dataFolder, "2012/03/03 10:00", "PS 54");
+
+  WickController& c = rig.launch();
+  ReplayerHosting& hosting = c.replayerHosting();
+  SessionBrowser& browser = c.mainWindow()->sessionBrowser();
+  SessionTableModel& model = browser.sessionModel();
+  auto players = [&] {
+    std::vector<std::string> names;
+    for (int row = 0; row < model.rowCount(); ++row)
+      names.push_back(
+          model.data(model.index(row, SessionTableModel::PlayerColumn)).toString().toStdString());
+    return names;
+  };
+  const long row = model.rows()->indexOf("PS 55");
+  ASSERT_EQ(row, 0);
+  browser.selectSessionRow(row, false);
+  ASSERT_EQ(c.mainWindow()->replayerPane().replayer().sessionId(), "PS 55");
+  EXPECT_EQ(players(), (std::vector<std::string>{"Ann", "Cid"}));
+
+  // Hidden, whichever switch hides them.
+  hosting.item(ReplayerHosting::Item::HideAllNames)->trigger();
+  EXPECT_EQ(players(), (std::vector<std::string>{"Hero", "Hero"}));
+  hosting.item(ReplayerHosting::Item::HideHeroName)->trigger();
+  EXPECT_EQ(players(), (std::vector<std::string>{"Hero", "Hero"}));
+
+  // A newer session came meanwhile: shown again, the list is read anew and
+  // sorted newest first, the session shown stays the chosen row.
+  ASSERT_TRUE(c.supportDict()->setEntry(
+      "PS 56", SessionEntry(sessionEntry("2012/03/05 10:00", "Dee", "PS", "SNG"))));
+  writeHeadsUp(rig.dataFolder, "2012/03/05 10:00", "PS 56");
+  hosting.item(ReplayerHosting::Item::HideHeroName)->trigger();
+  EXPECT_EQ(players(), (std::vector<std::string>{"Dee", "Ann", "Cid"}));
+  EXPECT_EQ(browser.selectedSessionRow(), 1);
+  EXPECT_EQ(c.mainWindow()->replayerPane().replayer().sessionId(), "PS 55");
+  c.quit();
 }
 
 }  // namespace
