@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "common/WaitFor.h"
 #include "platform/qt/QuitOnSignals.h"
 
 namespace {
@@ -21,8 +22,12 @@ TEST(QuitOnSignals, TerminationSignalQuitsTheEventLoop) {
   QCoreApplication& app = *QCoreApplication::instance();
   tarnwick::quitOnTerminationSignals(app);
   bool timedOut = false;
-  QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-  QTimer::singleShot(5000, [&] {
+  // The limit's timer goes with this test: left pending in the shared
+  // application it would end a later test's event loop and write to this
+  // frame after it is gone.
+  QObject scope;
+  QTimer::singleShot(0, &scope, [] { ::raise(SIGTERM); });
+  QTimer::singleShot(tarnwick::testing::kEventLimit, &scope, [&] {
     timedOut = true;
     QCoreApplication::exit(3);
   });
