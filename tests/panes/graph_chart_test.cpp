@@ -224,6 +224,49 @@ TEST(GraphStacks, LabelsOfOneHandAvoidEachOther) {
   EXPECT_EQ(labels[1]->at.y - labels[0]->at.y, 12);
 }
 
+TEST(GraphStacks, LabelsKeepOffTheStackLine) {
+  // A climb as steep as a column, a stack near the top of the chart and a
+  // fall: each label and its player's line keep apart, inside the chart.
+  FakeGraphSource source("S", 6);
+  source.player(0, "P", {{1, 12, 0}});
+  const std::int64_t stacks[] = {2500, 3300, 3400, 3200, 5700, 5700, 5700,
+                                 5650, 5650, 5900, 5900, 900, 900};
+  for (int h = 0; h < 12; ++h) {
+    HandRow& r = source.hand({stacks[h], 1500}, 10, 25);
+    r.change.set(0, stacks[h + 1] - stacks[h]);
+  }
+  const Rgba colour = kColours.getPlayer1Color();
+  for (bool bigBlinds : {false, true}) {
+    SCOPED_TRACE(bigBlinds ? "big blinds" : "M-zone");
+    GraphSettings s = settingsFor("S", 12, {1, 0, 0, 0});
+    s.hero = "";
+    s.showinflections = !bigBlinds;
+    s.showbigblinds = bigBlinds;
+    const auto d = draw(publish(source, s));
+    std::vector<std::pair<PointF, PointF>> segments;
+    for (const Shape* line : paths(d->canvas, colour, 3.0))
+      for (std::size_t k = 1; k < line->points.size(); ++k)
+        segments.emplace_back(line->points[k - 1], line->points[k]);
+    ASSERT_FALSE(segments.empty());
+    int labels = 0;
+    for (const Shape* t : d->canvas.ofKind(Kind::Text)) {
+      if (t->colour != colour) continue;
+      ++labels;
+      // The label's line box, widened by half the line's width.
+      const double l = t->at.x - 1.5, r = t->at.x + RecordingCanvas::modelWidth(t->text, t->size) + 1.5;
+      const double b = t->at.y - 1.5, top = t->at.y + 12 + 1.5;
+      EXPECT_TRUE(t->at.x >= 0 && r <= kW && t->at.y >= 0 && t->at.y + 12 <= kH) << t->text;
+      for (const auto& [from, to] : segments)
+        for (int i = 0; i <= 100; ++i) {
+          const double x = from.x + (to.x - from.x) * i / 100, y = from.y + (to.y - from.y) * i / 100;
+          EXPECT_FALSE(x > l && x < r && y > b && y < top)
+              << t->text << " at " << t->at.x << "," << t->at.y << " meets the line at " << x << "," << y;
+        }
+    }
+    EXPECT_GE(labels, 3);
+  }
+}
+
 // A real-money cash session with cents: Hero and V over four hands.
 struct Cash : FakeGraphSource {
   Cash() : FakeGraphSource("C", 6, "Cash") {
@@ -492,6 +535,28 @@ TEST(GraphAxes, HandNumbersAndValues) {
   EXPECT_EQ(sixty.front(), "300");
   EXPECT_EQ(labels(20, false, 0).size(), 20u);
   EXPECT_EQ(labels(4, true, -400).front(), "-$3.00");
+  // The caption says what the numbers are.
+  struct CaptionCase {
+    bool cash, realmoney;
+    int currency;
+    const char* caption;
+  } captions[] = {{false, false, 1, "chips"}, {true, true, 1, "dollars"},
+                  {true, true, 2, "euros"}, {true, false, 1, "chips"}};
+  for (const CaptionCase& cc : captions) {
+    RecordingCanvas axis(60, kH);
+    GraphYAxisState a;
+    a.buyincount = 4;
+    a.buyinsize = 100;
+    a.pixelheight = kH;
+    a.cashgame = cc.cash;
+    a.realmoney = a.showdecimal = cc.realmoney;
+    a.currency_type = cc.currency;
+    drawGraphYAxis(axis, a, 0);
+    const Shape* caption = axis.findText(cc.caption);
+    ASSERT_TRUE(caption) << cc.caption;
+    EXPECT_LE(caption->at.x + RecordingCanvas::modelWidth(cc.caption, caption->size), 60);
+    EXPECT_GE(caption->at.x, 0);
+  }
   // Erased: captions and numbers blank.
   RecordingCanvas c(kW, 26);
   drawGraphXAxis(c, {1, 10, true}, 0);

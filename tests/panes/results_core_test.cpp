@@ -1,13 +1,15 @@
 // The results pane's arithmetic: filter codes and pop-up lists, currency
 // conversion, typed amounts and amount texts, the y-axis step and the
 // bankroll scale, the results intervals in the local calendar, the
-// bankroll line, and the bankroll adjustments file with its refusals and
-// atomic saves.
+// bankroll line, the y axis's captions, and the bankroll adjustments file
+// with its refusals and atomic saves.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "common/TestSupport.h"
+#include "panes/RecordingCanvas.h"
+#include "panes/results/ResultsChart.h"
 #include "panes/results/BankrollStore.h"
 #include "panes/results/ResultsFilters.h"
 #include "panes/results/ResultsInterval.h"
@@ -144,6 +148,41 @@ TEST(ResultsMoney, AxisStepScaleAndCaptions) {
   EXPECT_EQ(axisAmountText(15000), "150");
   EXPECT_EQ(axisAmountText(5000), "50.00");
   EXPECT_EQ(axisAmountText(-250), "-2.50");
+}
+
+TEST(ResultsChart, YAxisCaptionsKeepClearOfEachOther) {
+  // Captions -50.00 .. 50.00 by 5.00 (as a session won 49.00 draws them)
+  // over axes of several heights: the zero and both ends always written,
+  // no two closer than 3 pixels, every caption inside the axis, and on a
+  // tall axis all of them.
+  for (double height : {600.0, 420.0, 400.0, 300.0, 200.0, 90.0}) {
+    SCOPED_TRACE(height);
+    ResultsLayout L;
+    L.ydivisions = 20;
+    L.ypixelsperdiv = height / L.ydivisions;
+    for (int i = -10; i <= 10; ++i)
+      L.ycaptions.push_back(i == 0 ? "$0" : axisAmountText(i * 500));
+    RecordingCanvas c(60, height);
+    paintResultsYAxis(c, L, ResultsLook{});
+    std::vector<const Shape*> texts;
+    // The embossed copy comes first; the caption itself second.
+    const auto all = c.ofKind(Shape::Kind::Text);
+    for (std::size_t k = 1; k < all.size(); k += 2) texts.push_back(all[k]);
+    std::vector<std::string> written;
+    for (const Shape* t : texts) written.push_back(t->text);
+    for (const char* must : {"-50.00", "$0", "50.00"})
+      EXPECT_NE(std::find(written.begin(), written.end(), must), written.end()) << must;
+    if (height >= 600) {
+      EXPECT_EQ(texts.size(), 21u);
+    }
+    for (std::size_t a = 0; a < texts.size(); ++a) {
+      EXPECT_GE(texts[a]->at.y, 0);
+      EXPECT_LE(texts[a]->at.y + 15, height);
+      for (std::size_t b = a + 1; b < texts.size(); ++b)
+        EXPECT_GE(std::fabs(texts[a]->at.y - texts[b]->at.y), 15 + 3)
+            << texts[a]->text << " and " << texts[b]->text;
+    }
+  }
 }
 
 TEST(ResultsInterval, BoundsStepsAndNext) {

@@ -136,7 +136,7 @@ TEST(StatisticsChart, NarrowBarsTurnTheirCaptionsAndVeryNarrowOnesDropThem) {
     int barwidth;   // four players
     bool turnedSingle;
     double streetFont;  // 0: no street captions
-  } cases[] = {{150, 32, true, 8}, {100, 20, true, 0}, {300, 70, false, 10}};
+  } cases[] = {{150, 32, true, 0}, {212, 48, false, 8}, {100, 20, true, 0}, {300, 70, false, 10}};
   for (const Case& cs : cases) {
     for (int id : {1, 7}) {  // VPP (single bars), 2-bets (street bars)
       auto p = chart(4, {id, 0, 0, 0, 0}, cs.width);
@@ -159,6 +159,80 @@ TEST(StatisticsChart, NarrowBarsTurnTheirCaptionsAndVeryNarrowOnesDropThem) {
       } else {
         ASSERT_EQ(turned.size(), 16u) << cs.width;
         EXPECT_EQ(turned[0]->size, cs.streetFont);
+      }
+    }
+  }
+}
+
+// Every caption drawn (level and turned) as a rectangle in chart
+// coordinates, its height the line box of the model font.
+struct CaptionBox {
+  double left, right, bottom, top;
+  std::string text;
+  bool overlaps(const CaptionBox& o) const {
+    return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+  }
+};
+
+std::vector<CaptionBox> captionBoxes(const RecordingCanvas& c) {
+  std::vector<CaptionBox> boxes;
+  for (const Shape& s : c.shapes()) {
+    const double length = RecordingCanvas::modelWidth(s.text, s.size), line = s.size * 1.15;
+    if (s.kind == Shape::Kind::Text)
+      boxes.push_back({s.at.x, s.at.x + length, s.at.y, s.at.y + line, s.text});
+    else if (s.kind == Shape::Kind::TurnedText)
+      boxes.push_back({s.at.x - s.across - line, s.at.x - s.across, s.along, s.along + length, s.text});
+  }
+  return boxes;
+}
+
+TEST(StatisticsChart, CaptionsNeverOverlapOneAnotherOrLeaveTheChart) {
+  // Per street (all, preflop .. river, showdown): bets and raises, calls
+  // and streets seen. The first profile is the demonstration's cash
+  // session, whose all-streets aggression mark at 0.33 lay across the
+  // street captions; the others are tall, infinite, empty and full bars.
+  struct Profile {
+    StreetCounts bets, calls, seen, bet1;
+    std::int64_t vpp;
+  } profiles[] = {
+      {{2, 1, 2, 0, 0, 0}, {6, 5, 2, 2, 2, 0}, {20, 20, 6, 4, 2, 1}, {0, 0, 1, 0, 0, 0}, 10},
+      {{90, 9, 40, 30, 20, 0}, {3, 1, 0, 2, 1, 0}, {20, 20, 20, 20, 20, 9}, {0, 0, 20, 20, 20, 0}, 20},
+      {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 0},
+      {{40, 4, 4, 4, 4, 0}, {4, 1, 1, 1, 1, 0}, {20, 20, 10, 5, 3, 1}, {0, 0, 10, 5, 3, 0}, 1},
+  };
+  for (int players = 1; players <= 4; ++players) {
+    for (int width : {760, 1100}) {
+      for (bool preflop : {false, true}) {
+        for (std::size_t k = 0; k < std::size(profiles); ++k) {
+          SCOPED_TRACE(std::to_string(players) + " players, width " + std::to_string(width) +
+                       ", profile " + std::to_string(k) + (preflop ? ", preflop AF" : ""));
+          auto p = chart(players, {1, 3, 6, 7, 4}, width);
+          p.settings.afIncludesPreflop = preflop;
+          for (int i = 0; i < players; ++i) {
+            // Each player a little different, so that neighbours differ.
+            const Profile& pr = profiles[(k + static_cast<std::size_t>(i)) % std::size(profiles)];
+            PlayerBars& b = p.result.players[static_cast<std::size_t>(i)];
+            b.thp = 20;
+            b[Counts::VPP][1] = pr.vpp;
+            b[Counts::BetRaise] = pr.bets;
+            b[Counts::Call] = pr.calls;
+            b[Counts::SSP] = pr.seen;
+            b[Counts::B1P] = pr.bet1;
+            b[Counts::B2P] = pr.bets;
+          }
+          RecordingCanvas c(width, 400);
+          BarHeights h;
+          graphStatistics(c, &p, 0, h);
+          const auto boxes = captionBoxes(c);
+          ASSERT_FALSE(boxes.empty());
+          for (std::size_t a = 0; a < boxes.size(); ++a) {
+            const CaptionBox& x = boxes[a];
+            EXPECT_TRUE(x.left >= 0 && x.right <= width && x.bottom >= 0 && x.top <= 400)
+                << x.text << " leaves the chart";
+            for (std::size_t o = a + 1; o < boxes.size(); ++o)
+              EXPECT_FALSE(x.overlaps(boxes[o])) << x.text << " overlaps " << boxes[o].text;
+          }
+        }
       }
     }
   }

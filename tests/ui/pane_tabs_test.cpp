@@ -3,19 +3,24 @@
 // data in the graph, statistics, analysis and results tabs, only the tab in
 // front computes, a click on the graph shows that hand in the replayer and
 // the graph follows the replayer's hand, the bankroll window opens from the
-// results tab, and the panes' stored choices survive the controller's own
-// preference writes.
+// results tab, the panes' stored choices survive the controller's own
+// preference writes, and the preferences window's currency and week start
+// reach them.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
+#include "app/PreferencesWindow.h"
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
@@ -152,6 +157,42 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
   EXPECT_EQ(r.window->windowTitle().toStdString(), results.titleText());
 }
 
+// With TARNWICK_RENDERS set to a folder: every pane of every
+// demonstration session in every theme, as the user sees them, written
+// there as demo-<row>-<pane>-theme<k>.png (results over all sessions).
+TEST(PaneTabs, RendersOfEveryDemonstrationSessionInEveryTheme) {
+  const char* renders = std::getenv("TARNWICK_RENDERS");
+  if (!renders) GTEST_SKIP() << "TARNWICK_RENDERS not set";
+  std::filesystem::create_directories(renders);
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  auto save = [&](const QImage& image, const std::string& name) {
+    const auto file = std::filesystem::path(renders) / (name + ".png");
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
+  };
+  for (int theme = 0; theme < 4; ++theme) {
+    r.panes->setTheme(theme);
+    const std::string suffix = "-theme" + std::to_string(theme);
+    for (int row = 0; row < r.rowCount(); ++row) {
+      r.choose(row);
+      const std::string prefix = "demo-" + std::to_string(row) + "-";
+      ASSERT_TRUE(r.show(MainWindow::GraphPane, r.panes->graphPane()));
+      save(r.panes->graphPane().render(), prefix + "graph" + suffix);
+      ASSERT_TRUE(r.show(MainWindow::StatisticsPane, r.panes->statisticsPane()));
+      save(r.panes->statisticsPane().render(), prefix + "statistics" + suffix);
+      ASSERT_TRUE(r.show(MainWindow::AnalysisPane, r.panes->analysisPane()));
+      save(r.panes->analysisPane().render(), prefix + "analysis" + suffix);
+    }
+    panes::ResultsPaneWidget& results = r.panes->resultsPane();
+    r.window->showPane(MainWindow::ResultsPane);
+    results.chooseInterval(5);
+    ASSERT_TRUE(waitUntil([&] { return resultsSettled(results) && !results.titleText().empty(); },
+                          drain));
+    drain();
+    save(results.render(), "demo-results" + suffix);
+  }
+}
+
 TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {
   DemoRig r;
   ASSERT_NE(r.panes, nullptr);
@@ -237,6 +278,21 @@ TEST(PaneTabs, ThemeReachesEveryPaneAndPaneChoicesSurviveThePreferenceWrites) {
   EXPECT_EQ(r.rig.prefs->values["stat1"], "7");
   EXPECT_EQ(r.rig.prefs->values["resultsinterval"], "4");
   EXPECT_EQ(r.c->preferences().statistics_stat_index[0], 7);
+
+  // The preferences window's currency and week start reach the results
+  // pane at once, are written, and the panes' choices survive that write.
+  PreferencesWindow& prefs = *r.c->preferencesWindow();
+  const panes::WickResults& results = r.panes->resultsPane().pane();
+  prefs.prefs_currency_radio->button(2)->click();
+  EXPECT_EQ(results.requested().currency, 2);
+  EXPECT_EQ(r.rig.prefs->values["currencypref"], "2");
+  prefs.prefs_weekstart_radio->button(0)->click();
+  EXPECT_EQ(results.requested().weekStart, 0);
+  EXPECT_EQ(r.rig.prefs->values["weekstart"], "0");
+  prefs.prefs_currency_radio->button(1)->click();
+  EXPECT_EQ(results.requested().currency, 1);
+  EXPECT_EQ(r.rig.prefs->values["stat1"], "7");
+  EXPECT_EQ(r.rig.prefs->values["resultsinterval"], "4");
 }
 
 }  // namespace

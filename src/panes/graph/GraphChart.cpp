@@ -20,6 +20,10 @@ namespace tarnwick::panes {
 namespace {
 
 constexpr double kLabelSize = 10;
+// The line box of a label, and the room kept between a label and its
+// player's stack line (half the line's width and a little air).
+constexpr double kLabelLine = 12;
+constexpr double kLineClearance = 4;
 constexpr double kBlindTextSize = 9;
 constexpr double kAxisTextSize = 12;
 constexpr double kBoxTop = 395;
@@ -378,14 +382,37 @@ struct Labels {
     place(number(stack / bigBlind) + " bb", stack, k, x);
   }
 
+  // The lowest and highest point of player k's stack line between the x
+  // positions `from` and `to` (both ends of every column they touch; the
+  // line runs straight across a column).
+  std::pair<double, double> lineExtent(int k, double from, double to) const {
+    double low = d.H, high = 0;
+    const GraphPlayer& p = d.r.players[static_cast<std::size_t>(k)];
+    if (d.w <= 0) return {low, high};
+    const int first = std::max(d.minhand, d.minhand + static_cast<int>(std::floor(from / d.w)) - 1);
+    const int last = std::min(d.maxhand, d.minhand + static_cast<int>(std::ceil(to / d.w)) + 1);
+    for (int h = first; h <= last; ++h) {
+      const double left = (h - d.minhand) * d.w;
+      if (left > to || left + d.w < from) continue;
+      if (const PlayerHand* ph = p.at(h)) {
+        for (const std::int64_t v : {ph->start, ph->after}) {
+          const double y = static_cast<double>(v) * d.scale;
+          low = std::min(low, y);
+          high = std::max(high, y);
+        }
+      }
+    }
+    return {low, high};
+  }
+
   void place(const std::string& text, std::int64_t stack, int k, double x) {
     const auto i = static_cast<std::size_t>(k);
     const Rgba colour = d.playerColour(k);
     const double tw = d.c.textWidth(text, kLabelSize);
     const int y = static_cast<int>(trunc(static_cast<double>(stack) * d.scale));
     const double shift = x <= 14 ? 15 : x > d.W - 12 ? -12 : 0;
-    const int tx = static_cast<int>(trunc(x + shift - 0.5 * tw));
-    const bool below = y > d.H - 37;
+    int tx = static_cast<int>(trunc(x + shift - 0.5 * tw));
+    bool below = y > d.H - 37;
     const int first = below ? y - 26 : y + 18;
     curhandmy[i] = first;
     int e = first;
@@ -413,6 +440,50 @@ struct Labels {
         ty = e + 12;
         tick = ty - first + 18;
       }
+    }
+    // Off the player's own line: of the places beside the point (the label
+    // centred over it, to its right, to its left; above or below) the
+    // nearest one where the line over the label's width keeps clear of it
+    // and the label stays inside the chart; where none does, it stays.
+    int bestCost = -1;
+    int bestX = tx, bestY = ty;
+    bool bestBelow = below;
+    const auto [low0, high0] = lineExtent(k, tx - 2, tx + tw + 2);
+    const bool onLine = below ? ty + kLabelLine + kLineClearance > low0
+                              : ty < high0 + kLineClearance;
+    for (const bool side : {below, !below}) {
+      if (!onLine) break;
+      for (double cx : {static_cast<double>(tx), x + 3, x - 3 - tw}) {
+        cx = std::clamp(cx, 0.0, std::max(0.0, d.W - tw));
+        const auto [low, high] = lineExtent(k, cx - 2, cx + tw + 2);
+        int cy, cost;
+        if (!side) {
+          cy = std::max(side == below ? ty : y + 18,
+                        static_cast<int>(std::ceil(high + kLineClearance)));
+          if (cy + kLabelLine > d.H) continue;
+          cost = cy - y;
+        } else {
+          cy = std::min(side == below ? ty : y - 26,
+                        static_cast<int>(std::floor(low - kLineClearance - kLabelLine)));
+          if (cy < 0) continue;
+          cost = y - cy - static_cast<int>(kLabelLine);
+        }
+        // The usual side and the centred place win a tie.
+        cost += static_cast<int>(std::fabs(cx - tx)) / 4 + (side != below ? 8 : 0);
+        if (bestCost < 0 || cost < bestCost) {
+          bestCost = cost;
+          bestX = static_cast<int>(cx);
+          bestY = cy;
+          bestBelow = side;
+        }
+      }
+    }
+    if (bestCost >= 0 && (bestX != tx || bestY != ty)) {
+      // The tick reaches from the point to the label's near edge.
+      tx = bestX;
+      ty = bestY;
+      below = bestBelow;
+      tick = below ? std::max(0, y - ty - static_cast<int>(kLabelLine)) : std::max(0, ty - y);
     }
     curhandcy[i] = ty;
     d.c.frameRect({x, below ? static_cast<double>(y - tick) : static_cast<double>(y), 1.0,
@@ -787,13 +858,20 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
   }
 }
 
+std::string graphYAxisCaption(const GraphYAxisState& a) {
+  if (a.cashgame && a.realmoney) return a.currency_type == 2 ? "euros" : "dollars";
+  return "chips";
+}
+
 void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& a, int theme) {
   canvas.clear();
   if (a.buyincount <= 0) return;
   const ThemeColours colours(theme);
   const double q = a.pixelheight / static_cast<double>(a.buyincount);
-  canvas.drawEmbossedText(a.erase ? "" : "chips", 25, 0, kAxisTextSize,
-                          colours.getAxisTextColor(), colours.getEmbossedColor());
+  // What the values are, right-aligned with them.
+  const std::string caption = a.erase ? "" : graphYAxisCaption(a);
+  canvas.drawEmbossedText(caption, canvas.width() - 4 - canvas.textWidth(caption, kAxisTextSize), 0,
+                          kAxisTextSize, colours.getAxisTextColor(), colours.getEmbossedColor());
   if (a.erase) return;
   std::string sign;
   if (a.realmoney) sign = a.currency_type == 2 ? "€" : "$";

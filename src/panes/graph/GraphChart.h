@@ -84,5 +84,8 @@ struct GraphYAxisState {
   bool erase = false;
 };
 void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& axis, int theme);
+// The y axis's caption: the money of a real-money cash session ("dollars",
+// "euros"), else "chips" (tournaments, play money).
+std::string graphYAxisCaption(const GraphYAxisState& axis);
 
 }  // namespace tarnwick::panes

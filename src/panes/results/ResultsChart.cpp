@@ -447,15 +447,43 @@ void paintResultsYAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook
   const ThemeColours colours(look.theme);
   const double W = canvas.width(), H = canvas.height();
   const double h = kAxisText + 3;
-  double y = 0;
-  for (const std::string& text : L.ycaptions) {
-    double yy = y - 8;
+  const int n = static_cast<int>(L.ycaptions.size());
+  if (n == 0) return;
+  // Each caption centred on its divider, the two ends kept inside.
+  auto bottomOf = [&](int i) {
+    double yy = i * L.ypixelsperdiv - 8;
     if (yy < 0) yy = 0;
     if (yy + h > H) yy = H - h - 1;
+    return yy;
+  };
+  // Which captions are written: zero, the two ends, then outwards from
+  // zero every caption that keeps clear of those already kept; a step too
+  // small for the text so drops every other caption (or more).
+  constexpr double kGap = 3;
+  const int zero = n / 2;
+  std::vector<int> order = {zero, 0, n - 1};
+  for (int k = 1; k <= zero + 1; ++k) {
+    if (zero - k > 0) order.push_back(zero - k);
+    if (zero + k < n - 1) order.push_back(zero + k);
+  }
+  std::vector<double> kept;
+  std::vector<bool> shown(static_cast<std::size_t>(n), false);
+  for (int i : order) {
+    if (shown[static_cast<std::size_t>(i)]) continue;
+    const double yy = bottomOf(i);
+    const bool clear = std::all_of(kept.begin(), kept.end(), [&](double other) {
+      return yy >= other + h + kGap || yy + h + kGap <= other;
+    });
+    if (!clear) continue;
+    kept.push_back(yy);
+    shown[static_cast<std::size_t>(i)] = true;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!shown[static_cast<std::size_t>(i)]) continue;
+    const std::string& text = L.ycaptions[static_cast<std::size_t>(i)];
     const double x = W - canvas.textWidth(text, kAxisText) - 5;
-    canvas.drawEmbossedText(text, x, yy + 1, kAxisText, colours.getAxisTextColor(),
+    canvas.drawEmbossedText(text, x, bottomOf(i) + 1, kAxisText, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
-    y += L.ypixelsperdiv;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "panes/ChartBackground.h"
 
@@ -62,14 +63,16 @@ Rgba StatisticsChartColours::zeroEdge(int p, int theme) {
   return colours.playerColor(p & 3);
 }
 
+// Opaque enough that the white caption on it reads over a dark bar and the
+// light background alike.
 Rgba StatisticsChartColours::markBox(int p, int theme) {
   if (!darkTheme(theme)) {
-    static constexpr Rgba light[] = {rgb(0.5f, 0.5f, 0.5f, 0.5f), rgb(0.4f, 0.4f, 1.0f, 0.5f),
-                                     rgb(0.8f, 0.3f, 0.3f, 0.5f), rgb(0.2f, 0.8f, 0.2f, 0.5f)};
+    static constexpr Rgba light[] = {rgb(0.4f, 0.4f, 0.4f, 0.85f), rgb(0.3f, 0.3f, 0.9f, 0.85f),
+                                     rgb(0.7f, 0.2f, 0.2f, 0.85f), rgb(0.1f, 0.5f, 0.1f, 0.85f)};
     return light[p & 3];
   }
-  static constexpr Rgba dark[] = {rgb(0.7f, 0.7f, 0.7f, 0.5f), rgb(0.4f, 0.4f, 1.0f, 0.5f),
-                                  rgb(1.0f, 0.4f, 0.4f, 0.5f), rgb(0.4f, 1.0f, 0.4f, 0.5f)};
+  static constexpr Rgba dark[] = {rgb(0.45f, 0.45f, 0.45f, 0.85f), rgb(0.3f, 0.3f, 0.8f, 0.85f),
+                                  rgb(0.7f, 0.25f, 0.25f, 0.85f), rgb(0.2f, 0.55f, 0.2f, 0.85f)};
   return dark[p & 3];
 }
 
@@ -87,6 +90,42 @@ Rgba StatisticsChartColours::groupShade(int theme) {
 
 // ---------------------------------------------------------------------------
 // Bars
+
+namespace {
+
+// The line height of the program's font at a pixel size (ascent and
+// descent), the room a turned caption takes across its column.
+double lineHeight(double size) { return std::ceil(size * 1.17); }
+
+// The size of the turned captions of bars `column` wide: as large as 10
+// while neighbouring captions keep 2 pixels apart, none below 7 (0: the
+// bars are too narrow for captions; a click on a bar still tells its
+// value).
+double turnedCaptionSize(double column) {
+  const double size = std::min(10.0, std::floor((column - 2) / 1.17));
+  return size >= 7 ? size : 0;
+}
+
+// Where a turned caption `length` long goes along a bar of `height` in a
+// chart `top` high: inside the bar from its foot when the bar is tall, else
+// just above it; never across the bar's top edge, never into the span
+// [blockLow, blockHigh] (the all-streets mark's caption box; empty when
+// blockHigh < blockLow) and never past the top. Empty when no place fits.
+std::optional<double> turnedCaptionPlace(double length, double height, double top,
+                                         double blockLow, double blockHigh) {
+  const double candidates[] = {height >= 26 ? 4.0 : -1.0, height + 4, blockHigh + 3,
+                               blockLow - 3 - length, height - 4 - length};
+  for (double along : candidates) {
+    if (along < 2) continue;
+    const bool clearOfEdge = along + length <= height - 2 || along >= height + 2;
+    const bool clearOfBlock = blockHigh < blockLow || along + length <= blockLow - 2 ||
+                              along >= blockHigh + 2;
+    if (clearOfEdge && clearOfBlock && along + length <= top - 2) return along;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void drawBar(Canvas& canvas, const StatisticsResult& r, int p, float f, const std::string& caption,
              int g, double x, Rgba colour, int theme, BarHeights& heights) {
@@ -114,18 +153,23 @@ void drawBar(Canvas& canvas, const StatisticsResult& r, int p, float f, const st
   const double fs = kCaptionFontSize;
   const double cw = canvas.textWidth(caption, fs);
   const int halfw = static_cast<int>(w) / 2;
-  if (w > 34) {
+  if (cw + 6 <= w) {
+    // Level: inside a bar tall enough, else on top of it.
     const bool insideBar = h >= 18;
     canvas.drawText(caption, x + halfw - cw / 2 + 2, insideBar ? h - 15 : h + 2, fs,
                     insideBar ? StatisticsChartColours::inside(p, theme)
                               : StatisticsChartColours::above(p, theme, false));
-  } else if (cw + 4 > h) {
-    canvas.drawTextTurned(caption, {x + w, 0}, h + 4, halfw - 6, fs,
-                          StatisticsChartColours::above(p, theme, false));
-  } else {
-    canvas.drawTextTurned(caption, {x + w, 0}, h - cw - 4, halfw - 6, fs,
-                          StatisticsChartColours::inside(p, theme));
+    return;
   }
+  // Turned, centred across the bar, at a size the bar's width allows.
+  const double ts = turnedCaptionSize(w);
+  if (ts == 0) return;
+  const double tw = canvas.textWidth(caption, ts);
+  const auto along = turnedCaptionPlace(tw, h, H, 0, -1);
+  if (!along) return;
+  canvas.drawTextTurned(caption, {x + w, 0}, *along, (w - lineHeight(ts)) / 2, ts,
+                        *along < h ? StatisticsChartColours::inside(p, theme)
+                                   : StatisticsChartColours::above(p, theme, false));
 }
 
 void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, int g, double x,
@@ -140,13 +184,16 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
   const int n = streetBarCount(def->shape);
   const int firstStreet = firstStreetBar(def->shape);
   const int sw = n > 0 ? r.barwidth / n : 0;
-  const double fs = std::min(sw, 10);
+  const double fs = turnedCaptionSize(sw);
   const auto values = perStreetValues(r.players[static_cast<std::size_t>(p & 3)], t);
 
-  // The all-streets mark.
+  // The all-streets mark: a line at its level across the streets it
+  // covers, its caption on a box over the line (a little lower at the very
+  // top, so that it stays inside).
   const float v0 = hasMark(def->shape) ? values[0] : 0.0f;
   heights.set(p, g, 0, 0);
-  double M = 0, yl = 0, yb = 0, ly = 0, spanX = x, spanW = r.barwidth;
+  double M = 0, yl = 0, spanX = x, spanW = r.barwidth;
+  double markSize = 0, markWidth = 0, boxLow = 0, boxHigh = -1;
   std::string markCaption;
   const bool mark = v0 > 0;
   if (mark) {
@@ -162,9 +209,15 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       spanW = 3 * sw;
     }
     yl = y0 + M - 1;
-    yb = yl - static_cast<int>(fs) / 2 + 1;
-    ly = yb >= 5 ? yb - 2 : 0;
-    if (M == H) ly -= 8;
+    // The largest size up to 10 at which the caption fits its span.
+    for (markSize = kCaptionFontSize; markSize >= 7; --markSize) {
+      markWidth = canvas.textWidth(markCaption, markSize);
+      if (markWidth + 4 <= spanW) break;
+    }
+    if (markSize < 7) markSize = 0;
+    const double boxHeight = markSize > 0 ? lineHeight(markSize) : 0;
+    boxLow = std::clamp(yl - boxHeight / 2, 1.0, std::max(1.0, H - 1 - boxHeight));
+    boxHigh = boxLow + boxHeight;
   }
 
   const Rgba shadow = ThemeColours(theme).getDropShadowColor();
@@ -202,33 +255,25 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       canvas.frameRect({xk, top + y0, sw + 1.0, 1}, edge);
     }
 
-    if (fs > 6) {
+    if (fs > 0) {
       const double cw = canvas.textWidth(caption, fs);
-      const double across = sw / 2 - static_cast<int>(fs) / 2 - 2;
-      const double a = height < 26 ? height + 4 : 4;
-      const bool skipOverlap = afPreflopOff && k == 0;
-      double along;
-      Rgba c;
-      if (mark && !skipOverlap && ly + fs > a && a + cw > ly) {
-        along = std::max(height, ly + fs) + 4;
-        c = above;
-      } else if (cw + 4 <= height) {
-        along = a;
-        c = height < 26 ? above : StatisticsChartColours::inside(p, theme);
-      } else {
-        along = height + 4;
-        c = above;
+      const bool underMark = mark && markSize > 0 && xk >= spanX && xk < spanX + spanW;
+      const auto along =
+          turnedCaptionPlace(cw, height, H, underMark ? boxLow : 0, underMark ? boxHigh : -1);
+      if (along) {
+        const Rgba c = *along < height ? StatisticsChartColours::inside(p, theme) : above;
+        canvas.drawTextTurned(caption, {xk + sw, 0}, *along, (sw - lineHeight(fs)) / 2, fs, c);
       }
-      canvas.drawTextTurned(caption, {xk + sw, 0}, along, across, fs, c);
     }
   }
 
   if (mark) {
     canvas.frameRect({spanX, yl, spanW, 1}, StatisticsChartColours::markLine(p));
-    canvas.fillRect({spanX, yb, spanW, fs}, StatisticsChartColours::markBox(p, theme));
-    const double mfs = spanW < 25 ? 8 : fs;
-    const double cw = canvas.textWidth(markCaption, mfs);
-    canvas.drawText(markCaption, spanX + spanW / 2 - cw / 2, ly, mfs, kWhite);
+    if (markSize > 0) {
+      canvas.fillRect({spanX, boxLow, spanW, boxHigh - boxLow},
+                      StatisticsChartColours::markBox(p, theme));
+      canvas.drawText(markCaption, spanX + spanW / 2 - markWidth / 2, boxLow, markSize, kWhite);
+    }
   }
 }
 
