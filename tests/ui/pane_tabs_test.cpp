@@ -166,9 +166,13 @@ TEST(PaneTabs, RendersOfEveryDemonstrationSessionInEveryTheme) {
   std::filesystem::create_directories(renders);
   DemoRig r;
   ASSERT_NE(r.panes, nullptr);
-  auto save = [&](const QImage& image, const std::string& name) {
+  // A first render paints the chart, whose drawing sets the axes and
+  // layers; the second shows them all.
+  auto save = [&](auto& pane, const std::string& name) {
+    pane.render();
+    for (int k = 0; k < 5; ++k) drain();
     const auto file = std::filesystem::path(renders) / (name + ".png");
-    EXPECT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
+    EXPECT_TRUE(pane.render().save(QString::fromStdString(file.string()))) << file;
   };
   for (int theme = 0; theme < 4; ++theme) {
     r.panes->setTheme(theme);
@@ -177,11 +181,11 @@ TEST(PaneTabs, RendersOfEveryDemonstrationSessionInEveryTheme) {
       r.choose(row);
       const std::string prefix = "demo-" + std::to_string(row) + "-";
       ASSERT_TRUE(r.show(MainWindow::GraphPane, r.panes->graphPane()));
-      save(r.panes->graphPane().render(), prefix + "graph" + suffix);
+      save(r.panes->graphPane(), prefix + "graph" + suffix);
       ASSERT_TRUE(r.show(MainWindow::StatisticsPane, r.panes->statisticsPane()));
-      save(r.panes->statisticsPane().render(), prefix + "statistics" + suffix);
+      save(r.panes->statisticsPane(), prefix + "statistics" + suffix);
       ASSERT_TRUE(r.show(MainWindow::AnalysisPane, r.panes->analysisPane()));
-      save(r.panes->analysisPane().render(), prefix + "analysis" + suffix);
+      save(r.panes->analysisPane(), prefix + "analysis" + suffix);
     }
     panes::ResultsPaneWidget& results = r.panes->resultsPane();
     r.window->showPane(MainWindow::ResultsPane);
@@ -189,7 +193,7 @@ TEST(PaneTabs, RendersOfEveryDemonstrationSessionInEveryTheme) {
     ASSERT_TRUE(waitUntil([&] { return resultsSettled(results) && !results.titleText().empty(); },
                           drain));
     drain();
-    save(results.render(), "demo-results" + suffix);
+    save(results, "demo-results" + suffix);
   }
 }
 
