@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <thread>
 
 #include "common/TestSupport.h"
@@ -251,6 +253,71 @@ TEST_F(ResultsPane, SessionsOfOnePixelColumnMakeOneVerticalRunOfTheLine) {
   const double C = static_cast<double>(L.yaxisincrement) * L.ydivisions / 400;
   auto y = [&](double cents) { return std::trunc(cents / C + 200); };
   EXPECT_EQ(atNoon, (std::vector<double>{y(2000), y(-1000), y(4000), y(0)}));
+}
+
+TEST_F(ResultsPane, DenseYearPlacesEveryDotAndLinePointOnItsLocalDay) {
+  // Two players, three sessions a day all through a year with both clock
+  // changes, at the first and last second of each day and at noon: every
+  // dot and every column of the line lands on its local day's place, each
+  // player's dots of one pixel drawn once.
+  s.interval = kYear;
+  s.startDate = localTime(2010, 6, 1);
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  s.playerNames[0] = "P2";
+  using namespace std::chrono;
+  const sys_days jan1 = year{2010} / January / 1;
+  struct Session {
+    int day;
+    std::time_t when;
+    std::int64_t cents;
+  };
+  std::vector<Session> sessions;
+  for (int d = 0; d < 365; ++d) {
+    const year_month_day ymd{jan1 + days{d}};
+    const int y = static_cast<int>(ymd.year()), m = static_cast<int>(unsigned(ymd.month())),
+              md = static_cast<int>(unsigned(ymd.day()));
+    const std::time_t day[] = {localTime(y, m, md), localTime(y, m, md, 12),
+                               localTime(y, m, md + 1) - 1};
+    for (int k = 0; k < 3; ++k) {
+      const std::int64_t cents = ((d * 37 + k * 11) % 200 - 100) * 100;
+      sessions.push_back({d, day[k], cents});
+      source.add("H1", day[k], cents, 0);
+      source.add("P2", day[k], -cents, 0, false);
+    }
+  }
+  const ResultsPublished shown = run(bankrollMark(0) | bankrollMark(1));
+  ASSERT_EQ(shown.result.players[0].dots.size(), sessions.size());
+  const ResultsLayout L = layoutResults(shown, 720, 400, {});
+  RecordingCanvas canvas(720, 400);
+  paintResultsChart(canvas, shown, L, {});
+
+  const double C = static_cast<double>(L.yaxisincrement) * L.ydivisions / 400;
+  using Dot = std::tuple<std::string, double, double>;
+  std::vector<Dot> want;
+  for (const auto& [name, sign] : {std::pair{"player1dot1", -1}, {"herodot1", 1}}) {
+    std::set<std::pair<double, double>> seen;
+    for (const Session& x : sessions) {
+      const double px = std::round(x.day * L.pixelsPerUnit - 7);
+      const double py = std::round(static_cast<double>(sign * x.cents) / C + 200 - 6);
+      if (seen.insert({px, py}).second) want.emplace_back(name, px, py);
+    }
+  }
+  std::vector<Dot> got;
+  for (const Shape* i : canvas.ofKind(Shape::Kind::Image)) got.emplace_back(i->text, i->at.x, i->at.y);
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+
+  std::set<double> columns;
+  for (int d = 0; d < 365; ++d) columns.insert(std::trunc(d * L.pixelsPerUnit));
+  const auto paths = canvas.ofKind(Shape::Kind::Path);
+  ASSERT_GE(paths.size(), 2u);  // the two lines last
+  for (const Shape* line : {paths[paths.size() - 2], paths.back()}) {
+    std::set<double> xs;
+    for (const PointF& p : line->points) xs.insert(p.x);
+    EXPECT_EQ(xs, columns);
+  }
 }
 
 TEST_F(ResultsPane, AxisCaptionsOfTheIntervals) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "panes/ChartBackground.h"
 #include "panes/results/ResultsInterval.h"
@@ -23,6 +24,23 @@ int toInt(double v) {
   // value.
   if (!std::isfinite(v)) return 0;
   return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+// std::round and std::trunc, worked out inline for the values a chart
+// holds (each dot and line point takes them; a library call apiece shows
+// on a long career). Same results, the library's beyond that range.
+double roundHalfAway(double v) {
+  if (!(std::fabs(v) < 1e15)) return std::round(v);
+  const auto t = static_cast<double>(static_cast<std::int64_t>(v));  // toward zero, exact
+  const double f = v - t;                                            // exact
+  if (f >= 0.5) return t + 1;
+  if (f <= -0.5) return t - 1;
+  return t;
+}
+
+double truncTowardZero(double v) {
+  if (!(std::fabs(v) < 1e15)) return std::trunc(v);
+  return static_cast<double>(static_cast<std::int64_t>(v));
 }
 
 std::string two(int v) {
@@ -204,11 +222,31 @@ class XUnits {
 
   double of(std::time_t date) {
     if (!days_) return unitsOf(L_, date);
-    if (date < from_ || date >= to_) find(date);
+    if (date < from_ || date >= to_) lookUp(date);
     return static_cast<double>(day_ - originDay_);
   }
 
  private:
+  struct Day {
+    std::time_t from, to;
+    std::int64_t day;
+  };
+
+  // Each player's dots and line go over the same days again: the days
+  // worked out are kept (in order) for the whole drawing, so the local
+  // time of a day is worked out once.
+  void lookUp(std::time_t date) {
+    auto at = std::upper_bound(known_.begin(), known_.end(), date,
+                               [](std::time_t t, const Day& d) { return t < d.from; });
+    if (at != known_.begin() && date < std::prev(at)->to) {
+      const Day& d = *std::prev(at);
+      from_ = d.from, to_ = d.to, day_ = d.day;
+      return;
+    }
+    find(date);
+    if (to_ - from_ == 86400) known_.insert(at, Day{from_, to_, day_});
+  }
+
   void find(std::time_t date) {
     const std::tm tm = localFields(date);
     day_ = localDayNumber(tm);
@@ -229,6 +267,7 @@ class XUnits {
   const bool days_;
   std::int64_t originDay_ = 0, day_ = 0;
   std::time_t from_ = 1, to_ = 0;  // empty
+  std::vector<Day> known_;
 };
 
 }  // namespace
@@ -350,7 +389,9 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
       const auto i = static_cast<std::size_t>(p);
       const BankrollLineData& line = r.players[i].line;
       if (line.dates.empty()) continue;
-      auto xOf = [&](std::size_t k) { return std::trunc(units.of(line.dates[k]) * L.pixelsPerUnit); };
+      auto xOf = [&](std::size_t k) {
+        return truncTowardZero(units.of(line.dates[k]) * L.pixelsPerUnit);
+      };
       auto yOf = [&](std::size_t k) {
         return static_cast<double>(toInt(static_cast<double>(line.values[k]) / F / C + B));
       };
@@ -406,8 +447,8 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
       if (!s.name(p)) continue;
       seen.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
       for (const SessionDot& d : r.players[static_cast<std::size_t>(p)].dots) {
-        const double x = std::round(units.of(d.date) * L.pixelsPerUnit - 7);
-        const double yy = std::round(static_cast<double>(d.net) / C + B - 6);
+        const double x = roundHalfAway(units.of(d.date) * L.pixelsPerUnit - 7);
+        const double yy = roundHalfAway(static_cast<double>(d.net) / C + B - 6);
         if (!(x >= -kDot && x <= W && yy >= -kDot && yy <= H)) continue;
         const auto cell = static_cast<std::size_t>(toInt(yy) + kDot) * static_cast<std::size_t>(columns) +
                           static_cast<std::size_t>(toInt(x) + kDot);
