@@ -23,58 +23,6 @@ int playerNumber(const std::string& key) {
 
 }  // namespace
 
-void populateCashGamePlayerResultsFromSessionFile(const PlistValue& file, PlistValue& playerDict) {
-  std::array<int64_t, kMaxPlayers> result{};
-  std::array<int64_t, kMaxPlayers> hands{};
-  const PlistValue* header = file.find("0");
-  int64_t handCount = header ? sessionFileNumber(header->find("hc")) : 0;
-
-  for (int64_t n = 1; n <= handCount; ++n) {
-    const PlistValue* hand = file.find(std::to_string(n));
-    if (!hand) continue;
-    const PlistValue* street = hand->find("0");
-    if (!street) continue;
-    const PlistValue* handHeader = street->find("0");
-
-    int seatPlayer[10];
-    for (int seat = 0; seat < 10; ++seat)
-      seatPlayer[seat] = playerNumber(street->str("s" + std::to_string(seat)));
-
-    if (handHeader) {
-      for (int seat = 0; seat < 10; ++seat) {
-        const PlistValue* change = handHeader->find("ch" + std::to_string(seat));
-        if (change && seatPlayer[seat] >= 0) result[seatPlayer[seat]] += sessionFileNumber(change);
-      }
-    }
-
-    // Seats marked sitting out before the blinds are not dealt in.
-    bool sittingOut[10] = {};
-    for (int a = 1;; ++a) {
-      const PlistValue* action = street->find(std::to_string(a));
-      if (!action) break;
-      int64_t code = sessionFileNumber(action->find("ac"));
-      if (code == 1 || code == 2 || code == 0 || code == 99) break;
-      if (code == 23) {
-        int64_t seat = sessionFileNumber(action->find("pl"));
-        if (seat >= 0 && seat <= 9) sittingOut[seat] = true;
-      }
-    }
-    for (int seat = 0; seat < 10; ++seat)
-      if (!sittingOut[seat] && seatPlayer[seat] >= 0) ++hands[seatPlayer[seat]];
-  }
-
-  for (int i = 0; i < kMaxPlayers; ++i) {
-    std::string key = "p" + std::to_string(i);
-    const PlistValue* player = file.find(key);
-    if (!player) break;
-    PlistValue record = PlistValue::dict();
-    record.set("pn", player->str("pn"));
-    record.set("rs", std::to_string(result[i]));
-    record.set("hc", std::to_string(hands[i]));
-    playerDict.set(key, std::move(record));
-  }
-}
-
 void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, PlistValue& playerDict) {
   std::array<int64_t, kMaxPlayers> result{};
   std::array<int64_t, kMaxPlayers> hands{};
@@ -120,7 +68,7 @@ void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std:
   if (!entry || entry->str("st") != "Cash") return;
   std::string path = sessionFilePath(dataFolder, entry->str("dt"), sessionId);
   if (path.empty()) return;
-  auto file = PlistValue::readFile(path);
+  std::optional<SessionFile> file = SessionFile::read(path);
   if (!file) return;
   populateCashGamePlayerResultsFromSessionFile(*file, playerDict);
 }

@@ -18,10 +18,7 @@ class SessionFile;
 void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std::string& sessionId,
                                        const PlistValue* entry, PlistValue& playerDict);
 
-// The same from an already loaded session file.
-void populateCashGamePlayerResultsFromSessionFile(const PlistValue& sessionFile,
-                                                  PlistValue& playerDict);
-// The same from a session in memory, read as its session file would be.
+// The same from a session already read (or just parsed).
 void populateCashGamePlayerResultsFromSessionFile(const SessionFile& session,
                                                   PlistValue& playerDict);
 

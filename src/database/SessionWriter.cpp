@@ -7,6 +7,7 @@
 #include "database/SessionReadHelpers.h"
 #include "database/ShardKey.h"
 #include "model/SessionFile.h"
+#include "model/SessionFileReader.h"
 #include "platform/log/Log.h"
 #include "platform/time/LocalTime.h"
 
@@ -15,42 +16,6 @@ namespace tarnwick {
 namespace {
 
 constexpr std::string_view kTag = "session writer";
-
-// Keys built once: "s0".."s9", "so0".., "h00" and so on, and the record
-// numbers "0".."100".
-struct Keys {
-  std::array<std::string, kSeatCount> seat, fold, sittingOut, change, rake, card0, card1, bust;
-  std::array<std::string, SessionWriter::kMaxActionsPerStreet + 1> number;
-  Keys() {
-    for (int s = 0; s < kSeatCount; ++s) {
-      const std::string n = std::to_string(s);
-      seat[s] = "s" + n;
-      fold[s] = "f" + n;
-      sittingOut[s] = "so" + n;
-      change[s] = "ch" + n;
-      rake[s] = "ra" + n;
-      card0[s] = "h" + n + "0";
-      card1[s] = "h" + n + "1";
-      bust[s] = "b" + n;
-    }
-    for (std::size_t i = 0; i < number.size(); ++i) number[i] = std::to_string(i);
-  }
-};
-
-const Keys& keys() {
-  static const Keys k;
-  return k;
-}
-
-
-std::int64_t numberAt(const PlistValue& dict, std::string_view key) {
-  return sessionFileNumber(dict.find(key));
-}
-
-const PlistValue* dictAt(const PlistValue& parent, std::string_view key) {
-  const PlistValue* v = parent.find(key);
-  return v && v->isDict() ? v : nullptr;
-}
 
 bool inRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
 
@@ -71,12 +36,11 @@ std::string gameOf(const std::string& gt) {
 }
 
 // Why a session is not stored although its entry asked for it.
-enum class Abandon { None, NoFile, NoHeader, HandCount, SeatCount, NoGame, BadRange };
+enum class Abandon { None, NoFile, HandCount, SeatCount, NoGame, BadRange };
 
 std::string_view abandonText(Abandon a) {
   switch (a) {
     case Abandon::NoFile: return "no readable session file";
-    case Abandon::NoHeader: return "no session header";
     case Abandon::HandCount: return "hand count missing or outside 1..10000";
     case Abandon::SeatCount: return "seat count missing or outside 2..15";
     case Abandon::NoGame: return "no game";
@@ -86,8 +50,7 @@ std::string_view abandonText(Abandon a) {
   return "";
 }
 
-// What the session record takes from the session's entry, whichever form
-// the session file has.
+// What the session record takes from the session's entry.
 void readEntryRecords(const SessionEntry& entry, const std::string& sessionId,
                       std::int64_t sessionDate, SessionRow& session) {
   session.sessionid = sessionId;
@@ -98,110 +61,8 @@ void readEntryRecords(const SessionEntry& entry, const std::string& sessionId,
   session.sessiondate = sessionDate;
 }
 
-// The session header and the players of a session file as rows.
-Abandon readSessionRecords(const PlistValue& file, const SessionEntry& entry,
-                           const std::string& sessionId, std::int64_t sessionDate,
-                           SessionRow& session, std::vector<PlayerRow>& players) {
-  readEntryRecords(entry, sessionId, sessionDate, session);
-
-  const PlistValue* header = dictAt(file, "0");
-  if (!header) return Abandon::NoHeader;
-  const PlistValue* hc = header->find("hc");
-  if (!hc || !inRange(sessionFileNumber(hc), 1, SessionWriter::kMaxHands)) return Abandon::HandCount;
-  session.lasthand = sessionFileNumber(hc);
-  const PlistValue* sc = header->find("sc");
-  if (!sc || !inRange(sessionFileNumber(sc), SessionWriter::kMinSeats, SessionWriter::kMaxSeats))
-    return Abandon::SeatCount;
-  session.seats = sessionFileNumber(sc);
-  if (const PlistValue* tw = header->find("tw")) session.twinner = tw->asString();
-  if (std::int64_t buyin = numberAt(*header, "bu"); buyin > 0) session.buyin = buyin;
-  if (std::int64_t fee = numberAt(*header, "fe"); fee > 0) session.fee = fee;
-  const PlistValue* gt = header->find("gt");
-  if (!gt) return Abandon::NoGame;
-  session.game = gameOf(gt->asString());
-  if (entry.has("ll"))
-    session.limitlimits = entry.get("ll");
-  else if (entry.has("nb"))
-    session.nolimitblinds = entry.get("nb");
-
-  // Players "p0", "p1", ... up to the first missing one. A bad stretch ends
-  // that player's stretches; the other players are still read, then the
-  // whole session is abandoned.
-  bool badRange = false;
-  for (int n = 0; n < SessionWriter::kMaxPlayers; ++n) {
-    const PlistValue* rec = dictAt(file, "p" + std::to_string(n));
-    if (!rec) break;
-    PlayerRow player;
-    player.pxkey = "p" + std::to_string(n);
-    player.name = rec->str("pn");
-    player.site = session.site;
-    const PlistValue* bo = rec->find("bo");
-    player.busthand = bo ? sessionFileNumber(bo) : -1;
-    for (int r = 0;; ++r) {
-      const PlistValue* range = dictAt(*rec, std::to_string(r));
-      if (!range) break;
-      const PlistValue* hf = range->find("hf");
-      const PlistValue* hl = range->find("hl");
-      const PlistValue* si = range->find("si");
-      const PlistValue* ss = range->find("ss");
-      const PlistValue* tn = range->find("tn");
-      if (!hf || !inRange(sessionFileNumber(hf), 1, SessionWriter::kMaxHands) || !hl ||
-          !inRange(sessionFileNumber(hl), 1, SessionWriter::kMaxHands) || !si ||
-          !inRange(sessionFileNumber(si), 0, kSeatCount - 1) || !ss ||
-          !inRange(sessionFileNumber(ss), 0, SessionWriter::kMaxStack) || !tn || tn->asString().empty()) {
-        badRange = true;
-        break;
-      }
-      RangeRow row;
-      row.rangeid = r;
-      row.firsthand = sessionFileNumber(hf);
-      row.lasthand = sessionFileNumber(hl);
-      row.seatind = sessionFileNumber(si);
-      row.stack = sessionFileNumber(ss);
-      row.tablename = cutToCodePoints(tn->asString(), SessionWriter::kMaxTableNameLength);
-      player.ranges.push_back(std::move(row));
-    }
-    players.push_back(std::move(player));
-  }
-  return badRange ? Abandon::BadRange : Abandon::None;
-}
-
-// The hand record "<n>", its street "0" and the hand header, or nulls.
-struct HandRecords {
-  const PlistValue* hand = nullptr;
-  const PlistValue* street0 = nullptr;
-  const PlistValue* header = nullptr;
-};
-
-HandRecords handRecords(const PlistValue& file, int n) {
-  HandRecords r;
-  r.hand = dictAt(file, std::to_string(n));
-  if (r.hand) r.street0 = dictAt(*r.hand, "0");
-  if (r.street0) r.header = dictAt(*r.street0, "0");
-  if (!r.header) r = {};
-  return r;
-}
-
-// bust0 .. bust9 of the session: the header's "b<seat>" for every seat that
-// holds a player key in a hand the loop stores. Known before the session
-// record is inserted by walking the hands' seat keys.
-void readBusts(const PlistValue& file, const PlistValue& sessionHeader, std::int64_t handCount,
-               SessionRow& session) {
-  const Keys& k = keys();
-  unsigned seen = 0;
-  for (int n = 1; n <= handCount && seen != (1u << kSeatCount) - 1; ++n) {
-    HandRecords r = handRecords(file, n);
-    if (!r.header || !inRange(numberAt(*r.header, "pc"), 1, 15)) break;
-    for (int s = 0; s < kSeatCount; ++s)
-      if (r.street0->contains(k.seat[s])) seen |= 1u << s;
-  }
-  for (int s = 0; s < kSeatCount; ++s)
-    if (seen & (1u << s)) session.bust.set(s, numberAt(sessionHeader, k.bust[s]));
-}
-
 // What the hand loop reads of one hand record. Null pointers and empty
-// optionals stand for keys the record does not hold; numbers read 0 when
-// their key is absent.
+// optionals stand for values the record does not hold.
 struct HandInput {
   bool partial = false;  // "ph"
   bool limit = false;    // "gt" "lh"
@@ -219,8 +80,7 @@ struct HandInput {
 };
 
 // An action record that makes an Actions record: the streets' records up to
-// the first missing one, one without a code or the end-of-street code 99,
-// less the records that are passed over.
+// the end-of-street code 99, less the records that are passed over.
 struct ActionInput {
   int street = 0;
   int number = 0;  // the record's number in its street
@@ -230,160 +90,65 @@ struct ActionInput {
   std::int64_t seat = 0;
 };
 
-}  // namespace
-
-// The hands of a session for the hand loop: from a session file's property
-// list, or from the session the parser has in memory.
-class SessionWriter::HandSource {
- public:
-  virtual ~HandSource() = default;
-  virtual std::int64_t handCount() const = 0;
-  virtual std::int64_t tableSeats() const = 0;
-  // False when hand `n` is missing (it ends the hands).
-  virtual bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const = 0;
-};
-
-namespace {
-
-class PlistHands : public SessionWriter::HandSource {
- public:
-  explicit PlistHands(const PlistValue& file) : file_(file), header_(*dictAt(file, "0")) {}
-  std::int64_t handCount() const override { return numberAt(header_, "hc"); }
-  std::int64_t tableSeats() const override { return numberAt(header_, "sc"); }
-
-  bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const override {
-    const Keys& k = keys();
-    const HandRecords rec = handRecords(file_, n);
-    if (!rec.header) return false;
-    const PlistValue& street0 = *rec.street0;
-    const PlistValue& header = *rec.header;
-    in = HandInput{};
-    in.partial = header.contains("ph");
-    in.limit = header.str("gt") == "lh";
-    in.aa = numberAt(header, "aa");
-    in.sa = numberAt(header, "sa");
-    in.ba = numberAt(header, "ba");
-    if (const PlistValue* si = header.find("si")) in.si = sessionFileNumber(si);
-    in.bi = numberAt(header, "bi");
-    in.bt = numberAt(header, "bt");
-    if (const PlistValue* hn = header.find("hn")) in.hn = &hn->asString();
-    in.pc = numberAt(header, "pc");
-    for (int s = 0; s < kSeatCount; ++s) {
-      if (const PlistValue* v = street0.find(k.seat[s])) in.seatPlayer[s] = &v->asString();
-      if (const PlistValue* ch = header.find(k.change[s])) in.change[s] = sessionFileNumber(ch);
-      if (const PlistValue* ra = header.find(k.rake[s])) in.rake[s] = sessionFileNumber(ra);
-      in.sittingOut[s] = header.contains(k.sittingOut[s]);
-      in.stack[s] = numberAt(header, k.seat[s]);
-      in.fold[s] = numberAt(header, k.fold[s]);
-      if (const PlistValue* h0 = header.find(k.card0[s])) in.card0[s] = &h0->asString();
-      if (const PlistValue* h1 = header.find(k.card1[s])) in.card1[s] = &h1->asString();
-    }
-    static constexpr std::array<std::string_view, 4> kMadeHandKeys = {"mh0", "mh1", "mh2", "mh3"};
-    for (std::size_t i = 0; i < kMadeHandKeys.size(); ++i)
-      if (const PlistValue* mh = header.find(kMadeHandKeys[i])) in.madeHands[i] = &mh->asString();
-    if (const PlistValue* bc = header.find("bc")) in.board = &bc->asString();
-
-    actions.clear();
-    for (int street = 0; street < 4; ++street) {
-      const PlistValue* rec2 = dictAt(*rec.hand, k.number[street]);
-      if (!rec2) break;
-      in.streets = street + 1;
-      for (int a = 1; a <= SessionWriter::kMaxActionsPerStreet; ++a) {
-        const PlistValue* action = dictAt(*rec2, k.number[a]);
-        if (!action) break;
-        const PlistValue* ac = action->find("ac");
-        if (!ac) break;
-        const std::int64_t code = sessionFileNumber(ac);
-        if (code == 99) break;
-        if (isPassedOver(code)) continue;
-        const PlistValue* pl = action->find("pl");
-        ActionInput in2;
-        in2.street = street;
-        in2.number = a;
-        in2.code = code;
-        in2.amount = numberAt(*action, "am");
-        in2.hasSeat = pl != nullptr;
-        in2.seat = pl ? sessionFileNumber(pl) : 0;
-        actions.push_back(in2);
-      }
-    }
-    return true;
+// What the hand loop reads of hand `n` (1-based) of a session; false when
+// the session has no such hand or it has no street (it ends the hands).
+bool readHand(const SessionFile& file, int n, HandInput& in, std::vector<ActionInput>& actions) {
+  if (n < 1 || static_cast<std::size_t>(n) > file.hands.size()) return false;
+  const SessionHand& hand = file.hands[static_cast<std::size_t>(n) - 1];
+  if (hand.streets.empty()) return false;
+  const SessionHandHeader& h = hand.header;
+  in = HandInput{};
+  in.partial = h.ph;
+  in.limit = h.gt == "lh";
+  in.aa = h.aa > 0 ? h.aa : 0;
+  in.sa = h.sa;
+  in.ba = h.ba;
+  if (h.si) in.si = *h.si;
+  in.bi = h.bi;
+  in.bt = h.bt;
+  in.hn = &h.hn;
+  in.pc = h.pc;
+  for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s) {
+    if (!hand.seatPlayers[s].empty()) in.seatPlayer[s] = &hand.seatPlayers[s];
+    const SessionSeatHeader& seat = h.seats[s];
+    if (!seat.present) continue;
+    if (seat.ch != 0) in.change[s] = seat.ch;
+    if (seat.ra) in.rake[s] = *seat.ra;
+    in.sittingOut[s] = seat.so;
+    in.stack[s] = seat.s;
+    in.fold[s] = seat.f;
+    in.card0[s] = &seat.h0;
+    in.card1[s] = &seat.h1;
   }
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!h.mh[i].empty()) in.madeHands[i] = &h.mh[i];
+  if (!h.bc.empty()) in.board = &h.bc;
 
- private:
-  const PlistValue& file_;
-  const PlistValue& header_;
-};
-
-// The same reading of a session the parser holds, key by key as
-// SessionFile::toPlist writes it.
-class MemoryHands : public SessionWriter::HandSource {
- public:
-  explicit MemoryHands(const SessionFile& file) : file_(file) {}
-  std::int64_t handCount() const override { return file_.header.hc.value_or(0); }
-  std::int64_t tableSeats() const override { return file_.header.sc.value_or(0); }
-
-  bool readHand(int n, HandInput& in, std::vector<ActionInput>& actions) const override {
-    if (n < 1 || static_cast<std::size_t>(n) > file_.hands.size()) return false;
-    const SessionHand& hand = file_.hands[static_cast<std::size_t>(n) - 1];
-    if (hand.streets.empty()) return false;
-    const SessionHandHeader& h = hand.header;
-    in = HandInput{};
-    in.partial = h.ph;
-    in.limit = h.gt == "lh";
-    in.aa = h.aa > 0 ? h.aa : 0;
-    in.sa = h.sa;
-    in.ba = h.ba;
-    if (h.si) in.si = *h.si;
-    in.bi = h.bi;
-    in.bt = h.bt;
-    in.hn = &h.hn;
-    in.pc = h.pc;
-    for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s) {
-      if (!hand.seatPlayers[s].empty()) in.seatPlayer[s] = &hand.seatPlayers[s];
-      const SessionSeatHeader& seat = h.seats[s];
-      if (!seat.present) continue;
-      if (seat.ch != 0) in.change[s] = seat.ch;
-      if (seat.ra) in.rake[s] = *seat.ra;
-      in.sittingOut[s] = seat.so;
-      in.stack[s] = seat.s;
-      in.fold[s] = seat.f;
-      in.card0[s] = &seat.h0;
-      in.card1[s] = &seat.h1;
+  actions.clear();
+  in.streets = static_cast<int>(std::min<std::size_t>(hand.streets.size(), 4));
+  for (int street = 0; street < in.streets; ++street) {
+    const auto& records = hand.streets[static_cast<std::size_t>(street)];
+    for (int a = 1; a <= SessionWriter::kMaxActionsPerStreet; ++a) {
+      if (static_cast<std::size_t>(a) > records.size() ||
+          a > kSessionReaderMaxStreetRecords)
+        break;
+      const SessionAction& action = records[static_cast<std::size_t>(a) - 1];
+      if (action.ac == 99) break;
+      if (isPassedOver(action.ac)) continue;
+      ActionInput in2;
+      in2.street = street;
+      in2.number = a;
+      in2.code = action.ac;
+      in2.amount = action.am;
+      in2.hasSeat = action.pl != -1;
+      in2.seat = in2.hasSeat ? action.pl : 0;
+      actions.push_back(in2);
     }
-    for (std::size_t i = 0; i < 4; ++i)
-      if (!h.mh[i].empty()) in.madeHands[i] = &h.mh[i];
-    if (!h.bc.empty()) in.board = &h.bc;
-
-    actions.clear();
-    in.streets = static_cast<int>(std::min<std::size_t>(hand.streets.size(), 4));
-    for (int street = 0; street < in.streets; ++street) {
-      const auto& records = hand.streets[static_cast<std::size_t>(street)];
-      for (int a = 1; a <= SessionWriter::kMaxActionsPerStreet; ++a) {
-        if (static_cast<std::size_t>(a) > records.size() ||
-            a > kSessionReaderMaxStreetRecords)
-          break;
-        const SessionAction& action = records[static_cast<std::size_t>(a) - 1];
-        if (action.ac == 99) break;
-        if (isPassedOver(action.ac)) continue;
-        ActionInput in2;
-        in2.street = street;
-        in2.number = a;
-        in2.code = action.ac;
-        in2.amount = action.am;
-        in2.hasSeat = action.pl != -1;
-        in2.seat = in2.hasSeat ? action.pl : 0;
-        actions.push_back(in2);
-      }
-    }
-    return true;
   }
+  return true;
+}
 
- private:
-  const SessionFile& file_;
-};
-
-// readSessionRecords and readBusts for a session in memory.
+// The session header and the players of a session as rows.
 Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
                            const std::string& sessionId, std::int64_t sessionDate,
                            SessionRow& session, std::vector<PlayerRow>& players) {
@@ -399,7 +164,8 @@ Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
   if (!header.tw.empty()) session.twinner = header.tw;
   if (std::int64_t buyin = sessionFileNumber(header.bu); buyin > 0) session.buyin = buyin;
   if (std::int64_t fee = sessionFileNumber(header.fe); fee > 0) session.fee = fee;
-  session.game = gameOf(header.gt.value_or(""));
+  if (!header.gt) return Abandon::NoGame;
+  session.game = gameOf(*header.gt);
   if (entry.has("ll"))
     session.limitlimits = entry.get("ll");
   else if (entry.has("nb"))
@@ -449,11 +215,6 @@ void readBusts(const SessionFile& file, std::int64_t handCount, SessionRow& sess
     if (seen & (1u << s)) session.bust.set(s, file.header.b[static_cast<std::size_t>(s)]);
 }
 
-}  // namespace
-
-namespace {
-void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
-                      HandDerivations& derivations, PreparedHands& out);
 }  // namespace
 
 SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
@@ -506,30 +267,21 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     return true;
   };
 
-  // The session the parser just wrote, or else its file read back.
+  // The session the parser just wrote, or else its file read back into the
+  // same typed session.
+  std::optional<SessionFile> read;
+  if (!parsed) {
+    const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
+    if (!path.empty()) read = readSessionFile(path);
+    if (!read) return abandon(Abandon::NoFile);
+  }
+  const SessionFile& file = parsed ? *parsed : *read;
   SessionRow session;
   std::vector<PlayerRow> players;
-  std::optional<PlistValue> file;
-  std::optional<PlistHands> fileHands;
-  std::optional<MemoryHands> memoryHands;
-  if (parsed) {
-    if (Abandon why = readSessionRecords(*parsed, *entry, sessionId, *sessionDate, session, players);
-        why != Abandon::None)
-      return abandon(why);
-    readBusts(*parsed, session.lasthand, session);
-    memoryHands.emplace(*parsed);
-  } else {
-    const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
-    if (!path.empty()) file = PlistValue::readFile(path);
-    if (!file || !file->isDict()) return abandon(Abandon::NoFile);
-    if (Abandon why = readSessionRecords(*file, *entry, sessionId, *sessionDate, session, players);
-        why != Abandon::None)
-      return abandon(why);
-    readBusts(*file, *dictAt(*file, "0"), session.lasthand, session);
-    fileHands.emplace(*file);
-  }
-  const HandSource& hands =
-      memoryHands ? static_cast<const HandSource&>(*memoryHands) : *fileHands;
+  if (Abandon why = readSessionRecords(file, *entry, sessionId, *sessionDate, session, players);
+      why != Abandon::None)
+    return abandon(why);
+  readBusts(file, session.lasthand, session);
 
   bool insertFailed = false;
   const std::int64_t sessionRowid = unit->insertSession(session);
@@ -549,9 +301,7 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     if (parsed && prepared && prepared->cash == cash) {
       end = storeHands(*prepared, *unit, sessionRowid);
     } else {
-      PreparedHands here;
-      prepareHandsWith(hands, cash, derivations_, here);
-      end = storeHands(here, *unit, sessionRowid);
+      end = storeHands(prepareHands(file, cash), *unit, sessionRowid);
     }
   }
 
@@ -584,12 +334,12 @@ namespace {
 // The hand loop's reading and derivations, without the store: every Hands
 // record of the session with its Actions records, as storeHands inserts
 // them. `derivations` keeps state across the hands of the session.
-void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
-                      HandDerivations& derivations, PreparedHands& out) {
+void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& derivations,
+                      PreparedHands& out) {
   out = PreparedHands{};
   out.cash = cash;
-  const std::int64_t handCount = source.handCount();
-  const int tableSeats = static_cast<int>(source.tableSeats());
+  const std::int64_t handCount = file.header.hc.value_or(0);
+  const int tableSeats = file.header.sc.value_or(0);
   derivations.startSession(cash);
   auto fail = [&] {
     out.sessionFailure = true;
@@ -609,7 +359,7 @@ void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
   inputActions.reserve(4 * SessionWriter::kMaxActionsPerStreet);
 
   for (int n = 1; n <= handCount; ++n) {
-    if (!source.readHand(n, in, inputActions)) return;
+    if (!readHand(file, n, in, inputActions)) return;
 
     HandRow hand;
     HandFacts facts;
@@ -750,7 +500,7 @@ void prepareHandsWith(const SessionWriter::HandSource& source, bool cash,
 PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) {
   HandDerivations derivations;
   PreparedHands out;
-  prepareHandsWith(MemoryHands(parsed), cash, derivations, out);
+  prepareHandsWith(parsed, cash, derivations, out);
   return out;
 }
 

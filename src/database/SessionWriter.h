@@ -23,7 +23,6 @@
 #include "database/StoreContexts.h"
 #include "model/SessionFile.h"
 #include "model/SupportDict.h"
-#include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
@@ -64,15 +63,15 @@ class SessionWriter {
   //                    cannot be opened, a hand failed the whole session, or
   //                    the commit failed.
   // Both flags are always set. `parsed`, when given, is the session as the
-  // parser just wrote it to its session file, stored from memory; otherwise
-  // the file is read from the data folder.
+  // parser just wrote it to its session file; otherwise the file is read
+  // from the data folder into the same typed session first.
   // `prepared`, given with `parsed`, holds its hands as prepareHands made
   // them.
   bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
                               const SessionFile* parsed = nullptr,
                               const PreparedHands* prepared = nullptr);
 
-  // The Hands and Actions records of a parsed session, derived without any
+  // The Hands and Actions records of a session, derived without any
   // store: safe on any thread.
   static PreparedHands prepareHands(const SessionFile& parsed, bool cash);
   // The Players and Ranges records of a parsed session, as stored.
@@ -88,11 +87,6 @@ class SessionWriter {
     return current_sessions_object_array_.empty() ? nullptr : &current_sessions_object_array_.front();
   }
 
-  HandDerivations& derivations() { return derivations_; }
-
-  // The hands of a session, read from its file or from memory.
-  class HandSource;
-
  private:
   enum class HandLoopEnd { Normal, SessionFailure, InsertFailed };
   // The hand loop: one Hands record per hand record of the session, with
@@ -105,7 +99,6 @@ class SessionWriter {
   SessionsContext& context_;
   SupportDict& supportDict_;
   std::string dataFolder_;
-  HandDerivations derivations_;
 
   std::vector<SessionRow> current_sessions_object_array_;
 };

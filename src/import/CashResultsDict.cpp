@@ -102,25 +102,6 @@ int durationToTitle(std::string title, const std::string& dt, bool fullTilt) {
 
 }  // namespace
 
-int sessionDurationToHand(const PlistValue& file, int handNumber, bool fullTilt) {
-  const PlistValue* hand = file.find(std::to_string(handNumber));
-  if (!hand) return -1;
-  const PlistValue* street = hand->find("0");
-  const PlistValue* first = street ? street->find("1") : nullptr;
-  if (!first) return -1;
-  const PlistValue* header = file.find("0");
-  if (!header) return -1;
-  return durationToTitle(first->str("tx"), header->str("dt"), fullTilt);
-}
-
-int sessionDuration(const PlistValue& file, bool fullTilt) {
-  const PlistValue* header = file.find("0");
-  if (!header) return -1;
-  int64_t hc = sessionFileNumber(header->find("hc"));
-  if (hc < 1 || hc > INT32_MAX) return -1;
-  return sessionDurationToHand(file, static_cast<int>(hc), fullTilt);
-}
-
 int sessionDuration(const SessionFile& file, bool fullTilt) {
   return sessionDurationToHand(file, file.header.hc.value_or(0), fullTilt);
 }
@@ -153,11 +134,9 @@ std::string getTimeZoneString(time_t at) {
   return buf;
 }
 
-namespace {
-
-template <class Session>
-void createResultsDict(const std::string& sessionId, const PlistValue& entry,
-                       const Session* sessionFile, int durationSeconds, PlistValue& dest) {
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const SessionFile* sessionFile, int durationSeconds,
+                                     PlistValue& dest) {
   // Start: the entry's clock time in the local time zone.
   struct tm tm {};
   const std::string& dt = entry.str("dt");
@@ -192,20 +171,6 @@ void createResultsDict(const std::string& sessionId, const PlistValue& entry,
   if (!pd) pd = &dest.set("pd", PlistValue::dict());
   if (sessionFile && entry.str("st") == "Cash")
     populateCashGamePlayerResultsFromSessionFile(*sessionFile, *pd);
-}
-
-}  // namespace
-
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const PlistValue* sessionFile, int durationSeconds,
-                                     PlistValue& dest) {
-  createResultsDict(sessionId, entry, sessionFile, durationSeconds, dest);
-}
-
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const SessionFile* session, int durationSeconds,
-                                     PlistValue& dest) {
-  createResultsDict(sessionId, entry, session, durationSeconds, dest);
 }
 
 }  // namespace tarnwick

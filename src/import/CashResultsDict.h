@@ -13,13 +13,9 @@ class SessionFile;
 // street "0", action "1", "tx"); -1 when the hand, its title or either time
 // cannot be read. `fullTilt` picks the title layout: Full Tilt writes
 // " - HH:MM:SS ET - YYYY/MM/DD", PokerStars " - YYYY/MM/DD HH:MM:SS".
-int sessionDurationToHand(const PlistValue& sessionFile, int handNumber, bool fullTilt);
-// The same for the session's last hand (header "hc").
-int sessionDuration(const PlistValue& sessionFile, bool fullTilt);
-// The same for a session in memory, read as its session file would be.
-int sessionDuration(const SessionFile& session, bool fullTilt);
-// The same for hand `handNumber` of a session in memory.
 int sessionDurationToHand(const SessionFile& session, int handNumber, bool fullTilt);
+// The same for the session's last hand (header "hc").
+int sessionDuration(const SessionFile& session, bool fullTilt);
 
 // Currency of a cash session from its id: 1 when it holds " - $" or, as
 // PokerStars ids do, "($" before the stakes; 0 for play money ("Play Money",
@@ -36,11 +32,7 @@ std::string getTimeZoneString(time_t at);
 // puts "de" one second before "ds"); `sessionFile` may be null when the file
 // could not be read, leaving "pd" empty. Stores nothing itself.
 void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const PlistValue* sessionFile, int durationSeconds,
-                                     PlistValue& destDict);
-// The same from the session the parser just wrote (in memory).
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const SessionFile* session, int durationSeconds,
+                                     const SessionFile* sessionFile, int durationSeconds,
                                      PlistValue& destDict);
 
 }  // namespace tarnwick

@@ -367,7 +367,7 @@ void ImportDriver::storeCashResults(const std::string& id) {
   if (!entry || entry->get("st") != "Cash" || entry->hasError()) return;
   if (hooks_.alreadyAddedToResultsDatabase(id)) return;
   std::string path = sessionFilePath(dataFolder_, entry->get("dt"), id);
-  auto file = path.empty() ? std::nullopt : PlistValue::readFile(path);
+  auto file = path.empty() ? std::nullopt : SessionFile::read(path);
   bool fullTilt = entry->get("sn") == "FT" || entry->get("sn") == "FF";
   int duration = file ? sessionDuration(*file, fullTilt) : -1;
   PlistValue results = PlistValue::dict();
@@ -1048,7 +1048,7 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
           createResultsDictForCashSession(name, e->plist(), written,
                                           sessionDuration(*written, fullTilt), results);
         } else {
-          auto file = PlistValue::readFile(sessionFilePath(dataFolder_, e->get("dt"), name));
+          auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name));
           int duration = file ? sessionDuration(*file, fullTilt) : -1;
           createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration,
                                           results);

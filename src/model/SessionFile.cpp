@@ -100,7 +100,7 @@ SessionHand handFromPlist(const PlistValue& record) {
     std::vector<SessionAction> actions;
     for (int k = 1; k <= kSessionReaderMaxStreetRecords; ++k) {
       const PlistValue* a = street->find(std::to_string(k));
-      if (!a || !a->isDict()) break;
+      if (!a || !a->isDict() || !a->contains("ac")) break;
       actions.push_back(actionFromPlist(*a));
     }
     hand.streets.push_back(std::move(actions));

@@ -10,7 +10,8 @@
 // converted. `SessionFile::toPlist()` writes exactly the keys of the format,
 // `SessionFile::fromPlist()` reads them back (a missing number reads as 0 or
 // the field's stated default, a missing hand ends the hands, a missing street
-// ends the hand, a missing action ends the street).
+// ends the hand, a missing action or one without its code "ac" ends the
+// street).
 //
 // How a parser builds one (see parsers/HandBuilder.h for the per-hand part):
 //

@@ -289,17 +289,28 @@ class Reader {
     }
     if (s == 0 && records[0] != kNoRef)
       if (const Object h = v_.object(records[0]); h.isDict()) handHeader(h, hand.header);
-    readRun(records + 1, max, hand.streets.emplace_back(),
-            [&](const Object& a, SessionAction& out) { action(a, out); });
+    // A record without its code "ac" ends the street.
+    std::vector<SessionAction>& actions = hand.streets.emplace_back();
+    size_t read = 0, end = SIZE_MAX;
+    readRun(records + 1, max, actions, [&](const Object& a, SessionAction& out) {
+      if (!action(a, out) && end == SIZE_MAX) end = read;
+      ++read;
+    });
+    if (end < actions.size()) actions.resize(end);
   }
 
-  void action(const Object& d, SessionAction& a) {
+  // False when the record has no code.
+  bool action(const Object& d, SessionAction& a) {
+    bool code = false;
     for (uint64_t i = 0; i < d.count; ++i) {
       const std::string_view k = key(d, i);
       if (k.size() != 2) continue;
       const Object o = value(d, i);
       switch (key2(k)) {
-        case key2('a', 'c'): a.ac = intNumber(o); break;
+        case key2('a', 'c'):
+          a.ac = intNumber(o);
+          code = true;
+          break;
         case key2('a', 'm'): a.am = number(o); break;
         case key2('i', 'd'): a.id = intNumber(o); break;
         case key2('p', 'l'): a.pl = intNumber(o); break;
@@ -308,6 +319,7 @@ class Reader {
         default: break;
       }
     }
+    return code;
   }
 
   void handHeader(const Object& d, SessionHandHeader& h) {

@@ -8,7 +8,7 @@
 // Both give exactly what SessionFile::fromPlist of the decoded tree gives:
 // the same defaults for missing or wrongly typed values, the same ends (a
 // missing hand ends the hands, a missing street the hand, a missing action
-// the street), the same limits; and both refuse exactly the files that the
+// or one without its code the street), the same limits; and both refuse exactly the files that the
 // property-list decoders refuse (see BinaryPlistView).
 
 #include <optional>

@@ -2,18 +2,23 @@
 
 #include "common/TestSupport.h"
 #include "database/CashResults.h"
+#include "model/SessionFile.h"
 
 namespace tarnwick {
 namespace {
 
-// A hand record: seat -> player key, stack changes by seat, and the action
-// codes (with their seats) that open street "0".
+// A hand record: seat -> player key, stack changes by seat (with the seat's
+// start stack, so that the header holds the seat), and the action codes
+// (with their seats) that open street "0".
 PlistValue hand(std::vector<std::pair<int, std::string>> seats,
                 std::vector<std::pair<int, int64_t>> changes,
                 std::vector<std::pair<int, int>> actions) {
   PlistValue street = PlistValue::dict();
   PlistValue header = PlistValue::dict();
-  for (auto& [seat, change] : changes) header.set("ch" + std::to_string(seat), std::to_string(change));
+  for (auto& [seat, change] : changes) {
+    header.set("s" + std::to_string(seat), "100");
+    header.set("ch" + std::to_string(seat), std::to_string(change));
+  }
   street.set("0", header);
   for (auto& [seat, key] : seats) street.set("s" + std::to_string(seat), key);
   int n = 1;
@@ -58,7 +63,7 @@ TEST(CashResults, SumsStackChangesAndCountsDealtHands) {
       3);
   PlistValue pd = PlistValue::dict();
   pd.set("other", "kept");
-  populateCashGamePlayerResultsFromSessionFile(file, pd);
+  populateCashGamePlayerResultsFromSessionFile(SessionFile::fromPlist(file), pd);
   ASSERT_EQ(pd.size(), 4u);
   EXPECT_EQ(pd.str("other"), "kept");
   struct Row {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "import/CashResultsDict.h"
+#include "model/SessionFile.h"
 
 namespace tarnwick {
 namespace {
@@ -27,6 +28,7 @@ class LocalZone : public ::testing::Test {
   bool hadTz_ = false;
 };
 
+// A session whose hands all open with the title line `title`.
 PlistValue sessionWithLastTitle(const std::string& dt, const std::string& title, int hands = 2) {
   PlistValue file = PlistValue::dict();
   PlistValue header = PlistValue::dict();
@@ -40,7 +42,7 @@ PlistValue sessionWithLastTitle(const std::string& dt, const std::string& title,
   street.set("1", action);
   PlistValue hand = PlistValue::dict();
   hand.set("0", street);
-  file.set(std::to_string(hands), hand);
+  for (int n = 1; n <= hands; ++n) file.set(std::to_string(n), hand);
   return file;
 }
 
@@ -65,12 +67,13 @@ TEST_F(LocalZone, DurationFromTheLastHandTitle) {
       {"Full Tilt Poker Game #4: Table A - 16:00:00 ET", true, -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(sessionDuration(sessionWithLastTitle("2009/05/12 14:30", c.title), c.fullTilt),
+    EXPECT_EQ(sessionDuration(SessionFile::fromPlist(sessionWithLastTitle("2009/05/12 14:30", c.title)),
+                              c.fullTilt),
               c.seconds)
         << c.title;
   PlistValue noHand = sessionWithLastTitle("2009/05/12 14:30", "x", 2);
   noHand.dictItems().erase("2");
-  EXPECT_EQ(sessionDuration(noHand, false), -1);
+  EXPECT_EQ(sessionDuration(SessionFile::fromPlist(noHand), false), -1);
 }
 
 TEST(CashResultsDict, CurrencyFromTheSessionId) {
@@ -101,9 +104,11 @@ TEST_F(LocalZone, FillsTheSessionLevelKeys) {
   p0.set("pn", "Hero");
   file.set("p0", p0);
 
+  const SessionFile session = SessionFile::fromPlist(file);
+
   PlistValue dest = PlistValue::dict();
   dest.set("pd", PlistValue::dict());
-  createResultsDictForCashSession("T - $0.05/$0.10", entry, &file, 1800, dest);
+  createResultsDictForCashSession("T - $0.05/$0.10", entry, &session, 1800, dest);
   // 14:30 in Paris in July is 12:30 UTC.
   EXPECT_EQ(dest.find("ds")->asDate(), 1247401800.0);
   EXPECT_EQ(dest.find("de")->asDate(), 1247401800.0 + 1800);
@@ -124,7 +129,7 @@ TEST_F(LocalZone, FillsTheSessionLevelKeys) {
   // tournament entry keeps "pd" empty.
   entry.set("st", "MTT");
   PlistValue other = PlistValue::dict();
-  createResultsDictForCashSession("x", entry, &file, -1, other);
+  createResultsDictForCashSession("x", entry, &session, -1, other);
   EXPECT_EQ(other.find("de")->asDate(), 1247401800.0 - 1);
   EXPECT_EQ(other.find("gt")->asInteger(), 3);
   EXPECT_EQ(other.find("pd")->size(), 0u);
