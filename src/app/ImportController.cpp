@@ -46,18 +46,20 @@ bool ImportController::startFolderImport(bool firstRun) {
 }
 
 void ImportController::stopAndJoin() {
-  // An open question of the import would keep it waiting: answer it.
+  // A question of the import, open or still to come, would keep it waiting
+  // for this thread: answer it "later".
   windows_->abandon();
   service_->requestStop();
-  // The import ends after its current session. What it hands to this
-  // thread meanwhile must still run, so this waits in a nested event loop
-  // rather than blocking, and joins only a thread that has ended.
+  // The import ends after its current session; it never waits for this
+  // thread, which meanwhile keeps serving its windows in a nested event
+  // loop and joins only a thread that has ended.
   while (service_->isRunning()) {
     QEventLoop loop;
     QTimer::singleShot(10, &loop, &QEventLoop::quit);
     loop.exec();
   }
   service_->join();
+  windows_->reopen();
 }
 
 void ImportController::importFinished() {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <future>
 
 #include "platform/threads/MainThread.h"
@@ -41,9 +42,14 @@ void AddingWindow::placeOver(const QRect& mainFrame) {
 struct ImportWindows::Question {
   std::promise<bool> answer;
   std::once_flag answered;
-  QPointer<QMessageBox> box;
+  std::atomic<bool> opened{false};
+  std::atomic<bool> given{false};
+  QPointer<QMessageBox> box;  // GUI thread only
   void give(bool now) {
-    std::call_once(answered, [&] { answer.set_value(now); });
+    std::call_once(answered, [&] {
+      given = true;
+      answer.set_value(now);
+    });
   }
 };
 
@@ -67,9 +73,12 @@ bool ImportWindows::ask(
   std::future<bool> answer = q->answer.get_future();
   {
     std::lock_guard g(questions_mutex_);
+    if (abandoned_) return false;
     questions_.push_back(q);
   }
   auto open = [this, q, make, overMainWindow] {
+    q->opened = true;
+    if (q->given) return;  // answered (abandoned) before its box could open
     QWidget* parent = overMainWindow && parent_ ? parent_() : nullptr;
     QPushButton* yes = nullptr;
     QMessageBox* box = make(parent, &yes);
@@ -83,7 +92,6 @@ bool ImportWindows::ask(
     box->raise();
     box->activateWindow();
   };
-  bool asked = true;
   if (main_thread_.isMainThread()) {
     // Called on the GUI thread itself: wait in a nested event loop.
     open();
@@ -93,9 +101,13 @@ bool ImportWindows::ask(
       loop.exec();
     }
   } else {
-    asked = main_thread_.runAndWait(open);
+    // Posted, never waited for. A task that is dropped unrun (the program is
+    // quitting) answers no as it goes.
+    std::shared_ptr<void> unrun(nullptr, [q](void*) {
+      if (!q->opened) q->give(false);
+    });
+    main_thread_.post([open, unrun] { open(); });
   }
-  if (!asked) q->give(false);
   const bool result = answer.get();
   std::lock_guard g(questions_mutex_);
   std::erase(questions_, q);
@@ -156,6 +168,7 @@ void ImportWindows::abandon() {
   std::vector<std::shared_ptr<Question>> open;
   {
     std::lock_guard g(questions_mutex_);
+    abandoned_ = true;
     open = questions_;
   }
   for (const auto& q : open) {
@@ -170,6 +183,21 @@ void ImportWindows::abandon() {
   }
 }
 
+void ImportWindows::reopen() {
+  std::lock_guard g(questions_mutex_);
+  abandoned_ = false;
+}
+
+void ImportWindows::onGui(std::function<void()> task) {
+  if (main_thread_.isMainThread()) {
+    task();
+    return;
+  }
+  main_thread_.post([alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
+    if (alive.lock()) task();
+  });
+}
+
 QMessageBox* ImportWindows::openPrompt() const {
   std::lock_guard g(const_cast<std::mutex&>(questions_mutex_));
   for (const auto& q : questions_)
@@ -178,7 +206,7 @@ QMessageBox* ImportWindows::openPrompt() const {
 }
 
 void ImportWindows::showAddingWindow(int total) {
-  main_thread_.runAndWait([this, total] {
+  onGui([this, total] {
     QWidget* parent = parent_ ? parent_() : nullptr;
     if (!adding_window_) {
       adding_window_ = new AddingWindow(parent);
@@ -199,7 +227,7 @@ void ImportWindows::showAddingWindow(int total) {
 }
 
 void ImportWindows::sessionHandled(bool stored) {
-  main_thread_.runAndWait([this, stored] {
+  onGui([this, stored] {
     if (!progress_ || !adding_window_) return;
     AddingProgress::Update up = progress_->sessionHandled(stored, clock());
     adding_window_->adding_window_text->setText(QString::fromStdString(up.countText));
@@ -209,7 +237,7 @@ void ImportWindows::sessionHandled(bool stored) {
 }
 
 void ImportWindows::endAdding() {
-  main_thread_.runAndWait([this] {
+  onGui([this] {
     if (progress_ && adding_window_)
       adding_window_->adding_window_progress->setValue(static_cast<int>(progress_->finish() + 0.5));
     progress_.reset();

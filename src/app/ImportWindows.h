@@ -43,10 +43,11 @@ class AddingWindow : public QDialog {
 
 // The import's windows as the import thread reaches them. Every method may
 // be called from any thread: the widgets are made and changed on the GUI
-// thread through the main-thread hand-over, and the import thread waits
-// for those calls. The new-sessions question is answered on the GUI thread
-// while the import thread waits for the answer; the GUI thread never waits
-// for the import.
+// thread through tasks posted to it, and the import thread never waits for
+// them. Only a question waits, for its answer: it is given on the GUI thread
+// by a click, or from any thread by abandon(), which the GUI thread calls
+// before it waits for the import to end, so it never waits for an import
+// that waits for it.
 class ImportWindows {
  public:
   // `parent`: the main window, read on the GUI thread (may be null).
@@ -75,8 +76,12 @@ class ImportWindows {
   // session. Called on the GUI thread.
   std::function<void()> onCancel;
 
-  // Answers every open question "later" and closes it (the quit).
+  // Answers every open question "later" and closes it, and answers every
+  // question asked from now on the same at once, until reopen() (the quit,
+  // and the stop before a rebuild).
   void abandon();
+  // Questions are asked again (no import is under way).
+  void reopen();
 
   // For tests, on the GUI thread: the open question, welcome or
   // no-sessions box.
@@ -92,12 +97,17 @@ class ImportWindows {
   // clicked; false for any other way it closed.
   bool ask(const std::function<QMessageBox*(QWidget* parent, QPushButton** yes)>& make,
            bool overMainWindow);
+  // Runs `task` on the GUI thread: at once when called there, else posted
+  // (dropped when this object is gone by the time it would run).
+  void onGui(std::function<void()> task);
   MainThread& main_thread_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::function<QWidget*()> parent_;
   QPointer<AddingWindow> adding_window_;
   std::optional<AddingProgress> progress_;  // used on the GUI thread only
   std::mutex questions_mutex_;
   std::vector<std::shared_ptr<Question>> questions_;
+  bool abandoned_ = false;  // under questions_mutex_
 };
 
 }  // namespace tarnwick

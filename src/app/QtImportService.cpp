@@ -8,12 +8,30 @@
 #include "app/HudHosting.h"
 #include "app/ImportWindows.h"
 #include "app/WickController.h"
+#include "browser/SessionList.h"
 #include "import/ImportDatabase.h"
 #include "import/ImportDriver.h"
 #include "platform/log/Log.h"
 #include "platform/threads/MainThread.h"
 
 namespace tarnwick {
+
+std::shared_ptr<std::atomic<bool>> PostedSessions::posting(const std::string& id) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  pending_.push_back({id, done});
+  return done;
+}
+
+int PostedSessions::count(const SessionList& list) {
+  // A posted add that has run is in every list published after its flag
+  // was read: it is counted there.
+  std::erase_if(pending_, [](const Pending& p) { return p.done->load(std::memory_order_acquire); });
+  const SessionListSnapshotPtr sorted = list.sorted();
+  int n = static_cast<int>(sorted->size());
+  for (const Pending& p : pending_)
+    if (sorted->indexOf(p.id) < 0) ++n;
+  return n;
+}
 
 QtImportService::QtImportService(WickController& controller) : controller_(controller) {}
 
@@ -33,40 +51,42 @@ bool QtImportService::ensureDriver() {
   ImportHooks hooks;
   database_->fillHooks(hooks);
   WickController* c = &controller_;
-  hooks.addNewSessionToAllSessionsDict = [c](const std::string& id) {
-    c->mainThread().runAndWait([c, id] {
+  // Every hook posts its work to the GUI thread and goes on; none waits for
+  // it. The session list the import counts is the published list plus the
+  // sessions it posted that are not in it yet.
+  auto listed = std::make_shared<PostedSessions>();
+  hooks.addNewSessionToAllSessionsDict = [c, listed](const std::string& id) {
+    c->mainThread().post([c, id, done = listed->posting(id)] {
       c->addNewSessionToAllSessionsDict(id);
       c->sortAllSessionsArrayAndUpdateSessionTable();
+      done->store(true, std::memory_order_release);
     });
   };
-  hooks.sessionCount = [c] {
-    int n = 0;
-    c->mainThread().runAndWait([&] { n = static_cast<int>(c->sessionList().sorted()->size()); });
-    return n;
-  };
+  hooks.sessionCount = [c, listed] { return listed->count(c->sessionList()); };
   hooks.setCurrentSession = [c] { c->mainThread().post([c] { c->setCurrentSession(); }); };
   hooks.setTableMessage = [c](const std::string& text) {
     QString q = QString::fromStdString(text);
     c->mainThread().post([c, q] { c->setTableMessage(q); });
   };
-  // The prompt, the first run's windows and the progress window; the import
-  // thread waits for them.
+  // The prompt and the first run's windows: the import thread waits for
+  // their answer (given by a click, or "later" when the GUI thread stops
+  // the import), never for the GUI thread itself.
   hooks.promptUserToAddNewSessions = [c](int total, double seconds) {
     return c->importWindows().promptUserToAddNewSessions(total, seconds);
   };
   hooks.showWelcomeWindow = [c](int total, double seconds) {
-    c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });
+    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
     c->importWindows().showWelcomeWindow(total, seconds);
   };
   hooks.showNoSessionsWindow = [c] {
-    c->mainThread().runAndWait([c] { c->orderOutForFirstRunWindow(); });
+    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
     c->importWindows().showNoSessionsWindow();
   };
   auto lastCounted = std::make_shared<int>(0);
   hooks.showAddingWindow = [c, lastCounted](int total) {
     *lastCounted = 0;
     c->importWindows().showAddingWindow(total);
-    c->mainThread().runAndWait(
+    c->mainThread().post(
         [c] { c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage)); });
   };
   // Called after every session with the sessions stored so far: a session

@@ -1,17 +1,39 @@
 #pragma once
 
 // The import driver as the shell starts it: the core driver on its import
-// thread, with the stores as its database and the controller (through the
-// main-thread hand-over) as its session list and message line.
+// thread, with the stores as its database and the controller (through tasks
+// posted to the GUI thread) as its session list and message line.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/LaunchServices.h"
 
 namespace tarnwick {
 
+class SessionList;
 class WickController;
+
+// The session list as the import thread counts it while it posts new
+// sessions to the GUI thread: the published list plus the sessions posted
+// but not yet added. Used on the import thread only.
+class PostedSessions {
+ public:
+  // Before posting the add of `id`; the posted task sets the flag once the
+  // list holds the session (or refused it).
+  std::shared_ptr<std::atomic<bool>> posting(const std::string& id);
+  int count(const SessionList& list);
+
+ private:
+  struct Pending {
+    std::string id;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Pending> pending_;
+};
 class ImportDriver;
 class ImportDatabase;
 

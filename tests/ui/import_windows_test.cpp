@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <thread>
 
+#include "app/QtImportService.h"
+#include "browser/SessionList.h"
+#include "platform/plist/PlistValue.h"
 #include "platform/qt/QtMainThread.h"
 #include "ui/support/QtTestApp.h"
 
@@ -26,6 +30,24 @@ template <class Pred>
 bool spinUntil(Pred done) {
   return testing::waitUntil(
       done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+}
+
+// Runs `work` on a thread of its own while this (the GUI) thread serves
+// nothing; true when it returned within a second. Either way the thread is
+// served and joined before this returns.
+bool returnsUnserved(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!done && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool returned = done;
+  spinUntil([&] { return done.load(); });
+  worker.join();
+  return returned;
 }
 
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
@@ -93,6 +115,7 @@ TEST(ImportWindows, TheImportThreadWaitsForItsQuestionsAndFirstRunWindows) {
     import.join();
     EXPECT_EQ(answer, c.answer ? 1 : 0);
     ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() == nullptr; }));
+    windows.reopen();  // after an abandon, the next import asks again
   }
   mainThread.shutdown();
 }
@@ -109,14 +132,10 @@ TEST(ImportWindows, ProgressWindowCountsEstimatesAndCancels) {
   int cancels = 0;
   windows.onCancel = [&] { ++cancels; };
 
-  // From the import thread: every call waits for the GUI thread.
-  std::atomic<int> step{0};
-  std::thread import([&] {
-    windows.showAddingWindow(4);
-    step = 1;
-  });
-  ASSERT_TRUE(spinUntil([&] { return step == 1; }));
+  // From the import thread: posted to the GUI thread.
+  std::thread import([&] { windows.showAddingWindow(4); });
   import.join();
+  ASSERT_TRUE(spinUntil([&] { return windows.addingWindow() && windows.addingWindow()->isVisible(); }));
   AddingWindow* w = windows.addingWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
@@ -142,6 +161,103 @@ TEST(ImportWindows, ProgressWindowCountsEstimatesAndCancels) {
   EXPECT_EQ(w->adding_window_time->text(), "");
   EXPECT_EQ(w->adding_window_progress->value(), 75);  // the unhandled sessions' steps
   mainThread.shutdown();
+}
+
+// The import thread hands the windows their work and goes on; a question
+// waits only for its answer, which the GUI thread gives by abandoning it
+// before it stops the import (the quit), without serving anything.
+TEST(ImportWindows, TheImportThreadNeverWaitsForTheGuiThread) {
+  testing::qtTestApp();
+  QtMainThread mainThread;
+  QWidget mainWindow;
+  ImportWindows windows(mainThread, [&] { return &mainWindow; });
+  auto prompt = [&](std::atomic<int>& answer) {
+    return [&] { answer = windows.promptUserToAddNewSessions(3, 10) ? 1 : 0; };
+  };
+
+  // Progress: posted in order, shown once the GUI thread gets to it.
+  EXPECT_TRUE(returnsUnserved([&] {
+    windows.showAddingWindow(2);
+    windows.sessionHandled(true);
+    windows.endAdding();
+  }));
+  QCoreApplication::processEvents();
+  ASSERT_NE(windows.addingWindow(), nullptr);
+  EXPECT_FALSE(windows.addingWindow()->isVisible());
+  EXPECT_EQ(windows.addingWindow()->adding_window_progress->value(), 100);
+
+  // The quit during a prompt: the question is abandoned while its box is
+  // still to be opened; a question asked after that answers at once.
+  std::atomic<int> answer{-1};
+  EXPECT_TRUE(returnsUnserved([&] {
+    std::thread quit([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      windows.abandon();
+    });
+    prompt(answer)();
+    quit.join();
+  }));
+  EXPECT_EQ(answer, 0);
+  answer = -1;
+  EXPECT_TRUE(returnsUnserved(prompt(answer)));
+  EXPECT_EQ(answer, 0);
+  // No box opens for a question answered before it could.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(windows.openPrompt(), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible());
+
+  // Reopened, a question waits for its click again.
+  windows.reopen();
+  answer = -1;
+  std::thread import(prompt(answer));
+  ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() != nullptr; }));
+  EXPECT_EQ(answer, -1);
+  buttonNamed(windows.openPrompt(), "Import Now")->click();
+  ASSERT_TRUE(spinUntil([&] { return answer != -1; }));
+  import.join();
+  EXPECT_EQ(answer, 1);
+
+  // A question whose box can no longer be opened (the GUI thread stopped
+  // taking work) answers "later".
+  mainThread.shutdown();
+  answer = -1;
+  EXPECT_TRUE(returnsUnserved(prompt(answer)));
+  EXPECT_EQ(answer, 0);
+}
+
+// The import counts the session list while its new sessions are still on
+// their way to the GUI thread: each is counted once, before and after it
+// arrives, and not at all once the list refused it.
+TEST(PostedSessions, CountsTheListAndThePostedSessionsOnce) {
+  SessionList list("/data");
+  PlistValue support = PlistValue::dict();
+  auto entry = [](const char* dt) {
+    PlistValue e = PlistValue::dict();
+    e.set("dt", dt);
+    e.set("st", "Cash");
+    return e;
+  };
+  support.set("Old", entry("2009/03/08 21:15"));
+  support.set("New", entry("2009/03/09 21:15"));
+  support.set("Refused", entry("no date"));
+  list.addAllSessionFilesToAllSessionsDict(nullptr);
+  list.addNewSessionToAllSessionsDict(support, "Old");
+  PostedSessions posted;
+  EXPECT_EQ(posted.count(list), 1);
+
+  auto added = posted.posting("New");
+  EXPECT_EQ(posted.count(list), 2);  // posted, not in the list yet
+  list.addNewSessionToAllSessionsDict(support, "New");
+  EXPECT_EQ(posted.count(list), 2);  // in the list, its task not yet done
+  added->store(true);
+  EXPECT_EQ(posted.count(list), 2);
+
+  auto refused = posted.posting("Refused");
+  EXPECT_EQ(posted.count(list), 3);
+  EXPECT_FALSE(list.addNewSessionToAllSessionsDict(support, "Refused"));
+  refused->store(true);
+  EXPECT_EQ(posted.count(list), 2);
 }
 
 }  // namespace

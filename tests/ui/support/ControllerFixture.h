@@ -16,8 +16,9 @@
 namespace tarnwick::testing {
 
 // An import that runs on a thread of its own until it is asked to stop. On
-// its way out it hands one call to the main thread and waits for it, as the
-// import does with each session it adds.
+// its way out it hands one call to the main thread and waits for it: the
+// controller's stop must not deadlock even on a worker that waits for it
+// (the real import only posts).
 class ThreadedImportDouble : public ImportService {
  public:
   explicit ThreadedImportDouble(QObject* mainThreadTarget = nullptr)
