@@ -188,10 +188,10 @@ TEST_F(HandListTest, ClearAndRerun) {
 }
 
 TEST(HandListHeroLine, KeyedByHandEvenWhenTheHeroSatOut) {
-  testing::SessionSpec spec;
-  spec.hero = "Ann";
-  spec.players = {"Bob", "Ann"};
-  testing::HandSpec h1, h2, h3;
+  testing::SessionPlan plan;
+  plan.hero = "Ann";
+  plan.players = {"Bob", "Ann"};
+  testing::HandPlan h1, h2, h3;
   h1.seats = {{0, {0, "2C", "3C"}}};
   h2.seats = {{0, {0}}, {1, {1, "AS", "KH", 99, 250}}};
   h3.seats = {{0, {0}}, {1, {1, "QD", "QC", 0, -100}}};
@@ -199,7 +199,7 @@ TEST(HandListHeroLine, KeyedByHandEvenWhenTheHeroSatOut) {
   FakeReplayer replayer;
   FakeView view;
   HandList list(replayer, view);
-  list.setSession(ReplayedSession::of(testing::buildSession(spec, {h1, h2, h3})));
+  list.setSession(ReplayedSession::of(testing::buildSession(plan, {h1, h2, h3})));
   list.populateSearchList();
   EXPECT_EQ(hands(list), (std::vector<int>{2, 3}));
   // Row 0 is hand 2, which the selection then shows.

@@ -12,8 +12,8 @@ namespace tarnwick {
 namespace {
 
 using testing::buildSession;
-using testing::HandSpec;
-using testing::SessionSpec;
+using testing::HandPlan;
+using testing::SessionPlan;
 
 // "<hand>: <description>" per row.
 std::vector<std::string> listed(const std::vector<HandListRow>& rows) {
@@ -57,13 +57,13 @@ TEST(HandPredicates, FoldStreetAndSeat) {
 }
 
 TEST(HandPredicates, NewPlayerSeatLooksOnlyAtLaterHands) {
-  SessionSpec spec;
-  spec.players = {"A", "B"};
-  HandSpec h1, h2, h3;
+  SessionPlan plan;
+  plan.players = {"A", "B"};
+  HandPlan h1, h2, h3;
   h1.seats = {{0, {0}}, {5, {1}}};
   h2.seats = {{0, {0}}};
   h3.seats = {{0, {0}}, {2, {1}}};
-  auto f = buildSession(spec, {h1, h2, h3});
+  auto f = buildSession(plan, {h1, h2, h3});
   EXPECT_EQ(getNewPlayerSeatIndex("p1", 1, *f, 6), 2);  // not hand 1's seat 5
   EXPECT_EQ(getNewPlayerSeatIndex("p1", 0, *f, 6), 5);
   EXPECT_EQ(getNewPlayerSeatIndex("p1", 3, *f, 6), -1);
@@ -128,11 +128,11 @@ TEST(HandPredicates, CardPatterns) {
 // Terms and classes.
 
 std::shared_ptr<SessionFile> namesSession(std::vector<std::string> names) {
-  SessionSpec spec;
-  spec.players = std::move(names);
-  HandSpec h;
-  for (int i = 0; i < static_cast<int>(spec.players.size()) && i < 6; ++i) h.seats[i] = {i};
-  return buildSession(spec, {h});
+  SessionPlan plan;
+  plan.players = std::move(names);
+  HandPlan h;
+  for (int i = 0; i < static_cast<int>(plan.players.size()) && i < 6; ++i) h.seats[i] = {i};
+  return buildSession(plan, {h});
 }
 
 TEST(HandSearchTerms, NamesPhrasesAndWords) {
@@ -393,16 +393,16 @@ TEST(TournamentSearch, ChipsBustsButtonsAndTheFinalTable) {
 }
 
 TEST(TournamentSearch, ButtonOnAnEmptySeat) {
-  SessionSpec spec;
-  spec.st = "SNG";
-  spec.players = {"Xa", "Yb"};
-  HandSpec h;
+  SessionPlan plan;
+  plan.st = "SNG";
+  plan.players = {"Xa", "Yb"};
+  HandPlan h;
   h.bt = 4;
   h.bi = 1;
   h.seats = {{0, {0}}, {1, {1}}};
-  HandSpec off = h;
+  HandPlan off = h;
   off.bt = -1;
-  const ReplayedSession shown = ReplayedSession::of(buildSession(spec, {h, off}));
+  const ReplayedSession shown = ReplayedSession::of(buildSession(plan, {h, off}));
   EXPECT_EQ(search(shown, "btn"),
             (std::vector<std::string>{"1: dead button at seat 5", "2: dead button"}));
 }

@@ -29,12 +29,12 @@ TEST(KeywordTables, HoldTheirRowsWithBlanksFlagged) {
 // A session whose players' names begin with no keyword, so that every
 // keyword is read as a keyword.
 ReplayedSession plainSession() {
-  testing::SessionSpec spec;
-  spec.players = {"Zed", "Quincy"};
-  spec.hero = "Zed";
-  testing::HandSpec hand;
+  testing::SessionPlan plan;
+  plan.players = {"Zed", "Quincy"};
+  plan.hero = "Zed";
+  testing::HandPlan hand;
   hand.seats = {{0, {0}}, {1, {1}}};
-  return ReplayedSession::of(testing::buildSession(spec, {hand}));
+  return ReplayedSession::of(testing::buildSession(plan, {hand}));
 }
 
 std::string categoryOf(const std::string& typed, const ReplayedSession& shown) {

@@ -17,7 +17,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::SessionBuilder;
 
 void quietLog(std::string_view, std::string_view) {}
@@ -25,7 +25,7 @@ void quietLog(std::string_view, std::string_view) {}
 // Two hands of a three-seat cash session with a flop.
 PlistValue goodSession() {
   SessionBuilder b(3);
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.board = "AS7H2D";
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {5, 2, 2}, {5, 0, 1}, {4, 1}},
                {{0}, {4, 0}, {7, 2, 4}, {3, 0}, {3, 1}, {14, 2, 4}, {10, 2, 6}, {11, 2, 6}, {9}}};

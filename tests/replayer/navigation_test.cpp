@@ -11,13 +11,13 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::SessionBuilder;
 
 // Hand n of a three-seat cash session: preflop steps 0-3 (the last a
 // fold), a flop of steps 1-3 (a check, then a bet nobody calls).
-HandSpec hand() {
-  HandSpec h = testing::basicHand(3);
+HandPlan hand() {
+  HandPlan h = testing::basicHand(3);
   h.board = "AS7H2D";
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {5, 2, 2}, {5, 0, 1}, {3, 1}},
                {{0}, {4, 0}, {7, 2, 4}, {3, 0}, {14, 2, 4}, {10, 2, 6}, {11, 2, 6}, {9}}};

@@ -11,7 +11,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::Rec;
 using testing::SessionBuilder;
 
@@ -55,7 +55,7 @@ TEST_P(Actions, MoveChipsAndWriteTheSeatText) {
   const ActionCase& c = GetParam();
   SessionBuilder b(3, c.cash ? "Cash" : "SNG");
   if (c.cash) b.realMoney(true);
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   for (auto [seat, stack] : c.stacks) h.stacks[seat] = stack;
   h.sb = c.sb;
   h.bb = c.bb;
@@ -136,7 +136,7 @@ class ThreeStreets : public ::testing::Test {
  protected:
   void SetUp() override {
     SessionBuilder b(3, "SNG");
-    HandSpec h = testing::basicHand(3);
+    HandPlan h = testing::basicHand(3);
     h.stacks[2] = 400;
     h.board = "AS7H2DKC9C";
     h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}, {2, {"AH", "AD"}}};
@@ -208,7 +208,7 @@ TEST_F(ThreeStreets, NextToActFollowsTheLastActor) {
 
 TEST(ReplayNextToAct, AnAllInSeatIsPassedOver) {
   SessionBuilder b(4);
-  HandSpec h = testing::basicHand(4);
+  HandPlan h = testing::basicHand(4);
   h.stacks[2] = 100;
   h.streets = {{{1, 0, 10}, {2, 1, 20}, {0}, {20, 2, 100}, {5, 3, 100}, {8, 0, 300},
                 {5, 1, 280}, {5, 3, 200}}};
@@ -231,7 +231,7 @@ TEST(ReplayNextToAct, AnAllInSeatIsPassedOver) {
 
 TEST(ReplayTexts, StreetHistoryHoldsTheLinesReplayed) {
   SessionBuilder b(2, "Cash");
-  HandSpec h = testing::basicHand(2);
+  HandPlan h = testing::basicHand(2);
   h.streets = {{{1, 0, 1, "", "A: posts small blind\n"},
                 {2, 1, 2, "", "B: posts big blind\n"},
                 {0, -1, 0, "", "*** HOLE CARDS ***\n"},
@@ -250,7 +250,7 @@ TEST(ReplayTexts, StreetHistoryHoldsTheLinesReplayed) {
 TEST(ReplayTournamentEnd, BustedSeatsShowTheirPlaceAndTheWinnerChampion) {
   SessionBuilder b(2, "SNG");
   b.player("Ann", {{1, 1, 0}}, 1, 2).player("Hero", {{1, 1, 1}});
-  HandSpec h = testing::basicHand(2);
+  HandPlan h = testing::basicHand(2);
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {20, 0, 1000}, {5, 1, 998}},
                {{0}}, {{0}},
                {{0}, {82}, {10, 1, 2000}, {11, 1, 2000}, {16, 0}, {100, 1}, {9}}};
@@ -267,7 +267,7 @@ TEST(ReplayTournamentEnd, BustedSeatsShowTheirPlaceAndTheWinnerChampion) {
 
 TEST(ReplaySteps, AStepBackIsTheReplayToTheSmallerStep) {
   SessionBuilder b(3);
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {8, 2, 6}, {3, 0}, {5, 1, 4}},
                {{0}, {7, 1, 6}, {3, 2}, {14, 1, 6}, {10, 1, 13}, {11, 1, 13}, {9}}};
   h.board = "AS7H2D";

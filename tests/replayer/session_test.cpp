@@ -11,7 +11,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::SessionBuilder;
 
 TEST(ReplayerSession, HeaderCodes) {
@@ -102,13 +102,13 @@ TEST(ReplayerSession, SeatsTakeTheirPlacesAroundTheHero) {
 
 TEST(ReplayerSession, TheHeroSeatFollowsTheHeroFromHandToHand) {
   SessionBuilder b(6);
-  HandSpec h = testing::basicHand(6);  // the hero at seat 5
+  HandPlan h = testing::basicHand(6);  // the hero at seat 5
   b.hand(h);
-  HandSpec moved = h;
+  HandPlan moved = h;
   moved.players = {{0, "Ann"}, {1, "Bob"}, {3, "Hero"}};
   moved.stacks = {{0, 1000}, {1, 1000}, {3, 1000}};
   b.hand(moved);
-  HandSpec away = moved;
+  HandPlan away = moved;
   away.players = {{0, "Ann"}, {1, "Bob"}};
   away.stacks = {{0, 1000}, {1, 1000}};
   b.hand(away);
@@ -126,7 +126,7 @@ TEST(ReplayerSession, ATournamentRecordWithoutChipsInHandOneIsPassedOver) {
   // Record "p2" is the hero, seated at seat 4 in hand 1; hand 1 gives seat
   // 2 (the record's number) no chips, so the record does not place the hero.
   SessionBuilder b(6, "SNG");
-  HandSpec h;
+  HandPlan h;
   h.players = {{0, "Ann"}, {1, "Bob"}, {4, "Hero"}};
   h.stacks = {{0, 1000}, {1, 1000}, {4, 1000}};
   h.streets = {{{1, 0, 1}, {2, 1, 2}}};
@@ -142,7 +142,7 @@ TEST(ReplayerSession, ATournamentRecordWithoutChipsInHandOneIsPassedOver) {
 
 TEST(ReplayerTexts, HandInformation) {
   SessionBuilder b(3, "MTT");
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.sb = 50;
   h.bb = 100;
   h.ante = 10;

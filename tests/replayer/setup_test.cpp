@@ -11,7 +11,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::SessionBuilder;
 
 std::shared_ptr<const ReplayerSession> sessionOf(const SessionBuilder& b) {
@@ -22,11 +22,11 @@ std::shared_ptr<const ReplayerSession> sessionOf(const SessionBuilder& b) {
 
 TEST(HandSetUp, TheBoardShowsTheStreetsTheHandReaches) {
   SessionBuilder b(2);
-  HandSpec flopOnly = testing::basicHand(2);
+  HandPlan flopOnly = testing::basicHand(2);
   flopOnly.board = "AS7H2D";
   flopOnly.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {5, 0, 1}, {4, 1}}, {{0}, {4, 1}, {7, 0, 2}, {3, 1}}};
   b.hand(flopOnly);
-  HandSpec noBoard = flopOnly;  // four streets, no "bc"
+  HandPlan noBoard = flopOnly;  // four streets, no "bc"
   noBoard.board = "";
   noBoard.streets = {{{0}}, {{0}}, {{0}}, {{0}}};
   b.hand(noBoard);
@@ -79,12 +79,12 @@ TEST_P(SeatsWithoutChips, ShowWhoSatThere) {
   SessionBuilder b(4, c.type);
   b.player("Ann", {{1, 2, 0}}).player("Bob", {{1, 2, 1}}).player("Hero", {{1, 2, 3}});
   b.player("Cid", {{1, c.covers ? 2 : 1, 2}}, c.bustOut, c.place);
-  HandSpec h1;
+  HandPlan h1;
   h1.players = {{0, "Ann"}, {1, "Bob"}, {2, "Cid"}, {3, "Hero"}};
   h1.stacks = {{0, 1000}, {1, 1000}, {2, 1000}, {3, 1000}};
   h1.streets = {{{1, 0, 1}, {2, 1, 2}}};
   b.hand(h1);
-  HandSpec h2 = h1;
+  HandPlan h2 = h1;
   h2.stacks[2] = 0;
   if (!c.keyed) h2.players.erase(2);
   b.hand(h2);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandSetUp, ASeatNobodyTookIsEmpty) {
   SessionBuilder b(3);
-  HandSpec h;
+  HandPlan h;
   h.players = {{0, "Ann"}, {1, "Hero"}};
   h.stacks = {{0, 1000}, {1, 1000}};
   h.streets = {{{1, 0, 1}, {2, 1, 2}}};
@@ -142,7 +142,7 @@ TEST(HandSetUp, APlayerWhoJoinsWaitsOrSitsDown) {
   for (const JoinCase& c : cases) {
     SessionBuilder b(6);
     b.player("Kim", {{1, 1, c.seat}});
-    HandSpec h;
+    HandPlan h;
     for (int i = 0; i < 6; ++i)
       if (i != c.seat) {
         h.players[i] = i == 5 ? "Hero" : std::string(1, static_cast<char>('A' + i));
@@ -175,7 +175,7 @@ TEST(HandSetUp, SeatsBetweenTheButtonAndTheBigBlind) {
 TEST(HandSetUp, DealtInSeatsThatNeverActWaitForTheButton) {
   // Seat 2 is dealt in but no record of the hand is its: it waits.
   SessionBuilder b(4);
-  HandSpec h = testing::basicHand(4);
+  HandPlan h = testing::basicHand(4);
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {3, 3}, {3, 0}, {14, 1, 1}, {10, 1, 2}, {11, 1, 2}}};
   b.hand(h);
   auto s = sessionOf(b);

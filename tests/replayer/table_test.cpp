@@ -18,7 +18,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::Rec;
 using testing::SessionBuilder;
 using testing::TableRig;
@@ -30,7 +30,7 @@ namespace L = layer;
 // the turn and wins at the river with aces.
 std::shared_ptr<const SessionFile> threeStreets() {
   SessionBuilder b(3, "SNG");
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.stacks[2] = 400;
   h.board = "AS7H2DKC9C";
   h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}, {2, {"AH", "AD"}}};
@@ -47,7 +47,7 @@ std::shared_ptr<const SessionFile> threeStreets() {
 }
 
 // A cash hand at `seats` seats, blinds 1/2 cents... with one hand.
-std::shared_ptr<const SessionFile> cashHand(int seats, const HandSpec& h, bool cents = true) {
+std::shared_ptr<const SessionFile> cashHand(int seats, const HandPlan& h, bool cents = true) {
   SessionBuilder b(seats, "Cash");
   b.realMoney(cents);
   b.hand(h);
@@ -86,7 +86,7 @@ TEST(TableNames, NameAndStackAreCutToTheSeatStackFirst) {
     SCOPED_TRACE(std::string(c.name) + ", stack " + std::to_string(c.stack));
     SessionBuilder b(2, c.cash ? "Cash" : "SNG");
     if (c.cash) b.realMoney(c.cents);
-    HandSpec h = testing::basicHand(2);
+    HandPlan h = testing::basicHand(2);
     h.players[1] = c.name;
     h.stacks[1] = c.stack;
     h.smallBlindSeat = -1;
@@ -121,7 +121,7 @@ TEST(TableNames, NameAndStackAreCutToTheSeatStackFirst) {
   // All names hidden: the other seats by their number, an empty seat as it
   // is.
   SessionBuilder b(4, "SNG");
-  HandSpec h = testing::basicHand(4);
+  HandPlan h = testing::basicHand(4);
   h.players.erase(2);
   h.stacks.erase(2);
   h.streets = {{{1, 0, 10}, {2, 1, 20}, {0}}};
@@ -334,7 +334,7 @@ TEST_F(ThreeStreetsTable, PotTextsListFourSidePotsAndTheRake) {
 }
 
 TEST(TableRedisplay, AWalkPaysTheBigBlindAndFoldsAreColouredByTheirLoss) {
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.sb = 1;
   h.bb = 2;
   // The button folds without putting chips in, the small blind after his.
@@ -352,7 +352,7 @@ TEST(TableRedisplay, AWalkPaysTheBigBlindAndFoldsAreColouredByTheirLoss) {
 
 TEST(TableRedisplay, AChampionIsDrawnOnceThenAsASeatInTheHand) {
   SessionBuilder b(2, "SNG");
-  HandSpec h = testing::basicHand(2);
+  HandPlan h = testing::basicHand(2);
   h.smallBlindSeat = -1;
   h.streets = {{{2, 1, 100}, {0}, {3, 0}, {100, 1}}};
   b.hand(h);
@@ -371,7 +371,7 @@ TEST(TableRedisplay, AChampionIsDrawnOnceThenAsASeatInTheHand) {
 TEST(TableDealing, CardsGoOnlyToSeatsDealtInStartingAfterTheBigBlind) {
   // Ten seats, the big blind at seat 9: the deal starts at seat 0. Seat 4
   // sits out of a cash game and gets no cards.
-  HandSpec h = testing::basicHand(10);
+  HandPlan h = testing::basicHand(10);
   h.button = 7;
   h.smallBlindSeat = 8;
   h.bigBlindSeat = 9;
@@ -411,7 +411,7 @@ TEST(TableDealing, TheBoardShowsTheStreetsTheHandReaches) {
       {4, {"nostreet", "nostreet", "nostreet", "nostreet", "nostreet"}},
   };
   for (const Case& c : cases) {
-    HandSpec h = testing::basicHand(2);
+    HandPlan h = testing::basicHand(2);
     h.smallBlindSeat = -1;
     h.board = "AS7H2DKC9C";
     h.streets.assign(static_cast<size_t>(c.streets), std::vector<Rec>{{0}});
@@ -422,7 +422,7 @@ TEST(TableDealing, TheBoardShowsTheStreetsTheHandReaches) {
           << c.streets << " streets, card " << k + 1;
   }
   // The learning mode deals the hero face up and the others face down.
-  HandSpec h = testing::basicHand(2);
+  HandPlan h = testing::basicHand(2);
   h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}};
   h.streets = {{{0}}};
   SessionBuilder b(2, "Cash");

@@ -2,22 +2,22 @@
 
 namespace tarnwick::testing {
 
-std::shared_ptr<SessionFile> buildSession(const SessionSpec& spec,
-                                          const std::vector<HandSpec>& hands) {
+std::shared_ptr<SessionFile> buildSession(const SessionPlan& plan,
+                                          const std::vector<HandPlan>& hands) {
   auto f = std::make_shared<SessionFile>();
-  f->header.st = spec.st;
-  f->header.sc = spec.sc;
-  f->header.pn = spec.hero;
-  f->header.rm = spec.rm;
-  f->header.sd = spec.sd;
-  f->header.cs = spec.cs;
-  f->header.ft = spec.ft;
+  f->header.st = plan.st;
+  f->header.sc = plan.sc;
+  f->header.pn = plan.hero;
+  f->header.rm = plan.rm;
+  f->header.sd = plan.sd;
+  f->header.cs = plan.cs;
+  f->header.ft = plan.ft;
   f->header.dt = "2010/05/12 14:30";
   f->header.sn = "PS";
-  for (const auto& name : spec.players) f->addPlayer(name);
-  for (const auto& [player, hand] : spec.bustHand) f->players[player].bo = hand;
+  for (const auto& name : plan.players) f->addPlayer(name);
+  for (const auto& [player, hand] : plan.bustHand) f->players[player].bo = hand;
 
-  for (const HandSpec& hs : hands) {
+  for (const HandPlan& hs : hands) {
     SessionHand h;
     h.header.hn = hs.hn;
     h.header.bt = hs.bt;
@@ -27,7 +27,7 @@ std::shared_ptr<SessionFile> buildSession(const SessionSpec& spec,
     h.header.ba = hs.ba;
     h.header.ph = hs.ph;
     h.header.gt = hs.gt;
-    for (int s = 0; s < spec.sc; ++s) h.header.seats[s].present = true;
+    for (int s = 0; s < plan.sc; ++s) h.header.seats[s].present = true;
     for (const auto& [seat, ss] : hs.seats) {
       auto& sh = h.header.seats[seat];
       sh.h0 = ss.c0;
@@ -38,7 +38,7 @@ std::shared_ptr<SessionFile> buildSession(const SessionSpec& spec,
     h.streets.clear();
     for (const auto& street : hs.streets) {
       std::vector<SessionAction> acts;
-      for (const ActSpec& a : street) {
+      for (const ActPlan& a : street) {
         SessionAction sa;
         sa.ac = a.ac;
         sa.pl = a.pl;

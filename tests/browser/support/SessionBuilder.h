@@ -16,8 +16,8 @@
 
 namespace tarnwick::testing {
 
-struct SeatSpec {
-  SeatSpec(int player = -1, std::string c0 = "??", std::string c1 = "??", int fold = 99,
+struct SeatPlan {
+  SeatPlan(int player = -1, std::string c0 = "??", std::string c1 = "??", int fold = 99,
            std::int64_t ch = 0)
       : player(player), c0(std::move(c0)), c1(std::move(c1)), fold(fold), ch(ch) {}
   int player;
@@ -26,8 +26,8 @@ struct SeatSpec {
   std::int64_t ch;
 };
 
-struct ActSpec {
-  ActSpec(int ac, int pl = -1, std::int64_t am = 0, std::string ch = {})
+struct ActPlan {
+  ActPlan(int ac, int pl = -1, std::int64_t am = 0, std::string ch = {})
       : ac(ac), pl(pl), am(am), ch(std::move(ch)) {}
   int ac;
   int pl;
@@ -35,19 +35,19 @@ struct ActSpec {
   std::string ch;
 };
 
-struct HandSpec {
+struct HandPlan {
   std::string hn;
   int bt = 0;
   std::optional<int> si;
   int bi = 0;
   std::int64_t sa = 0, ba = 0;
-  std::map<int, SeatSpec> seats;          // by seat index
-  std::vector<std::vector<ActSpec>> streets = {{}};
+  std::map<int, SeatPlan> seats;          // by seat index
+  std::vector<std::vector<ActPlan>> streets = {{}};
   bool ph = false;
   std::string gt;
 };
 
-struct SessionSpec {
+struct SessionPlan {
   std::string st = "Cash";
   int sc = 6;
   std::string hero;
@@ -59,7 +59,7 @@ struct SessionSpec {
   std::map<int, int> bustHand;  // player index -> "bo"
 };
 
-std::shared_ptr<SessionFile> buildSession(const SessionSpec& spec,
-                                          const std::vector<HandSpec>& hands);
+std::shared_ptr<SessionFile> buildSession(const SessionPlan& plan,
+                                          const std::vector<HandPlan>& hands);
 
 }  // namespace tarnwick::testing

@@ -42,41 +42,41 @@ SessionBuilder& SessionBuilder::player(const std::string& name, std::vector<Stre
   return *this;
 }
 
-SessionBuilder& SessionBuilder::hand(const HandSpec& spec) {
+SessionBuilder& SessionBuilder::hand(const HandPlan& plan) {
   SessionHand hand;
   SessionHandHeader& h = hand.header;
-  h.bt = spec.button;
-  h.bi = spec.bigBlindSeat;
-  if (spec.smallBlindSeat >= 0) h.si = spec.smallBlindSeat;
-  h.sa = spec.sb;
-  h.ba = spec.bb;
-  h.aa = spec.ante;
+  h.bt = plan.button;
+  h.bi = plan.bigBlindSeat;
+  if (plan.smallBlindSeat >= 0) h.si = plan.smallBlindSeat;
+  h.sa = plan.sb;
+  h.ba = plan.bb;
+  h.aa = plan.ante;
   h.hn = std::to_string(1000 + file_.hands.size() + 1);
-  h.bc = spec.board;
-  h.gt = spec.gt;
-  h.ph = spec.partial;
-  h.pc = static_cast<int>(spec.players.size());
+  h.bc = plan.board;
+  h.gt = plan.gt;
+  h.ph = plan.partial;
+  h.pc = static_cast<int>(plan.players.size());
   const int seats = file_.header.sc.value_or(0);
   for (int i = 0; i < seats; ++i) {
     SessionSeatHeader& s = h.seats[static_cast<size_t>(i)];
     s.present = true;
-    auto st = spec.stacks.find(i);
-    s.s = st == spec.stacks.end() ? 0 : st->second;
-    auto f = spec.folds.find(i);
-    s.f = f == spec.folds.end() ? 99 : f->second;
-    auto c = spec.cards.find(i);
-    if (c != spec.cards.end()) {
+    auto st = plan.stacks.find(i);
+    s.s = st == plan.stacks.end() ? 0 : st->second;
+    auto f = plan.folds.find(i);
+    s.f = f == plan.folds.end() ? 99 : f->second;
+    auto c = plan.cards.find(i);
+    if (c != plan.cards.end()) {
       s.h0 = c->second.first;
       s.h1 = c->second.second;
-    } else if (!spec.players.count(i)) {
+    } else if (!plan.players.count(i)) {
       s.h0 = s.h1 = "es";
     }
   }
   int id = 0;
-  for (size_t st = 0; st < spec.streets.size(); ++st) {
+  for (size_t st = 0; st < plan.streets.size(); ++st) {
     if (st > 0) id = 1;
     std::vector<SessionAction> records;
-    for (const Rec& r : spec.streets[st]) {
+    for (const Rec& r : plan.streets[st]) {
       SessionAction a;
       a.ac = r.ac;
       a.pl = r.pl;
@@ -94,7 +94,7 @@ SessionBuilder& SessionBuilder::hand(const HandSpec& spec) {
   }
   file_.hands.push_back(std::move(hand));
   const int handId = static_cast<int>(file_.hands.size());
-  for (const auto& [seat, name] : spec.players) {
+  for (const auto& [seat, name] : plan.players) {
     if (file_.findPlayer(name) < 0) stretches_[name] = {{1, -1, seat}};
     file_.setSeatPlayer(handId, seat, file_.addPlayer(name));
   }
@@ -121,8 +121,8 @@ SessionFile SessionBuilder::file() const {
   return f;
 }
 
-HandSpec basicHand(int seats, int64_t stack) {
-  HandSpec h;
+HandPlan basicHand(int seats, int64_t stack) {
+  HandPlan h;
   const char* names[] = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon"};
   for (int i = 0; i < seats; ++i) {
     h.stacks[i] = stack;

@@ -23,7 +23,7 @@ struct Rec {
   std::string tx = {};
 };
 
-struct HandSpec {
+struct HandPlan {
   std::map<int, int64_t> stacks;            // seat -> starting stack ("s<i>")
   std::map<int, std::string> players;       // seat -> player name (street "0" "s<i>")
   std::map<int, std::pair<std::string, std::string>> cards;  // seat -> hole cards
@@ -51,7 +51,7 @@ class SessionBuilder {
                          std::optional<int> fp = std::nullopt);
   // Adds a hand; the players it seats get a record (one stretch over the
   // whole session, at their seat) unless they have one.
-  SessionBuilder& hand(const HandSpec& spec);
+  SessionBuilder& hand(const HandPlan& plan);
 
   SessionFile file() const;
   std::shared_ptr<const SessionFile> build() const {
@@ -65,6 +65,6 @@ class SessionBuilder {
 
 // A heads-up-or-more hand of the usual shape: seats with 1000 chips each,
 // small blind at seat 0, big blind at seat 1, button at the last seat.
-HandSpec basicHand(int seats, int64_t stack = 1000);
+HandPlan basicHand(int seats, int64_t stack = 1000);
 
 }  // namespace tarnwick::testing

@@ -22,7 +22,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::Rec;
 using testing::SessionBuilder;
 
@@ -60,7 +60,7 @@ struct Clocks {
 
 std::shared_ptr<const SessionFile> session(int seats, const std::string& type = "SNG") {
   SessionBuilder b(seats, type);
-  HandSpec h = testing::basicHand(seats);
+  HandPlan h = testing::basicHand(seats);
   h.board = "AS7H2DKC9C";
   h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}};
   std::vector<Rec> preflop = {{1, 0, 50}, {2, 1, 100}, {0}};
@@ -249,7 +249,7 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
   // 999,999,999,999, ten side pots.
   SessionBuilder b(3, "Cash");
   b.realMoney(false);
-  HandSpec h = testing::basicHand(3, 999999999999);
+  HandPlan h = testing::basicHand(3, 999999999999);
   h.players[0] = std::string(200, 'M');
   h.players[1] = "<b>bold</b>\x01\x1b[31m<script>";
   h.players[2] = "Hero";
@@ -290,7 +290,7 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
 // pot at the showdown. Every seat's cards are known.
 std::shared_ptr<const SessionFile> fullTable(int seats) {
   SessionBuilder b(seats, "SNG");
-  HandSpec h = testing::basicHand(seats);
+  HandPlan h = testing::basicHand(seats);
   h.board = "AS7H2DKC9C";
   const char* holes[][2] = {{"KH", "KD"}, {"JD", "TD"}, {"8S", "8D"}, {"5C", "6C"}, {"QD", "JH"},
                             {"3S", "4S"}, {"AH", "JC"}, {"TH", "9H"}, {"2C", "2H"}, {"7S", "7C"}};
