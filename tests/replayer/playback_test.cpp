@@ -31,7 +31,7 @@ TEST(Playback, WindowTitle) {
   };
   for (const Case& c : cases) {
     testing::SessionBuilder b(2, c.type);
-    testing::HandSpec h = testing::basicHand(2);
+    testing::HandPlan h = testing::basicHand(2);
     h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {3, 0}}};
     b.hand(h).hero(h.players[1]);
     SessionFile f = b.file();

@@ -21,7 +21,7 @@
 namespace tarnwick::replayer {
 namespace {
 
-using testing::HandSpec;
+using testing::HandPlan;
 using testing::Rec;
 using testing::SessionBuilder;
 
@@ -30,7 +30,7 @@ using testing::SessionBuilder;
 std::shared_ptr<const SessionFile> twoHands(const std::string& type = "SNG",
                                             const std::string& title = "PokerStars #1") {
   SessionBuilder b(3, type);
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.board = "AS7H2DKC9C";
   h.cards = {{0, {"QS", "QH"}}, {1, {"JD", "TD"}}, {2, {"8C", "8D"}}};
   h.streets = {{{1, 0, 50}, {2, 1, 100}, {0}, {3, 2}, {5, 0, 50}, {4, 1}},
@@ -355,7 +355,7 @@ TEST(ReplayerClicks, BoardCardsGoToTheirStreetAndBackOne) {
   }
   // A hand that never reaches the turn: its turn card does nothing.
   SessionBuilder b(3, "SNG");
-  HandSpec h = testing::basicHand(3);
+  HandPlan h = testing::basicHand(3);
   h.board = "AS7H2D";
   h.streets = {{{1, 0, 50}, {2, 1, 100}, {0}, {3, 2}, {5, 0, 50}, {4, 1}}, {{0}, {7, 0, 100}, {3, 1}}};
   h.folds = {{1, 1}, {2, 0}};
