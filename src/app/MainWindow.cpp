@@ -3,7 +3,6 @@
 
 #include "app/MainWindow.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +15,6 @@
 
 #include "browser/view/SessionBrowser.h"
 #include "replayer/view/ReplayerPane.h"
-#include "shell/Theme.h"
 
 namespace tarnwick {
 
@@ -34,6 +32,77 @@ QToolButton* sessionButton(QWidget* parent, const char* name, const char* text) 
 }
 
 }  // namespace
+
+// The menu bar's items end here: each reports the commands other code knows
+// by name and calls the commands the controller set.
+class MainWindow::MenuRelay : public MenuCommands {
+ public:
+  explicit MenuRelay(MainWindow& window) : window_(window) {}
+  MenuCommands* target = nullptr;
+
+#define TARNWICK_RELAY(name) \
+  void name() override {     \
+    if (target) target->name(); \
+  }
+#define TARNWICK_RELAY_NAMED(name, command) \
+  void name() override {                    \
+    emit window_.commandTriggered(command); \
+    if (target) target->name();             \
+  }
+  TARNWICK_RELAY_NAMED(newfiles, Command::NewFiles)
+  TARNWICK_RELAY_NAMED(newfolder, Command::NewFolder)
+  TARNWICK_RELAY(savecurrenthand)
+  TARNWICK_RELAY(savecurrentsession)
+  TARNWICK_RELAY(printwindow)
+  TARNWICK_RELAY_NAMED(saveskippedsessions, Command::SaveSkippedSessions)
+  TARNWICK_RELAY_NAMED(rebuildskipped, Command::RebuildSkipped)
+  TARNWICK_RELAY_NAMED(rebuild, Command::Rebuild)
+  TARNWICK_RELAY_NAMED(showpreferences, Command::ShowPreferences)
+  TARNWICK_RELAY_NAMED(quit, Command::Quit)
+  TARNWICK_RELAY_NAMED(togglefourcolorsuits, Command::FourColourSuits)
+  TARNWICK_RELAY(keyanimateplaybackpressed)
+  TARNWICK_RELAY(togglelearningmode)
+  TARNWICK_RELAY_NAMED(settextchatdrawer, Command::TextChat)
+  TARNWICK_RELAY(showOrHidePlaybackControls)
+  TARNWICK_RELAY(toggleHideHeroName)
+  TARNWICK_RELAY(toggleHideAllNames)
+  TARNWICK_RELAY(keyplaypausepressed)
+  TARNWICK_RELAY(keystarthandpressed)
+  TARNWICK_RELAY(keyprevstreetpressed)
+  TARNWICK_RELAY(keynextstreetpressed)
+  TARNWICK_RELAY(keyendhandpressed)
+  TARNWICK_RELAY(keyprevhandpressed)
+  TARNWICK_RELAY(keynexthandpressed)
+  TARNWICK_RELAY(keyprevsessionpressed)
+  TARNWICK_RELAY(keynextsessionpressed)
+  TARNWICK_RELAY(keylastlivehandpressed)
+  TARNWICK_RELAY_NAMED(toggleHUD, Command::Hud)
+  TARNWICK_RELAY_NAMED(toggleHUDcontrolPanel, Command::HudControl)
+  TARNWICK_RELAY(toggleHUDonPlayback)
+  TARNWICK_RELAY(togglegrayhudtext)
+  TARNWICK_RELAY(miniaturizewindow)
+  TARNWICK_RELAY(deminiaturizewindow)
+  TARNWICK_RELAY(closewindow)
+  TARNWICK_RELAY(showmainwindow)
+  TARNWICK_RELAY(playbackpane)
+  TARNWICK_RELAY(sessionpane)
+  TARNWICK_RELAY(statisticspane)
+  TARNWICK_RELAY(analysispane)
+  TARNWICK_RELAY(resultspane)
+  TARNWICK_RELAY(sendfeedback)
+#undef TARNWICK_RELAY
+#undef TARNWICK_RELAY_NAMED
+
+  void settheme(int themeId) override {
+    emit window_.commandTriggered(
+        static_cast<Command>(static_cast<int>(Command::Theme0) + themeId));
+    if (target) target->settheme(themeId);
+  }
+  bool mainWindowIsActive() const override { return window_.isActiveWindow(); }
+
+ private:
+  MainWindow& window_;
+};
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("main");
@@ -62,44 +131,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   split->setSizes({300, 1020});
   setCentralWidget(split);
 
-  QMenu* file = menuBar()->addMenu("&File");
-  addCommand(file, "Import New Hands", Command::NewFiles);
-  addCommand(file, "Add Hand History Folders...", Command::NewFolder);
-  file->addSeparator();
-  addCommand(file, "Copy Skipped Files to the Desktop", Command::SaveSkippedSessions);
-  addCommand(file, "Import Skipped Files Again", Command::RebuildSkipped);
-  addCommand(file, "Rebuild Database...", Command::Rebuild);
-  file->addSeparator();
-  addCommand(file, "Preferences...", Command::ShowPreferences);
-  file->addSeparator();
-  addCommand(file, "Quit", Command::Quit)->setShortcut(QKeySequence::Quit);
-  QMenu* view = menuBar()->addMenu("&View");
-  auto* themes = new QActionGroup(view);
-  themes->setExclusive(true);
-  for (int id = 0; id < kThemeCount; ++id) {
-    const auto command = static_cast<Command>(static_cast<int>(Command::Theme0) + id);
-    QAction* theme = addCommand(view, kThemeTitles[static_cast<std::size_t>(id)], command);
-    theme->setObjectName(QString("theme_%1_item").arg(id));
-    theme->setCheckable(true);
-    themes->addAction(theme);
-  }
-  QAction* fourColour = addCommand(view, "Four-Colour Suits", Command::FourColourSuits);
-  fourColour->setObjectName("four_color_suits_option");
-  fourColour->setCheckable(true);
-  view->addSeparator();
-  addCommand(view, "Chat Text", Command::TextChat)->setCheckable(true);
-  QMenu* hud = menuBar()->addMenu("&HUD");
-  addCommand(hud, "HUD", Command::Hud)->setCheckable(true);
-  addCommand(hud, "HUD Control Panel", Command::HudControl)->setCheckable(true);
+  relay_ = std::make_unique<MenuRelay>(*this);
+  menus_ = buildMenuBar(*menuBar(), *relay_);
+  // The commands other code names, by their items' object names.
+  static constexpr const char* kCommandItems[static_cast<std::size_t>(Command::Count)] = {
+      "newfiles",     "newfolder",    "saveskippedsessions", "rebuildskipped",
+      "rebuild",      "showpreferences", "quit",             "theme_0_item",
+      "theme_1_item", "theme_2_item", "theme_3_item",        "four_color_suits_option",
+      "textchat_option", "hud_option", "hud_control_option"};
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    actions_[i] = menuBar()->findChild<QAction*>(kCommandItems[i]);
 
   statusBar()->setObjectName("statusline");
-}
-
-QAction* MainWindow::addCommand(QMenu* menu, const char* text, Command command) {
-  QAction* item = menu->addAction(text);
-  actions_[static_cast<std::size_t>(command)] = item;
-  connect(item, &QAction::triggered, this, [this, command] { emit commandTriggered(command); });
-  return item;
 }
 
 QWidget* MainWindow::buildReplayerTab() {
@@ -143,6 +186,15 @@ void MainWindow::setPaneWidget(Pane pane, QWidget* widget) {
   statistics_window_tabview_->insertTab(pane, widget, kTabTitles[pane]);
   if (current) statistics_window_tabview_->setCurrentIndex(pane);
   delete old;
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setMenuCommands(MenuCommands* commands) { relay_->target = commands; }
+
+void MainWindow::setTabCornerWidget(QWidget* widget) {
+  statistics_window_tabview_->setCornerWidget(widget, Qt::TopRightCorner);
+  if (widget) widget->show();
 }
 
 QWidget* MainWindow::paneWidget(Pane pane) const {

@@ -8,6 +8,9 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
+
+#include "shell/view/MenuBar.h"
 
 class QAction;
 class QLabel;
@@ -47,6 +50,12 @@ class MainWindow : public QMainWindow {
   };
 
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The menu bar's items call `commands` (none: they only report
+  // commandTriggered). The menus themselves, for check marks and titles.
+  void setMenuCommands(MenuCommands* commands);
+  const MainMenus& menus() const { return menus_; }
 
   // Hosting points. The window takes the widget and deletes the one it
   // replaces. The Replayer tab shows the replayer pane above the session
@@ -59,6 +68,8 @@ class MainWindow : public QMainWindow {
 
   void showPane(Pane pane);
   Pane currentPane() const;
+  // A widget at the right end of the tab bar (the interval controls).
+  void setTabCornerWidget(QWidget* widget);
 
   // Shows `text` (several lines) as the table message, as plain text.
   void setTableMessage(const QString& text);
@@ -93,8 +104,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class MenuRelay;
   QWidget* buildReplayerTab();
-  QAction* addCommand(QMenu* menu, const char* text, Command command);
   QAction* action(Command command) const {
     return actions_[static_cast<std::size_t>(command)];
   }
@@ -106,6 +117,8 @@ class MainWindow : public QMainWindow {
   QLabel* handselection_ = nullptr;
   QToolButton* playback_prev_session_ = nullptr;  // playback_session_control segment 0
   QToolButton* playback_next_session_ = nullptr;  // playback_session_control segment 1
+  std::unique_ptr<MenuRelay> relay_;
+  MainMenus menus_;
   std::array<QAction*, static_cast<std::size_t>(Command::Count)> actions_{};
 };
 

@@ -144,10 +144,8 @@ void PaneHosting::buildStatistics() {
   statistics_->registerWith(*router_);
   statistics_->pane().setPreflopAF(s_.prefs.statistics_preflop_af);
   connectIntervalPane(statistics_);
-  connect(statistics_, &StatisticsPaneWidget::statisticsTitleTextRequested, this, [this] {
-    if (frontPane_ == MainWindow::StatisticsPane && session_)
-      s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
-  });
+  connect(statistics_, &StatisticsPaneWidget::statisticsTitleTextRequested, this,
+          &PaneHosting::intervalTitleRequested);
   host(s_.window, MainWindow::StatisticsPane, statistics_);
 }
 

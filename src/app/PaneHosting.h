@@ -118,6 +118,7 @@ class PaneHosting : public QObject {
   panes::ResultsPaneWidget& resultsPane() { return *results_; }
   panes::PlayerSlots& playerSlots() { return *players_; }
   panes::StatisticChooser& statisticChooser() { return *chooser_; }
+  const panes::PaneControls& paneControls() const { return *controls_; }
 
  signals:
   // A bar click's hands for the hand search table (empty: its ordinary
@@ -126,6 +127,9 @@ class PaneHosting : public QObject {
   // The statistics or analysis pane's previous (false) or next (true)
   // interval button.
   void intervalStepRequested(bool next);
+  // The statistics pane drew its chart: the window's title names its
+  // interval (the calendar navigation builds it).
+  void intervalTitleRequested();
 
  private:
   void buildStatistics();

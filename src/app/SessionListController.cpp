@@ -31,8 +31,11 @@ void SessionListController::reset(const std::string& dataFolder,
   data_folder_ = dataFolder;
   support_dict_ = std::move(supportDict);
   database_ = database;
+  // The old list lives until its holders have let go of it.
+  std::unique_ptr<SessionList> old = std::move(session_list_);
   session_list_ = std::make_unique<SessionList>(data_folder_);
   pending_change_.reset();
+  emit listReplaced();
 }
 
 void SessionListController::writeSupportDict() {

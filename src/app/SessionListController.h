@@ -53,6 +53,9 @@ class SessionListController : public QObject {
   // hidden): the table's player column follows at once; names shown again
   // rebuild and re-sort the list.
   void setHideNames(int hideNames);
+  // The session search with no query: every session listed, the shown one
+  // selected, or the first one shown when none has been yet.
+  void listAllSessions();
 
   const std::optional<std::string>& sessionId() const { return session_id_; }
   // The session shown in the replayer; null before one is chosen. Any
@@ -63,9 +66,11 @@ class SessionListController : public QObject {
  signals:
   // A session became the current one (the replayer and the panes follow).
   void sessionShown(std::shared_ptr<const SessionFile> session);
+  // reset() made a new session list (start-up, rebuild): whoever holds on
+  // to the old one lets go.
+  void listReplaced();
 
  private:
-  void listAllSessions();
   void writeSupportDict();
   std::optional<std::string> supportCurrent();
 

@@ -18,11 +18,17 @@
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
+#include "app/MenuHosting.h"
+#include "app/NavigationHosting.h"
+#include "app/SearchHosting.h"
+#include "app/UpdateHosting.h"
 #include "app/PreferencesWindow.h"
 #include "app/ReplayerHosting.h"
 #include "app/SessionListController.h"
 #include "browser/Launch.h"
 #include "browser/SessionFile.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
 #include "import/SummaryFiles.h"
 #include "panes/view/EmptyPane.h"
 #include "platform/qt/QtMainThread.h"
@@ -60,12 +66,13 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   main_window_->setPaneWidget(MainWindow::GraphPane, new panes::EmptyPane("graph", nullptr));
   main_window_->setPaneWidget(MainWindow::AnalysisPane, new panes::EmptyPane("analysis", nullptr));
   main_window_->setPaneWidget(MainWindow::ResultsPane, new panes::EmptyPane("results", nullptr));
-  connect(main_window_.get(), &MainWindow::closeRequested, this, &WickController::quit);
+  // With a tray icon the program goes on without its window.
+  connect(main_window_.get(), &MainWindow::closeRequested, this, [this] {
+    if (!menus_ || !menus_->hasTrayIcon()) quit();
+  });
   connect(main_window_.get(), &MainWindow::paneShown, this, [this](MainWindow::Pane pane) {
     if (panes_) panes_->tabChanged(pane);
   });
-  connect(main_window_.get(), &MainWindow::commandTriggered, this,
-          [this](MainWindow::Command command) { onCommand(static_cast<int>(command)); });
   prefs_window_ = std::make_unique<PreferencesWindow>();
   connect(prefs_window_.get(), &PreferencesWindow::hidden, this, [this] { prefs_up_ = false; });
   bindPreferencesToPanes();
@@ -130,6 +137,13 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   banner_timer_.setSingleShot(true);
   connect(&banner_timer_, &QTimer::timeout, this,
           [this] { main_window_->setTableBannerMessage(QString()); });
+
+  navigation_ = std::make_unique<NavigationHosting>(*this);
+  search_ = std::make_unique<SearchHosting>(*this);
+  connect(navigation_.get(), &NavigationHosting::sessionSearchCleared, search_.get(),
+          &SearchHosting::clearSessionSearch);
+  menus_ = std::make_unique<MenuHosting>(*this, *search_);
+  update_ = std::make_unique<UpdateHosting>(*this);
 }
 
 WickController::~WickController() {
@@ -139,36 +153,17 @@ WickController::~WickController() {
   panes_.reset();
 }
 
-void WickController::onCommand(int command) {
-  switch (static_cast<MainWindow::Command>(command)) {
-    case MainWindow::Command::NewFiles: newfiles(false); break;
-    case MainWindow::Command::NewFolder: newfolder(); break;
-    case MainWindow::Command::SaveSkippedSessions: saveskippedsessions(); break;
-    case MainWindow::Command::RebuildSkipped: rebuildskipped(); break;
-    case MainWindow::Command::Rebuild: rebuild(); break;
-    case MainWindow::Command::ShowPreferences: showpreferences(); break;
-    case MainWindow::Command::Quit: quit(); break;
-    case MainWindow::Command::Theme0:
-    case MainWindow::Command::Theme1:
-    case MainWindow::Command::Theme2:
-    case MainWindow::Command::Theme3:
-      settheme(command - static_cast<int>(MainWindow::Command::Theme0));
-      break;
-    case MainWindow::Command::FourColourSuits: togglefourcolorsuits(); break;
-    case MainWindow::Command::TextChat: main_window_->replayerPane().settextchatdrawer(); break;
-    case MainWindow::Command::Hud: hud_hosting_->toggleHUD(); break;
-    case MainWindow::Command::HudControl: hud_hosting_->toggleControlPanel(); break;
-    case MainWindow::Command::Count: break;
-  }
-}
-
 // The start-up's steps as this program carries them out; the order and the
 // decisions between them are StartUp's.
 class WickLaunchSteps : public StartUpSteps {
  public:
   explicit WickLaunchSteps(WickController& c) : c_(c) {}
 
-  void readPublicPreferences() override { c_.readPublicPreferences(); }
+  void readPublicPreferences() override {
+    c_.readPublicPreferences();
+    // Answered later; the launch goes on meanwhile.
+    if (c_.services_.checkForNewVersion) c_.update_->start();
+  }
 
   bool prepareDataFolder() override {
     // The data folder, fixed once; SupportDict and every session file path
@@ -312,6 +307,7 @@ class WickLaunchSteps : public StartUpSteps {
     else if (message == KeyMessage::SessionLimit)
       c_.setTableMessage(QString::fromStdString(sessionLimitMessage(prefs.new_session_limit)));
     c_.session_list_->updateSessionControls();
+    c_.menus_->refreshChecks();
   }
 
   bool quitting() override { return c_.quitting_; }
@@ -557,6 +553,7 @@ void WickController::quit() {
   // thread must still be served meanwhile, so this waits in a nested event
   // loop rather than blocking.
   stopAndJoinImport();
+  search_->stopAndJoin();
   panes_.reset();
   main_thread_->shutdown();
   if (database_) database_->applicationShouldTerminate();
@@ -590,7 +587,10 @@ void WickController::performRebuild() {
   options.ffVersion = services_.ffVersion;
   const RebuildResult result = rebuildDerivedData(
       *support_dict_, database_ ? database_->stores() : nullptr, options,
-      [this] { stopAndJoinImport(); });
+      [this] {
+        stopAndJoinImport();
+        search_->stopAndJoin();
+      });
   if (!result.ok) {
     step("rebuildFailed");
     rebuild_in_progress_ = false;
@@ -649,8 +649,10 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     setTableMessage(QString::fromStdString(*plan.message.table));
   else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage))
     setTableMessage(QString());  // the import is over, whatever it found
-  if (counts.newSessions > 0)
+  if (counts.newSessions > 0) {
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
+    navigation_->updateIntervalInfo();
+  }
   if (panes_ && counts.newSessions + counts.updatedSessions > 0) panes_->importAddedSessions();
   // The first run's windows put the main window away; it comes back at the
   // end of an import the user waits for.
@@ -696,6 +698,8 @@ void WickController::hostPanes() {
       *main_window_, *stores, *main_thread_, *services_.prefs, prefs_,
       [this] { writePublicPreferences(); }, services_.locale, data_folder_,
       [this] { return sessionList().getSessionTotalCount(); }});
+  navigation_->hostPanes(*panes_);
+  connect(panes_.get(), &PaneHosting::handListRequested, search_.get(), &SearchHosting::setHandList);
 }
 
 void WickController::showReplayerPane() {

@@ -24,6 +24,10 @@ class HudHosting;
 class ImportController;
 class MainWindow;
 class ReplayerHosting;
+class MenuHosting;
+class NavigationHosting;
+class SearchHosting;
+class UpdateHosting;
 class SessionFile;
 class SessionListController;
 class WickController;
@@ -70,6 +74,8 @@ struct WickControllerServices {
   // Lets the user choose hand-history folders; nothing when cancelled. None
   // set: a file dialog.
   std::function<std::vector<std::string>()> chooseFolders;
+  // Asks the maker's site for a newer version at launch.
+  bool checkForNewVersion = false;
 };
 
 // The hub of the main window: runs the start-up, keeps the preferences and
@@ -79,6 +85,10 @@ struct WickControllerServices {
 class WickController : public QObject {
   Q_OBJECT
   friend class WickLaunchSteps;
+  friend class NavigationHosting;
+  friend class SearchHosting;
+  friend class MenuHosting;
+  friend class UpdateHosting;
 
  public:
   explicit WickController(WickControllerServices services, QObject* parent = nullptr);
@@ -160,6 +170,12 @@ class WickController : public QObject {
   // SupportDict, shared with the import; none before the start-up reads it.
   const std::shared_ptr<SupportDict>& supportDict() const { return support_dict_; }
   MainThread& mainThread();
+  // The calendar navigation with the preference commands, the searches,
+  // the menus and the new-version check, each hosted by a class of its own.
+  NavigationHosting& navigationHosting() { return *navigation_; }
+  SearchHosting& searchHosting() { return *search_; }
+  MenuHosting& menuHosting() { return *menus_; }
+  UpdateHosting& updateHosting() { return *update_; }
   DatabaseServices* database() const { return database_.get(); }
   // The chart panes, hosted once the stores are open; none without stores.
   PaneHosting* paneHosting() const { return panes_.get(); }
@@ -194,7 +210,6 @@ class WickController : public QObject {
   void saveMainWindowFrame();
   // The session-count message and the banner; true when the count shows.
   bool showLaunchMessages(bool welcomeBanner);
-  void onCommand(int command);
   void removeSummaryFilesFromFilesDict();
   void updateGameTypeCounts();
   void writeSupportDict();
@@ -259,6 +274,12 @@ class WickController : public QObject {
   // After the window, the stores and the preferences they use.
   std::unique_ptr<HudHosting> hud_hosting_;
   std::unique_ptr<ReplayerHosting> replayer_hosting_;
+
+  // Last: they go before what they use.
+  std::unique_ptr<NavigationHosting> navigation_;
+  std::unique_ptr<SearchHosting> search_;
+  std::unique_ptr<MenuHosting> menus_;
+  std::unique_ptr<UpdateHosting> update_;
 };
 
 }  // namespace tarnwick

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     return std::make_unique<tarnwick::QtImportService>(c);
   };
   services.rebuild = std::make_unique<tarnwick::QtRebuildDialog>();
+  services.checkForNewVersion = true;
   services.launchKeys = std::make_unique<tarnwick::QtLaunchKeys>();
   const QLocale locale = QLocale::system();
   services.locale = tarnwick::LocaleValues::from(

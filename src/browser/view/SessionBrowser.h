@@ -30,6 +30,11 @@ class SessionBrowser : public QWidget {
   void refreshSessionTable();
 
   QString sessionSearchText() const;
+  // The fields and the hand list, for the search's hosting.
+  QLineEdit* sessionField() const { return session_field_; }
+  QProgressBar* sessionSearchProgress() const { return session_search_progress_; }
+  QLineEdit* handSearchField() const { return search_field_; }
+  QTableView* handTable() const { return search_table_; }
   // A new session clears the hand search and its results.
   void clearHandSearch();
 

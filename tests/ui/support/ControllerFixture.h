@@ -93,7 +93,8 @@ struct ControllerRig {
   bool realImport = false;
   // The program's resources (the demonstration sessions' folder).
   std::string resourceDir = "/opt/tarnwick/resources";
-  // The real stores with the import double (the HUD needs them).
+  // The real stores with the import double (the HUD needs them; sessions
+  // imported beforehand).
   bool realStores = false;
   int relaunchDelayMs = 0;
   std::unique_ptr<WickController> controller;

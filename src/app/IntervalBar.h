@@ -1,0 +1,56 @@
+#pragma once
+
+// The navigation controls at the right end of the main window's tab bar.
+// On the statistics and analysis panes: the interval control (session, day,
+// week, month, year, career), the step label and the previous/next step
+// buttons. On the graph pane: the older and newer session buttons. The bar
+// shows the state the navigation publishes and reports the user's clicks.
+
+#include <QWidget>
+
+#include "browser/SessionNavigation.h"
+
+class QLabel;
+class QToolButton;
+
+namespace tarnwick {
+
+namespace panes {
+class SegmentedControl;
+}
+
+class IntervalBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit IntervalBar(QWidget* parent = nullptr);
+
+  void showControls(const NavigationControls& controls);
+  // Shows the controls of pane `pane` (pane codes); none on the others.
+  void showForPane(int pane);
+
+  panes::SegmentedControl& intervalControl() const { return *interval_; }
+  QToolButton* previousInterval() const { return prev_interval_; }
+  QToolButton* nextInterval() const { return next_interval_; }
+  QToolButton* olderSession() const { return older_session_; }
+  QToolButton* newerSession() const { return newer_session_; }
+  QLabel* stepLabel() const { return step_label_; }
+
+ signals:
+  // The interval control: the chosen interval type.
+  void intervalChosen(int intervalType);
+  // The step buttons: 1 next (newer), 0 previous (older).
+  void intervalStepClicked(int segment);
+  void sessionStepClicked(int segment);
+
+ private:
+  QWidget* interval_box_ = nullptr;
+  QWidget* session_box_ = nullptr;
+  panes::SegmentedControl* interval_ = nullptr;
+  QLabel* step_label_ = nullptr;
+  QToolButton* prev_interval_ = nullptr;
+  QToolButton* next_interval_ = nullptr;
+  QToolButton* older_session_ = nullptr;
+  QToolButton* newer_session_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,114 @@
+#pragma once
+
+// The menu commands of the main window's menu bar and of the tray icon's
+// menu: each item's command carried out on the controller, the replayer
+// pane, the search and the windows, and the check marks and the play item's
+// title kept in step with what they show. The HUD's switches are kept in the
+// preferences here and leave as signals for the HUD's hosting.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "shell/view/MenuBar.h"
+
+class QMenu;
+class QSystemTrayIcon;
+class QUrl;
+class QWidget;
+
+namespace tarnwick {
+
+class SearchHosting;
+class WickController;
+
+class MenuHosting : public QObject, public MenuCommands {
+  Q_OBJECT
+ public:
+  MenuHosting(WickController& controller, SearchHosting& search);
+  ~MenuHosting() override;
+
+  const MainMenus& menus() const;
+  // With a tray icon, closing the main window only hides it.
+  bool hasTrayIcon() const { return tray_ != nullptr; }
+  // The check marks follow the preferences and the replayer.
+  void refreshChecks();
+  // Where printing and the feedback mail go; none set: the print dialog
+  // and the desktop's mail program.
+  void setPrinter(std::function<void(QWidget* pane)> print) { print_ = std::move(print); }
+  void setUrlOpener(std::function<bool(const QUrl&)> open) { open_url_ = std::move(open); }
+
+  // File.
+  void newfiles() override;
+  void newfolder() override;
+  void savecurrenthand() override;
+  void savecurrentsession() override;
+  void printwindow() override;
+  void saveskippedsessions() override;
+  void rebuildskipped() override;
+  void rebuild() override;
+  void showpreferences() override;
+  void quit() override;
+  // View.
+  void settheme(int themeId) override;
+  void togglefourcolorsuits() override;
+  void keyanimateplaybackpressed() override;
+  void togglelearningmode() override;
+  void settextchatdrawer() override;
+  void showOrHidePlaybackControls() override;
+  void toggleHideHeroName() override;
+  void toggleHideAllNames() override;
+  // Replayer.
+  void keyplaypausepressed() override;
+  void keystarthandpressed() override;
+  void keyprevstreetpressed() override;
+  void keynextstreetpressed() override;
+  void keyendhandpressed() override;
+  void keyprevhandpressed() override;
+  void keynexthandpressed() override;
+  void keyprevsessionpressed() override;
+  void keynextsessionpressed() override;
+  void keylastlivehandpressed() override;
+  // HUD.
+  void toggleHUD() override;
+  void toggleHUDcontrolPanel() override;
+  void toggleHUDonPlayback() override;
+  void togglegrayhudtext() override;
+  // Window.
+  void miniaturizewindow() override;
+  void deminiaturizewindow() override;
+  void closewindow() override;
+  void showmainwindow() override;
+  void playbackpane() override;
+  void sessionpane() override;
+  void statisticspane() override;
+  void analysispane() override;
+  void resultspane() override;
+  // Help.
+  void sendfeedback() override;
+
+  bool mainWindowIsActive() const override;
+
+ signals:
+  // For the HUD's hosting: a switch of the HUD menu changed (the preference
+  // is already changed and written).
+  void hudSwitched(bool on);
+  void hudControlPanelSwitched(bool on);
+  void hudOnPlaybackSwitched(bool on);
+  void grayHudTextSwitched(bool on);
+  // The HUD over the replayer comes to the front (restore on the replayer
+  // pane) or goes (minimise).
+  void playbackPaneInFront(bool front);
+
+ private:
+  void toggle(bool& setting, void (MenuHosting::*told)(bool));
+
+  WickController& c_;
+  SearchHosting& search_;
+  std::function<void(QWidget*)> print_;
+  std::function<bool(const QUrl&)> open_url_;
+  std::unique_ptr<QMenu> tray_menu_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,99 @@
+#pragma once
+
+// The hand search and the session search as the main window hosts them:
+// the hand search field and the hand list under the session table, bound to
+// the replayer (a chosen row shows its hand; the replayer's own stepping
+// moves the selection), and the session search field, whose searches run
+// on a thread of their own, each new one abandoning the one before. Both
+// fields offer their recent searches.
+//
+// A clicked bar of the statistics or analysis pane and a clicked hand of the
+// graph reach the hand list through setHandList and setHandFromSessionWindow;
+// the graph's marker and hand line leave through handReplayed.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/HandList.h"
+#include "browser/RecentSearches.h"
+#include "browser/SessionSearcher.h"
+
+namespace tarnwick {
+
+class QtHandListView;
+class SearchFieldRecents;
+class SessionFile;
+class SessionSearch;
+class WickController;
+
+class SearchHosting : public QObject, private HandListReplayer, private SessionSearchHost {
+  Q_OBJECT
+ public:
+  explicit SearchHosting(WickController& controller);
+  ~SearchHosting() override;
+
+  HandList& handList() { return *list_; }
+  // None before the stores are open.
+  SessionSearcher* sessionSearcher() const { return searcher_.get(); }
+
+  // The session search field's action: `text` searched (nullopt, "", "any",
+  // "all": every session listed).
+  void searchsessions(const std::optional<std::string>& text);
+  // Empties the session search field and lists every session.
+  void clearSessionSearch();
+  // The suit colours changed: the list is drawn again with them.
+  void fourColourSuitsChanged();
+  // A pane's clicked bar: its hands (1-based) and label.
+  void setHandList(const std::vector<int>& hands, const QString& label);
+  // The graph's clicked hand.
+  void setHandFromSessionWindow(int hand);
+  // Abandons a running session search and joins its thread (before the
+  // stores close).
+  void stopAndJoin();
+
+ signals:
+  // The replayer replays `hand` from its start: the graph pane's marker and
+  // its hand line ("hand <n>" and the hero's line).
+  void handReplayed(int hand, const QString& handLine);
+  // A hand search while no session is shown (the shared message code -4).
+  void handSearchWithoutSession();
+
+ private:
+  void sessionShown(const std::shared_ptr<const SessionFile>& session);
+  void replayerMoved();
+  void namesHidden(int hideNames);
+  HandSearchOptions options() const;
+  SessionSearcher* searcher();
+  void dropSearcher();
+
+  // HandListReplayer.
+  int currentHand() const override;
+  void setCurrentHand(int hand) override;
+  void replayCurrentHand() override;
+  void noHandShown() override { emit handSearchWithoutSession(); }
+
+  // SessionSearchHost.
+  void listAllSessions() override;
+  void sessionRowsReplaced() override;
+  void showFirstSessionRow() override;
+  void sessionSearchProgress(bool running) override;
+  bool updateParse() const override;
+
+  WickController& c_;
+  std::unique_ptr<RecentSearches> hand_recents_;
+  std::unique_ptr<RecentSearches> session_recents_;
+  std::unique_ptr<QtHandListView> view_;
+  std::unique_ptr<HandList> list_;
+  std::unique_ptr<SearchFieldRecents> hand_field_recents_;
+  std::unique_ptr<SearchFieldRecents> session_field_recents_;
+  std::unique_ptr<SessionSearch> keyword_search_;
+  std::unique_ptr<SessionSearcher> searcher_;
+  // The hand list is moving the replayer: its stepping is not the user's.
+  bool list_moves_replayer_ = false;
+};
+
+}  // namespace tarnwick
