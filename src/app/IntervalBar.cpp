@@ -18,7 +18,8 @@ QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow,
   button->setObjectName(name);
   button->setArrowType(arrow);
   button->setToolTip(tip);
-  button->setAutoRaise(true);
+  // As tall as the interval control's segments, wide enough to hit.
+  button->setFixedSize(26, 22);
   button->setEnabled(false);
   return button;
 }

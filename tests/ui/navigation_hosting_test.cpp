@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDockWidget>
 #include <QLabel>
@@ -20,12 +21,22 @@
 #include "browser/view/SessionTableModel.h"
 #include "panes/view/SegmentedControl.h"
 #include "replayer/view/ReplayerPane.h"
+#include "shell/view/support/Png.h"
 #include "ui/support/HistoryTables.h"
 
 namespace tarnwick::testing {
 namespace {
 
 IntervalBar& bar(WickController& c) { return c.navigationHosting().intervalBar(); }
+
+// The window as the user sees it, for a person to look at.
+void render(WickController& c, const char* name) {
+  MainWindow& w = *c.mainWindow();
+  w.resize(1200, 760);
+  w.show();
+  QCoreApplication::processEvents();
+  savePng(w.grab(), name);
+}
 
 void chooseInterval(WickController& c, int type) {
   bar(c).intervalControl().button(type)->click();
@@ -77,6 +88,7 @@ TEST(NavigationHosting, StepControlsMoveTheShownSession) {
               t.ids.at(k.expected));
     if (k.title) EXPECT_EQ(c.mainWindow()->windowTitle().toStdString(), k.title);
   }
+  render(c, "main_window_interval_year");
 }
 
 TEST(NavigationHosting, ControlsAreEnabledOnlyWhereAStepMoves) {
@@ -105,6 +117,7 @@ TEST(NavigationHosting, ControlsAreEnabledOnlyWhereAStepMoves) {
   EXPECT_EQ(bar(c).stepLabel()->text(), "Interval");
   EXPECT_LT(bar(c).stepLabel()->palette().color(QPalette::WindowText).alphaF(), 0.75);
   EXPECT_EQ(c.mainWindow()->windowTitle(), "January 2010  - February 2011 ");
+  render(c, "main_window_interval_career");
 
   // Back on the replayer the title is the session's again.
   c.mainWindow()->showPane(MainWindow::ReplayerPane);
@@ -124,6 +137,7 @@ TEST(NavigationHosting, GraphSessionControlStepsRowByRow) {
   EXPECT_FALSE(bar(c).newerSession()->isEnabled());
   bar(c).olderSession()->click();
   EXPECT_EQ(t.shownTable(), "Rigel");
+  render(c, "main_window_graph_session_control");
 }
 
 TEST(NavigationHosting, PreferenceCommandsChangeWriteAndTell) {
