@@ -18,6 +18,7 @@
 #include "browser/view/HandListModel.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
+#include "common/WaitFor.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/HistoryTables.h"
 
@@ -45,14 +46,10 @@ void typeInto(QLineEdit* field, const QString& text) {
   QTest::keyClick(field, Qt::Key_Return);
 }
 
+// Serves the event loop until `done` holds.
 template <class Pred>
 bool spinUntil(Pred done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
+  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
 }
 
 std::vector<std::string> tableIds(WickController& c) {
