@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -37,12 +36,6 @@ bool headless() {
   return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }
 
-QMenu* menuOf(QAction* item) {
-  for (QObject* o : item->associatedObjects())
-    if (auto* menu = qobject_cast<QMenu*>(o)) return menu;
-  return nullptr;
-}
-
 }  // namespace
 
 HudHosting::HudHosting(MainWindow& window, Preferences& prefs,
@@ -55,17 +48,10 @@ HudHosting::HudHosting(MainWindow& window, Preferences& prefs,
       support_dict_(std::move(supportDict)) {
   follow_.setInterval(kFollowMs);
   connect(&follow_, &QTimer::timeout, this, &HudHosting::followReplayer);
-  // The two options of the control panel are in the HUD menu as well.
-  if (QMenu* menu = menuOf(window_.commandItem(MainWindow::Command::Hud))) {
-    menu->addSeparator();
-    on_playback_item_ = menu->addAction("HUD on the Replayer Table");
-    on_playback_item_->setObjectName("hud_on_playback_option");
-    gray_text_item_ = menu->addAction("Gray Text under 30 Hands");
-    gray_text_item_->setObjectName("gray_hud_text_option");
-    for (QAction* item : {on_playback_item_, gray_text_item_}) item->setCheckable(true);
-    connect(on_playback_item_, &QAction::triggered, this, &HudHosting::toggleOnPlayback);
-    connect(gray_text_item_, &QAction::triggered, this, &HudHosting::toggleGrayText);
-  }
+  // The two options of the control panel are in the HUD menu as well; the
+  // menu hosting sends their commands here.
+  on_playback_item_ = window_.menus().hud_on_playback_option;
+  gray_text_item_ = window_.menus().gray_hud_text_option;
   checkItems();
 }
 
@@ -189,6 +175,18 @@ void HudHosting::toggleGrayText() {
   if (hud_) hud_->toggleGrayText();
   checkItems();
 }
+
+void HudHosting::turnedOff() {
+  // The preference is off already; the HUD's windows go as when its menu
+  // item turns it off.
+  if (hud_ && !prefs_.hud_is_on && follow_.isActive()) {
+    prefs_.hud_is_on = true;
+    hud_->setHUDOn(false);
+  }
+  checkItems();
+}
+
+void HudHosting::replayerPlaceChanged() { followReplayer(); }
 
 void HudHosting::setHideNames(int hideNames) {
   if (!hud_) return;

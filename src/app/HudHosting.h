@@ -58,6 +58,13 @@ class HudHosting : public QObject {
   void toggleOnPlayback();
   void toggleGrayText();
 
+  // The HUD was turned off outside its menu (the update interval "Never";
+  // the preference is already off).
+  void turnedOff();
+  // The replayer's pane came to the front or went, or the window was
+  // minimised or restored: the HUD over the replayer's table follows now.
+  void replayerPlaceChanged();
+
   // Names hidden in the replayer (0 none, 1 the hero's, 2 all).
   void setHideNames(int hideNames);
   // The replayer's welcome banner is gone: the HUD and its control panel

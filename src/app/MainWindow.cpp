@@ -68,6 +68,8 @@ class MainWindow::MenuRelay : public MenuCommands {
   TARNWICK_RELAY(toggleHideAllNames)
   TARNWICK_RELAY(keyplaypausepressed)
   TARNWICK_RELAY(keystarthandpressed)
+  TARNWICK_RELAY(keyprevactionpressed)
+  TARNWICK_RELAY(keynextactionpressed)
   TARNWICK_RELAY(keyprevstreetpressed)
   TARNWICK_RELAY(keynextstreetpressed)
   TARNWICK_RELAY(keyendhandpressed)

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/MainWindow.h"
+#include "app/HudHosting.h"
 #include "app/PreferencesWindow.h"
 #include "app/SearchHosting.h"
 #include "app/WickController.h"
@@ -27,15 +28,7 @@ replayer::ReplayerPane& pane(WickController& c) { return c.mainWindow()->replaye
 
 MenuHosting::MenuHosting(WickController& controller, SearchHosting& search)
     : c_(controller), search_(search) {
-  MainWindow& window = *c_.mainWindow();
-  window.setMenuCommands(this);
-  replayer::ReplayerPane& replayer = window.replayerPane();
-  connect(&replayer, &replayer::ReplayerPane::playingChanged, this, [this](bool playing) {
-    menus().play_pause_item->setText(playing ? "Pause Hand Playback" : "Start Hand Playback");
-  });
-  // Switches the replayer changes through its own keys show here too.
-  connect(&replayer, &replayer::ReplayerPane::preferenceChanged, this, [this] { refreshChecks(); });
-
+  c_.mainWindow()->setMenuCommands(this);
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     tray_menu_ = buildTrayMenu(*this);
     tray_ = std::make_unique<QSystemTrayIcon>(
@@ -52,30 +45,13 @@ MenuHosting::~MenuHosting() {
 
 const MainMenus& MenuHosting::menus() const { return c_.mainWindow()->menus(); }
 
-void MenuHosting::refreshChecks() {
-  const MainMenus& m = menus();
-  const replayer::ReplayerPane& p = pane(c_);
-  const Preferences& prefs = c_.preferences();
-  m.animate_playback_option->setChecked(p.animate());
-  m.learning_mode_option->setChecked(p.learningMode());
-  m.playback_control_item->setChecked(p.playbackControlsShown());
-  m.hide_hero_name_option->setChecked(p.hideNames() == 1);
-  m.hide_all_names_option->setChecked(p.hideNames() == 2);
-  m.last_hand_mode_option->setChecked(p.lastHandMode());
-  m.play_pause_item->setText(p.playing() ? "Pause Hand Playback" : "Start Hand Playback");
-  m.hud_option->setChecked(prefs.hud_is_on);
-  m.hud_control_option->setChecked(prefs.hud_control_is_on);
-  m.hud_on_playback_option->setChecked(prefs.hud_on_playback_is_on);
-  m.gray_hud_text_option->setChecked(prefs.gray_hud_text_option_is_on);
-}
-
 // ---------------------------------------------------------------------------
 // File.
 
 void MenuHosting::newfiles() { c_.newfiles(false); }
 void MenuHosting::newfolder() { c_.newfolder(); }
-void MenuHosting::savecurrenthand() { pane(c_).savecurrenthand(); }
-void MenuHosting::savecurrentsession() { pane(c_).savecurrentsession(); }
+void MenuHosting::savecurrenthand() { replayer(Item::SaveHand); }
+void MenuHosting::savecurrentsession() { replayer(Item::SaveSession); }
 
 void MenuHosting::printwindow() {
   MainWindow& window = *c_.mainWindow();
@@ -102,81 +78,44 @@ void MenuHosting::togglefourcolorsuits() {
   search_.fourColourSuitsChanged();
 }
 
-void MenuHosting::keyanimateplaybackpressed() {
-  pane(c_).keyanimateplaybackpressed();
-  refreshChecks();
-}
+void MenuHosting::keyanimateplaybackpressed() { replayer(Item::Animation); }
+void MenuHosting::togglelearningmode() { replayer(Item::LearningMode); }
 
-void MenuHosting::togglelearningmode() {
-  pane(c_).togglelearningmode();
-  refreshChecks();
-}
+// The pane tells the preferences and the item's check mark through the
+// replayer's hosting.
+void MenuHosting::settextchatdrawer() { pane(c_).settextchatdrawer(); }
 
-void MenuHosting::settextchatdrawer() {
-  replayer::ReplayerPane& p = pane(c_);
-  p.settextchatdrawer();
-  c_.preferences().textchat_drawer_open = p.chatDrawerOpen();
-  c_.mainWindow()->setChatShown(p.chatDrawerOpen());
-}
-
-void MenuHosting::showOrHidePlaybackControls() {
-  pane(c_).showOrHidePlaybackControls();
-  refreshChecks();
-}
-
-// The replayer tells the search and the session table through its
+void MenuHosting::showOrHidePlaybackControls() { replayer(Item::PlaybackControls); }
+// The replayer tells the search, the session table and the HUD through its
 // hideNamesChanged.
-void MenuHosting::toggleHideHeroName() {
-  pane(c_).toggleHideHeroName();
-  refreshChecks();
-}
-
-void MenuHosting::toggleHideAllNames() {
-  pane(c_).toggleHideAllNames();
-  refreshChecks();
-}
+void MenuHosting::toggleHideHeroName() { replayer(Item::HideHeroName); }
+void MenuHosting::toggleHideAllNames() { replayer(Item::HideAllNames); }
 
 // ---------------------------------------------------------------------------
 // Replayer.
 
-void MenuHosting::keyplaypausepressed() { pane(c_).keyPressed(replayer::ReplayerKey::PlayPause); }
-void MenuHosting::keystarthandpressed() { pane(c_).keyPressed(replayer::ReplayerKey::StartOfHand); }
-void MenuHosting::keyprevstreetpressed() { pane(c_).keyPressed(replayer::ReplayerKey::PrevStreet); }
-void MenuHosting::keynextstreetpressed() { pane(c_).keyPressed(replayer::ReplayerKey::NextStreet); }
-void MenuHosting::keyendhandpressed() { pane(c_).keyPressed(replayer::ReplayerKey::EndOfHand); }
-void MenuHosting::keyprevhandpressed() { pane(c_).keyPressed(replayer::ReplayerKey::PrevHand); }
-void MenuHosting::keynexthandpressed() { pane(c_).keyPressed(replayer::ReplayerKey::NextHand); }
-void MenuHosting::keyprevsessionpressed() {
-  pane(c_).keyPressed(replayer::ReplayerKey::PrevSession);
-}
-void MenuHosting::keynextsessionpressed() {
-  pane(c_).keyPressed(replayer::ReplayerKey::NextSession);
-}
-void MenuHosting::keylastlivehandpressed() {
-  pane(c_).keyPressed(replayer::ReplayerKey::LastLiveHand);
-  refreshChecks();
-}
+void MenuHosting::replayer(Item item) { c_.replayerHosting().run(item); }
+
+void MenuHosting::keyplaypausepressed() { replayer(Item::PlayPause); }
+void MenuHosting::keystarthandpressed() { replayer(Item::StartOfHand); }
+void MenuHosting::keyprevactionpressed() { replayer(Item::PrevAction); }
+void MenuHosting::keynextactionpressed() { replayer(Item::NextAction); }
+void MenuHosting::keyprevstreetpressed() { replayer(Item::PrevStreet); }
+void MenuHosting::keynextstreetpressed() { replayer(Item::NextStreet); }
+void MenuHosting::keyendhandpressed() { replayer(Item::EndOfHand); }
+void MenuHosting::keyprevhandpressed() { replayer(Item::PrevHand); }
+void MenuHosting::keynexthandpressed() { replayer(Item::NextHand); }
+void MenuHosting::keyprevsessionpressed() { replayer(Item::PrevSession); }
+void MenuHosting::keynextsessionpressed() { replayer(Item::NextSession); }
+void MenuHosting::keylastlivehandpressed() { replayer(Item::LastLiveHand); }
 
 // ---------------------------------------------------------------------------
-// HUD.
+// HUD: the HUD's hosting keeps the switches and their check marks.
 
-void MenuHosting::toggle(bool& setting, void (MenuHosting::*told)(bool)) {
-  setting = !setting;
-  c_.writePublicPreferences();
-  refreshChecks();
-  emit(this->*told)(setting);
-}
-
-void MenuHosting::toggleHUD() { toggle(c_.preferences().hud_is_on, &MenuHosting::hudSwitched); }
-void MenuHosting::toggleHUDcontrolPanel() {
-  toggle(c_.preferences().hud_control_is_on, &MenuHosting::hudControlPanelSwitched);
-}
-void MenuHosting::toggleHUDonPlayback() {
-  toggle(c_.preferences().hud_on_playback_is_on, &MenuHosting::hudOnPlaybackSwitched);
-}
-void MenuHosting::togglegrayhudtext() {
-  toggle(c_.preferences().gray_hud_text_option_is_on, &MenuHosting::grayHudTextSwitched);
-}
+void MenuHosting::toggleHUD() { c_.hudHosting().toggleHUD(); }
+void MenuHosting::toggleHUDcontrolPanel() { c_.hudHosting().toggleControlPanel(); }
+void MenuHosting::toggleHUDonPlayback() { c_.hudHosting().toggleOnPlayback(); }
+void MenuHosting::togglegrayhudtext() { c_.hudHosting().toggleGrayText(); }
 
 // ---------------------------------------------------------------------------
 // Window.

@@ -2,14 +2,15 @@
 
 // The menu commands of the main window's menu bar and of the tray icon's
 // menu: each item's command carried out on the controller, the replayer
-// pane, the search and the windows, and the check marks and the play item's
-// title kept in step with what they show. The HUD's switches are kept in the
-// preferences here and leave as signals for the HUD's hosting.
+// pane, the search and the windows. The Replayer menu's commands and the
+// replayer's switches go to the replayer's hosting, the HUD menu's to the
+// HUD's hosting; those keep the check marks and the play item's title.
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
+#include "app/ReplayerHosting.h"
 #include "shell/view/MenuBar.h"
 
 class QMenu;
@@ -31,8 +32,6 @@ class MenuHosting : public QObject, public MenuCommands {
   const MainMenus& menus() const;
   // With a tray icon, closing the main window only hides it.
   bool hasTrayIcon() const { return tray_ != nullptr; }
-  // The check marks follow the preferences and the replayer.
-  void refreshChecks();
   // Where printing and the feedback mail go; none set: the print dialog
   // and the desktop's mail program.
   void setPrinter(std::function<void(QWidget* pane)> print) { print_ = std::move(print); }
@@ -61,6 +60,8 @@ class MenuHosting : public QObject, public MenuCommands {
   // Replayer.
   void keyplaypausepressed() override;
   void keystarthandpressed() override;
+  void keyprevactionpressed() override;
+  void keynextactionpressed() override;
   void keyprevstreetpressed() override;
   void keynextstreetpressed() override;
   void keyendhandpressed() override;
@@ -90,18 +91,13 @@ class MenuHosting : public QObject, public MenuCommands {
   bool mainWindowIsActive() const override;
 
  signals:
-  // For the HUD's hosting: a switch of the HUD menu changed (the preference
-  // is already changed and written).
-  void hudSwitched(bool on);
-  void hudControlPanelSwitched(bool on);
-  void hudOnPlaybackSwitched(bool on);
-  void grayHudTextSwitched(bool on);
   // The HUD over the replayer comes to the front (restore on the replayer
   // pane) or goes (minimise).
   void playbackPaneInFront(bool front);
 
  private:
-  void toggle(bool& setting, void (MenuHosting::*told)(bool));
+  using Item = ReplayerHosting::Item;
+  void replayer(Item item);
 
   WickController& c_;
   SearchHosting& search_;

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDockWidget>
 
 #include "app/IntervalBar.h"
 #include "app/MainWindow.h"
@@ -200,9 +199,8 @@ void NavigationHosting::paneChanged(int pane) {
     window.setWindowTitle(
         QString::fromStdString(plan.windowTitle->empty() ? "Tarnwick" : *plan.windowTitle));
   if (pane == kPaneStatistics || pane == kPaneAnalysis) navigation_->updateGlobalTitleText();
-  // The chat belongs to the replayer; its menu item keeps the user's choice.
-  if (auto* chat = window.findChild<QDockWidget*>("textchatdrawer"))
-    chat->setVisible(plan.chatDrawerOpen);
+  // The chat drawer is the replayer pane's own: it goes and comes back
+  // with the pane, its menu item keeping the user's choice.
   emit paneSwitched(plan);
 }
 

@@ -71,11 +71,10 @@ ReplayerHosting::ReplayerHosting(MainWindow& window, Preferences& prefs,
   connect(p, &replayer::ReplayerPane::showReplayerRequested, this,
           [this] { window_.showPane(MainWindow::ReplayerPane); });
   connect(p, &replayer::ReplayerPane::playingChanged, this, [this](bool playing) {
-    item(Item::PlayPause)->setText(QString(playing ? kPausePlayback : kStartPlayback) + "\t" +
-                                   QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText));
+    item(Item::PlayPause)->setText(playing ? kPausePlayback : kStartPlayback);
   });
 
-  buildMenu();
+  adoptMenu();
   // Keys that no widget of the window took are the replayer's.
   window_.installEventFilter(this);
 }
@@ -86,72 +85,55 @@ replayer::ReplayerPane& ReplayerHosting::pane() const { return window_.replayerP
 
 void ReplayerHosting::applyHost() { pane().setHost(host_); }
 
-// The keys are shown beside the items but belong to the window: a key
-// that the session table or a search field takes stays with it.
-QAction* ReplayerHosting::add(Item which, const char* text, const QKeySequence& key,
-                              std::function<void()> run) {
-  QString title = QString::fromLatin1(text);
-  if (!key.isEmpty()) title += "\t" + key.toString(QKeySequence::NativeText);
-  QAction* a = menu_->addAction(title);
-  items_[static_cast<std::size_t>(which)] = a;
-  connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-  return a;
+// The Replayer menu's items are the menu bar's; the menu hosting sends
+// them here through run().
+void ReplayerHosting::adoptMenu() {
+  static constexpr const char* kItemNames[static_cast<std::size_t>(Item::Count)] = {
+      "play_pause_item",       "keyprevactionpressed",  "keynextactionpressed",
+      "keyprevstreetpressed",  "keynextstreetpressed",  "keystarthandpressed",
+      "keyendhandpressed",     "keyprevhandpressed",    "keynexthandpressed",
+      "keyprevsessionpressed", "keynextsessionpressed", "savecurrenthand",
+      "savecurrentsession",    "playback_control_item", "animate_playback_option",
+      "last_hand_mode_option", "hide_hero_name_option", "hide_all_names_option",
+      "learning_mode_option"};
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    items_[i] = window_.menuBar()->findChild<QAction*>(kItemNames[i]);
+  menu_ = window_.menus().replayer;
+  checkItems();
 }
 
-void ReplayerHosting::buildMenu() {
-  menu_ = new QMenu("&Replayer", &window_);
-  menu_->setObjectName("replayer_menu");
-  // Before the HUD menu, after View.
-  QMenuBar* bar = window_.menuBar();
-  QAction* before = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->menu() && a->menu()->title() == QLatin1String("&HUD")) before = a;
-  bar->insertMenu(before, menu_);
-
+void ReplayerHosting::run(Item which) {
   using K = replayer::ReplayerKey;
-  auto key = [this](K k) { return [this, k] { pane().keyPressed(k); }; };
-  add(Item::PlayPause, kStartPlayback, Qt::Key_Space, key(K::PlayPause))
-      ->setObjectName("playback_pause_play_item");
-  menu_->addSeparator();
-  add(Item::PrevAction, "Previous Action", Qt::Key_Left, key(K::PrevAction));
-  add(Item::NextAction, "Next Action", Qt::Key_Right, key(K::NextAction));
-  add(Item::PrevStreet, "Previous Street", Qt::Key_Up, key(K::PrevStreet));
-  add(Item::NextStreet, "Next Street", Qt::Key_Down, key(K::NextStreet));
-  add(Item::StartOfHand, "Start of Hand", Qt::Key_Home, key(K::StartOfHand));
-  add(Item::EndOfHand, "End of Hand", Qt::Key_End, key(K::EndOfHand));
-  add(Item::PrevHand, "Previous Hand", Qt::Key_PageUp, key(K::PrevHand));
-  add(Item::NextHand, "Next Hand", Qt::Key_PageDown, key(K::NextHand));
-  add(Item::PrevSession, "Older Session", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
-      key(K::PrevSession));
-  add(Item::NextSession, "Newer Session", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-      key(K::NextSession));
-  menu_->addSeparator();
-  add(Item::SaveHand, "Save Hand to Desktop", {}, [this] { pane().savecurrenthand(); });
-  add(Item::SaveSession, "Save Session to Desktop", {}, [this] { pane().savecurrentsession(); });
-  menu_->addSeparator();
-  add(Item::PlaybackControls, "Playback Controls", {},
-      [this] { pane().showOrHidePlaybackControls(); })
-      ->setObjectName("playback_control_item");
-  add(Item::Animation, "Animate Playback", Qt::Key_A, key(K::Animation))
-      ->setObjectName("animate_playback_option");
-  add(Item::LastLiveHand, "Follow the Last Live Hand", Qt::Key_L, key(K::LastLiveHand))
-      ->setObjectName("last_hand_mode_option");
-  add(Item::HideHeroName, "Hide Hero Name", {}, [this] { pane().toggleHideHeroName(); })
-      ->setObjectName("hide_hero_name_option");
-  add(Item::HideAllNames, "Hide All Names", {}, [this] { pane().toggleHideAllNames(); })
-      ->setObjectName("hide_all_names_option");
-  add(Item::LearningMode, "Learning Mode", {}, [this] {
-    pane().togglelearningmode();
-    checkItems();
-  });
-  for (Item i : {Item::PlaybackControls, Item::Animation, Item::LastLiveHand, Item::HideHeroName,
-                 Item::HideAllNames, Item::LearningMode})
-    item(i)->setCheckable(true);
+  replayer::ReplayerPane& p = pane();
+  switch (which) {
+    case Item::PlayPause: p.keyPressed(K::PlayPause); break;
+    case Item::PrevAction: p.keyPressed(K::PrevAction); break;
+    case Item::NextAction: p.keyPressed(K::NextAction); break;
+    case Item::PrevStreet: p.keyPressed(K::PrevStreet); break;
+    case Item::NextStreet: p.keyPressed(K::NextStreet); break;
+    case Item::StartOfHand: p.keyPressed(K::StartOfHand); break;
+    case Item::EndOfHand: p.keyPressed(K::EndOfHand); break;
+    case Item::PrevHand: p.keyPressed(K::PrevHand); break;
+    case Item::NextHand: p.keyPressed(K::NextHand); break;
+    case Item::PrevSession: p.keyPressed(K::PrevSession); break;
+    case Item::NextSession: p.keyPressed(K::NextSession); break;
+    case Item::SaveHand: p.savecurrenthand(); break;
+    case Item::SaveSession: p.savecurrentsession(); break;
+    case Item::PlaybackControls: p.showOrHidePlaybackControls(); break;
+    case Item::Animation: p.keyPressed(K::Animation); break;
+    case Item::LastLiveHand: p.keyPressed(K::LastLiveHand); break;
+    case Item::HideHeroName: p.toggleHideHeroName(); break;
+    case Item::HideAllNames: p.toggleHideAllNames(); break;
+    case Item::LearningMode: p.togglelearningmode(); break;
+    case Item::Count: return;
+  }
+  // A switch the pane does not report (learning mode) shows at once.
   checkItems();
 }
 
 void ReplayerHosting::checkItems() {
   replayer::ReplayerPane& p = pane();
+  if (!items_[0]) return;
   item(Item::PlaybackControls)->setChecked(p.playbackControlsShown());
   item(Item::Animation)->setChecked(p.animate());
   item(Item::LastLiveHand)->setChecked(p.lastHandMode());

@@ -3,13 +3,12 @@
 // The replayer pane as the main window hosts it: what the pane asks of the
 // program (the session table's rows, SupportDict's entries and summary
 // files, whether the session shown is live), the main window's keys, the
-// Replayer menu (playback, steps, saving, the switches) with its check
-// marks and the play item's title, and the pane's signals: the window
-// title, the preferences it changes, the tab it brings to the front. Main
-// thread only.
+// Replayer menu's commands (playback, steps, saving, the switches; the
+// items are the menu bar's) with their check marks and the play item's
+// title, and the pane's signals: the window title, the preferences it
+// changes, the tab it brings to the front. Main thread only.
 
 #include <QObject>
-#include <QKeySequence>
 #include <QString>
 #include <array>
 #include <functional>
@@ -83,6 +82,8 @@ class ReplayerHosting : public QObject {
     hand_search_ = std::move(hook);
   }
 
+  // A Replayer menu command (the menu bar's item sends it here).
+  void run(Item item);
   QMenu* menu() const { return menu_; }
   QAction* item(Item item) const { return items_[static_cast<std::size_t>(item)]; }
 
@@ -97,9 +98,7 @@ class ReplayerHosting : public QObject {
 
  private:
   replayer::ReplayerPane& pane() const;
-  void buildMenu();
-  QAction* add(Item item, const char* text, const QKeySequence& key,
-               std::function<void()> run);
+  void adoptMenu();
   void preferenceChanged(const QString& key, int value);
   void checkItems();
 

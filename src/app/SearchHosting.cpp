@@ -57,11 +57,11 @@ SearchHosting::SearchHosting(WickController& controller) : c_(controller) {
   replayer::ReplayerPane& pane = window.replayerPane();
   connect(&pane, &replayer::ReplayerPane::handShown, this, &SearchHosting::replayerMoved);
   connect(&pane, &replayer::ReplayerPane::hideNamesChanged, this, &SearchHosting::namesHidden);
-  connect(&pane, &replayer::ReplayerPane::handSearchRequested, this,
-          [this](const QString& query, const QString& shown) {
-            list_->searchhands(query.toStdString(), HandList::Source::TableClick);
-            view_->handSearchFieldTextChanged(shown.toStdString());
-          });
+}
+
+void SearchHosting::tableClickSearch(const QString& query, const QString& shown) {
+  list_->searchhands(query.toStdString(), HandList::Source::TableClick);
+  view_->handSearchFieldTextChanged(shown.toStdString());
 }
 
 SearchHosting::~SearchHosting() {

@@ -49,6 +49,9 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   void fourColourSuitsChanged();
   // A pane's clicked bar: its hands (1-based) and label.
   void setHandList(const std::vector<int>& hands, const QString& label);
+  // A hole-card click on the replayer's table: the hands of that seat's
+  // player (`query`), the field showing `shown`.
+  void tableClickSearch(const QString& query, const QString& shown);
   // The graph's clicked hand.
   void setHandFromSessionWindow(int hand);
   // Abandons a running session search and joins its thread (before the

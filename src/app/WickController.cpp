@@ -142,7 +142,19 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   search_ = std::make_unique<SearchHosting>(*this);
   connect(navigation_.get(), &NavigationHosting::sessionSearchCleared, search_.get(),
           &SearchHosting::clearSessionSearch);
+  // A hole-card click on the replayer's table searches that player's hands.
+  replayer_hosting_->setHandSearchHook([this](const QString& query, const QString& shown) {
+    if (search_) search_->tableClickSearch(query, shown);
+  });
+  // "Never" as the update interval turned the HUD off; the HUD over the
+  // replayer's table follows the pane in front and the window's state.
+  connect(navigation_.get(), &NavigationHosting::hudSwitchedOff, hud_hosting_.get(),
+          &HudHosting::turnedOff);
+  connect(navigation_.get(), &NavigationHosting::paneSwitched, hud_hosting_.get(),
+          [this](const PaneSwitchPlan&) { hud_hosting_->replayerPlaceChanged(); });
   menus_ = std::make_unique<MenuHosting>(*this, *search_);
+  connect(menus_.get(), &MenuHosting::playbackPaneInFront, hud_hosting_.get(),
+          [this](bool) { hud_hosting_->replayerPlaceChanged(); });
   update_ = std::make_unique<UpdateHosting>(*this);
 }
 
@@ -307,7 +319,6 @@ class WickLaunchSteps : public StartUpSteps {
     else if (message == KeyMessage::SessionLimit)
       c_.setTableMessage(QString::fromStdString(sessionLimitMessage(prefs.new_session_limit)));
     c_.session_list_->updateSessionControls();
-    c_.menus_->refreshChecks();
   }
 
   bool quitting() override { return c_.quitting_; }

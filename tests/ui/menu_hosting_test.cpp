@@ -92,6 +92,8 @@ TEST(MenuHosting, EveryMenuItemDoesWhatItNames) {
       {"hide_all_names_option", {[&] { return std::to_string(pane.hideNames()); }, {}}},
       {"play_pause_item", {[&] { return str(pane.playing()); }, {}}},
       {"keystarthandpressed", {position, [&] { pane.gotoendofhand(); }}},
+      {"keyprevactionpressed", {position, [&] { pane.selecthand(1); pane.gotoendofhand(); }}},
+      {"keynextactionpressed", {position, [&] { pane.selecthand(1); pane.gotostartofhand(); }}},
       {"keyprevstreetpressed", {position, [&] { pane.selecthand(1); pane.gotoendofhand(); }}},
       {"keynextstreetpressed", {position, [&] { pane.selecthand(1); pane.gotostartofhand(); }}},
       {"keyendhandpressed", {position, [&] { pane.gotostartofhand(); }}},

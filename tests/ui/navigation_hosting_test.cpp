@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QButtonGroup>
-#include <QDockWidget>
 #include <QLabel>
 #include <QToolButton>
 
@@ -16,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/NavigationHosting.h"
 #include "app/PreferencesWindow.h"
+#include "replayer/view/ReplayerPane.h"
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
@@ -185,17 +185,21 @@ TEST(NavigationHosting, PaneSwitchKeepsTheChatOnTheReplayer) {
   SixTables t;
   WickController& c = *t.c;
   MainWindow& w = *c.mainWindow();
-  auto* chat = w.findChild<QDockWidget*>("textchatdrawer");
-  ASSERT_NE(chat, nullptr);
+  replayer::ReplayerPane& pane = w.replayerPane();
   ASSERT_TRUE(c.preferences().textchat_drawer_open);
+  ASSERT_TRUE(pane.chatDrawerOpen());
   std::vector<int> planned;
   QObject::connect(&c.navigationHosting(), &NavigationHosting::paneSwitched,
                    [&](const PaneSwitchPlan& plan) { planned.push_back(plan.pane); });
+  // The drawer goes with the replayer's pane; the user's choice stays.
   w.showPane(MainWindow::AnalysisPane);
-  EXPECT_FALSE(chat->isVisibleTo(&w));
+  EXPECT_FALSE(pane.isVisibleTo(&w));
+  EXPECT_TRUE(pane.chatDrawerOpen());
   EXPECT_TRUE(w.optionChecked(MainWindow::Command::TextChat));
+  EXPECT_TRUE(c.preferences().textchat_drawer_open);
   w.showPane(MainWindow::ReplayerPane);
-  EXPECT_TRUE(chat->isVisibleTo(&w));
+  EXPECT_TRUE(pane.isVisibleTo(&w));
+  EXPECT_TRUE(pane.chatDrawerOpen());
   EXPECT_EQ(planned, (std::vector<int>{3, 0}));
 }
 

@@ -95,6 +95,12 @@ MainMenus buildMenuBar(QMenuBar& bar, MenuCommands& c) {
   m.replayer->addSeparator();
   item(m.replayer, c, "Start of the Hand", "Ctrl+Home", "keystarthandpressed",
        &M::keystarthandpressed);
+  // Left and Right are the table's own keys (the session table and the
+  // search fields keep theirs): shown in the title, not taken as shortcuts.
+  item(m.replayer, c, "Previous Action\tLeft", "", "keyprevactionpressed",
+       &M::keyprevactionpressed);
+  item(m.replayer, c, "Next Action\tRight", "", "keynextactionpressed",
+       &M::keynextactionpressed);
   item(m.replayer, c, "Previous Street", "Ctrl+Left", "keyprevstreetpressed",
        &M::keyprevstreetpressed);
   item(m.replayer, c, "Next Street", "Ctrl+Right", "keynextstreetpressed",

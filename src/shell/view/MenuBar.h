@@ -46,6 +46,8 @@ class MenuCommands {
   // Replayer keys.
   virtual void keyplaypausepressed() = 0;
   virtual void keystarthandpressed() = 0;
+  virtual void keyprevactionpressed() = 0;
+  virtual void keynextactionpressed() = 0;
   virtual void keyprevstreetpressed() = 0;
   virtual void keynextstreetpressed() = 0;
   virtual void keyendhandpressed() = 0;

@@ -43,6 +43,8 @@ class RecordingCommands : public MenuCommands {
   RECORD(toggleHideAllNames)
   RECORD(keyplaypausepressed)
   RECORD(keystarthandpressed)
+  RECORD(keyprevactionpressed)
+  RECORD(keynextactionpressed)
   RECORD(keyprevstreetpressed)
   RECORD(keynextstreetpressed)
   RECORD(keyendhandpressed)
@@ -120,6 +122,8 @@ TEST(MenuBar, EveryItemWithItsKeyAndCommand) {
       {"&View", "Hide All Names", "Ctrl+Alt+H", "toggleHideAllNames"},
       {"&Replayer", "Start Hand Playback", "Space", "keyplaypausepressed"},
       {"&Replayer", "Start of the Hand", "Ctrl+Home", "keystarthandpressed"},
+      {"&Replayer", "Previous Action\tLeft", "", "keyprevactionpressed"},
+      {"&Replayer", "Next Action\tRight", "", "keynextactionpressed"},
       {"&Replayer", "Previous Street", "Ctrl+Left", "keyprevstreetpressed"},
       {"&Replayer", "Next Street", "Ctrl+Right", "keynextstreetpressed"},
       {"&Replayer", "End of the Hand", "Ctrl+End", "keyendhandpressed"},

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HudHosting.h"
 #include "app/MainWindow.h"
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "import/HeadlessImport.h"
+#include "hud/ClientWindows.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick::testing {
@@ -107,6 +109,17 @@ std::vector<std::string> importHistoryTables(const std::string& dataFolder,
   return ids;
 }
 
+namespace {
+
+// A display whose window manager lists the windows, none of them a poker
+// table: the HUD can be switched on under the offscreen platform.
+class NoTablesOnDisplay : public hud::WindowSource {
+ public:
+  hud::WindowScan scan() override { return hud::WindowScan{true, "", {}}; }
+};
+
+}  // namespace
+
 SixTables::SixTables() {
   const char* tz = std::getenv("TZ");
   if (tz) oldTz_ = tz;
@@ -125,7 +138,9 @@ SixTables::SixTables() {
   const auto found =
       importHistoryTables(rig.dataFolder, (rig.dir / "history").string(), tables);
   for (size_t i = 0; i < tables.size(); ++i) ids[tables[i].table] = found[i];
-  c = &rig.launch();
+  c = &rig.make();
+  c->hudHosting().setWindowSourceForTesting(std::make_unique<NoTablesOnDisplay>());
+  c->applicationDidFinishLaunching();
 }
 
 SixTables::~SixTables() {
