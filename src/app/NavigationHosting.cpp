@@ -103,7 +103,12 @@ void NavigationHosting::bindPreferencesWindow() {
   PreferencesWindow& w = *c_.preferencesWindow();
   auto bind = [this](QButtonGroup* group, bool (PreferenceCommands::*command)(int)) {
     connect(group, &QButtonGroup::idClicked, this,
-            [this, command](int tag) { ((*commands_).*command)(tag); });
+            [this, command](int tag) {
+              // The choices the panes keep in the store go into the set the
+              // command writes, so that the write keeps them.
+              if (panes_) panes_->keepPaneChoices(c_.preferences());
+              ((*commands_).*command)(tag);
+            });
   };
   bind(w.prefs_update_radio, &PreferenceCommands::setupdateinterval);
   bind(w.prefs_weekstart_radio, &PreferenceCommands::setweekstart);
@@ -140,6 +145,11 @@ void NavigationHosting::hostPanes(PaneHosting& panes) {
           [this](bool next) { nextprevstatisticsinterval(next ? 1 : 0); });
   connect(&panes, &PaneHosting::intervalTitleRequested, this,
           [this] { navigation_->updateGlobalTitleText(); });
+  // The results pane shows the week start and the currency.
+  connect(this, &NavigationHosting::resultsWeekStartChanged, &panes,
+          [&panes](int) { panes.preferencesChanged(); });
+  connect(this, &NavigationHosting::resultsCurrencyChanged, &panes,
+          [&panes](int) { panes.preferencesChanged(); });
   game_filter_ = std::make_unique<GameFilter>(*this);
   panes.setGameFilterNavigation(game_filter_.get());
   sendInterval(false);

@@ -4,7 +4,6 @@
 
 #include "app/WickController.h"
 
-#include <QButtonGroup>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QListView>
@@ -33,7 +32,6 @@
 #include "panes/view/EmptyPane.h"
 #include "platform/qt/QtMainThread.h"
 #include "replayer/view/ReplayerPane.h"
-#include "shell/PreferenceCommands.h"
 #include "shell/Theme.h"
 #include "shell/StartUp.h"
 #include "import/HistoryFolders.h"
@@ -75,7 +73,6 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   });
   prefs_window_ = std::make_unique<PreferencesWindow>();
   connect(prefs_window_.get(), &PreferencesWindow::hidden, this, [this] { prefs_up_ = false; });
-  bindPreferencesToPanes();
 
   session_list_ = std::make_unique<SessionListController>(
       *main_window_, prefs_, [this] { return import_ && import_->updateParse(); });
@@ -715,39 +712,6 @@ void WickController::hostPanes() {
 
 void WickController::showReplayerPane() {
   main_window_->showPane(MainWindow::ReplayerPane);
-}
-
-namespace {
-
-// Tells the chart panes that a preference they show changed.
-class PanePreferenceListener : public PreferenceListener {
- public:
-  explicit PanePreferenceListener(std::function<void()> changed) : changed_(std::move(changed)) {}
-  void weekStartChanged(int) override { changed_(); }
-  void currencyChanged(int) override { changed_(); }
-
- private:
-  std::function<void()> changed_;
-};
-
-}  // namespace
-
-void WickController::bindPreferencesToPanes() {
-  pref_commands_ = std::make_unique<PreferenceCommands>(prefs_, *services_.prefs, services_.locale);
-  pref_listener_ = std::make_unique<PanePreferenceListener>([this] {
-    if (panes_) panes_->preferencesChanged();
-  });
-  pref_commands_->addListener(pref_listener_.get());
-  auto bind = [this](QButtonGroup* group, bool (PreferenceCommands::*command)(int)) {
-    connect(group, &QButtonGroup::idClicked, this, [this, command](int tag) {
-      // The choices the panes keep in the store go into the set the
-      // command writes, so that the write keeps them.
-      if (panes_) panes_->keepPaneChoices(prefs_);
-      ((*pref_commands_).*command)(tag);
-    });
-  };
-  bind(prefs_window_->prefs_weekstart_radio, &PreferenceCommands::setweekstart);
-  bind(prefs_window_->prefs_currency_radio, &PreferenceCommands::setdefaultcurrency);
 }
 
 void WickController::closePreferencesWindow() {

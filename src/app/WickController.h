@@ -36,8 +36,6 @@ class MainThread;
 class QtMainThread;
 class ImportWindows;
 class PaneHosting;
-class PreferenceCommands;
-class PreferenceListener;
 struct ImportCounts;
 
 // What the controller is built on: the stores, the neighbouring subsystems
@@ -221,9 +219,6 @@ class WickController : public QObject {
   void closePreferencesWindow();
   // Hosts the chart panes on the open stores.
   void hostPanes();
-  // The preferences window's week start and currency: applied, written and
-  // told to the panes.
-  void bindPreferencesToPanes();
 
   WickControllerServices services_;
   std::string data_folder_;
@@ -236,8 +231,6 @@ class WickController : public QObject {
   std::unique_ptr<ImportController> import_;
   std::unique_ptr<PreferencesWindow> prefs_window_;
   std::unique_ptr<PaneHosting> panes_;
-  std::unique_ptr<PreferenceCommands> pref_commands_;
-  std::unique_ptr<PreferenceListener> pref_listener_;
   bool prefs_up_ = false;
   QTimer update_timer_;
   QTimer banner_timer_;
