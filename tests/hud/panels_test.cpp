@@ -312,7 +312,8 @@ TEST(HudScene, PaintsEverySeatTheTablePanelAndGrayTextsOfSmallSamples) {
                {30, "30 hands", kLightGray}};
   for (const Case& c : cases) {
     snap.tables[0].handCount = c.hands;
-    const SceneItem* text = textItem(buildScene(snap, fakeMeasure), c.text);
+    const HudScene scene = buildScene(snap, fakeMeasure);
+    const SceneItem* text = textItem(scene, c.text);
     ASSERT_NE(text, nullptr) << c.text;
     EXPECT_EQ(text->colour, c.colour) << c.text;
   }
