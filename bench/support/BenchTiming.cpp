@@ -42,4 +42,17 @@ Timing timeMedian(int repeats, const std::function<void()>& before,
   return {wall[wall.size() / 2], cpu[cpu.size() / 2], all[all.size() / 2]};
 }
 
+Spread timeSpread(int repeats, const std::function<void(int)>& f) {
+  std::vector<double> t;
+  const double c0 = processCpuMs();
+  for (int r = 0; r < repeats; ++r) {
+    const auto start = Clock::now();
+    f(r);
+    t.push_back(msSince(start));
+  }
+  const double cpu = (processCpuMs() - c0) / repeats;
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], t.back(), cpu};
+}
+
 }  // namespace tarnwick::bench

@@ -25,4 +25,11 @@ struct Timing {
 // Runs `before` (untimed) and then `f` (timed) `repeats` times.
 Timing timeMedian(int repeats, const std::function<void()>& before, const std::function<void()>& f);
 
+// Times f(r) for r = 0..repeats-1: the median and slowest wall time, and the
+// process CPU time per run (the mean).
+struct Spread {
+  double median, slowest, cpu;  // ms
+};
+Spread timeSpread(int repeats, const std::function<void(int)>& f);
+
 }  // namespace tarnwick::bench

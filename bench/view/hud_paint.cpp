@@ -8,7 +8,6 @@
 //
 //   bench_hud_paint [--repeats N]
 
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QImage>
@@ -21,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "support/BenchTiming.h"
 #include "hud/HudScene.h"
 #include "hud/view/HudPainter.h"
 
 using namespace tarnwick::hud;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -70,29 +69,8 @@ HudSnapshot twentyTables(bool graphs, int variant) {
   return s;
 }
 
-double cpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-struct Timing {
-  double median, slowest, cpu;
-};
-
-Timing timeIt(int repeats, const std::function<void(int)>& f) {
-  std::vector<double> t;
-  const double c0 = cpuMs();
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = Clock::now();
-    f(r);
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  const double cpu = (cpuMs() - c0) / repeats;
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.back(), cpu};
-}
+using Timing = tarnwick::bench::Spread;
+using tarnwick::bench::timeSpread;
 
 }  // namespace
 
@@ -117,11 +95,11 @@ int main(int argc, char** argv) {
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter.paint(p, scene);
     };
-    const Timing fresh = timeIt(repeats, [&](int r) {
+    const Timing fresh = timeSpread(repeats, [&](int r) {
       scene = buildScene(snaps[static_cast<std::size_t>(r % 2)], painter.measurer());
       paint();
     });
-    const Timing repaint = timeIt(repeats, [&](int) { paint(); });
+    const Timing repaint = timeSpread(repeats, [&](int) { paint(); });
     int panels = static_cast<int>(scene.panelRects().size());
     std::printf("%-7s new snapshot: median %.2f ms, slowest %.2f ms, cpu %.2f ms  (%d panels)\n",
                 graphs ? "graphs" : "texts", fresh.median, fresh.slowest, fresh.cpu, panels);

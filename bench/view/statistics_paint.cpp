@@ -11,7 +11,6 @@
 //
 //   bench_statistics_paint [--repeats N]
 
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QImage>
@@ -24,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "support/BenchTiming.h"
 #include "panes/statistics/StatisticsChart.h"
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/QtCanvas.h"
 
 using namespace tarnwick;
 using namespace tarnwick::panes;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -60,28 +59,8 @@ StatisticsPublishedPtr chart(const std::array<int, 5>& ids, int variant) {
   return p;
 }
 
-double cpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-struct Timing {
-  double median, slowest, cpu;
-};
-
-Timing timeIt(int repeats, const std::function<void(int)>& f) {
-  std::vector<double> t;
-  const double c0 = cpuMs();
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = Clock::now();
-    f(r);
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  const double cpu = (cpuMs() - c0) / repeats;
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.back(), cpu};
-}
+using Timing = tarnwick::bench::Spread;
+using tarnwick::bench::timeSpread;
 
 }  // namespace
 
@@ -105,17 +84,17 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     view.repaint();
 
-    const Timing fresh = timeIt(repeats, [&](int r) {
+    const Timing fresh = timeSpread(repeats, [&](int r) {
       which = r % 2;  // another published chart each time
       view.repaint();
     });
     which = 0;
     view.repaint();
-    const Timing expose = timeIt(repeats, [&](int) { view.repaint(); });
+    const Timing expose = timeSpread(repeats, [&](int) { view.repaint(); });
     QImage xImage(860, 36, QImage::Format_ARGB32_Premultiplied);
     QImage yImage(60, 420, QImage::Format_ARGB32_Premultiplied);
     QImage infoImage(860, 24, QImage::Format_ARGB32_Premultiplied);
-    const Timing axes = timeIt(repeats, [&](int) {
+    const Timing axes = timeSpread(repeats, [&](int) {
       xImage.fill(Qt::transparent);
       yImage.fill(Qt::transparent);
       infoImage.fill(Qt::transparent);
