@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "panes/ChartBackground.h"
 #include "panes/RecordingCanvas.h"
 #include "panes/ViewMessage.h"
 #include "panes/statistics/StatisticsChart.h"
@@ -108,6 +110,42 @@ TEST(StatisticsChart, TheAggressionFactorWithAndWithoutThePreflop) {
                                   ? "Aggression factor (average) for P1: (30 bets + raises) / 10 calls = 3.00"
                                   : "Aggression factor (preflop) for P1: (10 bets + raises) / 5 calls = 2.00");
     EXPECT_EQ(click.streetClicked, -1);
+  }
+}
+
+// A player who bets and raises on the turn but never calls there: the turn
+// bar stands to the chart's top, see-through, and its "inf" reads against
+// the bar as it shows over the chart's background, for every player colour
+// in every theme (the colour meant for captions on a solid bar does not).
+TEST(StatisticsChart, AnInfiniteAggressionFactorReadsInfOverItsSeeThroughBar) {
+  auto luminance = [](Rgba c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  auto over = [](Rgba top, Rgba under) {
+    return rgb(top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+               top.b * top.a + under.b * (1 - top.a));
+  };
+  for (int theme = 0; theme < 4; ++theme) {
+    auto p = chart(4, {3, 0, 0, 0, 0}, 800);
+    for (PlayerBars& b : p.result.players) {
+      b[Counts::BetRaise] = {9, 4, 3, 2, 0, 0};
+      b[Counts::Call] = {6, 4, 2, 0, 0, 0};
+    }
+    RecordingCanvas c(800, 400);
+    BarHeights h;
+    graphStatistics(c, &p, theme, h);
+    std::vector<const Shape*> infs;
+    for (const Shape* t : c.ofKind(Shape::Kind::TurnedText))
+      if (t->text == "inf") infs.push_back(t);
+    ASSERT_EQ(infs.size(), 4u) << "theme " << theme;
+    for (int player = 0; player < 4; ++player) {
+      SCOPED_TRACE("theme " + std::to_string(theme) + ", player " + std::to_string(player));
+      EXPECT_EQ(h.at(player, 0, 3), static_cast<int>(400 - 1.1));
+      const Shape* inf = infs[static_cast<std::size_t>(player)];
+      EXPECT_GE(inf->along, 2);
+      EXPECT_LE(inf->along + RecordingCanvas::modelWidth("inf", inf->size), 400 - 2);
+      const Rgba bar = StatisticsChartColours::infinite(player);
+      for (Rgba background : {backgroundTop(theme), backgroundBottom(theme)})
+        EXPECT_GE(std::abs(luminance(inf->colour) - luminance(over(bar, background))), 0.25f);
+    }
   }
 }
 

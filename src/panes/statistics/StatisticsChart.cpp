@@ -261,7 +261,10 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       const auto along =
           turnedCaptionPlace(cw, height, H, underMark ? boxLow : 0, underMark ? boxHigh : -1);
       if (along) {
-        const Rgba c = *along < height ? StatisticsChartColours::inside(p, theme) : above;
+        // An infinite bar is see-through: its caption takes the colour of
+        // the captions over the chart's background, which reads there.
+        const bool inside = *along < height && !infinite;
+        const Rgba c = inside ? StatisticsChartColours::inside(p, theme) : above;
         canvas.drawTextTurned(caption, {xk + sw, 0}, *along, (sw - lineHeight(fs)) / 2, fs, c);
       }
     }
