@@ -73,6 +73,11 @@ ReplayerHosting::ReplayerHosting(MainWindow& window, Preferences& prefs,
   connect(p, &replayer::ReplayerPane::playingChanged, this, [this](bool playing) {
     item(Item::PlayPause)->setText(playing ? kPausePlayback : kStartPlayback);
   });
+  // Playback steps only while its tab is shown: another tab pauses it and
+  // the replayer's tab brings it back.
+  connect(&window_, &MainWindow::paneShown, this, [this](MainWindow::Pane shown) {
+    pane().setInFront(shown == MainWindow::ReplayerPane);
+  });
 
   adoptMenu();
   // Keys that no widget of the window took are the replayer's.

@@ -6,7 +6,8 @@
 // Replayer menu's commands (playback, steps, saving, the switches; the
 // items are the menu bar's) with their check marks and the play item's
 // title, and the pane's signals: the window title, the preferences it
-// changes, the tab it brings to the front. Main thread only.
+// changes, the tab it brings to the front; and the tab switches, which pause
+// playback while another tab is shown. Main thread only.
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,8 @@
 // The Replayer tab in the main window: choosing a session in the session
 // table shows its table, and the View menu's theme and four-colour switches
 // change the table at once and are kept in the preferences; the window's
-// keys and the Replayer menu step, play and save the hand shown.
+// keys and the Replayer menu step, play and save the hand shown; playback
+// pauses while another tab is shown.
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,62 @@ TEST(ReplayerTab, HiddenNamesLeaveTheSessionTableAndComeBackAtOnce) {
   EXPECT_EQ(players(), (std::vector<std::string>{"Dee", "Ann", "Cid"}));
   EXPECT_EQ(browser.selectedSessionRow(), 1);
   EXPECT_EQ(c.mainWindow()->replayerPane().replayer().sessionId(), "PS 55");
+  c.quit();
+}
+
+// Playback steps the hand only while the Replayer tab is shown: another tab
+// pauses it (still playing, so the menu offers to pause), the Replayer tab
+// resumes it, and a pause asked for from another tab brings the table back
+// paused.
+TEST(ReplayerTab, AnotherTabPausesPlaybackAndTheReplayerTabResumesIt) {
+  ControllerRig rig;
+  std::filesystem::create_directories(rig.dataFolder);
+  PlistValue sd = PlistValue::dict();
+  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
+  sd.set("dbversion", "7");
+  sd.set("ffversion", "3");
+  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55", 3);
+
+  WickController& c = rig.launch();
+  MainWindow& window = *c.mainWindow();
+  replayer::ReplayerPane& pane = window.replayerPane();
+  QAction* play = c.replayerHosting().item(ReplayerHosting::Item::PlayPause);
+  window.sessionBrowser().selectSessionRow(0, false);
+  ASSERT_TRUE(waitForTable(pane));
+
+  struct Case {
+    const char* what;
+    bool controlsUp;
+  };
+  for (const Case& k : {Case{"playback buttons shown", true}, Case{"buttons hidden", false}}) {
+    SCOPED_TRACE(k.what);
+    if (pane.playbackControlsShown() != k.controlsUp)
+      c.replayerHosting().item(ReplayerHosting::Item::PlaybackControls)->trigger();
+    play->trigger();
+    ASSERT_TRUE(pane.playing());
+    EXPECT_TRUE(pane.playbackStepping());
+    for (MainWindow::Pane other : {MainWindow::StatisticsPane, MainWindow::ResultsPane}) {
+      window.showPane(other);
+      EXPECT_FALSE(pane.playbackStepping());
+      EXPECT_TRUE(pane.playing());
+    }
+    EXPECT_TRUE(play->text().startsWith("Pause Hand Playback"));
+    window.showPane(MainWindow::ReplayerPane);
+    EXPECT_TRUE(pane.playbackStepping());
+
+    // Paused from another tab: the Replayer tab comes back, paused, and
+    // stays paused across the next visit elsewhere.
+    window.showPane(MainWindow::GraphPane);
+    play->trigger();
+    EXPECT_EQ(window.currentPane(), MainWindow::ReplayerPane);
+    EXPECT_FALSE(pane.playing());
+    EXPECT_FALSE(pane.playbackStepping());
+    window.showPane(MainWindow::AnalysisPane);
+    window.showPane(MainWindow::ReplayerPane);
+    EXPECT_FALSE(pane.playbackStepping());
+  }
   c.quit();
 }
 

@@ -399,6 +399,18 @@ void ReplayerPane::showOrHidePlaybackControls() {
   emit preferenceChanged("playbackup", playback_control_up_ ? 1 : 0);
 }
 
+void ReplayerPane::setInFront(bool inFront) {
+  if (!inFront) {
+    if (!playback_timer_) return;
+    stopPlaybackTimer();
+    paused_out_of_sight_ = true;
+    return;
+  }
+  const bool resume = playback_mode_ == 1 && (paused_out_of_sight_ || playback_control_up_);
+  paused_out_of_sight_ = false;
+  if (resume && !playback_timer_) startPlaybackTimer();
+}
+
 void ReplayerPane::updateWindowTitle() {
   const auto& session = replayer_.session();
   const QString title =

@@ -115,6 +115,13 @@ class ReplayerPane : public QWidget {
   // stays playing).
   void showOrHidePlaybackControls();
   bool playbackControlsShown() const { return playback_control_up_; }
+  // The replayer's tab left (false) or shown again (true): leaving pauses
+  // the stepping (the mode stays playing); coming back resumes it when
+  // leaving paused it, or when the playback buttons are up and the mode is
+  // playing.
+  void setInFront(bool inFront);
+  // Whether the playback timer is stepping the hand.
+  bool playbackStepping() const { return playback_timer_ != 0; }
 
   // -- keys -------------------------------------------------------------------
   // A key press of the window: true when it was a replayer key.
@@ -244,6 +251,7 @@ class ReplayerPane : public QWidget {
   double playback_interval_ = 1.0;
   int playback_mode_ = 0;
   Scheduler::Handle playback_timer_ = 0;
+  bool paused_out_of_sight_ = false;
   bool playback_control_up_ = true;
   bool textchat_drawer_open_ = false;
   bool last_hand_mode_is_on_ = false;
