@@ -102,6 +102,16 @@ struct ResultsPane : ::testing::Test {
   ResultsPublished run(std::uint32_t pending = 0, const ResultsResult* previous = nullptr) {
     return {s, pane.computeResult(s, pending, previous)};
   }
+  // Lets the worker's publications reach the main thread until `pred`
+  // holds (or a few seconds pass).
+  template <class Pred>
+  bool waitFor(Pred pred) {
+    for (int i = 0; i < 500 && !pred(); ++i) {
+      main.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+  }
 };
 
 TEST_F(ResultsPane, DotsFiltersExtremesAndTheChartOfADay) {
@@ -386,13 +396,7 @@ TEST_F(ResultsPane, WorkerRunsOnRequestAndPublishes) {
   pane.start();
   pane.setInFront(true);
   ASSERT_TRUE(pane.recalculate());
-  auto wait = [&](auto pred) {
-    for (int i = 0; i < 500 && !pred(); ++i) {
-      main.drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-  };
+  auto wait = [&](auto pred) { return waitFor(pred); };
   ASSERT_TRUE(wait([&] { return pane.published() != nullptr; }));
   EXPECT_EQ(pane.published()->result.players[0].dots.size(), 1u);
   wait([&] { return !pane.settingsChangedSincePreviousDisplay(); });
@@ -407,6 +411,58 @@ TEST_F(ResultsPane, WorkerRunsOnRequestAndPublishes) {
   pane.setPrevOrNextInterval(true);
   EXPECT_EQ(intervalBounds(pane.requested().startDate, kMonth, 1).start, localTime(2010, 4, 1));
   pane.terminate();
+}
+
+// The interval starts at now, as the saved interval is applied at launch;
+// the first run that finds sessions moves it to the newest result (a day
+// of March, so its sessions show), unless a step of the interval came
+// first. Sessions imported into an empty store count as found then.
+TEST_F(ResultsPane, TheFirstRunWithSessionsShowsTheNewestResult) {
+  source.add("H1", localTime(2010, 3, 9, 20), 700, 0);
+  source.add("H1", localTime(2010, 3, 10, 12), 100, 0);
+  struct Case {
+    const char* what;
+    int sessionsAtStart;
+    bool stepFirst;
+    std::time_t dayShown;
+  };
+  const Case cases[] = {
+      {"sessions at launch", 10, false, localTime(2010, 3, 10)},
+      {"an empty store, then an import", 0, false, localTime(2010, 3, 10)},
+      {"a step back before the first run", 10, true, localTime(2010, 5, 31)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WickResults fresh{source, main, 720, 400};
+    fresh.setClock([] { return localTime(2010, 6, 1, 12); });
+    fresh.setCurrentIntervalResults(kDay);
+    fresh.setSessionTotalCount(k.sessionsAtStart);
+    if (k.stepFirst) fresh.setPrevOrNextInterval(false);
+    fresh.start();
+    fresh.setInFront(true);
+    fresh.recalculate();
+    // The run asked for has published what was asked.
+    auto settled = [&] {
+      auto p = fresh.published();
+      return p && fresh.pending() == 0 && p->settings == fresh.requested();
+    };
+    if (k.sessionsAtStart == 0) {
+      ASSERT_TRUE(waitFor(settled));
+      EXPECT_TRUE(fresh.published()->result.noSessions);
+      fresh.setSessionTotalCount(2);
+      fresh.setNewSummaryParsed();
+      fresh.recalculate();
+    }
+    auto shownDay = [&] {
+      auto p = fresh.published();
+      return p ? intervalBounds(p->settings.startDate, kDay, 1).start : 0;
+    };
+    EXPECT_TRUE(waitFor([&] { return settled() && shownDay() == k.dayShown; }));
+    const auto shown = fresh.published();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->result.players[0].dots.size(), k.stepFirst ? 0u : 1u);
+    fresh.terminate();
+  }
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ void WickResults::setInterval(int interval) {
 }
 
 void WickResults::setPrevOrNextInterval(bool next) {
+  toNewestResult_ = false;
   std::uint32_t marks = 0;
   worker_.update([&](ResultsSettings& s) {
     s.startDate = stepInterval(s.startDate, s.interval, next ? 1 : -1);
@@ -244,7 +245,9 @@ void WickResults::compute(ResultsWorker::Run& run) {
                                   previous ? &previous->result : nullptr,
                                   [&run] { return run.startOver(); });
   if (run.startOver()) return;
-  run.publish(std::move(r));
+  const bool found = !r.noSessions;
+  if (run.publish(std::move(r)) && found && toNewestResult_.exchange(false))
+    setCurrentIntervalResults(run.settings().interval);
 }
 
 ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t pending,

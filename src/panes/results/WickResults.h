@@ -13,6 +13,7 @@
 // ResultsSource; drawing and the controls read only published().
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -202,6 +203,10 @@ class WickResults {
   MainThread& main_;
   const double xpixelsize_, ypixelsize_;
   Clock clock_;
+  // Until the first run that finds sessions: that run then moves the
+  // interval to the newest result, as the current-interval button does
+  // (cleared by a step of the interval before it).
+  std::atomic<bool> toNewestResult_{true};
   std::shared_ptr<ResultsPaneListener*> listener_;
   ResultsWorker worker_;  // last: stopped first
 };
