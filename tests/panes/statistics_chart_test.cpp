@@ -114,9 +114,10 @@ TEST(StatisticsChart, TheAggressionFactorWithAndWithoutThePreflop) {
 }
 
 // A player who bets and raises on the turn but never calls there: the turn
-// bar stands to the chart's top, see-through, and its "inf" reads against
-// the bar as it shows over the chart's background, for every player colour
-// in every theme (the colour meant for captions on a solid bar does not).
+// bar stands to the chart's top, see-through, and says "inf" (also where
+// the bars are too narrow for the other captions), readable against the
+// bar as it shows over the chart's background, for every player colour in
+// every theme (the colour meant for captions on a solid bar is not).
 TEST(StatisticsChart, AnInfiniteAggressionFactorReadsInfOverItsSeeThroughBar) {
   auto luminance = [](Rgba c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
   auto over = [](Rgba top, Rgba under) {
@@ -124,27 +125,30 @@ TEST(StatisticsChart, AnInfiniteAggressionFactorReadsInfOverItsSeeThroughBar) {
                top.b * top.a + under.b * (1 - top.a));
   };
   for (int theme = 0; theme < 4; ++theme) {
-    auto p = chart(4, {3, 0, 0, 0, 0}, 800);
-    for (PlayerBars& b : p.result.players) {
-      b[Counts::BetRaise] = {9, 4, 3, 2, 0, 0};
-      b[Counts::Call] = {6, 4, 2, 0, 0, 0};
-    }
-    RecordingCanvas c(800, 400);
-    BarHeights h;
-    graphStatistics(c, &p, theme, h);
-    std::vector<const Shape*> infs;
-    for (const Shape* t : c.ofKind(Shape::Kind::TurnedText))
-      if (t->text == "inf") infs.push_back(t);
-    ASSERT_EQ(infs.size(), 4u) << "theme " << theme;
-    for (int player = 0; player < 4; ++player) {
-      SCOPED_TRACE("theme " + std::to_string(theme) + ", player " + std::to_string(player));
-      EXPECT_EQ(h.at(player, 0, 3), static_cast<int>(400 - 1.1));
-      const Shape* inf = infs[static_cast<std::size_t>(player)];
-      EXPECT_GE(inf->along, 2);
-      EXPECT_LE(inf->along + RecordingCanvas::modelWidth("inf", inf->size), 400 - 2);
-      const Rgba bar = StatisticsChartColours::infinite(player);
-      for (Rgba background : {backgroundTop(theme), backgroundBottom(theme)})
-        EXPECT_GE(std::abs(luminance(inf->colour) - luminance(over(bar, background))), 0.25f);
+    for (int width : {800, 150}) {
+      auto p = chart(4, {3, 0, 0, 0, 0}, width);
+      for (PlayerBars& b : p.result.players) {
+        b[Counts::BetRaise] = {9, 4, 3, 2, 0, 0};
+        b[Counts::Call] = {6, 4, 2, 0, 0, 0};
+      }
+      RecordingCanvas c(width, 400);
+      BarHeights h;
+      graphStatistics(c, &p, theme, h);
+      std::vector<const Shape*> infs;
+      for (const Shape* t : c.ofKind(Shape::Kind::TurnedText))
+        if (t->text == "inf") infs.push_back(t);
+      ASSERT_EQ(infs.size(), 4u) << "theme " << theme << ", width " << width;
+      for (int player = 0; player < 4; ++player) {
+        SCOPED_TRACE("theme " + std::to_string(theme) + ", width " + std::to_string(width) +
+                     ", player " + std::to_string(player));
+        EXPECT_EQ(h.at(player, 0, 3), static_cast<int>(400 - 1.1));
+        const Shape* inf = infs[static_cast<std::size_t>(player)];
+        EXPECT_GE(inf->along, 2);
+        EXPECT_LE(inf->along + RecordingCanvas::modelWidth("inf", inf->size), 400 - 2);
+        const Rgba bar = StatisticsChartColours::infinite(player);
+        for (Rgba background : {backgroundTop(theme), backgroundBottom(theme)})
+          EXPECT_GE(std::abs(luminance(inf->colour) - luminance(over(bar, background))), 0.25f);
+      }
     }
   }
 }

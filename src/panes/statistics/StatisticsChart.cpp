@@ -255,8 +255,12 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       canvas.frameRect({xk, top + y0, sw + 1.0, 1}, edge);
     }
 
-    if (fs > 0) {
-      const double cw = canvas.textWidth(caption, fs);
+    // A bar that stands to the top for an infinite value says so even
+    // where the bars are too narrow for the other captions (its neighbours
+    // then have none), at the size its width gives.
+    const double size = fs > 0 ? fs : infinite && sw > 6 ? std::min(sw, 10) : 0;
+    if (size > 0) {
+      const double cw = canvas.textWidth(caption, size);
       const bool underMark = mark && markSize > 0 && xk >= spanX && xk < spanX + spanW;
       const auto along =
           turnedCaptionPlace(cw, height, H, underMark ? boxLow : 0, underMark ? boxHigh : -1);
@@ -265,7 +269,8 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
         // the captions over the chart's background, which reads there.
         const bool inside = *along < height && !infinite;
         const Rgba c = inside ? StatisticsChartColours::inside(p, theme) : above;
-        canvas.drawTextTurned(caption, {xk + sw, 0}, *along, (sw - lineHeight(fs)) / 2, fs, c);
+        canvas.drawTextTurned(caption, {xk + sw, 0}, *along, (sw - lineHeight(size)) / 2, size,
+                              c);
       }
     }
   }
