@@ -82,6 +82,25 @@ void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const st
   ASSERT_TRUE(f.write(*path));
 }
 
+// SupportDict of the present versions with no file, folder or session
+// yet; the tests add their sessions.
+PlistValue currentSupportDict() {
+  PlistValue sd = PlistValue::dict();
+  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
+  sd.set("dbversion", "7");
+  sd.set("ffversion", "3");
+  return sd;
+}
+
+// The data folder with one session of Ann's, "PS 55", of `hands` hands.
+void writeOneSession(const ControllerRig& rig, int hands) {
+  std::filesystem::create_directories(rig.dataFolder);
+  PlistValue sd = currentSupportDict();
+  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55", hands);
+}
+
 // The table is drawn once the percentages come back from their thread.
 bool waitForTable(replayer::ReplayerPane& pane) {
   return testing::waitUntil([&] { return !pane.table().extras().handName.empty(); },
@@ -90,14 +109,7 @@ bool waitForTable(replayer::ReplayerPane& pane) {
 
 TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   ControllerRig rig;
-  std::filesystem::create_directories(rig.dataFolder);
-  PlistValue sd = PlistValue::dict();
-  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
-  sd.set("dbversion", "7");
-  sd.set("ffversion", "3");
-  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
-  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
-  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55");
+  writeOneSession(rig, 1);
 
   WickController& c = rig.launch();
   replayer::ReplayerPane& pane = c.mainWindow()->replayerPane();
@@ -175,10 +187,7 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   std::ofstream(history) << hand77
                          << "PokerStars Game #78: Tournament #55, Hold'em No Limit\n"
                             "Seat 1: Ann (1500 in chips)\n\n";
-  PlistValue sd = PlistValue::dict();
-  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
-  sd.set("dbversion", "7");
-  sd.set("ffversion", "3");
+  PlistValue sd = currentSupportDict();
   PlistValue newer = sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG");
   newer.set("f0", history);
   sd.set("PS 55", newer);
@@ -275,10 +284,7 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
 TEST(ReplayerTab, HiddenNamesLeaveTheSessionTableAndComeBackAtOnce) {
   ControllerRig rig;
   std::filesystem::create_directories(rig.dataFolder);
-  PlistValue sd = PlistValue::dict();
-  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
-  sd.set("dbversion", "7");
-  sd.set("ffversion", "3");
+  PlistValue sd = currentSupportDict();
   sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
   sd.set("PS 54", sessionEntry("2012/03/03 10:00", "Cid", "PS", "SNG"));
   ASSERT_TRUE(sd.writeFile(rig.supportPath()));
@@ -326,14 +332,7 @@ TEST(ReplayerTab, HiddenNamesLeaveTheSessionTableAndComeBackAtOnce) {
 // paused.
 TEST(ReplayerTab, AnotherTabPausesPlaybackAndTheReplayerTabResumesIt) {
   ControllerRig rig;
-  std::filesystem::create_directories(rig.dataFolder);
-  PlistValue sd = PlistValue::dict();
-  for (const char* k : {"files", "folders", "skipped", "sfiles"}) sd.set(k, PlistValue::dict());
-  sd.set("dbversion", "7");
-  sd.set("ffversion", "3");
-  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
-  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
-  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55", 3);
+  writeOneSession(rig, 3);
 
   WickController& c = rig.launch();
   MainWindow& window = *c.mainWindow();
