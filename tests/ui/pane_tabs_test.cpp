@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QToolButton>
 #include <cstdlib>
@@ -145,6 +146,7 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
   // Results: the demonstrations lie years back; over "all" each cash
   // session has its dot.
   panes::ResultsPaneWidget& results = r.panes->resultsPane();
+  r.panes->setTheme(2);  // for the drawing's check below
   r.window->showPane(MainWindow::ResultsPane);
   results.chooseInterval(5);
   // Settled, and its redisplay (which sets the title) served.
@@ -155,6 +157,18 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
   ASSERT_GT(cashSessions, 0u);
   EXPECT_EQ(res->result.players[0].dots.size(), cashSessions);
   EXPECT_EQ(r.window->windowTitle().toStdString(), results.titleText());
+  // ... and they are drawn: in the dark theme the hero's dots and bankroll
+  // line are the only yellow on the pane (the chart was once kept as
+  // first drawn, before its layout was known, and stayed empty).
+  for (int k = 0; k < 5; ++k) drain();
+  const QImage shot = results.render().convertToFormat(QImage::Format_RGB32);
+  int yellow = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 170 && c.green() > 170 && c.blue() < 90) ++yellow;
+    }
+  EXPECT_GT(yellow, 100) << "no hero dots or bankroll line drawn";
 }
 
 // With TARNWICK_RENDERS set to a folder: every pane of every

@@ -26,6 +26,12 @@ void PaneChartWidget::setTheme(int theme) {
   update();
 }
 
+void PaneChartWidget::redrawChart() {
+  chartShows_.reset();
+  chart_ = QImage();
+  update();
+}
+
 void PaneChartWidget::setViewMessageLine1(std::optional<std::string> line1,
                                           std::optional<std::string> line2) {
   if (QThread::currentThread() != thread()) {

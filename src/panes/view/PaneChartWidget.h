@@ -29,6 +29,9 @@ class PaneChartWidget : public QWidget {
 
   int theme() const { return theme_; }
   void setTheme(int theme);
+  // What the chart is drawn from changed beside the published object (a
+  // layout the host worked out from it): the next paint draws it again.
+  void redrawChart();
 
   // setViewMessageLine1:line2: — from any thread; the message is set on
   // the GUI thread. Two none lines clear it without a redraw.

@@ -76,10 +76,9 @@ ResultsPaneWidget::ResultsPaneWidget(ResultsSource& source, MainThread& mainThre
     paintResultsCentredText(c, title_, look_);
   }, this);
   yaxis_ = new CanvasView(70, chartHeight + 10, [this](Canvas& c) {
-    // The captions' levels are the chart's; the view is 10 taller so the
-    // top caption is not cut.
-    ResultsLayout shifted = layout_;
-    paintResultsYAxis(c, shifted, look_);
+    // The captions' levels are the chart's, counted from its bottom; the
+    // view is 10 taller, above the chart, so the top caption is not cut.
+    paintResultsYAxis(c, layout_, look_);
   }, this);
   xaxis_ = new CanvasView(chartWidth, 36, [this](Canvas& c) {
     paintResultsXAxis(c, layout_, look_);
@@ -88,8 +87,9 @@ ResultsPaneWidget::ResultsPaneWidget(ResultsSource& source, MainThread& mainThre
     paintResultsCentredText(c, info_, look_);
   }, this);
   grid->addWidget(titleView_, 0, 1);
-  grid->addWidget(yaxis_, 1, 0, Qt::AlignTop);
-  grid->addWidget(chart_, 1, 1, Qt::AlignTop);
+  // Both sit on the row's bottom: the chart's bottom is the axis view's.
+  grid->addWidget(yaxis_, 1, 0, Qt::AlignBottom);
+  grid->addWidget(chart_, 1, 1, Qt::AlignBottom);
   grid->addWidget(xaxis_, 2, 1);
   grid->addWidget(infoView_, 3, 1);
   grid->setColumnStretch(2, 1);
@@ -395,7 +395,9 @@ void ResultsPaneWidget::redisplay() {
   }
   bankroll_->setDefaultCurrency(shown->settings.currency);
   refreshIntervalButtons();
-  chart_->update();
+  // The chart may have been drawn from this run before its layout was
+  // worked out (or with the last run's): draw it with this one.
+  chart_->redrawChart();
   xaxis_->update();
   yaxis_->update();
   infoView_->update();
