@@ -4,7 +4,9 @@
 #include "panes/FillLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace tarnwick::panes {
 
@@ -13,7 +15,7 @@ namespace {
 // The buffer of one thread's layer, kept (zeroed) between drawings so that
 // a drawing neither allocates nor clears the whole chart.
 struct Buffer {
-  std::vector<float> pixels;
+  std::vector<float> pixels, cover;
   bool inUse = false;
 };
 thread_local Buffer tBuffer;
@@ -28,6 +30,97 @@ std::uint32_t toArgb(const float* p) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
+// The part of a pixel covered by the end of a line: the band of the line's
+// width running from the end point back along the line, and the round cap
+// about the end point. By the pixel centre's distance `across` the line
+// and `along` it beyond the end point (negative before it), tabled once
+// per width and thread at a sixteenth of a pixel, linear between the
+// table's points: a pixel takes no square root, and the cover is the area
+// the toolkit's antialiasing gives (within a few thousandths) where its
+// round caps and a dense graph's many short pieces meet.
+class EndCover {
+ public:
+  static const EndCover& of(double half) {
+    thread_local std::vector<std::unique_ptr<EndCover>> kept;
+    for (const auto& e : kept)
+      if (e->half_ == half) return *e;
+    if (kept.size() >= 8) kept.erase(kept.begin());
+    kept.push_back(std::unique_ptr<EndCover>(new EndCover(half)));
+    return *kept.back();
+  }
+
+  // Beyond this far before the end the band alone covers the pixel.
+  static constexpr double kBefore = 0.5;
+
+  double operator()(double across, double along) const {
+    const double u = across * kSteps, v = (along + kBefore) * kSteps;
+    if (u >= columns_ - 1 || v >= rows_ - 1) return 0;
+    const int i = static_cast<int>(u), j = static_cast<int>(std::max(0.0, v));
+    const double fu = u - i, fv = std::max(0.0, v - j);
+    const double* row = &table_[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns_)];
+    const double* next = row + columns_;
+    const double top = row[i] + (row[i + 1] - row[i]) * fu;
+    const double bottom = next[i] + (next[i + 1] - next[i]) * fu;
+    return top + (bottom - top) * fv;
+  }
+
+ private:
+  static constexpr int kSteps = 16;     // table points per pixel
+  static constexpr int kStrips = 64;    // strips a pixel is summed in
+
+  explicit EndCover(double half)
+      : half_(half), columns_(static_cast<int>(std::ceil((half + 1) * kSteps)) + 2),
+        rows_(static_cast<int>(std::ceil((half + 1 + kBefore) * kSteps)) + 2) {
+    table_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+    for (int j = 0; j < rows_; ++j)
+      for (int i = 0; i < columns_; ++i) {
+        const double cx = static_cast<double>(i) / kSteps;
+        const double cy = static_cast<double>(j) / kSteps - kBefore;
+        // The pixel in strips across the line: each strip's length inside
+        // the band (before the end) or the cap (beyond it).
+        double area = 0;
+        for (int k = 0; k < kStrips; ++k) {
+          const double y = cy - 0.5 + (k + 0.5) / kStrips;
+          const double reach = y <= 0 ? half : y < half ? std::sqrt(half * half - y * y) : 0;
+          area += std::max(0.0, std::min(cx + 0.5, reach) - std::max(cx - 0.5, -reach));
+        }
+        table_[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(i)] = area / kStrips;
+      }
+  }
+
+  double half_;
+  int columns_, rows_;
+  std::vector<double> table_;
+};
+
+// The part of a pixel inside a slanted band (a line's body) by the distance
+// of the pixel's centre from the band's middle: the square's area on the
+// near side of each edge, which for an edge at a slant grows as a square
+// where a corner of the pixel crosses it and straight between (the area
+// the toolkit's antialiasing covers; 0.5 + the signed distance when the
+// edge runs along a pixel's side).
+class SlantedCover {
+ public:
+  // (ux, uy) the band's direction (unit length), `half` its half width.
+  SlantedCover(double ux, double uy, double half)
+      : a_(std::max(std::fabs(ux), std::fabs(uy))), b_(std::min(std::fabs(ux), std::fabs(uy))),
+        half_(half) {}
+  double operator()(double d) const { return inside(half_ - d) + inside(half_ + d) - 1; }
+
+ private:
+  // The area of the pixel within `s` of its centre across the edge.
+  double inside(double s) const {
+    const double outer = (a_ + b_) / 2, flat = (a_ - b_) / 2;
+    if (s <= -outer) return 0;
+    if (s >= outer) return 1;
+    if (s < -flat) return (s + outer) * (s + outer) / (2 * a_ * b_);
+    if (s > flat) return 1 - (outer - s) * (outer - s) / (2 * a_ * b_);
+    return (s + flat) / a_ + b_ / (2 * a_);
+  }
+  double a_, b_, half_;
+};
+
 }  // namespace
 
 FillLayer::FillLayer(Canvas& target)
@@ -39,6 +132,7 @@ FillLayer::FillLayer(Canvas& target)
   if (!tBuffer.inUse) {
     tBuffer.inUse = ownsBuffer_ = true;
     pixels_ = std::move(tBuffer.pixels);
+    cover_ = std::move(tBuffer.cover);
   }
   if (pixels_.size() != size) pixels_.assign(size, 0.0f);
 }
@@ -47,6 +141,7 @@ FillLayer::~FillLayer() {
   flush();
   if (ownsBuffer_) {
     tBuffer.pixels = std::move(pixels_);
+    tBuffer.cover = std::move(cover_);
     tBuffer.inUse = false;
   }
 }
@@ -150,12 +245,13 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
   coverBottom_.assign(static_cast<std::size_t>(w_), 0);
   const float a = pen.colour.a;
   const double reach = pen.width * scale_ / 2 + 0.5;  // a centre farther away is not covered
-  const double reach2 = reach * reach;
+  const double half = pen.width * scale_ / 2;
+  const EndCover& end = EndCover::of(half);
   // Each piece laid over the pieces before it: the line's alpha at a pixel
   // grows by the piece's cover of what is still open.
-  auto lay = [&](float* column, int j, double d2) {
-    if (d2 >= reach2) return;
-    const float c = a * static_cast<float>(std::min(1.0, reach - std::sqrt(d2)));
+  auto lay = [a](float* column, int j, double cover) {
+    if (cover <= 0) return;
+    const float c = a * static_cast<float>(std::min(1.0, cover));
     column[j] += c - column[j] * c;
   };
   for (const auto& line : lines)
@@ -170,32 +266,47 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
       if (i0 >= i1 || j0 >= j1) continue;
       const double dx = bx - ax, dy = by - ay;
       const double length2 = dx * dx + dy * dy;
+      const double length = std::sqrt(length2);
       const double top = std::min(ay, by), bottom = std::max(ay, by);
       for (int i = i0; i < i1; ++i) {
         float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
         const double cx = i + 0.5;
         if (dx == 0) {
-          // Upright (most pieces of a dense graph): the distance is across
-          // but beyond the ends.
+          // Upright (most pieces of a dense graph): across is the same
+          // down the column; the band alone away from the ends.
           const double across = std::fabs(cx - ax);
           if (across >= reach) continue;
-          const float side = a * static_cast<float>(std::min(1.0, reach - across));
-          for (int j = j0; j < j1; ++j) {
-            const double cy = j + 0.5;
-            if (cy >= top && cy <= bottom) {
-              column[j] += side - column[j] * side;
-              continue;
+          // The rows whose centres lie more than kBefore inside both ends
+          // take the band's cover, the same down the column.
+          const int inner0 = std::clamp(static_cast<int>(std::floor(top + EndCover::kBefore - 0.5)) + 1, j0, j1);
+          const int inner1 =
+              std::clamp(static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
+          auto ends = [&](int from, int to) {
+            for (int j = from; j < to; ++j) {
+              const double cy = j + 0.5;
+              const double along = cy < top      ? top - cy
+                                   : cy > bottom ? cy - bottom
+                                                 : -std::min(cy - top, bottom - cy);
+              lay(column, j, along < -EndCover::kBefore ? reach - across : end(across, along));
             }
-            const double along = cy < top ? top - cy : cy - bottom;
-            lay(column, j, across * across + along * along);
-          }
+          };
+          ends(j0, inner0);
+          const float c = a * static_cast<float>(std::min(1.0, reach - across));
+          for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
+          ends(inner1, j1);
         } else {
-          for (int j = j0; j < j1; ++j) {
-            const double cy = j + 0.5;
-            double t = length2 > 0 ? ((cx - ax) * dx + (cy - ay) * dy) / length2 : 0;
-            t = std::clamp(t, 0.0, 1.0);
-            const double ex = cx - (ax + t * dx), ey = cy - (ay + t * dy);
-            lay(column, j, ex * ex + ey * ey);
+          // Down the column, where the centre's foot on the piece's line
+          // (t, 0 at a, 1 at b) and its signed distance across that line
+          // both move by a fixed step a row.
+          const SlantedCover body(dx / length, dy / length, half);
+          const double cy0 = j0 + 0.5;
+          double t = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
+          double cross = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
+          const double tStep = dy / length2, crossStep = -dx / length;
+          for (int j = j0; j < j1; ++j, t += tStep, cross += crossStep) {
+            const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
+            const double across = std::fabs(cross);
+            lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
           }
         }
         auto& ct = coverTop_[static_cast<std::size_t>(i)];

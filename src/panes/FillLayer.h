@@ -12,9 +12,11 @@
 // each pixel covered by the part of its area inside the rectangle, the
 // colour laid over what is there (premultiplied source over). Solid lines
 // of many pieces (strokeLines) are composed too, piece by piece as the
-// toolkit lays them, each piece covering a pixel by how far the pixel's
-// centre lies inside its outline (round ends). The image is at the canvas
-// beneath's pixel ratio.
+// toolkit lays them, each piece covering a pixel by the part of its area
+// inside the piece's outline (a band with round ends; worked out from the
+// pixel centre's distances across and along the piece, stepped down each
+// column, with the ends' cover tabled, so that no pixel takes a square
+// root). The image is at the canvas beneath's pixel ratio.
 
 #include <cstdint>
 #include <vector>
@@ -64,7 +66,7 @@ class FillLayer final : public Canvas {
   // while a line is composed) and the rows each column's cover touches.
   std::vector<float> cover_;
   std::vector<int> coverTop_, coverBottom_;
-  bool ownsBuffer_ = false;  // the thread's kept buffer is this layer's
+  bool ownsBuffer_ = false;  // the thread's kept buffers are this layer's
 };
 
 }  // namespace tarnwick::panes
