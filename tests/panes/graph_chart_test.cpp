@@ -224,9 +224,33 @@ TEST(GraphStacks, LabelsOfOneHandAvoidEachOther) {
   EXPECT_EQ(labels[1]->at.y - labels[0]->at.y, 12);
 }
 
+// The line boxes of the texts drawn in the given colours.
+std::vector<RectF> labelBoxes(const RecordingCanvas& c, const std::vector<Rgba>& colours) {
+  std::vector<RectF> out;
+  for (const Shape* t : c.ofKind(Kind::Text))
+    if (std::find(colours.begin(), colours.end(), t->colour) != colours.end())
+      out.push_back({t->at.x, t->at.y, RecordingCanvas::modelWidth(t->text, t->size), 12});
+  return out;
+}
+
+// Every label inside the chart, none overlapping another.
+void expectInsideAndApart(const std::vector<RectF>& boxes) {
+  for (std::size_t a = 0; a < boxes.size(); ++a) {
+    const RectF& p = boxes[a];
+    EXPECT_TRUE(p.x >= 0 && p.x + p.w <= kW && p.y >= 0 && p.y + p.h <= kH)
+        << "label at " << p.x << "," << p.y << " leaves the chart";
+    for (std::size_t b = 0; b < a; ++b) {
+      const RectF& q = boxes[b];
+      EXPECT_FALSE(p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h)
+          << "labels at " << p.x << "," << p.y << " and " << q.x << "," << q.y << " overlap";
+    }
+  }
+}
+
 TEST(GraphStacks, LabelsKeepOffTheStackLine) {
   // A climb as steep as a column, a stack near the top of the chart and a
-  // fall: each label and its player's line keep apart, inside the chart.
+  // fall: each label and its player's line keep apart, inside the chart,
+  // the labels clear of each other.
   FakeGraphSource source("S", 6);
   source.player(0, "P", {{1, 12, 0}});
   const std::int64_t stacks[] = {2500, 3300, 3400, 3200, 5700, 5700, 5700,
@@ -264,6 +288,68 @@ TEST(GraphStacks, LabelsKeepOffTheStackLine) {
         }
     }
     EXPECT_GE(labels, 3);
+    expectInsideAndApart(labelBoxes(d->canvas, {colour}));
+  }
+}
+
+TEST(GraphStacks, DenseGraphKeepsTheLabelsThatFit) {
+  // 2,000 hands of four players whose stacks swing across the chart, the
+  // blinds rising: far more label places than there is room for. The
+  // labels drawn lie inside the chart, none over another, each clear of
+  // every player's line.
+  FakeGraphSource source("DL", 6);
+  std::array<std::int64_t, 4> stack{3000, 3000, 3000, 3000};
+  for (int k = 0; k < 4; ++k) source.player(k, "P" + std::to_string(k), {{1, 2000, k}});
+  std::uint32_t state = 3;
+  auto next = [&state](int lo, int hi) {
+    state = state * 1103515245u + 12345u;
+    return lo + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  for (int h = 1; h <= 2000; ++h) {
+    const std::int64_t bb = 20 << std::min(5, h / 350);
+    HandRow& r = source.hand({stack[0], stack[1], stack[2], stack[3], 1500}, bb / 2, bb);
+    const int winner = next(0, 3);
+    std::int64_t pot = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (k == winner) continue;
+      auto& st = stack[static_cast<std::size_t>(k)];
+      const std::int64_t lost = std::min<std::int64_t>(st / 2, next(0, 5) == 0 ? next(500, 2500) : next(0, 200));
+      st -= lost;
+      pot += lost;
+      r.change.set(k, -lost);
+    }
+    stack[static_cast<std::size_t>(winner)] += pot;
+    r.change.set(winner, pot);
+  }
+  const std::vector<Rgba> colours{kColours.getPlayer1Color(), kColours.getPlayer2Color(),
+                                  kColours.getPlayer3Color(), kColours.getPlayer4Color()};
+  for (bool bigBlinds : {false, true}) {
+    SCOPED_TRACE(bigBlinds ? "big blinds" : "M-zone");
+    GraphSettings s = settingsFor("DL", 2000, {1, 2, 3, 4});
+    s.hero = "";
+    s.showinflections = !bigBlinds;
+    s.showbigblinds = bigBlinds;
+    s.showplayercount = true;
+    const GraphPublished shown = publish(source, s);
+    const auto d = draw(shown);
+    const std::vector<RectF> boxes = labelBoxes(d->canvas, colours);
+    EXPECT_GE(boxes.size(), 20u);
+    expectInsideAndApart(boxes);
+    // Clear of every player's line: a hand's piece runs from its start at
+    // the column's left edge to its stack after the hand at its right edge
+    // (whole units), so the line over a label's width, widened by half the
+    // line's width, lies between the lowest and highest of those stacks.
+    const GraphResult& r = shown.result;
+    const double w = kW / 2000, sc = kH / static_cast<double>(r.maxchips + 1);
+    for (const RectF& b : boxes)
+      for (const GraphPlayer& p : r.players)
+        for (const PlayerHand& ph : p.hands) {
+          const double left = std::trunc((ph.hand - 1) * w), right = std::trunc(ph.hand * w);
+          if (right < b.x - 1.5 || left > b.x + b.w + 1.5) continue;
+          const double lo = std::min(ph.start, ph.after) * sc - 1.5, hi = std::max(ph.start, ph.after) * sc + 1.5;
+          EXPECT_FALSE(lo < b.y + b.h && hi > b.y)
+              << "label at " << b.x << "," << b.y << " meets " << *p.name << "'s line at hand " << ph.hand;
+        }
   }
 }
 

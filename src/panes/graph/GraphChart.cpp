@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "panes/FillLayer.h"
@@ -25,6 +26,7 @@ constexpr double kLabelSize = 10;
 constexpr double kLabelLine = 12;
 constexpr double kLineClearance = 4;
 constexpr double kBlindTextSize = 9;
+constexpr double kBlindLine = 11;
 constexpr double kAxisTextSize = 12;
 constexpr double kBoxTop = 395;
 
@@ -90,6 +92,69 @@ bool drawnByColumns(const Canvas& canvas, const GraphPublished& shown, const Gra
          r.lastShown - r.firstShown + 1 > canvas.width() * canvas.pixelRatio();
 }
 
+// What the texts placed on the chart so far cover, kept in strips of the
+// chart's width so that a new label is tried against the few near it: the
+// texts' boxes and the labels' ticks (a label's tick runs from its point
+// to its box). A label whose box would overlap one of them, or whose tick
+// would cross another text, is left out; labels stacked over one point
+// share its tick.
+class TextBoxes {
+ public:
+  explicit TextBoxes(double width)
+      : strips_(static_cast<std::size_t>(std::max(1.0, std::ceil(width / kStrip)))) {}
+
+  // A box clear of every text and tick placed, by the air kept across
+  // between two texts on one line.
+  bool free(const RectF& box) const {
+    return none(box, [](const Mark&) { return true; });
+  }
+  // A tick of the point at x clear of every box but those of labels of the
+  // same point.
+  bool clearTick(const RectF& tick, double x) const {
+    return none(tick, [x](const Mark& m) { return !m.tick && m.point != x; });
+  }
+  // A text not a label (no point).
+  void add(const RectF& box) { put(Mark{box, false, kNoPoint}); }
+  // A label of the point at x, with its tick.
+  void addLabel(const RectF& box, const RectF& tick, double x) {
+    put(Mark{box, false, x});
+    if (tick.h > 0) put(Mark{tick, true, x});
+  }
+
+ private:
+  struct Mark {
+    RectF r;
+    bool tick;
+    double point;
+  };
+  static constexpr double kStrip = 32, kAir = 2, kNoPoint = -1e9;
+
+  template <typename Blocks>
+  bool none(const RectF& r, Blocks blocks) const {
+    const auto [first, last] = stripsOf(r);
+    for (std::size_t k = first; k <= last; ++k)
+      for (const Mark& m : strips_[k]) {
+        const RectF& b = m.r;
+        if (r.x < b.x + b.w + kAir && b.x < r.x + r.w + kAir && r.y < b.y + b.h &&
+            b.y < r.y + r.h && blocks(m))
+          return false;
+      }
+    return true;
+  }
+  void put(const Mark& m) {
+    const auto [first, last] = stripsOf(m.r);
+    for (std::size_t k = first; k <= last; ++k) strips_[k].push_back(m);
+  }
+  std::pair<std::size_t, std::size_t> stripsOf(const RectF& r) const {
+    const double last = static_cast<double>(strips_.size() - 1);
+    auto strip = [last](double x) {
+      return static_cast<std::size_t>(std::clamp(std::floor(x / kStrip), 0.0, last));
+    };
+    return {strip(r.x - kAir), strip(r.x + r.w + kAir)};
+  }
+  std::vector<std::vector<Mark>> strips_;
+};
+
 // The state of one drawing, shared by both graphs.
 struct Drawing {
   Canvas& c;
@@ -98,6 +163,7 @@ struct Drawing {
   const GraphView& v;
   ThemeColours colours;
   double W, H;        // the chart's size, truncated
+  TextBoxes texts;    // where the labels and marks drawn so far lie
   int minhand, maxhand;
   double w = 0;       // column width
   double scale = 0;   // points per chip
@@ -115,7 +181,8 @@ struct Drawing {
 
   Drawing(Canvas& canvas, const GraphPublished& shown, const GraphView& view)
       : c(canvas), s(shown.settings), r(shown.result), v(view), colours(view.theme),
-        W(trunc(canvas.width())), H(trunc(canvas.height())), minhand(shown.result.firstShown),
+        W(trunc(canvas.width())), H(trunc(canvas.height())), texts(W),
+        minhand(shown.result.firstShown),
         maxhand(shown.result.lastShown) {}
 
   int span() const { return maxhand - minhand; }
@@ -193,7 +260,9 @@ struct Drawing {
     const double tw = c.textWidth(text, kLabelSize);
     const double x =
         trunc(trunc((i - minhand + 1) * w + 1.0) + static_cast<int>(trunc(w)) / 2 - 0.5 * tw);
-    c.drawText(text, x, H - 12 * (playertextlevel + 1), kLabelSize, grid());
+    const double y = H - 12 * (playertextlevel + 1);
+    c.drawText(text, x, y, kLabelSize, grid());
+    texts.add({x, y, tw, kLabelLine});
   }
 
   // The table label or the new opponent's name, turned, right of the
@@ -257,6 +326,7 @@ struct Drawing {
         }
         if (!stacks || h == minhand || tx - textEnd > 1.0) {
           c.drawText(t, tx, y, kBlindTextSize, colour);
+          texts.add({tx, y, tw, kBlindLine});
           textEnd = tx + tw;
         }
       }
@@ -382,27 +452,74 @@ struct Labels {
     place(number(stack / bigBlind) + " bb", stack, k, x);
   }
 
-  // The lowest and highest point of player k's stack line between the x
-  // positions `from` and `to` (both ends of every column they touch; the
-  // line runs straight across a column).
-  std::pair<double, double> lineExtent(int k, double from, double to) const {
-    double low = d.H, high = 0;
-    const GraphPlayer& p = d.r.players[static_cast<std::size_t>(k)];
-    if (d.w <= 0) return {low, high};
-    const int first = std::max(d.minhand, d.minhand + static_cast<int>(std::floor(from / d.w)) - 1);
-    const int last = std::min(d.maxhand, d.minhand + static_cast<int>(std::ceil(to / d.w)) + 1);
-    for (int h = first; h <= last; ++h) {
-      const double left = (h - d.minhand) * d.w;
-      if (left > to || left + d.w < from) continue;
-      if (const PlayerHand* ph = p.at(h)) {
-        for (const std::int64_t v : {ph->start, ph->after}) {
-          const double y = static_cast<double>(v) * d.scale;
-          low = std::min(low, y);
-          high = std::max(high, y);
+  // Per player and unit-wide column of the chart, the lowest and highest
+  // point of his stack line over it (the chart's height and 0 where he has
+  // none), made at the first label: a place is tried against a few dozen
+  // columns whatever the number of hands.
+  std::array<std::vector<std::pair<double, double>>, kGraphPlayers> columnExtent;
+  bool extentsMade = false;
+
+  void makeExtents() {
+    extentsMade = true;
+    const int n = static_cast<int>(d.W) + 1;
+    for (std::size_t k = 0; k < kGraphPlayers; ++k) {
+      auto& columns = columnExtent[k];
+      columns.assign(static_cast<std::size_t>(n), {d.H, 0.0});
+      if (d.r.players[k].index <= 0) continue;
+      for (const PlayerHand& ph : d.r.players[k].hands) {
+        if (ph.hand < d.minhand || ph.hand > d.maxhand) continue;
+        const double a = static_cast<double>(ph.start) * d.scale;
+        const double b = static_cast<double>(ph.after) * d.scale;
+        // The line runs straight across the hand's column [left, left + w]:
+        // every unit column that touches it.
+        const double left = (ph.hand - d.minhand) * d.w;
+        const int c0 = std::max(0, static_cast<int>(std::ceil(left)) - 1);
+        const int c1 = std::min(n - 1, static_cast<int>(std::floor(left + d.w)));
+        for (int c = c0; c <= c1; ++c) {
+          auto& [low, high] = columns[static_cast<std::size_t>(c)];
+          low = std::min({low, a, b});
+          high = std::max({high, a, b});
         }
       }
     }
+  }
+
+  // The lowest and highest point of player k's stack line between the x
+  // positions `from` and `to`.
+  std::pair<double, double> lineExtent(std::size_t k, double from, double to) {
+    if (!extentsMade) makeExtents();
+    const auto& columns = columnExtent[k];
+    const int c0 = std::max(0, static_cast<int>(std::ceil(from)) - 1);
+    const int c1 = std::min(static_cast<int>(columns.size()) - 1, static_cast<int>(std::floor(to)));
+    double low = d.H, high = 0;
+    for (int c = c0; c <= c1; ++c) {
+      const auto& [lo, hi] = columns[static_cast<std::size_t>(c)];
+      low = std::min(low, lo);
+      high = std::max(high, hi);
+    }
     return {low, high};
+  }
+
+  // The tick of a label at height ty of the point (x, y).
+  static RectF tickOf(double x, int y, int ty) {
+    return ty >= y ? RectF{x, static_cast<double>(y), 1.0, static_cast<double>(ty - y)}
+                   : RectF{x, ty + kLabelLine, 1.0, std::max(0.0, y - ty - kLabelLine)};
+  }
+
+  // A label's line box at (tx, ty) for the point (x, y) lies inside the
+  // chart, it and its tick clear of every text placed so far, the box
+  // clear of the stack lines of the players other than k.
+  bool fits(std::size_t k, double tx, int ty, double tw, double x, int y) {
+    if (tx < 0 || tx + tw > d.W || ty < 0 || ty + kLabelLine > d.H) return false;
+    if (!d.texts.free({tx, static_cast<double>(ty), tw, kLabelLine}) ||
+        !d.texts.clearTick(tickOf(x, y, ty), x))
+      return false;
+    for (std::size_t j = 0; j < kGraphPlayers; ++j) {
+      if (j == k) continue;
+      const auto [low, high] = lineExtent(j, tx - 2, tx + tw + 2);
+      if (ty + kLabelLine + kLineClearance > low && ty < high + kLineClearance) return false;
+    }
+    return true;
   }
 
   void place(const std::string& text, std::int64_t stack, int k, double x) {
@@ -441,55 +558,61 @@ struct Labels {
         tick = ty - first + 18;
       }
     }
-    // Off the player's own line: of the places beside the point (the label
-    // centred over it, to its right, to its left; above or below) the
-    // nearest one where the line over the label's width keeps clear of it
-    // and the label stays inside the chart; where none does, it stays.
-    int bestCost = -1;
-    int bestX = tx, bestY = ty;
-    bool bestBelow = below;
-    const auto [low0, high0] = lineExtent(k, tx - 2, tx + tw + 2);
-    const bool onLine = below ? ty + kLabelLine + kLineClearance > low0
-                              : ty < high0 + kLineClearance;
-    for (const bool side : {below, !below}) {
-      if (!onLine) break;
-      for (double cx : {static_cast<double>(tx), x + 3, x - 3 - tw}) {
-        cx = std::clamp(cx, 0.0, std::max(0.0, d.W - tw));
-        const auto [low, high] = lineExtent(k, cx - 2, cx + tw + 2);
-        int cy, cost;
-        if (!side) {
-          cy = std::max(side == below ? ty : y + 18,
-                        static_cast<int>(std::ceil(high + kLineClearance)));
-          if (cy + kLabelLine > d.H) continue;
-          cost = cy - y;
-        } else {
-          cy = std::min(side == below ? ty : y - 26,
-                        static_cast<int>(std::floor(low - kLineClearance - kLabelLine)));
-          if (cy < 0) continue;
-          cost = y - cy - static_cast<int>(kLabelLine);
-        }
-        // The usual side and the centred place win a tie.
-        cost += static_cast<int>(std::fabs(cx - tx)) / 4 + (side != below ? 8 : 0);
-        if (bestCost < 0 || cost < bestCost) {
-          bestCost = cost;
-          bestX = static_cast<int>(cx);
-          bestY = cy;
-          bestBelow = side;
+    // Off the player's own line and clear of the other texts and lines:
+    // of the places beside the point (the label centred over it, to its
+    // right, to its left; above or below) the nearest one where the line
+    // over the label's width keeps clear of it, inside the chart. Where no
+    // such place is free, the label is left out: a dense graph keeps the
+    // labels there is room for.
+    bool fitsHere = fits(i, tx, ty, tw, x, y);
+    if (fitsHere) {
+      const auto [low0, high0] = lineExtent(i, tx - 2, tx + tw + 2);
+      fitsHere = below ? ty + kLabelLine + kLineClearance <= low0 : ty >= high0 + kLineClearance;
+    }
+    if (!fitsHere) {
+      int bestCost = -1;
+      int bestX = tx, bestY = ty;
+      bool bestBelow = below;
+      for (const bool side : {below, !below}) {
+        for (double cx : {static_cast<double>(tx), x + 3, x - 3 - tw}) {
+          cx = std::clamp(cx, 0.0, std::max(0.0, d.W - tw));
+          const auto [low, high] = lineExtent(i, cx - 2, cx + tw + 2);
+          int cy, cost;
+          if (!side) {
+            cy = std::max(side == below ? ty : y + 18,
+                          static_cast<int>(std::ceil(high + kLineClearance)));
+            cost = cy - y;
+          } else {
+            cy = std::min(side == below ? ty : y - 26,
+                          static_cast<int>(std::floor(low - kLineClearance - kLabelLine)));
+            cost = y - cy - static_cast<int>(kLabelLine);
+          }
+          // The usual side and the centred place win a tie.
+          cost += static_cast<int>(std::fabs(cx - tx)) / 4 + (side != below ? 8 : 0);
+          if ((bestCost < 0 || cost < bestCost) && fits(i, cx, cy, tw, x, y)) {
+            bestCost = cost;
+            bestX = static_cast<int>(cx);
+            bestY = cy;
+            bestBelow = side;
+          }
         }
       }
-    }
-    if (bestCost >= 0 && (bestX != tx || bestY != ty)) {
-      // The tick reaches from the point to the label's near edge.
-      tx = bestX;
-      ty = bestY;
-      below = bestBelow;
-      tick = below ? std::max(0, y - ty - static_cast<int>(kLabelLine)) : std::max(0, ty - y);
+      if (bestCost < 0) return;  // no room: left out
+      if (bestX != tx || bestY != ty) {
+        // The tick reaches from the point to the label's near edge.
+        tx = bestX;
+        ty = bestY;
+        below = bestBelow;
+        tick = below ? std::max(0, y - ty - static_cast<int>(kLabelLine)) : std::max(0, ty - y);
+      }
     }
     curhandcy[i] = ty;
     d.c.frameRect({x, below ? static_cast<double>(y - tick) : static_cast<double>(y), 1.0,
                    static_cast<double>(tick)},
                   colour);
     d.c.drawText(text, tx, ty, kLabelSize, colour);
+    d.texts.addLabel({static_cast<double>(tx), static_cast<double>(ty), tw, kLabelLine},
+                     tickOf(x, y, ty), x);
     prevcy[i] = ty;
     prevmx[i] = tx;
   }
@@ -553,6 +676,10 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
   }
   if (layer == GraphLayer::Under) return d.out;
 
+  // The blind-level line first, so that the labels keep off its texts.
+  if (s.showblinds)
+    d.blindLine(true, 0, d.scale,
+                view.theme == 2 || view.theme == 3 ? d.grid() : kDarkGrayColor);
   std::array<Lines, kGraphPlayers> stackLines, sitOutLines;
   Labels labels(d);
   const bool anyLabels = s.showinflections || s.showbigblinds;
@@ -641,9 +768,6 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
     }
   }
 
-  if (s.showblinds)
-    d.blindLine(true, 0, d.scale,
-                view.theme == 2 || view.theme == 3 ? d.grid() : kDarkGrayColor);
   if (s.showresults && s.cashgame) {
     const GraphHand* last = r.hand(d.maxhand);
     d.resultsBox(last ? last->bbamount : 0);
