@@ -10,9 +10,11 @@
 // Each figure is the median and the slowest wall time of the repeats and
 // the median processor time of the calling thread (the fairer figure on a
 // busy machine). With --render, the two drawings of a newly published
-// graph are written to DIR as PNG files.
+// graph are written to DIR as PNG files (bench-graph-<session>-<graph>-
+// theme<k>.png). --cash times a cash session in place of the tournament;
+// --theme draws in that theme.
 //
-//   bench_graph_pane [--repeats N] [--hands H] [--render DIR]
+//   bench_graph_pane [--repeats N] [--hands H] [--render DIR] [--cash] [--theme K]
 
 #include <QApplication>
 #include <QImage>
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int repeats = 50;
   std::string renderDir;
+  int theme = 0;
   bench::HistoryOptions options;
   options.totalHands = 3000;
   options.sessions = 1;
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     if (a == "--repeats" && i + 1 < argc) repeats = std::max(2, std::atoi(argv[++i]));
     if (a == "--hands" && i + 1 < argc) options.totalHands = std::max(10, std::atoi(argv[++i]));
     if (a == "--render" && i + 1 < argc) renderDir = argv[++i];
+    if (a == "--cash") options.tournamentShare = 0.0;
+    if (a == "--theme" && i + 1 < argc) theme = std::clamp(std::atoi(argv[++i]), 0, 3);
   }
   setLogSink(quietLog);
   const fs::path dir = fs::temp_directory_path() / ("tarnwick_bench_graph_" + std::to_string(::getpid()));
@@ -123,6 +128,9 @@ int main(int argc, char** argv) {
   s.maxhand = s.xmaxvalue = hands;
   s.sessionType = session->sessionType;
   s.cashgame = session->cash();
+  s.realmoney = session->money.realMoney;
+  s.showdecimal = session->money.cents;
+  s.currency_type = session->currencyCode;
   s.file = session->file;
   s.playerindex = {1, 2, 3, 4};
   s.showplayercount = true;
@@ -160,6 +168,7 @@ int main(int argc, char** argv) {
   QImage layer(860, 420, QImage::Format_ARGB32_Premultiplied);
   GraphView view;
   view.curhand = hands / 2;
+  view.theme = theme;
   for (const auto& [name, shown] : {std::pair{"stacks", &stacks}, std::pair{"pots", &pots}}) {
     const Timing fresh = timeIt(repeats, [&] {
       layer.fill(Qt::transparent);
@@ -171,7 +180,7 @@ int main(int argc, char** argv) {
       ++view.curhand;
       QPainter p(&image);
       QtCanvas c(p, 860, 420);
-      drawChartBackground(c, BackgroundKind::Full, 0);
+      drawChartBackground(c, BackgroundKind::Full, theme);
       drawGraph(c, *shown, view, GraphLayer::Under);
       p.drawImage(QPoint(0, 0), layer);
     });
@@ -182,10 +191,11 @@ int main(int argc, char** argv) {
       QImage out(860, 420, QImage::Format_ARGB32_Premultiplied);
       QPainter p(&out);
       QtCanvas c(p, 860, 420);
-      drawChartBackground(c, BackgroundKind::Full, 0);
+      drawChartBackground(c, BackgroundKind::Full, theme);
       drawGraph(c, *shown, view);
       p.end();
-      out.save(QString::fromStdString(renderDir + "/bench-graph-" + name + ".png"));
+      out.save(QString::fromStdString(renderDir + "/bench-graph-" + (s.cashgame ? "cash-" : "mtt-") +
+                                      name + "-theme" + std::to_string(theme) + ".png"));
     }
   }
   std::error_code ec;
