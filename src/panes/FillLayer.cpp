@@ -169,19 +169,24 @@ void FillLayer::fillRect(const RectF& r, Rgba colour) {
   // The cover of the first and last row; the rows between are covered whole.
   const float topCover = static_cast<float>(std::min<double>(bottom, j0 + 1) - top);
   const float bottomCover = static_cast<float>(bottom - std::max<double>(top, j1 - 1));
+  auto blend = [&src, a](float* p, float cover) {
+    const float keep = 1.0f - a * cover;
+    for (int k = 0; k < 4; ++k) p[k] = src[k] * cover + p[k] * keep;
+  };
   for (int i = i0; i < i1; ++i) {
     const float cx = static_cast<float>(std::min<double>(right, i + 1) - std::max<double>(left, i));
     float* column = &pixels_[(static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)) * 4];
-    for (int j = j0; j < j1; ++j) {
-      const float cy = j == j0 ? topCover : j == j1 - 1 ? bottomCover : 1.0f;
-      const float cover = cx * cy;
-      const float keep = 1.0f - a * cover;
-      float* p = column + static_cast<std::size_t>(j) * 4;
-      p[0] = src[0] * cover + p[0] * keep;
-      p[1] = src[1] * cover + p[1] * keep;
-      p[2] = src[2] * cover + p[2] * keep;
-      p[3] = src[3] * cover + p[3] * keep;
-    }
+    blend(column + static_cast<std::size_t>(j0) * 4, cx * topCover);
+    if (j1 - j0 < 2) continue;
+    // The rows between, covered alike: one run the compiler lays four
+    // channels at a time.
+    const float keep = 1.0f - a * cx;
+    const float run[4] = {src[0] * cx, src[1] * cx, src[2] * cx, src[3] * cx};
+    float* p = column + static_cast<std::size_t>(j0 + 1) * 4;
+    float* const end = column + static_cast<std::size_t>(j1 - 1) * 4;
+    for (; p < end; p += 4)
+      for (int k = 0; k < 4; ++k) p[k] = run[k] + p[k] * keep;
+    blend(end, cx * bottomCover);
   }
   x0_ = std::min(x0_, i0);
   x1_ = std::max(x1_, i1);
