@@ -351,53 +351,71 @@ struct Drawing {
     return number(b) + "/" + number(B);
   }
 
-  // The results box of a cash game: the chosen players' results over the
-  // hands shown, and the total rake.
-  void resultsBox(std::int64_t bigBlind) {
-    struct Row {
-      std::string name, money, bb;
-      Rgba colour;
-    };
-    std::vector<Row> rows;
+  struct ResultsRow {
+    std::string name, money, bb;
+    Rgba colour;
+  };
+  struct Results {
+    std::vector<ResultsRow> rows;
+    double N = 0, M = 0, G = 0;  // the name, money and big-blind columns' widths
+    RectF box;
+  };
+  double resultsWidth(const std::string& t) const {
+    return std::max(0.0, trunc(c.textWidth(t, kLabelSize)));
+  }
+
+  // The results box's rows and place, by the running results and rake.
+  std::optional<Results> resultsLayout(std::int64_t bigBlind) const {
+    Results out;
     for (int k = 0; k < kGraphPlayers; ++k) {
       const GraphPlayer& p = r.players[static_cast<std::size_t>(k)];
       if (p.index <= 0 || !p.name) continue;
       const std::int64_t res = running[static_cast<std::size_t>(k)];
       const std::int64_t a = std::llabs(res);
       const std::string sign = res >= 0 ? "+" : "-";
-      Row row;
+      ResultsRow row;
       row.name = *p.name;
       row.money = sign + (s.realmoney ? moneyText(a, s.currency_type) : number(a / 100));
       if (bigBlind > 0) row.bb = sign + bigBlindText(static_cast<double>(a) / bigBlind, a);
       row.colour = playerColour(k);
-      rows.push_back(std::move(row));
+      out.rows.push_back(std::move(row));
     }
     if (s.realmoney)
-      rows.push_back({"total rake", moneyText(totalRake, s.currency_type), "",
-                      v.theme >= 2 ? grey(0.7f) : grey(0.3f)});
-    if (rows.empty()) return;
-    double N = 0, M = 0, G = 0;
-    auto width = [&](const std::string& t) { return std::max(0.0, trunc(c.textWidth(t, kLabelSize))); };
-    for (const Row& row : rows) {
-      N = std::max(N, width(row.name));
-      M = std::max(M, width(row.money));
-      G = std::max(G, width(row.bb));
+      out.rows.push_back({"total rake", moneyText(totalRake, s.currency_type), "",
+                          v.theme >= 2 ? grey(0.7f) : grey(0.3f)});
+    if (out.rows.empty()) return std::nullopt;
+    for (const ResultsRow& row : out.rows) {
+      out.N = std::max(out.N, resultsWidth(row.name));
+      out.M = std::max(out.M, resultsWidth(row.money));
+      out.G = std::max(out.G, resultsWidth(row.bb));
     }
-    N += 14;
-    const double h = 10 + 15.0 * static_cast<double>(rows.size());
-    const double boxW = N + M + G + 24;
-    const RectF box{5, kBoxTop - h, boxW, h};
+    out.N += 14;
+    const double h = 10 + 15.0 * static_cast<double>(out.rows.size());
+    out.box = {5, kBoxTop - h, out.N + out.M + out.G + 24, h};
+    return out;
+  }
+
+  void drawResults(const Results& results) {
+    const RectF& box = results.box;
+    const double N = results.N, M = results.M, G = results.G;
     c.fillRect(box, v.theme >= 2 ? grey(0.2f, 0.7f) : grey(1.0f, 0.7f));
     c.strokePath({{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
                   {box.x, box.y + box.h}},
                  Pen{kGrayColor, 0.5, {}}, true);
     double y = 375;
-    for (const Row& row : rows) {
-      c.drawText(row.name, N - width(row.name), y, kLabelSize, row.colour);
-      c.drawText(row.money, N + M + 10 - width(row.money), y, kLabelSize, row.colour);
-      if (!row.bb.empty()) c.drawText(row.bb, N + M + G + 20 - width(row.bb), y, kLabelSize, row.colour);
+    for (const ResultsRow& row : results.rows) {
+      c.drawText(row.name, N - resultsWidth(row.name), y, kLabelSize, row.colour);
+      c.drawText(row.money, N + M + 10 - resultsWidth(row.money), y, kLabelSize, row.colour);
+      if (!row.bb.empty())
+        c.drawText(row.bb, N + M + G + 20 - resultsWidth(row.bb), y, kLabelSize, row.colour);
       y -= 15;
     }
+  }
+
+  // The results box of a cash game: the chosen players' results over the
+  // hands shown, and the total rake.
+  void resultsBox(std::int64_t bigBlind) {
+    if (const auto results = resultsLayout(bigBlind)) drawResults(*results);
   }
 
   // drawPrevPotsPointer / drawNextPotsPointer in the 10-hand window.
@@ -676,6 +694,22 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
   }
   if (layer == GraphLayer::Under) return d.out;
 
+  // The running results and rake first: the results box's place is kept
+  // free of labels.
+  for (int h = d.minhand; h <= d.maxhand; ++h) {
+    const GraphHand* hand = r.hand(h);
+    if (!hand) break;
+    for (std::size_t i = 0; i < kGraphPlayers; ++i)
+      if (const PlayerHand* ph = r.players[i].index > 0 ? r.players[i].at(h) : nullptr; ph && s.cash())
+        d.running[i] += ph->change;
+    if (s.realmoney && s.cashgame) d.totalRake += hand->totalrake;
+  }
+  std::optional<Drawing::Results> results;
+  if (s.showresults && s.cashgame) {
+    const GraphHand* last = r.hand(d.maxhand);
+    results = d.resultsLayout(last ? last->bbamount : 0);
+    if (results) d.texts.add(results->box);
+  }
   // The blind-level line first, so that the labels keep off its texts.
   if (s.showblinds)
     d.blindLine(true, 0, d.scale,
@@ -705,7 +739,6 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
       const PlayerHand* ph = p.index > 0 ? p.at(h) : nullptr;
       if (!ph) continue;
       const bool drawn = r.position == kAnyPosition || hand->isSeatInPosition(ph->seat, r.position);
-      if (s.cash()) d.running[i] += ph->change;
       if (drawn) {
         const PointF from{xl, static_cast<double>(ph->start) * d.scale};
         if (ph->firstOfRange || h == d.minhand || !drawnBefore[i] || s.cash() || matchStart) {
@@ -756,7 +789,6 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
       drawnBefore[i] = drawn;
     }
     d.tableLabel(h, x + d.w);
-    if (s.realmoney && s.cashgame) d.totalRake += hand->totalrake;
     x += d.w;
     for (int k = 0; k < kGraphPlayers; ++k) {
       const auto i = static_cast<std::size_t>(k);
@@ -768,10 +800,7 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
     }
   }
 
-  if (s.showresults && s.cashgame) {
-    const GraphHand* last = r.hand(d.maxhand);
-    d.resultsBox(last ? last->bbamount : 0);
-  }
+  if (results) d.drawResults(*results);
   d.windowPointers();
   const Pen stackPen{kBlack, 3.0, {}};
   for (int k = kGraphPlayers - 1; k >= 0; --k) {
