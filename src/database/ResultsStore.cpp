@@ -82,11 +82,14 @@ const std::string& paneColumns() {
   return text;
 }
 
-ResultsPaneRow readPaneRow(sql::Statement& s) {
-  ResultsPaneRow r;
+// A pane row read in place (a long career's rows are read into the room of
+// the run before: no row is built and then copied), the site as its code
+// (read as text without a copy; an expression in the query would cost the
+// query more than the text).
+void readPaneRow(sql::Statement& s, ResultsPaneRow& r) {
   int c = 0;
   r.sessionDateStart = s.int64(c++);
-  r.sessionSite = s.text(c++);
+  r.siteCode = resultsSiteCode(s.textView(c++));
   r.sessionTOD = s.int64(c++);
   r.sessionType = s.int64(c++);
   r.sessionGame = s.int64(c++);
@@ -99,11 +102,10 @@ ResultsPaneRow readPaneRow(sql::Statement& s) {
   r.sessionBuyin = s.int64(c++);
   r.sessionCost = s.int64(c++);
   r.sessionResult = s.int64(c++);
-  return r;
 }
 
-ResultsSessionRow readRow(sql::Statement& s, ResultsSessionRow*) { return readRow(s); }
-ResultsPaneRow readRow(sql::Statement& s, ResultsPaneRow*) { return readPaneRow(s); }
+void readRow(sql::Statement& s, ResultsSessionRow& r) { r = readRow(s); }
+void readRow(sql::Statement& s, ResultsPaneRow& r) { readPaneRow(s, r); }
 
 // Runs a select of ResultsSessions rows (every column for whole rows, the
 // pane's for pane rows), sorted oldest first, appending to `out`. False on
@@ -123,7 +125,7 @@ bool fetchRows(StoreContext& ctx, const std::string& where, std::string_view tag
   if (!s) return false;
   s->bindAll(args...);
   const std::size_t before = out.size();
-  while (s->step()) out.push_back(readRow(*s, static_cast<Row*>(nullptr)));
+  while (s->step()) readRow(*s, out.emplace_back());
   bool ok = !s->failed();
   s->reset();
   if (!ok) out.resize(before);
@@ -141,8 +143,14 @@ const std::string kByNameAndSiteAndDate =
 
 }  // namespace
 
+int resultsSiteCode(std::string_view site) {
+  if (site == "FT") return 1;
+  if (site == "FF") return 3;
+  return 2;
+}
+
 ResultsPaneRow paneColumnsOf(const ResultsSessionRow& row) {
-  return {row.sessionDateStart.value_or(0), row.sessionSite, row.sessionTOD, row.sessionType,
+  return {row.sessionDateStart.value_or(0), resultsSiteCode(row.sessionSite), row.sessionTOD, row.sessionType,
           row.sessionGame, row.sessionSeats, row.sessionMod1, row.sessionMod2, row.sessionMod3,
           row.sessionBB, row.sessionCurrency, row.sessionBuyin, row.sessionCost,
           row.sessionResult};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/StoreContexts.h"
@@ -41,12 +42,17 @@ struct ResultsSessionRow {
   std::int64_t sessionHandCount = 0;
 };
 
+// The code of a results row's site: "FT" 1, "FF" 3, any other text 2
+// (the sites of the results pane's filter and of the bankroll file).
+int resultsSiteCode(std::string_view site);
+
 // The columns of a ResultsSessions row that the results pane reads (its
 // dots, filters and bankroll lines; kResultsPaneColumns), as its narrow
-// reads return them. The start is never absent: the reads select by it.
+// reads return them, the site as its code. The start is never absent: the
+// reads select by it.
 struct ResultsPaneRow {
   std::int64_t sessionDateStart = 0;
-  std::string sessionSite;
+  int siteCode = 2;  // resultsSiteCode of sessionSite
   std::int64_t sessionTOD = 0;
   std::int64_t sessionType = 0;
   std::int64_t sessionGame = 0;

@@ -18,6 +18,12 @@ sql::Connection* StoreContext::connection() {
     return nullptr;
   }
   connection_ = std::move(r.connection);
+  // The results pane's reader goes over every row of a career at each run
+  // (each shown player's rows from the results store's index): a page
+  // cache that holds a long career's index spares reading it from the file
+  // each time. SQLite takes the room as pages are read, so a small store
+  // costs little.
+  if (kind_ == StoreKind::Results && !writer_) connection_.exec("PRAGMA cache_size=-16384", name_);
   return &connection_;
 }
 

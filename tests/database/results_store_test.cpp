@@ -194,17 +194,17 @@ TEST_F(ResultsStoreTest, IntervalQueriesAreHalfOpenAndOldestFirst) {
 
   // The pane's reads: the same rows, of the pane's columns.
   auto paneRows = [](const std::vector<ResultsSessionRow>& whole) {
-    std::vector<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>> out;
+    std::vector<std::tuple<std::int64_t, int, std::int64_t, std::int64_t>> out;
     for (const auto& r : whole) {
       const ResultsPaneRow p = paneColumnsOf(r);
-      out.emplace_back(p.sessionDateStart, p.sessionSite, p.sessionResult, p.sessionCurrency);
+      out.emplace_back(p.sessionDateStart, p.siteCode, p.sessionResult, p.sessionCurrency);
     }
     return out;
   };
   auto fromPane = [](const std::vector<ResultsPaneRow>& pane) {
-    std::vector<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>> out;
+    std::vector<std::tuple<std::int64_t, int, std::int64_t, std::int64_t>> out;
     for (const auto& p : pane)
-      out.emplace_back(p.sessionDateStart, p.sessionSite, p.sessionResult, p.sessionCurrency);
+      out.emplace_back(p.sessionDateStart, p.siteCode, p.sessionResult, p.sessionCurrency);
     return out;
   };
   for (const auto& [hero, site] : {std::pair{"Hero", "FT"}, {"Hero", "all sites"}, {"B", ""},
@@ -226,6 +226,23 @@ TEST_F(ResultsStoreTest, IntervalQueriesAreHalfOpenAndOldestFirst) {
   store_->getAllHeroes(heroes, sites);
   EXPECT_EQ(heroes, (std::vector<std::string>{"Hero", "Hero"}));
   EXPECT_EQ(sites, (std::vector<std::string>{"PS", "FT"}));
+
+  // The pane's reads give the site as its code, as a whole row's site maps:
+  // "FT" 1, "FF" 3, any other text (another site's, a case variant) 2.
+  const std::pair<const char*, int> siteCodes[] = {{"FT", 1}, {"FF", 3}, {"PS", 2}, {"ft", 2},
+                                                   {"Other site", 2}};
+  std::int64_t when = 1000;
+  for (const auto& [site, code] : siteCodes) {
+    PlistValue d = cash("site " + std::string(site), when++, site);
+    store_->updateResultsDatabase(&d);
+  }
+  std::vector<ResultsPaneRow> pane;
+  store_->paneRowsOfPlayer(1000, when, "B", pane);
+  ASSERT_EQ(pane.size(), std::size(siteCodes));
+  for (std::size_t i = 0; i < pane.size(); ++i) {
+    EXPECT_EQ(pane[i].siteCode, siteCodes[i].second) << siteCodes[i].first;
+    EXPECT_EQ(resultsSiteCode(siteCodes[i].first), siteCodes[i].second) << siteCodes[i].first;
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(ResultsFilters, RowsPassMarkAndListWhatOccurs) {
   Presence presence;
   FilterCodes any{};
   ResultsPaneRow ft = row(0, 0), ff = row(0, 0), ps = row(0, 0), seven = row(0, 0);
-  ft.sessionSite = "FT", ff.sessionSite = "FF", ps.sessionSite = "PS";
+  ft.siteCode = 1, ff.siteCode = 3, ps.siteCode = 2;
   ft.sessionGame = 2, ff.sessionGame = 1;
   seven.sessionSeats = 7;
   ft.sessionSeats = 6;

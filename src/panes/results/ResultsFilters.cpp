@@ -4,11 +4,7 @@
 
 namespace tarnwick::panes {
 
-int siteCodeForText(std::string_view abbreviation) {
-  if (abbreviation == "FT") return 1;
-  if (abbreviation == "FF") return 3;
-  return 2;
-}
+int siteCodeForText(std::string_view abbreviation) { return resultsSiteCode(abbreviation); }
 
 std::string siteAbbreviation(int code) {
   if (code == 1) return "FT";
@@ -95,36 +91,30 @@ int timeBand(std::int64_t hour) {
   return static_cast<int>(hour / 3) + 1;
 }
 
-int rowCode(Filter f, const ResultsPaneRow& row) {
+RowCodes rowCodes(const ResultsPaneRow& row) {
   auto small = [](std::int64_t v) {
     return v >= 0 && v < 30 ? static_cast<int>(v) : -1;  // no title, no mark
   };
-  switch (f) {
-    case Game: return small(row.sessionGame);
-    case SessionType: return small(row.sessionType);
-    case Seats: return seatCodeForCount(row.sessionSeats);
-    case Buyin: return buyinBand(row.sessionBuyin);
-    case Blinds: return blindsBand(row.sessionBB);
-    case SiteFilter: return siteCodeForText(row.sessionSite);
-    case Stack: return small(row.sessionMod1);
-    case Speed: return small(row.sessionMod2);
-    case Mod3: return small(row.sessionMod3);
-    case Time: return timeBand(row.sessionTOD);
-  }
-  return 0;
+  return {small(row.sessionGame),         small(row.sessionType),    seatCodeForCount(row.sessionSeats),
+          buyinBand(row.sessionBuyin),    blindsBand(row.sessionBB), row.siteCode,
+          small(row.sessionMod1),         small(row.sessionMod2),    small(row.sessionMod3),
+          timeBand(row.sessionTOD)};
+}
+
+int rowCode(Filter f, const ResultsPaneRow& row) {
+  return rowCodes(row)[static_cast<std::size_t>(f)];
 }
 
 bool passesFilters(const ResultsPaneRow& row, const FilterCodes& requested,
                    Presence& presence) {
-  for (int i = 0; i < kFilterCount; ++i) {
-    const auto f = static_cast<Filter>(i);
-    const int code = rowCode(f, row);
-    if (code >= 1 && code <= kMaxCode[i]) presence.marks[static_cast<std::size_t>(i)].set(
-        static_cast<std::size_t>(code));
-    const int want = requested[static_cast<std::size_t>(i)];
+  const RowCodes codes = rowCodes(row);
+  for (std::size_t i = 0; i < kFilterCount; ++i) {
+    const int code = codes[i];
+    if (code >= 1 && code <= kMaxCode[i]) presence.marks[i][static_cast<std::size_t>(code)] = true;
+    const int want = requested[i];
     if (want == 0) continue;
     // Seats are compared as counts, so a 7-seat table passes only "any".
-    const bool equal = f == Seats ? row.sessionSeats == want : code == want;
+    const bool equal = i == static_cast<std::size_t>(Seats) ? row.sessionSeats == want : code == want;
     if (!equal) return false;
   }
   return true;

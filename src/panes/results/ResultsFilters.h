@@ -21,7 +21,7 @@ namespace tarnwick::panes {
 
 // Site codes of the results rows, the hero list and the bankroll file.
 enum class Site { FT = 1, PS = 2, FF = 3 };
-// "FT" 1, "FF" 3, any other text 2.
+// "FT" 1, "FF" 3, any other text 2 (the results rows' site codes).
 int siteCodeForText(std::string_view abbreviation);
 // 1 "FT", 3 "FF", anything else "PS".
 std::string siteAbbreviation(int code);
@@ -45,7 +45,10 @@ int buyinBand(std::int64_t cents);
 int blindsBand(std::int64_t cents);
 int timeBand(std::int64_t hour);
 
-// The row's code for a filter (for seats: the seat code).
+// The row's codes for the ten filters in order (for seats: the seat code),
+// worked out together in one pass over the row; and its code for one.
+using RowCodes = std::array<int, kFilterCount>;
+RowCodes rowCodes(const ResultsPaneRow& row);
 int rowCode(Filter f, const ResultsPaneRow& row);
 
 // Which codes (0-29) the rows of a run hold, per filter.
