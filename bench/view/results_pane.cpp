@@ -4,11 +4,12 @@
 //   - one results run: the worker's computation for the hero and the three
 //     compared players over the whole career, with their four bankroll
 //     lines recomputed (as after a currency change or a bankroll edit):
-//     eight reads of 20,000 rows, the dots, the filters' lists and lines;
+//     four reads of 20,000 rows (each player's history, whose slice over
+//     the interval gives the dots), the dots, the filters' lists and lines;
 //   - one paint: a newly published chart laid out and drawn offscreen at
 //     the pane's size: 80,000 dots and four lines of 20,000 points.
 // Each figure is the median and the slowest of the repeats, and the median
-// of the processor time the repeats took.
+// of the processor time the repeats took (this thread's, and all threads').
 //
 //   bench_results_pane [--sessions S] [--repeats N] [--data DIR]
 //
@@ -52,28 +53,32 @@ double msSince(Clock::time_point t) {
 
 // This thread's processor time in milliseconds: the work itself, apart from
 // waiting for a processor on a busy machine.
-double cpuMs() {
+// With the process's: the toolkit may hand parts of a paint to its threads.
+double cpuMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Timing {
-  double median, slowest, cpuMedian;
+  double median, slowest, cpuMedian, processMedian;
 };
 
 Timing timeIt(int repeats, const std::function<void()>& f) {
-  std::vector<double> t, cpu;
+  std::vector<double> t, cpu, process;
   for (int r = 0; r < repeats; ++r) {
     const auto start = Clock::now();
-    const double cpuStart = cpuMs();
+    const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     f();
     t.push_back(msSince(start));
-    cpu.push_back(cpuMs() - cpuStart);
+    cpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+    process.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
   }
   std::sort(t.begin(), t.end());
   std::sort(cpu.begin(), cpu.end());
-  return {t[t.size() / 2], t.back(), cpu[cpu.size() / 2]};
+  std::sort(process.begin(), process.end());
+  return {t[t.size() / 2], t.back(), cpu[cpu.size() / 2], process[process.size() / 2]};
 }
 
 const char* const kPlayers[] = {"Hero", "Vélo_Rouge", "shark.88", "PotLimitPete"};
@@ -176,8 +181,8 @@ int main(int argc, char** argv) {
   for (const PlayerResults& p : shown.result.players) dots += p.dots.size(), points += p.line.values.size();
   std::printf(
       "results run (%zu dots, %zu line points): median %.1f ms, slowest %.1f ms, processor time "
-      "median %.1f ms (bar 50 ms)\n",
-      dots, points, run.median, run.slowest, run.cpuMedian);
+      "median %.1f ms (all threads %.1f ms) (bar 50 ms)\n",
+      dots, points, run.median, run.slowest, run.cpuMedian, run.processMedian);
 
   QImage image(ResultsPaneWidget::kChartWidth, ResultsPaneWidget::kChartHeight,
                QImage::Format_ARGB32_Premultiplied);
@@ -194,8 +199,8 @@ int main(int argc, char** argv) {
                                         std::to_string(theme) + ".png"));
     std::printf(
         "paint, newly published chart (theme %d): median %.2f ms, slowest %.2f ms, processor time "
-        "median %.2f ms (bar 10 ms)\n",
-        theme, paint.median, paint.slowest, paint.cpuMedian);
+        "median %.2f ms (all threads %.2f ms) (bar 10 ms)\n",
+        theme, paint.median, paint.slowest, paint.cpuMedian, paint.processMedian);
   }
   return 0;
 }

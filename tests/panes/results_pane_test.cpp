@@ -228,9 +228,16 @@ TEST_F(ResultsPane, BankrollLineIsAStepLineFromZeroAtTheScaleShown) {
   RecordingCanvas canvas(720, 400);
   paintResultsChart(canvas, shown, L, {});
   EXPECT_NE(canvas.findText("bankroll scale = 1:1000"), nullptr);
+  // The scale box is drawn over everything (its fill, outline and text
+  // last), so that no divider, line or dot crosses its text.
+  const auto& all = canvas.shapes();
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[all.size() - 3].kind, Shape::Kind::Fill);
+  EXPECT_TRUE(all[all.size() - 2].kind == Shape::Kind::Path && all[all.size() - 2].closed);
+  EXPECT_EQ(all.back().text, "bankroll scale = 1:1000");
   const auto paths = canvas.ofKind(Shape::Kind::Path);
-  ASSERT_EQ(paths.size(), 2u);  // the scale box's outline, the line
-  const Shape* line = paths[1];
+  ASSERT_EQ(paths.size(), 2u);  // the line, then the scale box's outline over it
+  const Shape* line = paths[0];
   EXPECT_EQ(line->pen.width, 2.5);
   EXPECT_EQ(line->colour, ThemeColours(0).getPlayer1Color());
   // Rises from zero at the first point (the deposit, before the day), then

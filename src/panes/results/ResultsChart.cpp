@@ -28,14 +28,15 @@ int toInt(double v) {
 
 // std::round and std::trunc, worked out inline for the values a chart
 // holds (each dot and line point takes them; a library call apiece shows
-// on a long career). Same results, the library's beyond that range.
+// on a long career). Same results, the library's beyond that range. The
+// step to the nearer whole number is taken without a branch: which way a
+// dot rounds is as good as random, and a mispredicted branch a dot costs
+// more than the sums.
 double roundHalfAway(double v) {
   if (!(std::fabs(v) < 1e15)) return std::round(v);
   const auto t = static_cast<double>(static_cast<std::int64_t>(v));  // toward zero, exact
   const double f = v - t;                                            // exact
-  if (f >= 0.5) return t + 1;
-  if (f <= -0.5) return t - 1;
-  return t;
+  return t + static_cast<double>(f >= 0.5) - static_cast<double>(f <= -0.5);
 }
 
 double truncTowardZero(double v) {
@@ -235,16 +236,31 @@ class XUnits {
   // Each player's dots and line go over the same days again: the days
   // worked out are kept (in order) for the whole drawing, so the local
   // time of a day is worked out once.
+  // The day after the one last used is looked at first: a player's dates
+  // come oldest first, so the search is seldom needed.
   void lookUp(std::time_t date) {
+    if (next_ < known_.size() && date >= known_[next_].from && date < known_[next_].to) {
+      use(next_);
+      return;
+    }
     auto at = std::upper_bound(known_.begin(), known_.end(), date,
                                [](std::time_t t, const Day& d) { return t < d.from; });
     if (at != known_.begin() && date < std::prev(at)->to) {
-      const Day& d = *std::prev(at);
-      from_ = d.from, to_ = d.to, day_ = d.day;
+      use(static_cast<std::size_t>(std::prev(at) - known_.begin()));
       return;
     }
     find(date);
-    if (to_ - from_ == 86400) known_.insert(at, Day{from_, to_, day_});
+    if (to_ - from_ == 86400) {
+      const auto i = static_cast<std::size_t>(at - known_.begin());
+      known_.insert(at, Day{from_, to_, day_});
+      next_ = i + 1;
+    }
+  }
+
+  void use(std::size_t i) {
+    const Day& d = known_[i];
+    from_ = d.from, to_ = d.to, day_ = d.day;
+    next_ = i + 1;
   }
 
   void find(std::time_t date) {
@@ -268,6 +284,7 @@ class XUnits {
   std::int64_t originDay_ = 0, day_ = 0;
   std::time_t from_ = 1, to_ = 0;  // empty
   std::vector<Day> known_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -334,29 +351,45 @@ ResultsLayout layoutResults(const ResultsPublished& shown, double width, double 
   return L;
 }
 
+namespace {
+
+// The scale box, bottom right, over everything else so that no divider,
+// line or dot crosses its text.
+void scaleBox(Canvas& canvas, const ResultsSettings& s, const ResultsLayout& L, bool dark) {
+  if (s.graphtype == kGraphResults || L.scale.scale < 1 || L.scale.scale > 3) return;
+  static const char* const kScale[] = {"", "bankroll scale = 1:10", "bankroll scale = 1:100",
+                                       "bankroll scale = 1:1000"};
+  const std::string text = kScale[L.scale.scale];
+  const double tw = std::trunc(canvas.textWidth(text, 10));
+  const double w = tw + 14, x0 = L.width - 5 - w;
+  canvas.fillRect({x0, 5, w, 25}, dark ? grey(0.2f, 0.7f) : kWhite.withAlpha(0.7f));
+  canvas.strokePath({{x0, 5}, {x0 + w, 5}, {x0 + w, 30}, {x0, 30}}, Pen{kGrayColor, 0.5, {}},
+                    true);
+  // Light text on the dark themes' dark box, grey on the light box.
+  canvas.drawText(text, x0 + toInt(w) / 2 - toInt(tw) / 2, 10, 10, dark ? grey(0.9f) : kGrayColor);
+}
+
+void paintChartData(Canvas& canvas, const ResultsPublished& shown, const ResultsLayout& L,
+                    const ResultsLook& look);
+
+}  // namespace
+
 void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const ResultsLayout& L,
                        const ResultsLook& look) {
+  paintChartData(canvas, shown, L, look);
+  scaleBox(canvas, shown.settings, L, look.theme > 1);
+}
+
+namespace {
+
+void paintChartData(Canvas& canvas, const ResultsPublished& shown, const ResultsLayout& L,
+                    const ResultsLook& look) {
   const ResultsSettings& s = shown.settings;
   const ResultsResult& r = shown.result;
   const ThemeColours colours(look.theme);
   const bool dark = look.theme > 1;
   const double W = L.width, H = L.height;
   drawChartBackground(canvas, BackgroundKind::Split, look.theme);
-
-  // Scale box, bottom right.
-  if (s.graphtype != kGraphResults && L.scale.scale >= 1 && L.scale.scale <= 3) {
-    static const char* const kScale[] = {"", "bankroll scale = 1:10", "bankroll scale = 1:100",
-                                         "bankroll scale = 1:1000"};
-    const std::string text = kScale[L.scale.scale];
-    const double tw = std::trunc(canvas.textWidth(text, 10));
-    const double w = tw + 14, x0 = W - 5 - w;
-    canvas.fillRect({x0, 5, w, 25}, dark ? grey(0.2f, 0.7f) : kWhite.withAlpha(0.7f));
-    canvas.strokePath({{x0, 5}, {x0 + w, 5}, {x0 + w, 30}, {x0, 30}}, Pen{kGrayColor, 0.5, {}},
-                      true);
-    // Light text on the dark themes' dark box, grey on the light box.
-    canvas.drawText(text, x0 + toInt(w) / 2 - toInt(tw) / 2, 10, 10,
-                    dark ? grey(0.9f) : kGrayColor);
-  }
 
   // Horizontal dividers, the zero line black (white in the dark themes).
   const int zero = (L.ydivisions + 1) / 2;
@@ -460,6 +493,8 @@ void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const Resu
     canvas.drawImages(runs);
   }
 }
+
+}  // namespace
 
 void paintResultsXAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook& look) {
   const ThemeColours colours(look.theme);

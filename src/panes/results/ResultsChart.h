@@ -57,7 +57,8 @@ struct ResultsLook {
 ResultsLayout layoutResults(const ResultsPublished& shown, double width, double height,
                             const ResultsLook& look);
 
-// The chart. `stop` (optional) ends the dots and lines early.
+// The chart: background, dividers, bankroll lines, dots, and the scale box
+// on top.
 void paintResultsChart(Canvas& canvas, const ResultsPublished& shown, const ResultsLayout& layout,
                        const ResultsLook& look);
 void paintResultsXAxis(Canvas& canvas, const ResultsLayout& layout, const ResultsLook& look);

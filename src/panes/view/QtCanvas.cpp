@@ -1,5 +1,7 @@
 #include "panes/view/QtCanvas.h"
 
+#include "panes/PictureCopies.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -17,16 +19,6 @@
 namespace tarnwick::panes {
 
 namespace {
-
-// Points from which a line is long (see strokePath).
-constexpr std::size_t kLongLine = 64;
-
-// Whether every segment of a line runs across or up and down.
-bool axisAligned(const std::vector<PointF>& points) {
-  for (std::size_t i = 1; i < points.size(); ++i)
-    if (points[i].x != points[i - 1].x && points[i].y != points[i - 1].y) return false;
-  return true;
-}
 
 QString family() {
   static QString name = [] {
@@ -128,36 +120,12 @@ QPen penOf(const Pen& pen) {
 
 void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
   if (points.size() < 2) return;
-  if (!closed && pen.dashes.empty() && points.size() > kLongLine && axisAligned(points)) {
-    // A long step line (every segment across or up and down, as the
-    // results pane's bankroll lines) is the union of one band a segment,
-    // each reaching half the width past its ends (the square corners of
-    // its joins): the bands of a column's run merged into one, filled as
-    // rectangles, which costs far less than stroking thousands of segments.
-    const double half = pen.width / 2;
+  if (isLongStepLine(points, pen, closed)) {
+    // A long step line (as the results pane's bankroll lines) is the union
+    // of its bands, filled as rectangles, which costs far less than
+    // stroking thousands of segments.
     std::vector<QRectF> bands;
-    bands.reserve(points.size());
-    auto band = [&](const PointF& a, const PointF& b) {
-      const double x0 = std::min(a.x, b.x) - half, x1 = std::max(a.x, b.x) + half;
-      const double y0 = std::min(a.y, b.y) - half, y1 = std::max(a.y, b.y) + half;
-      bands.emplace_back(QPointF(x0, height_ - y1), QPointF(x1, height_ - y0));
-    };
-    PointF runFrom = points[0], runTo = points[0];
-    double lo = points[0].y, hi = points[0].y;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-      const PointF& q = points[i];
-      if (q.x == runTo.x) {
-        // Up or down in the same column: the column's band grows.
-        lo = std::min(lo, q.y), hi = std::max(hi, q.y);
-        runTo = q;
-        continue;
-      }
-      if (lo != hi) band({runFrom.x, lo}, {runFrom.x, hi});
-      band(runTo, q);
-      runFrom = runTo = q;
-      lo = hi = q.y;
-    }
-    if (lo != hi) band({runFrom.x, lo}, {runFrom.x, hi});
+    for (const RectF& band : stepLineBands(points, pen.width)) bands.push_back(toQt(band));
     painter_.save();
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(toQColor(pen.colour));
@@ -363,156 +331,89 @@ QImage makeDot(std::optional<Rgba> colour) {
 
 }  // namespace
 
-const QImage& paneImage(std::string_view name) {
-  static const std::map<std::string, QImage, std::less<>> images = [] {
-    std::map<std::string, QImage, std::less<>> m;
-    m["herodot1"] = makeDot(ThemeColours(0).getPlayer1Color());
-    m["herodot2"] = makeDot(ThemeColours(2).getPlayer1Color());
-    m["player1dot1"] = makeDot(ThemeColours(0).getPlayer2Color());
-    m["player2dot1"] = makeDot(ThemeColours(0).getPlayer3Color());
-    m["player3dot1"] = makeDot(ThemeColours(0).getPlayer4Color());
-    m["nodot1"] = makeDot(std::nullopt);
+namespace {
+
+// A named picture and its pixels.
+struct NamedPicture {
+  QImage image;
+  Picture pixels;
+};
+
+NamedPicture named(QImage image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + argb.width());
+  }
+  Picture p = makePicture(argb.width(), argb.height(), std::move(pixels));
+  return {std::move(image), std::move(p)};
+}
+
+const NamedPicture* namedPicture(std::string_view name) {
+  static const std::map<std::string, NamedPicture, std::less<>> pictures = [] {
+    std::map<std::string, NamedPicture, std::less<>> m;
+    m["herodot1"] = named(makeDot(ThemeColours(0).getPlayer1Color()));
+    m["herodot2"] = named(makeDot(ThemeColours(2).getPlayer1Color()));
+    m["player1dot1"] = named(makeDot(ThemeColours(0).getPlayer2Color()));
+    m["player2dot1"] = named(makeDot(ThemeColours(0).getPlayer3Color()));
+    m["player3dot1"] = named(makeDot(ThemeColours(0).getPlayer4Color()));
+    m["nodot1"] = named(makeDot(std::nullopt));
     return m;
   }();
+  auto it = pictures.find(name);
+  return it == pictures.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+const QImage& paneImage(std::string_view name) {
   static const QImage none;
-  auto it = images.find(name);
-  return it == images.end() ? none : it->second;
+  const NamedPicture* p = namedPicture(name);
+  return p ? p->image : none;
 }
 
 namespace {
 
-// A picture's rows as spans: the columns each row paints (from its first
-// to its last painted pixel) and a run of columns it paints opaque; empty
-// spans have last < first.
-struct PictureSpans {
-  struct Span {
-    int first = 0, last = -1;
-  };
-  std::vector<Span> painted, opaque;
-};
-
-PictureSpans pictureSpans(const QImage& img) {
-  PictureSpans spans;
-  for (int y = 0; y < img.height(); ++y) {
-    PictureSpans::Span painted, opaque, run;
-    for (int x = 0; x < img.width(); ++x) {
-      const int alpha = qAlpha(img.pixel(x, y));
-      if (alpha > 0) {
-        if (painted.last < painted.first) painted.first = x;
-        painted.last = x;
-      }
-      if (alpha == 255) {
-        if (run.last != x - 1 || run.last < run.first) run.first = x;
-        run.last = x;
-        if (run.last - run.first > opaque.last - opaque.first) opaque = run;
-      }
-    }
-    spans.painted.push_back(painted);
-    spans.opaque.push_back(opaque);
-  }
-  return spans;
+// std::lround for the places of picture copies (tens of thousands a
+// drawing: a library call apiece shows), the library's beyond the range.
+int nearestWhole(double v) {
+  if (!(std::fabs(v) < 1e9)) return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
+  const auto t = static_cast<std::int64_t>(v);  // toward zero
+  const double f = v - static_cast<double>(t);
+  return static_cast<int>(t + (f >= 0.5) - (f <= -0.5));
 }
-
-// The canvas pixels that an opaque pixel of a copy already covers, a bit
-// each.
-class CoverMask {
- public:
-  // All uncovered; the bits' room is kept from the mask before.
-  CoverMask(int w, int h, std::vector<std::uint64_t>& bits)
-      : w_(w), h_(h), words_((w + 63) / 64), bits_(bits) {
-    bits_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>(h), 0);
-  }
-
-  // Whether every pixel of row y from x0 to x1 is covered; pixels off the
-  // canvas never are.
-  bool covered(int y, int x0, int x1) const {
-    if (y < 0 || y >= h_ || x0 < 0 || x1 >= w_) return false;
-    for (int x = x0; x <= x1;) {
-      const int bit = x & 63, n = std::min(64 - bit, x1 - x + 1);
-      const std::uint64_t want = (n == 64 ? ~0ull : ((1ull << n) - 1)) << bit;
-      if ((word(y, x) & want) != want) return false;
-      x += n;
-    }
-    return true;
-  }
-  void cover(int y, int x0, int x1) {
-    if (y < 0 || y >= h_) return;
-    x0 = std::max(x0, 0), x1 = std::min(x1, w_ - 1);
-    for (int x = x0; x <= x1;) {
-      const int bit = x & 63, n = std::min(64 - bit, x1 - x + 1);
-      word(y, x) |= (n == 64 ? ~0ull : ((1ull << n) - 1)) << bit;
-      x += n;
-    }
-  }
-
- private:
-  std::uint64_t& word(int y, int x) {
-    return bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(words_) +
-                 static_cast<std::size_t>(x / 64)];
-  }
-  std::uint64_t word(int y, int x) const { return const_cast<CoverMask*>(this)->word(y, x); }
-
-  int w_, h_, words_;
-  std::vector<std::uint64_t>& bits_;
-};
 
 }  // namespace
 
 void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
   // Every copy, with where it lands (whole pixels: the picture is copied,
-  // not resampled).
-  struct Copy {
-    const QImage* image;
-    const PictureSpans* spans;
-    QPoint at;
-    bool shown = true;
-  };
-  std::map<const QImage*, PictureSpans> spans;
-  // Kept between drawings (a drawing of a long career has tens of
-  // thousands of copies: fresh memory for them each time costs more than
-  // the drawing).
-  thread_local std::vector<Copy> copies;
+  // not resampled). Kept between drawings (a drawing of a long career has
+  // tens of thousands of copies: fresh memory for them each time costs
+  // more than the drawing).
+  thread_local std::vector<PictureCopy> copies;
+  thread_local std::vector<const QImage*> images;
   copies.clear();
+  images.clear();
   for (const ImageRun& run : runs) {
-    const QImage& img = paneImage(run.name);
-    if (img.isNull()) continue;
-    auto found = spans.find(&img);
-    if (found == spans.end()) found = spans.emplace(&img, pictureSpans(img)).first;
-    for (const PointF& p : run.at)
-      copies.push_back({&img, &found->second,
-                        QPoint(static_cast<int>(std::lround(p.x)),
-                               static_cast<int>(std::lround(height_ - p.y - img.height())))});
-  }
-  // A copy whose every painted pixel later copies cover with opaque ones
-  // changes nothing: found from the top down and left out, so a dense
-  // cloud of dots costs the copies that show. Only plain painting (full
-  // opacity, source over) is thinned, so the picture is the same.
-  const int W = static_cast<int>(width_), H = static_cast<int>(height_);
-  if (painter_.opacity() == 1.0 &&
-      painter_.compositionMode() == QPainter::CompositionMode_SourceOver && W > 0 && H > 0 &&
-      copies.size() > 1) {
-    thread_local std::vector<std::uint64_t> bits;
-    CoverMask mask(W, H, bits);
-    for (auto c = copies.rbegin(); c != copies.rend(); ++c) {
-      const PictureSpans& sp = *c->spans;
-      const int rows = static_cast<int>(sp.painted.size());
-      c->shown = false;
-      for (int r = 0; r < rows && !c->shown; ++r) {
-        const auto& span = sp.painted[static_cast<std::size_t>(r)];
-        if (span.last >= span.first &&
-            !mask.covered(c->at.y() + r, c->at.x() + span.first, c->at.x() + span.last))
-          c->shown = true;
-      }
-      if (!c->shown) continue;
-      for (int r = 0; r < rows; ++r) {
-        const auto& span = sp.opaque[static_cast<std::size_t>(r)];
-        if (span.last >= span.first)
-          mask.cover(c->at.y() + r, c->at.x() + span.first, c->at.x() + span.last);
-      }
+    const NamedPicture* p = namedPicture(run.name);
+    if (!p) continue;
+    for (const PointF& at : run.at) {
+      copies.push_back({&p->pixels, nearestWhole(at.x),
+                        nearestWhole(height_ - at.y - p->image.height())});
+      images.push_back(&p->image);
     }
   }
-  for (const Copy& c : copies)
-    if (c.shown) painter_.drawImage(c.at, *c.image);
+  // Copies hidden under later ones are left out, so a dense cloud of dots
+  // costs the copies that show. Only plain painting (full opacity, source
+  // over) is thinned, so the picture is the same.
+  if (painter_.opacity() == 1.0 &&
+      painter_.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    thread_local std::vector<std::uint64_t> bits;
+    hideCoveredCopies(copies, static_cast<int>(width_), static_cast<int>(height_), bits);
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (copies[i].shown) painter_.drawImage(QPoint(copies[i].x, copies[i].y), *images[i]);
 }
 
 }  // namespace tarnwick::panes
