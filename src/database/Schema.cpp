@@ -127,6 +127,9 @@ StoreSchema makeStatisticsSchema() {
   periods.insert(periods.end(), blobs.begin(), blobs.end());
   s.tables.push_back({std::string(kStatisticsPeriodsTable), true, std::move(periods), "", "", {},
                       {"player", "period"}});
+  std::vector<ColumnDef> totals = {{"sessions", I}};
+  totals.insert(totals.end(), blobs.begin(), blobs.end());
+  s.tables.push_back({std::string(kStatisticsTotalsTable), true, std::move(totals), "", "", {}, {}});
   return s;
 }
 

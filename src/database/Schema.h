@@ -92,6 +92,11 @@ std::string handColumnName(HandField field, int seat = 0);
 //   every record of the player in that period; a query reads the whole
 //   periods of its range from here and only the records at its edges (and
 //   those of periods without a row).
+// - StatisticsTotals: the sums of all of a player's records (its id is the
+//   player's id), packed the same way, with the number of records summed;
+//   a player has it from the first record on. A career query reads this one
+//   row. The writer keeps it, and the period sums, in the transaction that
+//   writes the records, so they always sum exactly the records stored.
 // The packing is in statistics/PackedCounters.h.
 
 inline constexpr int kStatisticsStreetCount = 6;
@@ -114,6 +119,7 @@ inline constexpr std::string_view kStatisticsPlayersTable = "StatisticsPlayers";
 inline constexpr std::string_view kStatisticsSessionsTable = "StatisticsSessions";
 inline constexpr std::string_view kStatisticsRecordsTable = "StatisticsRecords";
 inline constexpr std::string_view kStatisticsPeriodsTable = "StatisticsPeriods";
+inline constexpr std::string_view kStatisticsTotalsTable = "StatisticsTotals";
 inline constexpr std::int64_t kStatisticsPeriodSeconds = 14 * 86400;
 inline constexpr std::int64_t kStatisticsPeriodMinimum = 4;
 

@@ -1,5 +1,6 @@
 #include "statistics/StatisticsStore.h"
 
+#include <limits>
 #include <vector>
 
 #include "database/Schema.h"
@@ -38,6 +39,10 @@ const std::string& periods() {
   static const std::string t = quoteIdentifier(kStatisticsPeriodsTable);
   return t;
 }
+const std::string& totals() {
+  static const std::string t = quoteIdentifier(kStatisticsTotalsTable);
+  return t;
+}
 
 std::string positionColumn(int position) {
   return quoteIdentifier(kStatisticsPositions[static_cast<std::size_t>(position)]);
@@ -67,8 +72,9 @@ struct Texts {
   std::string findPlayer, insertPlayer, findSession, insertSession, setSessionDate;
   std::string hasRecord, readRecord, insertRecord, updateRecord, sessionRecords, moveRecord;
   std::string readPeriod, insertPeriod, updatePeriod, deletePeriod, periodRecords, countRecords;
+  std::string readTotal, insertTotal, updateTotal, deleteTotal;
   std::string earliest, latest, allRecords;
-  std::array<std::string, kStatisticsPositionCount> sumPeriods, sumRecords;
+  std::array<std::string, kStatisticsPositionCount> sumPeriods, sumRecords, sumTotal;
 };
 
 const Texts& texts() {
@@ -97,6 +103,12 @@ const Texts& texts() {
     x.updatePeriod =
         "UPDATE " + periods() + " SET sessions = ?2, " + blobAssignments(3) + " WHERE id = ?1";
     x.deletePeriod = "DELETE FROM " + periods() + " WHERE id = ?1";
+    x.readTotal = "SELECT id, sessions, " + blobs + " FROM " + totals() + " WHERE id = ?1";
+    x.insertTotal = "INSERT INTO " + totals() + " (id, sessions, " + blobs + ") VALUES (?1, ?2, " +
+                    blobParameters(3) + ")";
+    x.updateTotal =
+        "UPDATE " + totals() + " SET sessions = ?2, " + blobAssignments(3) + " WHERE id = ?1";
+    x.deleteTotal = "DELETE FROM " + totals() + " WHERE id = ?1";
     const std::string playerDates = " WHERE player = ?1 AND date BETWEEN ?2 AND ?3";
     x.periodRecords = "SELECT " + blobs + " FROM " + records() + playerDates;
     x.countRecords = "SELECT COUNT(*) FROM " + records() + playerDates;
@@ -114,6 +126,8 @@ const Texts& texts() {
           " WHERE player = ?1 AND period BETWEEN ?2 AND ?3 ORDER BY period";
       x.sumRecords[static_cast<std::size_t>(p)] =
           "SELECT " + positionColumn(p) + " FROM " + records() + playerDates;
+      x.sumTotal[static_cast<std::size_t>(p)] =
+          "SELECT sessions, " + positionColumn(p) + " FROM " + totals() + " WHERE id = ?1";
     }
     return x;
   }();
@@ -284,6 +298,8 @@ bool StatisticsStore::writeRecord(std::int64_t player, const SessionKey& session
     if (!bindPacked(*s, exists ? 4 : 5, counters, 1) || !s->run()) return false;
   }
   outcome = exists ? Outcome::Replaced : Outcome::Created;
+  if (!updateTotal(player, &counters, exists ? &old_.counters : nullptr, exists ? 0 : 1))
+    return false;
   const std::int64_t period = statisticsPeriodOf(session.date);
   if (!exists) return updatePeriod(player, period, &counters, nullptr, 1);
   const std::int64_t oldPeriod = statisticsPeriodOf(old_.date);
@@ -327,19 +343,9 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
   const Wide start = periodStart(period);
   const auto first = static_cast<std::int64_t>(start);
   const auto last = static_cast<std::int64_t>(start + kSpan - 1);
-  if (exists) {
-    if (plus) period_.add(*plus);
-    if (minus) period_.add(*minus, -1);
-    count += sessions;
-    if (count <= 0) {
-      sql::CachedStatement s = statement(texts().deletePeriod);
-      return s && s->bind(1, id).run();
-    }
-    sql::CachedStatement s = statement(texts().updatePeriod);
-    if (!s) return false;
-    s->bindAll(id, count);
-    return bindPacked(*s, 3, period_, count) && s->run();
-  }
+  if (exists)
+    return rewriteSums(texts().updatePeriod, texts().deletePeriod, id, count, plus, minus,
+                       sessions);
   // No sums yet: made from the period's records once there are enough.
   {
     sql::CachedStatement s = statement(texts().countRecords);
@@ -369,6 +375,44 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
   return bindPacked(*s, 4, period_, count) && s->run();
 }
 
+bool StatisticsStore::rewriteSums(const std::string& update, const std::string& remove,
+                                  std::int64_t id, std::int64_t count, const CounterSet* plus,
+                                  const CounterSet* minus, std::int64_t sessions) {
+  if (plus) period_.add(*plus);
+  if (minus) period_.add(*minus, -1);
+  count += sessions;
+  if (count <= 0) {
+    sql::CachedStatement s = statement(remove);
+    return s && s->bind(1, id).run();
+  }
+  sql::CachedStatement s = statement(update);
+  if (!s) return false;
+  s->bindAll(id, count);
+  return bindPacked(*s, 3, period_, count) && s->run();
+}
+
+bool StatisticsStore::updateTotal(std::int64_t player, const CounterSet* plus,
+                                  const CounterSet* minus, std::int64_t sessions) {
+  std::int64_t count = 0;
+  bool exists = false;
+  {
+    sql::CachedStatement s = statement(texts().readTotal);
+    if (!s) return false;
+    s->bind(1, player);
+    if (s->step()) {
+      exists = true;
+      count = s->int64(1);
+      if (!unpackRow(*s, 2, count, period_)) return false;
+    } else if (s->failed()) {
+      return false;
+    }
+  }
+  if (!exists) period_.clear();
+  // The insert binds the same parameters as the update.
+  return rewriteSums(exists ? texts().updateTotal : texts().insertTotal, texts().deleteTotal,
+                     player, count, plus, minus, sessions);
+}
+
 bool StatisticsStore::scanRecords(std::int64_t player, int position, std::int64_t lo,
                                   std::int64_t hi, PositionSums& sums) {
   sql::CachedStatement s = statement(texts().sumRecords[static_cast<std::size_t>(position)]);
@@ -383,6 +427,15 @@ bool StatisticsStore::sumPosition(std::int64_t player, int position, std::int64_
                                   std::int64_t hi, PositionSums& sums) {
   sums.reset(position);
   if (lo > hi) return true;
+  if (lo == std::numeric_limits<std::int64_t>::min() &&
+      hi == std::numeric_limits<std::int64_t>::max()) {
+    // Every record: the player's totals.
+    sql::CachedStatement s = statement(texts().sumTotal[static_cast<std::size_t>(position)]);
+    if (!s) return false;
+    s->bind(1, player);
+    if (s->step() && !sums.add(s->blob(1), s->int64(0))) return false;
+    return !s->failed();
+  }
   // The whole periods inside [lo, hi]: from the first starting at or after
   // lo to the last ending at or before hi.
   const std::int64_t firstPeriod = -floorDiv(-static_cast<Wide>(lo), kSpan);

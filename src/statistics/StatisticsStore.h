@@ -74,7 +74,8 @@ class StatisticsStore {
   // ---- sums
   // Adds to `sums` (reset to `position` first) the player's rows of the
   // position dated in [lo, hi]: the sums of the whole periods inside it, and
-  // the records outside them.
+  // the records outside them; for the whole int64 range, the player's
+  // totals.
   bool sumPosition(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
                    PositionSums& sums);
   // The date of the player's first record dated at or after `bound`
@@ -97,6 +98,16 @@ class StatisticsStore {
   // change in the number of records of the period.
   bool updatePeriod(std::int64_t player, std::int64_t period, const CounterSet* plus,
                     const CounterSet* minus, std::int64_t sessions);
+  // The same for the player's totals, made with the first record.
+  bool updateTotal(std::int64_t player, const CounterSet* plus, const CounterSet* minus,
+                   std::int64_t sessions);
+  // Adds `plus` and `minus` (subtracted) to the sums in period_ of row `id`,
+  // which sum `count` records, and `sessions` to that count; writes them
+  // with `update` (an UPDATE or INSERT binding id, count and the blobs), or
+  // deletes the row with `remove` when no record is left.
+  bool rewriteSums(const std::string& update, const std::string& remove, std::int64_t id,
+                   std::int64_t count, const CounterSet* plus, const CounterSet* minus,
+                   std::int64_t sessions);
   bool scanRecords(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
                    PositionSums& sums);
   sql::CachedStatement statement(const std::string& text);

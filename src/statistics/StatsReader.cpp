@@ -27,6 +27,13 @@ constexpr std::size_t kPositionLimit = 2048;
 // marks every segment from the earliest of them on stale.
 constexpr std::size_t kChangedDatesLimit = 4096;
 
+// Every row of a player: read from the player's stored totals, never split
+// or kept in parts.
+bool everyRow(DateRange range) {
+  return range.lo == std::numeric_limits<std::int64_t>::min() &&
+         range.hi == std::numeric_limits<std::int64_t>::max();
+}
+
 std::int32_t saturate(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
@@ -201,7 +208,7 @@ void StatsReader::readAhead(const StatsInterval& interval, Pos pos,
     // the queries read them.
     std::vector<DateRange> ranges;
     bool kept = false;
-    for (int street = 0; street < kStatisticsStreetCount; ++street) {
+    for (int street = 0; street < kStatisticsStreetCount && !everyRow(range); ++street) {
       auto it = older_.find(olderKey(street * kPosCount + position, cls, range.lo, name));
       if (it == older_.end() || range.hi <= it->second.cutoff) continue;
       kept = true;
@@ -412,6 +419,7 @@ bool StatsReader::split(const Player& player, DateRange range, std::optional<Spl
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   out.reset();
+  if (everyRow(range)) return true;
   std::optional<std::int64_t> latest = range.hi;
   if (range.hi == kMax && !store_->boundaryDate(player.id, range.hi, false, latest)) return false;
   if (!latest || *latest < kMin + kRecentSpan || *latest - kRecentSpan < range.lo) return true;
@@ -442,6 +450,9 @@ bool StatsReader::readRange(int table, int cls, DateRange range, std::uint32_t k
                             const Player& player, TableSums& out) {
   // Only the kinds of the table's street are ever summed.
   kinds &= kindsOfStreet(table / kPosCount);
+  // Every row: the stored totals, whatever older part another range with
+  // the same first date keeps.
+  if (everyRow(range)) return readSums(table, cls, range, kinds, player, out);
   std::string key = olderKey(table, cls, range.lo, player.name);
   auto it = older_.find(key);
   if (it != older_.end() && range.hi > it->second.cutoff) {

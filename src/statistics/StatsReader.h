@@ -14,9 +14,11 @@
 // first and last of them, so a live HUD interval whose earliest date moves
 // with the clock finds its sums again while no session enters or leaves it.
 //
-// A commit during a live import touches the sessions being played, the
-// player's latest ones. So a read that scans a player's rows sums them in
-// two parts: the older rows, up to a cutoff kRecentSpan before the latest
+// A read of every row of the player (the career) reads the player's stored
+// totals, one row, and reads it again after any change. A commit during a
+// live import touches the sessions being played, the player's latest ones.
+// So a read of any other range that scans a player's rows sums them in two
+// parts: the older rows, up to a cutoff kRecentSpan before the latest
 // date in the range, and the rows after it. The older part is kept across
 // commits, in up to kSegments segments of whole periods; the next read
 // sums the rows after the cutoff (a few records) and adds the kept part.
@@ -172,7 +174,8 @@ class StatsReader {
   bool readRange(int table, int cls, DateRange range, std::uint32_t kinds, const Player& player,
                  TableSums& out);
   // How a range read in full is split: nullopt when it is summed whole (it
-  // holds no rows older than kRecentSpan before its latest), else the
+  // holds no rows older than kRecentSpan before its latest, or it is every
+  // row, read from the stored totals), else the
   // cutoff and the segments of the older part. False when a read failed.
   struct Split {
     std::int64_t cutoff = 0;

@@ -80,7 +80,8 @@ TEST(Schema, StatisticsEntitiesAndTheirPackedStore) {
   EXPECT_TRUE(statisticsTableName(-1, 0).empty());
 
   // The store: names, sessions with their dates, one record per player and
-  // session with a blob per position, and the period sums.
+  // session with a blob per position, the period sums and each player's
+  // totals.
   ScratchDir dir;
   auto r = openStoreFile((dir / "s3.qvdb").string(), StoreKind::Statistics, true, "test");
   ASSERT_EQ(r.status, StoreStatus::Ok);
@@ -96,6 +97,7 @@ TEST(Schema, StatisticsEntitiesAndTheirPackedStore) {
   EXPECT_EQ(columnsOf(c, "StatisticsRecords"),
             with({"id", "player", "session", "date", "counted"}));
   EXPECT_EQ(columnsOf(c, "StatisticsPeriods"), with({"id", "player", "period", "sessions"}));
+  EXPECT_EQ(columnsOf(c, "StatisticsTotals"), with({"id", "sessions"}));
   EXPECT_EQ(columnsOf(c, "StatisticsChanges"),
             (std::vector<std::string>{"session", "date", "seq"}));
 

@@ -30,6 +30,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/sql/Sql.h"
+#include "statistics/StatisticQueries.h"
 #include "statistics/StatisticsWriter.h"
 
 namespace tarnwick {
@@ -145,6 +146,9 @@ struct Snapshot {
   std::set<std::pair<std::string, std::string>> players;        // (id, player)
   std::map<std::tuple<std::string, std::string, int, int>, std::vector<std::optional<int64_t>>>
       statistics;  // (player, id, street, position) -> counters
+  // player -> every kind's career sum and counts at each street (the
+  // player's stored totals)
+  std::map<std::string, std::vector<std::int32_t>> careers;
   std::multiset<std::tuple<std::string, std::string, int64_t, int64_t>> results;
 
   bool operator==(const Snapshot&) const = default;
@@ -204,6 +208,26 @@ Snapshot snapshot(const std::string& data) {
       s.statistics[{player, id, street, position}] =
           r ? r->values : std::vector<std::optional<int64_t>>{};
     }
+  {
+    statistics::StatisticQueries queries(app.stores());
+    statistics::StatsReader& reader = queries.paneReader();
+    statistics::StatsRun run(reader);
+    const statistics::StatsInterval career{0, 0, 0, true, 0};
+    for (const auto& [id, player] : s.players) {
+      if (s.careers.count(player)) continue;
+      std::vector<std::int32_t>& sums = s.careers[player];
+      for (int street = 0; street <= 5; ++street)
+        for (int k = 0; k < statistics::kKindCount; ++k) {
+          std::int32_t sessions = 0, hands = 0;
+          sums.push_back(reader
+                             .sum(career, static_cast<statistics::Kind>(k), statistics::Pos::AP,
+                                  player, street, sessions, hands)
+                             .value_or(-1));
+          sums.push_back(sessions);
+          sums.push_back(hands);
+        }
+    }
+  }
   app.applicationShouldTerminate();
   return s;
 }
@@ -226,6 +250,7 @@ std::string differences(const Snapshot& a, const Snapshot& b) {
   compare("index", a.index, b.index);
   compare("players", a.players, b.players);
   compare("statistics", a.statistics, b.statistics);
+  compare("careers", a.careers, b.careers);
   compare("results", a.results, b.results);
   return out;
 }

@@ -1,11 +1,14 @@
-// The HUD's quick way to long-term sums against a plain full decode of
-// every record: a reader that keeps older sums in segments and sums again
-// only the segments a change touched, reads the players' sums ahead on
-// several threads and decodes packed cells on their fast path must give
-// exactly what summing the fully unpacked records gives. The store is
-// generated with edge values (counts needing several varint bytes, a count
-// beyond 32 bits, all-hands counters below their classes, entities without
-// a row) and changed old and new; a damaged blob is refused on every path.
+// The HUD's quick ways to long-term sums against a plain full decode of
+// every record: the stored totals of each player (every cell of every
+// position), and a reader that reads careers from those totals, keeps older
+// sums of other ranges in segments and sums again only the segments a
+// change touched, reads the players' sums ahead on several threads and
+// decodes packed cells on their fast path must give exactly what summing
+// the fully unpacked records gives. The store is generated with edge values
+// (counts needing several varint bytes, a count beyond 32 bits, all-hands
+// counters below their classes, entities without a row) and changed old and
+// new, a session replaced whole, a player given only an empty record; a
+// damaged blob is refused on every path.
 
 #include <gtest/gtest.h>
 
@@ -149,8 +152,38 @@ class KeptSegmentsTest : public ::testing::Test {
     return out;
   }
 
+  // Every cell of every position of each player's totals, as a career read
+  // gets them from the store, against the records summed here.
+  void expectTotalsOfEveryCell() {
+    sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().connection();
+    ASSERT_TRUE(c);
+    statistics::StatisticsStore store(*c, "test");
+    std::map<std::string, CounterSet> sums;
+    ASSERT_TRUE(store.forEachRecord(
+        [&](const std::string& player, const std::string&, const statistics::StoredRecord& r) {
+          sums[player].add(r.counters);
+        }));
+    for (const auto& [player, expected] : sums) {
+      std::optional<std::int64_t> id;
+      ASSERT_TRUE(store.findPlayer(player, id));
+      ASSERT_TRUE(id);
+      for (int position = 0; position < kStatisticsPositionCount; ++position) {
+        statistics::PositionSums got;
+        ASSERT_TRUE(store.sumPosition(*id, position, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max(), got));
+        for (int street = 0; street < kStatisticsStreetCount; ++street) {
+          const int e = statistics::entityOf(street, position);
+          for (int cell = 0; cell < statistics::entityCellCount(e); ++cell)
+            ASSERT_EQ(got.cell(street, cell), expected.at(e, cell))
+                << player << " position " << position << " street " << street << " cell " << cell;
+        }
+      }
+    }
+  }
+
   void expectSameSums(const char* when) {
     SCOPED_TRACE(when);
+    expectTotalsOfEveryCell();
     StatsReader& hud = store_.queries().hudReader();
     for (const StatsInterval& interval : intervals_) {
       hud.setInterval(interval);
@@ -165,6 +198,8 @@ class KeptSegmentsTest : public ::testing::Test {
       {0, 0, 2, true, 2},                  // live career, short-handed
       {day(40), day(250), 1, false, 0},    // pane, days 40-250, full ring
       {day(100), 0, 0, false, 2},          // live from day 100
+      {0, 0, 1, true, 0},                  // pane career, full ring
+      {0, day(200), 0, true, 1},           // replayer career, before day 200
   };
 };
 
@@ -190,37 +225,72 @@ TEST_F(KeptSegmentsTest, SumsEqualAFullDecodeThroughOldAndNewChanges) {
   store_.moveSession(session(30), day(299));
   expectSameSums("an old session moved to the latest date");
   expectSameSums("nothing changed");
+
+  // A session imported again: its players' records written anew, one of
+  // them new; and records created empty, one of a player with no other.
+  store_.begin();
+  for (const std::string& player : {"Hero", "V1", "V2", "V3", "Sparse"}) write(player, 80);
+  sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
+  ASSERT_TRUE(c);
+  statistics::StatisticsStore store(*c, "test");
+  std::int64_t id = 0;
+  statistics::SessionKey key;
+  bool created = false;
+  ASSERT_TRUE(store.playerForWriting("V4", id));
+  ASSERT_TRUE(store.sessionForWriting(session(300), day(301), key));
+  ASSERT_TRUE(store.createRecord(id, key, created));
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(store.playerForWriting("Empty", id));
+  ASSERT_TRUE(store.createRecord(id, key, created));
+  store_.commit();
+  expectSameSums("a session replaced and records created empty");
 }
 
 TEST_F(KeptSegmentsTest, ADamagedBlobIsRefusedOnEveryPath) {
   expectSameSums("before the damage");
+  // A street longer than the blob, in Sparse's totals (which a career
+  // reads), then in the middle one of Sparse's three records (its periods
+  // have no sums, so a range over it reads the record itself).
   const StatsInterval career{0, 0, 0, true, 2};
-  const auto before = viaFullDecode(career);
-  // The middle one of Sparse's three records (its periods have no sums, so
-  // the record itself is read): a street longer than the blob.
-  sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
-  ASSERT_TRUE(c);
-  ASSERT_TRUE(c->exec(
-      "UPDATE StatisticsRecords SET AnyPosition = x'0105000002' WHERE player = "
-      "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse') AND session = "
-      "(SELECT id FROM StatisticsSessions WHERE name = 'session 70')",
-      "test damage"));
-  ASSERT_TRUE(store_.contexts().parserThreadStatisticsWriterMOC().save());
+  const StatsInterval range{day(40), day(250), 0, false, 0};
+  const struct {
+    const char* damaged;
+    const char* update;
+    StatsInterval interval;
+  } cases[] = {
+      {"the totals",
+       "UPDATE StatisticsTotals SET AnyPosition = x'0105000002' WHERE id = "
+       "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse')",
+       career},
+      {"a record",
+       "UPDATE StatisticsRecords SET AnyPosition = x'0105000002' WHERE player = "
+       "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse') AND session = "
+       "(SELECT id FROM StatisticsSessions WHERE name = 'session 70')",
+       range},
+  };
+  for (const auto& damage : cases) {
+    SCOPED_TRACE(damage.damaged);
+    const auto before = viaFullDecode(damage.interval);
+    sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->exec(damage.update, "test damage"));
+    ASSERT_TRUE(store_.contexts().parserThreadStatisticsWriterMOC().save());
 
-  // Read ahead and kept segments alike: every answer for Sparse is a
-  // failure with the counts left as they were; the others are unchanged.
-  StatsReader& hud = store_.queries().hudReader();
-  hud.setInterval(career);
-  const auto got = viaReader(hud, career);
-  const std::vector<std::int32_t>& sparse = got.at("Sparse");
-  for (std::size_t i = 0; i < sparse.size(); i += 3)
-    EXPECT_EQ(std::vector<std::int32_t>(sparse.begin() + i, sparse.begin() + i + 3),
-              (std::vector<std::int32_t>{-1, 0, 0}))
-        << i / 3;
-  for (const std::string& player : kPlayers)
-    if (player != "Sparse") {
-      EXPECT_EQ(got.at(player), before.at(player)) << player;
-    }
+    // Read ahead and kept segments alike: every answer for Sparse is a
+    // failure with the counts left as they were; the others are unchanged.
+    StatsReader& hud = store_.queries().hudReader();
+    hud.setInterval(damage.interval);
+    const auto got = viaReader(hud, damage.interval);
+    const std::vector<std::int32_t>& sparse = got.at("Sparse");
+    for (std::size_t i = 0; i < sparse.size(); i += 3)
+      EXPECT_EQ(std::vector<std::int32_t>(sparse.begin() + i, sparse.begin() + i + 3),
+                (std::vector<std::int32_t>{-1, 0, 0}))
+          << i / 3;
+    for (const std::string& player : kPlayers)
+      if (player != "Sparse") {
+        EXPECT_EQ(got.at(player), before.at(player)) << player;
+      }
+  }
 }
 
 }  // namespace

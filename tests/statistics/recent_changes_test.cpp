@@ -107,8 +107,8 @@ class RecentChangesTest : public ::testing::Test {
 
   // The players' sums through the HUD reader, which keeps what it can,
   // against the pane reader with nothing kept. Returns how many of the HUD
-  // reader's reads for the hero's career (the first asked) summed only
-  // recent rows.
+  // reader's reads for the hero's long-term range (the first asked) summed
+  // only recent rows.
   std::uint64_t compareWithFreshReader() {
     StatsReader& kept = store_.queries().hudReader();
     StatsReader& fresh = store_.queries().paneReader();
@@ -129,6 +129,7 @@ class RecentChangesTest : public ::testing::Test {
 
   StatsStore store_;
   const std::vector<std::pair<std::string, StatsInterval>> intervals_ = {
+      {"replayer career before day 20", {0, day(20), 0, true, 1}},
       {"career", {0, 0, 0, true, 2}},
       {"pane, days 2-9, full ring", {day(2), day(9), 1, false, 0}},
       {"live from day 5", {day(5), 0, 0, false, 2}},
@@ -139,7 +140,8 @@ class RecentChangesTest : public ::testing::Test {
 TEST_F(RecentChangesTest, EveryChangeIsSeenAndOnlyRecentOnesKeepTheOlderSums) {
   EXPECT_EQ(compareWithFreshReader(), 0u);  // nothing kept yet
 
-  // Steps in order. The hero's career cutoff is two days before the latest
+  // Steps in order. The hero's long-term cutoff (all sessions before day 20)
+  // is two days before the latest
   // session when everything was last summed: day 7, from step 4 on day 8,
   // from step 7 on day 8 and an hour.
   struct Step {

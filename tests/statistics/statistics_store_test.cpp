@@ -267,33 +267,47 @@ TEST_F(PeriodSumsTest, PeriodSumsAlwaysAddUpToTheirRecords) {
 }
 
 // ---------------------------------------------------------------------------
-// The earlier layout.
+// The earlier layouts: one table per entity (version 2), and records with
+// period sums but no player totals (version 3), which a career would read
+// as empty.
 
-TEST(StatisticsStoreVersion, AStoreOfTheEarlierLayoutIsRefusedNotMisread) {
-  ScratchDir dir;
-  std::filesystem::create_directories(dir / "s3");
-  {
-    sql::Connection c =
-        sql::Connection::open((dir / "s3/s3.qvdb").string(), {true, false}, "test");
-    ASSERT_TRUE(c.exec("CREATE TABLE PlayerStatisticsAllStreetsAnyPosition (playerName TEXT, "
-                       "sessionName TEXT, sessionDate INTEGER, handCount INTEGER)",
-                       "test"));
-    ASSERT_TRUE(c.exec("INSERT INTO PlayerStatisticsAllStreetsAnyPosition VALUES "
-                       "('Hero', 's', 1, 10)",
-                       "test"));
-    ASSERT_TRUE(c.setUserVersion(2, "test"));
+TEST(StatisticsStoreVersion, AStoreOfAnEarlierLayoutIsRefusedNotMisread) {
+  const struct {
+    std::int64_t version;
+    const char* create;
+    const char* insert;
+  } layouts[] = {
+      {2,
+       "CREATE TABLE PlayerStatisticsAllStreetsAnyPosition (playerName TEXT, sessionName TEXT, "
+       "sessionDate INTEGER, handCount INTEGER)",
+       "INSERT INTO PlayerStatisticsAllStreetsAnyPosition VALUES ('Hero', 's', 1, 10)"},
+      {3,
+       "CREATE TABLE StatisticsPlayers (id INTEGER PRIMARY KEY, name TEXT, UNIQUE (name))",
+       "INSERT INTO StatisticsPlayers (name) VALUES ('Hero')"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.version);
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "s3");
+    {
+      sql::Connection c =
+          sql::Connection::open((dir / "s3/s3.qvdb").string(), {true, false}, "test");
+      ASSERT_TRUE(c.exec(layout.create, "test"));
+      ASSERT_TRUE(c.exec(layout.insert, "test"));
+      ASSERT_TRUE(c.setUserVersion(layout.version, "test"));
+    }
+    ASSERT_NE(databaseVersion(), layout.version);
+    StoreContexts contexts(dir.path());
+    bool refused = false;
+    for (const StoreProblem& p : contexts.initializeAllManagedObjectContexts())
+      refused = refused || (p.path.find("s3.qvdb") != std::string::npos &&
+                            p.status == StoreStatus::VersionMismatch);
+    EXPECT_TRUE(refused);
+    statistics::StatisticQueries q(contexts);
+    q.paneReader().setInterval({0, 0, 0, true, 0});
+    std::int32_t s = 0, h = 0;
+    EXPECT_FALSE(q.paneReader().sum(statistics::Kind::SSP, statistics::Pos::AP, "Hero", 1, s, h));
   }
-  ASSERT_NE(databaseVersion(), 2);
-  StoreContexts contexts(dir.path());
-  bool refused = false;
-  for (const StoreProblem& p : contexts.initializeAllManagedObjectContexts())
-    refused = refused || (p.path.find("s3.qvdb") != std::string::npos &&
-                          p.status == StoreStatus::VersionMismatch);
-  EXPECT_TRUE(refused);
-  statistics::StatisticQueries q(contexts);
-  q.paneReader().setInterval({0, 0, 0, true, 0});
-  std::int32_t s = 0, h = 0;
-  EXPECT_FALSE(q.paneReader().sum(statistics::Kind::SSP, statistics::Pos::AP, "Hero", 1, s, h));
 }
 
 }  // namespace

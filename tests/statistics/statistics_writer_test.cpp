@@ -580,7 +580,8 @@ std::string laterTable(const std::string& text) {
 // session exactly as a reader that kept nothing does: one older than its
 // cutoff (two days before the latest session) through a full re-sum, the
 // latest one through the rows after the cutoff only. The import writes the
-// change log that tells the two apart.
+// change log that tells the two apart. The career, read from the players'
+// stored totals, equals those sums of all the rows.
 TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
   const char* const kLaterFile = "HH20091125 Tarnwick II - $0.01-$0.02 - USD No Limit Hold'em.txt";
   ImportRig rig;
@@ -591,7 +592,11 @@ TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
   ASSERT_TRUE(contexts.initializeAllManagedObjectContexts().empty());
   statistics::StatisticQueries queries(contexts);
   const statistics::StatsInterval career{0, 0, 0, true, 2};
-  auto readAll = [&](statistics::StatsReader& reader) {
+  // Every session before 2010 in the replayer: every row, summed from the
+  // records and period sums.
+  const statistics::StatsInterval allRows{0, 1262304000, 0, true, 1};
+  auto readAll = [&](statistics::StatsReader& reader,
+                     const statistics::StatsInterval& interval) {
     std::vector<std::int32_t> out;
     statistics::StatsRun run(reader);
     for (const char* player : {"Anna", "Bob", "Cleo", "Dan"})
@@ -599,7 +604,7 @@ TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
         for (int k = 0; k < statistics::kKindCount; ++k) {
           std::int32_t sessions = 0, hands = 0;
           out.push_back(reader
-                            .sum(career, static_cast<statistics::Kind>(k), statistics::Pos::AP,
+                            .sum(interval, static_cast<statistics::Kind>(k), statistics::Pos::AP,
                                  player, street, sessions, hands)
                             .value_or(-1));
           out.push_back(sessions);
@@ -609,7 +614,8 @@ TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
   };
   statistics::StatsReader& kept = queries.hudReader();
   statistics::StatsReader& fresh = queries.paneReader();
-  std::vector<std::int32_t> last = readAll(kept);
+  std::vector<std::int32_t> last = readAll(kept, allRows);
+  EXPECT_EQ(readAll(kept, career), last);
 
   struct Step {
     const char* what;
@@ -627,10 +633,11 @@ TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
     rig.write(step.file, step.text);
     ASSERT_EQ(rig.import().updatedSessions, 1);
     const std::uint64_t recentReads = kept.recentReadCount();
-    const std::vector<std::int32_t> got = readAll(kept);
+    const std::vector<std::int32_t> got = readAll(kept, allRows);
     EXPECT_EQ(kept.recentReadCount() > recentReads, step.recent);
     fresh.forgetSums();
-    EXPECT_EQ(got, readAll(fresh));
+    EXPECT_EQ(got, readAll(fresh, allRows));
+    EXPECT_EQ(readAll(kept, career), got);
     EXPECT_NE(got, last);
     last = got;
   }
