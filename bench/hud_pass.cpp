@@ -19,7 +19,8 @@
 //     with the statistics store unchanged since the last pass, after a
 //     live import committed a hand of the latest session, and after a
 //     change to the oldest session, and with nothing kept (every sum read
-//     from the store anew, as in the first career pass): bar 100 ms;
+//     from the store anew, as in the first career pass): bar 100 ms; a
+//     career sum is one row of the player's stored totals;
 //   - the first pass (reads 20,000 hands) for reference.
 // The long-term passes read the players' sums on several threads: "cpu" is
 // the calling thread's time, "all threads" the process's.

@@ -10,17 +10,18 @@
 // counters of a player in the large store; the hero's come from the hero's
 // own sessions. So the store's size and every read are those of real data.
 // The store is written in one transaction through the store's own write
-// path (records and period sums).
+// path (records, period sums and the players' totals).
 // Sessions are 12 hours apart. Figures are the median of repeated runs with
 // the file in the OS cache, in three states:
 //   - after a change to the latest session: before each repeat the import
 //     commits a hand of the latest session (its six players' rows), as a
-//     live import does after every hand; the reader keeps the older part of
-//     its sums and sums again only the rows of the last two days;
+//     live import does after every hand; a career is read again from the
+//     player's totals, a shorter range keeps the older part of its sums and
+//     sums again only the rows of the last two days;
 //   - after a change to old sessions: before each repeat the import commits
 //     a change to another player's rows of all his sessions, old ones among
-//     them, so the reader drops everything kept and reads all the hero's
-//     rows again (a full re-sum);
+//     them, so the reader drops everything kept and reads the hero's sums
+//     again (the totals for a career, a full re-sum for a shorter range);
 //   - store unchanged since the last pass: the reader answers from the sums
 //     it kept (after checking that no commit came in between).
 // Measured: one career query of the hero for one kind and position; a full

@@ -93,10 +93,12 @@ std::string handColumnName(HandField field, int seat = 0);
 //   periods of its range from here and only the records at its edges (and
 //   those of periods without a row).
 // - StatisticsTotals: the sums of all of a player's records (its id is the
-//   player's id), packed the same way, with the number of records summed;
-//   a player has it from the first record on. A career query reads this one
-//   row. The writer keeps it, and the period sums, in the transaction that
-//   writes the records, so they always sum exactly the records stored.
+//   player's id), packed the same way, with the number of records summed.
+//   A player has the row once there are kStatisticsTotalsMinimum records,
+//   and from then on it always sums every record of the player; a career
+//   query reads this one row (or the few records of a player without it).
+//   The writer keeps it, and the period sums, in the transaction that
+//   writes the records.
 // The packing is in statistics/PackedCounters.h.
 
 inline constexpr int kStatisticsStreetCount = 6;
@@ -122,6 +124,7 @@ inline constexpr std::string_view kStatisticsPeriodsTable = "StatisticsPeriods";
 inline constexpr std::string_view kStatisticsTotalsTable = "StatisticsTotals";
 inline constexpr std::int64_t kStatisticsPeriodSeconds = 14 * 86400;
 inline constexpr std::int64_t kStatisticsPeriodMinimum = 4;
+inline constexpr std::int64_t kStatisticsTotalsMinimum = 4;
 
 // The change log of the statistics store: one row per (session, date)
 // written, with the sequence number of its latest write (larger than every

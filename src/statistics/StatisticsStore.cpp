@@ -14,6 +14,8 @@ using sql::quoteIdentifier;
 using Wide = __int128;
 
 constexpr std::int64_t kSpan = kStatisticsPeriodSeconds;
+constexpr std::int64_t kMinDate = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxDate = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t floorDiv(Wide a, std::int64_t b) {
   Wide q = a / b;
@@ -347,32 +349,39 @@ bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,
     return rewriteSums(texts().updatePeriod, texts().deletePeriod, id, count, plus, minus,
                        sessions);
   // No sums yet: made from the period's records once there are enough.
-  {
-    sql::CachedStatement s = statement(texts().countRecords);
-    if (!s || !s->bindAll(player, first, last).step()) return false;
-    count = s->int64(0);
-  }
-  if (count < kStatisticsPeriodMinimum) return true;
-  period_.clear();
-  {
-    sql::CachedStatement s = statement(texts().periodRecords);
-    if (!s) return false;
-    s->bindAll(player, first, last);
-    count = 0;
-    while (s->step()) {
-      for (int p = 0; p < kStatisticsPositionCount; ++p)
-        if (!period_.unpackAdd(p, s->blob(p), 1)) {
-          logMessage(tag_, "a statistics row of the store cannot be unpacked");
-          return false;
-        }
-      ++count;
-    }
-    if (s->failed()) return false;
-  }
+  if (!sumNewRecords(player, first, last, kStatisticsPeriodMinimum, count)) return false;
+  if (count == 0) return true;
   sql::CachedStatement s = statement(texts().insertPeriod);
   if (!s) return false;
   s->bindAll(player, period, count);
   return bindPacked(*s, 4, period_, count) && s->run();
+}
+
+bool StatisticsStore::sumNewRecords(std::int64_t player, std::int64_t lo, std::int64_t hi,
+                                    std::int64_t minimum, std::int64_t& count) {
+  {
+    sql::CachedStatement s = statement(texts().countRecords);
+    if (!s || !s->bindAll(player, lo, hi).step()) return false;
+    count = s->int64(0);
+  }
+  if (count < minimum) {
+    count = 0;
+    return true;
+  }
+  period_.clear();
+  sql::CachedStatement s = statement(texts().periodRecords);
+  if (!s) return false;
+  s->bindAll(player, lo, hi);
+  count = 0;
+  while (s->step()) {
+    for (int p = 0; p < kStatisticsPositionCount; ++p)
+      if (!period_.unpackAdd(p, s->blob(p), 1)) {
+        logMessage(tag_, "a statistics row of the store cannot be unpacked");
+        return false;
+      }
+    ++count;
+  }
+  return !s->failed();
 }
 
 bool StatisticsStore::rewriteSums(const std::string& update, const std::string& remove,
@@ -407,10 +416,14 @@ bool StatisticsStore::updateTotal(std::int64_t player, const CounterSet* plus,
       return false;
     }
   }
-  if (!exists) period_.clear();
+  if (exists)
+    return rewriteSums(texts().updateTotal, texts().deleteTotal, player, count, plus, minus,
+                       sessions);
+  // No totals yet: made from the player's records once there are enough.
+  if (!sumNewRecords(player, kMinDate, kMaxDate, kStatisticsTotalsMinimum, count)) return false;
   // The insert binds the same parameters as the update.
-  return rewriteSums(exists ? texts().updateTotal : texts().insertTotal, texts().deleteTotal,
-                     player, count, plus, minus, sessions);
+  return count == 0 || rewriteSums(texts().insertTotal, texts().deleteTotal, player, 0, nullptr,
+                                   nullptr, count);
 }
 
 bool StatisticsStore::scanRecords(std::int64_t player, int position, std::int64_t lo,
@@ -427,14 +440,21 @@ bool StatisticsStore::sumPosition(std::int64_t player, int position, std::int64_
                                   std::int64_t hi, PositionSums& sums) {
   sums.reset(position);
   if (lo > hi) return true;
-  if (lo == std::numeric_limits<std::int64_t>::min() &&
-      hi == std::numeric_limits<std::int64_t>::max()) {
-    // Every record: the player's totals.
-    sql::CachedStatement s = statement(texts().sumTotal[static_cast<std::size_t>(position)]);
-    if (!s) return false;
-    s->bind(1, player);
-    if (s->step() && !sums.add(s->blob(1), s->int64(0))) return false;
-    return !s->failed();
+  if (lo == kMinDate && hi == kMaxDate) {
+    // Every record: the player's totals, or the few records of a player
+    // without them.
+    bool found = false;
+    {
+      sql::CachedStatement s = statement(texts().sumTotal[static_cast<std::size_t>(position)]);
+      if (!s) return false;
+      s->bind(1, player);
+      if (s->step()) {
+        found = true;
+        if (!sums.add(s->blob(1), s->int64(0))) return false;
+      }
+      if (s->failed()) return false;
+    }
+    return found || scanRecords(player, position, lo, hi, sums);
   }
   // The whole periods inside [lo, hi]: from the first starting at or after
   // lo to the last ending at or before hi.

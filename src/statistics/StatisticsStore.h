@@ -75,7 +75,7 @@ class StatisticsStore {
   // Adds to `sums` (reset to `position` first) the player's rows of the
   // position dated in [lo, hi]: the sums of the whole periods inside it, and
   // the records outside them; for the whole int64 range, the player's
-  // totals.
+  // totals (or the records of a player without them).
   bool sumPosition(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
                    PositionSums& sums);
   // The date of the player's first record dated at or after `bound`
@@ -98,7 +98,7 @@ class StatisticsStore {
   // change in the number of records of the period.
   bool updatePeriod(std::int64_t player, std::int64_t period, const CounterSet* plus,
                     const CounterSet* minus, std::int64_t sessions);
-  // The same for the player's totals, made with the first record.
+  // The same for the player's totals.
   bool updateTotal(std::int64_t player, const CounterSet* plus, const CounterSet* minus,
                    std::int64_t sessions);
   // Adds `plus` and `minus` (subtracted) to the sums in period_ of row `id`,
@@ -108,6 +108,10 @@ class StatisticsStore {
   bool rewriteSums(const std::string& update, const std::string& remove, std::int64_t id,
                    std::int64_t count, const CounterSet* plus, const CounterSet* minus,
                    std::int64_t sessions);
+  // With at least `minimum` records of the player dated in [lo, hi], sums
+  // them into period_ and sets `count` to their number; else sets it to 0.
+  bool sumNewRecords(std::int64_t player, std::int64_t lo, std::int64_t hi, std::int64_t minimum,
+                     std::int64_t& count);
   bool scanRecords(std::int64_t player, int position, std::int64_t lo, std::int64_t hi,
                    PositionSums& sums);
   sql::CachedStatement statement(const std::string& text);

@@ -153,20 +153,34 @@ class KeptSegmentsTest : public ::testing::Test {
   }
 
   // Every cell of every position of each player's totals, as a career read
-  // gets them from the store, against the records summed here.
+  // gets them from the store (the stored totals of a player with enough
+  // records, the records of one with fewer), against the records summed
+  // here.
   void expectTotalsOfEveryCell() {
     sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().connection();
     ASSERT_TRUE(c);
     statistics::StatisticsStore store(*c, "test");
     std::map<std::string, CounterSet> sums;
+    std::map<std::string, std::int64_t> records;
     ASSERT_TRUE(store.forEachRecord(
         [&](const std::string& player, const std::string&, const statistics::StoredRecord& r) {
           sums[player].add(r.counters);
+          ++records[player];
         }));
     for (const auto& [player, expected] : sums) {
       std::optional<std::int64_t> id;
       ASSERT_TRUE(store.findPlayer(player, id));
       ASSERT_TRUE(id);
+      sql::Statement totals =
+          c->prepare("SELECT sessions FROM StatisticsTotals WHERE id = ?1", "test");
+      totals.bind(1, *id);
+      const std::int64_t n = records[player];
+      if (n >= kStatisticsTotalsMinimum) {
+        ASSERT_TRUE(totals.step()) << player;
+        EXPECT_EQ(totals.int64(0), n) << player;
+      } else {
+        EXPECT_FALSE(totals.step()) << player << " has " << n << " records";
+      }
       for (int position = 0; position < kStatisticsPositionCount; ++position) {
         statistics::PositionSums got;
         ASSERT_TRUE(store.sumPosition(*id, position, std::numeric_limits<std::int64_t>::min(),
@@ -248,47 +262,54 @@ TEST_F(KeptSegmentsTest, SumsEqualAFullDecodeThroughOldAndNewChanges) {
 
 TEST_F(KeptSegmentsTest, ADamagedBlobIsRefusedOnEveryPath) {
   expectSameSums("before the damage");
-  // A street longer than the blob, in Sparse's totals (which a career
-  // reads), then in the middle one of Sparse's three records (its periods
-  // have no sums, so a range over it reads the record itself).
+  // A street longer than the blob, in V4's totals (which a career reads),
+  // then in the middle one of Sparse's three records (its periods have no
+  // sums, so a range over it, and its career, read the record itself).
   const StatsInterval career{0, 0, 0, true, 2};
   const StatsInterval range{day(40), day(250), 0, false, 0};
   const struct {
     const char* damaged;
+    const char* player;
     const char* update;
     StatsInterval interval;
   } cases[] = {
-      {"the totals",
+      {"the totals", "V4",
        "UPDATE StatisticsTotals SET AnyPosition = x'0105000002' WHERE id = "
-       "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse')",
+       "(SELECT id FROM StatisticsPlayers WHERE name = 'V4')",
        career},
-      {"a record",
+      {"a record", "Sparse",
        "UPDATE StatisticsRecords SET AnyPosition = x'0105000002' WHERE player = "
        "(SELECT id FROM StatisticsPlayers WHERE name = 'Sparse') AND session = "
        "(SELECT id FROM StatisticsSessions WHERE name = 'session 70')",
        range},
+      {"a record, read for a career", "Sparse", "", career},
   };
   for (const auto& damage : cases) {
     SCOPED_TRACE(damage.damaged);
-    const auto before = viaFullDecode(damage.interval);
-    sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(c->exec(damage.update, "test damage"));
-    ASSERT_TRUE(store_.contexts().parserThreadStatisticsWriterMOC().save());
+    const std::string damaged = damage.player;
+    std::map<std::string, std::vector<std::int32_t>> before;
+    if (*damage.update) {
+      before = viaFullDecode(damage.interval);
+      sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
+      ASSERT_TRUE(c);
+      ASSERT_TRUE(c->exec(damage.update, "test damage"));
+      ASSERT_TRUE(store_.contexts().parserThreadStatisticsWriterMOC().save());
+    }
 
-    // Read ahead and kept segments alike: every answer for Sparse is a
-    // failure with the counts left as they were; the others are unchanged.
+    // Read ahead and kept segments alike: every answer for the damaged
+    // player is a failure with the counts left as they were; the others are
+    // unchanged.
     StatsReader& hud = store_.queries().hudReader();
     hud.setInterval(damage.interval);
     const auto got = viaReader(hud, damage.interval);
-    const std::vector<std::int32_t>& sparse = got.at("Sparse");
-    for (std::size_t i = 0; i < sparse.size(); i += 3)
-      EXPECT_EQ(std::vector<std::int32_t>(sparse.begin() + i, sparse.begin() + i + 3),
+    const std::vector<std::int32_t>& bad = got.at(damaged);
+    for (std::size_t i = 0; i < bad.size(); i += 3)
+      EXPECT_EQ(std::vector<std::int32_t>(bad.begin() + i, bad.begin() + i + 3),
                 (std::vector<std::int32_t>{-1, 0, 0}))
           << i / 3;
-    for (const std::string& player : kPlayers)
-      if (player != "Sparse") {
-        EXPECT_EQ(got.at(player), before.at(player)) << player;
+    for (const auto& [player, sums] : before)
+      if (player != damaged) {
+        EXPECT_EQ(got.at(player), sums) << player;
       }
   }
 }
