@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../bench/support/HistoryGenerator.h"
+#include "common/StatisticSums.h"
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
@@ -210,23 +211,10 @@ Snapshot snapshot(const std::string& data) {
     }
   {
     statistics::StatisticQueries queries(app.stores());
-    statistics::StatsReader& reader = queries.paneReader();
-    statistics::StatsRun run(reader);
     const statistics::StatsInterval career{0, 0, 0, true, 0};
-    for (const auto& [id, player] : s.players) {
-      if (s.careers.count(player)) continue;
-      std::vector<std::int32_t>& sums = s.careers[player];
-      for (int street = 0; street <= 5; ++street)
-        for (int k = 0; k < statistics::kKindCount; ++k) {
-          std::int32_t sessions = 0, hands = 0;
-          sums.push_back(reader
-                             .sum(career, static_cast<statistics::Kind>(k), statistics::Pos::AP,
-                                  player, street, sessions, hands)
-                             .value_or(-1));
-          sums.push_back(sessions);
-          sums.push_back(hands);
-        }
-    }
+    for (const auto& [id, player] : s.players)
+      if (!s.careers.count(player))
+        s.careers[player] = testing::readEveryKind(queries.paneReader(), career, player);
   }
   app.applicationShouldTerminate();
   return s;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StatisticSums.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticsStore.h"
 #include "statistics/support/StatsStore.h"
@@ -109,13 +110,7 @@ class KeptSegmentsTest : public ::testing::Test {
     StatsRun run(reader);
     reader.readAhead(interval, Pos::AP, kPlayers, 3);
     for (const std::string& player : kPlayers)
-      for (int street = 0; street <= 5; ++street)
-        for (int k = 0; k < kKindCount; ++k) {
-          std::int32_t sessions = 0, hands = 0;
-          const auto v =
-              reader.sum(interval, static_cast<Kind>(k), Pos::AP, player, street, sessions, hands);
-          out[player].insert(out[player].end(), {v.value_or(-1), sessions, hands});
-        }
+      out[player] = testing::readEveryKind(reader, interval, player);
     return out;
   }
 

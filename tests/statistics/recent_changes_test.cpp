@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StatisticSums.h"
 #include "database/Schema.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticsStore.h"
@@ -81,18 +82,7 @@ void moveSession(StatsStore& store, const std::string& session, std::int64_t dat
 // fills, inside one run as a HUD pass asks them.
 std::vector<std::int32_t> readAll(StatsReader& reader, const StatsInterval& interval,
                                   const std::string& player) {
-  std::vector<std::int32_t> out;
-  StatsRun run(reader);
-  for (int street = 0; street < kStreets; ++street)
-    for (int k = 0; k < kKindCount; ++k) {
-      std::int32_t sessions = 0, hands = 0;
-      out.push_back(
-          reader.sum(interval, static_cast<Kind>(k), Pos::AP, player, street, sessions, hands)
-              .value_or(-1));
-      out.push_back(sessions);
-      out.push_back(hands);
-    }
-  return out;
+  return testing::readEveryKind(reader, interval, player, kStreets);
 }
 
 class RecentChangesTest : public ::testing::Test {

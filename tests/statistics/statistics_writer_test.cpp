@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StatisticSums.h"
 #include "database/Schema.h"
 #include "database/StoreContexts.h"
 #include "database/Tarnwick_AppDelegate.h"
@@ -598,18 +599,10 @@ TEST(StatisticsWriter, AReaderKeepingItsSumsSeesGrownSessionsExactly) {
   auto readAll = [&](statistics::StatsReader& reader,
                      const statistics::StatsInterval& interval) {
     std::vector<std::int32_t> out;
-    statistics::StatsRun run(reader);
-    for (const char* player : {"Anna", "Bob", "Cleo", "Dan"})
-      for (int street = 0; street <= 5; ++street)
-        for (int k = 0; k < statistics::kKindCount; ++k) {
-          std::int32_t sessions = 0, hands = 0;
-          out.push_back(reader
-                            .sum(interval, static_cast<statistics::Kind>(k), statistics::Pos::AP,
-                                 player, street, sessions, hands)
-                            .value_or(-1));
-          out.push_back(sessions);
-          out.push_back(hands);
-        }
+    for (const char* player : {"Anna", "Bob", "Cleo", "Dan"}) {
+      const std::vector<std::int32_t> sums = testing::readEveryKind(reader, interval, player);
+      out.insert(out.end(), sums.begin(), sums.end());
+    }
     return out;
   };
   statistics::StatsReader& kept = queries.hudReader();
