@@ -6,7 +6,9 @@
 // peak memory.
 //
 //   bench_analysis_pane [--data DIR] [--hands N] [--sessions S] [--repeats R] [--one-by-one]
+//                       [--type draws|calls|holecards]
 //
+// --type times one analysis type only (default: draws, calls and hole cards).
 // --one-by-one times the reads one session at a time on the worker thread
 // (each session's hands in a new vector), for a comparison in the same
 // conditions: the runs of the two ways alternate.
@@ -259,6 +261,7 @@ int main(int argc, char** argv) {
   long long hands = 1000000;
   int sessions = 20000, repeats = 3;
   bool compare = false;
+  std::vector<int> types = {kDraws, kCalls, kHoleCards};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--data" && i + 1 < argc) data = argv[++i];
@@ -266,6 +269,10 @@ int main(int argc, char** argv) {
     else if (a == "--sessions" && i + 1 < argc) sessions = std::atoi(argv[++i]);
     else if (a == "--repeats" && i + 1 < argc) repeats = std::atoi(argv[++i]);
     else if (a == "--one-by-one") compare = true;
+    else if (a == "--type" && i + 1 < argc) {
+      const std::string t = argv[++i];
+      types = {t == "draws" ? kDraws : t == "calls" ? kCalls : kHoleCards};
+    }
   }
   int perSession = static_cast<int>(std::max<long long>(1, hands / std::max(1, sessions)));
   if (!fs::exists(data / "analysis-bench-ready")) {
@@ -290,7 +297,7 @@ int main(int argc, char** argv) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  for (int type : {kDraws, kCalls, kHoleCards}) {
+  for (int type : types) {
     // [0] read ahead, [1] one by one
     std::vector<double> first[2], done[2], processor[2];
     for (int r = 0; r < repeats; ++r)

@@ -161,6 +161,13 @@ std::string handReadSql(const HandQuery& query) {
          " FROM Hands WHERE session_fk = ? AND handid > ? ORDER BY handid, id";
 }
 
+// The hands in a stretch of row ids (bound: the first and the last), in row
+// id order, with the query's columns.
+std::string handStretchSql(const HandQuery& query) {
+  return "SELECT " + handSelectColumns(query.fields, query.seats) +
+         " FROM Hands WHERE id BETWEEN ? AND ? ORDER BY id";
+}
+
 // One column of a hand read, in select order, and where it goes; seat -1
 // for a single attribute.
 struct HandColumn {
@@ -372,6 +379,8 @@ sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
     logMessage(tag, registry_.pathOf(key) + ": " + std::string(storeStatusText(r.status)));
     return nullptr;
   }
+  if (pageCacheKib_ > 0)
+    r.connection.exec("PRAGMA cache_size=-" + std::to_string(pageCacheKib_), tag);
   open_.push_front({key, std::move(r.connection)});
   // Close the least recently used, never the shard of the open unit.
   while (static_cast<int>(open_.size()) > maxOpen_) {
@@ -521,25 +530,68 @@ namespace {
 
 // The hands of a session record read into `rows` from its start (reused
 // rows keep their storage); nullopt when the read fails.
-std::optional<std::size_t> readHandRows(sql::Connection& c, const ShardKey& key,
-                                        std::int64_t sessionRowid, const HandQuery& query,
-                                        std::vector<HandRow>& rows, std::string_view tag) {
-  sql::CachedStatement s = c.cached(handReadSql(query), tag);
-  if (!s) return std::nullopt;
-  const HandReadPlan plan = handReadPlan(query.fields, query.seats);
-  s->bindAll(sessionRowid, query.afterHandId);
+// The rows of a hands statement read into `rows` from its start; with
+// inOrder, stops at a row whose handid is below the one before it and
+// answers nullopt as for a failed read (*outOfOrder set).
+std::optional<std::size_t> stepHandRows(sql::Statement& s, const ShardKey& key,
+                                        const HandReadPlan& plan, std::vector<HandRow>& rows,
+                                        bool* outOfOrder) {
   std::size_t count = 0;
-  while (s->step()) {
+  while (s.step()) {
+    const std::int64_t handid = s.int64(1);
+    if (outOfOrder && count > 0 && handid < rows[count - 1].handid) {
+      *outOfOrder = true;
+      return std::nullopt;
+    }
     if (count == rows.size()) rows.emplace_back();
     HandRow& h = rows[count++];
-    h.ref = {key, s->int64(0)};
-    h.handid = s->int64(1);
-    readHand(*s, plan, h);
+    h.ref = {key, s.int64(0)};
+    h.handid = handid;
+    readHand(s, plan, h);
     h.actions.clear();
     h.actionsLoaded = false;
   }
-  if (s->failed()) return std::nullopt;
+  if (s.failed()) return std::nullopt;
   return count;
+}
+
+// The hands of a session record read into `rows` from its start (reused
+// rows keep their storage); nullopt when the read fails.
+//
+// A session's hands are written one after another, so their rows normally
+// fill one stretch of row ids in handid order: those are read straight from
+// the table, one seek and then row after row, instead of one table lookup
+// per index entry. When other rows lie inside the stretch or the handids are
+// not in row order, the hands are read through the index in handid order.
+std::optional<std::size_t> readHandRows(sql::Connection& c, const ShardKey& key,
+                                        std::int64_t sessionRowid, const HandQuery& query,
+                                        std::vector<HandRow>& rows, std::string_view tag) {
+  const HandReadPlan plan = handReadPlan(query.fields, query.seats);
+  {
+    sql::CachedStatement span = c.cached(
+        "SELECT min(id), max(id), count(*) FROM Hands WHERE session_fk = ? AND handid > ?", tag);
+    if (!span) return std::nullopt;
+    span->bindAll(sessionRowid, query.afterHandId);
+    if (!span->step()) return std::nullopt;
+    const std::int64_t count = span->int64(2);
+    if (count == 0) return 0;
+    const std::int64_t first = span->int64(0), last = span->int64(1);
+    // Rows are large: grown once to the session's size, not by doubling.
+    if (rows.capacity() < static_cast<std::size_t>(count))
+      rows.reserve(static_cast<std::size_t>(count));
+    if (last - first + 1 == count) {
+      sql::CachedStatement s = c.cached(handStretchSql(query), tag);
+      if (!s) return std::nullopt;
+      s->bindAll(first, last);
+      bool outOfOrder = false;
+      const auto read = stepHandRows(*s, key, plan, rows, &outOfOrder);
+      if (!outOfOrder) return read;
+    }
+  }
+  sql::CachedStatement s = c.cached(handReadSql(query), tag);
+  if (!s) return std::nullopt;
+  s->bindAll(sessionRowid, query.afterHandId);
+  return stepHandRows(*s, key, plan, rows, nullptr);
 }
 
 }  // namespace

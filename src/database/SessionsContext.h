@@ -95,6 +95,10 @@ class SessionsContext {
   SessionsContext& operator=(const SessionsContext&) = delete;
 
   const std::string& name() const { return name_; }
+  // The page cache of each shard connection opened from now on, in KiB
+  // (SQLite's default when 0): a context that reads each shard once, from
+  // start to end, gains nothing from a large one.
+  void setPageCacheKib(int kib) { pageCacheKib_ = kib; }
   bool isWriter() const { return writer_; }
   ShardRegistry& registry() { return registry_; }
 
@@ -178,6 +182,7 @@ class SessionsContext {
   std::string name_;
   bool writer_;
   int maxOpen_;
+  int pageCacheKib_ = 0;
   std::optional<ShardKey> scoped_;  // the shard of an open read scope: never closed
   std::list<OpenShard> open_;  // most recently used first
   std::unique_ptr<SessionsUnit> unit_;

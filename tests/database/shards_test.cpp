@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "common/TestSupport.h"
 #include "database/support/StoreFixtures.h"
@@ -251,6 +253,87 @@ TEST_F(StoresTest, ReadersKeepAFewConnectionsOpenAcrossManyShards) {
     for (int month = 1; month <= 5; ++month)
       EXPECT_EQ(reader.fetchHands("m" + std::to_string(month), {}, "test").size(), 1u);
   EXPECT_LE(reader.openConnectionCount(), 2);
+}
+
+// Hands come back in handid order (ties in the order written) whatever the
+// order their rows were written in: in order, shuffled, with a handid twice,
+// or interleaved with another session's rows; also from a later handid on.
+TEST_F(StoresTest, HandsComeInHandidOrderWhateverOrderTheirRowsWereWritten) {
+  struct Case {
+    const char* name;
+    std::vector<int> a, b;  // handids of sessions "A" and "B" in write order
+    bool interleaved;       // the rows written A, B, A, B, ...
+    std::int64_t after;
+  } cases[] = {
+      {"in order", {1, 2, 3, 4}, {1, 2}, false, 0},
+      {"in order, later hands", {1, 2, 3, 4}, {1, 2}, false, 2},
+      {"shuffled", {3, 1, 4, 2}, {1, 2}, false, 0},
+      {"a handid twice", {1, 2, 2, 3}, {1}, false, 0},
+      {"interleaved", {1, 2, 3}, {1, 2, 3}, true, 0},
+      {"interleaved, later hands", {1, 2, 3}, {1, 2, 3}, true, 1},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string suffix = std::to_string(round++);
+    const ShardKey shard = *shardForSessionDate("2010/05/02 10:00");
+    SessionsUnit* unit = writer().beginUnit(shard);
+    ASSERT_TRUE(unit) << c.name;
+    auto insert = [&](const std::string& id) {
+      SessionRow row;
+      row.sessionid = id + suffix;
+      row.hero = "h";
+      row.site = "PS";
+      row.type = "Cash";
+      row.game = "NLH";
+      row.sessiondate = 1272794400;
+      return unit->insertSession(row);
+    };
+    const std::int64_t sa = insert("A"), sb = insert("B");
+    // stack[0] tells the rows apart: session 1 or 2, then the write position.
+    auto hand = [](int handid, int marker) {
+      HandRow h;
+      h.handid = handid;
+      h.stack.set(0, marker);
+      return h;
+    };
+    auto writeA = [&](std::size_t k) { unit->insertHand(sa, hand(c.a[k], 100 + static_cast<int>(k))); };
+    auto writeB = [&](std::size_t k) { unit->insertHand(sb, hand(c.b[k], 200 + static_cast<int>(k))); };
+    if (c.interleaved) {
+      for (std::size_t k = 0; k < std::max(c.a.size(), c.b.size()); ++k) {
+        if (k < c.a.size()) writeA(k);
+        if (k < c.b.size()) writeB(k);
+      }
+    } else {
+      for (std::size_t k = 0; k < c.a.size(); ++k) writeA(k);
+      for (std::size_t k = 0; k < c.b.size(); ++k) writeB(k);
+    }
+    ASSERT_TRUE(writer().save()) << c.name;
+
+    for (const auto& [id, handids, base] :
+         {std::tuple{"A", c.a, 100}, std::tuple{"B", c.b, 200}}) {
+      // Expected: (handid, marker) of the hands after `after`, sorted.
+      std::vector<std::pair<std::int64_t, std::int64_t>> want;
+      for (std::size_t k = 0; k < handids.size(); ++k)
+        if (handids[k] > c.after) want.push_back({handids[k], base + static_cast<int>(k)});
+      std::sort(want.begin(), want.end());
+      HandQuery q;
+      q.fields = {HandField::stack};
+      q.seats = 1;
+      q.afterHandId = c.after;
+      std::vector<HandRow> reused(9, hand(99, 999));
+      SessionsContext& reader = app_->analysisThreadSessionsReaderMOC();
+      const std::size_t n = reader.readHands(id + suffix, q, reused, "test");
+      const std::vector<HandRow> fetched = reader.fetchHands(id + suffix, q, "test");
+      ASSERT_EQ(n, want.size()) << c.name << " " << id;
+      ASSERT_EQ(fetched.size(), want.size()) << c.name << " " << id;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        for (const HandRow* h : std::array<const HandRow*, 2>{&reused[k], &fetched[k]}) {
+          EXPECT_EQ(h->handid, want[k].first) << c.name << " " << id << " " << k;
+          EXPECT_EQ(h->stack[0], want[k].second) << c.name << " " << id << " " << k;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(StoresTest, UnusableStoreFilesAreReportedAtLaunch) {

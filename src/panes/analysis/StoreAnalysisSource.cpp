@@ -22,10 +22,15 @@ namespace {
 constexpr std::string_view kTag = "analysis pane";
 // Sessions of one shard read in one go, the first run kept short so that
 // the first bars come after one session, and the runs read ahead of the
-// worker beyond one per reader.
-constexpr std::size_t kRunLength = 16;
+// worker beyond one per reader. Long runs let few readers share a shard
+// (each reader opening a shard reads its schema), short ones hold fewer rows.
+constexpr std::size_t kRunLength = 48;
 constexpr std::size_t kRunsAhead = 1;
 constexpr unsigned kMaxReaders = 4;
+// The page cache of a reader's shard connections: a run reads its shard's
+// pages once each, so a small cache serves (the whole shard is in the
+// system's file cache after the first read).
+constexpr int kReaderPageCacheKib = 256;
 
 HandQuery queryFor(std::uint16_t seats) {
   HandQuery query;
@@ -157,7 +162,9 @@ class ReadAheadStream final : public SessionStream {
 class StoreAnalysisSource final : public AnalysisSource {
  public:
   explicit StoreAnalysisSource(StoreContexts& contexts)
-      : registry_(contexts.shardRegistry()), context_(contexts.analysisThreadSessionsReaderMOC()) {}
+      : registry_(contexts.shardRegistry()), context_(contexts.analysisThreadSessionsReaderMOC()) {
+    context_.setPageCacheKib(kReaderPageCacheKib);
+  }
 
   std::optional<SessionRow> session(const std::string& sessionId) override {
     return readSession(context_, sessionId);
@@ -181,8 +188,11 @@ class StoreAnalysisSource final : public AnalysisSource {
     const unsigned count = std::min(kMaxReaders, cores - 1);
     std::vector<SessionsContext*> readers{&context_};
     while (own_.size() + 1 < count)
+    {
       own_.push_back(std::make_unique<SessionsContext>(
           registry_, "analysisReader" + std::to_string(own_.size() + 1), false));
+      own_.back()->setPageCacheKib(kReaderPageCacheKib);
+    }
     for (unsigned r = 1; r < count; ++r) readers.push_back(own_[r - 1].get());
     return std::make_unique<ReadAheadStream>(registry_, readers, std::move(ids), std::move(seatsFor));
   }

@@ -191,8 +191,24 @@ void Connection::close() {
   }
 }
 
+namespace {
+
+// SQLite's allocation counters take one process-wide lock on every
+// allocation, where readers on several threads queue; nothing here reads
+// them. They are turned off before SQLite starts (a no-op when something
+// started it first).
+void configureSqliteOnce() {
+  static const bool configured = [] {
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 Connection Connection::open(const std::string& path, const OpenOptions& options,
                             std::string_view tag) {
+  configureSqliteOnce();
   Connection c;
   int flags = SQLITE_OPEN_NOMUTEX;  // a connection is used by one thread at a time
   if (options.readOnly)
