@@ -171,9 +171,13 @@ TEST_F(AnalysisStoreRead, EveryAnalysisCountsTheSameAsFromTheOneByOneReads) {
     }
     {
       AnalysisEngine engine(s, readAhead);
-      auto stream = source_->readSessions(ids_, [&](const SessionRow& r) {
-        return r.hero == kPlayer ? engine.playerSeats(r) : std::uint16_t{0};
-      });
+      // Only the columns of the run's analysis, against every column above.
+      auto stream = source_->readSessions(
+          ids_,
+          [&](const SessionRow& r) {
+            return r.hero == kPlayer ? engine.playerSeats(r) : std::uint16_t{0};
+          },
+          analysisHandFields(s));
       while (const SessionHands* read = stream->next()) {
         if (read->handCount == 0) continue;
         engine.analyzeSession(*read->record, read->hands());

@@ -67,6 +67,34 @@ HandFieldSet analysisHandFields() {
           HandField::tiepot};
 }
 
+HandFieldSet analysisHandFields(const AnalysisSettings& settings) {
+  // The walk: the hand number and the table size, the position codes for a
+  // position filter, and the win test.
+  HandFieldSet f = {HandField::handid, HandField::pcount, HandField::mainpotwinnerseat,
+                    HandField::sidepot, HandField::tiepot};
+  if (settings.position != 40)
+    f.add(HandField::position).add(HandField::positionrange).add(HandField::positionother);
+  auto madeHands = [&f] {
+    f.add(HandField::madehandspreflop).add(HandField::madehandsflop);
+    f.add(HandField::madehandsturn).add(HandField::madehandsriver);
+  };
+  switch (settings.analysisType) {
+    case kDraws: f.add(HandField::board).add(HandField::fold).add(HandField::cards); break;
+    case kPlays:
+    case kBluffs: f.add(HandField::fold).add(HandField::plays); break;
+    case kBets:
+    case kCalls:
+      f.add(HandField::cards).add(HandField::board).add(HandField::fold);
+      f.add(HandField::betratio).add(HandField::uncalled).add(HandField::winstreet);
+      madeHands();
+      break;
+    case kHandTypes: madeHands(); break;
+    case kHoleCards: f.add(HandField::cards); break;
+    default: return analysisHandFields();
+  }
+  return f;
+}
+
 bool wonMainOrSidePot(int seat, const HandRow& hand) {
   if (hand.mainpotwinnerseat && *hand.mainpotwinnerseat == seat) return true;
   return hand.sidepot.has(seat) || hand.tiepot.has(seat);

@@ -5,7 +5,7 @@
 // filters) and the analyzers of the seven analysis types, which add the
 // session's hands to the run's bar data. Plain data in, plain data out: the
 // session record with its players and ranges, and its hands sorted by
-// handid with at least the columns of analysisHandFields().
+// handid with at least the columns of analysisHandFields(settings).
 
 #include <functional>
 #include <span>
@@ -19,8 +19,11 @@
 
 namespace tarnwick::panes {
 
-// The hand columns the analyzers read.
+// The hand columns the analyzers read: those of every analysis type, and
+// those a run with the settings reads (its type's, the position codes only
+// under a position filter).
 HandFieldSet analysisHandFields();
+HandFieldSet analysisHandFields(const AnalysisSettings& settings);
 
 // The win test: the player's seat took the main pot, a side pot or a share
 // of a tied pot.

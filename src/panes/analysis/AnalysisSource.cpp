@@ -43,7 +43,8 @@ class OneByOneStream final : public SessionStream {
 }  // namespace
 
 std::unique_ptr<SessionStream> AnalysisSource::readSessions(std::vector<std::string> ids,
-                                                            HandSeatsFor seatsFor) {
+                                                            HandSeatsFor seatsFor,
+                                                            HandFieldSet /*fields*/) {
   return std::make_unique<OneByOneStream>(*this, std::move(ids), std::move(seatsFor));
 }
 

@@ -60,10 +60,13 @@ class AnalysisSource {
   virtual std::size_t readHands(const std::string& sessionId, std::uint16_t seats,
                                 std::vector<HandRow>& rows);
   // The records of the sessions in order, each with the hands of the seats
-  // seatsFor answers for it. Stopping early (destroying the stream) is
-  // cheap. Reads one session at a time through session() and readHands().
+  // seatsFor answers for it, with at least the columns in `fields` (those
+  // of analysisHandFields() when empty). Stopping early (destroying the
+  // stream) is cheap. Reads one session at a time through session() and
+  // readHands() (every analysis column).
   virtual std::unique_ptr<SessionStream> readSessions(std::vector<std::string> ids,
-                                                      HandSeatsFor seatsFor);
+                                                      HandSeatsFor seatsFor,
+                                                      HandFieldSet fields = {});
 };
 
 std::unique_ptr<AnalysisSource> makeStoreAnalysisSource(StoreContexts& contexts);

@@ -32,9 +32,10 @@ constexpr unsigned kMaxReaders = 4;
 // system's file cache after the first read).
 constexpr int kReaderPageCacheKib = 256;
 
-HandQuery queryFor(std::uint16_t seats) {
+// The query of the analysis columns in `fields` (every one when empty).
+HandQuery queryFor(std::uint16_t seats, HandFieldSet fields = {}) {
   HandQuery query;
-  query.fields = analysisHandFields();
+  query.fields = fields.empty() ? analysisHandFields() : fields;
   query.seats = seats;
   return query;
 }
@@ -48,8 +49,8 @@ std::optional<SessionRow> readSession(SessionsContext& context, const std::strin
 class ReadAheadStream final : public SessionStream {
  public:
   ReadAheadStream(ShardRegistry& registry, const std::vector<SessionsContext*>& readers,
-                  std::vector<std::string> ids, HandSeatsFor seatsFor)
-      : ids_(std::move(ids)), seatsFor_(std::move(seatsFor)) {
+                  std::vector<std::string> ids, HandSeatsFor seatsFor, HandFieldSet fields)
+      : ids_(std::move(ids)), seatsFor_(std::move(seatsFor)), fields_(fields) {
     cutIntoRuns(registry);
     const std::size_t count = std::min(readers.size(), runs_.size());
     slots_.resize(std::max<std::size_t>(1, count) + kRunsAhead);
@@ -129,7 +130,7 @@ class ReadAheadStream final : public SessionStream {
           out.record = readSession(context, ids_[i]);
           out.handCount = 0;
           const std::uint16_t seats = out.record ? seatsFor_(*out.record) : 0;
-          if (seats != 0) out.handCount = context.readHands(ids_[i], queryFor(seats), out.rows, kTag);
+          if (seats != 0) out.handCount = context.readHands(ids_[i], queryFor(seats, fields_), out.rows, kTag);
         }
       }
       {
@@ -147,6 +148,7 @@ class ReadAheadStream final : public SessionStream {
 
   const std::vector<std::string> ids_;
   const HandSeatsFor seatsFor_;
+  const HandFieldSet fields_;
   std::vector<Run> runs_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
@@ -182,8 +184,10 @@ class StoreAnalysisSource final : public AnalysisSource {
   // The first reader uses the analysis thread's context, idle while the
   // worker takes the sessions from the stream; the others have their own.
   std::unique_ptr<SessionStream> readSessions(std::vector<std::string> ids,
-                                              HandSeatsFor seatsFor) override {
-    if (ids.size() <= kRunLength) return AnalysisSource::readSessions(std::move(ids), std::move(seatsFor));
+                                              HandSeatsFor seatsFor,
+                                              HandFieldSet fields) override {
+    if (ids.size() <= kRunLength)
+      return AnalysisSource::readSessions(std::move(ids), std::move(seatsFor), fields);
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned count = std::min(kMaxReaders, cores - 1);
     std::vector<SessionsContext*> readers{&context_};
@@ -194,7 +198,8 @@ class StoreAnalysisSource final : public AnalysisSource {
       own_.back()->setPageCacheKib(kReaderPageCacheKib);
     }
     for (unsigned r = 1; r < count; ++r) readers.push_back(own_[r - 1].get());
-    return std::make_unique<ReadAheadStream>(registry_, readers, std::move(ids), std::move(seatsFor));
+    return std::make_unique<ReadAheadStream>(registry_, readers, std::move(ids), std::move(seatsFor),
+                                             fields);
   }
 
  private:

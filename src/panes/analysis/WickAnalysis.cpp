@@ -153,9 +153,12 @@ void WickAnalysis::generateAnalysisData(Run& run) {
   };
   // The sessions come read ahead, with the hands of the player's seats of
   // those that qualify.
-  auto stream = source_.readSessions(s.sessionIds, [&](const SessionRow& record) {
-    return qualifies(record) ? engine.playerSeats(record) : std::uint16_t{0};
-  });
+  auto stream = source_.readSessions(
+      s.sessionIds,
+      [&](const SessionRow& record) {
+        return qualifies(record) ? engine.playerSeats(record) : std::uint16_t{0};
+      },
+      analysisHandFields(s));
   auto lastPublish = Clock::now();
   bool shownSoFar = false;
   for (int i = 0; i < total && !run.startOver(); ++i) {
