@@ -528,11 +528,10 @@ bool SessionsContext::withNewestSession(const std::string& sessionId, std::strin
 
 namespace {
 
-// The hands of a session record read into `rows` from its start (reused
-// rows keep their storage); nullopt when the read fails.
-// The rows of a hands statement read into `rows` from its start; with
-// inOrder, stops at a row whose handid is below the one before it and
-// answers nullopt as for a failed read (*outOfOrder set).
+// The rows of a hands statement read into `rows` from its start (reused rows
+// keep their storage); nullopt when the read fails. Given outOfOrder, it
+// stops at a row whose handid is below the one before it, sets
+// *outOfOrder and answers nullopt.
 std::optional<std::size_t> stepHandRows(sql::Statement& s, const ShardKey& key,
                                         const HandReadPlan& plan, std::vector<HandRow>& rows,
                                         bool* outOfOrder) {
@@ -555,8 +554,8 @@ std::optional<std::size_t> stepHandRows(sql::Statement& s, const ShardKey& key,
   return count;
 }
 
-// The hands of a session record read into `rows` from its start (reused
-// rows keep their storage); nullopt when the read fails.
+// The hands of a session record read into `rows` from its start; nullopt
+// when the read fails.
 //
 // A session's hands are written one after another, so their rows normally
 // fill one stretch of row ids in handid order: those are read straight from

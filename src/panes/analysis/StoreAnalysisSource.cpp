@@ -28,8 +28,7 @@ constexpr std::size_t kRunLength = 48;
 constexpr std::size_t kRunsAhead = 1;
 constexpr unsigned kMaxReaders = 4;
 // The page cache of a reader's shard connections: a run reads its shard's
-// pages once each, so a small cache serves (the whole shard is in the
-// system's file cache after the first read).
+// pages about once each, so a small cache serves.
 constexpr int kReaderPageCacheKib = 256;
 
 // The query of the analysis columns in `fields` (every one when empty).
@@ -130,7 +129,8 @@ class ReadAheadStream final : public SessionStream {
           out.record = readSession(context, ids_[i]);
           out.handCount = 0;
           const std::uint16_t seats = out.record ? seatsFor_(*out.record) : 0;
-          if (seats != 0) out.handCount = context.readHands(ids_[i], queryFor(seats, fields_), out.rows, kTag);
+          if (seats != 0)
+            out.handCount = context.readHands(ids_[i], queryFor(seats, fields_), out.rows, kTag);
         }
       }
       {
@@ -191,8 +191,7 @@ class StoreAnalysisSource final : public AnalysisSource {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned count = std::min(kMaxReaders, cores - 1);
     std::vector<SessionsContext*> readers{&context_};
-    while (own_.size() + 1 < count)
-    {
+    while (own_.size() + 1 < count) {
       own_.push_back(std::make_unique<SessionsContext>(
           registry_, "analysisReader" + std::to_string(own_.size() + 1), false));
       own_.back()->setPageCacheKib(kReaderPageCacheKib);
