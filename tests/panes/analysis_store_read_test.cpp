@@ -119,26 +119,31 @@ TEST_F(AnalysisStoreRead, ReadAheadGivesTheRecordsAndHandsOfTheOneByOneReads) {
   auto seatsFor = [&](const SessionRow& r) {
     return r.hero == kPlayer ? engine.playerSeats(r) : std::uint16_t{0};
   };
-  auto stream = source_->readSessions(ids_, seatsFor);
+  // The stream read to its end first: its first reader shares the
+  // analysis context with the one-by-one reads.
+  std::vector<std::pair<std::optional<SessionRow>, std::vector<HandRow>>> streamed;
+  {
+    auto stream = source_->readSessions(ids_, seatsFor);
+    while (const SessionHands* read = stream->next())
+      streamed.push_back({read->record, {read->hands().begin(), read->hands().end()}});
+  }
+  ASSERT_EQ(streamed.size(), ids_.size());
   int withHands = 0, twoSeats = 0;
-  for (const std::string& id : ids_) {
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    const std::string& id = ids_[i];
     SCOPED_TRACE(id);
-    const SessionHands* read = stream->next();
-    ASSERT_NE(read, nullptr);
+    const auto& [readRecord, readHands] = streamed[i];
     const std::optional<SessionRow> record = source_->session(id);
-    EXPECT_EQ(read->record, record);
+    EXPECT_EQ(readRecord, record);
     const std::uint16_t seats = record ? seatsFor(*record) : 0;
     if (seats == 0) {
-      EXPECT_EQ(read->handCount, 0u);
+      EXPECT_TRUE(readHands.empty());
       continue;
     }
     ++withHands;
     if (seats & (seats - 1)) ++twoSeats;
-    const std::vector<HandRow> hands = source_->hands(id, seats);
-    ASSERT_EQ(read->handCount, hands.size());
-    for (std::size_t k = 0; k < hands.size(); ++k) EXPECT_EQ(read->hands()[k], hands[k]) << k;
+    EXPECT_EQ(readHands, source_->hands(id, seats));
   }
-  EXPECT_EQ(stream->next(), nullptr);
   // The fixture reaches what it means to: hands of most sessions, and
   // sessions of two seats among them.
   EXPECT_GT(withHands, kSessions / 2);
