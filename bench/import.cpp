@@ -12,7 +12,9 @@
 // leaves the statistics writer out. --threads N: threads reading sessions
 // ahead of the one storing them (default one per core; 1: none ahead, one
 // session at a time). Times are wall clock and the process's
-// CPU time (on a busy machine the second is the steadier figure).
+// CPU time (on a busy machine the second is the steadier figure), and the
+// CPU time of the thread that stores the sessions in order, which bounds the
+// import's speed however many cores read ahead.
 
 #include <sys/resource.h>
 
@@ -26,6 +28,7 @@
 
 #include "import/HeadlessImport.h"
 #include "model/SessionFile.h"
+#include "support/BenchTiming.h"
 #include "support/HistoryGenerator.h"
 
 using namespace tarnwick;
@@ -39,6 +42,9 @@ struct RunResult {
   int64_t hands = 0;
   double seconds = 0;
   double cpuSeconds = 0;  // user + system time of the process over the import
+  // CPU time of the thread that stores the sessions in order (this one: the
+  // headless import runs its driver on the calling thread).
+  double writerCpuSeconds = 0;
 };
 
 double cpuSecondsNow() {
@@ -55,6 +61,7 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsNow();
+  const double writerCpuStart = bench::threadCpuMs();
   {
     HeadlessImport import(data, {history});
     for (const auto& p : import.storeProblems())
@@ -67,6 +74,7 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
     import.finish();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.cpuSeconds = cpuSecondsNow() - cpuStart;
+    r.writerCpuSeconds = (bench::threadCpuMs() - writerCpuStart) / 1000.0;
     // Hands stored: counted from the session files, outside the timing.
     for (const auto& [id, entry] : import.supportDict().entries()) {
       if (entry.hasError()) continue;
@@ -151,6 +159,13 @@ int main(int argc, char** argv) {
               static_cast<double>(peakKilobytes()) / 1024.0);
   std::printf("               cpu %.2f s, %.0f hands per cpu second\n", first.cpuSeconds,
               first.cpuSeconds > 0 ? static_cast<double>(first.hands) / first.cpuSeconds : 0.0);
+  // The writer's CPU time per hand does not depend on the machine's load;
+  // it bounds the import however many cores read ahead.
+  if (first.hands > 0 && first.writerCpuSeconds > 0)
+    std::printf("               writer thread cpu %.2f s, %.1f us per hand, caps at %.0f hands/s\n",
+                first.writerCpuSeconds,
+                first.writerCpuSeconds * 1e6 / static_cast<double>(first.hands),
+                static_cast<double>(first.hands) / first.writerCpuSeconds);
   std::fflush(stdout);
 
   const RunResult second = importOnce(data, history, statistics, threads);
