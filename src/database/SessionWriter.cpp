@@ -519,9 +519,10 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepar
   for (std::size_t h = 0; h < prepared.hands.size(); ++h) {
     const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[h]);
     if (handRowid == 0) return HandLoopEnd::InsertFailed;
-    for (std::size_t a = first; a < prepared.actionEnds[h]; ++a)
-      if (!unit.insertAction(handRowid, prepared.actions[a])) return HandLoopEnd::InsertFailed;
-    first = prepared.actionEnds[h];
+    const std::size_t end = prepared.actionEnds[h];
+    if (end > first && !unit.insertActions(handRowid, &prepared.actions[first], end - first))
+      return HandLoopEnd::InsertFailed;
+    first = end;
   }
   return HandLoopEnd::Normal;
 }

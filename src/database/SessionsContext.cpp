@@ -128,6 +128,16 @@ const std::string& insertActionSql() {
   return s;
 }
 
+// "INSERT INTO Actions (...) VALUES (?, ...), (?, ...), ..." for `rows` rows.
+std::string insertActionsSql(std::size_t rows) {
+  const std::string& one = insertActionSql();
+  const std::size_t values = one.rfind(" (");
+  std::string out = one;
+  const std::string tuple = one.substr(values + 1);
+  for (std::size_t r = 1; r < rows; ++r) out += ", " + tuple;
+  return out;
+}
+
 // The number in a player key "p12" (a large value for anything else, so
 // such keys sort last).
 long pxkeyNumber(const std::string& key) {
@@ -252,11 +262,24 @@ std::int64_t SessionsUnit::finishInsert(sql::Statement* s) {
   return connection_->lastInsertRowid();
 }
 
+bool SessionsUnit::hasParent(const std::unordered_set<std::int64_t>& parents, std::int64_t rowid,
+                             std::string_view what) {
+  if (parents.count(rowid)) return true;
+  logMessage("sessions unit", std::string(what) + " refused: its parent is not one of the unit's");
+  failed_ = true;
+  return false;
+}
+
 std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
   // One record per id in a shard: an earlier one goes in the same
-  // transaction, so a rollback brings it back.
-  if (!deleteSession(r.sessionid)) return 0;
-  deleted_.erase(r.sessionid);
+  // transaction, so a rollback brings it back. The registry knows every
+  // committed record; one inserted by this unit is known here.
+  const std::vector<ShardKey> holders = registry_->shardsOfSession(r.sessionid);
+  if (inserted_.count(r.sessionid) ||
+      std::find(holders.begin(), holders.end(), shard_) != holders.end()) {
+    if (!deleteSession(r.sessionid)) return 0;
+    deleted_.erase(r.sessionid);
+  }
   sql::CachedStatement s = connection_->cached(insertSessionSql(), "insert Sessions");
   if (!s) {
     failed_ = true;
@@ -266,17 +289,24 @@ std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
              r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
   for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
   std::int64_t id = finishInsert(s.get());
-  if (id) inserted_.insert(r.sessionid);
+  if (id) {
+    inserted_.insert(r.sessionid);
+    sessionRows_.insert(id);
+  }
   return id;
 }
 
 std::int64_t SessionsUnit::insertPlayer(std::int64_t sessionRowid, const PlayerRow& r) {
+  if (!hasParent(sessionRows_, sessionRowid, "insert Players")) return 0;
   sql::CachedStatement s = connection_->cached(insertPlayerSql(), "insert Players");
   if (s) s->bindAll(r.pxkey, r.name, r.site, r.busthand, sessionRowid);
-  return finishInsert(s.get());
+  const std::int64_t id = finishInsert(s.get());
+  if (id) playerRows_.insert(id);
+  return id;
 }
 
 std::int64_t SessionsUnit::insertRange(std::int64_t playerRowid, const RangeRow& r) {
+  if (!hasParent(playerRows_, playerRowid, "insert Ranges")) return 0;
   sql::CachedStatement s = connection_->cached(insertRangeSql(), "insert Ranges");
   if (s)
     s->bindAll(r.rangeid, r.firsthand, r.lasthand, r.seatind, r.stack, r.tablename, playerRowid);
@@ -296,6 +326,7 @@ sql::Statement* SessionsUnit::statement(sql::Statement*& held, const std::string
 }
 
 std::int64_t SessionsUnit::insertHand(std::int64_t sessionRowid, const HandRow& h) {
+  if (!hasParent(sessionRows_, sessionRowid, "insert Hands")) return 0;
   sql::Statement* s = statement(handInsert_, insertHandSql(), "insert Hands");
   if (!s) {
     failed_ = true;
@@ -321,19 +352,66 @@ std::int64_t SessionsUnit::insertHand(std::int64_t sessionRowid, const HandRow& 
     }
   }
   s->bind(i, sessionRowid);  // bindings left alone are NULL
-  return finishInsert(s);
+  const std::int64_t id = finishInsert(s);
+  if (id) handRows_.insert(id);
+  return id;
 }
 
 bool SessionsUnit::insertAction(std::int64_t handRowid, const ActionRow& r) {
+  if (!hasParent(handRows_, handRowid, "insert Actions")) return false;
   sql::Statement* s = statement(actionInsert_, insertActionSql(), "insert Actions");
   if (s) s->bindAll(r.actionid, r.street, r.action, r.amount, r.seat, handRowid);
   return finishInsert(s) != 0;
 }
 
-bool SessionsUnit::deleteSession(const std::string& sessionId) {
-  // Children first, each table in one statement: faster than letting the
-  // foreign keys cascade row by row, and the cascade still covers anything
-  // left (a Sessions row is never deleted with children in place).
+bool SessionsUnit::insertActions(std::int64_t handRowid, const ActionRow* actions,
+                                 std::size_t count) {
+  if (!hasParent(handRows_, handRowid, "insert Actions")) return false;
+  // The widest statements first: rows keep their order, so their row ids
+  // are those of one insert per row.
+  for (int k = kActionBatchBits; k >= 0 && count > 0;) {
+    const std::size_t rows = std::size_t{1} << k;
+    if (count < rows) {
+      --k;
+      continue;
+    }
+    static const std::array<std::string, kActionBatchBits + 1> texts = [] {
+      std::array<std::string, kActionBatchBits + 1> t;
+      for (int b = 0; b <= kActionBatchBits; ++b) t[b] = insertActionsSql(std::size_t{1} << b);
+      return t;
+    }();
+    sql::Statement* s = statement(actionBatchInsert_[k], texts[k], "insert Actions");
+    if (!s) {
+      failed_ = true;
+      return false;
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      const ActionRow& a = actions[r];
+      const int i = static_cast<int>(6 * r) + 1;
+      s->bind(i, a.actionid);
+      s->bind(i + 1, a.street);
+      s->bind(i + 2, a.action);
+      s->bind(i + 3, a.amount);
+      s->bind(i + 4, a.seat);
+      s->bind(i + 5, handRowid);
+    }
+    if (!s->run()) {
+      failed_ = true;
+      return false;
+    }
+    actions += rows;
+    count -= rows;
+  }
+  return true;
+}
+
+namespace {
+
+// Deletes every record of the id in the connection's shard, children first,
+// each table in one statement: faster than letting foreign keys cascade row
+// by row, and right on the writer's connections, which do not enforce them.
+bool deleteSessionRecords(sql::Connection& c, const std::string& sessionId,
+                          std::string_view tag) {
   static const char* const kDeletes[] = {
       "DELETE FROM Actions WHERE hand_fk IN (SELECT h.id FROM Hands h JOIN Sessions s ON "
       "h.session_fk = s.id WHERE s.sessionid = ?)",
@@ -344,11 +422,18 @@ bool SessionsUnit::deleteSession(const std::string& sessionId) {
       "DELETE FROM Sessions WHERE sessionid = ?",
   };
   for (const char* text : kDeletes) {
-    sql::CachedStatement s = connection_->cached(text, "delete Sessions");
-    if (!s || !s->bind(1, sessionId).run()) {
-      failed_ = true;
-      return false;
-    }
+    sql::CachedStatement s = c.cached(text, tag);
+    if (!s || !s->bind(1, sessionId).run()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SessionsUnit::deleteSession(const std::string& sessionId) {
+  if (!deleteSessionRecords(*connection_, sessionId, "delete Sessions")) {
+    failed_ = true;
+    return false;
   }
   if (connection_->changes() > 0) deleted_.insert(sessionId);
   return true;
@@ -381,6 +466,7 @@ sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
   }
   if (pageCacheKib_ > 0)
     r.connection.exec("PRAGMA cache_size=-" + std::to_string(pageCacheKib_), tag);
+  if (writer_ && !r.connection.exec("PRAGMA foreign_keys=OFF", tag)) return nullptr;
   open_.push_front({key, std::move(r.connection)});
   // Close the least recently used, never the shard of the open unit.
   while (static_cast<int>(open_.size()) > maxOpen_) {
@@ -704,7 +790,7 @@ SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
   registry_.registerShard(shard);
   sql::Transaction txn(*c, sql::Transaction::Kind::Immediate, "sessions unit");
   if (!txn.active()) return nullptr;
-  unit_.reset(new SessionsUnit(*c, std::move(txn), shard));
+  unit_.reset(new SessionsUnit(*c, std::move(txn), shard, registry_));
   unitThread_.store(std::this_thread::get_id());
   unitOpen_.store(true);
   return unit_.get();
@@ -739,8 +825,7 @@ bool SessionsContext::save() {
       sql::Connection* oc = connection(other, false, "sessions save");
       if (!oc) continue;
       sql::Transaction t(*oc, sql::Transaction::Kind::Immediate, "sessions save");
-      sql::CachedStatement d = oc->cached("DELETE FROM Sessions WHERE sessionid = ?", "sessions save");
-      if (t.active() && d && d->bind(1, id).run() && t.commit())
+      if (t.active() && deleteSessionRecords(*oc, id, "sessions save") && t.commit())
         registry_.sessionRemoved(id, other);
     }
   }

@@ -27,7 +27,13 @@
 // other shards (a session whose date moved), each in its own transaction.
 // A unit with a failed insert is never committed: save() rolls it back and
 // answers false. Inserts return the new row id, 0 on failure.
+//
+// The writer's connections do not have SQLite check foreign keys (a parent
+// lookup and a statement journal for every row cost more than the row):
+// a unit takes a child only of a parent inserted in the same unit, and
+// deletes children before their parents.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -37,6 +43,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +64,9 @@ class SessionsUnit {
   std::int64_t insertRange(std::int64_t playerRowid, const RangeRow& range);
   std::int64_t insertHand(std::int64_t sessionRowid, const HandRow& hand);
   bool insertAction(std::int64_t handRowid, const ActionRow& action);
+  // The actions of one hand, in order: the same rows (and row ids) as one
+  // insertAction each, in a few statements of many rows.
+  bool insertActions(std::int64_t handRowid, const ActionRow* actions, std::size_t count);
   // Deletes every record of the id in this shard, with its hands, actions,
   // players and ranges.
   bool deleteSession(const std::string& sessionId);
@@ -65,22 +75,32 @@ class SessionsUnit {
 
  private:
   friend class SessionsContext;
-  SessionsUnit(sql::Connection& connection, sql::Transaction txn, const ShardKey& shard)
-      : connection_(&connection), txn_(std::move(txn)), shard_(shard) {}
+  SessionsUnit(sql::Connection& connection, sql::Transaction txn, const ShardKey& shard,
+               ShardRegistry& registry)
+      : connection_(&connection), registry_(&registry), txn_(std::move(txn)), shard_(shard) {}
   std::int64_t finishInsert(sql::Statement* s);
+  // False (and the unit failed) unless `rowid` is among `parents`.
+  bool hasParent(const std::unordered_set<std::int64_t>& parents, std::int64_t rowid,
+                 std::string_view what);
   // The connection's cached statement for `sql`, looked up once per unit
   // (the hand loop inserts thousands of rows through the same two).
   sql::Statement* statement(sql::Statement*& held, const std::string& sql, std::string_view tag);
 
   sql::Connection* connection_;
+  ShardRegistry* registry_;
   // The unit's transaction: committed by save, rolled back when the unit
   // ends otherwise.
   sql::Transaction txn_;
   sql::Statement* handInsert_ = nullptr;
   sql::Statement* actionInsert_ = nullptr;
+  // Statements inserting 2^k actions at once (k = 0..kActionBatchBits).
+  static constexpr int kActionBatchBits = 5;
+  std::array<sql::Statement*, kActionBatchBits + 1> actionBatchInsert_{};
   ShardKey shard_;
   std::set<std::string> inserted_;
   std::set<std::string> deleted_;
+  // Row ids of the parents inserted by this unit.
+  std::unordered_set<std::int64_t> sessionRows_, playerRows_, handRows_;
   bool failed_ = false;
 };
 
