@@ -1,5 +1,7 @@
 #include "database/IndexStore.h"
 
+#include <utility>
+
 #include <time.h>
 
 #include <cstdio>
@@ -95,14 +97,38 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
         " VALUES (?, ?, ?)",
         sessionId, current.nolimitblinds, date);
 
+  if (ok && hold_) {
+    heldOpen_ = true;
+    return;
+  }
   if (!ok || !ctx.save()) {
     logMessage(tag, "index records of " + sessionId + " not saved");
+    // The rollback takes the sessions held for a shared commit along.
+    if (heldOpen_) heldFailed_ = true;
+    heldOpen_ = false;
     ctx.reset();
   }
 }
 
+void IndexStore::saveHeld() {
+  if (!heldOpen_) return;
+  heldOpen_ = false;
+  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  if (!ctx.save()) {
+    heldFailed_ = true;
+    logMessage("detailedErrors I", "index records of the last sessions not saved");
+    ctx.reset();
+  }
+}
+
+bool IndexStore::commitHeld() {
+  saveHeld();
+  return !std::exchange(heldFailed_, false);
+}
+
 void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
                                                  const SessionRow& current) {
+  saveHeld();
   StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
   constexpr std::string_view tag = "detailedErrors A";
   bool inserted = false;

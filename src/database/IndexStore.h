@@ -19,6 +19,12 @@ class IndexStore {
   // A session imported for the first time: one PlayerSessions row per player
   // of `current` (its players filled) and the facet rows, in one unit.
   void updateIndexDatabase(const std::string& sessionId, const SessionRow& current);
+  // While held, updateIndexDatabase leaves its unit open and the sessions
+  // written meanwhile share one commit, made by commitHeld: true when
+  // everything held since the last call was saved (a failure rolls back
+  // every session held with it).
+  void holdCommits(bool hold) { hold_ = hold; }
+  bool commitHeld();
   // A known session that grew: PlayerSessions rows for players not yet
   // recorded; saves only when it added any.
   void addAnyNewPlayersToIndexDatabase(const std::string& sessionId, const SessionRow& current);
@@ -30,8 +36,13 @@ class IndexStore {
  private:
   bool insertPlayer(sql::Connection& c, const std::string& sessionId, const std::string& name,
                     std::int64_t sessionDate, std::string_view tag);
+  // Commits a held unit; a failure stays for commitHeld to report.
+  void saveHeld();
 
   StoreContexts& contexts_;
+  bool hold_ = false;
+  bool heldOpen_ = false;    // the unit holds sessions not yet committed
+  bool heldFailed_ = false;  // held sessions were lost since the last commitHeld
 };
 
 // The local date, time and zone of a session start, as the date facet keeps

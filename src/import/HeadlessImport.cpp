@@ -30,8 +30,8 @@ void HeadlessImport::withoutStatistics() {
   hooks_.updateStatisticsDatabase = nullptr;
   hooks_.addAnyNewPlayersToStatisticsDatabase = nullptr;
   hooks_.regenerateStatisticsDataForCurrentSession = nullptr;
-  hooks_.holdStatisticsCommits = nullptr;
-  hooks_.commitStatistics = nullptr;
+  hooks_.holdWriterCommits = nullptr;
+  hooks_.commitHeldWriters = nullptr;
   database_.setCountStatistics(false);
 }
 

@@ -29,8 +29,15 @@ void ImportDatabase::fillHooks(ImportHooks& h) {
   h.prepareStores = [this](const std::string& id, const SessionEntry& entry,
                            const SessionFile& parsed) { return prepare(id, entry, parsed); };
   h.usePreparedStores = [this](const PreparedStores* p) { prepared_ = p; };
-  h.holdStatisticsCommits = [this](bool hold) { statistics_.holdCommits(hold); };
-  h.commitStatistics = [this] { return statistics_.commitHeld(); };
+  h.holdWriterCommits = [this](bool hold) {
+    statistics_.holdCommits(hold);
+    index_.holdCommits(hold);
+  };
+  h.commitHeldWriters = [this] {
+    const bool statistics = statistics_.commitHeld();
+    const bool index = index_.commitHeld();
+    return statistics && index;
+  };
   h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
     return writer_.getAndRetainSessionsObjectFor(id);
   };

@@ -73,8 +73,8 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   return "format";
 }
 
-// New sessions whose statistics share one commit, at most.
-constexpr std::size_t kSessionsPerStatisticsCommit = 64;
+// New sessions whose statistics and index records share one commit, at most.
+constexpr std::size_t kSessionsPerHeldCommit = 64;
 
 // Bytes of hand history a second, when no import measured it yet on this
 // machine: a cautious figure (the benchmark's import reads two to three).
@@ -521,8 +521,8 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   constexpr int64_t kBytesAhead = 24 << 20;
 
   stagedFiles_ = std::make_unique<StagedFiles>(dataFolder_);
-  const bool holdStatistics = hooks_.holdStatisticsCommits && hooks_.commitStatistics;
-  if (holdStatistics) hooks_.holdStatisticsCommits(true);
+  const bool holdWriters = hooks_.holdWriterCommits && hooks_.commitHeldWriters;
+  if (holdWriters) hooks_.holdWriterCommits(true);
   {
     OrderedPipeline<SessionWork> pipeline(
         order.size(), threads, lookahead, kBytesAhead,
@@ -539,6 +539,7 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
     for (std::size_t i = 0; i < order.size() && !cancelled(); ++i) {
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);
+      pipeline.retire(std::move(work));
       if (userImport && total > 1 && hooks_.addingProgress) {
         double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -546,9 +547,9 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
       }
     }
   }
-  if (holdStatistics) {
-    commitHeldStatistics();
-    hooks_.holdStatisticsCommits(false);
+  if (holdWriters) {
+    commitHeld();
+    hooks_.holdWriterCommits(false);
   }
   stagedFiles_->finish();
   stagedFiles_.reset();
@@ -557,14 +558,14 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   guard_.end();
 }
 
-void ImportDriver::commitHeldStatistics() {
-  if (heldStatistics_.empty() || !hooks_.commitStatistics) return;
-  if (hooks_.commitStatistics()) {
-    for (const auto& name : heldStatistics_)
+void ImportDriver::commitHeld() {
+  if (heldSessions_.empty() || !hooks_.commitHeldWriters) return;
+  if (hooks_.commitHeldWriters()) {
+    for (const auto& name : heldSessions_)
       sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
     sd_.writeSupportDict();
   }
-  heldStatistics_.clear();
+  heldSessions_.clear();
 }
 
 void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool add) {
@@ -1008,11 +1009,12 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       ++counts.kinds[kind];
     }
 
-    // Only the statistics of consecutive new sessions share a commit:
-    // before the writers of any other session, what is held is committed.
-    const bool holding = hooks_.holdStatisticsCommits && hooks_.commitStatistics;
+    // Only the statistics and index records of consecutive new sessions
+    // share a commit: before the writers of any other session, what is held
+    // is committed.
+    const bool holding = hooks_.holdWriterCommits && hooks_.commitHeldWriters;
     const bool shareCommit = isNew && !writersPending;
-    if (!shareCommit) commitHeldStatistics();
+    if (!shareCommit) commitHeld();
     bool current = hooks_.getAndRetainSessionsObjectFor &&
                    hooks_.getAndRetainSessionsObjectFor(name);
     if (current) {
@@ -1056,12 +1058,13 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
         hooks_.updateResultsDatabase(results);
       }
     }
-    // A session whose statistics wait for a shared commit stays marked
-    // until that commit: a stop before it has the next import write them.
+    // A session whose statistics and index records wait for a shared commit
+    // stays marked until that commit: a stop before it has the next import
+    // write them.
     if (current && holding && hooks_.updateStatisticsDatabase) {
-      heldStatistics_.push_back(name);
-      if (!shareCommit || heldStatistics_.size() >= kSessionsPerStatisticsCommit)
-        commitHeldStatistics();
+      heldSessions_.push_back(name);
+      if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit)
+        commitHeld();
     } else {
       sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
     }

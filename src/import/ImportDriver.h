@@ -90,12 +90,12 @@ struct ImportHooks {
                                                       const SessionFile& parsed)>
       prepareStores;
   std::function<void(const PreparedStores*)> usePreparedStores;
-  // The statistics of consecutive new sessions share one commit: the
-  // session loop holds the statistics writer's commits while it runs, and
-  // commits what is held (true when all of it was saved) before the writers
-  // of any other session, every so many sessions and at its end.
-  std::function<void(bool hold)> holdStatisticsCommits;
-  std::function<bool()> commitStatistics;
+  // The statistics and index records of consecutive new sessions share one
+  // commit: the session loop holds those writers' commits while it runs,
+  // and commits what is held (true when all of it was saved) before the
+  // writers of any other session, every so many sessions and at its end.
+  std::function<void(bool hold)> holdWriterCommits;
+  std::function<bool()> commitHeldWriters;
 
   // The session list and the messages of the shell; called on the import
   // thread, the shell hands them to its own thread.
@@ -235,10 +235,10 @@ class ImportDriver {
   void markInProgress(const std::vector<std::string>& paths, bool add);
   // A session the import thread will not store: its staged files go.
   void dropSession(SessionWork& work);
-  // Commits the statistics held for a shared commit; the sessions they
-  // belong to are done once it succeeded (otherwise the next import writes
-  // them again).
-  void commitHeldStatistics();
+  // Commits the statistics and index records held for a shared commit; the
+  // sessions they belong to are done once it succeeded (otherwise the next
+  // import writes them again).
+  void commitHeld();
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
                         const std::string& name, bool live, HandBuilder& hand);
 
@@ -267,8 +267,8 @@ class ImportDriver {
   std::unique_ptr<StagedFiles> stagedFiles_;
   std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
   std::map<std::string, int> inProgress_;
-  // New sessions whose statistics wait for a shared commit.
-  std::vector<std::string> heldStatistics_;
+  // New sessions whose statistics and index records wait for a shared commit.
+  std::vector<std::string> heldSessions_;
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

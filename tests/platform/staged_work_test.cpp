@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -74,6 +77,44 @@ TEST(OrderedPipeline, StopDiscardsEveryResultNotTaken) {
   // Whatever ran after the five taken was handed back, and only that.
   for (int r : discarded) EXPECT_GE(r, 5);
   EXPECT_LE(discarded.size(), 10u);
+}
+
+TEST(OrderedPipeline, RetiredResultsAreFreedOnceEachAndNotByTheConsumer) {
+  // A result that records the thread it dies on.
+  struct Tracked {
+    std::shared_ptr<std::vector<std::thread::id>> deaths;
+    std::shared_ptr<std::mutex> m;
+    Tracked() = default;
+    Tracked(Tracked&&) = default;
+    Tracked& operator=(Tracked&&) = default;
+    ~Tracked() {
+      if (!deaths) return;
+      std::lock_guard g(*m);
+      deaths->push_back(std::this_thread::get_id());
+    }
+  };
+  auto deaths = std::make_shared<std::vector<std::thread::id>>();
+  auto m = std::make_shared<std::mutex>();
+  constexpr std::size_t kJobs = 40;
+  {
+    OrderedPipeline<Tracked> pipeline(
+        kJobs, 3, 4, 1000,
+        [&](std::size_t) {
+          Tracked t;
+          t.deaths = deaths;
+          t.m = m;
+          return t;
+        },
+        [](std::size_t) { return std::int64_t{0}; }, [](Tracked&) {});
+    for (std::size_t i = 0; i < kJobs; ++i) pipeline.retire(pipeline.take(i));
+  }
+  ASSERT_EQ(deaths->size(), kJobs);
+  // The last few may be freed by stop() once the workers have ended; the
+  // rest go on the workers.
+  const auto consumer = std::this_thread::get_id();
+  EXPECT_GT(std::count_if(deaths->begin(), deaths->end(),
+                          [&](std::thread::id t) { return t != consumer; }),
+            0);
 }
 
 TEST(StagedFiles, OneSyncCoversEveryFileStagedBeforeIt) {

@@ -8,6 +8,9 @@
 // lookahead of 0 a job starts only once the consumer asks for it: the work
 // is serial, on another thread.
 //
+// retire() hands a result the consumer is done with back to the workers,
+// which free it between jobs: the consumer does not spend its time on that.
+//
 // stop() (also the destructor) starts no more jobs, waits for the running
 // ones and hands every result not taken to `discard`.
 
@@ -58,6 +61,19 @@ class OrderedPipeline {
     return r;
   }
 
+  // A taken result the consumer is done with, freed on a worker thread.
+  void retire(Result&& r) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!threads_.empty() && !stopping_) {
+        retired_.push_back(std::move(r));
+        changed_.notify_all();
+        return;
+      }
+    }
+    Result gone = std::move(r);
+  }
+
   void stop() {
     {
       std::lock_guard lock(mutex_);
@@ -69,6 +85,7 @@ class OrderedPipeline {
     threads_.clear();
     for (auto& [i, d] : done_) discard_(d.result);
     done_.clear();
+    retired_.clear();
   }
 
  private:
@@ -90,7 +107,14 @@ class OrderedPipeline {
       std::int64_t weight = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || mayStart(); });
+        changed_.wait(lock, [&] { return stopping_ || mayStart() || !retired_.empty(); });
+        if (!retired_.empty()) {
+          std::vector<Result> gone = std::move(retired_);
+          retired_.clear();
+          lock.unlock();
+          gone.clear();
+          continue;
+        }
         if (stopping_ || next_ >= count_) return;
         i = next_++;
         weight = weight_ ? weight_(i) : 0;
@@ -122,6 +146,7 @@ class OrderedPipeline {
   std::int64_t inFlight_ = 0;
   bool stopping_ = false;
   std::map<std::size_t, Done> done_;
+  std::vector<Result> retired_;  // taken and done with, to be freed
   std::vector<std::thread> threads_;
 };
 
