@@ -520,7 +520,10 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   // must not fill the memory with their parsed hands).
   constexpr int64_t kBytesAhead = 24 << 20;
 
-  stagedFiles_ = std::make_unique<StagedFiles>(dataFolder_);
+  // Session files staged a few sessions ahead are synced meanwhile, so the
+  // storing thread seldom waits for the disk before it renames them.
+  stagedFiles_ = std::make_unique<StagedFiles>(
+      dataFolder_, threads > 1 ? StagedFiles::Sync::Ahead : StagedFiles::Sync::OnCommit);
   const bool holdWriters = hooks_.holdWriterCommits && hooks_.commitHeldWriters;
   if (holdWriters) hooks_.holdWriterCommits(true);
   {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <filesystem>
@@ -148,6 +149,31 @@ TEST(StagedFiles, OneSyncCoversEveryFileStagedBeforeIt) {
   EXPECT_EQ(readWholeFile(c), "later c");
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST(StagedFiles, SyncingAheadStillSyncsEveryFileBeforeItsRename) {
+  testing::ScratchDir dir;
+  StagedFiles files(dir.path().string(), StagedFiles::Sync::Ahead);
+  // Committed at once: the commit waits for a sync that covers the file.
+  auto first = files.stage((dir.path() / "a.plist").string(), "a");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(files.commit(*first));
+  EXPECT_GE(files.syncs(), 1);
+  // Staged and left a while: the syncing thread covers it on its own.
+  auto second = files.stage((dir.path() / "b.plist").string(), "b");
+  ASSERT_TRUE(second);
+  const int before = files.syncs();
+  for (int i = 0; i < 200 && !files.synced(*second); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(files.synced(*second));
+  const int ahead = files.syncs();
+  EXPECT_GT(ahead, before);
+  EXPECT_TRUE(files.commit(*second));
+  EXPECT_EQ(files.syncs(), ahead);  // no sync of its own
+  files.finish();  // the renames are synced, and the thread ends
+  EXPECT_EQ(files.syncs(), ahead + 1);
+  EXPECT_EQ(readWholeFile((dir.path() / "a.plist").string()), "a");
+  EXPECT_EQ(readWholeFile((dir.path() / "b.plist").string()), "b");
 }
 
 TEST(StagedFiles, AnInterruptedCommitLeavesTheTargetAsItWas) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -126,7 +127,9 @@ bool writeAtomically(const std::string& path, std::string_view bytes, std::strin
 
 }  // namespace
 
-StagedFiles::StagedFiles(std::string folder) : folder_(std::move(folder)) {}
+StagedFiles::StagedFiles(std::string folder, Sync sync) : folder_(std::move(folder)) {
+  if (sync == Sync::Ahead) syncer_ = std::thread([this] { syncAhead(); });
+}
 
 StagedFiles::~StagedFiles() { finish(); }
 
@@ -137,7 +140,8 @@ std::optional<StagedFiles::Staged> StagedFiles::stage(const std::string& path,
   if (!tmp) return std::nullopt;
   // The ticket is taken once the file is written: a sync that starts after
   // a ticket was handed out covers that file.
-  return Staged{std::move(*tmp), path, staged_.fetch_add(1) + 1};
+  const std::uint64_t ticket = staged_.fetch_add(1) + 1;
+  return Staged{std::move(*tmp), path, ticket};
 }
 
 void StagedFiles::sync() {
@@ -150,12 +154,42 @@ void StagedFiles::sync() {
     ::sync();
   }
   ++syncs_;
-  synced_ = covered;
-  renamedSinceSync_ = false;
+  std::uint64_t was = synced_.load();
+  while (was < covered && !synced_.compare_exchange_weak(was, covered)) {
+  }
+}
+
+void StagedFiles::syncAhead() {
+  // Often enough that a file staged a few sessions ahead of its commit is on
+  // disk by then; rarely enough not to keep the disk busy with syncs.
+  constexpr auto kInterval = std::chrono::milliseconds(100);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait_for(lock, kInterval, [&] {
+      return stopping_ || (waiting_ && staged_.load() > synced_.load());
+    });
+    if (stopping_) return;
+    if (staged_.load() <= synced_.load() || !g_sync.load()) continue;
+    lock.unlock();
+    sync();
+    lock.lock();
+    changed_.notify_all();
+  }
 }
 
 bool StagedFiles::commit(const Staged& staged, std::string* error) {
-  if (g_sync.load() && staged.ticket > synced_ && !g_failBeforeRename.load()) sync();
+  if (g_sync.load() && staged.ticket > synced_.load() && !g_failBeforeRename.load()) {
+    if (syncer_.joinable()) {
+      std::unique_lock lock(mutex_);
+      waiting_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return synced_.load() >= staged.ticket; });
+      waiting_ = false;
+    } else {
+      sync();
+      renamedSinceSync_ = false;
+    }
+  }
   if (!renameOver(staged.tmp, staged.path, error)) return false;
   renamedSinceSync_ = true;
   return true;
@@ -164,6 +198,14 @@ bool StagedFiles::commit(const Staged& staged, std::string* error) {
 void StagedFiles::discard(const Staged& staged) { ::unlink(staged.tmp.c_str()); }
 
 void StagedFiles::finish() {
+  if (syncer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    syncer_.join();
+  }
   if (renamedSinceSync_ && g_sync.load()) sync();
   renamedSinceSync_ = false;
 }

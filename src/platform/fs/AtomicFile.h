@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tarnwick {
 
@@ -27,10 +30,16 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
 // the file system once for every file staged until then when this one was
 // not covered by an earlier sync. A process that dies leaves each target
 // old or new, never partial; finish() makes the renames durable.
+//
+// With Sync::Ahead a thread of its own syncs what was staged every so often
+// (at once when a commit waits for it), so that a file staged well before
+// its commit is usually covered by then and the committing thread does not
+// wait for the disk.
 class StagedFiles {
  public:
+  enum class Sync { OnCommit, Ahead };
   // `folder`: any folder on the file system of the files.
-  explicit StagedFiles(std::string folder);
+  explicit StagedFiles(std::string folder, Sync sync = Sync::OnCommit);
   ~StagedFiles();
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
@@ -48,19 +57,27 @@ class StagedFiles {
   bool commit(const Staged& staged, std::string* error = nullptr);
   // Removes a staged file that will not be committed.
   static void discard(const Staged& staged);
-  // The commit thread: one sync for the renames not yet synced.
+  // The commit thread: one sync for the renames not yet synced (and the
+  // syncing thread ends).
   void finish();
-  // Syncs of the file system so far.
-  int syncs() const { return syncs_; }
+  // Syncs of the file system so far; whether one covered `staged`.
+  int syncs() const { return syncs_.load(); }
+  bool synced(const Staged& staged) const { return synced_.load() >= staged.ticket; }
 
  private:
   void sync();
+  void syncAhead();
 
   std::string folder_;
   std::atomic<std::uint64_t> staged_{0};  // tickets handed out (a file is written first)
-  std::uint64_t synced_ = 0;              // every ticket up to this is on disk
-  bool renamedSinceSync_ = false;
-  int syncs_ = 0;
+  std::atomic<std::uint64_t> synced_{0};  // every ticket up to this is on disk
+  bool renamedSinceSync_ = false;         // commit thread
+  std::atomic<int> syncs_{0};
+  // Sync::Ahead: the syncing thread, and a commit waiting for it.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool waiting_ = false, stopping_ = false;
+  std::thread syncer_;
 };
 
 // Reads a whole file; nullopt when it cannot be opened or read.
