@@ -377,11 +377,21 @@ namespace {
 
 // std::lround for the places of picture copies (tens of thousands a
 // drawing: a library call apiece shows), the library's beyond the range.
-int nearestWhole(double v) {
+// Places are mostly whole already (the charts round them): those are
+// taken as they are, inline.
+[[gnu::noinline]] int nearestWholeSlow(double v) {
   if (!(std::fabs(v) < 1e9)) return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
   const auto t = static_cast<std::int64_t>(v);  // toward zero
   const double f = v - static_cast<double>(t);
   return static_cast<int>(t + (f >= 0.5) - (f <= -0.5));
+}
+
+inline int nearestWhole(double v) {
+  if (std::fabs(v) < 1e9) {
+    const auto t = static_cast<int>(v);
+    if (static_cast<double>(t) == v) return t;
+  }
+  return nearestWholeSlow(v);
 }
 
 }  // namespace
@@ -398,9 +408,9 @@ void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
   for (const ImageRun& run : runs) {
     const NamedPicture* p = namedPicture(run.name);
     if (!p) continue;
+    const double h = p->pixels.height;
     for (const PointF& at : run.at) {
-      copies.push_back({&p->pixels, nearestWhole(at.x),
-                        nearestWhole(height_ - at.y - p->image.height())});
+      copies.push_back({&p->pixels, nearestWhole(at.x), nearestWhole(height_ - at.y - h)});
       images.push_back(&p->image);
     }
   }
