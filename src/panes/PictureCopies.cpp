@@ -75,7 +75,7 @@ void hideCoveredCopies(std::vector<PictureCopy>& copies, int w, int h,
     int r, first, count;
     std::uint64_t want;
   };
-  std::vector<Row> rows;
+  std::vector<Row> rows, opaqueRows;
   bool narrow = true;
   const Picture* last = nullptr;
   int left = 0, right = -1, top = 0, bottom = -1;
@@ -84,6 +84,7 @@ void hideCoveredCopies(std::vector<PictureCopy>& copies, int w, int h,
     if (&p != last) {
       last = &p;
       rows.clear();
+      opaqueRows.clear();
       narrow = true;
       left = p.width, right = -1, top = p.height, bottom = -1;
       for (int r = 0; r < p.height; ++r) {
@@ -94,6 +95,12 @@ void hideCoveredCopies(std::vector<PictureCopy>& copies, int w, int h,
         rows.push_back({r, span.first, count, count >= 64 ? ~0ull : (1ull << count) - 1});
         left = std::min(left, span.first), right = std::max(right, span.last);
         top = std::min(top, r), bottom = r;
+        const auto& run = p.opaque[static_cast<std::size_t>(r)];
+        if (run.last >= run.first) {
+          const int n = run.last - run.first + 1;
+          narrow = narrow && n <= 64;
+          opaqueRows.push_back({r, run.first, n, n >= 64 ? ~0ull : (1ull << n) - 1});
+        }
       }
     }
     if (rows.empty()) {
@@ -125,6 +132,18 @@ void hideCoveredCopies(std::vector<PictureCopy>& copies, int w, int h,
       }
     }
     if (!c->shown) continue;
+    if (narrow && c->x + left >= 0 && c->x + right < w && c->y + top >= 0 && c->y + bottom < h) {
+      // All on the canvas: each opaque run set as two words, as read above.
+      std::uint64_t* at = &bits[static_cast<std::size_t>(c->y) * stride];
+      for (const Row& row : opaqueRows) {
+        const int x = c->x + row.first;
+        std::uint64_t* word = at + static_cast<std::size_t>(row.r) * stride + (x >> 6);
+        const int bit = x & 63;
+        word[0] |= row.want << bit;
+        word[1] |= (row.want >> 1) >> (63 - bit);
+      }
+      continue;
+    }
     for (int r = 0; r < p.height; ++r) {
       const auto& span = p.opaque[static_cast<std::size_t>(r)];
       const int y = c->y + r;
