@@ -473,20 +473,23 @@ void paintChartData(Canvas& canvas, const ResultsPublished& shown, const Results
     const int columns = std::max(0, toInt(W)) + kDot + 1, rows = std::max(0, toInt(H)) + kDot + 1;
     thread_local std::vector<std::uint8_t> seen;
     thread_local std::vector<ImageRun> runs(kResultsPlayers);
+    // A cell holds the mark of the last player with a dot there (one
+    // clearing a drawing, not one a player).
+    seen.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
     for (int p = 3; p >= 0; --p) {
       ImageRun& run = runs[static_cast<std::size_t>(3 - p)];
       run.name = dotImageName(p, look.theme);
       run.at.clear();
       if (!s.name(p)) continue;
-      seen.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+      const auto mark = static_cast<std::uint8_t>(p + 1);
       for (const SessionDot& d : r.players[static_cast<std::size_t>(p)].dots) {
         const double x = roundHalfAway(units.of(d.date) * L.pixelsPerUnit - 7);
         const double yy = roundHalfAway(static_cast<double>(d.net) / C + B - 6);
         if (!(x >= -kDot && x <= W && yy >= -kDot && yy <= H)) continue;
         const auto cell = static_cast<std::size_t>(toInt(yy) + kDot) * static_cast<std::size_t>(columns) +
                           static_cast<std::size_t>(toInt(x) + kDot);
-        if (cell >= seen.size() || seen[cell]) continue;
-        seen[cell] = 1;
+        if (cell >= seen.size() || seen[cell] == mark) continue;
+        seen[cell] = mark;
         run.at.push_back({x, yy});
       }
     }
