@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tarnwick::panes {
 
@@ -16,6 +17,7 @@ namespace {
 // a drawing neither allocates nor clears the whole chart.
 struct Buffer {
   std::vector<float> pixels, cover;
+  std::vector<std::uint32_t> out;
   bool inUse = false;
 };
 thread_local Buffer tBuffer;
@@ -105,21 +107,40 @@ class SlantedCover {
   // (ux, uy) the band's direction (unit length), `half` its half width.
   SlantedCover(double ux, double uy, double half)
       : a_(std::max(std::fabs(ux), std::fabs(uy))), b_(std::min(std::fabs(ux), std::fabs(uy))),
-        half_(half) {}
+        half_(half), outer_((a_ + b_) / 2), flat_((a_ - b_) / 2), perA_(1 / a_),
+        perCorner_(b_ > 0 ? 1 / (2 * a_ * b_) : 0) {}
   double operator()(double d) const { return inside(half_ - d) + inside(half_ + d) - 1; }
+  // The distance within which a pixel is covered whole (negative: none is).
+  double whole() const { return half_ - outer_; }
+  // The distance beyond which a pixel is not covered.
+  double none() const { return half_ + outer_; }
 
  private:
   // The area of the pixel within `s` of its centre across the edge.
   double inside(double s) const {
-    const double outer = (a_ + b_) / 2, flat = (a_ - b_) / 2;
-    if (s <= -outer) return 0;
-    if (s >= outer) return 1;
-    if (s < -flat) return (s + outer) * (s + outer) / (2 * a_ * b_);
-    if (s > flat) return 1 - (outer - s) * (outer - s) / (2 * a_ * b_);
-    return (s + flat) / a_ + b_ / (2 * a_);
+    if (s <= -outer_) return 0;
+    if (s >= outer_) return 1;
+    if (s < -flat_) return (s + outer_) * (s + outer_) * perCorner_;
+    if (s > flat_) return 1 - (outer_ - s) * (outer_ - s) * perCorner_;
+    return (s + flat_) * perA_ + b_ * perA_ / 2;
   }
-  double a_, b_, half_;
+  double a_, b_, half_, outer_, flat_, perA_, perCorner_;
 };
+
+// The rows [from, to) of [j0, j1) whose value, v0 at row j0 and moving by
+// `step` a row, lies strictly between lo and hi; kept a hair inside, so
+// that a row on the bound is left out.
+std::pair<int, int> rowsWithin(int j0, int j1, double v0, double step, double lo, double hi) {
+  if (lo >= hi) return {j0, j0};
+  if (step == 0) return v0 > lo && v0 < hi ? std::pair{j0, j1} : std::pair{j0, j0};
+  double k0 = (lo - v0) / step, k1 = (hi - v0) / step;
+  if (k0 > k1) std::swap(k0, k1);
+  constexpr double kHair = 1e-6;
+  const double from = std::max<double>(j0, j0 + std::floor(k0 + kHair) + 1);
+  const double to = std::min<double>(j1, j0 + std::ceil(k1 - kHair));
+  if (from >= to) return {j0, j0};
+  return {static_cast<int>(from), static_cast<int>(to)};
+}
 
 }  // namespace
 
@@ -133,6 +154,7 @@ FillLayer::FillLayer(Canvas& target)
     tBuffer.inUse = ownsBuffer_ = true;
     pixels_ = std::move(tBuffer.pixels);
     cover_ = std::move(tBuffer.cover);
+    out_ = std::move(tBuffer.out);
   }
   if (pixels_.size() != size) pixels_.assign(size, 0.0f);
 }
@@ -142,6 +164,7 @@ FillLayer::~FillLayer() {
   if (ownsBuffer_) {
     tBuffer.pixels = std::move(pixels_);
     tBuffer.cover = std::move(cover_);
+    tBuffer.out = std::move(out_);
     tBuffer.inUse = false;
   }
 }
@@ -305,13 +328,39 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
           // both move by a fixed step a row.
           const SlantedCover body(dx / length, dy / length, half);
           const double cy0 = j0 + 0.5;
-          double t = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
-          double cross = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
+          const double t0 = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
+          const double cross0 = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
           const double tStep = dy / length2, crossStep = -dx / length;
-          for (int j = j0; j < j1; ++j, t += tStep, cross += crossStep) {
-            const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
-            const double across = std::fabs(cross);
-            lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
+          auto perPixel = [&](int from, int to) {
+            double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
+            for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
+              const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
+              const double across = std::fabs(cross);
+              lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
+            }
+          };
+          // Away from the ends (rows m0 to m1) the rows covered whole (the
+          // band about them: a steep piece's middle columns) take the pen's
+          // alpha as they are, and the rows beyond the band's reach are
+          // left alone; the rest pixel by pixel.
+          const double full = body.whole(), none = body.none();
+          const double inset = EndCover::kBefore / length;
+          const auto [m0, m1] = rowsWithin(j0, j1, t0, tStep, inset, 1 - inset);
+          if (m0 >= m1) {
+            perPixel(j0, j1);
+          } else {
+            const double crossM = cross0 + (m0 - j0) * crossStep;
+            const auto [b0, b1] = rowsWithin(m0, m1, crossM, crossStep, -none, none);
+            const auto [c0, c1] = rowsWithin(m0, m1, crossM, crossStep, -full, full);
+            perPixel(j0, m0);
+            if (b0 < b1) {
+              const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
+              const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
+              perPixel(b0, f0);
+              for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
+              perPixel(f1, b1);
+            }
+            perPixel(m1, j1);
           }
         }
         auto& ct = coverTop_[static_cast<std::size_t>(i)];
@@ -328,9 +377,10 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
     if (top >= bottom) continue;
     float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
     float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
+    // Every row of the span, with no test: a row the line leaves open
+    // (alpha 0) keeps its pixel as it is.
     for (int j = top; j < bottom; ++j) {
       const float alpha = column[j];
-      if (alpha <= 0) continue;
       column[j] = 0;
       float* p = pixels + static_cast<std::size_t>(j) * 4;
       for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);

@@ -98,6 +98,12 @@ bool GraphHand::isSeatInPosition(int seat, int code) const {
 }
 
 const PlayerHand* GraphPlayer::at(int h) const {
+  // Most players take part in every hand of their stretch: tried at its
+  // place from the first hand before it is looked for.
+  if (!hands.empty() && h >= hands.front().hand) {
+    const auto k = static_cast<std::size_t>(h - hands.front().hand);
+    if (k < hands.size() && hands[k].hand == h) return &hands[k];
+  }
   auto it = std::lower_bound(hands.begin(), hands.end(), h,
                              [](const PlayerHand& p, int hand) { return p.hand < hand; });
   return it != hands.end() && it->hand == h ? &*it : nullptr;
