@@ -276,7 +276,8 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
   const double half = pen.width * scale_ / 2;
   const EndCover& end = EndCover::of(half);
   // Each piece laid over the pieces before it: the line's alpha at a pixel
-  // grows by the piece's cover of what is still open.
+  // grows by the piece's cover of what is still open (none where a piece
+  // before covered it whole).
   auto lay = [a](float* column, int j, double cover) {
     if (cover <= 0) return;
     const float c = a * static_cast<float>(std::min(1.0, cover));
@@ -311,6 +312,7 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
               std::clamp(static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
           auto ends = [&](int from, int to) {
             for (int j = from; j < to; ++j) {
+              if (column[j] >= 1.0f) continue;  // covered whole already
               const double cy = j + 0.5;
               const double along = cy < top      ? top - cy
                                    : cy > bottom ? cy - bottom
@@ -334,6 +336,7 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
           auto perPixel = [&](int from, int to) {
             double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
             for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
+              if (column[j] >= 1.0f) continue;  // covered whole already
               const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
               const double across = std::fabs(cross);
               lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
