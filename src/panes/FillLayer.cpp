@@ -322,7 +322,10 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
           };
           ends(j0, inner0);
           const float c = a * static_cast<float>(std::min(1.0, reach - across));
-          for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
+          if (c >= 1.0f)
+            std::fill(column + inner0, column + std::max(inner0, inner1), 1.0f);
+          else
+            for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
           ends(inner1, j1);
         } else {
           // Down the column, where the centre's foot on the piece's line
@@ -360,7 +363,10 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
               const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
               const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
               perPixel(b0, f0);
-              for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
+              if (a >= 1.0f)
+                std::fill(column + f0, column + f1, 1.0f);
+              else
+                for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
               perPixel(f1, b1);
             }
             perPixel(m1, j1);
