@@ -474,17 +474,21 @@ struct Labels {
   // point of his stack line over it (the chart's height and 0 where he has
   // none), made at the first label: a place is tried against a few dozen
   // columns whatever the number of hands.
-  std::array<std::vector<std::pair<double, double>>, kGraphPlayers> columnExtent;
+  // Per player, level L holds the extent over the 2^L unit columns from
+  // each column on (level 0: the column's own), so that any stretch is the
+  // union of two entries.
+  std::array<std::vector<std::vector<std::pair<double, double>>>, kGraphPlayers> columnExtent;
   bool extentsMade = false;
 
   void makeExtents() {
     extentsMade = true;
     const int n = static_cast<int>(d.W) + 1;
     for (std::size_t k = 0; k < kGraphPlayers; ++k) {
-      auto& columns = columnExtent[k];
-      columns.assign(static_cast<std::size_t>(n), {d.H, 0.0});
-      if (d.r.players[k].index <= 0) continue;
-      for (const PlayerHand& ph : d.r.players[k].hands) {
+      auto& levels = columnExtent[k];
+      levels.assign(1, std::vector<std::pair<double, double>>(static_cast<std::size_t>(n), {d.H, 0.0}));
+      auto& columns = levels[0];
+      static const std::vector<PlayerHand> kNone;
+      for (const PlayerHand& ph : d.r.players[k].index > 0 ? d.r.players[k].hands : kNone) {
         if (ph.hand < d.minhand || ph.hand > d.maxhand) continue;
         const double a = static_cast<double>(ph.start) * d.scale;
         const double b = static_cast<double>(ph.after) * d.scale;
@@ -499,6 +503,14 @@ struct Labels {
           high = std::max({high, a, b});
         }
       }
+      for (std::size_t span = 1; 2 * span <= static_cast<std::size_t>(n); span *= 2) {
+        const auto& below = levels.back();
+        std::vector<std::pair<double, double>> level(below.size() - span);
+        for (std::size_t c = 0; c < level.size(); ++c)
+          level[c] = {std::min(below[c].first, below[c + span].first),
+                      std::max(below[c].second, below[c + span].second)};
+        levels.push_back(std::move(level));
+      }
     }
   }
 
@@ -506,16 +518,17 @@ struct Labels {
   // positions `from` and `to`.
   std::pair<double, double> lineExtent(std::size_t k, double from, double to) {
     if (!extentsMade) makeExtents();
-    const auto& columns = columnExtent[k];
+    const auto& levels = columnExtent[k];
     const int c0 = std::max(0, static_cast<int>(std::ceil(from)) - 1);
-    const int c1 = std::min(static_cast<int>(columns.size()) - 1, static_cast<int>(std::floor(to)));
-    double low = d.H, high = 0;
-    for (int c = c0; c <= c1; ++c) {
-      const auto& [lo, hi] = columns[static_cast<std::size_t>(c)];
-      low = std::min(low, lo);
-      high = std::max(high, hi);
-    }
-    return {low, high};
+    const int c1 = std::min(static_cast<int>(levels[0].size()) - 1, static_cast<int>(std::floor(to)));
+    if (c0 > c1) return {d.H, 0.0};
+    // The stretch as two (overlapping) runs of the largest level that fits.
+    std::size_t level = 0;
+    while ((std::size_t{2} << level) <= static_cast<std::size_t>(c1 - c0 + 1)) ++level;
+    const auto& runs = levels[level];
+    const auto& a = runs[static_cast<std::size_t>(c0)];
+    const auto& b = runs[static_cast<std::size_t>(c1 + 1) - (std::size_t{1} << level)];
+    return {std::min(a.first, b.first), std::max(a.second, b.second)};
   }
 
   // The tick of a label at height ty of the point (x, y).
