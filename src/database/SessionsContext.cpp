@@ -691,6 +691,16 @@ std::size_t SessionsContext::readHands(const std::string& sessionId, const HandQ
   return count;
 }
 
+std::size_t SessionsContext::readHands(const SessionRow& session, const HandQuery& query,
+                                       std::vector<HandRow>& rows, std::string_view tag) {
+  if (!session.ref.shard.valid() || session.ref.rowid == 0) return 0;
+  sql::Connection* c = connection(session.ref.shard, false, tag);
+  if (!c) return 0;
+  // Inside a read scope on the shard its transaction serves.
+  sql::Transaction scope(*c, sql::Transaction::Kind::Read, tag);
+  return readHandRows(*c, session.ref.shard, session.ref.rowid, query, rows, tag).value_or(0);
+}
+
 bool SessionsContext::forEachHand(const std::string& sessionId, const HandQuery& query,
                                   std::string_view tag,
                                   const std::function<void(HandRow&)>& each) {

@@ -137,6 +137,11 @@ class SessionsContext {
   // query.seats come back absent); the other fields keep what the row held.
   std::size_t readHands(const std::string& sessionId, const HandQuery& query,
                         std::vector<HandRow>& rows, std::string_view tag);
+  // The same read for a record already fetched (fetchSessions): its hands
+  // are found by the record's own shard and row, without looking the id up
+  // again. For the newest record of an id it reads what the read by id does.
+  std::size_t readHands(const SessionRow& session, const HandQuery& query,
+                        std::vector<HandRow>& rows, std::string_view tag);
   // The same hands handed to `each` one by one as they are read, for a
   // reader that keeps only part of each (no list of full rows is built);
   // false when the read failed (`each` may have seen some hands).

@@ -130,7 +130,7 @@ class ReadAheadStream final : public SessionStream {
           out.handCount = 0;
           const std::uint16_t seats = out.record ? seatsFor_(*out.record) : 0;
           if (seats != 0)
-            out.handCount = context.readHands(ids_[i], queryFor(seats, fields_), out.rows, kTag);
+            out.handCount = context.readHands(*out.record, queryFor(seats, fields_), out.rows, kTag);
         }
       }
       {
