@@ -199,6 +199,7 @@ void generate(const fs::path& data, int sessions, int handsPerSession) {
 
 struct Timing {
   double first = -1, done = -1, processor = -1;
+  int sessionsPlayed = 0;  // of the finished run: a store that was not read gives 0
 };
 
 // The store's reads, one session at a time.
@@ -231,7 +232,10 @@ Timing runOnce(const fs::path& data, const std::vector<std::string>& ids, int ty
       auto shown = pane->published();
       if (!shown) return;
       if (t.first < 0) t.first = msSince(start);
-      if (shown->result.complete) t.done = msSince(start);
+      if (shown->result.complete) {
+        t.done = msSince(start);
+        t.sessionsPlayed = shown->result.sessionsplayed;
+      }
     }
   } listener;
   listener.pane = &pane;
@@ -303,6 +307,15 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r)
       for (int way = 0; way < (compare ? 2 : 1); ++way) {
         const Timing t = runOnce(data, ids, type, way == 1);
+        // A store the build cannot open (another database version, a cut
+        // folder) reads no session: its times would measure nothing.
+        if (t.sessionsPlayed != sessions) {
+          std::fprintf(stderr,
+                       "the run found the player in %d of %d sessions: is %s a store of this "
+                       "database version? (remove it to write it again)\n",
+                       t.sessionsPlayed, sessions, data.c_str());
+          return 1;
+        }
         first[way].push_back(t.first);
         done[way].push_back(t.done);
         processor[way].push_back(t.processor);
