@@ -448,6 +448,14 @@ SessionsContext::SessionsContext(ShardRegistry& registry, std::string name, bool
 
 SessionsContext::~SessionsContext() { closeAll(); }
 
+int SessionsContext::writerShardLimit(std::size_t fileLimit) {
+  if (fileLimit == 0) return kMaxWriterShards;
+  const std::size_t spare =
+      fileLimit > kDescriptorsReserved ? (fileLimit - kDescriptorsReserved) / kDescriptorsPerShard
+                                       : 0;
+  return static_cast<int>(std::clamp<std::size_t>(spare, kMaxOpenShards, kMaxWriterShards));
+}
+
 sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
                                              std::string_view tag) {
   for (auto it = open_.begin(); it != open_.end(); ++it) {

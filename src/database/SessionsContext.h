@@ -3,8 +3,10 @@
 // A sessions-store context: what one thread uses to read (and, for the
 // import thread, write) the sessions store. It keeps its own connections to
 // the shard files it touches, opened when first needed and at most
-// kMaxOpenShards at a time (least recently used closed first), and asks the
-// shared ShardRegistry which shard holds a session.
+// kMaxOpenShards at a time (least recently used closed first; the import's
+// writer keeps writerShardLimit() open, since reopening a shard costs it far
+// more than a reader), and asks the shared ShardRegistry which shard holds a
+// session.
 //
 // A context is used by one thread at a time.
 //
@@ -35,6 +37,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -107,6 +110,24 @@ class SessionsUnit {
 class SessionsContext {
  public:
   static constexpr int kMaxOpenShards = 32;
+  // The writer's bound: an import visits the shards of one client's
+  // sessions, then the other's, and each reopened shard costs a schema read
+  // and a WAL checkpoint when it closes.
+  static constexpr int kMaxWriterShards = 256;
+  // Descriptors an open shard connection holds (database, WAL, shared
+  // memory) and those left to the rest of the program: the readers'
+  // contexts at their bound, the single-file stores, session and history
+  // files, the window system.
+  static constexpr std::size_t kDescriptorsPerShard = 3;
+  static constexpr std::size_t kDescriptorsReserved = 640;
+  // How many shard connections the writer keeps open under a descriptor
+  // limit of `fileLimit` (0: none): what the limit leaves after the
+  // reserve, between kMaxOpenShards and kMaxWriterShards.
+  static int writerShardLimit(std::size_t fileLimit);
+  // The page cache of each of the writer's connections: its many open
+  // shards together hold no more than the 32 connections at SQLite's
+  // default did, and the inserts, which append, run no slower for it.
+  static constexpr int kWriterPageCacheKib = 256;
 
   SessionsContext(ShardRegistry& registry, std::string name, bool writer,
                   int maxOpenShards = kMaxOpenShards);

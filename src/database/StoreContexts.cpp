@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fs/OpenFileLimit.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick {
@@ -15,9 +16,13 @@ StoreContexts::StoreContexts(fs::path dataFolder)
         kind, (dataFolder_ / std::string(storeRelativePath(kind))).string(), name, writer);
   };
   auto sessions = [&](const char* name, bool writer) {
-    return std::make_unique<SessionsContext>(registry_, name, writer);
+    return std::make_unique<SessionsContext>(
+        registry_, name, writer,
+        writer ? SessionsContext::writerShardLimit(openFileLimit())
+               : SessionsContext::kMaxOpenShards);
   };
   sessionsWriter_ = sessions("parserThreadSessionsWriterMOC", true);
+  sessionsWriter_->setPageCacheKib(SessionsContext::kWriterPageCacheKib);
   indexWriter_ = store(StoreKind::Index, "parserThreadIndexWriterMOC", true);
   statisticsWriter_ = store(StoreKind::Statistics, "parserThreadStatisticsWriterMOC", true);
   resultsWriter_ = store(StoreKind::Results, "parserThreadResultsWriterMOC", true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include "common/TestSupport.h"
 #include "database/support/StoreFixtures.h"
 #include "database/Tarnwick_AppDelegate.h"
+#include "platform/fs/OpenFileLimit.h"
 
 namespace tarnwick {
 namespace {
@@ -253,6 +255,35 @@ TEST_F(StoresTest, ReadersKeepAFewConnectionsOpenAcrossManyShards) {
     for (int month = 1; month <= 5; ++month)
       EXPECT_EQ(reader.fetchHands("m" + std::to_string(month), {}, "test").size(), 1u);
   EXPECT_LE(reader.openConnectionCount(), 2);
+}
+
+// The writer keeps the shards it visits open, within the process's
+// descriptor limit less a reserve for the rest of the program.
+TEST(WriterShards, OpenConnectionsFollowTheDescriptorLimit) {
+  const struct {
+    std::size_t fileLimit;
+    int shards;
+  } cases[] = {
+      {0, SessionsContext::kMaxWriterShards},       // unlimited
+      {64, SessionsContext::kMaxOpenShards},        // below the reserve
+      {1024, 128},                                  // the usual default
+      {100000, SessionsContext::kMaxWriterShards},  // bounded all the same
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SessionsContext::writerShardLimit(c.fileLimit), c.shards) << c.fileLimit;
+}
+
+TEST_F(StoresTest, TheWriterKeepsMoreShardsOpenThanAReader) {
+  const int shards = SessionsContext::kMaxOpenShards + 4;
+  if (SessionsContext::writerShardLimit(openFileLimit()) < shards)
+    GTEST_SKIP() << "the descriptor limit leaves the writer too few shards";
+  for (int i = 0; i < shards; ++i) {
+    const int year = 2001 + i / 12, month = 1 + i % 12;
+    char dt[32];
+    std::snprintf(dt, sizeof dt, "%d/%02d/03 10:00", year, month);
+    ASSERT_TRUE(storeSample(writer(), makeSampleSession("w" + std::to_string(i), dt, 1)));
+  }
+  EXPECT_EQ(writer().openConnectionCount(), shards);
 }
 
 // Hands come back in handid order (ties in the order written) whatever the
