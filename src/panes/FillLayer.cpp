@@ -3,11 +3,17 @@
 
 #include "panes/FillLayer.h"
 
+#include "platform/threads/PartsPool.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarnwick::panes {
 
@@ -22,7 +28,24 @@ struct Buffer {
 };
 thread_local Buffer tBuffer;
 
+// A line of this many points or more is composed in bands of columns at
+// once, on up to this many threads.
+constexpr std::size_t kPiecesToSplit = 1000;
+// Layers of this many pixels or more are handed down in bands too.
+constexpr std::size_t kPixelsToSplit = 65536;
+constexpr int kMostParts = 4;
+
+// A premultiplied pixel in 8 bits a channel (none where its alpha is none).
 std::uint32_t toArgb(const float* p) {
+#if defined(__SSE2__)
+  const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  // No channel above the alpha; then blue, green, red, alpha in byte order.
+  q = _mm_min_epi16(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 3, 3)));
+  q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+  q = _mm_packs_epi32(q, q);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+#else
   auto level = [](float v) {
     return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
   };
@@ -30,6 +53,7 @@ std::uint32_t toArgb(const float* p) {
   const std::uint32_t r = std::min(a, level(p[0])), g = std::min(a, level(p[1])),
                       b = std::min(a, level(p[2]));
   return a << 24 | r << 16 | g << 8 | b;
+#endif
 }
 
 // The part of a pixel covered by the end of a line: the band of the line's
@@ -225,20 +249,29 @@ void FillLayer::flush() {
   if (x0_ >= x1_ || y0_ >= y1_) return;
   const int w = x1_ - x0_, h = y1_ - y0_;
   out_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  for (int i = x0_; i < x1_; ++i) {
-    float* column = &pixels_[(static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)) * 4];
-    for (int j = y0_; j < y1_; ++j) {
-      float* p = column + static_cast<std::size_t>(j) * 4;
-      std::uint32_t& o = out_[static_cast<std::size_t>(j - y0_) * static_cast<std::size_t>(w) +
-                              static_cast<std::size_t>(i - x0_)];
-      if (p[3] <= 0.0f) {
-        o = 0;
-        continue;
+  // A few columns at a time, row by row: the columns are read down and the
+  // image's rows written along, both in order. Each pixel is left zero.
+  auto convert = [&](int c0, int c1) {
+    constexpr int kTile = 8;
+    for (int t0 = c0; t0 < c1; t0 += kTile) {
+      const int t1 = std::min(c1, t0 + kTile);
+      for (int j = y0_; j < y1_; ++j) {
+        std::uint32_t* o = &out_[static_cast<std::size_t>(j - y0_) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(t0 - x0_)];
+        for (int i = t0; i < t1; ++i, ++o) {
+          float* p = &pixels_[(static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) +
+                               static_cast<std::size_t>(j)) *
+                              4];
+          *o = toArgb(p);
+          p[0] = p[1] = p[2] = p[3] = 0.0f;
+        }
       }
-      o = toArgb(p);
-      p[0] = p[1] = p[2] = p[3] = 0.0f;
     }
-  }
+  };
+  const int parts = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kPixelsToSplit
+                        ? usefulParts(kMostParts)
+                        : 1;
+  runParts(parts, [&](int k) { convert(x0_ + w * k / parts, x0_ + w * (k + 1) / parts); });
   target_.drawPixels(x0_ / scale_, height() - y1_ / scale_, w, h, out_);
   x0_ = w_;
   x1_ = 0;
@@ -283,117 +316,142 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
     const float c = a * static_cast<float>(std::min(1.0, cover));
     column[j] += c - column[j] * c;
   };
-  for (const auto& line : lines)
-    for (std::size_t n = 1; n < line.size(); ++n) {
-      // The piece in device pixels, rows from the top.
-      const double ax = line[n - 1].x * scale_, ay = (height() - line[n - 1].y) * scale_;
-      const double bx = line[n].x * scale_, by = (height() - line[n].y) * scale_;
-      const int i0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - reach)));
-      const int i1 = std::min(w_, static_cast<int>(std::ceil(std::max(ax, bx) + reach)));
-      const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
-      const int j1 = std::min(h_, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
-      if (i0 >= i1 || j0 >= j1) continue;
-      const double dx = bx - ax, dy = by - ay;
-      const double length2 = dx * dx + dy * dy;
-      const double length = std::sqrt(length2);
-      const double top = std::min(ay, by), bottom = std::max(ay, by);
-      for (int i = i0; i < i1; ++i) {
-        float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
-        const double cx = i + 0.5;
-        if (dx == 0) {
-          // Upright (most pieces of a dense graph): across is the same
-          // down the column; the band alone away from the ends.
-          const double across = std::fabs(cx - ax);
-          if (across >= reach) continue;
-          // The rows whose centres lie more than kBefore inside both ends
-          // take the band's cover, the same down the column.
-          const int inner0 = std::clamp(static_cast<int>(std::floor(top + EndCover::kBefore - 0.5)) + 1, j0, j1);
-          const int inner1 =
-              std::clamp(static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
-          auto ends = [&](int from, int to) {
-            for (int j = from; j < to; ++j) {
-              if (column[j] >= 1.0f) continue;  // covered whole already
-              const double cy = j + 0.5;
-              const double along = cy < top      ? top - cy
-                                   : cy > bottom ? cy - bottom
-                                                 : -std::min(cy - top, bottom - cy);
-              lay(column, j, along < -EndCover::kBefore ? reach - across : end(across, along));
-            }
-          };
-          ends(j0, inner0);
-          const float c = a * static_cast<float>(std::min(1.0, reach - across));
-          if (c >= 1.0f)
-            std::fill(column + inner0, column + std::max(inner0, inner1), 1.0f);
-          else
-            for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
-          ends(inner1, j1);
-        } else {
-          // Down the column, where the centre's foot on the piece's line
-          // (t, 0 at a, 1 at b) and its signed distance across that line
-          // both move by a fixed step a row.
-          const SlantedCover body(dx / length, dy / length, half);
-          const double cy0 = j0 + 0.5;
-          const double t0 = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
-          const double cross0 = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
-          const double tStep = dy / length2, crossStep = -dx / length;
-          auto perPixel = [&](int from, int to) {
-            double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
-            for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
-              if (column[j] >= 1.0f) continue;  // covered whole already
-              const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
-              const double across = std::fabs(cross);
-              lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
-            }
-          };
-          // Away from the ends (rows m0 to m1) the rows covered whole (the
-          // band about them: a steep piece's middle columns) take the pen's
-          // alpha as they are, and the rows beyond the band's reach are
-          // left alone; the rest pixel by pixel.
-          const double full = body.whole(), none = body.none();
-          const double inset = EndCover::kBefore / length;
-          const auto [m0, m1] = rowsWithin(j0, j1, t0, tStep, inset, 1 - inset);
-          if (m0 >= m1) {
-            perPixel(j0, j1);
+  // The columns [c0, c1) of every piece: a band of columns is composed
+  // apart from the others (a pixel's cover does not depend on the order
+  // in which the pieces are laid), so the bands run at once.
+  auto coverBand = [&](int c0, int c1) {
+    for (const auto& line : lines)
+      for (std::size_t n = 1; n < line.size(); ++n) {
+        // The piece in device pixels, rows from the top.
+        const double ax = line[n - 1].x * scale_, ay = (height() - line[n - 1].y) * scale_;
+        const double bx = line[n].x * scale_, by = (height() - line[n].y) * scale_;
+        const double left = std::min(ax, bx) - reach, right = std::max(ax, bx) + reach;
+        if (right <= c0 || left >= c1) continue;
+        const int i0 = std::max(c0, static_cast<int>(std::floor(left)));
+        const int i1 = std::min(c1, static_cast<int>(std::ceil(right)));
+        const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
+        const int j1 = std::min(h_, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
+        if (i0 >= i1 || j0 >= j1) continue;
+        const double dx = bx - ax, dy = by - ay;
+        const double length2 = dx * dx + dy * dy;
+        const double length = std::sqrt(length2);
+        const double top = std::min(ay, by), bottom = std::max(ay, by);
+        for (int i = i0; i < i1; ++i) {
+          float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
+          const double cx = i + 0.5;
+          if (dx == 0) {
+            // Upright (most pieces of a dense graph): across is the same
+            // down the column; the band alone away from the ends.
+            const double across = std::fabs(cx - ax);
+            if (across >= reach) continue;
+            // The rows whose centres lie more than kBefore inside both ends
+            // take the band's cover, the same down the column.
+            const int inner0 =
+                std::clamp(static_cast<int>(std::floor(top + EndCover::kBefore - 0.5)) + 1, j0, j1);
+            const int inner1 = std::clamp(
+                static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
+            auto ends = [&](int from, int to) {
+              for (int j = from; j < to; ++j) {
+                if (column[j] >= 1.0f) continue;  // covered whole already
+                const double cy = j + 0.5;
+                const double along = cy < top      ? top - cy
+                                     : cy > bottom ? cy - bottom
+                                                   : -std::min(cy - top, bottom - cy);
+                lay(column, j, along < -EndCover::kBefore ? reach - across : end(across, along));
+              }
+            };
+            ends(j0, inner0);
+            const float c = a * static_cast<float>(std::min(1.0, reach - across));
+            if (c >= 1.0f)
+              std::fill(column + inner0, column + std::max(inner0, inner1), 1.0f);
+            else
+              for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
+            ends(inner1, j1);
           } else {
-            const double crossM = cross0 + (m0 - j0) * crossStep;
-            const auto [b0, b1] = rowsWithin(m0, m1, crossM, crossStep, -none, none);
-            const auto [c0, c1] = rowsWithin(m0, m1, crossM, crossStep, -full, full);
-            perPixel(j0, m0);
-            if (b0 < b1) {
-              const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
-              const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
-              perPixel(b0, f0);
-              if (a >= 1.0f)
-                std::fill(column + f0, column + f1, 1.0f);
-              else
-                for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
-              perPixel(f1, b1);
+            // Down the column, where the centre's foot on the piece's line
+            // (t, 0 at a, 1 at b) and its signed distance across that line
+            // both move by a fixed step a row.
+            const SlantedCover body(dx / length, dy / length, half);
+            const double cy0 = j0 + 0.5;
+            const double t0 = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
+            const double cross0 = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
+            const double tStep = dy / length2, crossStep = -dx / length;
+            auto perPixel = [&](int from, int to) {
+              double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
+              for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
+                if (column[j] >= 1.0f) continue;  // covered whole already
+                const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
+                const double across = std::fabs(cross);
+                lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
+              }
+            };
+            // Away from the ends (rows m0 to m1) the rows covered whole (the
+            // band about them: a steep piece's middle columns) take the pen's
+            // alpha as they are, and the rows beyond the band's reach are
+            // left alone; the rest pixel by pixel.
+            const double full = body.whole(), none = body.none();
+            const double inset = EndCover::kBefore / length;
+            const auto [m0, m1] = rowsWithin(j0, j1, t0, tStep, inset, 1 - inset);
+            if (m0 >= m1) {
+              perPixel(j0, j1);
+            } else {
+              const double crossM = cross0 + (m0 - j0) * crossStep;
+              const auto [b0, b1] = rowsWithin(m0, m1, crossM, crossStep, -none, none);
+              const auto [c0, c1] = rowsWithin(m0, m1, crossM, crossStep, -full, full);
+              perPixel(j0, m0);
+              if (b0 < b1) {
+                const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
+                const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
+                perPixel(b0, f0);
+                if (a >= 1.0f)
+                  std::fill(column + f0, column + f1, 1.0f);
+                else
+                  for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
+                perPixel(f1, b1);
+              }
+              perPixel(m1, j1);
             }
-            perPixel(m1, j1);
           }
+          auto& ct = coverTop_[static_cast<std::size_t>(i)];
+          auto& cb = coverBottom_[static_cast<std::size_t>(i)];
+          ct = std::min(ct, j0);
+          cb = std::max(cb, j1);
         }
-        auto& ct = coverTop_[static_cast<std::size_t>(i)];
-        auto& cb = coverBottom_[static_cast<std::size_t>(i)];
-        ct = std::min(ct, j0);
-        cb = std::max(cb, j1);
+      }
+  };
+  // The line's colour laid over by its alpha, in the same columns.
+  const float colour[4] = {pen.colour.r, pen.colour.g, pen.colour.b, 1.0f};
+  auto colourBand = [&](int c0, int c1) {
+    for (int i = c0; i < c1; ++i) {
+      const int top = coverTop_[static_cast<std::size_t>(i)];
+      const int bottom = coverBottom_[static_cast<std::size_t>(i)];
+      if (top >= bottom) continue;
+      float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
+      float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
+      // Every row of the span, with no test: a row the line leaves open
+      // (alpha 0) keeps its pixel as it is.
+      for (int j = top; j < bottom; ++j) {
+        const float alpha = column[j];
+        column[j] = 0;
+        float* p = pixels + static_cast<std::size_t>(j) * 4;
+        for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);
       }
     }
-  // The line's colour laid over by its alpha.
-  const float colour[4] = {pen.colour.r, pen.colour.g, pen.colour.b, 1.0f};
+  };
+  // A long line (a dense graph's) is split into bands of columns; a short
+  // one is not worth the hand-over.
+  std::size_t pieces = 0;
+  for (const auto& line : lines) pieces += line.size();
+  const int parts = pieces >= kPiecesToSplit ? usefulParts(kMostParts) : 1;
+  runParts(parts, [&](int k) {
+    const int c0 = w_ * k / parts, c1 = w_ * (k + 1) / parts;
+    coverBand(c0, c1);
+    colourBand(c0, c1);
+  });
   for (int i = 0; i < w_; ++i) {
     const int top = coverTop_[static_cast<std::size_t>(i)];
     const int bottom = coverBottom_[static_cast<std::size_t>(i)];
     if (top >= bottom) continue;
-    float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
-    float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
-    // Every row of the span, with no test: a row the line leaves open
-    // (alpha 0) keeps its pixel as it is.
-    for (int j = top; j < bottom; ++j) {
-      const float alpha = column[j];
-      column[j] = 0;
-      float* p = pixels + static_cast<std::size_t>(j) * 4;
-      for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);
-    }
     x0_ = std::min(x0_, i);
     x1_ = std::max(x1_, i + 1);
     y0_ = std::min(y0_, top);
