@@ -5,8 +5,14 @@
 //     hand and the scale made (what the worker does for every option change
 //     and every move of the 10-hand window), over all hands and over a
 //     10-hand window;
-//   - one paint of the chart, offscreen (background, grid, blind-level line,
-//     four stack lines with M-zone labels, marks; the pots graph too).
+//   - the worker's drawing of the chart of a new result, offscreen (the
+//     blind-level line, four stack lines with M-zone labels, marks; the pots
+//     graph too), which the result then carries to the view, and the
+//     worker's whole run (the data step and that drawing);
+//   - one paint of the view, offscreen (the background, the current
+//     hand's highlight and the grid drawn, the worker's chart copied over
+//     them): every paint, whether a new result came or the current hand
+//     moved.
 // Each figure is the median and the slowest wall time of the repeats and
 // the median processor time of the calling thread (the fairer figure on a
 // busy machine). With --render, the two drawings of a newly published
@@ -160,22 +166,31 @@ int main(int argc, char** argv) {
   GraphSettings potsSettings = s;
   potsSettings.graphtype = kPotsGraph;
   const GraphPublished pots{potsSettings, *pane.generateData(potsSettings, [] { return false; })};
-  // The paint after a move of the current hand (every replayer step): the
-  // background, the highlight and the grid drawn, the rest copied from the
-  // chart drawn for the result; and the drawing of a newly published
-  // result, once per worker run.
+  // The worker's drawing (as the view's drawer makes it: a new image of the
+  // view's size) and the view's paint.
   QImage image(860, 420, QImage::Format_ARGB32_Premultiplied);
-  QImage layer(860, 420, QImage::Format_ARGB32_Premultiplied);
   GraphView view;
   view.curhand = hands / 2;
   view.theme = theme;
+  QImage layer;
+  auto drawChart = [&](const GraphPublished& shown) {
+    layer = QImage(860, 420, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    QtCanvas c(p, 860, 420);
+    drawGraph(c, shown, view, GraphLayer::Over);
+  };
+  const Timing run = timeIt(repeats, [&] {
+    pane.setForceRecalculation();
+    drawChart(GraphPublished{s, *pane.generateData(s, [] { return false; })});
+  });
+  const Timing rerun = timeIt(repeats, [&] {
+    drawChart(GraphPublished{s, *pane.generateData(s, [] { return false; })});
+  });
+  print((all + ", session read from the store, with the chart's drawing (worker)").c_str(), run, 20);
+  print((all + ", after an option change, with the chart's drawing (worker)").c_str(), rerun, 20);
   for (const auto& [name, shown] : {std::pair{"stacks", &stacks}, std::pair{"pots", &pots}}) {
-    const Timing fresh = timeIt(repeats, [&] {
-      layer.fill(Qt::transparent);
-      QPainter p(&layer);
-      QtCanvas c(p, 860, 420);
-      drawGraph(c, *shown, view, GraphLayer::Over);
-    });
+    const Timing fresh = timeIt(repeats, [&] { drawChart(*shown); });
     const Timing step = timeIt(repeats, [&] {
       ++view.curhand;
       QPainter p(&image);
@@ -185,8 +200,8 @@ int main(int argc, char** argv) {
       p.drawImage(QPoint(0, 0), layer);
     });
     const std::string which = std::string(name) + " graph of " + std::to_string(hands) + " hands";
-    print(("one paint, " + which + ", after a hand change").c_str(), step, 5);
-    print(("drawing a newly published " + which).c_str(), fresh, 5);
+    print(("the chart of a new result drawn, " + which + " (worker)").c_str(), fresh, 20);
+    print(("one paint of the view, " + which).c_str(), step, 5);
     if (!renderDir.empty()) {
       QImage out(860, 420, QImage::Format_ARGB32_Premultiplied);
       QPainter p(&out);

@@ -21,7 +21,9 @@
 //
 // The pane gives the compute step and is told, on the worker thread and
 // outside the lock, after each publish (it then posts its redraw to the
-// main thread).
+// main thread). A view may also give a drawer: run on the worker thread
+// before each publish, it draws the chart of the new object, which then
+// carries that picture, so that the main thread only copies it.
 
 #include <atomic>
 #include <cstdint>
@@ -34,14 +36,23 @@
 
 namespace tarnwick::panes {
 
+// A chart drawn by the worker for a published object (the view's own type).
+class PanePicture {
+ public:
+  virtual ~PanePicture() = default;
+};
+
 template <class Settings, class Result>
 class PaneWorker {
  public:
   struct Published {
     Settings settings;
     Result result;
+    // The chart the view's drawer made of it, or null.
+    std::shared_ptr<const PanePicture> picture = nullptr;
   };
   using PublishedPtr = std::shared_ptr<const Published>;
+  using Drawer = std::function<std::shared_ptr<const PanePicture>(const Published&)>;
 
   struct Options {
     // The change test clears the force flag (all panes but the results
@@ -91,6 +102,13 @@ class PaneWorker {
         runOnce(gen, beforeLoop);
       };
     worker_.start([this](std::uint64_t gen) { runOnce(gen, compute_); }, std::move(before));
+  }
+
+  // The drawer for the objects published from now on (before start, or
+  // with no drawer: a chart not drawn by the worker is drawn by the view).
+  void setDrawer(Drawer drawer) {
+    std::lock_guard lock(state_m_);
+    drawer_ = std::move(drawer);
   }
 
   // Stops and joins the worker (idempotent). Call before the objects the
@@ -180,10 +198,20 @@ class PaneWorker {
   }
 
   bool publish(const Run& run, Result result) {
+    Published shown{run.snapshot_, std::move(result)};
+    Drawer drawer;
     {
       std::lock_guard lock(state_m_);
       if (worker_.startOver(run.generation_)) return false;
-      published_ = std::make_shared<const Published>(Published{run.snapshot_, std::move(result)});
+      drawer = drawer_;
+    }
+    // Drawn outside the lock: the main thread keeps reading the object
+    // shown until then.
+    if (drawer) shown.picture = drawer(shown);
+    {
+      std::lock_guard lock(state_m_);
+      if (worker_.startOver(run.generation_)) return false;
+      published_ = std::make_shared<const Published>(std::move(shown));
     }
     if (onPublished_) onPublished_();
     return true;
@@ -199,6 +227,7 @@ class PaneWorker {
   std::atomic<std::uint64_t> runs_{0};
   Compute compute_;
   std::function<void()> onPublished_;
+  Drawer drawer_;  // under state_m_
   RequestWorker worker_;  // last: stopped first when the pane goes
 };
 

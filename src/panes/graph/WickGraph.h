@@ -63,6 +63,9 @@ class WickGraph {
   // Main thread; the listener must outlive the pane or be replaced by
   // nullptr first.
   void setListener(GraphPaneListener* listener);
+  // Before start: the view's drawer of each new result's chart (worker
+  // thread).
+  void setPictureDrawer(GraphWorker::Drawer drawer) { worker_.setDrawer(std::move(drawer)); }
   void start();
   void terminate();
 

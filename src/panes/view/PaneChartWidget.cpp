@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <cmath>
 
 #include "panes/view/QtCanvas.h"
 
@@ -12,7 +13,8 @@ namespace {
 constexpr int kEraseMilliseconds = 6000;
 }
 
-PaneChartWidget::PaneChartWidget(int width, int height, QWidget* parent) : QWidget(parent) {
+PaneChartWidget::PaneChartWidget(int width, int height, QWidget* parent)
+    : QWidget(parent), fixedWidth_(width), fixedHeight_(height) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   eraseTimer_.setSingleShot(true);
@@ -23,7 +25,22 @@ PaneChartWidget::PaneChartWidget(int width, int height, QWidget* parent) : QWidg
 void PaneChartWidget::setTheme(int theme) {
   if (theme == theme_) return;
   theme_ = theme;
+  shownTheme_.store(theme);
   update();
+}
+
+void PaneChartWidget::drawPicture(ChartPicture& picture,
+                                  const std::function<void(Canvas&)>& draw) const {
+  const double ratio = shownRatio_.load();
+  picture.theme = shownTheme_.load();
+  picture.image = QImage(static_cast<int>(std::ceil(fixedWidth_ * ratio)),
+                         static_cast<int>(std::ceil(fixedHeight_ * ratio)),
+                         QImage::Format_ARGB32_Premultiplied);
+  picture.image.setDevicePixelRatio(ratio);
+  picture.image.fill(Qt::transparent);
+  QPainter p(&picture.image);
+  QtCanvas canvas(p, fixedWidth_, fixedHeight_);
+  draw(canvas);
 }
 
 void PaneChartWidget::redrawChart() {
@@ -53,15 +70,25 @@ void PaneChartWidget::eraseViewMessage() {
 void PaneChartWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const qreal dpr = devicePixelRatioF();
+  shownRatio_.store(dpr);
   auto shows = chartIdentity();
   if (chart_.isNull() || !shows || shows != chartShows_ || chartTheme_ != theme_ ||
       chart_.devicePixelRatio() != dpr) {
-    chart_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    chart_.setDevicePixelRatio(dpr);
-    chart_.fill(Qt::transparent);
-    QPainter p(&chart_);
-    QtCanvas canvas(p, width(), height());
-    drawChart(canvas);
+    // The worker's picture when it is of this theme and pixel ratio; else
+    // the chart drawn here.
+    const auto picture = shows ? chartPicture() : nullptr;
+    if (picture && picture->theme == theme_ && picture->image.devicePixelRatio() == dpr &&
+        picture->image.size() == size() * dpr) {
+      chart_ = picture->image;
+      chartTaken(*picture);
+    } else {
+      chart_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+      chart_.setDevicePixelRatio(dpr);
+      chart_.fill(Qt::transparent);
+      QPainter p(&chart_);
+      QtCanvas canvas(p, width(), height());
+      drawChart(canvas);
+    }
     chartShows_ = std::move(shows);
     chartTheme_ = theme_;
   }

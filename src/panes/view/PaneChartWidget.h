@@ -8,19 +8,32 @@
 //
 // The chart is drawn once per published result (and theme) into an image
 // that later paint events copy: an expose, a message or its erasure
-// repaints without drawing the chart again.
+// repaints without drawing the chart again. A pane whose worker draws that
+// image itself (a ChartPicture carried by the published result, drawn at
+// the theme and pixel ratio last shown) hands it over instead: the paint
+// then only copies it.
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "panes/Canvas.h"
+#include "panes/PaneWorker.h"
 #include "panes/ViewMessage.h"
 
 namespace tarnwick::panes {
+
+// A chart drawn off the main thread for one published result.
+class ChartPicture : public PanePicture {
+ public:
+  QImage image;  // the chart at the widget's size and pixel ratio
+  int theme = 0;
+};
 
 class PaneChartWidget : public QWidget {
   Q_OBJECT
@@ -39,6 +52,10 @@ class PaneChartWidget : public QWidget {
   const ViewMessage& viewMessage() const { return message_; }
   bool eraseTimerActive() const { return eraseTimer_.isActive(); }
 
+  // Draws `picture` with `draw` at the widget's size, in the theme and at
+  // the pixel ratio last shown: from any thread (a worker's drawer).
+  void drawPicture(ChartPicture& picture, const std::function<void(Canvas&)>& draw) const;
+
  protected:
   // The pane's chart, the message excepted.
   virtual void drawChart(Canvas& canvas) = 0;
@@ -49,6 +66,11 @@ class PaneChartWidget : public QWidget {
   // Drawn on every paint under the chart (which must then leave those
   // parts transparent): what changes more often than the chart itself.
   virtual void drawUnderChart(Canvas& canvas) {}
+  // The picture the worker drew of what the chart shows, if any: copied in
+  // place of drawChart when it is of the theme and pixel ratio shown, and
+  // then handed to chartTaken.
+  virtual std::shared_ptr<const ChartPicture> chartPicture() const { return nullptr; }
+  virtual void chartTaken(const ChartPicture& picture) {}
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +79,11 @@ class PaneChartWidget : public QWidget {
   void eraseViewMessage();
 
   int theme_ = 0;
+  // What a drawer off the main thread draws at (fixed size; the theme and
+  // pixel ratio as last shown).
+  const int fixedWidth_, fixedHeight_;
+  std::atomic<int> shownTheme_{0};
+  std::atomic<double> shownRatio_{1.0};
   ViewMessage message_;
   QTimer eraseTimer_;
   QImage chart_;                              // the chart as last drawn

@@ -200,8 +200,9 @@ void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
 namespace {
 
 // Charts measure and write the same few texts over and over (labels, blind
-// levels, counts): their widths and layouts are kept (GUI thread only), up
-// to a bound, by text and size.
+// levels, counts): their widths and layouts are kept, up to a bound, by
+// text and size, per thread (a worker draws charts too, and the toolkit's
+// fonts belong to the thread that uses them).
 struct TextKey {
   std::string text;
   double size;
@@ -212,7 +213,7 @@ constexpr std::size_t kTextCacheLimit = 4096;
 }  // namespace
 
 double QtCanvas::textWidth(std::string_view text, double size) const {
-  static std::map<TextKey, double> widths;
+  thread_local std::map<TextKey, double> widths;  // fonts are per thread
   TextKey key{std::string(text), size};
   if (auto it = widths.find(key); it != widths.end()) return it->second;
   if (widths.size() >= kTextCacheLimit) widths.clear();
@@ -226,7 +227,7 @@ void QtCanvas::drawText(std::string_view text, double x, double y, double size, 
   const QFontMetricsF fm(f);
   painter_.setFont(f);
   painter_.setPen(toQColor(colour));
-  static std::map<TextKey, QStaticText> laidOut;
+  thread_local std::map<TextKey, QStaticText> laidOut;  // fonts are per thread
   TextKey key{std::string(text), size};
   auto it = laidOut.find(key);
   if (it == laidOut.end()) {
@@ -259,7 +260,7 @@ constexpr int kTurnedMargin = 2;
 constexpr std::size_t kTurnedCacheLimit = 1024;
 
 const QImage& turnedImage(const TurnedKey& key, const QFont& font) {
-  static std::map<TurnedKey, QImage> cache;  // GUI thread only
+  thread_local std::map<TurnedKey, QImage> cache;
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   if (cache.size() >= kTurnedCacheLimit) cache.clear();

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 
 #include "browser/Preferences.h"
 #include "common/QtTestApp.h"
+#include "panes/ChartBackground.h"
 #include "panes/controls/GraphControls.h"
 #include "panes/controls/PaneTargetRouter.h"
 #include "panes/graph/view/GraphPaneWidget.h"
@@ -239,6 +241,63 @@ TEST(GraphView, CashAndTournamentInEveryTheme) {
       save(*rig.widget, "graph-tournament-10hands-theme" + std::to_string(theme));
     }
   }
+}
+
+// The chart as drawn here, on the main thread, from what the pane shows.
+QImage drawnHere(const WickGraphChart& chart, const GraphPublished& shown, int theme) {
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  QtCanvas c(p, chart.width(), chart.height());
+  GraphView view = chart.view();
+  view.theme = theme;
+  drawChartBackground(c, BackgroundKind::Full, theme);
+  drawGraph(c, shown, view);
+  return image;
+}
+
+int worstDistance(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))});
+    }
+  return worst;
+}
+
+// The worker draws each result's chart in the theme shown and the view
+// shows that picture; after a theme change the view draws the chart itself
+// until a result comes with a picture of the new theme.
+TEST(GraphView, TheWorkerDrawsTheChartInTheThemeShown) {
+  LongTournament mtt;
+  ViewRig rig(mtt, 0, 9, mtt.file, 2, {1, 2, 3, 4});
+  rig.widget->setCurHand(171, {});
+  QCoreApplication::processEvents();
+  auto pictureOf = [](const GraphPublishedPtr& shown) {
+    return std::dynamic_pointer_cast<const ChartPicture>(shown->picture);
+  };
+  GraphPublishedPtr shown = rig.widget->pane().published();
+  ASSERT_TRUE(pictureOf(shown));
+  EXPECT_EQ(pictureOf(shown)->theme, 0);
+  const QImage theme0 = rig.widget->chart()->grab().toImage();
+  EXPECT_LE(worstDistance(theme0, drawnHere(*rig.widget->chart(), *shown, 0)), 2);
+
+  rig.widget->setTheme(2);
+  QCoreApplication::processEvents();
+  const QImage theme2 = rig.widget->chart()->grab().toImage();
+  EXPECT_GT(worstDistance(theme2, theme0), 40);
+  EXPECT_LE(worstDistance(theme2, drawnHere(*rig.widget->chart(), *shown, 2)), 2);
+
+  rig.graphControls.setblindsgraph(false);
+  rig.settle();
+  shown = rig.widget->pane().published();
+  ASSERT_TRUE(pictureOf(shown));
+  EXPECT_EQ(pictureOf(shown)->theme, 2);
+  EXPECT_LE(worstDistance(rig.widget->chart()->grab().toImage(),
+                          drawnHere(*rig.widget->chart(), *shown, 2)),
+            2);
 }
 
 TEST(GraphView, AClickChoosesTheHandAndTheWindowEdgeMovesTheWindow) {

@@ -69,6 +69,27 @@ void WickGraphChart::drawChart(Canvas& canvas) {
   if (onDrawn) onDrawn(drawn_);
 }
 
+std::shared_ptr<const PanePicture> WickGraphChart::drawPublished(const GraphPublished& shown) const {
+  auto picture = std::make_shared<GraphPicture>();
+  drawPicture(*picture, [&](Canvas& canvas) {
+    GraphView view;
+    view.theme = picture->theme;
+    picture->drawn = drawGraph(canvas, shown, view, GraphLayer::Over);
+  });
+  return picture;
+}
+
+std::shared_ptr<const ChartPicture> WickGraphChart::chartPicture() const {
+  const GraphPublishedPtr shown = pane_.published();
+  return shown ? std::dynamic_pointer_cast<const GraphPicture>(shown->picture) : nullptr;
+}
+
+void WickGraphChart::chartTaken(const ChartPicture& picture) {
+  drawn_ = static_cast<const GraphPicture&>(picture).drawn;
+  pane_.clearAxisUpdates();
+  if (onDrawn) onDrawn(drawn_);
+}
+
 void WickGraphChart::releaseAt(double x) {
   if (auto h = pane_.mouseUp(x, width())) {
     update();
@@ -148,6 +169,11 @@ GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Mo
   setPlayerIndices();
   refreshSlots();
   refreshControls();
+  // The chart is drawn with each result on the worker thread; the pane
+  // stops its worker before the chart goes.
+  pane_->setPictureDrawer([chart = chart_](const GraphPublished& shown) {
+    return chart->drawPublished(shown);
+  });
   pane_->start();
 }
 

@@ -38,9 +38,16 @@ class PlayerSlotRow;
 class ProgressSpinner;
 class SegmentedControl;
 
+// A chart the worker drew, with what the drawing leaves for the axes.
+class GraphPicture : public ChartPicture {
+ public:
+  GraphDrawn drawn;
+};
+
 // The chart: draws the published result with the current hand and the
 // replayer's seat names; a click makes a hand the replayer's, a drag shows
-// the hand under the pointer.
+// the hand under the pointer. The worker draws each new result's chart
+// (all but the highlight and the grid) as it publishes it.
 class WickGraphChart : public PaneChartWidget {
   Q_OBJECT
  public:
@@ -59,6 +66,9 @@ class WickGraphChart : public PaneChartWidget {
   std::function<void(int hand)> onHandClicked;
   std::function<void(int hand)> onHandHovered;
 
+  // The worker's drawing of a new result's chart (worker thread).
+  std::shared_ptr<const PanePicture> drawPublished(const GraphPublished& shown) const;
+
   // A release or a drag at x (what the mouse does; tests).
   void releaseAt(double x);
   void dragAt(double x);
@@ -69,6 +79,8 @@ class WickGraphChart : public PaneChartWidget {
   void drawChart(Canvas& canvas) override;
   void drawUnderChart(Canvas& canvas) override;
   std::shared_ptr<const void> chartIdentity() const override { return identity_; }
+  std::shared_ptr<const ChartPicture> chartPicture() const override;
+  void chartTaken(const ChartPicture& picture) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
