@@ -29,11 +29,15 @@ struct Buffer {
 thread_local Buffer tBuffer;
 
 // A line of this many points or more is composed in bands of columns at
-// once, on up to this many threads.
+// once, on up to this many threads, a few bands to a thread (a graph's
+// line is wilder in some stretches than in others). Layers of this many
+// pixels or more are handed down in bands too.
 constexpr std::size_t kPiecesToSplit = 1000;
-// Layers of this many pixels or more are handed down in bands too.
 constexpr std::size_t kPixelsToSplit = 65536;
-constexpr int kMostParts = 4;
+constexpr int kMostThreads = 4;
+constexpr int kPartsPerThread = 4;
+// Rectangles on whole pixels of this many pixels or more are drawn beneath.
+constexpr double kWholeDown = 4096;
 
 // A premultiplied pixel in 8 bits a channel (none where its alpha is none).
 std::uint32_t toArgb(const float* p) {
@@ -195,10 +199,13 @@ FillLayer::~FillLayer() {
 
 void FillLayer::fillRect(const RectF& r, Rgba colour) {
   if (r.w <= 0 || r.h <= 0) return;
-  // A rectangle on whole pixels (a grid line, a highlight) is as quick to
-  // draw beneath: it goes down after the fills before it.
+  // A large rectangle on whole pixels (a grid line, a highlight) is as
+  // quick to draw beneath: it goes down after the fills before it. A small
+  // one (a label's tick, a step of a line) costs the toolkit far more than
+  // its few pixels here.
   auto whole = [this](double v) { return std::floor(v * scale_) == v * scale_; };
-  if (whole(r.x) && whole(r.w) && whole(r.y) && whole(r.h) && whole(height())) {
+  if (whole(r.x) && whole(r.w) && whole(r.y) && whole(r.h) && whole(height()) &&
+      r.w * r.h * scale_ * scale_ >= kWholeDown) {
     flush();
     target_.fillRect(r, colour);
     return;
@@ -268,10 +275,11 @@ void FillLayer::flush() {
       }
     }
   };
-  const int parts = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kPixelsToSplit
-                        ? usefulParts(kMostParts)
-                        : 1;
-  runParts(parts, [&](int k) { convert(x0_ + w * k / parts, x0_ + w * (k + 1) / parts); });
+  const int threads = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kPixelsToSplit
+                          ? usefulThreads(kMostThreads)
+                          : 1;
+  runParts(threads, threads,
+           [&](int k) { convert(x0_ + w * k / threads, x0_ + w * (k + 1) / threads); });
   target_.drawPixels(x0_ / scale_, height() - y1_ / scale_, w, h, out_);
   x0_ = w_;
   x1_ = 0;
@@ -316,15 +324,31 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
     const float c = a * static_cast<float>(std::min(1.0, cover));
     column[j] += c - column[j] * c;
   };
-  // The columns [c0, c1) of every piece: a band of columns is composed
-  // apart from the others (a pixel's cover does not depend on the order
-  // in which the pieces are laid), so the bands run at once.
-  auto coverBand = [&](int c0, int c1) {
-    for (const auto& line : lines)
-      for (std::size_t n = 1; n < line.size(); ++n) {
-        // The piece in device pixels, rows from the top.
-        const double ax = line[n - 1].x * scale_, ay = (height() - line[n - 1].y) * scale_;
-        const double bx = line[n].x * scale_, by = (height() - line[n].y) * scale_;
+  // A long line (a dense graph's) is split into bands of columns; a short
+  // one is not worth the hand-over. Each band has the pieces that reach
+  // into it.
+  std::size_t points = 0;
+  for (const auto& line : lines) points += line.size();
+  const int threads = points >= kPiecesToSplit ? usefulThreads(kMostThreads) : 1;
+  const int parts = threads > 1 ? threads * kPartsPerThread : 1;
+  auto bandOf = [&](double x) { return std::clamp(static_cast<int>(x * parts / w_), 0, parts - 1); };
+  bands_.resize(static_cast<std::size_t>(parts));
+  for (auto& band : bands_) band.clear();
+  for (const auto& line : lines)
+    for (std::size_t n = 1; n < line.size(); ++n) {
+      // The piece in device pixels, rows from the top.
+      const Piece piece{line[n - 1].x * scale_, (height() - line[n - 1].y) * scale_,
+                        line[n].x * scale_, (height() - line[n].y) * scale_};
+      const int first = bandOf(std::floor(std::min(piece.ax, piece.bx) - reach));
+      const int last = bandOf(std::ceil(std::max(piece.ax, piece.bx) + reach));
+      for (int b = first; b <= last; ++b) bands_[static_cast<std::size_t>(b)].push_back(piece);
+    }
+  // The columns [c0, c1) of every piece of a band: a band of columns is
+  // composed apart from the others (a pixel's cover does not depend on the
+  // order in which the pieces are laid), so the bands run at once.
+  auto coverBand = [&](int band, int c0, int c1) {
+    for (const Piece& piece : bands_[static_cast<std::size_t>(band)]) {
+        const double ax = piece.ax, ay = piece.ay, bx = piece.bx, by = piece.by;
         const double left = std::min(ax, bx) - reach, right = std::max(ax, bx) + reach;
         if (right <= c0 || left >= c1) continue;
         const int i0 = std::max(c0, static_cast<int>(std::floor(left)));
@@ -438,14 +462,9 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
       }
     }
   };
-  // A long line (a dense graph's) is split into bands of columns; a short
-  // one is not worth the hand-over.
-  std::size_t pieces = 0;
-  for (const auto& line : lines) pieces += line.size();
-  const int parts = pieces >= kPiecesToSplit ? usefulParts(kMostParts) : 1;
-  runParts(parts, [&](int k) {
+  runParts(parts, threads, [&](int k) {
     const int c0 = w_ * k / parts, c1 = w_ * (k + 1) / parts;
-    coverBand(c0, c1);
+    coverBand(k, c0, c1);
     colourBand(c0, c1);
   });
   for (int i = 0; i < w_; ++i) {

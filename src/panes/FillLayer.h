@@ -7,8 +7,8 @@
 // to a pixel column (thousands of hands across a few hundred pixels), where
 // a toolkit call per bar costs far more than the bar's few pixels.
 //
-// A rectangle on whole pixels goes straight down (after the fills before
-// it). The fills are composed as the toolkit's antialiased fills compose them:
+// A large rectangle on whole pixels goes straight down (after the fills
+// before it). The fills are composed as the toolkit's antialiased fills compose them:
 // each pixel covered by the part of its area inside the rectangle, the
 // colour laid over what is there (premultiplied source over). Solid lines
 // of many pieces (strokeLines) are composed too, piece by piece as the
@@ -66,6 +66,12 @@ class FillLayer final : public Canvas {
   // while a line is composed) and the rows each column's cover touches.
   std::vector<float> cover_;
   std::vector<int> coverTop_, coverBottom_;
+  // The pieces of a line (device pixels, rows from the top) that reach into
+  // each band of columns composed at once.
+  struct Piece {
+    double ax, ay, bx, by;
+  };
+  std::vector<std::vector<Piece>> bands_;
   bool ownsBuffer_ = false;  // the thread's kept buffers are this layer's
 };
 

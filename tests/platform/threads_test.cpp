@@ -276,27 +276,27 @@ TEST(QueuedMainThread, ShutdownReleasesWaitingWorkers) {
 // and bursts from several threads at once, run their parts too (on the
 // calling thread when the pool is busy).
 TEST(PartsPool, RunsEveryPartOnceBeforeReturning) {
-  for (const int parts : {0, 1, 2, 4, 9}) {
+  for (const auto [parts, threads] : {std::pair{0, 4}, {1, 4}, {2, 2}, {4, 4}, {9, 3}, {16, 8}, {5, 1}}) {
     for (int burst = 0; burst < 50; ++burst) {
       std::vector<std::atomic<int>> ran(static_cast<std::size_t>(parts));
-      runParts(parts, [&](int k) { ran[static_cast<std::size_t>(k)].fetch_add(1); });
+      runParts(parts, threads, [&](int k) { ran[static_cast<std::size_t>(k)].fetch_add(1); });
       for (int k = 0; k < parts; ++k) ASSERT_EQ(ran[static_cast<std::size_t>(k)].load(), 1) << parts;
     }
   }
   std::atomic<int> inner{0};
-  runParts(3, [&](int) { runParts(4, [&](int) { inner.fetch_add(1); }); });
+  runParts(3, 3, [&](int) { runParts(4, 4, [&](int) { inner.fetch_add(1); }); });
   EXPECT_EQ(inner.load(), 12);
 
   std::atomic<int> total{0};
   std::vector<std::thread> callers;
   for (int t = 0; t < 4; ++t)
     callers.emplace_back([&] {
-      for (int burst = 0; burst < 100; ++burst) runParts(4, [&](int) { total.fetch_add(1); });
+      for (int burst = 0; burst < 100; ++burst) runParts(4, 2, [&](int) { total.fetch_add(1); });
     });
   for (auto& c : callers) c.join();
   EXPECT_EQ(total.load(), 4 * 100 * 4);
-  EXPECT_GE(usefulParts(4), 1);
-  EXPECT_LE(usefulParts(4), 4);
+  EXPECT_GE(usefulThreads(4), 1);
+  EXPECT_LE(usefulThreads(4), 4);
 }
 
 }  // namespace

@@ -30,17 +30,19 @@ class Pool {
     for (auto& t : threads_) t.join();
   }
 
-  void run(int parts, const std::function<void(int)>& part) {
+  void run(int parts, int threads, const std::function<void(int)>& part) {
     std::unique_lock burst(burst_m_, std::try_to_lock);
-    if (!burst.owns_lock() || parts <= 1) {
+    if (!burst.owns_lock() || parts <= 1 || threads <= 1) {
       for (int k = 0; k < parts; ++k) part(k);
       return;
     }
     {
       std::lock_guard lock(m_);
-      // One thread fewer than parts: the caller takes parts too.
-      while (static_cast<int>(threads_.size()) < std::min(parts - 1, kMostThreads))
+      // The caller takes parts too.
+      while (static_cast<int>(threads_.size()) < std::min({threads, parts, kMostThreads + 1}) - 1)
         threads_.emplace_back([this] { serve(); });
+      wanted_ = std::min(threads, parts) - 1;
+      joined_ = 0;
       part_ = &part;
       parts_ = parts;
       next_ = 0;
@@ -82,6 +84,9 @@ class Pool {
         wake_.wait(lock, [&] { return stop_ || burst_ != seen; });
         if (stop_) return;
         seen = burst_;
+        // Only as many threads as the burst asked for.
+        if (joined_ >= wanted_) continue;
+        ++joined_;
       }
       work();
     }
@@ -93,17 +98,18 @@ class Pool {
   std::vector<std::thread> threads_;
   const std::function<void(int)>* part_ = nullptr;
   int parts_ = 0, next_ = 0, left_ = 0;
+  int wanted_ = 0, joined_ = 0;  // pool threads the burst takes, and has taken
   std::uint64_t burst_ = 0;
   bool stop_ = false;
 };
 
 }  // namespace
 
-void runParts(int parts, const std::function<void(int part)>& part) {
-  Pool::instance().run(parts, part);
+void runParts(int parts, int threads, const std::function<void(int part)>& part) {
+  Pool::instance().run(parts, threads, part);
 }
 
-int usefulParts(int most) {
+int usefulThreads(int most) {
   // The calling thread is one of the parts (and counted in the load).
   return std::clamp(idleProcessors() + 1, 1, std::max(1, most));
 }

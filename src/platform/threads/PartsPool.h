@@ -9,14 +9,16 @@
 
 namespace tarnwick {
 
-// Runs part(0) .. part(parts - 1), some on the pool's threads, and returns
-// when all have finished. The parts must not depend on one another's
+// Runs part(0) .. part(parts - 1) on `threads` threads (the calling thread
+// and threads of the pool), each taking the next part left as it finishes
+// one, and returns when all have finished. More parts than threads even
+// out parts of unequal work. The parts must not depend on one another's
 // order. While another burst is running (another thread's, or the caller is
 // itself a part), all parts run on the calling thread, one after another.
-void runParts(int parts, const std::function<void(int part)>& part);
+void runParts(int parts, int threads, const std::function<void(int part)>& part);
 
-// How many parts are worth making now: the calling thread and the
+// How many threads are worth using now: the calling thread and the
 // processors free for more work, at least 1 and at most `most`.
-int usefulParts(int most);
+int usefulThreads(int most);
 
 }  // namespace tarnwick
