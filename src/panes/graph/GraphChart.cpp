@@ -542,15 +542,15 @@ struct Labels {
   // clear of the stack lines of the players other than k.
   bool fits(std::size_t k, double tx, int ty, double tw, double x, int y) {
     if (tx < 0 || tx + tw > d.W || ty < 0 || ty + kLabelLine > d.H) return false;
-    if (!d.texts.free({tx, static_cast<double>(ty), tw, kLabelLine}) ||
-        !d.texts.clearTick(tickOf(x, y, ty), x))
-      return false;
+    // The lines first: in a dense graph they rule out most places, each at
+    // the cost of two table entries.
     for (std::size_t j = 0; j < kGraphPlayers; ++j) {
       if (j == k) continue;
       const auto [low, high] = lineExtent(j, tx - 2, tx + tw + 2);
       if (ty + kLabelLine + kLineClearance > low && ty < high + kLineClearance) return false;
     }
-    return true;
+    return d.texts.free({tx, static_cast<double>(ty), tw, kLabelLine}) &&
+           d.texts.clearTick(tickOf(x, y, ty), x);
   }
 
   void place(const std::string& text, std::int64_t stack, int k, double x) {
