@@ -172,11 +172,11 @@ std::pair<int, int> rowsWithin(int j0, int j1, double v0, double step, double lo
 
 }  // namespace
 
-FillLayer::FillLayer(Canvas& target)
+FillLayer::FillLayer(Canvas& target, int threads)
     : target_(target), scale_(target.pixelRatio() > 0 ? target.pixelRatio() : 1.0),
       w_(std::max(0, static_cast<int>(std::ceil(target.width() * scale_)))),
       h_(std::max(0, static_cast<int>(std::ceil(target.height() * scale_)))),
-      x0_(w_), x1_(0), y0_(h_), y1_(0) {
+      x0_(w_), x1_(0), y0_(h_), y1_(0), threads_(threads) {
   const std::size_t size = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 4;
   if (!tBuffer.inUse) {
     tBuffer.inUse = ownsBuffer_ = true;
@@ -248,6 +248,10 @@ void FillLayer::fillRect(const RectF& r, Rgba colour) {
   y1_ = std::max(y1_, j1);
 }
 
+int FillLayer::threadsNow() const {
+  return threads_ > 0 ? threads_ : usefulThreads(kMostThreads);
+}
+
 void FillLayer::frameRect(const RectF& r, Rgba colour) {
   for (const RectF& edge : frameEdges(r)) fillRect(edge, colour);
 }
@@ -276,7 +280,7 @@ void FillLayer::flush() {
     }
   };
   const int threads = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kPixelsToSplit
-                          ? usefulThreads(kMostThreads)
+                          ? threadsNow()
                           : 1;
   runParts(threads, threads,
            [&](int k) { convert(x0_ + w * k / threads, x0_ + w * (k + 1) / threads); });
@@ -329,7 +333,7 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
   // into it.
   std::size_t points = 0;
   for (const auto& line : lines) points += line.size();
-  const int threads = points >= kPiecesToSplit ? usefulThreads(kMostThreads) : 1;
+  const int threads = points >= kPiecesToSplit ? threadsNow() : 1;
   const int parts = threads > 1 ? threads * kPartsPerThread : 1;
   auto bandOf = [&](double x) { return std::clamp(static_cast<int>(x * parts / w_), 0, parts - 1); };
   bands_.resize(static_cast<std::size_t>(parts));

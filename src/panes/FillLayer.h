@@ -27,7 +27,9 @@ namespace tarnwick::panes {
 
 class FillLayer final : public Canvas {
  public:
-  explicit FillLayer(Canvas& target);
+  // `threads`: how many threads compose a long line and hand the layer down
+  // (0: as many as are free, up to a few).
+  explicit FillLayer(Canvas& target, int threads = 0);
   ~FillLayer() override;
   FillLayer(const FillLayer&) = delete;
   FillLayer& operator=(const FillLayer&) = delete;
@@ -54,6 +56,7 @@ class FillLayer final : public Canvas {
   void flush();
 
  private:
+  int threadsNow() const;
   Canvas& target_;
   double scale_;           // device pixels per unit
   int w_, h_;              // in device pixels
@@ -73,6 +76,7 @@ class FillLayer final : public Canvas {
   };
   std::vector<std::vector<Piece>> bands_;
   bool ownsBuffer_ = false;  // the thread's kept buffers are this layer's
+  int threads_;
 };
 
 }  // namespace tarnwick::panes
