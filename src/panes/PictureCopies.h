@@ -1,15 +1,18 @@
 #pragma once
 
-// Two ways the canvases draw a dense chart with less work and the same
+// Ways the canvases draw a dense chart with less work and the same
 // picture, shared by the toolkit's canvas and the in-memory layer:
 // - which copies of named pictures (the results pane's dots) change
 //   nothing, because the opaque pixels of later copies cover every pixel
 //   they paint;
+// - the copies left laid straight into a canvas's pixels, rounded as the
+//   toolkit's raster painter lays an image, without a toolkit call each;
 // - the bands of a long step line (every piece across or up and down):
 //   one rectangle a piece, reaching half the pen's width past its ends
 //   (the square corners of its joins), the pieces of one column's run
 //   merged into one band.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +50,13 @@ struct PictureCopy {
 // caller between drawings.
 void hideCoveredCopies(std::vector<PictureCopy>& copies, int w, int h,
                        std::vector<std::uint64_t>& bits);
+
+// Lays the shown copies, in order, over w x h premultiplied 0xAARRGGBB
+// pixels (rows from the top, `stride` pixels apart), source over, cut to
+// the canvas: the pixels the toolkit's raster painter gives drawing each
+// copy's image at its place on an image of that format.
+void layShownCopies(const std::vector<PictureCopy>& copies, std::uint32_t* pixels, int w, int h,
+                    std::size_t stride);
 
 // Points from which a solid open line whose pieces all run across or up and
 // down is drawn as bands.

@@ -1,11 +1,14 @@
 // The copies of pictures that later copies hide: laying only the copies
 // left shown gives the same pixels as laying every copy, on dense clouds of
 // copies of a dot (an opaque disc with a see-through rim) and of a bar
-// wider than a mask word, some reaching off the canvas; and the bands of a
-// long step line.
+// wider than a mask word, some reaching off the canvas; the shown copies
+// laid into a canvas's pixels, four at a time or one by one, never past its
+// edges; and the bands of a long step line.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +93,46 @@ TEST(PictureCopies, CopiesReachingOffTheCanvasShow) {
   copies.front().x = 3;
   hideCoveredCopies(copies, 60, 40, bits);
   EXPECT_FALSE(copies.front().shown);
+}
+
+// The shown copies laid into a canvas whose rows start on 16 bytes (laid
+// four pixels at a time) and into one whose rows do not (pixel by pixel):
+// the same pixels, and nothing written outside the canvas (rows above and
+// below it, the room at the end of each row).
+TEST(PictureCopies, LaidCopiesStayOnTheCanvasEitherWay) {
+  constexpr int W = 64, H = 40;
+  constexpr std::size_t kStride = W + 8;
+  const Picture dot = roundish(12, 12, 0x2080e0), other = roundish(11, 9, 0xe04020);
+  std::vector<PictureCopy> copies;
+  for (int y = -12; y <= H + 1; y += 5)
+    for (int x = -13; x <= W + 1; x += 3) copies.push_back({(x + y) % 2 ? &dot : &other, x, y});
+  std::vector<std::uint64_t> bits;
+  hideCoveredCopies(copies, W, H, bits);
+  constexpr std::uint32_t kGuard = 0x12345678, kGrey = 0xff404040;
+  // Room for a guard row above and below, and a pixel's shift.
+  alignas(16) static std::uint32_t buffers[2][(H + 2) * kStride + 4];
+  for (int k = 0; k < 2; ++k) {
+    std::uint32_t* b = buffers[k];
+    std::fill(b, b + (H + 2) * kStride + 4, kGuard);
+    std::uint32_t* canvas = b + kStride + k;  // aligned, then one pixel off
+    for (int y = 0; y < H; ++y) std::fill(canvas + y * kStride, canvas + y * kStride + W, kGrey);
+    layShownCopies(copies, canvas, W, H, kStride);
+    for (std::size_t i = 0; i < (H + 2) * kStride + 4; ++i) {
+      const std::uint32_t* at = b + i;
+      const auto offset = at - canvas;
+      const bool inside = offset >= 0 && offset < static_cast<std::ptrdiff_t>(H * kStride) &&
+                          offset % static_cast<std::ptrdiff_t>(kStride) < W;
+      if (!inside) {
+        ASSERT_EQ(*at, kGuard) << "buffer " << k << " at " << i;
+      }
+    }
+  }
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      ASSERT_EQ(buffers[0][kStride + y * kStride + x], buffers[1][kStride + 1 + y * kStride + x])
+          << x << ", " << y;
+  // Something was laid.
+  EXPECT_NE(buffers[0][kStride + 20 * kStride + 20], kGrey);
 }
 
 TEST(PictureCopies, StepLineBands) {

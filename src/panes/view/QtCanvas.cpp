@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QStaticText>
@@ -15,6 +16,10 @@
 #include <map>
 #include <optional>
 #include <tuple>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace tarnwick::panes {
 
@@ -38,6 +43,28 @@ QString family() {
 QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The toolkit's raster painter fills with 256-bit vector code and returns
+// without clearing the vectors' upper halves. Until they are cleared, every
+// 128-bit vector instruction of ours (the charts' floating-point sums, the
+// dots' masks and blends) waits on them: the chart code around the
+// toolkit's calls ran several times slower. So each drawing call clears
+// them when it returns (one instruction, on processors that have them).
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void clearUpperHalves() { _mm256_zeroupper(); }
+const bool kHasUpperHalves = __builtin_cpu_supports("avx");
+#endif
+
+struct ClearVectorsAfter {
+  ClearVectorsAfter() = default;
+  ClearVectorsAfter(const ClearVectorsAfter&) = delete;
+  ClearVectorsAfter& operator=(const ClearVectorsAfter&) = delete;
+  ~ClearVectorsAfter() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHasUpperHalves) clearUpperHalves();
+#endif
+  }
+};
 
 }  // namespace
 
@@ -70,6 +97,7 @@ void QtCanvas::clear() {
 }
 
 void QtCanvas::fillRect(const RectF& r, Rgba colour) {
+  const ClearVectorsAfter clean;
   if (r.w <= 0 || r.h <= 0) return;
   const QRectF q = toQt(r);
   const QColor c = toQColor(colour);
@@ -96,6 +124,7 @@ void QtCanvas::frameRect(const RectF& r, Rgba colour) {
 }
 
 void QtCanvas::fillGradient(const RectF& r, Rgba top, Rgba bottom) {
+  const ClearVectorsAfter clean;
   const QRectF q = toQt(r);
   QLinearGradient g(q.topLeft(), q.bottomLeft());
   g.setColorAt(0, toQColor(top));
@@ -119,6 +148,7 @@ QPen penOf(const Pen& pen) {
 }  // namespace
 
 void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, bool closed) {
+  const ClearVectorsAfter clean;
   if (points.size() < 2) return;
   if (isLongStepLine(points, pen, closed)) {
     // A long step line (as the results pane's bankroll lines) is the union
@@ -145,6 +175,7 @@ void QtCanvas::strokePath(const std::vector<PointF>& points, const Pen& pen, boo
 }
 
 void QtCanvas::strokeLines(const std::vector<std::vector<PointF>>& lines, const Pen& pen) {
+  const ClearVectorsAfter clean;
   painter_.save();
   painter_.setPen(penOf(pen));
   painter_.setBrush(Qt::NoBrush);
@@ -176,6 +207,7 @@ double QtCanvas::pixelRatio() const {
 
 void QtCanvas::drawPixels(double x, double y, int w, int h,
                           const std::vector<std::uint32_t>& pixels) {
+  const ClearVectorsAfter clean;
   if (w <= 0 || h <= 0 || pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
     return;
   // The image wraps the pixels (no copy) for the one draw.
@@ -187,6 +219,7 @@ void QtCanvas::drawPixels(double x, double y, int w, int h,
 }
 
 void QtCanvas::fillPolygon(const std::vector<PointF>& points, Rgba colour) {
+  const ClearVectorsAfter clean;
   if (points.size() < 3) return;
   QPolygonF polygon;
   for (const PointF& p : points) polygon << QPointF(p.x, height_ - p.y);
@@ -223,6 +256,7 @@ double QtCanvas::textWidth(std::string_view text, double size) const {
 }
 
 void QtCanvas::drawText(std::string_view text, double x, double y, double size, Rgba colour) {
+  const ClearVectorsAfter clean;
   const QFont& f = font(size);
   const QFontMetricsF fm(f);
   painter_.setFont(f);
@@ -288,6 +322,7 @@ const QImage& turnedImage(const TurnedKey& key, const QFont& font) {
 
 void QtCanvas::drawTextTurned(std::string_view text, PointF pivot, double along, double across,
                               double size, Rgba colour) {
+  const ClearVectorsAfter clean;
   // A quarter turn counter-clockwise: the text reads upward, starting
   // `along` above the pivot, its line box ending `across` left of it.
   const QFont& f = font(size);
@@ -398,6 +433,10 @@ inline int nearestWhole(double v) {
 }  // namespace
 
 void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
+  // Cleared before the work below too: the painter may have been used
+  // outside this canvas.
+  ClearVectorsAfter{};
+  const ClearVectorsAfter clean;
   // Every copy, with where it lands (whole pixels: the picture is copied,
   // not resampled). Kept between drawings (a drawing of a long career has
   // tens of thousands of copies: fresh memory for them each time costs
@@ -418,13 +457,38 @@ void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
   // Copies hidden under later ones are left out, so a dense cloud of dots
   // costs the copies that show. Only plain painting (full opacity, source
   // over) is thinned, so the picture is the same.
-  if (painter_.opacity() == 1.0 &&
-      painter_.compositionMode() == QPainter::CompositionMode_SourceOver) {
+  const bool plain = painter_.opacity() == 1.0 &&
+                     painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (plain) {
     thread_local std::vector<std::uint64_t> bits;
     hideCoveredCopies(copies, static_cast<int>(width_), static_cast<int>(height_), bits);
   }
+  // On an image of premultiplied pixels, one device pixel a unit, nothing
+  // turned, moved or cut, the copies are laid straight into its pixels:
+  // the toolkit's own sums, without its setting up of each image drawn.
+  if (QImage* target = plainImage(); plain && target) {
+    // The painter writes where the image's pixels are shared, so do we.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(target->constBits()));
+    layShownCopies(copies, pixels, target->width(), target->height(),
+                   static_cast<std::size_t>(target->bytesPerLine()) / 4);
+    return;
+  }
   for (std::size_t i = 0; i < copies.size(); ++i)
     if (copies[i].shown) painter_.drawImage(QPoint(copies[i].x, copies[i].y), *images[i]);
+}
+
+QImage* QtCanvas::plainImage() const {
+  QPaintEngine* engine = painter_.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || painter_.hasClipping() ||
+      painter_.deviceTransform().type() != QTransform::TxNone)
+    return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0 ||
+      image->bytesPerLine() % 4 != 0)
+    return nullptr;
+  return image;
 }
 
 }  // namespace tarnwick::panes

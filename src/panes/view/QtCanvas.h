@@ -49,6 +49,9 @@ class QtCanvas : public Canvas {
  private:
   QRectF toQt(const RectF& r) const { return {r.x, height_ - r.y - r.h, r.w, r.h}; }
   const QFont& font(double size) const;
+  // The image the painter draws on when its pixels can be written
+  // straight: premultiplied, one pixel a unit, no transform and no clip.
+  QImage* plainImage() const;
 
   QPainter& painter_;
   double width_, height_;

@@ -162,26 +162,33 @@ TEST(ResultsView, RendersDotsLinesAndControlsInEveryTheme) {
     }
 }
 
-// Dense runs of dots drawn through the canvas, which leaves out the copies
-// that later ones hide, against every copy drawn one by one: the same
-// pixels. Four pictures, a cloud where most copies are hidden, dots over
-// the canvas's edges, and a run repeated at the same spots.
-TEST(ResultsView, DotsLeftOutUnderLaterOnesChangeNoPixel) {
-  testing::qtTestApp();
-  constexpr int W = 200, H = 120;
+// Dense runs of dots on a w x h canvas: four pictures, a cloud where most
+// copies are hidden, dots over the canvas's edges, and a run repeated at
+// the same spots.
+std::vector<ImageRun> denseDots(int W) {
   std::vector<ImageRun> runs;
   unsigned seed = 11;
   for (int p = 3; p >= 0; --p) {
     ImageRun run{dotImageName(p, p == 0 ? 2 : 0), {}};
     for (int k = 0; k < 3000; ++k) {
       seed = seed * 1103515245 + 12345;
-      const double x = static_cast<int>((seed >> 8) % (W + 30)) - 15;
+      const double x = static_cast<int>((seed >> 8) % static_cast<unsigned>(W + 30)) - 15;
       const double y = static_cast<int>((seed >> 20) % 60) + 30 + (k % 7 == 0 ? 50 : 0);
       run.at.push_back({x, y});
     }
     runs.push_back(run);
   }
   runs.push_back(runs.back());
+  return runs;
+}
+
+// Dense runs of dots drawn through the canvas, which leaves out the copies
+// that later ones hide, against every copy drawn one by one: the same
+// pixels.
+TEST(ResultsView, DotsLeftOutUnderLaterOnesChangeNoPixel) {
+  testing::qtTestApp();
+  constexpr int W = 200, H = 120;
+  const std::vector<ImageRun> runs = denseDots(W);
   QImage thinned(W, H, QImage::Format_ARGB32_Premultiplied), every(W, H, thinned.format());
   thinned.fill(Qt::darkGray);
   every.fill(Qt::darkGray);
@@ -197,6 +204,43 @@ TEST(ResultsView, DotsLeftOutUnderLaterOnesChangeNoPixel) {
       for (const PointF& at : run.at) canvas.drawImages({ImageRun{run.name, {at}}});
   }
   EXPECT_EQ(thinned, every);
+}
+
+// On an image the canvas lays the dots into the pixels itself: the same
+// pixels as the toolkit drawing each dot's picture, over a backdrop of
+// see-through and opaque stripes. Widths whose rows start on 16 bytes (laid
+// four pixels at a time) and whose rows do not (pixel by pixel), dots over
+// every edge; and through a painter that is moved, where the toolkit draws.
+TEST(ResultsView, DotsLaidIntoAnImageAreTheToolkitsPixels) {
+  testing::qtTestApp();
+  constexpr int H = 120;
+  for (const int W : {200, 203}) {
+    for (const bool moved : {false, true}) {
+      SCOPED_TRACE("width " + std::to_string(W) + (moved ? ", moved" : ""));
+      const std::vector<ImageRun> runs = denseDots(W);
+      QImage canvasImage(W, H, QImage::Format_ARGB32_Premultiplied), toolkit(W, H, canvasImage.format());
+      for (QImage* image : {&canvasImage, &toolkit}) {
+        image->fill(Qt::transparent);
+        QPainter painter(image);
+        for (int y = 0; y < H; y += 8) painter.fillRect(0, y, W, 4, QColor(40, 90, 200, y % 16 ? 255 : 120));
+      }
+      {
+        QPainter painter(&canvasImage);
+        if (moved) painter.translate(3, -2);
+        QtCanvas canvas(painter, W, H);
+        canvas.drawImages(runs);
+      }
+      {
+        QPainter painter(&toolkit);
+        if (moved) painter.translate(3, -2);
+        for (const ImageRun& run : runs)
+          for (const PointF& at : run.at)
+            painter.drawImage(QPoint(static_cast<int>(at.x), static_cast<int>(H - at.y - 12)),
+                              paneImage(run.name));
+      }
+      EXPECT_EQ(canvasImage, toolkit);
+    }
+  }
 }
 
 TEST(ResultsView, ChoicesAreKeptInThePreferences) {
