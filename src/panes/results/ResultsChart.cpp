@@ -425,12 +425,15 @@ void paintChartData(Canvas& canvas, const ResultsPublished& shown, const Results
       auto xOf = [&](std::size_t k) {
         return truncTowardZero(units.of(line.dates[k]) * L.pixelsPerUnit);
       };
-      auto yOf = [&](std::size_t k) {
-        return static_cast<double>(toInt(static_cast<double>(line.values[k]) / F / C + B));
+      // The level of a value: it never falls as the value rises, so the
+      // extremes of a column's levels are the levels of its extreme values
+      // (two divisions for each, not for each session).
+      auto yOf = [&](std::int64_t v) {
+        return static_cast<double>(toInt(static_cast<double>(v) / F / C + B));
       };
       const auto first = static_cast<std::size_t>(L.firstIndex[i]);
       const auto last = static_cast<std::size_t>(L.lastIndex[i]);
-      double px = xOf(first), py = yOf(first);
+      double px = xOf(first);
       if (px > W) continue;
       // A step line: across to each session's column, then up or down to
       // its value. The sessions of one pixel column make one vertical run
@@ -440,25 +443,29 @@ void paintChartData(Canvas& canvas, const ResultsPublished& shown, const Results
       auto add = [&path](double x, double y) {
         if (path.back().x != x || path.back().y != y) path.push_back({x, y});
       };
-      double lo = std::min(B, py), hi = std::max(B, py);
+      // The column's entry level, and its sessions' last, lowest and
+      // highest values.
+      double entry = B;
+      std::int64_t v = line.values[first], lo = v, hi = v;
       auto closeColumn = [&](double x) {
-        add(x, lo);
-        add(x, hi);
-        add(x, py);
+        const double out = yOf(v);
+        add(x, std::min(entry, yOf(lo)));
+        add(x, std::max(entry, yOf(hi)));
+        add(x, out);
+        return out;
       };
       for (std::size_t k = first + 1; k <= last && k < line.dates.size(); ++k) {
         const double x = xOf(k);
         if (x == px) {
-          py = yOf(k);
-          lo = std::min(lo, py), hi = std::max(hi, py);
+          v = line.values[k];
+          lo = std::min(lo, v), hi = std::max(hi, v);
           continue;
         }
-        closeColumn(px);
-        add(x, py);
+        entry = closeColumn(px);
+        add(x, entry);
         px = x;
         if (x > W) break;
-        py = yOf(k);
-        lo = std::min(path.back().y, py), hi = std::max(path.back().y, py);
+        v = lo = hi = line.values[k];
       }
       if (px <= W) closeColumn(px);
       canvas.strokePath(path, Pen{colours.playerColor(p), 2.5, {}}, false);
