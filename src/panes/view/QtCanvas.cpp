@@ -51,19 +51,21 @@ QString qs(std::string_view text) {
 // toolkit's calls ran several times slower. So each drawing call clears
 // them when it returns (one instruction, on processors that have them).
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx")]] void clearUpperHalves() { _mm256_zeroupper(); }
-const bool kHasUpperHalves = __builtin_cpu_supports("avx");
+[[gnu::target("avx")]] void zeroUpperHalves() { _mm256_zeroupper(); }
 #endif
+
+void clearUpperHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  if (has) zeroUpperHalves();
+#endif
+}
 
 struct ClearVectorsAfter {
   ClearVectorsAfter() = default;
   ClearVectorsAfter(const ClearVectorsAfter&) = delete;
   ClearVectorsAfter& operator=(const ClearVectorsAfter&) = delete;
-  ~ClearVectorsAfter() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (kHasUpperHalves) clearUpperHalves();
-#endif
-  }
+  ~ClearVectorsAfter() { clearUpperHalves(); }
 };
 
 }  // namespace
@@ -435,7 +437,7 @@ inline int nearestWhole(double v) {
 void QtCanvas::drawImages(const std::vector<ImageRun>& runs) {
   // Cleared before the work below too: the painter may have been used
   // outside this canvas.
-  ClearVectorsAfter{};
+  clearUpperHalves();
   const ClearVectorsAfter clean;
   // Every copy, with where it lands (whole pixels: the picture is copied,
   // not resampled). Kept between drawings (a drawing of a long career has
