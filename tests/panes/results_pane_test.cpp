@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <tuple>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "panes/results/ResultsChart.h"
 #include "panes/results/ResultsInterval.h"
 #include "panes/results/WickResults.h"
+#include "platform/threads/MainThread.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick::panes {
@@ -418,6 +421,65 @@ TEST_F(ResultsPane, WorkerRunsOnRequestAndPublishes) {
   pane.setPrevOrNextInterval(true);
   EXPECT_EQ(intervalBounds(pane.requested().startDate, kMonth, 1).start, localTime(2010, 4, 1));
   pane.terminate();
+}
+
+// A main thread whose next post (the pane's word that a run published)
+// holds the worker until the test lets it go: the moment between a run's
+// publication and what the worker does after it.
+class HeldMainThread : public QueuedMainThread {
+ public:
+  void holdNextPost() { hold_ = true; }
+  bool waitUntilHeld() {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(10), [this] { return held_; });
+  }
+  void letGo() {
+    std::lock_guard lock(m_);
+    held_ = false;
+    hold_ = false;
+    cv_.notify_all();
+  }
+  void post(Task task) override {
+    QueuedMainThread::post(std::move(task));
+    std::unique_lock lock(m_);
+    if (!hold_) return;
+    held_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return !hold_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool hold_ = false, held_ = false;
+};
+
+// The first run that finds sessions moves the interval to the newest
+// result; an interval the user chose after that run began stands.
+TEST_F(ResultsPane, AnIntervalChosenDuringTheFirstRunStands) {
+  source.add("H1", localTime(2010, 3, 10, 12), 100, 0);
+  HeldMainThread held;
+  WickResults fresh{source, held, 720, 400};
+  fresh.setClock([] { return localTime(2010, 6, 1, 12); });
+  fresh.setSessionTotalCount(10);
+  fresh.setInterval(kAll);
+  held.holdNextPost();
+  fresh.start();
+  fresh.setInFront(true);
+  ASSERT_TRUE(fresh.recalculate());
+  ASSERT_TRUE(held.waitUntilHeld());  // the first run has published
+  fresh.setInterval(kMonth);
+  held.letGo();
+  auto settled = [&] {
+    held.drain();
+    auto p = fresh.published();
+    return p && fresh.pending() == 0 && p->settings == fresh.requested();
+  };
+  for (int i = 0; i < 500 && !settled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(fresh.requested().interval, kMonth);
+  EXPECT_EQ(fresh.published()->settings.interval, kMonth);
+  fresh.terminate();
 }
 
 // The interval starts at now, as the saved interval is applied at launch;

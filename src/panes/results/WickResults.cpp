@@ -176,13 +176,19 @@ void WickResults::setPrevOrNextInterval(bool next) {
   recalculate();
 }
 
-void WickResults::setCurrentIntervalResults(int interval) {
+void WickResults::setCurrentIntervalResults(int interval) { jumpToNewest(interval, nullptr); }
+
+void WickResults::jumpToNewest(int interval, const ResultsSettings* ranWith) {
   // setStartAndEndDatesFromMostRecentResult: the earlier of now and the
   // newest bankroll point of each shown player.
   std::time_t d = clock_();
   auto shown = published();
   std::uint32_t marks = 0;
+  bool moved = false;
   worker_.update([&](ResultsSettings& s) {
+    // After a run: not when the interval was chosen, stepped or moved
+    // since that run began (the user's choice stands).
+    if (ranWith && (s.interval != ranWith->interval || s.startDate != ranWith->startDate)) return;
     if (shown)
       for (int p = 0; p < kResultsPlayers; ++p) {
         const auto& dates = shown->result.players[static_cast<std::size_t>(p)].line.dates;
@@ -191,7 +197,9 @@ void WickResults::setCurrentIntervalResults(int interval) {
     s.startDate = d;
     s.interval = std::clamp(interval, 0, 5);
     marks = shownPlayerMarks(s);
+    moved = true;
   });
+  if (!moved) return;
   worker_.setPending(marks | kJumpedToCurrent);
   recalculate();
 }
@@ -247,7 +255,7 @@ void WickResults::compute(ResultsWorker::Run& run) {
   if (run.startOver()) return;
   const bool found = !r.noSessions;
   if (run.publish(std::move(r)) && found && toNewestResult_.exchange(false))
-    setCurrentIntervalResults(run.settings().interval);
+    jumpToNewest(run.settings().interval, &run.settings());
 }
 
 ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t pending,

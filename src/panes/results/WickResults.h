@@ -207,6 +207,9 @@ class WickResults {
   // interval to the newest result, as the current-interval button does
   // (cleared by a step of the interval before it).
   std::atomic<bool> toNewestResult_{true};
+  // The current-interval jump; after a run (`ranWith` its settings), only
+  // while the interval and its start are still the run's.
+  void jumpToNewest(int interval, const ResultsSettings* ranWith);
   std::shared_ptr<ResultsPaneListener*> listener_;
   ResultsWorker worker_;  // last: stopped first
 };
