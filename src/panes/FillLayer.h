@@ -8,15 +8,19 @@
 // a toolkit call per bar costs far more than the bar's few pixels.
 //
 // A large rectangle on whole pixels goes straight down (after the fills
-// before it). The fills are composed as the toolkit's antialiased fills compose them:
-// each pixel covered by the part of its area inside the rectangle, the
-// colour laid over what is there (premultiplied source over). Solid lines
-// of many pieces (strokeLines) are composed too, piece by piece as the
-// toolkit lays them, each piece covering a pixel by the part of its area
-// inside the piece's outline (a band with round ends; worked out from the
-// pixel centre's distances across and along the piece, stepped down each
-// column, with the ends' cover tabled, so that no pixel takes a square
-// root). The image is at the canvas beneath's pixel ratio.
+// before it). The fills are composed as the toolkit's antialiased fills
+// compose them: each pixel covered by the part of its area inside the
+// rectangle, the colour laid over what is there (premultiplied source
+// over). Solid lines of many pieces (strokeLines) are composed too, piece
+// by piece as the toolkit lays them, each piece covering a pixel by the
+// part of its area inside the piece's outline (a band with round ends;
+// worked out from the pixel centre's distances across and along the piece,
+// stepped down each column, with the ends' cover tabled, so that no pixel
+// takes a square root). A long line is composed in bands of pixel columns
+// on a few threads at once, and the layer handed down in bands too: a
+// pixel's cover does not depend on the order of the pieces, so the picture
+// is the one a single thread makes. The image is at the canvas beneath's
+// pixel ratio.
 
 #include <cstdint>
 #include <vector>
