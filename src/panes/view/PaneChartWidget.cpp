@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
-#include <cmath>
 
 #include "panes/view/QtCanvas.h"
 
@@ -33,9 +32,8 @@ void PaneChartWidget::drawPicture(ChartPicture& picture,
                                   const std::function<void(Canvas&)>& draw) const {
   const double ratio = shownRatio_.load();
   picture.theme = shownTheme_.load();
-  picture.image = QImage(static_cast<int>(std::ceil(fixedWidth_ * ratio)),
-                         static_cast<int>(std::ceil(fixedHeight_ * ratio)),
-                         QImage::Format_ARGB32_Premultiplied);
+  // Sized as the paint sizes the chart it draws itself.
+  picture.image = QImage(QSize(fixedWidth_, fixedHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
   picture.image.setDevicePixelRatio(ratio);
   picture.image.fill(Qt::transparent);
   QPainter p(&picture.image);
