@@ -27,6 +27,9 @@ class ImportService {
   // Whether the launch import shows its own first-run window when there are
   // no sessions (the main window then stays in the background).
   virtual bool showsFirstRunWindow() const = 0;
+  // The session the replayer shows: an import that stores it again hands it
+  // back (WickController::updateCurrentSession).
+  virtual void setShownSession(const std::string& /*id*/) {}
 };
 
 // Stands in until the import exists: starts nothing.

@@ -160,6 +160,10 @@ QWidget* MainWindow::buildReplayerTab() {
   handselection_ = new QLabel(replayer_tab_);
   handselection_->setObjectName("handselection");
   handselection_->setTextFormat(Qt::PlainText);
+  connect(playback_prev_session_, &QToolButton::clicked, this,
+          [this] { emit sessionStepClicked(0); });
+  connect(playback_next_session_, &QToolButton::clicked, this,
+          [this] { emit sessionStepClicked(1); });
   controls->addWidget(playback_prev_session_);
   controls->addWidget(playback_next_session_);
   controls->addStretch(1);

@@ -96,6 +96,8 @@ class MainWindow : public QMainWindow {
   void commandTriggered(Command command);
   // Another tab came to the front.
   void paneShown(Pane pane);
+  // The older (0) or newer (1) session button was clicked.
+  void sessionStepClicked(int segment);
   // The user closed the window (it hides itself; the controller decides
   // what follows).
   void closeRequested();

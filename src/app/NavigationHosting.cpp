@@ -75,6 +75,13 @@ NavigationHosting::NavigationHosting(WickController& controller) : c_(controller
           &NavigationHosting::rebuildNavigation);
   connect(&window, &MainWindow::paneShown, this,
           [this](MainWindow::Pane pane) { paneChanged(static_cast<int>(pane)); });
+  // The session's window title is the replayer's: the current session's
+  // interval title follows it.
+  connect(&window.replayerPane(), &replayer::ReplayerPane::replayerWindowTitleChanged, this,
+          [this](const QString& title) {
+            navigation_->setWindowTitleText(title.toStdString());
+            navigation_->updateGlobalTitleText();
+          });
   rebuildNavigation();
   bindPreferencesWindow();
 }
@@ -179,7 +186,7 @@ void NavigationHosting::sendInterval(bool moved) {
 // The session table's selection handler has shown a session.
 void NavigationHosting::sessionShown(const std::shared_ptr<const SessionFile>& session) {
   if (!session) return;
-  navigation_->setWindowTitleText(c_.sessionTitleText());
+  navigation_->setWindowTitleText(replayerWindowTitle());
   navigation_->sessionChosen(c_.sessionList().current_session_index, session->header.pn);
   navigation_->updateGlobalTitleText();
 }
@@ -200,7 +207,7 @@ void NavigationHosting::paneChanged(int pane) {
   state.playing = replayer.playing();
   state.mainWindowVisible = window.isVisible();
   state.textchatDrawerOpen = prefs.textchat_drawer_open;
-  state.windowTitleText = c_.sessionTitleText();
+  state.windowTitleText = replayerWindowTitle();
   const PaneSwitchPlan plan = planPaneSwitch(pane, state);
 
   if (plan.replayCurrentHand && replayer.replayer().hasSession()) replayer.playhand();
@@ -229,6 +236,10 @@ void NavigationHosting::showControls(const NavigationControls& controls) {
   bar_->showControls(controls);
   sendInterval(false);
   emit controlsShown(controls);
+}
+
+std::string NavigationHosting::replayerWindowTitle() const {
+  return c_.mainWindow()->replayerPane().replayerWindowTitle().toStdString();
 }
 
 void NavigationHosting::setWindowTitle(const std::string& title) {

@@ -87,6 +87,8 @@ class NavigationHosting : public QObject,
   void paneSwitched(const PaneSwitchPlan& plan);
 
  private:
+  // The title the replayer gives the session it shows ("" none).
+  std::string replayerWindowTitle() const;
   void rebuildNavigation();
   void sessionShown(const std::shared_ptr<const SessionFile>& session);
   void paneChanged(int pane);

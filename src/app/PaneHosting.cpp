@@ -258,14 +258,11 @@ void PaneHosting::tabChanged(int pane) {
   statistics_->setInFront(pane == MainWindow::StatisticsPane);
   analysis_->setInFront(pane == MainWindow::AnalysisPane);
   results_->setInFront(pane == MainWindow::ResultsPane);
-  // The window's title: the results pane's over its tab, else the
-  // session's.
-  if (pane == MainWindow::ResultsPane) {
-    if (!results_->titleText().empty())
-      s_.window.setWindowTitle(QString::fromStdString(results_->titleText()));
-  } else if (session_ && !session_->header.ti.empty()) {
-    s_.window.setWindowTitle(QString::fromStdString(session_->header.ti));
-  }
+  // The results pane titles the window over its tab; the other tabs' titles
+  // are the navigation's (the replayer's title of the session, the interval
+  // titles).
+  if (pane == MainWindow::ResultsPane && !results_->titleText().empty())
+    s_.window.setWindowTitle(QString::fromStdString(results_->titleText()));
 }
 
 void PaneHosting::setTheme(int theme) {

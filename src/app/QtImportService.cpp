@@ -64,6 +64,13 @@ bool QtImportService::ensureDriver() {
   };
   hooks.sessionCount = [c, listed] { return listed->count(c->sessionList()); };
   hooks.setCurrentSession = [c] { c->mainThread().post([c] { c->setCurrentSession(); }); };
+  // The shown session grew: the replayer takes it over on the GUI thread.
+  hooks.updateCurrentSession = [c](const std::string& id,
+                                   std::shared_ptr<const SessionFile> session) {
+    c->mainThread().post([c, id, session = std::move(session)] {
+      c->updateCurrentSession(id, session);
+    });
+  };
   hooks.setTableMessage = [c](const std::string& text) {
     QString q = QString::fromStdString(text);
     c->mainThread().post([c, q] { c->setTableMessage(q); });
@@ -102,6 +109,7 @@ bool QtImportService::ensureDriver() {
     c->mainThread().post([c, counts] { c->importDidFinish(counts); });
   };
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));
+  driver_->setShownSession(shown_session_);
   return true;
 }
 
@@ -122,6 +130,11 @@ void QtImportService::startImport(bool onLaunch, bool fromUpdateTimer) {
                                 : fromUpdateTimer ? ImportDriver::Sender::Timer
                                                   : ImportDriver::Sender::Menu;
   driver_->newfiles(sender);
+}
+
+void QtImportService::setShownSession(const std::string& id) {
+  shown_session_ = id;
+  if (driver_) driver_->setShownSession(id);
 }
 
 bool QtImportService::isRunning() const { return driver_ && driver_->running(); }

@@ -47,6 +47,7 @@ class QtImportService : public ImportService {
   void requestStop() override;
   void join() override;
   bool showsFirstRunWindow() const override { return true; }
+  void setShownSession(const std::string& id) override;
 
  private:
   // The driver is made at the first import: the data folder, SupportDict
@@ -56,6 +57,8 @@ class QtImportService : public ImportService {
   WickController& controller_;
   std::unique_ptr<ImportDatabase> database_;
   std::unique_ptr<ImportDriver> driver_;
+  // Kept until the driver exists.
+  std::string shown_session_;
 };
 
 }  // namespace tarnwick

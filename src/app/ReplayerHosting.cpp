@@ -55,9 +55,16 @@ ReplayerHosting::ReplayerHosting(MainWindow& window, Preferences& prefs,
   applyHost();
 
   replayer::ReplayerPane* p = &pane();
+  // The replayer decides the title of the session it shows; the window
+  // wears it while the replayer's or the graph's tab is in front (the
+  // other tabs title their own content).
   connect(p, &replayer::ReplayerPane::replayerWindowTitleChanged, this, [this](const QString& t) {
-    window_.setWindowTitle(t.isEmpty() ? QStringLiteral("Tarnwick") : t);
+    const MainWindow::Pane front = window_.currentPane();
+    if (front == MainWindow::ReplayerPane || front == MainWindow::GraphPane)
+      window_.setWindowTitle(t.isEmpty() ? QStringLiteral("Tarnwick") : t);
   });
+  connect(&window_, &MainWindow::sessionStepClicked, p,
+          &replayer::ReplayerPane::playbackSessionControlClicked);
   connect(p, &replayer::ReplayerPane::preferenceChanged, this, &ReplayerHosting::preferenceChanged);
   connect(p, &replayer::ReplayerPane::hideNamesChanged, this, [this](int hideNames) {
     checkItems();

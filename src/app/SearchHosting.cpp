@@ -87,6 +87,10 @@ void SearchHosting::sessionShown(const std::shared_ptr<const SessionFile>& sessi
   list_->populateSearchList();
 }
 
+void SearchHosting::sessionGrew(const std::shared_ptr<const SessionFile>& session) {
+  list_->sessionGrew(ReplayedSession::of(session));
+}
+
 void SearchHosting::replayerMoved() {
   replayer::ReplayerPane& pane = c_.mainWindow()->replayerPane();
   const int hand = pane.replayer().currentHand();

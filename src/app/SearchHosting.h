@@ -47,6 +47,8 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   void clearSessionSearch();
   // The suit colours changed: the list is drawn again with them.
   void fourColourSuitsChanged();
+  // The session shown grew: its hands listed again by the same search.
+  void sessionGrew(const std::shared_ptr<const SessionFile>& session);
   // A pane's clicked bar: its hands (1-based) and label.
   void setHandList(const std::vector<int>& hands, const QString& label);
   // A hole-card click on the replayer's table: the hands of that seat's

@@ -10,6 +10,9 @@
 #include "browser/view/SessionTableModel.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
+#include "replayer/Playback.h"
+#include "replayer/view/PlaybackControls.h"
+#include "replayer/view/ReplayerPane.h"
 
 namespace tarnwick {
 
@@ -19,8 +22,20 @@ SessionListController::SessionListController(MainWindow& window, const Preferenc
       prefs_(prefs),
       updateParse_(std::move(updateParse)),
       session_list_(std::make_unique<SessionList>(std::string())) {
-  connect(&window_.sessionBrowser(), &SessionBrowser::sessionSelectionChanged, this,
+  SessionBrowser& browser = window_.sessionBrowser();
+  connect(&browser, &SessionBrowser::sessionSelectionChanged, this,
           &SessionListController::sessionTableSelectionDidChange, Qt::DirectConnection);
+  // The session buttons follow the table's rows and selection, whoever
+  // changed them (a choice, a search, an import).
+  connect(&browser, &SessionBrowser::sessionSelectionChanged, this,
+          &SessionListController::updateSessionControls, Qt::DirectConnection);
+  SessionTableModel* model = &browser.sessionModel();
+  connect(model, &QAbstractItemModel::modelReset, this,
+          &SessionListController::updateSessionControls);
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          &SessionListController::updateSessionControls);
+  connect(model, &QAbstractItemModel::rowsRemoved, this,
+          &SessionListController::updateSessionControls);
 }
 
 SessionListController::~SessionListController() = default;
@@ -72,6 +87,7 @@ void SessionListController::sortAllSessionsArrayAndUpdateSessionTable() {
   const bool searchText = !browser.sessionSearchText().isEmpty();
   auto change = pending_change_;
   pending_change_.reset();
+  followShownSessionIndex();
   if (!session_list_->sortAllSessionsArrayAndUpdateSessionTable(searchText)) return;
   auto rows = session_list_->rows();
   if (change && change->insertedAt >= 0 && rowsFollowedList && model.rows() != rows)
@@ -80,6 +96,19 @@ void SessionListController::sortAllSessionsArrayAndUpdateSessionTable() {
     model.setRows(rows);
   if (session_id_) highlightCurrentSessionRowForName(session_id_);
   browser.refreshSessionTable();
+}
+
+void SessionListController::followShownSessionIndex() {
+  if (!session_id_) return;
+  const long index = session_list_->sorted()->indexOf(*session_id_);
+  if (index < 0) return;
+  const int was = session_list_->current_session_index;
+  if (index == was) return;
+  session_list_->current_session_index = static_cast<int>(index);
+  // The replayer's tab compares the two to see whether another session was
+  // chosen meanwhile: an addition is no choice.
+  if (session_list_->prev_session_index == was)
+    session_list_->prev_session_index = static_cast<int>(index);
 }
 
 std::optional<std::string> SessionListController::supportCurrent() {
@@ -109,10 +138,12 @@ void SessionListController::listAllSessions() {
     if (model.rows() != session_list_->rows()) model.setRows(session_list_->rows());
   }
   model.setHideNames(prefs_.hide_names);
+  // The session being replayed is selected and scrolled into view.
   if (session_id_)
-    highlightCurrentSessionRowForName(session_id_);
+    selectCurrentSessionRowForName(session_id_);
   else if (!model.rows()->empty())
     browser.selectSessionRow(0, true);
+  browser.refreshSessionTable();
 }
 
 void SessionListController::setCurrentSessionTitle() {
@@ -195,10 +226,9 @@ void SessionListController::sessionTableSelectionDidChange() {
   if (support_dict_) support_dict_->setCurrent(*session_id_);
   writeSupportDict();
 
-  // The replayer's session set-up takes the title from the header.
+  // The replayer's session set-up takes the title from the header; the
+  // window's title is the replayer's.
   session_title_text_ = loaded->title;
-  window_.setWindowTitle(
-      QString::fromStdString(loaded->title.empty() ? std::string("Tarnwick") : loaded->title));
   window_.setHandSelection("1");
 
   const long index = session_list_->sorted()->indexOf(recordId);
@@ -216,8 +246,19 @@ void SessionListController::setHideNames(int hideNames) {
 }
 
 void SessionListController::updateSessionControls() {
-  window_.setSessionStepEnabled(session_list_->prevSessionRemaining(),
-                                session_list_->nextSessionRemaining());
+  const SessionBrowser& browser = window_.sessionBrowser();
+  const replayer::SessionControl control =
+      replayer::sessionControlFor(browser.sessionModel().rowCount(), browser.selectedSessionRow());
+  window_.setSessionStepEnabled(control.older, control.newer);
+  window_.replayerPane().controls().refresh();
+}
+
+bool SessionListController::updateCurrentSession(const std::string& id,
+                                                 std::shared_ptr<const SessionFile> session) {
+  if (!session || !session_id_ || *session_id_ != id) return false;
+  std::lock_guard lock(playback_mutex_);
+  playback_session_ = std::move(session);
+  return true;
 }
 
 }  // namespace tarnwick

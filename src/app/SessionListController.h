@@ -47,8 +47,12 @@ class SessionListController : public QObject {
   void highlightCurrentSessionRowForName(const std::optional<std::string>& sessionId);
   // The selection handler of the session table.
   void sessionTableSelectionDidChange();
-  // The older and newer session buttons follow the list.
+  // The older and newer session buttons: each enabled while the session
+  // table has a row below (older) or above (newer) the selected one.
   void updateSessionControls();
+  // An import stored the shown session again: `session` as re-read takes
+  // its place. False when `id` is not the session shown.
+  bool updateCurrentSession(const std::string& id, std::shared_ptr<const SessionFile> session);
   // The replayer's name hiding (0 names shown, 1 the hero's hidden, 2 all
   // hidden): the table's player column follows at once; names shown again
   // rebuild and re-sort the list.
@@ -73,6 +77,9 @@ class SessionListController : public QObject {
  private:
   void writeSupportDict();
   std::optional<std::string> supportCurrent();
+  // The shown session's index in the sorted list follows the session when
+  // sessions are added before it.
+  void followShownSessionIndex();
 
   MainWindow& window_;
   const Preferences& prefs_;

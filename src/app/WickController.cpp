@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QScreen>
 #include <QTreeView>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -45,6 +47,8 @@ namespace tarnwick {
 namespace {
 
 constexpr int kBannerEraseMs = 15000;
+// A session whose hand-history file changed this recently is being played.
+constexpr std::time_t kLiveSeconds = 3600;
 constexpr const char* kMainFrameKey = "NSWindow Frame main";
 
 }  // namespace
@@ -78,7 +82,11 @@ WickController::WickController(WickControllerServices services, QObject* parent)
       *main_window_, prefs_, [this] { return import_ && import_->updateParse(); });
   connect(session_list_.get(), &SessionListController::sessionShown, this,
           [this](std::shared_ptr<const SessionFile> session) {
-            main_window_->replayerPane().showSession(session);
+            replayer::ReplayerPane& pane = main_window_->replayerPane();
+            pane.showSession(session);
+            // A growing session reaches the replayer through the import.
+            if (import_ && session_list_->sessionId())
+              import_->service().setShownSession(*session_list_->sessionId());
             hud_hosting_->replayerSessionShown();
             if (panes_ && session_list_->sessionId())
               panes_->sessionChosen(session, *session_list_->sessionId());
@@ -96,7 +104,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   };
   replayerLinks.supportDict = [this] { return support_dict_; };
   replayerLinks.sessionIsLive = [this](const std::string& id) {
-    return hud_hosting_->sessionIsLive(id);
+    return replayerSessionIsLive(id);
   };
   replayer_hosting_ = std::make_unique<ReplayerHosting>(
       *main_window_, prefs_, [this] { writePublicPreferences(); }, std::move(replayerLinks));
@@ -139,6 +147,14 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   search_ = std::make_unique<SearchHosting>(*this);
   connect(navigation_.get(), &NavigationHosting::sessionSearchCleared, search_.get(),
           &SearchHosting::clearSessionSearch);
+  // Following the newest hand, a live session opens at its last hand, once
+  // the hand list of the session (which starts at hand 1) is filled.
+  connect(session_list_.get(), &SessionListController::sessionShown, this, [this] {
+    replayer::ReplayerPane& pane = main_window_->replayerPane();
+    if (pane.lastHandMode() && pane.replayer().hasSession() &&
+        replayerSessionIsLive(pane.replayer().sessionId()))
+      pane.selecthand(pane.replayer().handCount());
+  });
   // A hole-card click on the replayer's table searches that player's hands.
   replayer_hosting_->setHandSearchHook([this](const QString& query, const QString& shown) {
     if (search_) search_->tableClickSearch(query, shown);
@@ -519,6 +535,33 @@ void WickController::setCurrentSession() { session_list_->setCurrentSession(); }
 
 SessionList& WickController::sessionList() { return session_list_->sessionList(); }
 
+void WickController::updateCurrentSession(const std::string& sessionId,
+                                          std::shared_ptr<const SessionFile> session) {
+  if (quitting_ || !session_list_->updateCurrentSession(sessionId, session)) return;
+  replayer::ReplayerPane& pane = main_window_->replayerPane();
+  if (!pane.updateCurrentSession(session)) return;
+  // The hand list lists the grown session's hands and follows the replayer.
+  search_->sessionGrew(session);
+  hud_hosting_->replayerSessionShown();
+}
+
+bool WickController::replayerSessionIsLive(const std::string& sessionId) const {
+  if (hud_hosting_->sessionIsLive(sessionId)) return true;
+  // Before an import has looked at it (a launch without import), a session
+  // is live by the rule the import uses: its newest hand-history file
+  // changed within the last hour.
+  if (!support_dict_) return false;
+  const std::optional<SessionEntry> entry = support_dict_->entry(sessionId);
+  if (!entry) return false;
+  const std::time_t now = std::time(nullptr);
+  for (int n = 0; n < entry->fileCount(); ++n) {
+    struct stat st {};
+    if (::stat(entry->filePath(n).c_str(), &st) == 0 && now - st.st_mtime <= kLiveSeconds)
+      return true;
+  }
+  return false;
+}
+
 const std::optional<std::string>& WickController::sessionId() const {
   return session_list_->sessionId();
 }
@@ -639,6 +682,14 @@ void WickController::relaunch() {
 void WickController::importDidFinish(const ImportCounts& counts) {
   if (quitting_) return;
   step("importFinished");
+  // The sessions an import added are listed by the rule every launch lists
+  // them by (the demonstration sessions step aside once the user has a
+  // history of their own), so the count told is the count listed, now and
+  // after the next launch.
+  if (counts.newSessions > 0) {
+    addAllSessionFilesToAllSessionsDict();
+    sortAllSessionsArrayAndUpdateSessionTable();
+  }
   ImportEndInput in;
   in.counts.newSessions = counts.newSessions;
   in.counts.updatedSessions = counts.updatedSessions;
@@ -655,6 +706,9 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   if (plan.clearFirstLaunchMessage) first_launch_message_up_ = false;
   if (plan.message.table)
     setTableMessage(QString::fromStdString(*plan.message.table));
+  else if (plan.clearFirstLaunchMessage && counts.newSessions > 0)
+    // The launch's count message gives way to the count now listed.
+    setTableMessage(QString::fromStdString(totalSessionsMessage(in.counts.totalSessions, "")));
   else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage))
     setTableMessage(QString());  // the import is over, whatever it found
   if (counts.newSessions > 0) {

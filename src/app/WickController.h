@@ -115,6 +115,13 @@ class WickController : public QObject {
   void sortAllSessionsArrayAndUpdateSessionTable();
   void setCurrentSession();
   SessionList& sessionList();
+  // An import stored the session shown in the replayer again: the replayer,
+  // the hand list and the HUD take it over as re-read.
+  void updateCurrentSession(const std::string& sessionId,
+                            std::shared_ptr<const SessionFile> session);
+  // The session is being played: the import found it live, or its newest
+  // hand-history file changed within the last hour.
+  bool replayerSessionIsLive(const std::string& sessionId) const;
 
   // The View menu's table theme (0-3) and four-colour deck: applied at
   // once and kept in the preferences.

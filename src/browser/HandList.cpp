@@ -70,6 +70,10 @@ void HandList::run(const std::optional<std::string>& text, Source source, bool p
     case Source::TableClick:
       select(-1, false);
       break;
+    case Source::Refresh:
+      select(-1, false);
+      selectCurrentSearchRow();
+      break;
     case Source::Field:
       if (!queryWasEmpty && !rows_.empty() && validHand(rows_.front().hand))
         replayer_.setCurrentHand(rows_.front().hand);
@@ -87,6 +91,12 @@ void HandList::rerunSearch(bool keepCurrentHand) {
     selectCurrentSearchRow();
     replayer_.replayCurrentHand();
   }
+}
+
+void HandList::sessionGrew(ReplayedSession shown) {
+  setSession(std::move(shown));
+  // The hero's list also keeps the hand lines of the graph pane.
+  run(fieldText_, Source::Refresh, trimBlanks(fieldText_).empty());
 }
 
 void HandList::populateSearchList() {

@@ -64,6 +64,7 @@ class HandList {
     Field,       // the hand search field (also a re-run with its text)
     TableClick,  // a click on the replayer's table: the replayer stays on its hand
     NoSender,    // the hero's list of a newly chosen session
+    Refresh,     // the shown session grew: the replayer stays where it is
   };
 
   HandList(HandListReplayer& replayer, HandListView& view, RecentSearches* recents = nullptr);
@@ -82,6 +83,10 @@ class HandList {
   // session grew or the suit colours changed; with `keepCurrentHand` the
   // replayer stays on its hand.
   void rerunSearch(bool keepCurrentHand);
+  // The session shown grew (an import re-read it): the same search over
+  // its hands, the row of the hand shown selected; the replayer stays on
+  // its hand, street and step.
+  void sessionGrew(ReplayedSession shown);
 
   // The hero's hands with his cards and results; row 0 is then chosen.
   void populateSearchList();

@@ -132,6 +132,11 @@ void ImportDriver::setShownSession(const std::string& id) {
   shownSession_ = id;
 }
 
+std::string ImportDriver::shownSession() const {
+  std::lock_guard g(stateMutex_);
+  return shownSession_;
+}
+
 bool ImportDriver::newfiles(Sender sender) {
   if (thread_.start([this, sender] { runImport(sender); })) return true;
   if (sender != Sender::Timer && hooks_.setTableMessage)
@@ -1072,6 +1077,19 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
     }
     sd_.writeSupportDict();
+
+    // The session the replayer shows grew: it takes the session over as
+    // re-read.
+    if (hooks_.updateCurrentSession && name == shownSession()) {
+      std::shared_ptr<const SessionFile> reread;
+      if (!parse.session.hands.empty()) {
+        reread = std::make_shared<const SessionFile>(std::move(parse.session));
+      } else if (auto e = sd_.entry(name)) {
+        if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name)))
+          reread = std::make_shared<const SessionFile>(std::move(*file));
+      }
+      if (reread) hooks_.updateCurrentSession(name, std::move(reread));
+    }
 
     if (new_session_limit && counts.parsedSessions >= 500) {
       thread_.cancel();  // the session limit ends this import

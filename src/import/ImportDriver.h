@@ -103,6 +103,10 @@ struct ImportHooks {
   std::function<int()> sessionCount;
   std::function<void()> setCurrentSession;
   std::function<void(const std::string& text)> setTableMessage;
+  // The session shown in the replayer (setShownSession) was stored again:
+  // the session as the import re-read it.
+  std::function<void(const std::string& id, std::shared_ptr<const SessionFile> session)>
+      updateCurrentSession;
 
   // The import started at launch asks before it imports (true: now). With
   // no hook it imports.
@@ -175,8 +179,10 @@ class ImportDriver {
 
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;
-  // The replayer's current session (its growth reloads it).
+  // The replayer's current session: when an import stores it again, the
+  // updateCurrentSession hook gets it as re-read.
   void setShownSession(const std::string& id);
+  std::string shownSession() const;
 
  private:
   struct Slot {

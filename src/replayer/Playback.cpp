@@ -1,4 +1,4 @@
-// Playback intervals and the replayer window title.
+// Playback intervals, the session control and the replayer window title.
 
 #include "replayer/Playback.h"
 
@@ -13,6 +13,14 @@ double playbackInterval(int speed) {
     case 100: return 0.25;
     default: return 1.0;
   }
+}
+
+SessionControl sessionControlFor(int rows, long selected) {
+  SessionControl c;
+  if (selected < 0 || selected >= rows) return c;
+  c.older = selected < rows - 1;
+  c.newer = selected > 0;
+  return c;
 }
 
 std::string replayerWindowTitle(const ReplayerSession& session, int hand) {

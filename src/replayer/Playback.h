@@ -1,8 +1,8 @@
 #pragma once
 
 // The replayer's playback rules that need no window: the playback speeds and
-// their intervals, and the replayer window title (which the HUD reads to
-// recognise the program's own table).
+// their intervals, the session control, and the replayer window title (which
+// the HUD reads to recognise the program's own table).
 
 #include <string>
 
@@ -23,5 +23,16 @@ double playbackInterval(int speed);
 // title; a tournament its title, then " Table: " and the hero's table when
 // known (a title holding " Matrix " and " Match " gets no table part).
 std::string replayerWindowTitle(const ReplayerSession& session, int hand);
+
+// The session control under a session table of `rows` rows whose row
+// `selected` is selected (-1: none). The table runs newest first: the older
+// session (segment 0) is the row below, the newer one (segment 1) the row
+// above; each can be clicked only while that row exists.
+struct SessionControl {
+  bool older = false;
+  bool newer = false;
+  bool operator==(const SessionControl&) const = default;
+};
+SessionControl sessionControlFor(int rows, long selected);
 
 }  // namespace tarnwick::replayer

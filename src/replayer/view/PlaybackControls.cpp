@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
+#include <limits>
 
 #include "replayer/view/ReplayerPane.h"
 
@@ -74,8 +75,9 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
   hand_[0] = makeButton(hands, "", "Previous hand", QStyle::SP_MediaSkipBackward);
   hand_field_ = new QSpinBox(hands);
   hand_field_->setObjectName("handselection");
-  hand_field_->setMinimum(1);
-  hand_field_->setMaximum(1);
+  // Any number is taken: 0 goes to hand 1, one above the hand count to the
+  // last hand.
+  hand_field_->setRange(0, std::numeric_limits<int>::max());
   hand_field_->setButtonSymbols(QAbstractSpinBox::NoButtons);
   hand_field_->setAlignment(Qt::AlignCenter);
   hand_field_->setKeyboardTracking(false);
@@ -87,7 +89,11 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
   connect(hand_[0], &QToolButton::clicked, this, [this] { pane_.nextprevhand(0); });
   connect(hand_[1], &QToolButton::clicked, this, [this] { pane_.nextprevhand(1); });
   connect(hand_field_, &QSpinBox::valueChanged, this, [this](int hand) {
-    if (!refreshing_) pane_.selecthand(hand);
+    if (refreshing_) return;
+    pane_.selecthand(hand);
+    // The field shows the hand the number led to, also when it was the
+    // hand shown already.
+    refresh();
   });
   bar->addWidget(hands);
   bar->addStretch(1);
@@ -160,8 +166,10 @@ void PlaybackControls::refresh() {
   QToolButton* play = playback_[2];
   play->setIcon(style()->standardIcon(pane_.playing() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   play->setToolTip(pane_.playing() ? "Pause" : "Play");
+  const SessionControl sessions = pane_.sessionControl();
+  session_[0]->setEnabled(sessions.older);
+  session_[1]->setEnabled(sessions.newer);
   hand_field_->setEnabled(session);
-  hand_field_->setMaximum(std::max(1, r.handCount()));
   if (session) hand_field_->setValue(r.currentHand());
   speed_->setValue(pane_.playbackSpeed());
   refreshing_ = false;

@@ -162,6 +162,17 @@ bool ReplayerPane::showSession(std::shared_ptr<const SessionFile> session) {
   return true;
 }
 
+bool ReplayerPane::updateCurrentSession(std::shared_ptr<const SessionFile> session) {
+  if (!session || !replayer_.hasSession()) return false;
+  if (replayer_.updateCurrentSession(std::move(session), last_hand_mode_is_on_) !=
+      LoadError::None)
+    return false;
+  table_->setSession(replayer_.session());
+  // The hand is set up again at the position kept.
+  perform(Move{false, true, true, true}, Deal::Preflop, true);
+  return true;
+}
+
 void ReplayerPane::setSettings(const TableSettings& settings) {
   table_->setSettings(settings);
   view_->setRoomColour(roomColour(settings.theme));
@@ -379,13 +390,19 @@ void ReplayerPane::playbackControlClicked(int segment) {
   }
 }
 
-void ReplayerPane::playbackSessionControlClicked(int segment) {
+SessionControl ReplayerPane::sessionControl() const {
   const int rows = host_.sessionRowCount ? host_.sessionRowCount() : 0;
   const int r = host_.selectedSessionRow ? host_.selectedSessionRow() : -1;
+  return sessionControlFor(rows, r);
+}
+
+void ReplayerPane::playbackSessionControlClicked(int segment) {
+  const int r = host_.selectedSessionRow ? host_.selectedSessionRow() : -1;
   if (!host_.selectSessionRow) return;
+  const SessionControl control = sessionControl();
   if (segment == 1) {
-    if (rows - 1 > 0 && r > 0) host_.selectSessionRow(r - 1);
-  } else if (rows > 1 && r < rows - 1) {
+    if (control.newer) host_.selectSessionRow(r - 1);
+  } else if (control.older) {
     host_.selectSessionRow(r + 1);
   }
 }

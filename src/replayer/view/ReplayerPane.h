@@ -20,6 +20,7 @@
 
 #include "model/SessionFile.h"
 #include "replayer/EquityWorker.h"
+#include "replayer/Playback.h"
 #include "replayer/PlaybackTable.h"
 #include "replayer/Replayer.h"
 #include "replayer/Scheduler.h"
@@ -84,6 +85,10 @@ class ReplayerPane : public QWidget {
   // The session to show (null: none); hand 1 from its start. False when it
   // cannot be shown (the table is then empty).
   bool showSession(std::shared_ptr<const SessionFile> session);
+  // The session shown, grown by an import: the same hand, street and step
+  // stay shown (in last-hand mode the newest hand) and the hand count
+  // follows. False when it cannot be shown (the shown one stays).
+  bool updateCurrentSession(std::shared_ptr<const SessionFile> session);
   void setSettings(const TableSettings& settings);
   const TableSettings& settings() const { return table_->settings(); }
   void settheme(int theme);
@@ -111,6 +116,8 @@ class ReplayerPane : public QWidget {
   void keyplaypausepressed() { playbackControlClicked(2); }
   // The session control: 0 previous (next row down), 1 next (row up).
   void playbackSessionControlClicked(int segment);
+  // Which of its two segments can be clicked now.
+  SessionControl sessionControl() const;
   // The playback buttons shown or hidden; hiding stops the timer (the mode
   // stays playing).
   void showOrHidePlaybackControls();
