@@ -119,9 +119,10 @@ TEST(NavigationHosting, ControlsAreEnabledOnlyWhereAStepMoves) {
   EXPECT_EQ(c.mainWindow()->windowTitle(), "January 2010  - February 2011 ");
   render(c, "main_window_interval_career");
 
-  // Back on the replayer the title is the session's again.
+  // Back on the replayer the title is the replayer's title of the session
+  // again (a cash session: the site before the session's title).
   c.mainWindow()->showPane(MainWindow::ReplayerPane);
-  EXPECT_EQ(c.mainWindow()->windowTitle().toStdString(), c.sessionTitleText());
+  EXPECT_EQ(c.mainWindow()->windowTitle().toStdString(), "Poker Stars: " + c.sessionTitleText());
 }
 
 TEST(NavigationHosting, GraphSessionControlStepsRowByRow) {

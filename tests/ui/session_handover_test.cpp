@@ -253,16 +253,20 @@ TEST(SessionHandOver, ANewFileLeavesTheReplayedSessionAndTheSearchAlone) {
   EXPECT_EQ(browser.selectedSessionRow(), rowOf(c, "Vega 2"));
   EXPECT_EQ(c.sessionList().current_session_index, rowOf(c, "Vega 2"));
 
-  // The session search narrows the list; another file keeps it narrowed.
-  typeSearch(c, "2009/03/02");
-  ASSERT_TRUE(spinUntil([&] { return browser.sessionModel().rowCount() == 1; }));
+  // The session search narrows the list to March and shows the first
+  // session found; another file keeps the list narrowed and the session.
+  typeSearch(c, "2009/03");
+  ASSERT_TRUE(spinUntil([&] { return browser.sessionModel().rowCount() == 4; }));
+  ASSERT_TRUE(spinUntil([&] { return shownTitle(c).find("Vega 4") != std::string::npos; }));
+  const auto found = c.sessionId();
   HistoryTable another{"Vega 10", "2009/04/21", 1, 39100000000L};
   another.write(rig);
   timerImport(c);
-  EXPECT_EQ(browser.sessionSearchText(), "2009/03/02");
-  EXPECT_EQ(browser.sessionModel().rowCount(), 1);
+  EXPECT_EQ(browser.sessionSearchText(), "2009/03");
+  EXPECT_EQ(browser.sessionModel().rowCount(), 4);
   EXPECT_EQ(c.sessionList().sorted()->size(), 6u);
-  EXPECT_EQ(pane.replayer().sessionId(), *shown);
+  EXPECT_EQ(c.sessionId(), found);
+  EXPECT_EQ(browser.selectedSessionRow(), 0);
   c.quit();
 }
 

@@ -72,7 +72,9 @@ TEST(SessionTable, ListsNewestFirstAndShowsTheChosenSession) {
   ASSERT_EQ(c.sessionId(), std::optional<std::string>("PS 123/4:5"));
   EXPECT_EQ(rig.supportOnDisk().str("current"), "PS 123/4:5");
   EXPECT_EQ(c.sessionTitleText(), "Table One");
-  EXPECT_EQ(c.mainWindow()->windowTitle(), "Table One");
+  // The window's title is the replayer's, which cannot show a session file
+  // without hands: the program's name stays.
+  EXPECT_EQ(c.mainWindow()->windowTitle(), "Tarnwick");
   ASSERT_TRUE(c.playbackSession());
   EXPECT_EQ(c.playbackSession()->header.si, "PS 123/4:5");
   EXPECT_EQ(shown.count(), 1);
