@@ -188,6 +188,14 @@ void HudHosting::turnedOff() {
 
 void HudHosting::replayerPlaceChanged() { followReplayer(); }
 
+void HudHosting::setPreflopAF(bool includesPreflop) {
+  if (hud_) hud_->setPreflopAF(includesPreflop);
+}
+
+void HudHosting::holdForDownload(bool held) {
+  if (hud_) hud_->holdControlPanel(held);
+}
+
 void HudHosting::setHideNames(int hideNames) {
   if (!hud_) return;
   hud_->hud().setHideHeroName(hideNames == 1);
@@ -197,7 +205,7 @@ void HudHosting::setHideNames(int hideNames) {
 void HudHosting::unHide() {
   if (!hud_ || !prefs_.hud_is_on) return;
   followReplayer();
-  if (prefs_.hud_control_is_on) hud_->controlPanel().show();
+  hud_->showControlPanel();
 }
 
 void HudHosting::replayerSessionShown() {
@@ -231,6 +239,8 @@ void HudHosting::handOver() {
       live_.setReplayerEntry(r.liveEntry(*entry));
   }
   if (!hud_) return;
+  // The HUD's amounts are in the currency of the replayer's session.
+  if (r.hasSession()) hud_->hud().setCurrencyType(r.currencyCode());
   hud_->hud().setPlaybackSession(r.hasSession() ? r.session()->file : nullptr);
   hud_->hud().setLiveSessionsParsed(live_.snapshot());
 }

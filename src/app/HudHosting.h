@@ -65,6 +65,11 @@ class HudHosting : public QObject {
   // minimised or restored: the HUD over the replayer's table follows now.
   void replayerPlaceChanged();
 
+  // The preference "the aggression factor includes preflop" changed.
+  void setPreflopAF(bool includesPreflop);
+  // A new version downloads: the control panel is put away until the
+  // download is cancelled.
+  void holdForDownload(bool held);
   // Names hidden in the replayer (0 none, 1 the hero's, 2 all).
   void setHideNames(int hideNames);
   // The replayer's welcome banner is gone: the HUD and its control panel

@@ -2,6 +2,7 @@
 
 #include "app/UpdateHosting.h"
 
+#include "app/HudHosting.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesWindow.h"
 #include "app/WickController.h"
@@ -31,12 +32,14 @@ QWidget* UpdateHosting::dialogParent() { return c_.mainWindow(); }
 void UpdateHosting::hideWindowsForDownload() {
   c_.download_running_ = true;
   c_.mainWindow()->hide();
+  c_.hudHosting().holdForDownload(true);
   c_.preferencesWindow()->hide();
 }
 
 void UpdateHosting::restoreWindowsAfterCancel() {
   c_.download_running_ = false;
   c_.mainWindow()->show();
+  c_.hudHosting().holdForDownload(false);
   if (c_.prefsUp()) c_.preferencesWindow()->show();
 }
 

@@ -23,6 +23,7 @@
 #include "app/NavigationHosting.h"
 #include "app/SearchHosting.h"
 #include "app/UpdateHosting.h"
+#include "app/WindowPlaces.h"
 #include "app/PreferencesWindow.h"
 #include "app/ReplayerHosting.h"
 #include "app/SessionListController.h"
@@ -31,6 +32,8 @@
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "import/SummaryFiles.h"
+#include "panes/statistics/WickStatistics.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "panes/view/EmptyPane.h"
 #include "platform/qt/QtMainThread.h"
 #include "replayer/view/ReplayerPane.h"
@@ -61,6 +64,11 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   if (!services_.exitApplication) services_.exitApplication = [](int) {};
   if (!services_.reportFatal) services_.reportFatal = [](const QString&) {};
   main_thread_ = std::make_unique<QtMainThread>();
+  // Before any of the windows it follows is shown.
+  places_ = std::make_unique<WindowPlaces>(*services_.prefs);
+  places_->setDefaultPlace(QStringLiteral("hudcontrol"), [this](QWidget& panel) {
+    placeHudControlPanel(panel);
+  });
 
   // The window exists, hidden, before the start-up sets it up; the panes
   // still to come hold their tabs with empty widgets of their own.
@@ -165,6 +173,12 @@ WickController::WickController(WickControllerServices services, QObject* parent)
           &HudHosting::turnedOff);
   connect(navigation_.get(), &NavigationHosting::paneSwitched, hud_hosting_.get(),
           [this](const PaneSwitchPlan&) { hud_hosting_->replayerPlaceChanged(); });
+  // The aggression factor's preference reaches the statistics pane and the
+  // HUD.
+  connect(navigation_.get(), &NavigationHosting::preflopAFSwitched, this, [this](bool preflop) {
+    if (panes_) panes_->statisticsPane().pane().setPreflopAF(preflop);
+    hud_hosting_->setPreflopAF(preflop);
+  });
   menus_ = std::make_unique<MenuHosting>(*this, *search_);
   connect(menus_.get(), &MenuHosting::playbackPaneInFront, hud_hosting_.get(),
           [this](bool) { hud_hosting_->replayerPlaceChanged(); });
@@ -459,6 +473,22 @@ void WickController::restoreMainWindowFrame() {
   }
 }
 
+// The HUD control panel's first place: the lower right corner of the
+// screen, clear of the main window's menu bar and search field, which sit at
+// its top.
+void WickController::placeHudControlPanel(QWidget& panel) {
+  QScreen* screen = main_window_ ? main_window_->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  constexpr int kMargin = 24;
+  const QRect area = screen->availableGeometry();
+  const QSize size = panel.sizeHint().expandedTo(panel.minimumSizeHint());
+  // The window manager's frame is not known before the first show: room for
+  // a title bar is left below the panel.
+  panel.move(std::max(area.left(), area.right() - size.width() - kMargin),
+             std::max(area.top(), area.bottom() - size.height() - 2 * kMargin));
+}
+
 void WickController::saveMainWindowFrame() {
   services_.prefs->set(kMainFrameKey, main_window_->saveGeometry().toBase64().toStdString());
   services_.prefs->sync();
@@ -597,6 +627,8 @@ void WickController::quit() {
   if (quitting_) return;
   quitting_ = true;
   step("quit");
+  places_->keepShownPlaces();
+  services_.prefs->sync();
   update_timer_.stop();
   banner_timer_.stop();
   hud_hosting_->terminate();

@@ -18,6 +18,8 @@
 #include "platform/paths/Paths.h"
 #include "browser/SessionList.h"
 
+class QWidget;
+
 namespace tarnwick {
 
 class HudHosting;
@@ -36,6 +38,7 @@ class MainThread;
 class QtMainThread;
 class ImportWindows;
 class PaneHosting;
+class WindowPlaces;
 struct ImportCounts;
 
 // What the controller is built on: the stores, the neighbouring subsystems
@@ -213,6 +216,7 @@ class WickController : public QObject {
   void applyPreferencesToWindow();
   void restoreMainWindowFrame();
   void saveMainWindowFrame();
+  void placeHudControlPanel(QWidget& panel);
   // The session-count message and the banner; true when the count shows.
   bool showLaunchMessages(bool welcomeBanner);
   void removeSummaryFilesFromFilesDict();
@@ -237,6 +241,8 @@ class WickController : public QObject {
   std::unique_ptr<SessionListController> session_list_;
   std::unique_ptr<ImportController> import_;
   std::unique_ptr<PreferencesWindow> prefs_window_;
+  // The small windows' places, kept in the preferences.
+  std::unique_ptr<WindowPlaces> places_;
   std::unique_ptr<PaneHosting> panes_;
   bool prefs_up_ = false;
   QTimer update_timer_;

@@ -73,8 +73,11 @@ void WickHUD::setHUDStatInterval(int interval) {
 
 void WickHUD::setPreflopAF(bool includesPreflop) {
   std::lock_guard g(settingsMutex_);
+  if (includesPreflop == settings_.afIncludesPreflop) return;
   settings_.afIncludesPreflop = includesPreflop;
   settings_changed_ = true;
+  // The long-term sums give the aggression factor too.
+  needs_long_term_recalc_ = isLongTermInterval(settings_.interval);
 }
 
 template <class T>

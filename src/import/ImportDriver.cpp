@@ -1005,10 +1005,13 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       put("date", "dt");
       put("hindex", "hs");
       put("table", "table");
+      // An entry is written once; only a tournament moved to another table
+      // (its "table" differs from the one the parser reported) gets a new
+      // one.
       std::lock_guard g(stateMutex_);
       auto old = live_sessions_dict.find(name);
-      if (old == live_sessions_dict.end() || !old->second.count("table") ||
-          old->second["table"] == parse.hud)
+      if (old == live_sessions_dict.end() ||
+          (old->second.count("table") && old->second["table"] != parse.hud))
         live_sessions_dict[name] = rec;
     }
 

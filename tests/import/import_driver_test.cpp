@@ -140,6 +140,80 @@ TEST_F(DriverTest, HalfAHandInALiveFileWaitsForTheRest) {
   EXPECT_EQ(session->find("0")->str("hc"), "3");
 }
 
+// Hand `n` of a PokerStars tournament played at table `table` of
+// tournament 294435598: Hero folds his big blind, Villain wins the blinds.
+std::string tournamentHand(int n, int table) {
+  const std::string at = "2010/07/26 4:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ":00";
+  return "PokerStars Game #4728225" + std::to_string(1000 + n) +
+         ": Tournament #294435598, $2.00+$0.20 USD Hold'em No Limit - Level I (10/20) - " + at +
+         " ET\n"
+         "Table '294435598 " + std::to_string(table) + "' 6-max Seat #1 is the button\n"
+         "Seat 1: Villain (1500 in chips)\n"
+         "Seat 2: Hero (1500 in chips)\n"
+         "Villain: posts small blind 10\n"
+         "Hero: posts big blind 20\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [7c 2d]\n"
+         "Villain: raises 40 to 60\n"
+         "Hero: folds\n"
+         "Uncalled bet (40) returned to Villain\n"
+         "Villain collected 40 from pot\n"
+         "*** SUMMARY ***\n"
+         "Total pot 40 | Rake 0\n"
+         "Seat 1: Villain (button) (small blind) collected (40)\n"
+         "Seat 2: Hero (big blind) folded before Flop\n\n\n\n";
+}
+
+// The live sessions of timer imports: a tournament whose player was moved
+// to another table gets a new entry naming that table, so that the HUD
+// follows the table; a cash session's entry has no table.
+TEST_F(DriverTest, LiveEntriesFollowATournamentToItsNewTable) {
+  fs::path tour = hh_ / "HH20100726 T294435598 No Limit Hold'em $2 + $0.20.txt";
+  fs::path cash = hh_ / "live cash.txt";
+  write(tour, tournamentHand(1, 1) + tournamentHand(2, 1));
+  write(cash, psHand(1) + psHand(2));
+  ImportHooks h = stores_.hooks(sd_);
+  // The stores hold every session stored: its live entry is marked updated.
+  h.getAndRetainSessionsObjectFor = [](const std::string&) { return true; };
+  auto d = std::make_unique<ImportDriver>(sd_, data_.string(), h);
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  ASSERT_EQ(d->lastCounts().newSessions, 2);
+  const std::string cashId = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  std::string tourId;
+  for (const auto& [key, entry] : d->liveSessions())
+    if (key != cashId) tourId = key;
+  ASSERT_FALSE(tourId.empty());
+  auto liveValue = [&](const std::string& id, const std::string& key) {
+    const LiveSessions live = d->liveSessions();
+    const auto e = live.find(id);
+    if (e == live.end()) return std::string("(no entry)");
+    const auto v = e->second.find(key);
+    return v == e->second.end() ? std::string("(none)") : v->second;
+  };
+  EXPECT_EQ(liveValue(tourId, "stype"), "t");
+  EXPECT_EQ(liveValue(tourId, "table"), "1");
+  EXPECT_EQ(liveValue(cashId, "stype"), "c");
+  EXPECT_EQ(liveValue(cashId, "table"), "(none)");
+
+  // Still at table 1: the entry stays as it was.
+  write(tour, tournamentHand(1, 1) + tournamentHand(2, 1) + tournamentHand(3, 1));
+  write(cash, psHand(1) + psHand(2) + psHand(3));
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  EXPECT_EQ(d->lastCounts().updatedSessions, 2);
+  EXPECT_EQ(liveValue(tourId, "table"), "1");
+  EXPECT_EQ(liveValue(cashId, "updated"), "1");
+
+  // Moved to table 7: the next timer import names the new table.
+  write(tour, tournamentHand(1, 1) + tournamentHand(2, 1) + tournamentHand(3, 1) +
+                  tournamentHand(4, 7));
+  d->parseHistoryFiles(ImportDriver::Sender::Timer);
+  EXPECT_EQ(d->lastCounts().updatedSessions, 1);
+  EXPECT_EQ(liveValue(tourId, "table"), "7");
+  EXPECT_EQ(sd_.entry(tourId)->get("table"), "7");
+  EXPECT_EQ(liveValue(tourId, "updated"), "1");
+  EXPECT_EQ(liveValue(tourId, "hname"), "Hero");
+}
+
 TEST_F(DriverTest, TwoTablesInOneFileAreTwoSessions) {
   write(hh_ / "two.txt", psHand(1, "Alpha") + psHand(2, "Beta") + psHand(3, "Alpha"));
   auto d = driver();

@@ -36,6 +36,7 @@ const char* hudIntervalTitle(int interval) {
 HudControlPanel::HudControlPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("HUD"));
+  setObjectName(QStringLiteral("hudcontrol"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   auto* layout = new QVBoxLayout(this);
   hudOn_ = new QCheckBox(QStringLiteral("HUD on"), this);

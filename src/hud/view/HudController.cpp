@@ -95,7 +95,7 @@ void HudController::start() {
   hud_->start();
   if (prefs_.hud_is_on) {
     prefs_.hud_is_on = false;
-    setHUDOn(true);
+    switchOn(true);
   } else {
     control_.hide();
   }
@@ -112,6 +112,7 @@ void HudController::applyChoices() {
   hud_->setShowGraphs(prefs_.hud_graphs_on);
   hud_->setGrayHUDTextMode(prefs_.gray_hud_text_option_is_on);
   hud_->setHUDonPlayback(prefs_.hud_on_playback_is_on);
+  hud_->setPreflopAF(prefs_.statistics_preflop_af);
   hud_->setTableHandedness(0);
   hud_->setPlaybackPaneInFront(false);
   choices({});
@@ -137,48 +138,70 @@ void HudController::toggleHUD() { setHUDOn(!prefs_.hud_is_on); }
 
 void HudController::setHUDOn(bool on) {
   if (on == prefs_.hud_is_on) return;
-  if (!on) {
-    prefs_.hud_is_on = false;
-    tick_.stop();
-    overlay_.clear();
-    control_.hide();
-    panels_.hidePlayerPanel();
-    panels_.hideTablePanel();
-  } else {
-    if (!windowsAvailable()) {
-      explain_(QStringLiteral(
-          "The Tarnwick HUD follows the poker tables through the X11 window system and its "
-          "window manager's window list (EWMH). This session has no such display, so the HUD "
-          "stays off."));
-      prefs_.hud_is_on = false;
-      choices({});
-      write_();
-      emit hudStateChanged(false);
-      return;
-    }
-    if (prefs_.update_interval == kUpdateIntervalNever) {
-      prefs_.update_interval = 15;
-      prefs_.update_radio_column = 1;
-      emit updateIntervalChanged(15);
-    }
-    prefs_.hud_is_on = true;
-    tick_.start();
-    if (prefs_.hud_control_is_on) control_.show();
-    panels_.showPlayerPanel();
-    panels_.showTablePanel();
-    hud_->recalculate();
+  if (on) {
+    switchOn(false);
+    return;
   }
+  prefs_.hud_is_on = false;
+  tick_.stop();
+  overlay_.clear();
+  control_.hide();
+  panels_.hidePlayerPanel();
+  panels_.hideTablePanel();
   choices({});
   write_();
-  emit hudStateChanged(prefs_.hud_is_on);
+  emit hudStateChanged(false);
+}
+
+void HudController::switchOn(bool atLaunch) {
+  if (!windowsAvailable()) {
+    explain_(QStringLiteral(
+        "The Tarnwick HUD follows the poker tables through the X11 window system and its "
+        "window manager's window list (EWMH). This session has no such display, so the HUD "
+        "stays off."));
+    prefs_.hud_is_on = false;
+    choices({});
+    write_();
+    emit hudStateChanged(false);
+    return;
+  }
+  const bool never = prefs_.update_interval == kUpdateIntervalNever;
+  if (never && !atLaunch) {
+    prefs_.update_interval = 15;
+    prefs_.update_radio_column = 1;
+    emit updateIntervalChanged(15);
+  }
+  prefs_.hud_is_on = true;
+  // Launched with imports set to never, nothing new comes in: the HUD
+  // follows the windows' changes and ticks only once in a long while.
+  tick_.start(never && atLaunch ? kUpdateIntervalNever * 1000 : 1000);
+  showControlPanel();
+  panels_.showPlayerPanel();
+  panels_.showTablePanel();
+  hud_->recalculate();
+  choices({});
+  write_();
+  emit hudStateChanged(true);
 }
 
 void HudController::toggleControlPanel() {
   prefs_.hud_control_is_on = !prefs_.hud_control_is_on;
-  if (prefs_.hud_control_is_on && prefs_.hud_is_on) control_.show();
+  if (prefs_.hud_control_is_on) showControlPanel();
   else control_.hide();
   write_();
   emit controlPanelStateChanged(prefs_.hud_control_is_on);
+}
+
+void HudController::setPreflopAF(bool includesPreflop) { hud_->setPreflopAF(includesPreflop); }
+
+void HudController::holdControlPanel(bool held) {
+  control_held_ = held;
+  if (held) control_.hide();
+  else showControlPanel();
+}
+
+void HudController::showControlPanel() {
+  if (prefs_.hud_is_on && prefs_.hud_control_is_on && !control_held_) control_.show();
 }
 
 void HudController::toggleOnPlayback() {
@@ -215,7 +238,7 @@ void HudController::follow(std::shared_ptr<const HudSnapshot> snapshot) {
     panels_.hideTablePanel();
     return;
   }
-  if (snapshot->panels == Visibility::Show && prefs_.hud_control_is_on) control_.show();
+  if (snapshot->panels == Visibility::Show) showControlPanel();
   refreshPanels(*snapshot, false);
 }
 
@@ -258,7 +281,8 @@ void HudController::panelClicked(const PanelClick& c) {
     }
     hud_->setPlayerPanel(PlayerPanelTarget{c.hit.table, c.hit.player});
     panels_.placePlayerPanel(topLeft);
-    panels_.setBusy(true);
+    // Only a long-term pass (it says when it is over) makes the player wait.
+    if (isLongTermInterval(s.interval)) panels_.setBusy(true);
   } else {
     const bool same = s.tablePanel && *s.tablePanel == c.hit.table;
     if (same) {

@@ -53,10 +53,20 @@ class HudController : public QObject, public HudHost {
 
   // The HUD menu commands.
   void toggleHUD();
+  // The HUD switched by hand (menu, control panel).
   void setHUDOn(bool on);
   void toggleControlPanel();
   void toggleOnPlayback();
   void toggleGrayText();
+
+  // The aggression factor's preference: whether it counts preflop.
+  void setPreflopAF(bool includesPreflop);
+  // While a new version downloads the control panel stays hidden; when the
+  // download is cancelled it comes back if the HUD and the panel are on.
+  void holdControlPanel(bool held);
+  // Shows the control panel when the HUD and the panel are on and it is
+  // not held.
+  void showControlPanel();
 
   // How the user is told why the HUD stays off (a message box; tests
   // replace it).
@@ -79,6 +89,9 @@ class HudController : public QObject, public HudHost {
 
  private:
   void applyChoices();
+  // `atLaunch`: the preferences turn it on, leaving the update interval as
+  // it is (switching it on by hand moves "never" to 15 seconds).
+  void switchOn(bool atLaunch);
   void choices(const HudChoices& c);
   void panelClicked(const PanelClick& click);
   void refreshPanels(const HudSnapshot& snapshot, bool click);
@@ -96,6 +109,7 @@ class HudController : public QObject, public HudHost {
   QSocketNotifier* notifier_ = nullptr;
   std::function<void(const QString&)> explain_;
   std::shared_ptr<const HudSnapshot> last_;
+  bool control_held_ = false;
 };
 
 }  // namespace tarnwick::hud

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -308,6 +309,45 @@ TEST(HudSwitch, StaysOffWithoutAWindowListAndKeepsTheChoices) {
   EXPECT_FALSE(prefs.hud_is_on);
   EXPECT_FALSE(hud.controlPanel().isVisible());
   EXPECT_TRUE(prefs.hud_control_is_on);
+  hud.terminate();
+}
+
+// A click on a seat panel opens the player data panel. Its spinner turns
+// while a long-term pass runs, which only the long-term intervals have: at
+// the last-hands and session intervals it never turns.
+TEST(HudDataPanel, TheSpinnerTurnsOnlyForALongTermPass) {
+  REQUIRE_APP_ON_X();
+  testing::HudStores stores;
+  Preferences prefs;
+  prefs.hud_is_on = false;
+  auto source = std::make_unique<testing::FakeWindowSource>();
+  source->set(WindowScan{true, "", {}});
+  HudController hud(stores.delegate(), stores.queries(), prefs, [] {}, std::move(source));
+  hud.start();
+  QProgressBar* spinner = hud.dataPanels().averageWindow()->findChild<QProgressBar*>();
+  ASSERT_NE(spinner, nullptr);
+  PanelClick click;
+  click.kind = PanelClick::Kind::openPlayer;
+  click.hit.table = "Aquila II Hold'em No Limit ($0.05/$0.10 USD) - 2010/05/01";
+  click.hit.player = "Villain";
+  click.hit.seat = 3;
+  const struct {
+    int interval;
+    bool turns;
+  } cases[] = {{0, false}, {1, false}, {kIntervalSession, false}, {kIntervalSession + 1, true},
+               {kIntervalCareer, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(hudIntervalTitle(c.interval));
+    emit hud.controlPanel().intervalChosen(c.interval);
+    emit hud.overlay().panelClicked(click);  // opens the panel
+    waitFor(50);  // the passes the click asked for
+    EXPECT_EQ(!spinner->isHidden(), c.turns);
+    // The long-term pass ends as it began: through the HUD's host.
+    static_cast<HudHost&>(hud).longTermBusy(false);
+    waitFor(20);
+    EXPECT_TRUE(spinner->isHidden());
+    emit hud.overlay().panelClicked(click);  // closes it
+  }
   hud.terminate();
 }
 

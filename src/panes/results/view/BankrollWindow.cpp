@@ -72,6 +72,10 @@ QVariant BankrollTableModel::headerData(int section, Qt::Orientation o, int role
 // Dialog
 
 AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+  // The name under which the window's place is kept.
+  setObjectName(kind == Kind::Deposit      ? QStringLiteral("brdeposit")
+                : kind == Kind::Withdrawal ? QStringLiteral("brwithdrawal")
+                                           : QStringLiteral("bredit"));
   setWindowTitle(kind == Kind::Deposit      ? tr("Deposit")
                  : kind == Kind::Withdrawal ? tr("Withdrawal")
                                             : tr("Edit"));
@@ -176,6 +180,7 @@ void AdjustmentDialog::accept() {
 
 BankrollWindow::BankrollWindow(const std::string& dataFolder, QWidget* parent)
     : QDialog(parent), store_(dataFolder) {
+  setObjectName(QStringLiteral("bankroll"));
   setWindowTitle(tr("Bankroll"));
   setModal(false);
   table_ = new QTableView(this);

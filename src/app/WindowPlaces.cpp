@@ -1,0 +1,75 @@
+// The places of the program's small windows (see WindowPlaces.h).
+
+#include "app/WindowPlaces.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QWidget>
+#include <array>
+
+#include "platform/prefs/PrefStore.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::array<const char*, 6> kFollowed = {"prefs",  "hudcontrol",   "bankroll",
+                                                  "brdeposit", "brwithdrawal", "bredit"};
+
+}  // namespace
+
+WindowPlaces::WindowPlaces(PrefStore& store, QObject* parent) : QObject(parent), store_(store) {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+WindowPlaces::~WindowPlaces() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+std::string WindowPlaces::frameKey(const QString& name) {
+  return "NSWindow Frame " + name.toStdString();
+}
+
+bool WindowPlaces::followed(const QString& name) {
+  for (const char* n : kFollowed)
+    if (name == QLatin1String(n)) return true;
+  return false;
+}
+
+void WindowPlaces::setDefaultPlace(const QString& name, std::function<void(QWidget&)> place) {
+  defaults_[name] = std::move(place);
+}
+
+void WindowPlaces::keepShownPlaces() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && followed(w->objectName())) keep(*w);
+}
+
+bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && followed(w->objectName())) {
+      // Shown: before the window system maps it, so that it appears there.
+      if (type == QEvent::Show) restore(*w);
+      else keep(*w);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowPlaces::keep(QWidget& window) {
+  store_.set(frameKey(window.objectName()), window.saveGeometry().toBase64().toStdString());
+}
+
+void WindowPlaces::restore(QWidget& window) {
+  const std::optional<std::string> frame = store_.get(frameKey(window.objectName()));
+  // restoreGeometry brings a frame that lies off every screen back onto one.
+  if (frame && window.restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*frame))))
+    return;
+  const auto place = defaults_.find(window.objectName());
+  if (place != defaults_.end() && place->second) place->second(window);
+}
+
+}  // namespace tarnwick
