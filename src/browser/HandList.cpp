@@ -70,6 +70,9 @@ void HandList::run(const std::optional<std::string>& text, Source source, bool p
     case Source::TableClick:
       select(-1, false);
       break;
+    case Source::Relist:
+      selectCurrentSearchRow();
+      break;
     case Source::Field:
       if (!queryWasEmpty && !rows_.empty() && validHand(rows_.front().hand))
         replayer_.setCurrentHand(rows_.front().hand);
@@ -88,6 +91,8 @@ void HandList::rerunSearch(bool keepCurrentHand) {
     replayer_.replayCurrentHand();
   }
 }
+
+void HandList::relist() { run(fieldText_, Source::Relist, false); }
 
 void HandList::populateSearchList() {
   setFieldText("");

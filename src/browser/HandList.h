@@ -64,6 +64,7 @@ class HandList {
     Field,       // the hand search field (also a re-run with its text)
     TableClick,  // a click on the replayer's table: the replayer stays on its hand
     NoSender,    // the hero's list of a newly chosen session
+    Relist,      // the field's search again for new row pictures: the replayer stays put
   };
 
   HandList(HandListReplayer& replayer, HandListView& view, RecentSearches* recents = nullptr);
@@ -82,6 +83,10 @@ class HandList {
   // session grew or the suit colours changed; with `keepCurrentHand` the
   // replayer stays on its hand.
   void rerunSearch(bool keepCurrentHand);
+  // Lists the field's search again because its rows are drawn differently
+  // (the suit colours changed); the rows follow the hand shown and the
+  // replayer keeps its hand, street and action.
+  void relist();
 
   // The hero's hands with his cards and results; row 0 is then chosen.
   void populateSearchList();
