@@ -320,7 +320,6 @@ void PlaybackTable::setSettings(const TableSettings& settings) {
   settings_.hideNames = settings.hideNames;
   settings_.animate = settings.animate;
   layers_.setAnimated(settings.animate);
-  if (!settings.animate && was.animate) hidehandsmade();
   if (drawn_ && !(settings_ == was)) displayall(state_, equity_, false);
 }
 
@@ -1052,13 +1051,12 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
   }
   prev_action_seat_index_ = state.currentActionSeat;
   shownexttoact(state);
-  if (animate) {
-    if (street >= 1 && !settings_.learningMode) {
-      showhandsmade(state);
-      showwinningcards(state, equity);
-    } else if (street == 0) {
-      hidehandsmade();
-    }
+  // The made hands and the lit cards show with or without animation.
+  if (street >= 1 && !settings_.learningMode) {
+    showhandsmade(state);
+    showwinningcards(state, equity);
+  } else if (street == 0) {
+    hidehandsmade();
   }
   touchExtras();
 }

@@ -1,7 +1,8 @@
 // What the replayer pane draws after its moves (offscreen, fake clock): a
 // move to a position by any way (a step, a jump to a street or to the end,
-// Home, another hand, the animation switch) leaves the chips, pots and hole
-// cards the position has when it is reached step by step with animation on;
+// Home, another hand, the animation switch) leaves the chips, pots, hole
+// cards and made hands the position has when it is reached step by step
+// with animation on;
 // animation off draws that end state at once; the street's hand-history
 // lines show beside the table; the status line shows a long message whole.
 
@@ -79,8 +80,8 @@ struct Pane {
   }
 };
 
-// The chips, pots and hole cards on the screen: each visible item's
-// picture or text and its place.
+// The chips, pots, hole cards and made hands on the screen: each visible
+// item's picture or text and its place.
 std::string drawnChipsAndCards(Pane& p) {
   const TableScene& scene = p.pane->scene();
   std::ostringstream out;
@@ -100,6 +101,7 @@ std::string drawnChipsAndCards(Pane& p) {
     item(("won text " + slot).c_str(), layer::kWinChipsText + d);
     item(("card 1 " + slot).c_str(), layer::kHoleCard1 + d);
     item(("card 2 " + slot).c_str(), layer::kHoleCard2 + d);
+    item(("made hand " + slot).c_str(), layer::kMadeHandText + d);
   }
   for (int k = 0; k < 4; ++k) item("pot", layer::kPotChips + k);
   return out.str();
@@ -123,7 +125,7 @@ std::string steppedTo(Position at) {
   return drawnChipsAndCards(p);
 }
 
-TEST(TableDrawing, EveryMoveDrawsThePositionsChipsPotsAndCards) {
+TEST(TableDrawing, EveryMoveDrawsThePositionsChipsPotsCardsAndMadeHands) {
   struct Case {
     const char* name;
     std::function<void(Pane&)> moves;
