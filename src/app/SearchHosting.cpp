@@ -108,7 +108,7 @@ void SearchHosting::namesHidden(int hideNames) {
 
 void SearchHosting::fourColourSuitsChanged() {
   list_->setOptions(options());
-  list_->rerunSearch(false);
+  list_->relist();
 }
 
 void SearchHosting::setHandList(const std::vector<int>& hands, const QString& label) {

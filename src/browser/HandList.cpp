@@ -74,6 +74,9 @@ void HandList::run(const std::optional<std::string>& text, Source source, bool p
       select(-1, false);
       selectCurrentSearchRow();
       break;
+    case Source::Relist:
+      selectCurrentSearchRow();
+      break;
     case Source::Field:
       if (!queryWasEmpty && !rows_.empty() && validHand(rows_.front().hand))
         replayer_.setCurrentHand(rows_.front().hand);
@@ -98,6 +101,8 @@ void HandList::sessionGrew(ReplayedSession shown) {
   // The hero's list also keeps the hand lines of the graph pane.
   run(fieldText_, Source::Refresh, trimBlanks(fieldText_).empty());
 }
+
+void HandList::relist() { run(fieldText_, Source::Relist, false); }
 
 void HandList::populateSearchList() {
   setFieldText("");

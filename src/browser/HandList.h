@@ -65,6 +65,7 @@ class HandList {
     TableClick,  // a click on the replayer's table: the replayer stays on its hand
     NoSender,    // the hero's list of a newly chosen session
     Refresh,     // the shown session grew: the replayer stays where it is
+    Relist,      // the field's search again for new row pictures: the replayer stays put
   };
 
   HandList(HandListReplayer& replayer, HandListView& view, RecentSearches* recents = nullptr);
@@ -87,6 +88,10 @@ class HandList {
   // its hands, the row of the hand shown selected; the replayer stays on
   // its hand, street and step.
   void sessionGrew(ReplayedSession shown);
+  // Lists the field's search again because its rows are drawn differently
+  // (the suit colours changed); the rows follow the hand shown and the
+  // replayer keeps its hand, street and action.
+  void relist();
 
   // The hero's hands with his cards and results; row 0 is then chosen.
   void populateSearchList();

@@ -320,7 +320,6 @@ void PlaybackTable::setSettings(const TableSettings& settings) {
   settings_.hideNames = settings.hideNames;
   settings_.animate = settings.animate;
   layers_.setAnimated(settings.animate);
-  if (!settings.animate && was.animate) hidehandsmade();
   if (drawn_ && !(settings_ == was)) displayall(state_, equity_, false);
 }
 
@@ -525,7 +524,6 @@ void PlaybackTable::initHand(const ReplayerState& state) {
   cancelStepTimers();
   extras_.bannerText = state.finalTable ? std::string("Final Table") : banner_message_;
   touchExtras();
-  if (!settings_.animate) return;
   resetAllPlayerChips();
   resetPotChips();
   resetWinChips();
@@ -533,7 +531,8 @@ void PlaybackTable::initHand(const ReplayerState& state) {
 }
 
 void PlaybackTable::afterReplay(const ReplayerState& state, bool steppingBackward) {
-  if (!settings_.animate) return;
+  // Without animation the table ends where the animated one comes to rest:
+  // folded cards in the muck, the chips and pots of the position.
   if (steppingBackward) {
     resetAllPlayerChips();
     resetWinChips();
@@ -548,19 +547,19 @@ void PlaybackTable::afterReplay(const ReplayerState& state, bool steppingBackwar
     else if (steppingBackward)
       unFoldHoleCardsForDisplayIndex(d, i, state);
   }
-  // The replay sets the pot stacks at every street end it passes: at a
-  // street's end the pot, inside a later street the pot as the previous
-  // street left it (the bets of this street still lie before the seats).
+  // The pot stacks of the position, wherever the move came from: at a
+  // street's end the pot; inside a later street the pot as the previous
+  // street left it (the bets of this street still lie before the seats);
+  // inside preflop none (the blinds lie before their seats).
   if (state.streetComplete()) {
-    if (steppingBackward && state.position.street == 0)
-      resetPotChips();
-    else
-      setPotChips(state.pot);
+    setPotChips(state.pot);
   } else if (state.position.street > 0) {
     int64_t bets = 0;
     for (int i = 0; i < state.seatCount && i < kSeats; ++i)
       bets += state.seats[static_cast<size_t>(i)].streetBet;
     setPotChips(std::max<int64_t>(0, state.pot - bets));
+  } else {
+    resetPotChips();
   }
 }
 
@@ -754,7 +753,7 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
         }
         break;
       case InHand:
-        if (animate && steppingBackward) unFoldHoleCardsForDisplayIndex(d, i, state);
+        if (steppingBackward) unFoldHoleCardsForDisplayIndex(d, i, state);
         break;
     }
   }
@@ -850,17 +849,21 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
     layers_.setString(bet, t);
     layers_.setOpacity(bet, 1);
 
-    // 7.3: bet chips.
-    if (animate) {
-      if (!endOfStreet) {
-        if (((i == state.smallBlindSeat || i == state.bigBlindSeat) && street == 0) ||
-            (seat.inHand && (seat.streetBet >= 1 || seat.postAmount >= 1)))
-          pushOutPlayerChips(i);
-      } else if (state.streetClosingCode == ac::kCall && i == state.currentActionSeat) {
+    // 7.3: bet chips: what each seat put in on the street lies before it
+    // (a seat that folded keeps its bet there until the sweep). A seat with
+    // nothing before it at this position (a jump to a later street, a bet
+    // returned whole) has its stack put back at rest. Without animation the street's end shows every bet in the
+    // pot at once, as the animated sweep leaves it.
+    if (!endOfStreet) {
+      if (((i == state.smallBlindSeat || i == state.bigBlindSeat) && street == 0) ||
+          seat.streetBet >= 1 || seat.postAmount >= 1)
         pushOutPlayerChips(i);
-      } else {
-        movePlayerChipsToPot(d);
-      }
+      else
+        restPlayerChips(d);
+    } else if (animate && state.streetClosingCode == ac::kCall && i == state.currentActionSeat) {
+      pushOutPlayerChips(i);
+    } else {
+      movePlayerChipsToPot(d);
     }
 
     // 7.4: decorations.
@@ -1008,7 +1011,12 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
 
   // Step 10: hidden names (the name texts are made with the names hidden).
 
-  // Step 11: end-of-street timers.
+  // Step 11: end-of-street timers; without animation the end of the hand
+  // shows at once what its sequence leaves: the pot paid out, no chips.
+  if (!animate && endOfStreet && street == state.lastStreet) {
+    resetPotChips();
+    resetWinChips();
+  }
   if (animate && endOfStreet) {
     if (state.streetClosingCode == ac::kCall) {
       cancelTimer(scheduler_, move_chips_to_pot_delay_timer_);
@@ -1043,13 +1051,12 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
   }
   prev_action_seat_index_ = state.currentActionSeat;
   shownexttoact(state);
-  if (animate) {
-    if (street >= 1 && !settings_.learningMode) {
-      showhandsmade(state);
-      showwinningcards(state, equity);
-    } else if (street == 0) {
-      hidehandsmade();
-    }
+  // The made hands and the lit cards show with or without animation.
+  if (street >= 1 && !settings_.learningMode) {
+    showhandsmade(state);
+    showwinningcards(state, equity);
+  } else if (street == 0) {
+    hidehandsmade();
   }
   touchExtras();
 }
@@ -1153,8 +1160,9 @@ void PlaybackTable::unFoldHoleCardsForDisplayIndex(int d, int seat, const Replay
   if (!session_ || d < 0 || seat < 0 || seat >= kSeats) return;
   const SeatState& s = state.seats[static_cast<size_t>(seat)];
   if (!dealtIn(s, session_->cash())) return;
+  // A seat folded at the position shown keeps its cards in the muck.
   const CardFace::Kind k = s.hole[0].kind;
-  if (k == CardFace::Kind::FoldedNow) return;
+  if (k == CardFace::Kind::FoldedNow || k == CardFace::Kind::FoldedBefore) return;
   if (layers_[layer::kHoleCard1 + d].position != kMuck1 ||
       layers_[layer::kHoleCard2 + d].position != kMuck2)
     return;
@@ -1248,7 +1256,7 @@ void PlaybackTable::pushOutPlayerChips(int seat) {
   layers_.setOpacity(text, 1);
   layers_.setPosition(text, p.chipsBet + TablePoint{0, 12});
   const std::string picture = chipImage(amount);
-  const bool grew = layers_[more].contents != picture;
+  const bool grew = settings_.animate && layers_[more].contents != picture;
   layers_.setContents(image, picture);
   layers_.setOpacity(image, 1);
   layers_.setPosition(image, p.chipsBet);
@@ -1276,8 +1284,13 @@ void PlaybackTable::sweep(int d) {
     layers_.setOpacity(layer::kChipText + d, 0);
     layers_.setPosition(layer::kChipText + d, p.chipsNoBet + TablePoint{0, 12});
   }
-  layers_.setPosition(layer::kChipImage + d, kPotTarget);
   cancelTimer(scheduler_, player_chip_reset_timers_[static_cast<size_t>(d)]);
+  if (!settings_.animate) {
+    restPlayerChips(d);
+    setPotChips(state_.pot);
+    return;
+  }
+  layers_.setPosition(layer::kChipImage + d, kPotTarget);
   player_chip_reset_timers_[static_cast<size_t>(d)] = scheduler_.after(0.2, [this, d] {
     player_chip_reset_timers_[static_cast<size_t>(d)] = 0;
     L t(layers_, 0.01);
@@ -1286,6 +1299,20 @@ void PlaybackTable::sweep(int d) {
     layers_.setOpacity(layer::kChipImage + d, 0);
   });
   setPotChips(state_.pot);
+}
+
+void PlaybackTable::restPlayerChips(int d) {
+  if (d < 0 || d >= kSeats) return;
+  const int image = layer::kChipImage + d, text = layer::kChipText + d;
+  if (layers_[image].opacity <= 0 && layers_[text].opacity <= 0) return;
+  const SeatPlaces& p = layout_.places[static_cast<size_t>(d)];
+  L t(layers_, 0.01, true);
+  layers_.setPosition(image, p.chipsNoBet);
+  layers_.setContents(image, "");
+  layers_.setOpacity(image, 0);
+  layers_.setPosition(text, p.chipsNoBet + TablePoint{0, 12});
+  layers_.setString(text, "");
+  layers_.setOpacity(text, 0);
 }
 
 void PlaybackTable::movePlayerChipsToPot(int d) {
@@ -1314,7 +1341,6 @@ void PlaybackTable::resetAllPlayerChips() {
 }
 
 void PlaybackTable::setPotChips(int64_t total) {
-  if (!settings_.animate) return;
   const PotStacks stacks = potStacksForTotal(total, settings_.theme);
   for (int k = 0; k < 4; ++k) {
     const int l = layer::kPotChips + k;
@@ -1425,7 +1451,7 @@ void PlaybackTable::hideWinChips() {
 }
 
 void PlaybackTable::changeChipColors() {
-  if (!drawn_ || !settings_.animate) return;
+  if (!drawn_) return;
   const ReplayerState& s = state_;
   for (int i = 0; i < s.seatCount && i < kSeats; ++i) {
     const int d = slotOf(s, i);

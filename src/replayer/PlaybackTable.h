@@ -166,6 +166,8 @@ class PlaybackTable {
   // Chips and pots.
   void pushOutPlayerChips(int seat);
   void movePlayerChipsToPot(int slot);
+  // A slot's bet stack and its text hidden at rest, at once.
+  void restPlayerChips(int slot);
   void moveAllPlayerChipsToPotDelayed();
   void resetAllPlayerChips();
   void setPotChips(int64_t total);

@@ -283,10 +283,22 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
       e.seatRefused = e.seat < 0 && a.pl != -1 && a.pl != -2;
       if (e.seatRefused) s.damaged = true;
       e.amount = checkedAmount(a.am, s.damaged);
-      e.step = a.id == -1 ? 0 : a.id;
+      // A step id counts the decisions before the record, so it never
+      // exceeds the street's records; a larger one (or a negative one) is
+      // refused, and the record goes with the one before it. Taken as it
+      // stands, a huge id would hold the street open for as many steps.
+      const int previous = k > 0 ? table[k - 1].step : 0;
+      if (a.id == -1) {
+        e.step = 0;
+      } else if (a.id < 0 || a.id > static_cast<int>(count)) {
+        s.damaged = true;
+        e.step = previous;
+      } else {
+        e.step = a.id;
+      }
       if (a.id != -1) {
-        s.streetLastStep[static_cast<size_t>(st)] = a.id;
-        s.handLastStep = a.id;
+        s.streetLastStep[static_cast<size_t>(st)] = e.step;
+        s.handLastStep = e.step;
       }
       if (a.ac == ac::kJoins || a.ac == ac::kAddsChips) {
         e.arg = playerNamed(session, a.ch);

@@ -85,6 +85,8 @@ struct CorpusTally {
 void walkSession(const std::string& name, Replayer& r,
                  const std::function<HandRecorded(int hand)>& recorded, CorpusTally& tally) {
   for (int h = 1; h <= r.handCount(); ++h) {
+    // Every value of a real hand is in range: nothing is left out.
+    EXPECT_FALSE(setUpHand(*r.session(), h).entry.damaged) << name << ": hand " << h;
     testing::WalkResult w = testing::walkHand(r, h, recorded(h));
     if (!w.failure.empty()) {
       ADD_FAILURE() << name << ": " << w.failure;

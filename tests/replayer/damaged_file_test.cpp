@@ -176,6 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                    },
                    LoadError::None, true},
+        // A step id beyond the street's records would hold the street open
+        // for as many steps, each changing nothing; a negative one is as
+        // wrong.
+        DamageCase{"StepIdLargest",
+                   [](PlistValue& f) { at(f, {"1", "1", "3"}).set("id", PlistValue("2147483647")); },
+                   LoadError::None, true},
+        DamageCase{"StepId1000000",
+                   [](PlistValue& f) { at(f, {"2", "1", "9"}).set("id", PlistValue("1000000")); },
+                   LoadError::None, true},
+        DamageCase{"StepIdMinus5",
+                   [](PlistValue& f) { at(f, {"1", "0", "5"}).set("id", PlistValue("-5")); },
+                   LoadError::None, true},
         DamageCase{"EmptyHand", [](PlistValue& f) { f.set("2", PlistValue::dict()); },
                    LoadError::None, true},
         DamageCase{"StreetWithoutItsEnd",

@@ -31,9 +31,10 @@ using testing::ControllerRig;
 using testing::sessionEntry;
 
 // A heads-up sit-and-go of `hands` hands (numbered from 77), as the
-// parsers write it.
+// parsers write it: Ann folds her aces, or (`toTheFlop`) calls and both
+// check the flop.
 void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const std::string& id,
-                  int hands = 1) {
+                  int hands = 1, bool toTheFlop = false) {
   SessionFile f;
   f.header.sc = 2;
   f.header.st = "SNG";
@@ -66,6 +67,12 @@ void writeHeadsUp(const std::string& dataFolder, const std::string& dt, const st
   };
   hand.streets = {{act(1, 0, 10, 0), act(2, 1, 20, 0), act(0, -1, 0, 0), act(3, 0, 0, 1),
                    act(99, -1, 0, 2)}};
+  if (toTheFlop) {
+    hand.header.bc = "KC7H2D";
+    hand.streets = {{act(1, 0, 10, 0), act(2, 1, 20, 0), act(0, -1, 0, 0), act(5, 0, 10, 1),
+                     act(4, 1, 0, 2), act(99, -1, 0, 3)},
+                    {act(0, -1, 0, 1), act(4, 1, 0, 2), act(4, 0, 0, 3), act(99, -1, 0, 4)}};
+  }
   for (int h = 0; h < hands; ++h) {
     hand.header.hn = std::to_string(77 + h);
     f.hands.push_back(hand);
@@ -144,6 +151,40 @@ TEST(ReplayerTab, AChosenSessionShowsItsTableAndTheThemeIsKept) {
   EXPECT_TRUE(again.mainWindow()->replayerPane().settings().fourColourSuits);
   EXPECT_TRUE(again.mainWindow()->optionChecked(MainWindow::Command::Theme2));
   again.quit();
+}
+
+// The four-colour switch redraws the cards where the replay stands: the
+// hand, street and action shown stay.
+TEST(ReplayerTab, TheFourColourSwitchKeepsTheHandStreetAndActionShown) {
+  ControllerRig rig;
+  std::filesystem::create_directories(rig.dataFolder);
+  PlistValue sd = currentSupportDict();
+  sd.set("PS 55", sessionEntry("2012/03/04 10:00", "Ann", "PS", "SNG"));
+  ASSERT_TRUE(sd.writeFile(rig.supportPath()));
+  writeHeadsUp(rig.dataFolder, "2012/03/04 10:00", "PS 55", 2, true);
+
+  WickController& c = rig.launch();
+  MainWindow& window = *c.mainWindow();
+  replayer::ReplayerPane& pane = window.replayerPane();
+  SessionBrowser& browser = window.sessionBrowser();
+  browser.selectSessionRow(browser.sessionModel().rows()->indexOf("PS 55"), false);
+  ASSERT_TRUE(waitForTable(pane));
+  c.replayerHosting().item(ReplayerHosting::Item::NextHand)->trigger();
+  pane.nextprevstreet(1);
+  pane.nextprevaction(1);
+  ASSERT_TRUE(waitForTable(pane));
+  const replayer::Position shown = pane.replayer().position();
+  ASSERT_EQ(shown.hand, 2);
+  ASSERT_EQ(shown.street, 1);
+  ASSERT_EQ(pane.table().layers()[replayer::layer::kBoardCard].contents, "KC");
+
+  for (const char* want : {"KCG", "KC"}) {
+    window.trigger(MainWindow::Command::FourColourSuits);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.replayer().position(), shown) << want;
+    EXPECT_EQ(pane.table().layers()[replayer::layer::kBoardCard].contents, want);
+  }
+  c.quit();
 }
 
 // Sets an environment variable for one scope (the Desktop follows HOME).

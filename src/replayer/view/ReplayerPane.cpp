@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -80,22 +81,37 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   connect(scene_, &TableScene::dealerButtonClicked, this, &ReplayerPane::dealerButtonClicked);
   view_ = new TableView(scene_, this);
   view_->installEventFilter(this);
-  // The chat drawer opens at the table's right.
+  // At the table's right: the street's hand-history lines, and below them
+  // the chat drawer when it is open. Both are plain text.
+  const QString sideStyle =
+      "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
+      " padding: 6px; }";
+  history_ = new QPlainTextEdit(this);
+  history_->setObjectName("actiontext");
+  history_->setReadOnly(true);
+  history_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  history_->setFrameShape(QFrame::NoFrame);
+  history_->setFocusPolicy(Qt::NoFocus);
+  history_->setStyleSheet(sideStyle);
   chat_ = new QPlainTextEdit(this);
   chat_->setObjectName("chatdrawer");
   chat_->setReadOnly(true);
-  chat_->setFixedWidth(220);
   chat_->setPlaceholderText("No chat on this street");
   chat_->setVisible(false);
   chat_->setFrameShape(QFrame::NoFrame);
-  chat_->setStyleSheet(
-      "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
-      " padding: 6px; }");
+  chat_->setStyleSheet(sideStyle);
+  auto* side = new QWidget(this);
+  side->setFixedWidth(240);
+  auto* sideColumn = new QVBoxLayout(side);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  sideColumn->setSpacing(0);
+  sideColumn->addWidget(history_, 3);
+  sideColumn->addWidget(chat_, 2);
   auto* tableRow = new QHBoxLayout;
   tableRow->setContentsMargins(0, 0, 0, 0);
   tableRow->setSpacing(0);
   tableRow->addWidget(view_, 1);
-  tableRow->addWidget(chat_);
+  tableRow->addWidget(side);
   controls_ = new PlaybackControls(*this, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -129,11 +145,16 @@ void ReplayerPane::flush() {
   if (table_->extrasRevision() != extras_revision_) {
     extras_revision_ = table_->extrasRevision();
     scene_->applyExtras(table_->extras());
-    const QString chat = QString::fromStdString(table_->extras().chatText);
-    if (chat_ && chat_->toPlainText() != chat) {
-      chat_->setPlainText(chat);
-      chat_->ensureCursorVisible();
-    }
+    // Each view shows its street's lines with the last one in sight.
+    auto showLines = [](QPlainTextEdit* view, const std::string& text) {
+      const QString lines = QString::fromStdString(text);
+      if (!view || view->toPlainText() == lines) return;
+      view->setPlainText(lines);
+      view->moveCursor(QTextCursor::End);
+      view->ensureCursorVisible();
+    };
+    showLines(history_, table_->extras().historyText);
+    showLines(chat_, table_->extras().chatText);
   }
   if (controls_) controls_->refresh();
 }

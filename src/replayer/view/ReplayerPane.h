@@ -265,6 +265,7 @@ class ReplayerPane : public QWidget {
   QString window_title_;
   QString search_text_;
   PlaybackControls* controls_ = nullptr;
+  QPlainTextEdit* history_ = nullptr;  // the street's hand-history lines
   QPlainTextEdit* chat_ = nullptr;
 };
 

@@ -63,6 +63,10 @@ class TextBoxItem : public QGraphicsItem {
  public:
   TextBoxItem(QRectF box, double size, bool bold, Qt::Alignment align, double lineHeight)
       : box_(box), font_(themeFont(size, bold)), align_(align), line_height_(lineHeight) {}
+  // A wrapping box breaks its lines at the spaces to its width, and takes a
+  // smaller font while they do not fit its height, so a message is read
+  // whole instead of cut.
+  void setWrapping(bool wrap) { wrap_ = wrap; }
   void setText(const std::string& text, Rgba colour) {
     QString t = qs(text);
     // Control characters never reach the screen as such.
@@ -72,20 +76,56 @@ class TextBoxItem : public QGraphicsItem {
     text_ = t;
     colour_ = colour;
     lines_ = text_.split('\n');
+    shown_font_ = font_;
+    shown_line_height_ = line_height_;
+    if (wrap_) wrapLines();
     update();
   }
   const QString& text() const { return text_; }
+  // The lines as drawn (wrapped) and their font.
+  const QStringList& lines() const { return lines_; }
+  TableScene::DrawnText drawn() const { return {lines_, shown_font_, box_, shown_line_height_}; }
   QRectF boundingRect() const override { return box_.adjusted(-1, -1, 1, 2); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (text_.isEmpty()) return;
-    drawTextLines(*p, box_, lines_, font_, align_, qcolor(colour_), line_height_, true);
+    drawTextLines(*p, box_, lines_, shown_font_, align_, qcolor(colour_), shown_line_height_, true);
   }
 
  private:
+  static QStringList wrapped(const QStringList& lines, const QFontMetricsF& m, double width) {
+    QStringList out;
+    for (const QString& line : lines) {
+      QString current;
+      for (const QString& word : line.split(' ')) {
+        const QString joined = current.isEmpty() ? word : current + ' ' + word;
+        if (current.isEmpty() || m.horizontalAdvance(joined) <= width) {
+          current = joined;
+          continue;
+        }
+        out << current;
+        current = word;
+      }
+      out << current;
+    }
+    return out;
+  }
+  void wrapLines() {
+    const QStringList given = lines_;
+    const int full = font_.pixelSize();
+    for (int size = full;; --size) {
+      shown_font_ = font_;
+      shown_font_.setPixelSize(size);
+      shown_line_height_ = line_height_ * size / full;
+      lines_ = wrapped(given, QFontMetricsF(shown_font_), box_.width());
+      if (lines_.size() * shown_line_height_ <= box_.height() + 0.5 || size <= full * 3 / 4) return;
+    }
+  }
+
   QRectF box_;
-  QFont font_;
+  QFont font_, shown_font_;
   Qt::Alignment align_;
-  double line_height_;
+  double line_height_, shown_line_height_;
+  bool wrap_ = false;
   QString text_;
   QStringList lines_;
   Rgba colour_;
@@ -419,6 +459,7 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
   const QRectF status = toScene(kStatusArea);
   status_ = new TextBoxItem(QRectF(status.left() + 150, status.top(), status.width() - 150, status.height()),
                             12, true, Qt::AlignHCenter, 14.5);
+  status_->setWrapping(true);
   for (TextBoxItem* i : {hand_name_, blinds_, player_name_, counts_, banner_, status_}) {
     i->setZValue(500);
     addItem(i);
@@ -533,6 +574,8 @@ void TableScene::applyExtras(const TableExtras& e) {
   extras_ = e;
   extras_synced_ = true;
 }
+
+TableScene::DrawnText TableScene::statusLine() const { return status_->drawn(); }
 
 void TableScene::finishAnimations() {
   for (LayerItem* item : layers_) item->finishAnimations();

@@ -13,7 +13,9 @@
 
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QFont>
 #include <QPixmap>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -50,6 +52,15 @@ class TableScene : public QGraphicsScene {
   int runningAnimations() const;
 
   LayerItem* layerItem(int index) const { return layers_[static_cast<size_t>(index)]; }
+  // A text outside the layer tree as drawn: its lines (wrapped to its box),
+  // their font and height, and the box.
+  struct DrawnText {
+    QStringList lines;
+    QFont font;
+    QRectF box;
+    double lineHeight = 0;
+  };
+  DrawnText statusLine() const;
   // Scene rectangle of a table rectangle.
   static QRectF toScene(const TableRect& r);
   static QPointF toScene(TablePoint p, double height);

@@ -1,6 +1,6 @@
 // tarnwick-render-table FILE [--hand N] [--step K] [--theme T] --out PNG
 //                        [--width W] [--four-colour] [--after S] [--learning]
-//                        [--white-text] [--hide-names M]
+//                        [--white-text] [--hide-names M] [--no-animation]
 // tarnwick-render-table --dump-images DIR
 //
 // Draws the replayer table of a session file at a hand and step to a PNG,
@@ -8,7 +8,8 @@
 // (default 1), K clicks of the next action button from the start of the
 // hand (default 0), theme T 0-3 (default 0). --after S lets S seconds of the
 // table's timed steps pass first (the chips of the end of a hand). Runs on
-// the offscreen platform unless another is chosen. --dump-images writes
+// the offscreen platform unless another is chosen. --no-animation draws the
+// table as it is with animation off. --dump-images writes
 // every picture of the four themes into DIR.
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int usage() {
   std::fputs(
       "usage: tarnwick-render-table FILE [--hand N] [--step K] [--theme T] --out PNG\n"
       "                             [--width W] [--four-colour] [--after S] [--learning]\n"
-      "                             [--white-text] [--hide-names M]\n"
+      "                             [--white-text] [--hide-names M] [--no-animation]\n"
       "       tarnwick-render-table --dump-images DIR\n",
       stderr);
   return 2;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   std::string file, out, dump;
   int hand = 1, step = 0, theme = 0, width = 1464, hideNames = 0;
   double after = 0;
-  bool fourColour = false, learning = false, white = false;
+  bool fourColour = false, learning = false, white = false, animate = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
       learning = true;
     } else if (a == "--white-text") {
       white = true;
+    } else if (a == "--no-animation") {
+      animate = false;
     } else if (!a.empty() && a[0] != '-' && file.empty()) {
       file = a;
     } else {
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
   settings.learningMode = learning;
   settings.allWhite = white;
   settings.hideNames = hideNames;
+  settings.animate = animate;
   pane.setSettings(settings);
   if (!pane.showSession(session)) {
     std::fprintf(stderr, "tarnwick-render-table: %s cannot be shown\n", file.c_str());
