@@ -135,8 +135,11 @@ std::array<std::string, kStatSlots> statTexts(const StatSlots& slots, const Seat
   std::array<std::string, kStatSlots> texts;
   for (int k = 0; k < kStatSlots; ++k) texts[k] = statText(slots.id(k), seat);
   if (slots.filledCount() == 0) {
+    // A name longer than five characters keeps its first four and an
+    // ellipsis; "Seat %d" of hidden names is a label and stays whole.
     const std::string name = shownName(seat.name, seatIndex, names);
-    texts[0] = characterCount(name) > 4 ? firstCharacters(name, 5) : name;
+    const bool hidden = name != seat.name;
+    texts[0] = !hidden && characterCount(name) > 5 ? firstCharacters(name, 4) + "\u2026" : name;
   }
   return texts;
 }

@@ -41,8 +41,8 @@ struct NameRule {
 std::string shownName(const std::string& name, int seat, const NameRule& rule);
 
 // The texts of the twenty panel slots of one seat. With no statistic in any
-// of the six panel slots, slot 0 shows the name (its first five characters
-// when longer than four).
+// of the six panel slots, slot 0 shows the name (its first four characters
+// and an ellipsis when longer than five).
 std::array<std::string, kStatSlots> statTexts(const StatSlots& ids, const SeatStats& seat,
                                               int seatIndex, const NameRule& names);
 // The text of one statistic ID for a seat (empty for IDs that show nothing).

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <optional>
+#include <tuple>
 
 #include "hud/HudSnapshot.h"
 #include "replayer/ReplayerSession.h"
@@ -55,36 +59,132 @@ Row ellipse(int windowClass, int n, bool threeRows) {
 int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 : 0; }
 
 // The program's own replayer table: the window given for it is the table
-// scene as drawn (its default width stands for the scene's width), and each
-// seat's panel lies centred on the seat's place, just above the name of a
-// seat in the upper half of the table and just below the hole cards of one
-// in the lower half. Position p shows the seat `p - start` after the hero's
-// (see seatsByPosition), drawn where the replayer draws that seat for this
-// hero.
-Row replayerRow(int n, bool threeRows, int hero) {
+// scene as drawn (its default width stands for the scene's width). Each
+// seat's panel lies on a free place of the scene: clear of every seat's
+// plate (name, stack, cards, percentages), made-hand label, bet and its
+// amount, the board and the pot, the header texts above the
+// table and the status line and playback buttons below it, and of the
+// panels already placed; the free place nearest its own seat, and nearer it
+// than any other seat. Position p shows the seat `p - start` after the
+// hero's (see seatsByPosition), drawn where the replayer draws that seat
+// for this hero. The place is worked out for the tallest panel; a shorter
+// one keeps its top.
+Row computeReplayerRow(int n, bool threeRows, int hero) {
   namespace r = replayer;
-  const r::TableRect scene = r::kSceneArea;
+  using r::TableRect;
+  const TableRect scene = r::kSceneArea;
   const double k = kDefaultWidths[kClassReplayer] / scene.w;  // window units per table point
-  const double panelW = 60 / k, panelH = (threeRows ? 50 : 35) / k;
-  const double middle = r::kBoardPlaces[0].y + r::kCardHeight / 2;
+  const double panelW = 60 / k, tallH = 50 / k, panelH = (threeRows ? 50 : 35) / k;
+  constexpr double kWidestMadeHand = 150, kGap = 2, kStep = 2;
   const r::TableLayout layout = r::setUpDisplayOffsets(n);
   const std::array<int8_t, r::kSeats> slots = r::arrangePlayerSeats(hero, n);
+
+  std::vector<TableRect> blocked, buttons;
+  std::vector<std::pair<double, double>> centres(static_cast<std::size_t>(n));
+  for (int seat = 0; seat < n; ++seat) {
+    const int slot = slots[static_cast<std::size_t>(seat)];
+    if (slot < 0 || slot >= r::kSeats) continue;
+    const r::SeatPlaces& p = layout.places[static_cast<std::size_t>(slot)];
+    const TableRect plate = p.backgroundRect();
+    centres[static_cast<std::size_t>(seat)] = {plate.x + plate.w / 2, plate.y + plate.h / 2};
+    blocked.push_back(plate);
+    blocked.push_back(r::madeHandRect(p, kWidestMadeHand));
+    blocked.push_back({p.chipsBet.x, p.chipsBet.y, r::kChipSize, r::kChipSize});
+    // The bet's amount, which may spread a little beyond its chips.
+    blocked.push_back({p.chipsBet.x - 10, p.chipsBet.y + 12, r::kChipSize + 20, r::kChipTextHeight});
+    buttons.push_back({p.dealerButton.x, p.dealerButton.y, r::kButtonSize, r::kButtonSize});
+  }
+  const r::TablePoint firstCard = r::kBoardPlaces.front(), lastCard = r::kBoardPlaces.back();
+  blocked.push_back({firstCard.x, firstCard.y, lastCard.x + r::kCardWidth - firstCard.x, r::kCardHeight});
+  blocked.push_back({r::kPotStackPlaces[3].x, r::kPotStackPlaces[3].y, r::kPotStackWidth,
+                     r::kPotStackPlaces[0].y - r::kPotStackPlaces[3].y + r::kPotStackHeight});
+  blocked.push_back(r::kPotTextArea);
+  // The header (hand, blinds, banner, hero and counts) and, below the
+  // table, the status line and the playback buttons.
+  blocked.push_back({scene.x, r::kHeaderArea.y, scene.w, scene.top() - r::kHeaderArea.y});
+  blocked.push_back({scene.x, scene.y, scene.w, r::kStatusArea.top() - scene.y});
+
   const int start = positionIndexOfSeat(replayerHeroScreenSeat(n), n);
   Row row(static_cast<std::size_t>(n));
   for (int pos = 0; pos < n; ++pos) {
     const int seat = (hero + ((pos - start) % n + n) % n) % n;
     const int slot = slots[static_cast<std::size_t>(seat)];
     if (slot < 0 || slot >= r::kSeats) continue;
-    const r::SeatPlaces& place = layout.places[static_cast<std::size_t>(slot)];
-    const r::TableRect box = place.backgroundRect();
-    const double x = box.x + box.w / 2 - panelW / 2;
-    // The panel's lower edge, in table points (y up).
-    const double bottom = box.y + box.h / 2 > middle ? box.top() + 2
-                                                     : place.hole[0].y - 4 - panelH;
-    row[static_cast<std::size_t>(pos)] = {static_cast<int>(std::lround((x - scene.x) * k)),
-                                          static_cast<int>(std::lround((scene.top() - bottom) * k))};
+    const auto [cx, cy] = centres[static_cast<std::size_t>(seat)];
+    std::optional<TableRect> best;
+    double bestDistance = 0;
+    for (double y = scene.y; y + tallH <= scene.top(); y += kStep) {
+      for (double x = scene.x; x + panelW <= scene.right(); x += kStep) {
+        const TableRect panel{x, y, panelW, tallH};
+        const double px = x + panelW / 2, py = y + tallH / 2;
+        const double mine = std::hypot(px - cx, py - cy);
+        if (best && mine >= bestDistance) continue;
+        const TableRect clear{x - kGap, y - kGap, panelW + 2 * kGap, tallH + 2 * kGap};
+        if (std::any_of(blocked.begin(), blocked.end(),
+                        [&](const TableRect& b) { return b.intersects(clear); }))
+          continue;
+        bool nearest = true;
+        for (int other = 0; other < n && nearest; ++other) {
+          if (other == seat || slots[static_cast<std::size_t>(other)] < 0) continue;
+          const auto [ox, oy] = centres[static_cast<std::size_t>(other)];
+          nearest = std::hypot(px - ox, py - oy) > mine;
+        }
+        if (!nearest) continue;
+        best = panel;
+        bestDistance = mine;
+      }
+    }
+    if (!best) {
+      // No free place (never at the table's seat counts): on the plate's
+      // outer edge.
+      best = TableRect{cx - panelW / 2, cy - tallH / 2, panelW, tallH};
+    }
+    blocked.push_back(*best);
+    const double bottom = best->top() - panelH;  // the lower edge; the top is kept
+    row[static_cast<std::size_t>(pos)] = {
+        static_cast<int>(std::lround((best->x - scene.x) * k)),
+        static_cast<int>(std::lround((scene.top() - bottom) * k))};
   }
+  // Last, the table panel: the free place nearest the middle of the cloth
+  // below the pot's texts, clear of the dealer button's places too.
+  blocked.insert(blocked.end(), buttons.begin(), buttons.end());
+  const double tableW = kTablePanelWidth / k, tableH = kTablePanelHeight / k;
+  const double tx = r::kPotTextArea.x + r::kPotTextArea.w / 2, ty = r::kPotTextArea.y - tableH;
+  std::optional<TableRect> spot;
+  double spotDistance = 0;
+  for (double y = scene.y; y + tableH <= scene.top(); y += kStep / 2) {
+    for (double x = scene.x; x + tableW <= scene.right(); x += kStep / 2) {
+      const double d = std::hypot(x + tableW / 2 - tx, y + tableH / 2 - ty);
+      if (spot && d >= spotDistance) continue;
+      const TableRect clear{x - kGap, y - kGap, tableW + 2 * kGap, tableH + 2 * kGap};
+      if (std::any_of(blocked.begin(), blocked.end(),
+                      [&](const TableRect& b) { return b.intersects(clear); }))
+        continue;
+      spot = TableRect{x, y, tableW, tableH};
+      spotDistance = d;
+    }
+  }
+  if (!spot) spot = TableRect{tx - tableW / 2, ty, tableW, tableH};
+  row.push_back({static_cast<int>(std::lround((spot->x - scene.x) * k)),
+                 static_cast<int>(std::lround((scene.top() - spot->y) * k))});
   return row;
+}
+
+// The rows, worked out once per seat count, panel height and hero seat:
+// the seat panels' places, then the table panel's.
+const Row& replayerPlaces(int n, bool threeRows, int hero) {
+  static std::mutex mutex;
+  static std::map<std::tuple<int, bool, int>, Row> rows;
+  const auto key = std::make_tuple(n, threeRows, hero);
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = rows.find(key);
+  if (it == rows.end()) it = rows.emplace(key, computeReplayerRow(n, threeRows, hero)).first;
+  return it->second;
+}
+
+Row replayerRow(int n, bool threeRows, int hero) {
+  const Row& places = replayerPlaces(n, threeRows, hero);
+  return Row(places.begin(), places.end() - 1);
 }
 
 // A 1- and 2-row row made a 3-row one: the taller panel keeps its top.
@@ -454,7 +554,12 @@ std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& styl
 }
 
 RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
-  const PanelPoint p = tablePanelPosition(style.style, table.seatCount);
+  const bool replayerTable = style.style == kReplayerTableStyle && table.seatCount >= 2 &&
+                             table.seatCount <= 10 && table.heroSeat >= 0;
+  const PanelPoint p =
+      replayerTable
+          ? replayerPlaces(table.seatCount, false, table.heroSeat % table.seatCount).back()
+          : tablePanelPosition(style.style, table.seatCount);
   const float s = style.scale, shrink = std::min(s, 1.0f);
   const float tw = kTablePanelWidth * shrink, th = kTablePanelHeight * shrink;
   // Kept below the window's content top (a few rows hold the panel's lower

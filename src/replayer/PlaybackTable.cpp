@@ -418,14 +418,18 @@ NameAndStack PlaybackTable::generateTruncatedPlayerNameAndStack(int seat,
     if (m.cash && m.realMoney && stack >= 1) out.currency = m.euro ? " \xE2\x82\xAC" : " $";
     out.name += "  ";
   }
-  // Cut the name, never the stack, to the seat's width.
+  // Cut the name, never the stack, to the seat's width; a cut name ends
+  // with an ellipsis (before the two spaces) whatever the stack's width.
   const double limit = settings_.theme == 1 ? 118 : 112;
   const std::string tail = out.currency + out.stack;
-  auto width = [&](size_t bytes) {
-    return measure_(out.name.substr(0, bytes) + tail, 11, true);
-  };
-  if (width(out.name.size()) > limit) {
-    const std::vector<size_t> b = charBoundaries(out.name);
+  if (measure_(out.name + tail, 11, true) > limit) {
+    const std::string gap = stack > 0 ? "  " : "";
+    const std::string shown = out.name.substr(0, out.name.size() - gap.size());
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto width = [&](size_t bytes) {
+      return measure_(shown.substr(0, bytes) + ellipsis + gap + tail, 11, true);
+    };
+    const std::vector<size_t> b = charBoundaries(shown);
     // The longest prefix that fits (widths grow with the prefix).
     size_t lo = 0, hi = b.size() - 1;
     while (lo < hi) {
@@ -435,7 +439,9 @@ NameAndStack PlaybackTable::generateTruncatedPlayerNameAndStack(int seat,
       else
         hi = mid - 1;
     }
-    out.name.resize(b[lo]);
+    out.fullName = shown;
+    // A stack too wide for any of the name leaves no name part.
+    out.name = width(0) > limit ? std::string() : shown.substr(0, b[lo]) + ellipsis + gap;
   }
   return out;
 }
@@ -450,6 +456,7 @@ void PlaybackTable::setNameLayer(int slot, const NameAndStack& t) {
     spans.push_back(
         TextSpan{t.stack, settings_.allWhite ? TableColours::white : TableColours::lightGreenStack});
   layers_.setText(layer::kName + slot, std::move(spans));
+  layers_.setToolTip(layer::kName + slot, t.fullName);
 }
 
 // ---------------------------------------------------------------------------

@@ -84,6 +84,7 @@ struct NameAndStack {
   std::string name;
   std::string currency;  // " $" or ""
   std::string stack;     // "" when the stack is 0 or below
+  std::string fullName;  // the name as shown before it was cut; "" when not cut
 };
 
 class PlaybackTable {

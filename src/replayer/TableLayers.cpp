@@ -116,6 +116,13 @@ void TableLayers::setText(int index, std::vector<TextSpan> spans) {
   record(index, LayerProperty::Text, false);
 }
 
+void TableLayers::setToolTip(int index, const std::string& tip) {
+  Layer& l = layers_[static_cast<size_t>(index)];
+  if (l.toolTip == tip) return;
+  l.toolTip = tip;
+  record(index, LayerProperty::Style, false);
+}
+
 void TableLayers::setString(int index, const std::string& s) {
   std::vector<TextSpan> spans;
   if (!s.empty()) spans.push_back(TextSpan{s, std::nullopt});

@@ -56,6 +56,7 @@ struct Layer {
   double fontSize = 11;
   bool bold = true;
   TextAlign align = TextAlign::Left;
+  std::string toolTip;          // shown on hover (a seat's whole name when cut)
 
   std::string plainText() const;
 };
@@ -127,6 +128,7 @@ class TableLayers {
   void setString(int index, const std::string& text);
   void setZ(int index, double z);
   void setForeground(int index, Rgba colour);
+  void setToolTip(int index, const std::string& tip);
   // A change of the background, border, corner, shadow, font or alignment.
   Layer& editStyle(int index);
 

@@ -394,8 +394,8 @@ TEST(HudScene, LongAndMarkedUpNamesStayPlainTextInsideTheirPanel) {
   t.seats[2].name = "<b>Bob</b>";
   HudSnapshot snap = snapshotOf({t}, slotsOf({0, 0, 0, 0, 0, 0}));
   const HudScene scene = buildScene(snap, fakeMeasure);
-  ASSERT_NE(textItem(scene, "WWWWW"), nullptr);
-  ASSERT_NE(textItem(scene, "<b>Bo"), nullptr) << "markup is shown as it stands";
+  ASSERT_NE(textItem(scene, "WWWW\u2026"), nullptr) << "a cut name shows that it is cut";
+  ASSERT_NE(textItem(scene, "<b>B\u2026"), nullptr) << "markup is shown as it stands";
   for (const SceneItem& i : scene.items) {
     if (i.kind == SceneItem::Kind::text) {
       EXPECT_LE(i.rect.w, i.maxWidth) << i.text;

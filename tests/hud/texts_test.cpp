@@ -91,16 +91,30 @@ TEST(HudTexts, StatisticsOfASeat) {
 TEST(HudTexts, NameInsteadOfStatistics) {
   StatSlots none;
   const SeatStats s = bob();
-  auto texts = statTexts(none, s, 2, {});
-  EXPECT_EQ(texts[0], "Bobby");
-  EXPECT_EQ(statTexts(none, s, 2, {false, true, 0})[0], "Seat ");  // "Seat 3" cut to five
-  EXPECT_EQ(statTexts(none, s, 2, {true, false, 2})[0], "Hero");
-  SeatStats shortName = s;
-  shortName.name = "Anna";
-  EXPECT_EQ(statTexts(none, shortName, 0, {})[0], "Anna");
-  SeatStats accented = s;
-  accented.name = "\u00c9mile Zola";
-  EXPECT_EQ(statTexts(none, accented, 0, {})[0], "\u00c9mile");
+  // A name cut to the panel shows that it is cut; a hidden name's seat
+  // label keeps its number.
+  struct Case {
+    std::string name;
+    NameRule rule;
+    int seat;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Bobby Tables", {}, 2, "Bobb\u2026"},
+      {"k1tt9nM1n", {}, 2, "k1tt\u2026"},
+      {"Bobby", {}, 2, "Bobby"},
+      {"Anna", {}, 0, "Anna"},
+      {"\u00c9mile Zola", {}, 0, "\u00c9mil\u2026"},
+      {"Bobby Tables", {false, true, 0}, 2, "Seat 3"},
+      {"Bobby Tables", {false, true, 0}, 9, "Seat 10"},
+      {"Bobby Tables", {true, false, 2}, 2, "Hero"},
+  };
+  for (const Case& c : cases) {
+    SeatStats seat = s;
+    seat.name = c.name;
+    EXPECT_EQ(statTexts(none, seat, c.seat, c.rule)[0], c.shown) << c.name << " at " << c.seat;
+  }
+  std::array<std::string, kStatSlots> texts;
 
   const StatSlots defaults = StatSlots::fromPreferences({0, 0, 0, 0, 0, 0});
   texts = statTexts(defaults, s, 2, {});

@@ -103,10 +103,13 @@ TEST(TableNames, NameAndStackAreCutToTheSeatStackFirst) {
       const double limit = c.theme == 1 ? 118 : 112;
       const double width = testing::fixedWidth(t.name + t.currency + t.stack, 11, true);
       EXPECT_LE(width, limit);
-      // One more letter would not have fitted (unless the name is gone).
+      // A cut name ends with an ellipsis before its two spaces; one more
+      // letter would not have fitted (unless the name is gone).
       if (!t.name.empty()) {
         EXPECT_GT(width + 6.5, limit);
+        EXPECT_EQ(t.name.substr(t.name.size() - 5), "\u2026  ") << t.name;
       }
+      EXPECT_EQ(t.fullName, c.name) << "the whole name goes with a cut one";
     }
     // The seat's name layer holds the three parts in their colours.
     // A seat with chips: its name layer holds the three parts in their
@@ -118,6 +121,33 @@ TEST(TableNames, NameAndStackAreCutToTheSeatStackFirst) {
       EXPECT_EQ(name.text.back().colour, TableColours::lightGreenStack);
     }
   }
+  // A name cut at every stack width shows that it is cut, keeps the
+  // longest beginning that fits beside the stack, and gives its whole self
+  // to the seat's tooltip; one that fits has no tooltip.
+  for (int64_t stack : {1, 90, 900, 9000, 90000, 900000, 9000000, 900000000}) {
+    SCOPED_TRACE("stack " + std::to_string(stack));
+    SessionBuilder b2(2, "SNG");
+    HandPlan h = testing::basicHand(2);
+    h.players[0] = "k1tt9nM1nDeLuxe_k1tt9nM1n";
+    h.players[1] = "Bob";
+    h.stacks[0] = h.stacks[1] = stack;
+    h.smallBlindSeat = -1;
+    h.streets = {{}};
+    b2.hand(h).hero("Bob");
+    TableRig rig(TableSettings{0, false, false, false, 0});
+    rig.load(b2.build());
+    const NameAndStack cut = rig.table.generateTruncatedPlayerNameAndStack(0, rig.state);
+    ASSERT_GE(cut.name.size(), 5u);
+    const std::string kept = cut.name.substr(0, cut.name.size() - 5);
+    EXPECT_EQ(cut.name.substr(kept.size()), "\u2026  ");
+    EXPECT_EQ(h.players[0].rfind(kept, 0), 0u) << kept;
+    EXPECT_LE(testing::fixedWidth(cut.name + cut.stack, 11, true), 112);
+    EXPECT_GT(testing::fixedWidth(h.players[0].substr(0, kept.size() + 1) + "\u2026  " + cut.stack, 11, true), 112);
+    EXPECT_EQ(rig.layer(L::kName + rig.slot(0)).toolTip, h.players[0]);
+    EXPECT_EQ(rig.layer(L::kName + rig.slot(1)).toolTip, "");
+    EXPECT_EQ(rig.table.generateTruncatedPlayerNameAndStack(1, rig.state).name, "Bob  ");
+  }
+
   // All names hidden: the other seats by their number, an empty seat as it
   // is.
   SessionBuilder b(4, "SNG");

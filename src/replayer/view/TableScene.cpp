@@ -25,6 +25,13 @@ QColor qcolor(Rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A tooltip that shows its text as it stands: a tooltip that looks like
+// markup would be drawn as rich text.
+QString plainToolTip(const std::string& text) {
+  if (text.empty()) return {};
+  return QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(qs(text).toHtmlEscaped());
+}
+
 // The font of a text layer: DejaVu Sans at its size, bold or not; cached.
 const QFont& layerFont(double size, bool bold) {
   static std::map<std::pair<int, bool>, QFont> fonts;
@@ -176,6 +183,7 @@ void LayerItem::setLayer(const Layer& l) {
   setOpacity(l.opacity);
   contents_ = l.contents;
   pixmap_ = art_.image(contents_);
+  setToolTip(plainToolTip(l.toolTip));
   previous_ = QPixmap();
   fade_ = 1;
   update();
@@ -301,6 +309,10 @@ void LayerItem::setStyle(const Layer& l) {
   layer_.cornerRadius = l.cornerRadius;
   layer_.shadowOpacity = l.shadowOpacity;
   layer_.shadowRadius = l.shadowRadius;
+  if (layer_.toolTip != l.toolTip) {
+    layer_.toolTip = l.toolTip;
+    setToolTip(plainToolTip(l.toolTip));
+  }
   if (layer_.z != l.z) {
     layer_.z = l.z;
     setZValue(l.z);

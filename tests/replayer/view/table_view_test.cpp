@@ -268,10 +268,12 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
   pane.table().displayall(st, pane.equity(), false);
   const QImage image = renderAt(pane, clock);
   const QRectF scene = pane.scene().sceneRect();
-  // The markup is drawn as it stands.
+  // The markup is drawn as it stands: the stack leaves room for no letter
+  // of it, and its tooltip shows it whole.
   const int markup = st.seatSlots[1];
-  EXPECT_TRUE(pane.scene().layerItem(layer::kName + markup)->text().startsWith("<b"))
-      << pane.scene().layerItem(layer::kName + markup)->text().toStdString();
+  const LayerItem* markupName = pane.scene().layerItem(layer::kName + markup);
+  EXPECT_TRUE(markupName->text().startsWith(QString::fromUtf8("\u2026"))) << markupName->text().toStdString();
+  EXPECT_TRUE(markupName->toolTip().contains("&lt;b&gt;bold&lt;/b&gt;")) << markupName->toolTip().toStdString();
   EXPECT_EQ(pane.table().extras().potLabels.find("Side pot 5"), std::string::npos);
   // Nothing bright beside a seat's name line: the names stay on the plate.
   for (int seat = 0; seat < 3; ++seat) {
