@@ -98,6 +98,7 @@ const char* errorWordForCode(int code) {
     case kParseRazz: return "razz";
     case kParseOmaha: return "omaha";
     case kParseNoParser: return "parser";
+    case kParseAmount: return "amount";
     default: return "";
   }
 }
@@ -395,8 +396,9 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   auto unread = [&](const std::string& word) {
     if (skipUnread(file, word)) ++result.skippedFiles;
   };
-  auto lines = readHandHistoryLines(file.path, handLimit());
-  if (!lines) return unread("unreadable");
+  bool tooLarge = false;
+  auto lines = readHandHistoryLines(file.path, handLimit(), &tooLarge);
+  if (!lines) return unread(tooLarge ? "size" : "unreadable");
   if (lines->size() <= 1) return unread(noSessionWord(*lines));
   int site = ParseUtils::getSite(*lines);
   if (site == kSiteNone) return unread(noSessionWord(*lines));
@@ -634,6 +636,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   for (;;) {
     int code = 0;
     std::string failed;
+    const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
     r.entries = PlistValue::dict();
     r.hud.clear();
     if (site == kSitePokerStars) {
@@ -653,10 +656,14 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       ft.parseFullTilt(lines, name, dataFolder_, r.entries, r.hud, code, live, &r.session);
       failed = ft.failedHandTitle();
     }
-    if (code == 0) {
+    // An amount out of range reads as unreadable, which fails its hand as if
+    // it were cut short (or has it left out): it is told as what it is.
+    const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
+    if (code == 0 && (!r.session.hands.empty() || !amountOutOfRange)) {
       r.code = 0;
       return r;
     }
+    if (amountOutOfRange) code = kParseAmount;
     if (firstError == 0) firstError = code;
     if (failed.empty() || tailCut) break;
     // The failed hand's title (a parser may take a damaged title for one).
