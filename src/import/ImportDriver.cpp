@@ -73,6 +73,27 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   return "format";
 }
 
+// The names of the files of every session whose store, or whose index and
+// statistics records, an import left unfinished (a stop of the program, a
+// failed commit): the scan reads them again, whichever session of the file
+// they are filed under.
+std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
+  std::set<std::string> names;
+  sd.inspect([&](const PlistValue& root) {
+    for (const auto& [key, value] : root.dictItems()) {
+      if (SupportDict::isSpecialKey(key) || !value.isDict() || value.contains("error")) continue;
+      if (!value.contains("ps") && !value.contains(SessionEntry::kWritersPending)) continue;
+      const SessionEntry entry(value);
+      for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+        const std::string path = entry.filePath(n);
+        if (path.empty()) break;
+        names.insert(fileNameOf(path));
+      }
+    }
+  });
+  return names;
+}
+
 // New sessions whose statistics and index records share one commit, at most.
 constexpr std::size_t kSessionsPerHeldCommit = 64;
 
@@ -152,6 +173,7 @@ void ImportDriver::runImport(Sender sender) {
   // (or skipped after a second stop); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
   sd_.markUnfinishedStoresNew();
+  unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
   rereadWords_.clear();
 
   ScanResult result;
@@ -328,6 +350,9 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
     return std::nullopt;
   };
   auto changed = [&]() {
+    // A session of the file (not only the one it is filed under) was left
+    // unfinished: done again.
+    if (unfinishedFiles_.count(file.name)) return true;
     auto entry = id ? sd_.entry(*id) : std::nullopt;
     // A hand history whose session never got its entry (the program
     // stopped in between) is read again; a summary belongs to a tournament
@@ -566,8 +591,12 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
 void ImportDriver::commitHeld() {
   if (heldSessions_.empty() || !hooks_.commitHeldWriters) return;
   if (hooks_.commitHeldWriters()) {
-    for (const auto& name : heldSessions_)
-      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    for (const auto& name : heldSessions_) {
+      if (storing_.count(name))
+        finished_.push_back(name);  // with the other sessions of its files
+      else
+        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    }
     sd_.writeSupportDict();
   }
   heldSessions_.clear();
@@ -844,12 +873,21 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     }
   };
 
+  // The sessions of these files lose their marks together, once every one
+  // of them is recorded: SupportDict never holds one finished beside another
+  // of the same files that it does not hold yet (whose store may already be
+  // committed), which would leave the files unread by the next scan.
+  for (const auto& group : work.groups) storing_.insert(group.name);
   for (auto& group : work.groups) {
     const std::string& name = group.name;
-    bool update = done.count(name) > 0;
     auto existing = sd_.entry(name);
     bool isNew = !existing;
     bool stored = existing && !existing->hasError();
+    // A session of the files that an earlier import left unfinished is done
+    // again, though the files are listed under another one of their sessions.
+    const bool unfinished =
+        stored && (existing->has("ps") || existing->has(SessionEntry::kWritersPending));
+    bool update = done.count(name) > 0 || unfinished;
     if (!isNew && !update) {
       // Known and not listed: nothing to do.
       fileUnder(name);
@@ -956,7 +994,9 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
               hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
       if (stored) {
-        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+        // The records stay as they were; so does a mark an earlier import
+        // left on them.
+        if (!writersPending) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
       } else {
         // Refused: no entry, and no session file without its session.
         sd_.removeEntry(name);
@@ -1071,12 +1111,14 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     // A session whose statistics and index records wait for a shared commit
     // stays marked until that commit: a stop before it has the next import
     // write them.
+    // A session whose record could not be read back for its writers keeps
+    // it too.
     if (current && holding && hooks_.updateStatisticsDatabase) {
       heldSessions_.push_back(name);
       if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit)
         commitHeld();
-    } else {
-      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    } else if (current || !hooks_.getAndRetainSessionsObjectFor) {
+      finished_.push_back(name);
     }
     sd_.writeSupportDict();
 
@@ -1085,6 +1127,10 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       break;
     }
   }
+
+  for (const auto& name : finished_) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+  finished_.clear();
+  storing_.clear();
 
   if (anyStored) {
     // Stored: the files leave "skipped" (a live file waited there).
