@@ -73,6 +73,27 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   return "format";
 }
 
+// The names of the files of every session whose store, or whose index and
+// statistics records, an import left unfinished (a stop of the program, a
+// failed commit): the scan reads them again, whichever session of the file
+// they are filed under.
+std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
+  std::set<std::string> names;
+  sd.inspect([&](const PlistValue& root) {
+    for (const auto& [key, value] : root.dictItems()) {
+      if (SupportDict::isSpecialKey(key) || !value.isDict() || value.contains("error")) continue;
+      if (!value.contains("ps") && !value.contains(SessionEntry::kWritersPending)) continue;
+      const SessionEntry entry(value);
+      for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+        const std::string path = entry.filePath(n);
+        if (path.empty()) break;
+        names.insert(fileNameOf(path));
+      }
+    }
+  });
+  return names;
+}
+
 // New sessions whose statistics and index records share one commit, at most.
 constexpr std::size_t kSessionsPerHeldCommit = 64;
 
@@ -98,6 +119,7 @@ const char* errorWordForCode(int code) {
     case kParseRazz: return "razz";
     case kParseOmaha: return "omaha";
     case kParseNoParser: return "parser";
+    case kParseAmount: return "amount";
     default: return "";
   }
 }
@@ -156,6 +178,7 @@ void ImportDriver::runImport(Sender sender) {
   // (or skipped after a second stop); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
   sd_.markUnfinishedStoresNew();
+  unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
   rereadWords_.clear();
 
   ScanResult result;
@@ -332,6 +355,9 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
     return std::nullopt;
   };
   auto changed = [&]() {
+    // A session of the file (not only the one it is filed under) was left
+    // unfinished: done again.
+    if (unfinishedFiles_.count(file.name)) return true;
     auto entry = id ? sd_.entry(*id) : std::nullopt;
     // A hand history whose session never got its entry (the program
     // stopped in between) is read again; a summary belongs to a tournament
@@ -400,8 +426,9 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   auto unread = [&](const std::string& word) {
     if (skipUnread(file, word)) ++result.skippedFiles;
   };
-  auto lines = readHandHistoryLines(file.path, handLimit());
-  if (!lines) return unread("unreadable");
+  bool tooLarge = false;
+  auto lines = readHandHistoryLines(file.path, handLimit(), &tooLarge);
+  if (!lines) return unread(tooLarge ? "size" : "unreadable");
   if (lines->size() <= 1) return unread(noSessionWord(*lines));
   int site = ParseUtils::getSite(*lines);
   if (site == kSiteNone) return unread(noSessionWord(*lines));
@@ -569,8 +596,12 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
 void ImportDriver::commitHeld() {
   if (heldSessions_.empty() || !hooks_.commitHeldWriters) return;
   if (hooks_.commitHeldWriters()) {
-    for (const auto& name : heldSessions_)
-      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    for (const auto& name : heldSessions_) {
+      if (storing_.count(name))
+        finished_.push_back(name);  // with the other sessions of its files
+      else
+        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    }
     sd_.writeSupportDict();
   }
   heldSessions_.clear();
@@ -639,6 +670,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   for (;;) {
     int code = 0;
     std::string failed;
+    const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
     r.entries = PlistValue::dict();
     r.hud.clear();
     if (site == kSitePokerStars) {
@@ -658,10 +690,14 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       ft.parseFullTilt(lines, name, dataFolder_, r.entries, r.hud, code, live, &r.session);
       failed = ft.failedHandTitle();
     }
-    if (code == 0) {
+    // An amount out of range reads as unreadable, which fails its hand as if
+    // it were cut short (or has it left out): it is told as what it is.
+    const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
+    if (code == 0 && (!r.session.hands.empty() || !amountOutOfRange)) {
       r.code = 0;
       return r;
     }
+    if (amountOutOfRange) code = kParseAmount;
     if (firstError == 0) firstError = code;
     if (failed.empty() || tailCut) break;
     // The failed hand's title (a parser may take a damaged title for one).
@@ -842,12 +878,21 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     }
   };
 
+  // The sessions of these files lose their marks together, once every one
+  // of them is recorded: SupportDict never holds one finished beside another
+  // of the same files that it does not hold yet (whose store may already be
+  // committed), which would leave the files unread by the next scan.
+  for (const auto& group : work.groups) storing_.insert(group.name);
   for (auto& group : work.groups) {
     const std::string& name = group.name;
-    bool update = done.count(name) > 0;
     auto existing = sd_.entry(name);
     bool isNew = !existing;
     bool stored = existing && !existing->hasError();
+    // A session of the files that an earlier import left unfinished is done
+    // again, though the files are listed under another one of their sessions.
+    const bool unfinished =
+        stored && (existing->has("ps") || existing->has(SessionEntry::kWritersPending));
+    bool update = done.count(name) > 0 || unfinished;
     if (!isNew && !update) {
       // Known and not listed: nothing to do.
       fileUnder(name);
@@ -954,7 +999,9 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
               hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
       if (stored) {
-        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+        // The records stay as they were; so does a mark an earlier import
+        // left on them.
+        if (!writersPending) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
       } else {
         // Refused: no entry, and no session file without its session.
         sd_.removeEntry(name);
@@ -1072,12 +1119,14 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     // A session whose statistics and index records wait for a shared commit
     // stays marked until that commit: a stop before it has the next import
     // write them.
+    // A session whose record could not be read back for its writers keeps
+    // it too.
     if (current && holding && hooks_.updateStatisticsDatabase) {
       heldSessions_.push_back(name);
       if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit)
         commitHeld();
-    } else {
-      sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    } else if (current || !hooks_.getAndRetainSessionsObjectFor) {
+      finished_.push_back(name);
     }
     sd_.writeSupportDict();
 
@@ -1099,6 +1148,10 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       break;
     }
   }
+
+  for (const auto& name : finished_) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+  finished_.clear();
+  storing_.clear();
 
   if (anyStored) {
     // Stored: the files leave "skipped" (a live file waited there).

@@ -275,6 +275,12 @@ class ImportDriver {
   std::map<std::string, int> inProgress_;
   // New sessions whose statistics and index records wait for a shared commit.
   std::vector<std::string> heldSessions_;
+  // The files of sessions an import left unfinished (read again by the scan).
+  std::set<std::string> unfinishedFiles_;
+  // The sessions of the files being stored, and those of them whose writers
+  // are done: their marks go once all of them are recorded.
+  std::set<std::string> storing_;
+  std::vector<std::string> finished_;
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

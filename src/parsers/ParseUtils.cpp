@@ -21,6 +21,8 @@ bool readDigits(std::string_view s, size_t& i, int64_t& value, bool& overflow) {
   return i > start;
 }
 
+thread_local uint64_t tOutOfRangeAmounts = 0;
+
 size_t codePointCount(std::string_view s) {
   size_t n = 0;
   for (char c : s)
@@ -83,8 +85,10 @@ Amount ParseUtils::getCashAmount(std::string_view line, size_t pos) {
   bool overflow = false;
   readDigits(digits, k, value, overflow);
   int64_t scale = decimals == 0 ? 100 : decimals == 1 ? 10 : 1;
-  if (overflow || __builtin_mul_overflow(value, scale, &value) || value > kMaxAmount)
+  if (overflow || __builtin_mul_overflow(value, scale, &value) || value > kMaxAmount) {
+    ++tOutOfRangeAmounts;
     return Amount{kUnreadableAmount, false};
+  }
   return Amount{negative ? -value : value, decimals > 0 || closedByParen};
 }
 
@@ -116,10 +120,14 @@ int64_t ParseUtils::getIntAmount(Scanner& scanner) {
   }
   scanner.setLocation(i);
   int64_t result = 0;
-  if (overflow || __builtin_add_overflow(total, last, &result) || result > kMaxAmount)
+  if (overflow || __builtin_add_overflow(total, last, &result) || result > kMaxAmount) {
+    ++tOutOfRangeAmounts;
     return kUnreadableAmount;
+  }
   return result;
 }
+
+uint64_t ParseUtils::outOfRangeAmounts() { return tOutOfRangeAmounts; }
 
 const char* ParseUtils::getFloatFormat(double value) {
   static const char* const kFormats[8][2] = {

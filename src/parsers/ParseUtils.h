@@ -89,6 +89,12 @@ class ParseUtils {
   // the end, no digit stands there, or the value is too large.
   static int64_t getIntAmount(Scanner& scanner);
 
+  // How many amounts the two readers above found out of range (digits that
+  // overflow, or a value above kMaxAmount) on the calling thread so far. A
+  // parse that fails tells by it a hand with such an amount from one cut
+  // short: both read as unreadable (-1).
+  static uint64_t outOfRangeAmounts();
+
   // printf format for a currency-unit value, from a fixed table: "%<w>.<p>f".
   static const char* getFloatFormat(double value);
   // The value formatted with getFloatFormat ("10", "12.50", "0.50").

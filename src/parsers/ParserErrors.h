@@ -23,6 +23,7 @@ enum ParseError : int {
   kParseRazz = -32,           // "razz"
   kParseOmaha = -33,          // "omaha"
   kParseNoParser = -50,       // "parser"
+  kParseAmount = -60,         // "amount": an amount too large to be real
 };
 
 }  // namespace tarnwick

@@ -288,15 +288,23 @@ TEST_F(HandTest, FilesThatYieldNothingSayWhy) {
       {"long.txt", "PokerStars Game #27853167501:  Hold'em No Limit ($0.01/$0.02) - " +
                        std::string(1 << 20, 'x') + "\nTable 'A' 9-max Seat #3 is the button\n",
        "length"},
+      // More lines than any session's file holds: turned away before they
+      // are made.
+      {"lines.txt", std::string(kMaxHandHistoryLines + 1, '\n'), "size"},
   };
   std::map<std::string, std::string> expected;
   for (const auto& c : cases) {
     writeText(hh / c.name, c.bytes);
     expected[(hh / c.name).string()] = c.word;
   }
+  // A gigabyte without a title (sparse: nothing is written): read no
+  // further than a session's file can be long.
+  writeText(hh / "huge.txt", "no hand here\n");
+  fs::resize_file(hh / "huge.txt", uintmax_t{1} << 30);
+  expected[(hh / "huge.txt").string()] = "size";
   OneImport imp(dir.path(), hh);
   const ImportCounts counts = imp.run();
-  EXPECT_EQ(counts.skippedFiles, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(counts.skippedFiles, static_cast<int>(std::size(cases)) + 1);
   std::map<std::string, std::string> listed;
   for (const SkippedFile& f : listSkippedFiles(imp.sd)) listed[f.path] = f.word;
   EXPECT_EQ(listed, expected);
@@ -562,6 +570,90 @@ TEST_F(HandTest, OverLongNamesAndTablesAreBounded) {
   EXPECT_EQ(handsOfSession("names.txt"), (std::vector<std::string>{"01", "03"}));
   EXPECT_EQ(handsOfSession("long table.txt"),
             (std::vector<std::string>{"01", "02", "03", "04", "05"}));
+}
+
+// ---------------------------------------------------------------------------
+// Amounts out of range
+
+// An amount beyond any real one (near 2^63, or with digits past it) reads as
+// unreadable; a file whose hands all hold one is skipped with the word
+// "amount" and counted, also while it is live (a hand cut short would be
+// waited for); such a hand among good ones is left out as damaged.
+TEST_F(HandTest, AmountsOutOfRangeAreToldAndCounted) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  const std::string huge = "92233720368547758.07";  // 2^63 - 1 cents
+  auto ps = [](int n, const std::string& table, const std::string& from, const std::string& to) {
+    std::string text = psHand(n, table);
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string ft =
+      "Full Tilt Poker Game #20000000002: Table Mesa (6 max) - $0.50/$1 - No Limit Hold'em - "
+      "16:00:00 ET - 2009/05/13\n"
+      "Seat 1: Ann ($" + huge + ")\n"
+      "Seat 2: Bob ($20)\n"
+      "Ann posts the small blind of $0.50\n"
+      "Bob posts the big blind of $1\n"
+      "The button is in seat #1\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Bob [Ah Kd]\n"
+      "Ann folds\n"
+      "Uncalled bet of $0.50 returned to Bob\n"
+      "Bob mucks\n"
+      "Bob wins the pot ($1)\n"
+      "*** SUMMARY ***\n"
+      "Total pot $1 | Rake $0\n"
+      "Seat 1: Ann (small blind) folded before the Flop\n"
+      "Seat 2: Bob (big blind) collected ($1), mucked\n\n";
+  const std::string tournament =
+      "PokerStars Game #60000000001: Tournament #777000111, $5.00+$0.50 USD Hold'em No Limit - "
+      "Level I (10/20) - 2011/06/10 21:00:00 ET\n"
+      "Table '777000111 1' 9-max Seat #1 is the button\n"
+      "Seat 1: Hero (1500 in chips)\n"
+      "Seat 2: Ann (9223372036854775808 in chips)\n"
+      "Hero: posts small blind 10\n"
+      "Ann: posts big blind 20\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Hero [Ac Ad]\n"
+      "Hero: folds\n"
+      "Uncalled bet (10) returned to Ann\n"
+      "Ann collected 20 from pot\n"
+      "*** SUMMARY ***\n"
+      "Total pot 20 | Rake 0\n"
+      "Seat 1: Hero (button) (small blind) folded before Flop\n"
+      "Seat 2: Ann (big blind) collected (20)\n\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"stack.txt", ps(1, "Alpha", "$2 in chips", "$" + huge + " in chips")},
+      {"post.txt", ps(2, "Beta", "big blind $0.02", "big blind $" + huge)},
+      {"pot.txt", ps(3, "Gamma", "collected $0.02", "collected $99999999999999")},
+      {"title.txt", ps(4, "Delta", "($0.01/$0.02)", "($0.01/$" + huge + ")")},
+      {"chips.txt", tournament},
+      {"ft.txt", ft},
+  };
+  std::map<std::string, std::string> expected;
+  for (const auto& c : cases) {
+    writeText(hh / c.name, c.text);
+    expected[(hh / c.name).string()] = "amount";
+  }
+  // One such hand after a good one: only it is left out.
+  writeText(hh / "mixed.txt", psHand(5, "Epsilon") + ps(6, "Epsilon", "$2 in chips",
+                                                         "$" + huge + " in chips"));
+  OneImport imp(dir.path(), hh);
+  imp.driver->liveWindowSeconds = 3600;  // just written: live
+  const ImportCounts counts = imp.run();
+  EXPECT_EQ(counts.skippedSessions, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(counts.newSessions, 1);
+  EXPECT_EQ(counts.droppedHands, 1);
+  std::map<std::string, std::string> listed;
+  for (const SkippedFile& f : listSkippedFiles(imp.sd)) listed[f.path] = f.word;
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(imp.hands(), std::set<std::string>{"27853167505"});
 }
 
 // ---------------------------------------------------------------------------

@@ -113,6 +113,63 @@ pid_t startChild(const std::string& data, const std::string& folder, std::option
   ::_exit(0);
 }
 
+// What a scripted child does when the import reaches a point of a session.
+enum class Act { Flush, Kill, FlushAndKill, Wait };
+struct Step {
+  enum { BeforeStore, AfterStore, AfterWriters, CommitHeld } point;
+  std::string session;  // the session whose id starts so (the one last stored, at CommitHeld)
+  Act act;
+};
+
+// Runs one import of `folder` into `data` in a child process that takes
+// each step once, in any order, when it is reached: SupportDict written
+// (flushed, past the coalescing of its writes), the process killed, or
+// a wait longer than that coalescing (so that the next write is made).
+pid_t startScriptedChild(const std::string& data, const std::string& folder,
+                         const std::vector<Step>& script) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  {
+    HeadlessImport imp(data, {folder});
+    ImportHooks& h = imp.hooks();
+    std::vector<bool> taken(script.size());
+    std::string current;
+    auto at = [&](auto point) {
+      for (size_t i = 0; i < script.size(); ++i) {
+        const Step& s = script[i];
+        if (taken[i] || s.point != point || current.rfind(s.session, 0) != 0) continue;
+        taken[i] = true;
+        if (s.act == Act::Flush || s.act == Act::FlushAndKill) imp.supportDict().flushSupportDict();
+        if (s.act == Act::Kill || s.act == Act::FlushAndKill) ::kill(::getpid(), SIGKILL);
+        if (s.act == Act::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+      }
+    };
+    auto store = h.updateSessionsDatabase;
+    h.updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
+                                          const SessionFile* f) {
+      current = id;
+      at(Step::BeforeStore);
+      bool ok = store(id, u, a, f);
+      at(Step::AfterStore);
+      return ok;
+    };
+    auto release = h.releaseSessionsObject;
+    h.releaseSessionsObject = [&, release] {
+      release();
+      at(Step::AfterWriters);
+    };
+    auto commit = h.commitHeldWriters;
+    h.commitHeldWriters = [&, commit] {
+      at(Step::CommitHeld);
+      return commit();
+    };
+    imp.run(ImportDriver::Sender::Menu, -1);
+    imp.finish();
+  }
+  ::_exit(0);
+}
+
 // Waits for a child; true when it was killed.
 bool killed(pid_t pid) {
   int status = 0;
@@ -358,6 +415,63 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
   }
   const Snapshot grown = snapshot(data);
   EXPECT_EQ(grown.hands.at(last), std::vector<int64_t>{expected.hands.at(last)[0] + 1});
+}
+
+// A file holding several sessions (cash tables, tournaments) is filed under
+// its first one, and the scan reads it again only when a session it is
+// filed under asks for it. Stopped between the sessions of such a file,
+// in two imports in a row, the import imported again to its end still ends
+// as a clean import: every session of the file gets its index, statistics
+// and results, however SupportDict stood on disk at each stop.
+TEST_F(StopTest, EverySessionOfAFileIsFinishedAfterStopsBetweenThem) {
+  const fs::path hh = dir_.path() / "hh";
+  fs::create_directories(hh);
+  // Stored in the order c, b, a (the import takes its list from the end);
+  // Alpha's and Beta's tables share a file, filed under Alpha.
+  testing::writeText(hh / "c.txt", testing::psHand(1, "Alpha") + testing::psHand(2, "Beta") +
+                                       testing::psHand(3, "Beta"));
+  testing::writeText(hh / "b.txt", testing::psHand(4, "Gamma"));
+  testing::writeText(hh / "a.txt", testing::psHand(5, "Delta"));
+  const std::string clean = (dir_.path() / "clean").string();
+  ASSERT_FALSE(killed(startChild(clean, hh.string(), std::nullopt, {})));
+  const Snapshot expected = snapshot(clean);
+  ASSERT_EQ(expected.hands.size(), 4u);
+
+  const struct {
+    const char* what;
+    std::vector<std::vector<Step>> runs;  // each ends in a kill
+  } cases[] = {
+      // Alpha stored, Beta not yet: Alpha is done again by the next import,
+      // whose stop after the file leaves Alpha finished and Beta's index
+      // and statistics records unwritten (held for a shared commit).
+      {"Beta left marked beside a finished Alpha",
+       {{{Step::AfterStore, "Alpha", Act::FlushAndKill}},
+        {{Step::BeforeStore, "Gamma", Act::Kill}}}},
+      // SupportDict on disk as it stood before Beta was recorded, at both
+      // stops: after the first, Alpha is done again; its finish may reach
+      // the disk before Beta's entry does, and the second stop comes before
+      // that, when Beta's session is already stored.
+      {"Beta stored, unrecorded beside a finished Alpha",
+       {{{Step::BeforeStore, "Alpha", Act::Flush}, {Step::BeforeStore, "Gamma", Act::Kill}},
+        {{Step::CommitHeld, "Alpha", Act::Wait}, {Step::BeforeStore, "Gamma", Act::Kill}}}},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = (dir_.path() / ("data" + std::to_string(row++))).string();
+    for (const auto& script : c.runs)
+      EXPECT_TRUE(killed(startScriptedChild(data, hh.string(), script)));
+    {
+      HeadlessImport imp(data, {hh.string()});
+      imp.run(ImportDriver::Sender::Menu, -1);
+      // Gamma's file, in progress at both stops, is skipped: read again on
+      // request.
+      if (imp.lastCounts().crashedFiles > 0)
+        rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
+    }
+    const Snapshot got = snapshot(data);
+    EXPECT_TRUE(got == expected) << differences(expected, got);
+  }
 }
 
 // A file in progress at one stop is imported again; one in progress at two

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "platform/fs/AtomicFile.h"
 
 namespace tarnwick {
 namespace {
@@ -181,8 +181,10 @@ std::string decodeInPlace(std::string&& bytes) {
 
 // Reads a file up to the start of the title past `limit` (a line that
 // starts with one of its prefixes); a file in UTF-16, whose titles do not
-// show in its bytes, is read whole.
-std::optional<std::string> readUpToLimit(const std::string& path, const TitleLimit& limit) {
+// show in its bytes, is read whole. Reading stops, with `tooLarge` set,
+// once more than kMaxHandHistoryBytes were read.
+std::optional<std::string> readUpToLimit(const std::string& path, const TitleLimit& limit,
+                                         bool& tooLarge) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   size_t longest = 0;
@@ -191,7 +193,7 @@ std::optional<std::string> readUpToLimit(const std::string& path, const TitleLim
   size_t titles = 0;
   size_t next = 0;          // where the next line starts, or where to look for it
   bool atLineStart = true;  // `next` is a line start (else: look for a newline from it)
-  bool counting = true;
+  bool counting = !limit.prefixes.empty() && limit.maxTitles != static_cast<size_t>(-1);
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -201,6 +203,11 @@ std::optional<std::string> readUpToLimit(const std::string& path, const TitleLim
       return std::nullopt;
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > kMaxHandHistoryBytes) {
+      ::close(fd);
+      tooLarge = true;
+      return std::nullopt;
+    }
     bytes.append(buf, static_cast<size_t>(n));
     if (bytes.size() >= 2 && utf16Bom(bytes)) counting = false;
     while (counting) {
@@ -253,11 +260,24 @@ std::vector<std::string> splitLines(std::string_view text, const TitleLimit& lim
 }
 
 std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
-                                                             const TitleLimit& limit) {
-  const bool limited = !limit.prefixes.empty() && limit.maxTitles != static_cast<size_t>(-1);
-  auto bytes = limited ? readUpToLimit(path, limit) : readWholeFile(path);
-  if (!bytes) return std::nullopt;
-  return splitLines(decodeInPlace(std::move(*bytes)), limit);
+                                                             const TitleLimit& limit,
+                                                             bool* tooLarge) {
+  bool large = false;
+  if (tooLarge) *tooLarge = false;
+  auto bytes = readUpToLimit(path, limit, large);
+  if (!bytes) {
+    if (tooLarge) *tooLarge = large;
+    return std::nullopt;
+  }
+  std::string text = decodeInPlace(std::move(*bytes));
+  // Counted before they are made: a file of nothing but line ends would
+  // otherwise take some thirty times its size in empty lines.
+  const char sep = text.find('\n') != std::string::npos ? '\n' : '\r';
+  if (static_cast<size_t>(std::count(text.begin(), text.end(), sep)) > kMaxHandHistoryLines) {
+    if (tooLarge) *tooLarge = true;
+    return std::nullopt;
+  }
+  return splitLines(text, limit);
 }
 
 }  // namespace tarnwick

@@ -27,12 +27,24 @@ struct TitleLimit {
 // last newline is not a line.
 std::vector<std::string> splitLines(std::string_view text, const TitleLimit& limit = {});
 
-// Reads, decodes and splits a hand-history file; nullopt when unreadable.
+// The most a hand-history file is read to, in bytes and in lines (up to the
+// title past a limit, when one is given): beyond either the file is too
+// large to be one. A session keeps at most 10,000 hands; the corpus's
+// heaviest hands take 2.8 KB and 174 lines each (a UTF-16 file twice the
+// bytes), so its longest session stays well within both (28 MB, 56 MB in
+// UTF-16; 1.74 million lines), while a file of a gigabyte without a title
+// costs no more than these to turn away.
+inline constexpr size_t kMaxHandHistoryBytes = size_t{64} << 20;
+inline constexpr size_t kMaxHandHistoryLines = 4'000'000;
+
+// Reads, decodes and splits a hand-history file; nullopt when unreadable or,
+// with `tooLarge` then set, when the text read passes either bound above.
 // With a limit, an 8-bit or UTF-8 file is read only up to the first title
-// past it (its encoding then told by what was read), so memory stays bounded
-// whatever the file's size.
+// past it (its encoding then told by what was read), so a long table costs
+// no more memory than the hands it keeps.
 std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
-                                                             const TitleLimit& limit = {});
+                                                             const TitleLimit& limit = {},
+                                                             bool* tooLarge = nullptr);
 
 // True when `bytes` is valid UTF-8 (an incomplete sequence at the very end is
 // accepted when `allowCutTail`).
