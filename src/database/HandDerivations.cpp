@@ -25,11 +25,13 @@ constexpr int kMainPot = 11;
 constexpr int kSidePot = 12;
 constexpr int kTotalPot = 13;
 constexpr int kUncalled = 14;
+constexpr int kUncalledOthersIn = 22;  // returned while other players are still in
 constexpr int kTiePot = 15;
 constexpr int kAllinBet = 18;
 constexpr int kAllinCall = 19;
 constexpr int kAllinRaise = 20;
 constexpr int kRake = 25;
+constexpr int kShowdownLine = 82;
 
 bool isBet(int code) { return code == kBet || code == kAllinBet; }
 bool isCall(int code) { return code == kCall || code == kAllinCall; }
@@ -134,6 +136,7 @@ void HandDerivations::startHand(const HandFacts& facts) {
   lastAction_ = 2;
   lastBetOrRaise_ = -1;
   showdown_ = false;
+  folded_.fill(false);
   allinSeen_ = false;
   tiePots_ = 0;
   sidePots_ = 0;
@@ -263,7 +266,8 @@ void HandDerivations::playState(int street, int code, int seat, std::int64_t amo
 void HandDerivations::pots(int street, int code, int seat, std::int64_t amount) {
   switch (code) {
     case kTotalPot:
-      winstreet_ = showdown_ || lastAction_ == kCheck || isCall(lastAction_) ? 99 : street;
+      winstreet_ =
+          showdown_ || lastAction_ == kCheck || isCall(lastAction_) || cardsShownDown() ? 99 : street;
       totalpot_ = amount;
       break;
     case kMainPot:
@@ -282,6 +286,7 @@ void HandDerivations::pots(int street, int code, int seat, std::int64_t amount) 
       if (seatOk(seat)) sidepot_.set(seat, sidepot_[seat] + amount);
       break;
     case kUncalled:
+    case kUncalledOthersIn:
       if (seatOk(seat)) uncalled_ = seat;
       break;
     case kRake:
@@ -339,7 +344,17 @@ void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64
   }
   if (isBet(code) || isRaise(code) || isCall(code) || code == kCheck || code == kFold)
     lastAction_ = code;
-  if (code == kFold) --playersIn_;
+  if (code == kFold) {
+    --playersIn_;
+    if (seated) folded_[seat] = true;
+  }
+}
+
+bool HandDerivations::cardsShownDown() const {
+  int shown = 0;
+  for (int s = 0; s < kSeatCount; ++s)
+    if (facts_.holdsKey[s] && !folded_[s] && facts_.holeRanks[s][0] != '?') ++shown;
+  return shown >= 2;
 }
 
 void HandDerivations::action(int street, int code, int seat, std::int64_t amount) {
@@ -385,7 +400,9 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     default: break;
   }
   pots(street, code, seat, amount);
-  // Showdown and all-ins.
+  // Showdown and all-ins. The history's own showdown line settles it: an
+  // all-in raised over by a player who is not all-in leaves no call behind.
+  if (code == kShowdownLine) showdown_ = true;
   if (allinSeen_ && (code == kAllinRaise || code == kAllinBet || isCall(code))) showdown_ = true;
   if (isAllin(code)) {
     if (seated) ++allinsBySeat_[seat];

@@ -113,6 +113,10 @@ class HandDerivations {
   int lastAction_ = 2;
   int lastBetOrRaise_ = -1;
   bool showdown_ = false;
+  std::array<bool, kSeatCount> folded_{};
+  // Two players who never folded hold cards the history shows: the hand
+  // went to a showdown, however its betting ended.
+  bool cardsShownDown() const;
   bool allinSeen_ = false;
   int tiePots_ = 0;
   int sidePots_ = 0;

@@ -406,7 +406,6 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
     // with the values read so far and the session is stored.
     const std::int64_t pc = in.pc;
     if (!inRange(pc, 1, 15)) return keep(std::move(hand));
-    hand.pcount = pc;
     facts.playersDealt = static_cast<int>(pc);
 
     int sittingOut = 0;
@@ -419,6 +418,9 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
     }
     const std::int64_t activeCount = cash ? pc - sittingOut : pc;
     if (pc >= 11 || !inRange(activeCount, 0, 10)) return fail();
+    // "pc" counts every seated player; a cash player sitting out is not
+    // dealt in (a tournament deals to players who sit out).
+    hand.pcount = activeCount;
     facts.activeCount = static_cast<int>(activeCount);
 
     int stacksAboveZero = 0;

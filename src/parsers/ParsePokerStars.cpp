@@ -707,6 +707,12 @@ int ParsePokerStars::findPlayersAndStacks() {
     int paren = indexOf(l, kw_.stack_start, nameStart);
     if (paren < 0) return kParseTruncated;
     if (static_cast<size_t>(paren) - nameStart > kMaxNameBytes) return kParseCorrupted;
+    // "... (3216 in chips) out of hand (moved from another table into small
+    // blind)": seated for the next hand, not dealt into this one.
+    if (indexOf(l, kw_.out_of_hand, paren) >= 0) {
+      textRecord(-1, l);
+      continue;
+    }
     h_->seat_names[seat] = std::string(l.substr(nameStart, paren - nameStart));
     h_->seat_status[seat] = kSeatDealtIn;
     h_->still_in_hand[seat] = true;

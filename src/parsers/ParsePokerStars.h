@@ -144,6 +144,7 @@ class ParsePokerStars {
     std::string_view joins_at_seat = "at seat #";
     std::string_view leaves_table = " leaves the table";
     std::string_view sitting_out = " is sitting out";
+    std::string_view out_of_hand = " out of hand (";
   };
 
   // ---- session steps ----

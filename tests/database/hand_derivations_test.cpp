@@ -257,22 +257,40 @@ TEST_F(HandDerivationsTest, WinStreetPotsAndAllins) {
     std::vector<std::vector<FixtureAction>> streets;
     I winstreet;
     S allins;
+    I uncalled;
+    bool cardsKnown = false;  // both seats' hole cards in the history
   };
   const std::vector<FixtureAction> pre = {{1, 3, 1}, {2, 7, 2}, {5, 3, 1}, {4, 7}};
   const std::vector<FixtureAction> checks = {{4, 3}, {4, 7}};
+  // Seat 3 goes all-in, seat 7 raises over it without going all-in and takes
+  // back what seat 3 could not match (code 22: others still in); nobody acts
+  // again and the board is dealt out.
+  const std::vector<FixtureAction> overAllin = {
+      {1, 3, 1}, {2, 7, 2}, {20, 3, 320}, {8, 7, 590}, {22, 7, 270}};
   const std::vector<Case> cases = {
       {"fold to a river bet", {pre, checks, checks, {{7, 3, 4}, {3, 7}, {14, 3, 4}, {13, -1, 4}}},
-       3, {}},
-      {"river checked down", {pre, checks, checks, {{4, 3}, {4, 7}, {13, -1, 4}}}, 99, {}},
-      {"flop all-in called", {pre, {{18, 3, 998}, {19, 7, 998}}, {}, {{13, -1, 2000}}}, 99, "37"},
+       3, {}, 3},
+      {"fold to a river bet, both hands known",
+       {pre, checks, checks, {{7, 3, 4}, {3, 7}, {14, 3, 4}, {13, -1, 4}}}, 3, {}, 3, true},
+      {"river checked down", {pre, checks, checks, {{4, 3}, {4, 7}, {13, -1, 4}}}, 99, {}, {}},
+      {"flop all-in called", {pre, {{18, 3, 998}, {19, 7, 998}}, {}, {{13, -1, 2000}}}, 99, "37", {}},
+      {"all-in raised over, showdown line",
+       {overAllin, {}, {}, {{82, -1}, {10, 3, 640}, {13, -1, 640}}}, 99, "3", 7},
+      {"all-in raised over, both hands shown",
+       {overAllin, {}, {}, {{10, 3, 640}, {13, -1, 640}}}, 99, "3", 7, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureHand h = handOn({3, 7}, 3, 7, 3);
     h.streets = c.streets;
+    if (c.cardsKnown) {
+      h.seats[3].card0 = "Tc", h.seats[3].card1 = "Td";
+      h.seats[7].card0 = "Kd", h.seats[7].card1 = "Ks";
+    }
     const HandRow row = storeHand(h);
     EXPECT_EQ(row.winstreet, c.winstreet);
     EXPECT_EQ(row.allins, c.allins);
+    EXPECT_EQ(row.uncalled, c.uncalled);
   }
 
   FixtureHand split = handOn({3, 7}, 3, 7, 3);

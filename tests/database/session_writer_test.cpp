@@ -314,7 +314,7 @@ TEST_F(SessionWriterTest, FailingHandFailsTheWholeSession) {
 
 TEST_F(SessionWriterTest, SittingOutCountsOnlyInTournaments) {
   // Five seats dealt, seat 4 sitting out: a cash hand has four active
-  // players (and passes), a tournament hand keeps five.
+  // players dealt in (and passes), a tournament hand keeps five.
   for (const std::string type : {"Cash", "MTT"}) {
     SCOPED_TRACE(type);
     SessionFileBuilder b = plainSession(0, 5);
@@ -327,6 +327,7 @@ TEST_F(SessionWriterTest, SittingOutCountsOnlyInTournaments) {
     ASSERT_EQ(hands.size(), 1u);
     EXPECT_EQ(hands[0].sittingout.opt(4), std::optional<std::int64_t>(1));
     EXPECT_FALSE(hands[0].sittingout.has(3));
+    EXPECT_EQ(hands[0].pcount, std::optional<std::int64_t>(type == "Cash" ? 4 : 5));
   }
 }
 

@@ -400,6 +400,59 @@ TEST(ParsePokerStars, SitAndGoBustOutsPlacesAndWinner) {
   EXPECT_EQ(won[0].pl, 7);
 }
 
+// A player moved in from another table sits "out of hand" until the next
+// small blind: seated, not dealt in, and in the hands from the next one on.
+TEST(ParsePokerStars, PlayerOutOfHandIsNotDealtIn) {
+  // Bob takes the blinds in both hands; Madrk is dealt in only in the second.
+  auto hand = [](int n, const std::string& seat3, const std::string& smallBlind,
+                 const std::string& folds, const std::string& summary3) {
+    return "PokerStars Game #4765695703" + std::to_string(n) +
+           ": Tournament #297808375, $1.00+$0.25 USD Hold'em No Limit - Level I (10/20) - "
+           "2010/08/03 12:4" + std::to_string(n) + ":05 ET\n"
+           "Table '297808375 8' 9-max Seat #1 is the button\n"
+           "Seat 1: Hero (1500 in chips)\n"
+           "Seat 2: Ann (1500 in chips)\n" + seat3 +
+           "Seat 4: Bob (1500 in chips)\n" +
+           smallBlind + ": posts small blind 10\n"
+           "Bob: posts big blind 20\n"
+           "*** HOLE CARDS ***\n"
+           "Dealt to Hero [3h 2s]\n"
+           "Hero: folds\n" + folds +
+           "Uncalled bet (10) returned to Bob\n"
+           "Bob collected 20 from pot\n"
+           "*** SUMMARY ***\n"
+           "Total pot 20 | Rake 0\n"
+           "Seat 1: Hero (button) folded before Flop (didn't bet)\n"
+           "Seat 2: Ann folded before Flop\n" + summary3 +
+           "Seat 4: Bob (big blind) collected (20)\n\n\n";
+  };
+  const std::string text =
+      hand(1,
+           "Seat 3: Madrk (3216 in chips) out of hand (moved from another table into small "
+           "blind)\n",
+           "Ann", "Ann: folds\n", "") +
+      hand(2, "Seat 3: Madrk (3216 in chips)\n", "Madrk", "Ann: folds\nMadrk: folds\n",
+           "Seat 3: Madrk (small blind) folded before Flop\n");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+  }
+  testing::ScratchDir data;
+  Parsed p = parse(lines, "297808375", data);
+  ASSERT_EQ(p.err, 0);
+  ASSERT_EQ(p.file.hands.size(), 2u);
+  EXPECT_EQ(p.file.hands[0].header.pc, 3);
+  EXPECT_EQ(p.file.hands[0].seatPlayers[2], "");
+  EXPECT_EQ(p.file.hands[0].header.seats[2].s, 0);
+  EXPECT_EQ(p.file.hands[1].header.pc, 4);
+  EXPECT_NE(p.file.hands[1].seatPlayers[2], "");
+  const int madrk = p.file.findPlayer("Madrk");
+  ASSERT_GE(madrk, 0);
+  ASSERT_EQ(p.file.players[madrk].stretches.size(), 1u);
+  EXPECT_EQ(p.file.players[madrk].stretches[0].hf, 2);
+}
+
 // Lines a parse cannot use, and where their errors come from.
 TEST(ParsePokerStars, ErrorCodes) {
   std::vector<std::string> hand = fixtureLines(kAludra);
