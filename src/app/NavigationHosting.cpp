@@ -228,7 +228,6 @@ void NavigationHosting::selectSessionRow(int, const std::string& sessionId) {
 void NavigationHosting::showControls(const NavigationControls& controls) {
   bar_->showControls(controls);
   sendInterval(false);
-  emit controlsShown(controls);
 }
 
 void NavigationHosting::setWindowTitle(const std::string& title) {
