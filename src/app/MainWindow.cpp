@@ -33,8 +33,7 @@ QToolButton* sessionButton(QWidget* parent, const char* name, const char* text) 
 
 }  // namespace
 
-// The menu bar's items end here: each reports the commands other code knows
-// by name and calls the commands the controller set.
+// The menu bar's items end here: each calls the command the controller set.
 class MainWindow::MenuRelay : public MenuCommands {
  public:
   explicit MenuRelay(MainWindow& window) : window_(window) {}
@@ -44,25 +43,20 @@ class MainWindow::MenuRelay : public MenuCommands {
   void name() override {     \
     if (target) target->name(); \
   }
-#define TARNWICK_RELAY_NAMED(name, command) \
-  void name() override {                    \
-    emit window_.commandTriggered(command); \
-    if (target) target->name();             \
-  }
-  TARNWICK_RELAY_NAMED(newfiles, Command::NewFiles)
-  TARNWICK_RELAY_NAMED(newfolder, Command::NewFolder)
+  TARNWICK_RELAY(newfiles)
+  TARNWICK_RELAY(newfolder)
   TARNWICK_RELAY(savecurrenthand)
   TARNWICK_RELAY(savecurrentsession)
   TARNWICK_RELAY(printwindow)
-  TARNWICK_RELAY_NAMED(saveskippedsessions, Command::SaveSkippedSessions)
-  TARNWICK_RELAY_NAMED(rebuildskipped, Command::RebuildSkipped)
-  TARNWICK_RELAY_NAMED(rebuild, Command::Rebuild)
-  TARNWICK_RELAY_NAMED(showpreferences, Command::ShowPreferences)
-  TARNWICK_RELAY_NAMED(quit, Command::Quit)
-  TARNWICK_RELAY_NAMED(togglefourcolorsuits, Command::FourColourSuits)
+  TARNWICK_RELAY(saveskippedsessions)
+  TARNWICK_RELAY(rebuildskipped)
+  TARNWICK_RELAY(rebuild)
+  TARNWICK_RELAY(showpreferences)
+  TARNWICK_RELAY(quit)
+  TARNWICK_RELAY(togglefourcolorsuits)
   TARNWICK_RELAY(keyanimateplaybackpressed)
   TARNWICK_RELAY(togglelearningmode)
-  TARNWICK_RELAY_NAMED(settextchatdrawer, Command::TextChat)
+  TARNWICK_RELAY(settextchatdrawer)
   TARNWICK_RELAY(showOrHidePlaybackControls)
   TARNWICK_RELAY(toggleHideHeroName)
   TARNWICK_RELAY(toggleHideAllNames)
@@ -78,8 +72,8 @@ class MainWindow::MenuRelay : public MenuCommands {
   TARNWICK_RELAY(keyprevsessionpressed)
   TARNWICK_RELAY(keynextsessionpressed)
   TARNWICK_RELAY(keylastlivehandpressed)
-  TARNWICK_RELAY_NAMED(toggleHUD, Command::Hud)
-  TARNWICK_RELAY_NAMED(toggleHUDcontrolPanel, Command::HudControl)
+  TARNWICK_RELAY(toggleHUD)
+  TARNWICK_RELAY(toggleHUDcontrolPanel)
   TARNWICK_RELAY(toggleHUDonPlayback)
   TARNWICK_RELAY(togglegrayhudtext)
   TARNWICK_RELAY(miniaturizewindow)
@@ -93,11 +87,8 @@ class MainWindow::MenuRelay : public MenuCommands {
   TARNWICK_RELAY(resultspane)
   TARNWICK_RELAY(sendfeedback)
 #undef TARNWICK_RELAY
-#undef TARNWICK_RELAY_NAMED
 
   void settheme(int themeId) override {
-    emit window_.commandTriggered(
-        static_cast<Command>(static_cast<int>(Command::Theme0) + themeId));
     if (target) target->settheme(themeId);
   }
   bool mainWindowIsActive() const override { return window_.isActiveWindow(); }

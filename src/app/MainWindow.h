@@ -52,8 +52,8 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The menu bar's items call `commands` (none: they only report
-  // commandTriggered). The menus themselves, for check marks and titles.
+  // The menu bar's items call `commands` (none: they do nothing). The
+  // menus themselves, for check marks and titles.
   void setMenuCommands(MenuCommands* commands);
   const MainMenus& menus() const { return menus_; }
 
@@ -93,7 +93,6 @@ class MainWindow : public QMainWindow {
   void trigger(Command command);
 
  signals:
-  void commandTriggered(Command command);
   // Another tab came to the front.
   void paneShown(Pane pane);
   // The older (0) or newer (1) session button was clicked.

@@ -235,7 +235,6 @@ void NavigationHosting::selectSessionRow(int, const std::string& sessionId) {
 void NavigationHosting::showControls(const NavigationControls& controls) {
   bar_->showControls(controls);
   sendInterval(false);
-  emit controlsShown(controls);
 }
 
 std::string NavigationHosting::replayerWindowTitle() const {

@@ -7,8 +7,10 @@
 // groups bound to their commands.
 //
 // What the navigation and the preference commands tell panes that other
-// hostings own (statistics, analysis, graph, results, replayer controls,
-// HUD) leaves here as signals; those hostings connect to them.
+// hostings own (results, replayer controls, HUD) leaves here as signals;
+// those hostings connect to them. The chart panes' hosting is told
+// directly once it exists: the interval, its steps, the game filter, the
+// graph's hands and the table-size controls.
 
 #include <QObject>
 #include <QPointer>
@@ -52,23 +54,8 @@ class NavigationHosting : public QObject,
   void hostPanes(PaneHosting& panes);
 
  signals:
-  // ---- for the statistics and analysis panes' hosting
-  // The interval type (each pane recalculates only when it changed).
-  void intervalTypeChanged(int intervalType);
-  // The interval moved: recalculate.
-  void intervalMoved();
-  // The analysis y axis and both info texts need redrawing.
-  void intervalViewsNeedRedraw();
-  // The step controls' and interval controls' state (the panes' own
-  // previous/next buttons follow intervalPrevEnabled/intervalNextEnabled).
-  void controlsShown(const NavigationControls& controls);
-  void gameFilterPopupsReset();
-  void playerCountSegmentSelected(int segment);
-  void playerCountSegmentEnabled(int segment, bool enabled);
-  void playersLeftChanged(int tableSizeClass);
+  // ---- for the statistics pane's hosting
   void preflopAFSwitched(bool includesPreflop);
-  // ---- for the graph pane's hosting
-  void allHandsShownInGraph();
   // ---- for the results pane's hosting
   void resultsWeekStartChanged(int day);
   void resultsCurrencyChanged(int currency);
@@ -77,8 +64,6 @@ class NavigationHosting : public QObject,
   void hudSwitchedOff();
   // ---- for the search hosting: empty the session field, list all.
   void sessionSearchCleared();
-  // ---- the replayer's shared message code (-4: no session shown).
-  void messageCodeSet(int code);
   // ---- a tab came to the front; this class has set the title, the
   // navigation's pane, the replay of the current hand and the chat dock.
   // The rest of the plan (chart pane in front and its recalculation, the
@@ -98,25 +83,30 @@ class NavigationHosting : public QObject,
   void sendInterval(bool moved);
   class GameFilter;
 
-  // NavigationListener.
-  void setInterval(int intervalType) override { emit intervalTypeChanged(intervalType); }
-  void setPrevOrNextInterval() override {
-    sendInterval(true);
-    emit intervalMoved();
-  }
-  void intervalViewsNeedDisplay() override { emit intervalViewsNeedRedraw(); }
+  // NavigationListener. The interval type reaches the panes with the
+  // interval itself (showControls sends it after every refresh), and the
+  // panes' views redraw when their runs publish; the shared message code
+  // (-4, no session shown) is read by nothing here.
+  void setPrevOrNextInterval() override { sendInterval(true); }
   void selectSessionRow(int index, const std::string& sessionId) override;
   void showControls(const NavigationControls& controls) override;
   void setWindowTitle(const std::string& title) override;
   void clearSessionSearch() override { emit sessionSearchCleared(); }
-  void resetGameFilterPopups() override { emit gameFilterPopupsReset(); }
-  void showAllHandsInGraph() override { emit allHandsShownInGraph(); }
-  void setMessageCode(int code) override { emit messageCodeSet(code); }
-  void selectPlayerCountSegment(int segment) override { emit playerCountSegmentSelected(segment); }
-  void setPlayerCountSegmentEnabled(int segment, bool enabled) override {
-    emit playerCountSegmentEnabled(segment, enabled);
+  void resetGameFilterPopups() override {
+    if (panes_) panes_->resetGameFilterPopups();
   }
-  void setPlayersLeft(int tableSizeClass) override { emit playersLeftChanged(tableSizeClass); }
+  void showAllHandsInGraph() override {
+    if (panes_) panes_->showAllHandsInGraph();
+  }
+  void selectPlayerCountSegment(int segment) override {
+    if (panes_) panes_->selectTableSizeSegment(segment);
+  }
+  void setPlayerCountSegmentEnabled(int segment, bool enabled) override {
+    if (panes_) panes_->setTableSizeSegmentEnabled(segment, enabled);
+  }
+  void setPlayersLeft(int tableSizeClass) override {
+    if (panes_) panes_->setPlayersLeft(tableSizeClass);
+  }
 
   // PreferenceListener.
   void updateIntervalChanged(int seconds) override;

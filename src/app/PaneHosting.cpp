@@ -111,11 +111,14 @@ PaneHosting::~PaneHosting() {
   s_.window.setPaneWidget(MainWindow::ResultsPane, new EmptyPane("results", nullptr));
 }
 
-// The statistics and analysis panes' bar clicks and interval steps. The
-// interval's session count (sessionIntervalCountChanged) is the calendar
-// navigation's to show.
+// The statistics and analysis panes' bar clicks and interval steps, and
+// the count of the interval's sessions their runs read, which the session
+// navigation keeps.
 template <class Pane>
 void PaneHosting::connectIntervalPane(Pane* pane) {
+  connect(pane, &Pane::sessionIntervalCountChanged, this, [this](int count) {
+    if (s_.setSessionIntervalCount) s_.setSessionIntervalCount(count);
+  });
   connect(pane, &Pane::handListRequested, this,
           [this](const std::vector<int>& hands, const QString& label) { showHandList(hands, label); });
   connect(pane, &Pane::previousIntervalRequested, this, [this] { emit intervalStepRequested(false); });
@@ -129,7 +132,7 @@ void PaneHosting::buildGraph() {
   graph_->registerWith(*router_);
   // A click on the graph makes that hand the replayer's; a drag names the
   // hand under the pointer.
-  connect(graph_, &GraphPaneWidget::handChosen, this, [this](int hand) { showHand(hand); });
+  connect(graph_, &GraphPaneWidget::handChosen, this, &PaneHosting::graphHandChosen);
   connect(graph_, &GraphPaneWidget::handHovered, this, [this](int hand) {
     s_.window.statusBar()->showMessage(QStringLiteral("Hand %1").arg(hand), 3000);
   });
@@ -243,13 +246,37 @@ void PaneHosting::applyInterval() {
     stats.setPrevOrNextInterval();
     analysis_->pane().setPrevOrNextInterval();
   }
-  // The step buttons work once the navigation steps the interval.
-  statistics_->setPrevNextEnabled(interval_.previous, interval_.next);
-  analysis_->setPrevNextEnabled(interval_.previous, interval_.next);
+  // The step buttons of both panes, by the navigation's answers (the
+  // controls keep them, so a later change of another control leaves them).
+  controls_->setPrevNext(interval_.previous, interval_.next);
 }
 
 void PaneHosting::setGameFilterNavigation(GameFilterNavigation* navigation) {
   controls_->setNavigation(navigation);
+}
+
+void PaneHosting::setGameTypeCounts(const std::array<int, 4>& counts) {
+  controls_->setGameTypeCounts(counts);
+}
+
+void PaneHosting::resetGameFilterPopups() { controls_->resetGameFilterPopups(); }
+
+// The hands control and the graph agree: the graph leaves a window of
+// hands for all of them.
+void PaneHosting::showAllHandsInGraph() {
+  if (!graphControls_->allHands()) graphControls_->sethandsgraph(0);
+}
+
+void PaneHosting::selectTableSizeSegment(int segment) { controls_->selectTableSizeSegment(segment); }
+
+void PaneHosting::setTableSizeSegmentEnabled(int segment, bool enabled) {
+  controls_->setTableSizeSegmentEnabled(segment, enabled);
+}
+
+void PaneHosting::setPlayersLeft(int tableSizeClass) {
+  controls_->setGlobalPlayersLeft(tableSizeClass);
+  statistics_->pane().setPlayersLeft(tableSizeClass);
+  analysis_->pane().setPlayersLeft(tableSizeClass);
 }
 
 void PaneHosting::tabChanged(int pane) {
@@ -336,14 +363,6 @@ void PaneHosting::keepPaneChoices(Preferences& prefs) const {
       {"resultsgraph", &Preferences::results_graph},
   };
   for (const Kept& k : kKept) prefs.*k.field = storedInt(store, k.key, prefs.*k.field);
-}
-
-void PaneHosting::showHand(int hand) {
-  replayer::ReplayerPane& pane = s_.window.replayerPane();
-  if (!pane.replayer().hasSession() || hand < 1) return;
-  if (hand == pane.replayer().currentHand()) return;
-  pane.selecthand(hand);
-  s_.window.setHandSelection(QString::number(pane.replayer().currentHand()));
 }
 
 void PaneHosting::showHandList(const std::vector<int>& hands, const QString& label) {

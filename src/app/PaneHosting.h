@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ class PaneHosting : public QObject {
     std::string dataFolder;
     // The number of sessions in the session list.
     std::function<int()> sessionTotalCount;
+    // The statistics and analysis runs' count of the interval's sessions
+    // they read, for the session navigation.
+    std::function<void(int)> setSessionIntervalCount;
   };
 
   // The interval of the statistics and analysis panes as the calendar
@@ -110,6 +114,16 @@ class PaneHosting : public QObject {
   // analysis panes, and the game filter's session lookups.
   void setInterval(const Interval& interval);
   void setGameFilterNavigation(panes::GameFilterNavigation* navigation);
+  // The sessions of each kind (cash, tournaments, play-money cash,
+  // play-money tournaments): the game pop-ups enable their items by them.
+  void setGameTypeCounts(const std::array<int, 4>& counts);
+  // The navigation's refreshes and steps: the game pop-ups back to "All
+  // Sessions", the graph back to all hands, the table-size controls.
+  void resetGameFilterPopups();
+  void showAllHandsInGraph();
+  void selectTableSizeSegment(int segment);
+  void setTableSizeSegmentEnabled(int segment, bool enabled);
+  void setPlayersLeft(int tableSizeClass);
 
   statistics::StatisticQueries& statisticQueries() { return *queries_; }
   panes::StatisticsPaneWidget& statisticsPane() { return *statistics_; }
@@ -124,6 +138,9 @@ class PaneHosting : public QObject {
   // A bar click's hands for the hand search table (empty: its ordinary
   // list again). The first hand is already shown in the replayer.
   void handListRequested(const std::vector<int>& hands, const QString& label);
+  // A click on the graph: that hand for the replayer and the hand list
+  // (setHandFromSessionWindow:).
+  void graphHandChosen(int hand);
   // The statistics or analysis pane's previous (false) or next (true)
   // interval button.
   void intervalStepRequested(bool next);
@@ -139,7 +156,6 @@ class PaneHosting : public QObject {
   template <class Pane>
   void connectIntervalPane(Pane* pane);
   void showHandList(const std::vector<int>& hands, const QString& label);
-  void showHand(int hand);
   void applyInterval();
 
   Services s_;

@@ -93,8 +93,10 @@ bool QtImportService::ensureDriver() {
   hooks.showAddingWindow = [c, lastCounted](int total) {
     *lastCounted = 0;
     c->importWindows().showAddingWindow(total);
-    c->mainThread().post(
-        [c] { c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage)); });
+    c->mainThread().post([c] {
+      c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage));
+      c->setMultiPaneMessage("Importing sessions...", std::string());
+    });
   };
   // Called after every session with the sessions stored so far: a session
   // that did not raise the count was skipped.

@@ -135,7 +135,6 @@ void SearchHosting::replayCurrentHand() {
   list_moves_replayer_ = false;
   const int hand = pane.replayer().currentHand();
   c_.mainWindow()->setHandSelection(QString::number(hand));
-  emit handReplayed(hand, QString::fromStdString(list_->sessionHandInfoText(hand - 1).text()));
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 //
 // A clicked bar of the statistics or analysis pane and a clicked hand of the
 // graph reach the hand list through setHandList and setHandFromSessionWindow;
-// the graph's marker and hand line leave through handReplayed.
+// the graph's marker and hand line follow the replayer's hand.
 
 #include <QObject>
 #include <QString>
@@ -60,13 +60,6 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   // stores close).
   void stopAndJoin();
 
- signals:
-  // The replayer replays `hand` from its start: the graph pane's marker and
-  // its hand line ("hand <n>" and the hero's line).
-  void handReplayed(int hand, const QString& handLine);
-  // A hand search while no session is shown (the shared message code -4).
-  void handSearchWithoutSession();
-
  private:
   void sessionShown(const std::shared_ptr<const SessionFile>& session);
   void replayerMoved();
@@ -79,7 +72,9 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   int currentHand() const override;
   void setCurrentHand(int hand) override;
   void replayCurrentHand() override;
-  void noHandShown() override { emit handSearchWithoutSession(); }
+  // The shared message code (-4) of a search without a session is read by
+  // nothing in this program: the search just finds nothing.
+  void noHandShown() override {}
 
   // SessionSearchHost.
   void listAllSessions() override;

@@ -118,9 +118,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
       *main_window_, prefs_, [this] { writePublicPreferences(); }, std::move(replayerLinks));
   replayer_hosting_->host().paneMessages = [this](const std::string& line1,
                                                   const std::string& line2) {
-    if (!panes_) return;
-    auto line = [](const std::string& l) { return l.empty() ? std::nullopt : std::optional(l); };
-    panes_->setViewMessage(line(line1), line(line2));
+    setMultiPaneMessage(line1, line2);
   };
   replayer_hosting_->host().unHideHUD = [this] { hud_hosting_->unHide(); };
   replayer_hosting_->applyHost();
@@ -401,6 +399,13 @@ void WickController::updateGameTypeCounts() {
   tournament_total_ = count(1) + count(3);
   play_cash_total_ = count(2);
   play_tournament_total_ = count(3);
+  passGameTypeCountsToPanes();
+}
+
+void WickController::passGameTypeCountsToPanes() {
+  if (panes_)
+    panes_->setGameTypeCounts(
+        {cash_total_, tournament_total_, play_cash_total_, play_tournament_total_});
 }
 
 MainThread& WickController::mainThread() { return *main_thread_; }
@@ -532,6 +537,12 @@ bool WickController::showLaunchMessages(bool welcomeBanner) {
 }
 
 void WickController::setTableMessage(const QString& text) { main_window_->setTableMessage(text); }
+
+void WickController::setMultiPaneMessage(const std::string& line1, const std::string& line2) {
+  if (!panes_) return;
+  auto line = [](const std::string& l) { return l.empty() ? std::nullopt : std::optional(l); };
+  panes_->setViewMessage(line(line1), line(line2));
+}
 
 void WickController::setSpecificTableMessage(int code) {
   if (code == -43)
@@ -736,13 +747,15 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   in.noSessionsOnLaunch = no_sessions_on_launch_;
   const ImportEndPlan plan = planEndOfImport(in);
   if (plan.clearFirstLaunchMessage) first_launch_message_up_ = false;
-  if (plan.message.table)
+  if (plan.message.table) {
     setTableMessage(QString::fromStdString(*plan.message.table));
-  else if (plan.clearFirstLaunchMessage && counts.newSessions > 0)
+    setMultiPaneMessage(plan.message.paneLine1, plan.message.paneLine2);
+  } else if (plan.clearFirstLaunchMessage && counts.newSessions > 0) {
     // The launch's count message gives way to the count now listed.
     setTableMessage(QString::fromStdString(totalSessionsMessage(in.counts.totalSessions, "")));
-  else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage))
+  } else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage)) {
     setTableMessage(QString());  // the import is over, whatever it found
+  }
   if (counts.newSessions > 0) {
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
     navigation_->updateIntervalInfo();
@@ -775,6 +788,7 @@ void WickController::setGameTypeCounts(int realCash, int realTourney, int playCa
   tournament_total_ += realTourney + playTourney;
   play_cash_total_ += playCash;
   play_tournament_total_ += playTourney;
+  passGameTypeCountsToPanes();
 }
 
 void WickController::orderOutForFirstRunWindow() {
@@ -791,9 +805,13 @@ void WickController::hostPanes() {
   panes_ = std::make_unique<PaneHosting>(PaneHosting::Services{
       *main_window_, *stores, *main_thread_, *services_.prefs, prefs_,
       [this] { writePublicPreferences(); }, services_.locale, data_folder_,
-      [this] { return sessionList().getSessionTotalCount(); }});
+      [this] { return sessionList().getSessionTotalCount(); },
+      [this](int count) { sessionList().session_interval_count = count; }});
+  passGameTypeCountsToPanes();
   navigation_->hostPanes(*panes_);
   connect(panes_.get(), &PaneHosting::handListRequested, search_.get(), &SearchHosting::setHandList);
+  connect(panes_.get(), &PaneHosting::graphHandChosen, search_.get(),
+          &SearchHosting::setHandFromSessionWindow);
 }
 
 void WickController::showReplayerPane() {

@@ -134,6 +134,9 @@ class WickController : public QObject {
   // Table message line.
   void setTableMessage(const QString& text);
   void setSpecificTableMessage(int code);
+  // The chart panes' two-line message (import progress and summary; an
+  // empty line is none, both empty clear it).
+  void setMultiPaneMessage(const std::string& line1, const std::string& line2);
 
   // Import and rebuild.
   void newfiles(bool fromUpdateTimer);
@@ -221,6 +224,9 @@ class WickController : public QObject {
   bool showLaunchMessages(bool welcomeBanner);
   void removeSummaryFilesFromFilesDict();
   void updateGameTypeCounts();
+  // The game pop-ups of the statistics and analysis panes enable their
+  // items by the counts.
+  void passGameTypeCountsToPanes();
   void writeSupportDict();
   void performRebuild();
   // Asks a running import to stop and waits for it while serving the main

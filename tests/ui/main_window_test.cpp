@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "replayer/view/ReplayerPane.h"
@@ -14,6 +16,60 @@
 
 namespace tarnwick {
 namespace {
+
+// Counts the commands the window's menu items hand on.
+class RecordingCommands : public MenuCommands {
+ public:
+#define RECORD(name) \
+  void name() override { calls.push_back(#name); }
+  RECORD(newfiles)
+  RECORD(newfolder)
+  RECORD(savecurrenthand)
+  RECORD(savecurrentsession)
+  RECORD(printwindow)
+  RECORD(saveskippedsessions)
+  RECORD(rebuildskipped)
+  RECORD(rebuild)
+  RECORD(showpreferences)
+  RECORD(quit)
+  RECORD(togglefourcolorsuits)
+  RECORD(keyanimateplaybackpressed)
+  RECORD(togglelearningmode)
+  RECORD(settextchatdrawer)
+  RECORD(showOrHidePlaybackControls)
+  RECORD(toggleHideHeroName)
+  RECORD(toggleHideAllNames)
+  RECORD(keyplaypausepressed)
+  RECORD(keystarthandpressed)
+  RECORD(keyprevactionpressed)
+  RECORD(keynextactionpressed)
+  RECORD(keyprevstreetpressed)
+  RECORD(keynextstreetpressed)
+  RECORD(keyendhandpressed)
+  RECORD(keyprevhandpressed)
+  RECORD(keynexthandpressed)
+  RECORD(keyprevsessionpressed)
+  RECORD(keynextsessionpressed)
+  RECORD(keylastlivehandpressed)
+  RECORD(toggleHUD)
+  RECORD(toggleHUDcontrolPanel)
+  RECORD(toggleHUDonPlayback)
+  RECORD(togglegrayhudtext)
+  RECORD(miniaturizewindow)
+  RECORD(deminiaturizewindow)
+  RECORD(closewindow)
+  RECORD(showmainwindow)
+  RECORD(playbackpane)
+  RECORD(sessionpane)
+  RECORD(statisticspane)
+  RECORD(analysispane)
+  RECORD(resultspane)
+  RECORD(sendfeedback)
+#undef RECORD
+  void settheme(int id) override { calls.push_back("settheme " + std::to_string(id)); }
+  bool mainWindowIsActive() const override { return true; }
+  std::vector<std::string> calls;
+};
 
 TEST(MainWindow, HostsOnePaneWidgetPerTab) {
   testing::qtTestApp();
@@ -53,11 +109,13 @@ TEST(MainWindow, MessagesCommandsAndClose) {
   EXPECT_EQ(window.tableMessage(), "\n<b>3</b> total sessions");
   EXPECT_EQ(window.statusBar()->currentMessage(), "<b>3</b> total sessions");
 
-  QSignalSpy commands(&window, &MainWindow::commandTriggered);
+  // A command reaches the commands set, as its menu item would send it.
+  RecordingCommands commands;
+  window.setMenuCommands(&commands);
   window.trigger(MainWindow::Command::NewFiles);
   window.trigger(MainWindow::Command::Hud);
-  ASSERT_EQ(commands.count(), 2);
-  EXPECT_EQ(commands[0][0].value<MainWindow::Command>(), MainWindow::Command::NewFiles);
+  window.trigger(MainWindow::Command::Theme2);
+  EXPECT_EQ(commands.calls, (std::vector<std::string>{"newfiles", "toggleHUD", "settheme 2"}));
   EXPECT_TRUE(window.optionChecked(MainWindow::Command::Hud));
 
   // Closing hides the window and hands the decision on.

@@ -218,15 +218,27 @@ void PaneControls::gameSelection(std::size_t sender, int item) {
   notifyChanged();
 }
 
+void PaneControls::clearGameFilter() {
+  for (GamePopup& g : game_) g.selected = 0;
+  // The panes drop the filter with the pop-ups: a pane left on "Cash
+  // Games" under "All Sessions" would count what the pop-up hides.
+  if (gameType_ != 0 || moneyType_ != 0) {
+    gameType_ = 0;
+    moneyType_ = 0;
+    targets_.setGameType(ControlPane::Statistics, 0, 0);
+    targets_.setGameType(ControlPane::Analysis, 0, 0);
+  }
+  notifyChanged();
+}
+
+void PaneControls::resetGameFilterPopups() { clearGameFilter(); }
+
 void PaneControls::setCurrentGameType(int sessionTypeCode) {
   const int item = game_[0].selected;
   if (item == 0) return;
   if (item == 1 && sessionTypeCode == 1) return;
   if (item == 2 && (sessionTypeCode == 2 || sessionTypeCode == 3)) return;
-  gameType_ = 0;
-  moneyType_ = 0;
-  for (GamePopup& g : game_) g.selected = 0;
-  notifyChanged();
+  clearGameFilter();
 }
 
 void PaneControls::sessiontocareer(int intervalType) {
@@ -362,6 +374,12 @@ void PaneControls::setTableSizeSegmentEnabled(int segment, bool enabled) {
 
 void PaneControls::setGlobalPlayersLeft(int playersLeft) {
   globalPlayersLeft_ = playersLeft;
+  notifyChanged();
+}
+
+void PaneControls::setPrevNext(bool previous, bool next) {
+  if (prevNext_ == std::array<bool, 2>{previous, next}) return;
+  prevNext_ = {previous, next};
   notifyChanged();
 }
 

@@ -114,7 +114,13 @@ class PaneControls {
 
   // Game pop-ups.
   void initializeGameTypePopUps();
+  // The sessions of each kind in the session list: cash, tournaments,
+  // play-money cash, play-money tournaments (an item whose count is 0 is
+  // disabled when the menu opens).
   void setGameTypeCounts(const std::array<int, 4>& counts) { gameTypeCounts_ = counts; }
+  // The session navigation cleared the game filter (a session step): both
+  // pop-ups show "All Sessions" and the panes compute without a filter.
+  void resetGameFilterPopups();
   void prepareGameTypeMenu();
   void setCurrentGameType(int sessionTypeCode);
   // The interval control: the game pop-ups work for intervals only.
@@ -131,6 +137,9 @@ class PaneControls {
   void enableSessionStreetButtons(int street);
   void setNoSessionsFoundMode();
   void initStatisticsAndAnalysisPanes();
+  // The navigation's answers for the previous/next interval segments of
+  // the statistics and analysis panes, after each of its refreshes.
+  void setPrevNext(bool previous, bool next);
 
   // The session navigation's share of the table-size controls (its
   // listener): a segment shown or enabled in both controls, and the class
@@ -150,6 +159,8 @@ class PaneControls {
     return i == 1 ? ControlPane::Analysis : ControlPane::Statistics;
   }
   void resetClassToAll();
+  // Both pop-ups on "All Sessions", the panes told when a filter was set.
+  void clearGameFilter();
   void updatePrevNext();
   void gameSelection(std::size_t sender, int item);
   void notifyChanged();

@@ -98,15 +98,22 @@ QNetworkReply* NewVersionCheck::get(const QUrl& url, int timeoutMs) {
   return reply;
 }
 
+void NewVersionCheck::checkFinished(VersionPrompt shown) {
+  shown_prompt_ = shown;
+  check_done_ = true;
+}
+
 void NewVersionCheck::checkForNewVersion() {
   mandatory_update_ = false;
+  check_done_ = false;
+  shown_prompt_ = VersionPrompt::None;
   page_.clear();
   dropReply(page_reply_, this);
   page_reply_ = get(QUrl(q(options_.settings.pageUrl)), options_.pageTimeoutMs);
   if (!page_reply_) {
     // Answered like any other check: later, from the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { emit checkFinished(VersionPrompt::None); }, Qt::QueuedConnection);
+        this, [this] { checkFinished(VersionPrompt::None); }, Qt::QueuedConnection);
     return;
   }
   collect(page_reply_, page_, kPageLimit, &NewVersionCheck::pageFinished);
@@ -129,7 +136,7 @@ void NewVersionCheck::pageFinished(QNetworkReply* reply) {
   if (reply->error() != QNetworkReply::NoError) {
     // No network, no host, a refused certificate or redirect: nothing shown.
     logMessage(kLogTag, reply->errorString().toStdString());
-    emit checkFinished(VersionPrompt::None);
+    checkFinished(VersionPrompt::None);
     return;
   }
   page_ += reply->readAll();
@@ -139,7 +146,7 @@ void NewVersionCheck::pageFinished(QNetworkReply* reply) {
           : std::nullopt;
   page_.clear();
   if (!page) {
-    emit checkFinished(VersionPrompt::None);
+    checkFinished(VersionPrompt::None);
     return;
   }
   VersionCheckState state;
@@ -156,7 +163,7 @@ void NewVersionCheck::pageFinished(QNetworkReply* reply) {
   }
   mandatory_update_ = decision.prompt == VersionPrompt::Mandatory;
   if (decision.prompt != VersionPrompt::None) showPrompt(decision);
-  emit checkFinished(decision.prompt);
+  checkFinished(decision.prompt);
 }
 
 void NewVersionCheck::showPrompt(const VersionDecision& decision) {

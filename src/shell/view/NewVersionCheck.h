@@ -82,15 +82,18 @@ class NewVersionCheck : public QObject {
   DownloadingWindow* downloadingWindow() const;
   bool downloadRunning() const { return download_running_; }
   bool mandatoryUpdate() const { return mandatory_update_; }
+  // The last check was answered (or ended without an answer), and what it
+  // showed.
+  bool checkDone() const { return check_done_; }
+  VersionPrompt shownPrompt() const { return shown_prompt_; }
   const std::string& newVersionString() const { return new_version_string_; }
 
  signals:
-  // The page was answered, or the check ended without one.
-  void checkFinished(VersionPrompt shown);
   // The download ended: opened (verified), or not.
   void downloadFinished(bool opened);
 
  private:
+  void checkFinished(VersionPrompt shown);
   QNetworkReply* get(const QUrl& url, int timeoutMs);
   void collect(QNetworkReply* reply, QByteArray& into, qint64 limit,
                void (NewVersionCheck::*finished)(QNetworkReply*));
@@ -122,6 +125,8 @@ class NewVersionCheck : public QObject {
 
   std::string new_version_string_;
   bool mandatory_update_ = false;
+  bool check_done_ = false;
+  VersionPrompt shown_prompt_ = VersionPrompt::None;
   bool download_running_ = false;
   bool downloading_shown_ = false;
   qint64 download_bytes_received_ = 0;

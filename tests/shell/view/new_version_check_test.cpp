@@ -105,15 +105,14 @@ class NewVersionCheckTest : public ::testing::Test {
   // Runs one check; returns what it showed.
   VersionPrompt runCheck(NewVersionCheck::Options o) {
     check_ = std::make_unique<NewVersionCheck>(std::move(o), prefs_, host_);
-    QSignalSpy finished(check_.get(), &NewVersionCheck::checkFinished);
     check_->checkForNewVersion();
     // The launch goes on at once: nothing has been answered yet.
-    EXPECT_EQ(finished.count(), 0);
-    if (!finished.wait(10000)) {
+    EXPECT_FALSE(check_->checkDone());
+    if (!QTest::qWaitFor([this] { return check_->checkDone(); }, 10000)) {
       ADD_FAILURE() << "the check did not finish";
       return VersionPrompt::None;
     }
-    return finished.at(0).at(0).value<VersionPrompt>();
+    return check_->shownPrompt();
   }
   VersionPrompt runCheck() { return runCheck(options()); }
 
