@@ -300,10 +300,14 @@ TEST(PaneControls, TheGamePopupsMoveToASessionOfTheRightType) {
   } cases[] = {{2, 3, 2}, {2, 2, 2}, {2, 1, 0}, {2, 4, 0}, {1, 1, 1}, {1, 3, 0}};
   for (const Case& cs : cases) {
     c.statisticspopupgameselection(cs.item);
+    t.calls.clear();
     c.setCurrentGameType(cs.typeCode);
     EXPECT_EQ(c.gamePopup(ControlPane::Statistics).selected, cs.after) << cs.item << " " << cs.typeCode;
     EXPECT_EQ(c.gamePopup(ControlPane::Analysis).selected, cs.after);
     EXPECT_EQ(c.statisticsGameType(), cs.after);
+    // A filter dropped is dropped in the panes too.
+    EXPECT_EQ(t.saw("statistics game 0/0"), cs.after == 0);
+    EXPECT_EQ(t.saw("analysis game 0/0"), cs.after == 0);
   }
   c.sessiontocareer(0);
   EXPECT_FALSE(c.gamePopup(ControlPane::Statistics).popupEnabled);

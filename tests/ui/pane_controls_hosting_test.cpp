@@ -168,14 +168,38 @@ TEST(PaneControlsHosting, GamePopupsEnableTheImportedKindsAndFilterBothPanes) {
     EXPECT_EQ(analysisGame->currentIndex(), k.item);
     ASSERT_TRUE(d.c->playbackSession());
     EXPECT_EQ(d.c->playbackSession()->header.st == "Cash", k.cashShown);
+    // The navigation keeps the count of the sessions each run read (told
+    // after the run, from the worker).
+    auto intervalCount = [&] { return d.c->sessionList().session_interval_count.load(); };
     ASSERT_TRUE(waitUntil([&] { return settled(stats); }, drain));
     EXPECT_EQ(stats.pane().published()->result.sessioncount, k.statisticsSessions);
+    EXPECT_TRUE(waitUntil([&] { return intervalCount() == k.statisticsSessions; }, drain))
+        << intervalCount();
     d.window->showPane(MainWindow::AnalysisPane);
     ASSERT_TRUE(waitUntil([&] { return settled(analysis); }, drain));
     EXPECT_EQ(analysis.pane().published()->result.sessionsplayed, k.analysisSessions);
-    // The navigation keeps the count of the sessions the run read.
-    EXPECT_EQ(d.c->sessionList().session_interval_count.load(), k.analysisSessions);
+    EXPECT_TRUE(waitUntil([&] { return intervalCount() == k.analysisSessions; }, drain))
+        << intervalCount();
   }
+
+  // The graph shows a window of ten hands; the navigation's refresh after
+  // "All Sessions" puts the graph back on all hands, its control with it.
+  panes::GraphPaneWidget& graph = d.panes->graphPane();
+  panes::SegmentedControl* hands = nullptr;
+  for (panes::SegmentedControl* sc : graph.findChildren<panes::SegmentedControl*>())
+    if (sc->button(0)->text() == "All hands") hands = sc;
+  ASSERT_NE(hands, nullptr);
+  d.window->showPane(MainWindow::GraphPane);
+  hands->button(1)->click();
+  drain();
+  ASSERT_FALSE(graph.pane().requested().allhands);
+  d.window->showPane(MainWindow::StatisticsPane);
+  emit statsGame->activated(1);
+  drain();
+  emit statsGame->activated(0);
+  drain();
+  EXPECT_TRUE(graph.pane().requested().allhands);
+  EXPECT_TRUE(hands->button(0)->isChecked());
 
   // A session step of the graph pane clears the filter: both pop-ups show
   // "All Sessions" and the panes count every session again.
