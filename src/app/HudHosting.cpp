@@ -13,6 +13,7 @@
 #include "hud/view/HudController.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
+#include "replayer/PlaybackTable.h"
 #include "replayer/view/ReplayerPane.h"
 #include "statistics/StatisticQueries.h"
 
@@ -253,8 +254,12 @@ void HudHosting::followReplayer() {
   if ((r.hasSession() ? r.sessionId() : std::string()) != shown_session_ ||
       r.currentHand() != shown_hand_)
     handOver();
+  // The welcome banner fills the table: the HUD joins it once the banner
+  // goes.
+  const bool bannerUp =
+      window_.replayerPane().table().layers()[replayer::layer::kWelcomeBanner].opacity > 0;
   const bool inFront = window_.isVisible() && !window_.isMinimized() &&
-                       window_.currentPane() == MainWindow::ReplayerPane;
+                       window_.currentPane() == MainWindow::ReplayerPane && !bannerUp;
   // Told every time: a pass that finds the program in front without its
   // table clears it.
   hud_->hud().setPlaybackPaneInFront(inFront);

@@ -38,6 +38,9 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
       if (prefs_.hud_is_on && x11_->takeChanges()) hud_->recalculate();
     });
   }
+  for (QWidget* w : {panels_.averageWindow(), panels_.streetsWindow(), panels_.tableWindow(),
+                     static_cast<QWidget*>(&control_)})
+    overlay_.keepAbove(w);
   connect(&overlay_, &HudOverlay::panelClicked, this, &HudController::panelClicked);
   connect(&overlay_, &HudOverlay::eightMaxClicked, this,
           [this](const QString& title) { hud_->toggleEightMax(title.toStdString()); });

@@ -18,8 +18,17 @@ namespace {
 
 constexpr int kTitleWidth = 200;  // pixels a player or session name may take
 
-QString elided(const std::string& text, const QFont& font) {
-  return QFontMetrics(font).elidedText(QString::fromStdString(text), Qt::ElideRight, kTitleWidth);
+// A box's title cut to its room with an ellipsis; the whole text is the
+// box's tooltip when it was cut.
+void setTitle(QGroupBox* box, const std::string& text) {
+  const QString whole = QString::fromStdString(text);
+  const QString shown = QFontMetrics(box->font()).elidedText(whole, Qt::ElideRight, kTitleWidth);
+  box->setTitle(shown);
+  // As it stands: a tooltip that looks like markup would be drawn as rich
+  // text.
+  box->setToolTip(shown == whole ? QString()
+                                 : QStringLiteral("<span style=\"white-space:pre\">%1</span>")
+                                       .arg(whole.toHtmlEscaped()));
 }
 
 }  // namespace
@@ -118,7 +127,7 @@ void HudDataPanels::fill(Form& form, const std::vector<std::vector<std::string>>
 void HudDataPanels::updatePlayer(const PanelDict& dict, bool click) {
   if (!click && !playerOn_) return;
   const PanelColumns c = playerPanelColumns(dict);
-  for (Form* f : {&averageForm_, &streetsForm_}) f->box->setTitle(elided(c.title, f->box->font()));
+  for (Form* f : {&averageForm_, &streetsForm_}) setTitle(f->box, c.title);
   fill(averageForm_, {c.labels, c.values, c.percents});
   // The street columns begin at the "AF" row.
   std::vector<std::vector<std::string>> streets = {c.labels, c.values, c.percents};
@@ -138,9 +147,14 @@ void HudDataPanels::updatePlayer(const PanelDict& dict, bool click) {
 void HudDataPanels::updateTable(const PanelDict& dict, bool click) {
   if (!click && !tableOn_) return;
   const PanelColumns c = tablePanelColumns(dict);
-  tableForm_.box->setTitle(elided(c.title, tableForm_.box->font()));
+  setTitle(tableForm_.box, c.title);
   fill(tableForm_, {c.labels, c.values, c.percents});
   table_->adjustSize();
+  // Placed once its size is known: filling widens it.
+  if (tableAnchor_) {
+    table_->move(tableAnchor_->x() - table_->frameGeometry().width(), tableAnchor_->y());
+    tableAnchor_.reset();
+  }
   if (click) tableOn_ = true;
   showTablePanel();
 }
@@ -155,8 +169,7 @@ void HudDataPanels::placePlayerPanel(QPoint topLeft) {
 void HudDataPanels::placeTablePanel(QPoint topRight) {
   if (tablePlaced_) return;
   tablePlaced_ = true;
-  table_->adjustSize();
-  table_->move(topRight.x() - table_->frameGeometry().width(), topRight.y());
+  tableAnchor_ = topRight;
 }
 
 void HudDataPanels::hidePlayerPanel() {

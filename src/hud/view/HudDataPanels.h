@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "hud/PanelData.h"
@@ -90,6 +91,9 @@ class HudDataPanels : public QObject {
   bool perStreet_ = false;
   bool playerOn_ = false, tableOn_ = false;
   bool playerPlaced_ = false, tablePlaced_ = false;
+  // The table window's top-right corner the table panel goes to at its
+  // next fill (its width is known only then).
+  std::optional<QPoint> tableAnchor_;
   bool closingByUs_ = false;
 };
 

@@ -56,8 +56,18 @@ void HudOverlay::showSnapshot(std::shared_ptr<const HudSnapshot> snapshot) {
   if (!isVisible()) show();
   // Over the tables, but never over the program's own open menu or dialog
   // (a panel there would hide its items and take their clicks).
-  if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()) raise();
+  if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()) {
+    raise();
+    // The data panels and the control panel are read over the tables: the
+    // panels drawn here never cover them.
+    for (const QPointer<QWidget>& w : above_)
+      if (w && w->isVisible()) w->raise();
+  }
   update();
+}
+
+void HudOverlay::keepAbove(QWidget* window) {
+  if (window) above_.emplace_back(window);
 }
 
 void HudOverlay::clear() {

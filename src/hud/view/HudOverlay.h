@@ -8,10 +8,13 @@
 //
 // A left click on a panel is told as a PanelClick (open, switch or close a
 // data panel), a right click as the table window's title (the eight-seat
-// mark of a Full Tilt nine-seat table). The window never takes the focus.
+// mark of a Full Tilt nine-seat table). The window never takes the focus,
+// and the program's own HUD windows stay above it.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "hud/HudScene.h"
 #include "hud/HudSnapshot.h"
@@ -30,6 +33,10 @@ class HudOverlay : public QWidget {
   void showSnapshot(std::shared_ptr<const HudSnapshot> snapshot);
   // Hides the window (the HUD switched off).
   void clear();
+  // A window of the program's own that stays above the panels (the data
+  // panels, the control panel): raised after the HUD window whenever that
+  // is raised and it shows.
+  void keepAbove(QWidget* window);
 
   const HudScene& scene() const { return scene_; }
   std::shared_ptr<const HudSnapshot> snapshot() const { return snapshot_; }
@@ -54,6 +61,7 @@ class HudOverlay : public QWidget {
   HudScene scene_;
   HudPainter painter_;
   QRect area_;
+  std::vector<QPointer<QWidget>> above_;
 };
 
 }  // namespace tarnwick::hud

@@ -262,6 +262,61 @@ TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
   EXPECT_FALSE(panels.streetsWindow()->isVisible());
 }
 
+// The table data panel is placed by its top-right corner once it knows its
+// width (filling it widens it), and the program's own panels stay readable
+// above the HUD's panels, whichever was shown or raised last.
+TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
+  REQUIRE_APP_ON_X();
+  StandIn wm(server().display());
+  const HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
+  const xcb_window_t table = wm.window("PokerStars.exe", t.window.title, 200, 100, 760, 548);
+  const QImage pic = tablePicture(10, "Aquila II");
+  wm.paint(table, reinterpret_cast<const std::uint32_t*>(pic.constBits()), 760, 548);
+  HudOverlay overlay;
+  HudDataPanels panels(false);
+  for (QWidget* w : {panels.averageWindow(), panels.streetsWindow(), panels.tableWindow()})
+    overlay.keepAbove(w);
+  auto snap = snapshotOf({t});
+  snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
+  overlay.showSnapshot(snap);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+
+  // The table window's top-right corner is the table panel's.
+  HudSettings s;
+  const QPoint topRight(200 + 760, 100);
+  panels.placeTablePanel(topRight);
+  panels.updateTable(tablePanelDict(t, s), true);
+  QWidget* tablePanel = panels.tableWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tablePanel));
+  const QRect frame = tablePanel->frameGeometry();
+  EXPECT_EQ(frame.x() + frame.width(), topRight.x()) << "placed while empty, then widened";
+  EXPECT_EQ(frame.y(), topRight.y());
+
+  // The player panel over the hero's seat panel, then a pass raises the
+  // HUD: the data panel is still what the screen shows there.
+  const RectF hero = overlay.scene().hits[1].rect;
+  panels.placePlayerPanel(QPoint(static_cast<int>(hero.x) - 20, static_cast<int>(hero.y) - 40));
+  panels.updatePlayer(playerPanelDict(t, 6, s), true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panels.averageWindow()));
+  const QRect player = panels.averageWindow()->geometry();
+  const QRect seat(static_cast<int>(hero.x), static_cast<int>(hero.y), static_cast<int>(hero.w),
+                   static_cast<int>(hero.h));
+  const QRect both = player.intersected(seat);
+  ASSERT_FALSE(both.isEmpty());
+  for (int pass = 0; pass < 2; ++pass) {
+    overlay.showSnapshot(snapshotOf({t}));
+    waitFor(200);
+    const QImage shot = screen(wm, both.x(), both.y(), both.width(), both.height());
+    ASSERT_FALSE(shot.isNull());
+    int light = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) light += shot.pixelColor(x, y).lightness() > 150;
+    EXPECT_GT(light, shot.width() * shot.height() / 2)
+        << "pass " << pass << ": the HUD's seat panel covers the data panel";
+    saveRender(screen(wm, 180, 80, 800, 590), QString("hud-data-panels-above-%1.png").arg(pass));
+  }
+}
+
 TEST(HudSwitch, StaysOffWithoutAWindowListAndKeepsTheChoices) {
   REQUIRE_APP_ON_X();
   testing::HudStores stores;
