@@ -859,8 +859,9 @@ void PlaybackTable::displayall(const ReplayerState& state, const odds::EquityRes
     // 7.3: bet chips: what each seat put in on the street lies before it
     // (a seat that folded keeps its bet there until the sweep). A seat with
     // nothing before it at this position (a jump to a later street, a bet
-    // returned whole) has its stack put back at rest. Without animation the street's end shows every bet in the
-    // pot at once, as the animated sweep leaves it.
+    // returned whole) has its stack put back at rest. Without animation the
+    // street's end shows every bet in the pot at once, as the animated sweep
+    // leaves it.
     if (!endOfStreet) {
       if (((i == state.smallBlindSeat || i == state.bigBlindSeat) && street == 0) ||
           seat.streetBet >= 1 || seat.postAmount >= 1)

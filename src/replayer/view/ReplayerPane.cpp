@@ -99,7 +99,9 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   chat_->setPlaceholderText("No chat on this street");
   chat_->setVisible(false);
   chat_->setFrameShape(QFrame::NoFrame);
-  chat_->setStyleSheet(sideStyle);
+  chat_->setStyleSheet(
+      "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
+      " border-top: 1px solid #313836; padding: 6px; }");
   auto* side = new QWidget(this);
   side->setFixedWidth(240);
   auto* sideColumn = new QVBoxLayout(side);
