@@ -123,15 +123,103 @@ struct Table {
   }
 };
 
-std::string describe(const std::array<int, 2>& hole, const std::vector<int>& board) {
+// The best five-card hand of hole and board cards: its category (0 high
+// card .. 8 straight flush) and the ranks (0 two .. 12 ace) that break ties,
+// compared in order.
+struct Made {
+  int category = 0;
+  std::array<int, 5> ranks{};
+  bool operator<(const Made& o) const {
+    return category != o.category ? category < o.category : ranks < o.ranks;
+  }
+  bool operator==(const Made& o) const = default;
+};
+
+// The top rank of the highest straight in a set of ranks (bit r = rank r;
+// the ace also plays low, so 3 is a five-high straight), or -1.
+int straightTop(unsigned mask) {
+  for (int top = 12; top >= 3; --top) {
+    bool all = true;
+    for (int r = top; r > top - 5 && all; --r) all = (mask >> (r < 0 ? 12 : r)) & 1u;
+    if (all) return top;
+  }
+  return -1;
+}
+
+Made bestHand(const std::array<int, 2>& hole, const std::vector<int>& board) {
   std::array<int, 13> counts{};
-  for (int c : hole) ++counts[c / 4];
-  for (int c : board) ++counts[c / 4];
-  for (int r = 12; r >= 0; --r)
-    if (counts[r] >= 2) return std::string("a pair of ") + kRankNames[r];
-  for (int r = 12; r >= 0; --r)
-    if (counts[r] > 0) return std::string("high card ") + kHighNames[r];
-  return "high card";
+  std::array<unsigned, 4> suitMask{};
+  std::array<int, 4> suitCount{};
+  auto add = [&](int c) {
+    ++counts[c / 4];
+    suitMask[c % 4] |= 1u << (c / 4);
+    ++suitCount[c % 4];
+  };
+  for (int c : hole) add(c);
+  for (int c : board) add(c);
+  unsigned rankMask = 0;
+  for (int r = 0; r < 13; ++r)
+    if (counts[r]) rankMask |= 1u << r;
+  // Ranks from the highest, each as often as `times` allows, skipping `used`.
+  auto highest = [](unsigned mask, int n, std::initializer_list<int> used) {
+    std::array<int, 5> out{};
+    int k = 0;
+    for (int r = 12; r >= 0 && k < n; --r)
+      if ((mask >> r & 1u) && std::find(used.begin(), used.end(), r) == used.end()) out[k++] = r;
+    return out;
+  };
+  Made m;
+  for (int s = 0; s < 4; ++s) {
+    if (suitCount[s] < 5) continue;
+    const int top = straightTop(suitMask[s]);
+    if (top >= 0) return {8, {top}};
+    m = {5, highest(suitMask[s], 5, {})};
+  }
+  int quads = -1, trips = -1, pair = -1, pair2 = -1;
+  for (int r = 12; r >= 0; --r) {
+    if (counts[r] == 4 && quads < 0) quads = r;
+    else if (counts[r] == 3 && trips < 0) trips = r;
+    else if (counts[r] >= 2) {
+      if (pair < 0) pair = r;
+      else if (pair2 < 0) pair2 = r;
+    }
+  }
+  if (quads >= 0) return {7, {quads, highest(rankMask, 1, {quads})[0]}};
+  if (trips >= 0 && pair >= 0) return {6, {trips, pair}};
+  if (m.category == 5) return m;
+  if (const int top = straightTop(rankMask); top >= 0) return {4, {top}};
+  if (trips >= 0) {
+    const auto k = highest(rankMask, 2, {trips});
+    return {3, {trips, k[0], k[1]}};
+  }
+  if (pair >= 0 && pair2 >= 0) return {2, {pair, pair2, highest(rankMask, 1, {pair, pair2})[0]}};
+  if (pair >= 0) {
+    const auto k = highest(rankMask, 3, {pair});
+    return {1, {pair, k[0], k[1], k[2]}};
+  }
+  return {0, highest(rankMask, 5, {})};
+}
+
+// The made hand as the clients name it at the showdown.
+std::string describe(const Made& m, bool ps) {
+  const auto& r = m.ranks;
+  auto plural = [](int rank) { return std::string(kRankNames[rank]); };
+  auto name = [](int rank) { return std::string(kHighNames[rank]); };
+  auto straight = [&](int top) {
+    return ps ? (top == 3 ? std::string("Ace") : name(top - 4)) + " to " + name(top)
+              : name(top) + " high";
+  };
+  switch (m.category) {
+    case 8: return "a straight flush, " + straight(r[0]);
+    case 7: return "four of a kind, " + plural(r[0]);
+    case 6: return "a full house, " + plural(r[0]) + " full of " + plural(r[1]);
+    case 5: return "a flush, " + name(r[0]) + " high";
+    case 4: return "a straight, " + straight(r[0]);
+    case 3: return "three of a kind, " + plural(r[0]);
+    case 2: return "two pair, " + plural(r[0]) + " and " + plural(r[1]);
+    case 1: return "a pair of " + plural(r[0]);
+    default: return "high card " + name(r[0]);
+  }
 }
 
 enum class Fate { Folded, Won, ShowedLost, ShowedWon };
@@ -180,13 +268,24 @@ void playHand(Table& t, Rng& rng, int button, const std::string& title, std::str
   }
   line("*** HOLE CARDS ***");
 
-  std::array<int, 52> deck;
-  for (int i = 0; i < 52; ++i) deck[i] = i;
-  for (int i = 51; i > 0; --i) std::swap(deck[i], deck[rng.below(i + 1)]);
+  // Deals until no two players would hold equal hands at a showdown, so a
+  // pot always has one winner.
   std::vector<std::array<int, 2>> hole(n);
-  int dealt = 0;
-  for (int i = 0; i < n; ++i) hole[i] = {deck[dealt], deck[dealt + 1]}, dealt += 2;
-  std::vector<int> board(deck.begin() + dealt, deck.begin() + dealt + 5);
+  std::vector<int> board;
+  std::vector<Made> made(n);
+  for (bool tied = true; tied;) {
+    std::array<int, 52> deck;
+    for (int i = 0; i < 52; ++i) deck[i] = i;
+    for (int i = 51; i > 0; --i) std::swap(deck[i], deck[rng.below(i + 1)]);
+    int dealt = 0;
+    for (int i = 0; i < n; ++i) hole[i] = {deck[dealt], deck[dealt + 1]}, dealt += 2;
+    board.assign(deck.begin() + dealt, deck.begin() + dealt + 5);
+    tied = false;
+    for (int i = 0; i < n; ++i) {
+      made[i] = bestHand(hole[i], board);
+      for (int j = 0; j < i; ++j) tied = tied || made[i] == made[j];
+    }
+  }
   line("Dealt to " + t.players[t.hero].name + " [" + cardText(hole[t.hero][0]) + " " +
        cardText(hole[t.hero][1]) + "]");
 
@@ -317,27 +416,22 @@ void playHand(Table& t, Rng& rng, int button, const std::string& title, std::str
   int winner = -1;
   if (showdown) {
     line("*** SHOW DOWN ***");
-    for (int i = 0; i < n; ++i) {
-      if (!active[i]) continue;
-      if (winner < 0 || (t.tournament ? t.players[i].stack < t.players[winner].stack
-                                      : rng.chance(0.5)))
-        winner = i;
-    }
-    std::vector<int> fullBoard(board.begin(), board.end());
+    for (int i = 0; i < n; ++i)
+      if (active[i] && (winner < 0 || made[winner] < made[i])) winner = i;
     for (int i = 0; i < n; ++i) {
       if (!active[i]) continue;
       fate[i] = i == winner ? Fate::ShowedWon : Fate::ShowedLost;
       const std::string cards = "[" + cardText(hole[i][0]) + " " + cardText(hole[i][1]) + "]";
       if (ps)
-        act(i, "shows " + cards + " (" + describe(hole[i], fullBoard) + ")");
+        act(i, "shows " + cards + " (" + describe(made[i], ps) + ")");
       else
-        act(i, "shows " + cards + " " + describe(hole[i], fullBoard));
+        act(i, "shows " + cards + " " + describe(made[i], ps));
     }
     if (ps)
       line(t.players[winner].name + " collected " + t.money(won) + " from pot");
     else
       line(t.players[winner].name + " wins the pot (" + t.money(won) + ") with " +
-           describe(hole[winner], fullBoard));
+           describe(made[winner], ps));
   } else {
     winner = static_cast<int>(std::find(active.begin(), active.end(), true) - active.begin());
     fate[winner] = Fate::Won;
@@ -357,7 +451,6 @@ void playHand(Table& t, Rng& rng, int button, const std::string& title, std::str
     for (int i = 0; i < shownBoard; ++i) b += (i ? " " : "") + cardText(board[i]);
     line(b + "]");
   }
-  std::vector<int> fullBoard(board.begin(), board.end());
   for (int i = 0; i < n; ++i) {
     const Player& pl = t.players[i];
     std::string s = "Seat " + std::to_string(pl.seat) + ": " + pl.name;
@@ -381,11 +474,11 @@ void playHand(Table& t, Rng& rng, int button, const std::string& title, std::str
         s += " collected (" + t.money(won) + ")" + (ps ? "" : ", mucked");
         break;
       case Fate::ShowedLost:
-        s += " showed " + cards + " and lost with " + describe(hole[i], fullBoard);
+        s += " showed " + cards + " and lost with " + describe(made[i], ps);
         break;
       case Fate::ShowedWon:
         s += " showed " + cards + " and won (" + t.money(won) + ") with " +
-             describe(hole[i], fullBoard);
+             describe(made[i], ps);
         break;
     }
     line(s);
@@ -513,13 +606,20 @@ GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions
         static const int64_t kLevels[][2] = {{10, 20}, {15, 30}, {25, 50}, {50, 100}};
         t.level = std::min(3, h / 12);
         t.sb = kLevels[t.level][0], t.bb = kLevels[t.level][1];
-        // Nobody busts: a short stack is topped up from the biggest one.
+        // Nobody busts: a stack below six big blinds is topped up towards
+        // twelve from the biggest stacks, each keeping twelve. The chips
+        // average 1,500 a seat, above twelve big blinds at every level, so
+        // every stack starts the hand with six big blinds or more; a hand
+        // never takes a player's last chip (see the betting cap).
         for (Player& p : t.players) {
-          if (p.stack >= t.bb * 6) continue;
-          auto big = std::max_element(t.players.begin(), t.players.end(),
-                                      [](const Player& a, const Player& b) { return a.stack < b.stack; });
-          const int64_t need = t.bb * 12 - p.stack;
-          if (big->stack - need >= t.bb * 12) big->stack -= need, p.stack += need;
+          while (p.stack < t.bb * 6) {
+            auto big = std::max_element(
+                t.players.begin(), t.players.end(),
+                [](const Player& a, const Player& b) { return a.stack < b.stack; });
+            const int64_t give = std::min(t.bb * 12 - p.stack, big->stack - t.bb * 12);
+            if (give <= 0) break;
+            big->stack -= give, p.stack += give;
+          }
         }
       } else {
         for (Player& p : t.players)

@@ -4,8 +4,10 @@
 // PokerStars and Full Tilt clients' own: cash tables and tournaments, 2 to 10
 // seats, one file per session, some in UTF-16LE with a byte-order mark, some
 // cut inside their last hand as a file still being written. Every hand keeps
-// its chips consistent (blinds, bets, uncalled bets, rake and the pot add up)
-// and the output depends only on the options (seeded).
+// its chips consistent (blinds, bets, uncalled bets, rake and the pot add up),
+// no stack falls to zero or below, a showdown names each made hand as its
+// cards make it and pays the best one, and the output depends only on the
+// options (seeded).
 
 #include <cstdint>
 #include <string>

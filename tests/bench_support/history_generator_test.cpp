@@ -9,7 +9,10 @@
 #include <sstream>
 
 #include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "model/Cards.h"
 #include "model/SessionFile.h"
+#include "odds/HandEvaluator.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
@@ -97,6 +100,75 @@ void checkChips(const std::vector<std::string>& lines, bool ps) {
   }
 }
 
+// The made-hand category a showdown text names (8 also for a royal flush),
+// -1 when it names none.
+int categoryNamed(const std::string& text) {
+  static const std::pair<const char*, int> kNames[] = {
+      {"a straight flush", 8}, {"a Royal Flush", 8},   {"four of a kind", 7}, {"a full house", 6},
+      {"a flush", 5},          {"a straight", 4},      {"three of a kind", 3}, {"two pair", 2},
+      {"a pair of", 1},        {"high card", 0}};
+  for (const auto& [name, category] : kNames)
+    if (text.find(name) != std::string::npos) return category;
+  return -1;
+}
+
+// "Ah" and the like, through the odds' own card reading.
+odds::Card cardOf(std::string_view text) {
+  return odds::readCard(std::string{text[0], static_cast<char>(std::toupper(text[1]))});
+}
+
+// Reads every hand of a generated file as a client could have written it: no
+// seat starts a hand with a stack of zero or less, every hand shown down is
+// named as its cards make it, and the pot goes to the best hand shown.
+void checkHandsArePossible(const std::vector<std::string>& lines, bool ps, int& showdowns) {
+  struct Shown {
+    std::string hole, named;
+  };
+  std::string title, board, winner;
+  std::map<std::string, Shown> shown;
+  bool summary = false;
+  auto finishHand = [&] {
+    if (shown.size() >= 2) {
+      ++showdowns;
+      EXPECT_EQ(board.size(), 14u) << title;
+      std::map<std::string, uint32_t> keys;
+      for (const auto& [name, s] : shown) {
+        std::vector<odds::Card> cards{cardOf(s.hole.substr(0, 2)), cardOf(s.hole.substr(3, 2))};
+        for (size_t at = 0; at + 1 < board.size(); at += 3) cards.push_back(cardOf(board.substr(at, 2)));
+        const odds::HandRank made = odds::evaluateHand(cards.data(), static_cast<int>(cards.size()));
+        EXPECT_EQ(categoryNamed(s.named), std::min<int>(made.category, 8))
+            << title << ": " << name << " [" << s.hole << "] " << s.named << ", board " << board;
+        keys[name] = made.key();
+      }
+      ASSERT_TRUE(keys.count(winner)) << title;
+      for (const auto& [name, key] : keys)
+        if (name != winner) EXPECT_GT(keys[winner], key) << title << ": " << name << " lost";
+    }
+    shown.clear(), board.clear(), winner.clear();
+    summary = false;
+  };
+  for (const std::string& line : lines) {
+    if (line.rfind(ps ? "PokerStars Game #" : "Full Tilt Poker Game #", 0) == 0) {
+      finishHand();
+      title = line;
+      continue;
+    }
+    if (line.rfind("*** SUMMARY", 0) == 0) summary = true;
+    if (!summary && line.rfind("Seat ", 0) == 0) {
+      const size_t open = line.rfind(" (");
+      const std::string stack = line.substr(open + 2, line.find(')', open) - open - 2);
+      EXPECT_EQ(stack.find('-'), std::string::npos) << title << ": " << line;
+      EXPECT_GT(cents(stack), 0) << title << ": " << line;
+    }
+    if (line.rfind("Board", 0) == 0) board = line.substr(line.find('[') + 1, 14);
+    if (const size_t at = line.find(" shows ["); at != std::string::npos && !summary)
+      shown[line.substr(0, ps ? at - 1 : at)] = {line.substr(at + 8, 5), line.substr(at + 14)};
+    for (std::string_view won : {" collected ", " wins the pot ("})
+      if (line.find(won) != std::string::npos && !summary) winner = line.substr(0, line.find(won));
+  }
+  finishHand();
+}
+
 // Every generated file parses as one session holding exactly the complete
 // hands that were written, whatever its site, kind, encoding or cut.
 TEST(HistoryGenerator, EveryHandParses) {
@@ -147,6 +219,36 @@ TEST(HistoryGenerator, EveryHandParses) {
   EXPECT_EQ(generated.hands + cutHands, options.totalHands);
   for (const char* kind : {"PS cash", "PS tournament", "FT cash", "FT tournament", "utf16", "cut"})
     EXPECT_GT(kinds[kind], 0) << kind;
+}
+
+// A history as large as the import benchmark's writes only hands a client
+// could have written, and the import takes every session it holds.
+TEST(HistoryGenerator, EverySessionImports) {
+  testing::ScratchDir history, data;
+  HistoryOptions options;  // as bench_import writes it, with a seed that once
+  options.totalHands = 200000;  // left a tournament stack below zero
+  options.sessions = -1;
+  options.seed = 23;
+  bench::settleHistoryOptions(options);
+  const GeneratedHistory generated = bench::generateHistory(history.str(), options);
+  int showdowns = 0;
+  for (const auto& file : generated.files) {
+    SCOPED_TRACE(file.path);
+    auto lines = readHandHistoryLines(file.path);
+    ASSERT_TRUE(lines);
+    checkHandsArePossible(*lines, file.site == HistorySite::PokerStars, showdowns);
+  }
+  EXPECT_GT(showdowns, 1000);
+
+  HeadlessImport import(data.str(), {history.str() + "/"});
+  ASSERT_TRUE(import.storeProblems().empty());
+  import.withoutStatistics();
+  ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  const ImportCounts counts = import.lastCounts();
+  EXPECT_EQ(counts.skippedSessions, 0);
+  EXPECT_EQ(counts.newSessions, static_cast<int>(generated.files.size()));
+  for (const auto& [id, entry] : import.supportDict().entries())
+    EXPECT_FALSE(entry.hasError()) << id;
 }
 
 // The same seed writes the same bytes; another seed writes another history.

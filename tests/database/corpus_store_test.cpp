@@ -77,7 +77,12 @@ void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
     SCOPED_TRACE("hand " + fh.header.hn);
     EXPECT_EQ(h.handid, static_cast<std::int64_t>(k + 1));
     EXPECT_EQ(h.handname, fh.header.hn);
-    EXPECT_EQ(h.pcount, fh.header.pc);
+    // Players dealt in: a cash player sitting out is not.
+    int sittingOut = 0;
+    for (int seat = 0; seat < kSeatCount; ++seat)
+      if (file.header.st == "Cash" && !fh.seatPlayers[seat].empty() && fh.header.seats[seat].so)
+        ++sittingOut;
+    EXPECT_EQ(h.pcount, fh.header.pc - sittingOut);
     size_t stored = 0;
     for (int seat = 0; seat < kSeatCount; ++seat) {
       const SessionSeatHeader& fs = fh.header.seats[seat];

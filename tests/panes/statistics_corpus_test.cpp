@@ -43,11 +43,6 @@ struct Tally {
   int preflopThreeBets = 0;                       // the second raise of the preflop
   int flopsSeen = 0, flopContinuationBets = 0;
   int showdowns = 0;
-  // Of those showdowns, the ones the import does not store as showdowns:
-  // an all-in player covered by a raise that no one called (the raise's
-  // excess comes back uncalled and the board is dealt out). A fault of the
-  // import's hand derivation, left to its owners.
-  int showdownsTheImportMisses = 0;
 };
 
 std::map<std::string, Tally> countFromText(const std::string& text) {
@@ -64,9 +59,6 @@ std::map<std::string, Tally> countFromText(const std::string& text) {
   std::map<std::string, InHand> hand;
   int street = -1, preflopRaises = 0;
   bool flop = false, showdown = false, inHand = false;
-  // How the import tells a showdown: an all-in followed by a call or an
-  // all-in raise or bet, or a hand whose last action was a check or call.
-  bool allinSeen = false, allinAnswered = false, lastCheckOrCall = false;
   auto finish = [&] {
     if (!inHand) return;
     for (const auto& [name, h] : hand) {
@@ -75,10 +67,7 @@ std::map<std::string, Tally> countFromText(const std::string& text) {
       t.vpip += h.vpip;
       t.pfr += h.raised;
       if (flop && !h.foldedPreflop) ++t.flopsSeen;
-      if (showdown && !h.folded) {
-        ++t.showdowns;
-        if (!allinAnswered && !lastCheckOrCall) ++t.showdownsTheImportMisses;
-      }
+      if (showdown && !h.folded) ++t.showdowns;
     }
     hand.clear();
     seated.clear();
@@ -90,7 +79,6 @@ std::map<std::string, Tally> countFromText(const std::string& text) {
       finish();
       inHand = true;
       street = -1, preflopRaises = 0, flop = false, showdown = false;
-      allinSeen = allinAnswered = lastCheckOrCall = false;
       continue;
     }
     if (!inHand) continue;
@@ -117,11 +105,6 @@ std::map<std::string, Tally> countFromText(const std::string& text) {
       const bool bets = act.rfind("bets ", 0) == 0, raises = act.rfind("raises ", 0) == 0;
       const bool calls = act.rfind("calls ", 0) == 0, folds = act.rfind("folds", 0) == 0;
       const bool allIn = act.find("and is all-in") != std::string::npos;
-      if (bets || raises || calls || folds || act.rfind("checks", 0) == 0) {
-        if (allinSeen && (calls || ((bets || raises) && allIn))) allinAnswered = true;
-        if (allIn) allinSeen = true;
-        lastCheckOrCall = calls || act.rfind("checks", 0) == 0;
-      }
       if (folds) {
         h.folded = true;
         if (street == 0) h.foldedPreflop = true;
@@ -241,7 +224,6 @@ std::vector<std::map<std::string, Tally>> StatisticsCorpus::tallies_;
 
 TEST_F(StatisticsCorpus, SessionStatisticsEqualACountOfTheHandHistoryText) {
   Pane pane(c_->data);
-  int missed = 0;
   for (std::size_t s = 0; s < c_->sessionIds.size(); ++s) {
     ASSERT_FALSE(c_->sessionIds[s].empty());
     const auto players = topPlayers(tallies_[s]);
@@ -267,16 +249,14 @@ TEST_F(StatisticsCorpus, SessionStatisticsEqualACountOfTheHandHistoryText) {
       EXPECT_EQ(b[Counts::SSP][2], t.flopsSeen);
       EXPECT_EQ(b[Counts::BCP][2], t.flopContinuationBets);
       const PlayerBars& sd = second->result.players[static_cast<std::size_t>(p)];
-      EXPECT_EQ(sd.sd(), t.showdowns - t.showdownsTheImportMisses)
-          << t.showdowns << " showdowns in the text";
-      missed += t.showdownsTheImportMisses;
+      EXPECT_EQ(sd.sd(), t.showdowns);
       // The values the chart shows and the click explains.
       EXPECT_EQ(singleBarValue(b, 90).caption, percentText(float(t.vpip) / float(t.hands)));
       const auto af = perStreetValues(b, 92);
       if (t.postflopCalls > 0) {
         EXPECT_FLOAT_EQ(af[0], float(t.postflopBetsRaises) / float(t.postflopCalls));
       }
-      const int shown = t.showdowns - t.showdownsTheImportMisses;
+      const int shown = t.showdowns;
       char value[32] = "";
       if (t.hands > 0)
         std::snprintf(value, sizeof value, " = %.1f%%",
@@ -287,8 +267,6 @@ TEST_F(StatisticsCorpus, SessionStatisticsEqualACountOfTheHandHistoryText) {
                     (t.hands == 1 ? "" : "s") + value);
     }
   }
-  RecordProperty("showdowns_the_import_misses", missed);
-  std::printf("showdowns in the text that the import does not store as showdowns: %d\n", missed);
 }
 
 TEST_F(StatisticsCorpus, ADayHoldingOnlyTheSessionShowsTheSessionsNumbers) {

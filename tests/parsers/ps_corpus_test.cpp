@@ -102,7 +102,9 @@ std::vector<TextHand> readHands(const std::vector<std::string>& lines, const std
       if (inSeats && !seatsDone) {
         if (startsWith(l, "Seat ") && l.find(": ") != std::string::npos) {
           size_t c = l.find(": ");
-          h.seats[std::stoi(l.substr(5)) - 1] = l.substr(c + 2, l.find(" (", c) - c - 2);
+          // A player moved in "out of hand" is not dealt into this hand.
+          if (l.find(" out of hand (") == std::string::npos)
+            h.seats[std::stoi(l.substr(5)) - 1] = l.substr(c + 2, l.find(" (", c) - c - 2);
           continue;
         }
         seatsDone = true;
