@@ -68,6 +68,19 @@ void SessionListController::addAllSessionFilesToAllSessionsDict() {
   writeSupportDict();
 }
 
+bool SessionListController::listAsALaunchWould() {
+  if (!support_dict_) return false;
+  SessionList fresh(data_folder_);
+  support_dict_->inspect(
+      [&](const PlistValue& root) { fresh.addAllSessionFilesToAllSessionsDict(&root); });
+  // The launch's list never holds more than the one grown by additions:
+  // the same count is the same sessions.
+  if (fresh.sorted()->size() == session_list_->sorted()->size()) return false;
+  addAllSessionFilesToAllSessionsDict();
+  sortAllSessionsArrayAndUpdateSessionTable();
+  return true;
+}
+
 void SessionListController::addNewSessionToAllSessionsDict(const std::string& sessionId) {
   if (!support_dict_) return;
   std::optional<SessionList::Change> change = support_dict_->inspect([&](const PlistValue& root) {

@@ -57,6 +57,10 @@ class SessionListController : public QObject {
   // hidden): the table's player column follows at once; names shown again
   // rebuild and re-sort the list.
   void setHideNames(int hideNames);
+  // Lists the sessions as the next launch will (the demonstration sessions
+  // step aside once enough of the user's own are listed); the list is only
+  // rebuilt when that lists other sessions. True when it was.
+  bool listAsALaunchWould();
   // The session search with no query: every session listed, the shown one
   // selected, or the first one shown when none has been yet.
   void listAllSessions();

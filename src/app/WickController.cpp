@@ -578,9 +578,10 @@ SessionList& WickController::sessionList() { return session_list_->sessionList()
 
 void WickController::updateCurrentSession(const std::string& sessionId,
                                           std::shared_ptr<const SessionFile> session) {
-  if (quitting_ || !session_list_->updateCurrentSession(sessionId, session)) return;
+  if (quitting_ || session_list_->sessionId() != sessionId) return;
   replayer::ReplayerPane& pane = main_window_->replayerPane();
   if (!pane.updateCurrentSession(session)) return;
+  session_list_->updateCurrentSession(sessionId, session);
   // The hand list lists the grown session's hands and follows the replayer.
   search_->sessionGrew(session);
   hud_hosting_->replayerSessionShown();
@@ -729,10 +730,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   // them by (the demonstration sessions step aside once the user has a
   // history of their own), so the count told is the count listed, now and
   // after the next launch.
-  if (counts.newSessions > 0) {
-    addAllSessionFilesToAllSessionsDict();
-    sortAllSessionsArrayAndUpdateSessionTable();
-  }
+  if (counts.newSessions > 0) session_list_->listAsALaunchWould();
   ImportEndInput in;
   in.counts.newSessions = counts.newSessions;
   in.counts.updatedSessions = counts.updatedSessions;

@@ -229,12 +229,17 @@ TEST(ReplayerKeys, SessionControlWalksTheSessionRows) {
     rig.pane->keyPressed(c.key);
     EXPECT_EQ(rig.selected, c.after) << c.rows << " rows, row " << c.selected;
   }
-  // The control bar's buttons do the same.
+  // The control bar's buttons do the same; the bar is refreshed when the
+  // table changes, each button enabled while its row exists.
+  PlaybackControls& bar = rig.pane->controls();
   rig.rows = 3;
   rig.selected = 1;
-  rig.pane->controls().sessionButton(0)->click();
+  bar.refresh();
+  bar.sessionButton(0)->click();
   EXPECT_EQ(rig.selected, 2);
-  rig.pane->controls().sessionButton(1)->click();
+  bar.refresh();
+  EXPECT_FALSE(bar.sessionButton(0)->isEnabled());
+  bar.sessionButton(1)->click();
   EXPECT_EQ(rig.selected, 1);
 }
 
