@@ -111,8 +111,10 @@ TEST(SaveHand, MissingHandsFilesAndFailuresAreReported) {
       {entryOf({file.string()}), "Hand #77", true, "\nHand #77 written to desktop"},
       {entryOf({file.string()}), "Hand #7", false, "\nNo current hand"},
       {entryOf({oneLine.string()}), "Hand #88", false, "\nNo current hand"},
-      // An unreadable first file ends the reading.
-      {entryOf({(h.dir / "gone.txt").string(), file.string()}), "Hand #77", false, "\nNo current hand"},
+      // An unreadable first file ends the reading, and is named.
+      {entryOf({(h.dir / "gone.txt").string(), file.string()}), "Hand #77", false,
+       "\nHand #77 not saved: the hand-history file gone.txt cannot be read (No such file or "
+       "directory)"},
       {std::nullopt, "Hand #77", false, "Error writing hand Hand #77: the session's hand-history files are not known"},
   };
   for (const Case& c : cases) {
