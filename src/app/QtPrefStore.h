@@ -1,14 +1,24 @@
 #pragma once
 
-#include <QSettings>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "browser/Preferences.h"
 
 namespace tarnwick {
 
 // The preferences file of the user: Tarnwick/Tarnwick.ini in the XDG config
-// folder ($XDG_CONFIG_HOME, else ~/.config). QSettings writes it through a
-// temporary file and a rename, so a sync never leaves it half-written.
+// folder ($XDG_CONFIG_HOME, else ~/.config), in QSettings' INI format.
+//
+// The file is read once, and only when it is a regular file: anything else
+// in its place (a FIFO would block the start for good, a folder) is not
+// read, the values start from their defaults and no save replaces it. A
+// save writes the whole set to a temporary file beside it and renames that
+// over it, so it never leaves the file half-written, and tells exactly
+// whether the file now holds the values. The first save that fails is told
+// through `onSaveFailed`, once per run.
 class QtPrefStore : public PrefStore {
  public:
   QtPrefStore();
@@ -20,11 +30,29 @@ class QtPrefStore : public PrefStore {
   void remove(const std::string& key) override;
   void sync() override;
 
-  QSettings& settings() { return settings_; }
-  QString fileName() const { return settings_.fileName(); }
+  QString fileName() const { return fileName_; }
+  // Why the settings could not be read or the last save failed; "" when
+  // neither.
+  const std::string& problem() const { return problem_; }
+  // Called the first time the settings cannot be saved, with the reason.
+  std::function<void(const std::string& why)> onSaveFailed;
+
+  // The default file: Tarnwick/Tarnwick.ini in the XDG config folder.
+  static QString defaultFileName();
 
  private:
-  QSettings settings_;
+  void read();
+  bool write(std::string& why);
+
+  QString fileName_;
+  std::map<std::string, std::string> values_;
+  bool writable_ = true;  // false when something other than a file is there
+  bool changed_ = false;
+  bool told_ = false;
+  std::string problem_;
 };
+
+// The message shown once when the settings cannot be saved.
+QString settingsNotSavedText(const QString& fileName, const std::string& why);
 
 }  // namespace tarnwick

@@ -34,7 +34,19 @@ int main(int argc, char** argv) {
   // The demonstration sessions may be elsewhere than the built-in resources.
   if (const char* resources = std::getenv("TARNWICK_RESOURCE_DIR"); resources && *resources)
     services.env.resourceDir = resources;
-  services.prefs = std::make_unique<tarnwick::QtPrefStore>();
+  auto prefs = std::make_unique<tarnwick::QtPrefStore>();
+  // Told once per run, when the event loop runs, without holding it up.
+  prefs->onSaveFailed = [file = prefs->fileName()](const std::string& why) {
+    const QString text = tarnwick::settingsNotSavedText(file, why);
+    QTimer::singleShot(0, [text] {
+      auto* box = new QMessageBox(QMessageBox::Warning, "Tarnwick", text);
+      box->setTextFormat(Qt::PlainText);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->setModal(false);
+      box->show();
+    });
+  };
+  services.prefs = std::move(prefs);
   services.makeDatabase = [](const std::string& dataFolder) {
     return std::make_unique<tarnwick::AppDelegateDatabase>(dataFolder);
   };

@@ -188,6 +188,45 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
   p.last_hand_mode_is_on = intOrIfEmpty(get("lastlivehand"), 0);
   p.animate_playback = intOrIfEmpty(get("animateplayback"), 1);
 
+  // Values outside what the program can show take their defaults, here and
+  // in the store (whose later readers, such as the results pane, see the
+  // same), instead of being kept and written back.
+  struct Range {
+    const char* key;
+    int Preferences::*field;
+    int lo, hi, fallback;
+  };
+  static constexpr Range kRanges[] = {
+      {"theme", &Preferences::theme_id, 0, 3, 0},
+      {"playbackspeed", &Preferences::playback_speed, 0, 100, 50},
+      {"currencypref", &Preferences::currency_from_preferences, 0, 2, 0},
+      {"versioncheckinterval", &Preferences::version_check_interval, 1, 7, 1},
+      {"resultsinterval", &Preferences::results_current_interval, 0, 5, 1},
+      {"resultsgame", &Preferences::results_game_type, 0, 4, 0},
+      {"resultssession", &Preferences::results_session_type, 0, 4, 0},
+      {"resultsseats", &Preferences::results_seat_count, 0, 5, 0},
+      {"resultsbuyin", &Preferences::results_buyin, 0, 7, 0},
+      {"resultsblinds", &Preferences::results_blinds, 0, 17, 0},
+      {"resultssite", &Preferences::results_site, 0, 3, 0},
+      {"resultsstack", &Preferences::results_stack, 0, 3, 0},
+      {"resultsspeed", &Preferences::results_speed, 0, 3, 0},
+      {"resultstime", &Preferences::results_time, 0, 8, 0},
+      {"resultsgraph", &Preferences::results_graph, 0, 2, 0},
+  };
+  for (const Range& r : kRanges) {
+    int& v = p.*r.field;
+    // The version check runs daily (1) or weekly (7).
+    const bool valid = r.field == &Preferences::version_check_interval ? v == 1 || v == 7
+                                                                       : v >= r.lo && v <= r.hi;
+    if (valid) continue;
+    v = r.fallback;
+    if (get(r.key)) store.set(r.key, num(v));
+  }
+  // An update interval code outside 0-4 has been read as 5 seconds.
+  if (Stored interval = get("interval"); interval && get("var1") &&
+                                          *interval != updateIntervalCode(p.update_interval))
+    store.set("interval", updateIntervalCode(p.update_interval));
+
   // The deal count and the name hiding start from their defaults every run.
   p.deal_count = 10000;
   p.hide_names = 0;

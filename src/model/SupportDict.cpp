@@ -53,11 +53,14 @@ std::string SupportDict::backupPath() const { return filePath() + ".bak"; }
 
 SupportDict::ReadStatus SupportDict::readSupportDict() {
   std::lock_guard w(writeMutex_);
-  auto load = [](const std::string& path, bool* exists) -> std::optional<PlistValue> {
+  std::string why;
+  auto load = [&why](const std::string& path, bool* exists) -> std::optional<PlistValue> {
     auto bytes = readWholeFile(path);
     *exists = bytes.has_value();
+    why = "it cannot be read";
     if (!bytes) return std::nullopt;
-    auto v = PlistValue::parse(*bytes);
+    auto v = PlistValue::parse(*bytes, &why);
+    if (v && !v->isDict()) why = "it holds no dictionary";
     if (!v || !v->isDict()) return std::nullopt;
     return v;
   };
@@ -68,13 +71,13 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
   if (value) {
     status = ReadStatus::Loaded;
   } else {
-    if (mainExists) logMessage("SupportDict read", "cannot read " + filePath());
+    if (mainExists) logMessage("SupportDict read", "cannot read " + filePath() + ": " + why);
     value = load(backupPath(), &backupExists);
     if (value) {
       status = ReadStatus::FromBackup;
       logMessage("SupportDict read", "using the backup " + backupPath());
     } else {
-      if (backupExists) logMessage("SupportDict read", "cannot read " + backupPath());
+      if (backupExists) logMessage("SupportDict read", "cannot read " + backupPath() + ": " + why);
       status = (mainExists || backupExists) ? ReadStatus::Unreadable : ReadStatus::Missing;
     }
   }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
 #include "platform/text/Decode.h"
@@ -85,11 +86,10 @@ bool writeNewFile(const std::string& path, std::string_view bytes, std::string& 
   return true;
 }
 
-std::optional<std::string> readCapped(const std::string& path) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxHandHistoryBytes) return std::nullopt;
-  return readWholeFile(path);
+// Only regular files, and only up to the cap: a FIFO among a session's
+// files would otherwise hold the window for good.
+std::optional<std::string> readCapped(const std::string& path, std::string* error = nullptr) {
+  return readRegularFile(path, kMaxHandHistoryBytes, error);
 }
 
 // The Desktop folder, made when missing.
@@ -112,7 +112,7 @@ PathResult desktopFolder(const PathEnvironment& env) {
   const std::string config = !env.xdgConfigHome.empty() && env.xdgConfigHome.front() == '/'
                                  ? env.xdgConfigHome
                                  : home.path + "/.config";
-  if (auto text = readWholeFile(config + "/user-dirs.dirs")) {
+  if (auto text = readRegularFile(config + "/user-dirs.dirs", 1u << 20)) {
     std::string path = parseUserDirsEntry(*text, "XDG_DESKTOP_DIR", home.path);
     // XDG_DESKTOP_DIR="$HOME/" means "no Desktop": the home folder itself.
     if (!path.empty()) return PathResult{path, {}};
@@ -150,12 +150,20 @@ std::vector<std::string> handHistoryFiles(const SessionEntry& entry) {
 }
 
 std::optional<std::vector<std::string>> findHandLines(const std::vector<std::string>& files,
-                                                      const std::string& handNumber) {
+                                                      const std::string& handNumber,
+                                                      std::string* unreadable) {
   if (handNumber.empty()) return std::nullopt;
   const std::string needle = "#" + handNumber;
   for (const std::string& file : files) {
-    std::optional<std::string> bytes = readCapped(file);
-    if (!bytes) break;  // the reading ends at the first unreadable file
+    std::string why;
+    std::optional<std::string> bytes = readCapped(file, &why);
+    if (!bytes) {
+      // The reading ends at the first unreadable file.
+      if (unreadable)
+        *unreadable = "the hand-history file " + fs::path(file).filename().string() +
+                      " cannot be read (" + why + ")";
+      break;
+    }
     const std::vector<std::string> lines = splitLines(decodeHandHistoryText(*bytes));
     if (lines.size() < 2) continue;  // a file of one line holds no hand
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -185,7 +193,15 @@ SaveResult saveHandToDesktop(const PathEnvironment& env, const std::optional<Ses
   };
   if (!entry) return fail("the session's hand-history files are not known");
   const std::string number = handTitle.size() > 6 ? handTitle.substr(6) : std::string();
-  std::optional<std::vector<std::string>> lines = findHandLines(handHistoryFiles(*entry), number);
+  std::string unreadable;
+  std::optional<std::vector<std::string>> lines =
+      findHandLines(handHistoryFiles(*entry), number, &unreadable);
+  if (!lines && !unreadable.empty()) {
+    // Not "no current hand": the hand may be in what could not be read.
+    r.message = "\n" + handTitle + " not saved: " + unreadable;
+    logMessage("replayer", r.message);
+    return r;
+  }
   if (!lines) {
     r.message = "\nNo current hand";
     return r;
@@ -236,16 +252,26 @@ SaveResult saveSessionToDesktop(const PathEnvironment& env,
   std::vector<std::string> files = handHistoryFiles(*entry);
   if (!summaryFile.empty()) files.push_back(summaryFile);
   int copied = 0;
+  std::vector<std::string> notCopied;  // "name (why)"
+  auto skip = [&](const std::string& source, const std::string& why) {
+    notCopied.push_back(fs::path(source).filename().string() + " (" + why + ")");
+    logMessage("replayer", "cannot copy " + source + ": " + why);
+  };
   for (const std::string& source : files) {
-    const std::optional<std::string> bytes = readWholeFile(source);
+    std::string why;
+    const std::optional<std::string> bytes = readCapped(source, &why);
     const std::string base = sessionFileName(fs::path(source).filename().string());
-    if (!bytes || base.empty()) {
-      logMessage("replayer", "cannot copy " + source);
+    if (!bytes) {
+      skip(source, why);
+      continue;
+    }
+    if (base.empty()) {
+      skip(source, "its name gives no file name");
       continue;
     }
     // A copy already there counts as copied; another file of that name
     // keeps its name and the copy takes the next free one.
-    if (readWholeFile((folder / base).string()) == bytes) {
+    if (readCapped((folder / base).string()) == bytes) {
       ++copied;
       continue;
     }
@@ -257,13 +283,20 @@ SaveResult saveSessionToDesktop(const PathEnvironment& env,
     if (!name.empty() && writeNewFile((folder / name).string(), *bytes, error)) {
       ++copied;
     } else {
-      logMessage("replayer", "cannot copy " + source + ": " + error);
+      skip(source, name.empty() ? "no free file name" : error);
     }
   }
   r.ok = copied == static_cast<int>(files.size());
-  r.message = r.ok ? "\n" + quoted + " written to desktop"
-                   : "\n" + quoted + ": " + std::to_string(copied) + " of " +
-                         std::to_string(files.size()) + " files copied";
+  if (r.ok) {
+    r.message = "\n" + quoted + " written to desktop";
+    return r;
+  }
+  // Which files were left out, and why (the first three named).
+  r.message = "\n" + quoted + ": " + std::to_string(copied) + " of " +
+              std::to_string(files.size()) + " files copied; not copied: ";
+  for (size_t i = 0; i < notCopied.size() && i < 3; ++i)
+    r.message += (i ? ", " : "") + notCopied[i];
+  if (notCopied.size() > 3) r.message += " and " + std::to_string(notCopied.size() - 3) + " more";
   return r;
 }
 

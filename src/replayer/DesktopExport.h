@@ -40,8 +40,11 @@ std::string freeDesktopName(const std::string& folder, const std::string& stem,
 // from the hand's first line (the first line holding "#" and the number not
 // followed by another digit, at the start of a hand) up to and including the
 // first later line of five characters or fewer. nullopt when not found.
+// Only regular files up to 64 MB are read; the reading ends at the first
+// other one, which `unreadable` (when given) then names with the reason.
 std::optional<std::vector<std::string>> findHandLines(const std::vector<std::string>& files,
-                                                      const std::string& handNumber);
+                                                      const std::string& handNumber,
+                                                      std::string* unreadable = nullptr);
 
 // The hand-history files "f0", "f1", ... of a SupportDict entry.
 std::vector<std::string> handHistoryFiles(const SessionEntry& entry);

@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
     std::fputs("usage: tarnwick-plist-dump [--json] FILE\n", stderr);
     return 2;
   }
-  auto value = tarnwick::PlistValue::readFile(path);
+  std::string why;
+  auto value = tarnwick::PlistValue::readFile(path, &why);
   if (!value) {
-    std::fprintf(stderr, "tarnwick-plist-dump: cannot read a property list from %s\n", path);
+    std::fprintf(stderr, "tarnwick-plist-dump: cannot read a property list from %s: %s\n", path,
+                 why.c_str());
     return 1;
   }
   std::string text = json ? tarnwick::plistToJson(*value) : value->toXml();

@@ -148,6 +148,59 @@ TEST(Preferences, ReadRules) {
   }
 }
 
+// A value no control can show is put back to its default, in the
+// preferences and in the store, so it is neither used nor written back;
+// the edges of each range are kept.
+TEST(Preferences, OutOfRangeValuesTakeTheirDefaults) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    int Preferences::*field;
+    int read;
+    const char* kept;  // the store's text afterwards
+  };
+  const Case cases[] = {
+      {"theme", "7", &Preferences::theme_id, 0, "0"},
+      {"theme", "-1", &Preferences::theme_id, 0, "0"},
+      {"theme", "3", &Preferences::theme_id, 3, "3"},
+      {"playbackspeed", "5000", &Preferences::playback_speed, 50, "50"},
+      {"playbackspeed", "-2", &Preferences::playback_speed, 50, "50"},
+      {"playbackspeed", "100", &Preferences::playback_speed, 100, "100"},
+      {"currencypref", "3", &Preferences::currency_from_preferences, 0, "0"},
+      {"currencypref", "2", &Preferences::currency_from_preferences, 2, "2"},
+      {"versioncheckinterval", "0", &Preferences::version_check_interval, 1, "1"},
+      {"versioncheckinterval", "3", &Preferences::version_check_interval, 1, "1"},
+      {"versioncheckinterval", "7", &Preferences::version_check_interval, 7, "7"},
+      {"interval", "9", &Preferences::update_interval, 5, "0"},
+      {"interval", "-4", &Preferences::update_interval, 5, "0"},
+      {"interval", "3", &Preferences::update_interval, 300, "3"},
+      {"resultsinterval", "6", &Preferences::results_current_interval, 1, "1"},
+      {"resultsinterval", "5", &Preferences::results_current_interval, 5, "5"},
+      {"resultsgame", "5", &Preferences::results_game_type, 0, "0"},
+      {"resultssession", "-1", &Preferences::results_session_type, 0, "0"},
+      {"resultsseats", "10", &Preferences::results_seat_count, 0, "0"},
+      {"resultsbuyin", "8", &Preferences::results_buyin, 0, "0"},
+      {"resultsblinds", "18", &Preferences::results_blinds, 0, "0"},
+      {"resultsblinds", "17", &Preferences::results_blinds, 17, "17"},
+      {"resultssite", "4", &Preferences::results_site, 0, "0"},
+      {"resultsstack", "99", &Preferences::results_stack, 0, "0"},
+      {"resultsspeed", "4", &Preferences::results_speed, 0, "0"},
+      {"resultstime", "9", &Preferences::results_time, 0, "0"},
+      {"resultsgraph", "3", &Preferences::results_graph, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+    MemoryPrefStore store;
+    store.values = {{"var1", "1"}, {c.key, c.stored}};
+    Preferences prefs;
+    readPublicPreferences(store, prefs);
+    EXPECT_EQ(prefs.*c.field, c.read);
+    EXPECT_EQ(store.values.at(c.key), c.kept);
+    writePublicPreferences(store, prefs);
+    EXPECT_EQ(store.values.at(c.key), c.kept);
+  }
+}
+
 TEST(Preferences, ReadNormalisesAndRemovesLaunchFlag) {
   MemoryPrefStore store;
   store.values = {{"weekstart", "2"}, {"textcolor", "yes"}, {"relaunched", "1"}, {"ts", "1"}};

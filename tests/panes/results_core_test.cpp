@@ -25,6 +25,8 @@
 #include "panes/results/ResultsMoney.h"
 #include "panes/results/WickResults.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/plist/LibplistNodes.h"
+#include "platform/plist/PlistValue.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick::panes {
@@ -269,13 +271,12 @@ TEST(BankrollFile, ReadsRowsAsTheTableShowsThem) {
   const std::string body =
       "<dict><key>H1</key><dict><key>0</key>" + entry("100.0", "2010-03-01T11:00:00Z", 1, 2) +
       "<key>1</key>" + entry("-50.0", "2010-03-05T20:40:00Z", 2, 1) +
-      "<key>x</key>" + entry("7", "2010-03-05T20:40:00Z", 2, 1) +
       "<key>3</key>" + entry("0.28999999165534973", "2010-02-05T20:40:00Z", 1, 9) +
       "</dict></dict>";
   std::string why;
   auto list = parseBankrollAdjustments(plist(body), &why);
   ASSERT_TRUE(list) << why;
-  // Keys "0", "1", "3" (the gap and "x" do not stop or hang the reader).
+  // Keys "0", "1", "3" (the gap does not stop the reader).
   ASSERT_EQ(list->size(), 3u);
   EXPECT_EQ((*list)[2].cents, 29);
   const auto rows = bankrollRows(*list);
@@ -321,6 +322,138 @@ TEST(BankrollFile, CutEmptyOrHostileFilesAreRefusedAndNeverOverwritten) {
     EXPECT_FALSE(std::filesystem::exists(dir / "s4.plist.bak"));
     EXPECT_TRUE(readBankrollAdjustments(dir.str()).empty());
   }
+}
+
+std::string nestedArrays(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<array>";
+  for (int i = 0; i < depth; ++i) s += "</array>";
+  return s;
+}
+
+// What the window cannot show would be gone after the next save, and values
+// libplist reads as others would be saved changed: such a file is refused
+// with the reason, left as it is, and the store writes nothing.
+TEST(BankrollFile, WhatWouldBeLostOrChangedIsRefusedWithTheReason) {
+  auto file = [](const std::string& entries) {
+    return plist("<dict><key>H1</key><dict><key>0</key>" +
+                 entry("100.0", "2010-03-01T11:00:00Z", 1, 2) + entries + "</dict></dict>");
+  };
+  auto bare = [](const std::string& fields) { return "<dict>" + fields + "</dict>"; };
+  const std::string v = "<key>v</key><real>5</real>";
+  const std::string d = "<key>d</key><date>2010-03-01T11:00:00Z</date>";
+  const std::string c = "<key>c</key><integer>1</integer>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no currency", file("<key>1</key>" + bare(v + d)), "lacks its currency"},
+      {"no date", file("<key>1</key>" + bare(v + c)), "lacks its date"},
+      {"no amount", file("<key>1</key>" + bare(d + c)), "lacks its amount"},
+      {"a hero whose only entry lacks fields",
+       plist("<dict><key>H2</key><dict><key>0</key>" + bare(v) + "</dict></dict>"), "of H2 lacks"},
+      {"a key that is no entry number",
+       file("<key>x</key>" + entry("7", "2010-03-05T20:40:00Z", 2, 1)), "\"x\" of H1"},
+      {"a negative key", file("<key>-1</key>" + entry("7", "2010-03-05T20:40:00Z", 2, 1)),
+       "\"-1\" of H1"},
+      {"a field the file does not keep", file("<key>1</key>" + bare(v + d + c + "<key>note</key><string>x</string>")),
+       "\"note\""},
+      {"an integer amount of 2^64-1",
+       file("<key>1</key>" + bare("<key>v</key><integer>18446744073709551615</integer>" + d + c)),
+       "18446744073709551615"},
+      {"a date in 9999", file("<key>1</key>" + entry("5", "9999-12-31T00:00:00Z", 1, 2)), "9999-12-31"},
+      {"a date in year 1", file("<key>1</key>" + entry("5", "0001-01-01T00:00:00Z", 1, 2)), "0001-01-01"},
+      {"a real that is no number", file("<key>1</key>" + entry("abc", "2010-03-01T11:00:00Z", 1, 2)),
+       "\"abc\""},
+      {"30,000 nested arrays", plist(nestedArrays(30000)),
+       "512 levels"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchDir dir;
+    const auto path = dir / kBankrollFileName;
+    write(path, k.bytes);
+    BankrollStore store(dir.str());
+    store.load();
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_NE(store.message().find(k.reason), std::string::npos) << store.message();
+    EXPECT_FALSE(store.add({"H1", 2, 1268000000, 500, 1, 0}));
+    EXPECT_EQ(readWholeFile(path.string()), k.bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir / "s4.plist.bak"));
+    EXPECT_TRUE(readBankrollAdjustments(dir.str()).empty());
+  }
+}
+
+// A save writes only what the reader accepts: a binary file stays binary,
+// XML that would pass the size limit becomes binary, and a list too large
+// for either is not saved.
+TEST(BankrollFile, ASaveIsAlwaysReadBack) {
+  auto many = [](int n) {
+    std::vector<Adjustment> list;
+    for (int i = 0; i < n; ++i)
+      list.push_back({"Hero" + std::to_string(i % 7), 1 + i % 3, 1268000000 + 60 * i,
+                      (i % 2 ? -1 : 1) * (1000 + i), 1 + i % 2, 0});
+    return list;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Adjustment> list;
+    bool binaryFile;
+    bool binaryAfter;
+  };
+  // An XML file a few entries short of the limit: one hero's long name
+  // fills it.
+  auto nearlyFull = [&] {
+    std::vector<Adjustment> list = many(8);
+    const std::size_t xml = serializeBankrollAdjustments(list).size();
+    const std::string name(kBankrollFileLimit - xml - 100 + list[0].hero.size(), 'N');
+    for (Adjustment& a : list) a.hero = name;
+    return list;
+  };
+  const Case cases[] = {
+      {"55,000 entries of a binary file", many(55000), true, true},
+      {"a few entries of a binary file", many(3), true, true},
+      {"an XML file three entries short of the limit", nearlyFull(), false, true},
+      {"a few entries of an XML file", many(3), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const auto path = dir / kBankrollFileName;
+    // Binary files as other writers make them (sharing equal values).
+    const std::string bytes = serializeBankrollAdjustments(c.list, c.binaryFile);
+    write(path, c.binaryFile ? libplistBinary(*PlistValue::parse(bytes)) : bytes);
+    BankrollStore store(dir.str());
+    store.load();
+    ASSERT_FALSE(store.readOnly()) << store.message();
+    ASSERT_EQ(store.adjustments().size(), c.list.size());
+    const std::string hero = c.list[0].hero;
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(store.add({hero, 2, 1268000000, 500, 1, 0}));
+    const auto after = readWholeFile(path.string());
+    ASSERT_TRUE(after);
+    EXPECT_LE(after->size(), kBankrollFileLimit);
+    EXPECT_EQ(PlistValue::isBinary(*after), c.binaryAfter);
+    BankrollStore again(dir.str());
+    again.load();
+    EXPECT_FALSE(again.readOnly()) << again.message();
+    EXPECT_EQ(again.adjustments().size(), c.list.size() + 3);
+  }
+
+  // Too large in either format: not saved, said so, the file as it was.
+  ScratchDir dir;
+  const auto path = dir / kBankrollFileName;
+  write(path, serializeBankrollAdjustments({{std::string(kBankrollFileLimit / 2, 'A'), 2,
+                                             1268000000, 500, 1, 0}}));
+  const auto before = readWholeFile(path.string());
+  BankrollStore store(dir.str());
+  store.load();
+  ASSERT_FALSE(store.readOnly()) << store.message();
+  EXPECT_FALSE(store.add({std::string(kBankrollFileLimit / 2, 'B'), 2, 1268000000, 500, 1, 0}));
+  EXPECT_TRUE(store.unsaved());
+  EXPECT_NE(store.message().find("would be larger"), std::string::npos) << store.message();
+  EXPECT_EQ(readWholeFile(path.string()), before);
 }
 
 TEST(BankrollFile, SavesAtomicallyKeepsABackupAndRoundTrips) {

@@ -4,6 +4,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/plist/XmlPlistCheck.h"
 
 namespace tarnwick {
 namespace {
@@ -105,6 +106,102 @@ TEST(Plist, MalformedInputIsRefused) {
                                std::string_view("bplist00\x01\x02garbage"),
                                std::string_view("<plist><dict><key>a</key>")}) {
     EXPECT_FALSE(PlistValue::parse(bad).has_value()) << bad;
+  }
+}
+
+std::string xmlPlist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+         "\"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\">" +
+         body + "</plist>\n";
+}
+
+std::string nestedArrays(int depth, const std::string& inner = "") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<array>";
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += "</array>";
+  return s;
+}
+
+// libplist frees its trees recursively: tens of thousands of nested arrays
+// ended the program. Every reader stops at the same depth, with a reason.
+TEST(Plist, NestingBeyondTheLimitIsRefusedWithAReason) {
+  PlistValue deepest = PlistValue::array();
+  for (int i = 1; i < PlistValue::kMaxDepth; ++i) {
+    PlistValue outer = PlistValue::array();
+    outer.append(std::move(deepest));
+    deepest = std::move(outer);
+  }
+  PlistValue tooDeep = PlistValue::array();
+  tooDeep.append(deepest);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {"30,000 XML arrays", xmlPlist(nestedArrays(30000)), false},
+      {"513 XML dictionaries and arrays",
+       xmlPlist(nestedArrays(256, "<dict><key>a</key>" + nestedArrays(256) + "</dict>")), false},
+      {"513 XML arrays", xmlPlist(nestedArrays(513)), false},
+      {"512 XML arrays", xmlPlist(nestedArrays(512)), true},
+      {"512 XML arrays, empty ones beside", xmlPlist(nestedArrays(512, "<array/><dict/>")), true},
+      {"arrays in a comment and a string do not nest",
+       xmlPlist(nestedArrays(510, "<!-- " + nestedArrays(5) + " --><string>&lt;array&gt;</string>")),
+       true},
+      {"513 binary arrays", tooDeep.toBinary(), false},
+      {"512 binary arrays", deepest.toBinary(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const auto v = PlistValue::parse(c.bytes, &why);
+    EXPECT_EQ(v.has_value(), c.read);
+    if (!c.read) EXPECT_NE(why.find("nested more than 512 levels deep"), std::string::npos) << why;
+  }
+  EXPECT_EQ(PlistValue::parse(xmlPlist(nestedArrays(512)))->size(), 1u);
+}
+
+// Values libplist would read as other values, refused when asked.
+TEST(Plist, ValuesLibplistWouldChangeAreFound) {
+  struct Case {
+    const char* value;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"<integer>18446744073709551615</integer>", false},
+      {"<integer>99999999999999999999999</integer>", false},
+      {"<integer>9223372036854775808</integer>", false},
+      {"<integer>abc</integer>", false},
+      {"<integer></integer>", false},
+      {"<integer>9223372036854775807</integer>", true},
+      {"<integer>-9223372036854775808</integer>", true},
+      {"<integer> 12 </integer>", true},
+      {"<real>abc</real>", false},
+      {"<real>1e400</real>", false},
+      {"<real>nan</real>", false},
+      {"<real>12.5x</real>", false},
+      {"<real>-0.28999999165534973</real>", true},
+      {"<real>100</real>", true},
+      {"<date>9999-12-31T00:00:00Z</date>", false},
+      {"<date>0001-01-01T00:00:00Z</date>", false},
+      {"<date>2010-02-30T00:00:00Z</date>", false},
+      {"<date>garbage</date>", false},
+      {"<date>1932-12-13T20:45:51Z</date>", false},
+      {"<date>1932-12-13T20:45:52Z</date>", true},
+      {"<date>2069-01-19T03:14:07Z</date>", true},
+      {"<date>2069-01-19T03:14:08Z</date>", false},
+      {"<date>2010-03-05T20:40:00Z</date>", true},
+      {"<string>abc</string><true/><data>AAE=</data>", true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = xmlPlist(std::string("<array>") + c.value + "</array>");
+    std::string why;
+    EXPECT_EQ(checkXmlPlist(text, XmlPlistCheck{512, true}, &why), c.passes) << c.value;
+    EXPECT_EQ(why.empty(), c.passes) << c.value;
+    // Without the value check only the nesting counts.
+    EXPECT_TRUE(checkXmlPlist(text, XmlPlistCheck{}, nullptr)) << c.value;
   }
 }
 

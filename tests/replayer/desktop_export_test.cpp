@@ -5,10 +5,15 @@
 // named in the message; and every hand of a real session of each site saved
 // exactly as its source file holds it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <regex>
 
 #include "common/TestSupport.h"
@@ -106,8 +111,10 @@ TEST(SaveHand, MissingHandsFilesAndFailuresAreReported) {
       {entryOf({file.string()}), "Hand #77", true, "\nHand #77 written to desktop"},
       {entryOf({file.string()}), "Hand #7", false, "\nNo current hand"},
       {entryOf({oneLine.string()}), "Hand #88", false, "\nNo current hand"},
-      // An unreadable first file ends the reading.
-      {entryOf({(h.dir / "gone.txt").string(), file.string()}), "Hand #77", false, "\nNo current hand"},
+      // An unreadable first file ends the reading, and is named.
+      {entryOf({(h.dir / "gone.txt").string(), file.string()}), "Hand #77", false,
+       "\nHand #77 not saved: the hand-history file gone.txt cannot be read (No such file or "
+       "directory)"},
       {std::nullopt, "Hand #77", false, "Error writing hand Hand #77: the session's hand-history files are not known"},
   };
   for (const Case& c : cases) {
@@ -163,7 +170,9 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
   r = saveSessionToDesktop(h.env, entryOf({a.string(), b.string(), (h.dir / "gone.txt").string()}),
                            id, "");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, "\nSession \"1/../../../x\": 2 of 3 files copied");
+  EXPECT_EQ(r.message,
+            "\nSession \"1/../../../x\": 2 of 3 files copied; not copied: gone.txt (No such file "
+            "or directory)");
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"a.txt", "b (2).txt", "b.txt", "sum.txt"}));
   EXPECT_EQ(read(folder / "b.txt"), "hand b\n");
   EXPECT_EQ(read(folder / "b (2).txt"), "hand b, grown\n");
@@ -175,6 +184,107 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
 
   EXPECT_EQ(saveSessionToDesktop(h.env, std::nullopt, id, "").message,
             "\nError writing Session \"1/../../../x\": its hand-history files are not known");
+}
+
+// Runs `save` on another thread and waits a while: a save that blocks (an
+// open of a FIFO waits for a writer for good) fails the test, and is then
+// let go by opening the FIFOs for writing.
+SaveResult withoutBlocking(const std::function<SaveResult()>& save,
+                           const std::vector<fs::path>& fifos) {
+  auto done = std::async(std::launch::async, save);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return done.get();
+  ADD_FAILURE() << "the save blocked";
+  for (int round = 0; round < 50 && done.wait_for(std::chrono::milliseconds(100)) !=
+                                        std::future_status::ready; ++round)
+    for (const fs::path& f : fifos) {
+      const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  return done.get();
+}
+
+// Only regular files up to the size cap are read or copied: anything else
+// among a session's files (or at a copy's place on the Desktop) is named
+// with the reason, at once, and the other files are still copied.
+TEST(SaveSession, FilesThatAreNotRegularAreNamedAndNeverHoldTheSave) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(const fs::path& in, const fs::path& desktop)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO",
+       [](const fs::path& in, const fs::path&) {
+         ::mkfifo((in / "pipe.txt").c_str(), 0644);
+         return in / "pipe.txt";
+       },
+       "pipe.txt (it is not a regular file)"},
+      {"a folder",
+       [](const fs::path& in, const fs::path&) {
+         fs::create_directories(in / "folder.txt");
+         return in / "folder.txt";
+       },
+       "folder.txt (it is not a regular file)"},
+      {"a file beyond 64 MB",
+       [](const fs::path& in, const fs::path&) {
+         write(in / "huge.txt", "x");
+         fs::resize_file(in / "huge.txt", (64u << 20) + 1);
+         return in / "huge.txt";
+       },
+       "huge.txt (it is larger than 64 MB)"},
+      {"a FIFO in the copy's place",
+       [](const fs::path& in, const fs::path& desktop) {
+         write(in / "taken.txt", "hand\n");
+         fs::create_directories(desktop / "Tarnwick Session 77");
+         ::mkfifo((desktop / "Tarnwick Session 77" / "taken.txt").c_str(), 0644);
+         return in / "taken.txt";
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home h;
+    const fs::path in = h.dir / "in";
+    write(in / "a.txt", "hand a\n");
+    const fs::path odd = c.make(in, h.desktop());
+    const std::vector<fs::path> fifos = {odd, h.desktop() / "Tarnwick Session 77" / "taken.txt"};
+    const SaveResult r = withoutBlocking(
+        [&] {
+          return saveSessionToDesktop(h.env, entryOf({(in / "a.txt").string(), odd.string()}),
+                                      "77", "");
+        },
+        fifos);
+    const fs::path folder = h.desktop() / "Tarnwick Session 77";
+    EXPECT_EQ(read(folder / "a.txt"), "hand a\n");
+    if (c.reason) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.message, std::string("\nSession \"77\": 1 of 2 files copied; not copied: ") +
+                               c.reason);
+    } else {
+      // The copy goes beside what is there.
+      EXPECT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(read(folder / "taken (2).txt"), "hand\n");
+    }
+  }
+}
+
+// A hand whose file cannot be read is not "no current hand": the message
+// names the file and the reason.
+TEST(SaveHand, AnUnreadableSourceIsNamed) {
+  Home h;
+  const fs::path pipe = h.dir / "in/pipe.txt", after = h.dir / "in/after.txt";
+  write(after, kTwoHands);
+  ::mkfifo(pipe.c_str(), 0644);
+  const SaveResult r = withoutBlocking(
+      [&] { return saveHandToDesktop(h.env, entryOf({pipe.string(), after.string()}), "Hand #123"); },
+      {pipe});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message,
+            "\nHand #123 not saved: the hand-history file pipe.txt cannot be read (it is not a "
+            "regular file)");
+  // A hand that is simply not there is still "no current hand".
+  EXPECT_EQ(saveHandToDesktop(h.env, entryOf({after.string()}), "Hand #999").message,
+            "\nNo current hand");
 }
 
 // Every hand of a real session of each site, saved, is the hand's text in

@@ -5,6 +5,7 @@
 // pauses while another tab is shown.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -308,6 +309,20 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   EXPECT_EQ(window.tableMessage(), "\nHand #77 written to desktop");
   hosting.item(ReplayerHosting::Item::SaveSession)->trigger();
   EXPECT_EQ(readText(desktop / "Tarnwick Session PS 55" / "Heads-up.txt"), readText(history));
+  // The hand-history file turned into a FIFO: both saves return at once
+  // and name the file that could not be read.
+  std::filesystem::rename(history, history + ".away");
+  ASSERT_EQ(::mkfifo(history.c_str(), 0644), 0);
+  hosting.item(ReplayerHosting::Item::SaveSession)->trigger();
+  EXPECT_EQ(window.tableMessage(),
+            "\nSession \"PS 55\": 0 of 1 files copied; not copied: Heads-up.txt (it is not a "
+            "regular file)");
+  hosting.item(ReplayerHosting::Item::SaveHand)->trigger();
+  EXPECT_EQ(window.tableMessage(),
+            "\nHand #77 not saved: the hand-history file Heads-up.txt cannot be read (it is not a "
+            "regular file)");
+  std::filesystem::remove(history);
+  std::filesystem::rename(history + ".away", history);
   c.quit();
 
   // The next run starts with the speed and switches kept.

@@ -11,6 +11,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/log/Log.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/plist/XmlPlistCheck.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick::panes {
@@ -19,8 +20,6 @@ namespace {
 
 // Amounts beyond this many units (10^11 cents) are no bankroll.
 constexpr double kMaxUnits = 1e9;
-// Dates between 1900 and 2200.
-constexpr double kMinDate = -2208988800.0, kMaxDate = 7258118400.0;
 
 std::optional<std::uint32_t> entryNumber(const std::string& key) {
   if (key.empty() || key.size() > 9) return std::nullopt;
@@ -48,15 +47,26 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
   };
   if (bytes.empty()) return refuse("the file is empty");
   if (bytes.size() > kBankrollFileLimit) return refuse("the file is too large");
-  auto root = PlistValue::parse(bytes);
-  if (!root) return refuse("the file is not a readable property list (it may be cut short)");
+  // libplist reads some XML values it cannot hold as others (2^64-1 as -1,
+  // a far date as 1932, "abc" as 0): such a file is refused, not changed.
+  std::string why;
+  if (!PlistValue::isBinary(bytes) &&
+      !checkXmlPlist(bytes, XmlPlistCheck{PlistValue::kMaxDepth, true}, &why))
+    return refuse("the file is not a readable property list: " + why);
+  auto root = PlistValue::parse(bytes, &why);
+  if (!root) return refuse("the file is not a readable property list: " + why);
   if (!root->isDict()) return refuse("the file does not hold a dictionary of heroes");
   std::vector<Adjustment> out;
   for (const auto& [hero, entries] : root->dictItems()) {
     if (!entries.isDict()) return refuse("the entries of " + hero + " are not a dictionary");
+    // Every entry is shown and saved again; what the window cannot show
+    // would be lost at the next save, so such a file is refused instead.
     std::vector<std::pair<std::uint32_t, const PlistValue*>> numbered;
-    for (const auto& [key, entry] : entries.dictItems())
-      if (auto n = entryNumber(key)) numbered.emplace_back(*n, &entry);
+    for (const auto& [key, entry] : entries.dictItems()) {
+      auto n = entryNumber(key);
+      if (!n) return refuse("the key \"" + key + "\" of " + hero + " is not an entry number");
+      numbered.emplace_back(*n, &entry);
+    }
     std::sort(numbered.begin(), numbered.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [n, entry] : numbered) {
@@ -66,16 +76,21 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
       const PlistValue* d = entry->find("d");
       const PlistValue* c = entry->find("c");
       const PlistValue* s = entry->find("s");
+      for (const auto& [field, value] : entry->dictItems())
+        if (field != "v" && field != "d" && field != "c" && field != "s")
+          return refuse(where + " holds \"" + field + "\", which is not kept");
       if ((v && !isNumber(*v)) || (d && d->type() != PlistValue::Type::Date) ||
           (c && c->type() != PlistValue::Type::Integer) ||
           (s && s->type() != PlistValue::Type::Integer))
         return refuse(where + " holds a value of the wrong type");
-      if (!v || !d || !c) continue;
+      if (!v || !d || !c)
+        return refuse(where + " lacks its " + (!v ? "amount (\"v\")" : !d ? "date (\"d\")"
+                                                                 : "currency (\"c\")"));
       const double units = numberOf(*v);
       if (!std::isfinite(units) || std::fabs(units) > kMaxUnits)
         return refuse(where + " holds an amount beyond any bankroll");
       const double date = d->asDate();
-      if (!std::isfinite(date) || date < kMinDate || date > kMaxDate)
+      if (!std::isfinite(date) || date < kBankrollFirstDate || date > kBankrollLastDate)
         return refuse(where + " holds an impossible date");
       if (c->asInteger() != kDollar && c->asInteger() != kEuro)
         return refuse(where + " holds an unknown currency");
@@ -93,7 +108,8 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
   return out;
 }
 
-std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments) {
+std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments,
+                                         bool binary) {
   PlistValue root = PlistValue::dict();
   for (const Adjustment& a : adjustments) {
     PlistValue* hero = root.find(a.hero);
@@ -105,7 +121,7 @@ std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustme
     entry.set("s", PlistValue::integer(a.site >= 1 && a.site <= 3 ? a.site : 2));
     hero->set(std::to_string(hero->size()), std::move(entry));
   }
-  return root.toXml();
+  return binary ? root.toBinary() : root.toXml();
 }
 
 std::vector<Adjustment> readBankrollAdjustments(const std::string& dataFolder) {
@@ -134,6 +150,7 @@ void BankrollStore::load() {
   list_.clear();
   readOnly_ = false;
   unsaved_ = false;
+  binary_ = false;
   message_.clear();
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -148,6 +165,7 @@ void BankrollStore::load() {
     why = "the file is too large";
   } else if (auto bytes = readWholeFile(path_)) {
     list = parseBankrollAdjustments(*bytes, &why);
+    binary_ = PlistValue::isBinary(*bytes);
   } else {
     why = "the file cannot be read";
   }
@@ -164,7 +182,19 @@ void BankrollStore::load() {
 
 bool BankrollStore::save() {
   if (readOnly_) return false;
-  const std::string bytes = serializeBankrollAdjustments(list_);
+  // Only what the reader accepts is written: XML too large to be read
+  // back goes binary (about a third of the size), and a list too large
+  // even then is not saved.
+  std::string bytes = serializeBankrollAdjustments(list_, binary_);
+  if (bytes.size() > kBankrollFileLimit && !binary_)
+    bytes = serializeBankrollAdjustments(list_, true);
+  if (bytes.size() > kBankrollFileLimit) {
+    message_ = "The bankroll changes were not saved: the file would be larger than the " +
+               std::to_string(kBankrollFileLimit >> 20) + " MiB that can be read back.";
+    logMessage("bankroll", message_);
+    unsaved_ = true;
+    return false;
+  }
   std::string error;
   // The previous file becomes the backup first; a failure there leaves
   // both files as they were.
@@ -184,6 +214,7 @@ bool BankrollStore::save() {
   }
   message_.clear();
   unsaved_ = false;
+  binary_ = PlistValue::isBinary(bytes);
   return true;
 }
 

@@ -9,8 +9,15 @@
 // The file is outside input. One that cannot be read as that structure
 // (cut, empty, of other types, too large, with amounts beyond any
 // bankroll) is refused with a message, and the store then never writes
-// over it. Every save is atomic (temporary file, fsync, rename) and keeps
-// the previous file as "s4.plist.bak".
+// over it. So is one holding what the window could not show and would drop
+// at the next save (keys that are not entry numbers, entries lacking a
+// field or holding others), or values that would come back changed. Every
+// save is atomic (temporary file, fsync, rename) and keeps the previous
+// file as "s4.plist.bak".
+//
+// A save keeps the format the file had (XML for a new file); a list whose
+// XML would exceed the size the reader accepts is saved in the binary
+// format, and one too large even then is not saved.
 
 #include <cstdint>
 #include <ctime>
@@ -32,18 +39,25 @@ struct Adjustment {
 
 // The file's name in the data folder.
 inline constexpr const char* kBankrollFileName = "s4.plist";
-// Larger files are refused.
-inline constexpr std::size_t kBankrollFileLimit = 4u << 20;
+// Larger files are refused, and no larger file is written. Entries take
+// about 220 bytes in XML and 85 in our binary format (others' binary
+// writers share equal values and need less): 8 MiB keep some 38,000 entries
+// in XML and 100,000 in binary, and every file the former 4 MiB limit let
+// in is saved again within it.
+inline constexpr std::size_t kBankrollFileLimit = 8u << 20;
+// The dates an entry may have: those both formats hold (XML dates are
+// 32-bit seconds from 2001-01-01), 1932-12-14 to 2069-01-18 UTC.
+inline constexpr double kBankrollFirstDate = -1169164800.0;
+inline constexpr double kBankrollLastDate = 3125692800.0;
 
-// Parses the file's bytes. nullopt with `message` set when they are
-// refused. Entries under keys that are not numbers are ignored, numbered
-// entries are taken in numeric order, entries lacking "d", "v" or "c" are
-// skipped.
+// Parses the file's bytes (XML or binary). nullopt with `message` set when
+// they are refused. Entries are taken in numeric order of their keys.
 std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::string& bytes,
                                                                 std::string* message);
 // The file's bytes for a list of adjustments (entries of a hero numbered
-// from "0" in list order; "v" = cents / 100).
-std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments);
+// from "0" in list order; "v" = cents / 100), as XML or binary.
+std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments,
+                                         bool binary = false);
 
 // Reads the file of a data folder for the results pane: a missing or
 // refused file gives no adjustments (a refusal is logged).
@@ -73,9 +87,12 @@ class BankrollStore {
   bool save();
 
   const std::string& path() const { return path_; }
+  // Whether the next save writes the binary format.
+  bool binary() const { return binary_; }
 
  private:
   std::string path_;
+  bool binary_ = false;
   std::vector<Adjustment> list_;
   std::uint64_t nextId_ = 1;
   bool readOnly_ = false;

@@ -42,10 +42,16 @@ std::string grouped(std::int64_t units, std::string_view groupSep) {
 }  // namespace
 
 std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
-                                       std::string_view groupSep) {
+                                       std::string_view groupSep, MoneyRefusal* why) {
   constexpr std::int64_t kLimit = 100'000'000'000;  // 10^11 cents
+  auto refuse = [why](MoneyRefusal r) -> std::optional<std::int64_t> {
+    if (why) *why = r;
+    return std::nullopt;
+  };
+  if (why) *why = MoneyRefusal::None;
   std::string_view s = text;
   trim(s);
+  if (s.empty()) return refuse(MoneyRefusal::Empty);
   bool negative = false;
   if (consume(s, "-")) negative = true;
   else consume(s, "+");
@@ -54,15 +60,17 @@ std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view d
   // first of 1-3 digits and every later one of exactly 3 when grouped.
   std::int64_t units = 0;
   int groups = 0, current = 0;
+  bool tooLarge = false;
   while (!s.empty()) {
     if (isDigit(s.front())) {
-      units = units * 10 + (s.front() - '0');
-      if (units > kLimit) return std::nullopt;
+      if (!tooLarge) units = units * 10 + (s.front() - '0');
+      tooLarge = tooLarge || units > kLimit;
       ++current;
       s.remove_prefix(1);
     } else if (!groupSep.empty() && s.substr(0, groupSep.size()) == groupSep &&
                s.size() > groupSep.size() && isDigit(s[groupSep.size()])) {
-      if (current == 0 || (groups == 0 ? current > 3 : current != 3)) return std::nullopt;
+      if (current == 0 || (groups == 0 ? current > 3 : current != 3))
+        return refuse(MoneyRefusal::NotAnAmount);
       ++groups;
       current = 0;
       s.remove_prefix(groupSep.size());
@@ -70,25 +78,26 @@ std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view d
       break;
     }
   }
-  if (groups > 0 && current != 3) return std::nullopt;
+  if (groups > 0 && current != 3) return refuse(MoneyRefusal::NotAnAmount);
   const bool wholeDigits = groups > 0 || current > 0;
-  std::int64_t cents = units * 100;
+  std::int64_t cents = tooLarge ? kLimit + 1 : units * 100;
   bool fractionDigits = false;
+  int decimals = 0;
   if (consume(s, decimalSep)) {
-    int decimals = 0;
     std::int64_t fraction = 0;
     while (!s.empty() && isDigit(s.front())) {
-      if (++decimals > 2) return std::nullopt;
-      fraction = fraction * 10 + (s.front() - '0');
+      if (++decimals <= 2) fraction = fraction * 10 + (s.front() - '0');
       s.remove_prefix(1);
     }
-    if (decimals == 0) return std::nullopt;
+    if (decimals == 0) return refuse(MoneyRefusal::NotAnAmount);
     fractionDigits = true;
-    cents += decimals == 1 ? fraction * 10 : fraction;
+    if (!tooLarge) cents += decimals == 1 ? fraction * 10 : fraction;
   }
   trim(s);
-  if (!s.empty() || !(wholeDigits || fractionDigits) || cents == 0 || cents > kLimit)
-    return std::nullopt;
+  if (!s.empty() || !(wholeDigits || fractionDigits)) return refuse(MoneyRefusal::NotAnAmount);
+  if (decimals > 2) return refuse(MoneyRefusal::TooManyDecimals);
+  if (cents > kLimit) return refuse(MoneyRefusal::TooLarge);
+  if (cents == 0) return refuse(MoneyRefusal::Zero);
   return negative ? -cents : cents;
 }
 

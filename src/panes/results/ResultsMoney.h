@@ -21,13 +21,17 @@ inline constexpr int kEuro = 2;
 // away from zero. Unchanged when the currencies are equal.
 std::int64_t convertCents(std::int64_t cents, int fromCurrency, int toCurrency);
 
+// Why a typed amount was refused.
+enum class MoneyRefusal { None, Empty, NotAnAmount, TooManyDecimals, TooLarge, Zero };
+
 // An amount typed by the user: an optional sign, an optional "$" or "€",
 // digits with optional grouping by `groupSep`, an optional `decimalSep`
 // with at most two digits; blanks around it are ignored. Nothing else.
-// nullopt for an empty text, zero, anything that does not match, or more
-// than 10^11 cents.
+// nullopt for an empty text, zero, anything that does not match, more than
+// two decimals, or more than 10^11 cents (1,000,000,000 units); `why` (when
+// given) says which.
 std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
-                                       std::string_view groupSep);
+                                       std::string_view groupSep, MoneyRefusal* why = nullptr);
 
 // The bankroll table's amount text: "+" for zero or more, else "-", then
 // "$" or "€", then the absolute amount grouped in threes with two

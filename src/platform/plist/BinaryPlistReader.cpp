@@ -16,28 +16,34 @@ constexpr double kAppleEpochOffset = 978307200.0;
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrailerSize = 32;
 // Deeper nesting than any file of ours; it bounds the recursion.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = PlistValue::kMaxDepth;
 
-struct Failed {};
+struct Failed {
+  const char* why = "it is not a readable binary property list";
+};
 
 class Reader {
  public:
   explicit Reader(std::string_view bytes)
       : p_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()) {}
 
-  std::optional<PlistValue> read() {
-    if (size_ < kHeaderSize + kTrailerSize || std::memcmp(p_, "bplist00", kHeaderSize) != 0)
+  std::optional<PlistValue> read(std::string* error) {
+    auto refuse = [&](const char* why) -> std::optional<PlistValue> {
+      if (error) *error = why;
       return std::nullopt;
+    };
+    if (size_ < kHeaderSize + kTrailerSize || std::memcmp(p_, "bplist00", kHeaderSize) != 0)
+      return refuse(Failed{}.why);
     const size_t trailer = size_ - kTrailerSize;
     offsetSize_ = p_[trailer + 6];
     refSize_ = p_[trailer + 7];
     const uint64_t count = be(trailer + 8, 8);
     const uint64_t top = be(trailer + 16, 8);
     const uint64_t tableOffset = be(trailer + 24, 8);
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return std::nullopt;
-    if (tableOffset < kHeaderSize || tableOffset > trailer) return std::nullopt;
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return refuse(Failed{}.why);
+    if (tableOffset < kHeaderSize || tableOffset > trailer) return refuse(Failed{}.why);
     if (count == 0 || count > (trailer - tableOffset) / offsetSize_ || top >= count)
-      return std::nullopt;
+      return refuse(Failed{}.why);
     tableOffset_ = tableOffset;
     count_ = count;
     // Objects lie between the header and the offset table.
@@ -51,8 +57,8 @@ class Reader {
     open_.assign(count, 0);
     try {
       return readObject(top, 0);
-    } catch (const Failed&) {
-      return std::nullopt;
+    } catch (const Failed& failed) {
+      return refuse(failed.why);
     }
   }
 
@@ -156,8 +162,11 @@ class Reader {
         if (low > 4) throw Failed{};
         int bytes = 1 << low;
         require(pos, bytes);
-        // 16-byte integers keep their low 64 bits, as int64_t holds no more.
+        // A 16-byte integer is read only when int64_t holds it: a value
+        // beyond would come out as another number.
         uint64_t v = bytes == 16 ? be(pos + 8, 8) : be(pos, bytes);
+        if (bytes == 16 && be(pos, 8) != (static_cast<int64_t>(v) < 0 ? ~uint64_t{0} : 0))
+          throw Failed{"an integer is beyond 64 bits"};
         return PlistValue::integer(static_cast<int64_t>(v));
       }
       case 0x2:
@@ -187,7 +196,8 @@ class Reader {
 
     const bool isDict = (marker >> 4) == 0xD;
     const uint64_t n = length(marker, pos);
-    if (depth >= kMaxDepth || open_[index]) throw Failed{};
+    if (depth >= kMaxDepth) throw Failed{"it is nested more than 512 levels deep"};
+    if (open_[index]) throw Failed{};
     // The references (keys, then values, for a dictionary) must fit.
     const uint64_t room = (end_ - pos) / refSize_;
     if (n > (isDict ? room / 2 : room)) throw Failed{};
@@ -238,8 +248,8 @@ class Reader {
 
 }  // namespace
 
-std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes) {
-  return Reader(bytes).read();
+std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error) {
+  return Reader(bytes).read(error);
 }
 
 }  // namespace tarnwick

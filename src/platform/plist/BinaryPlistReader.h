@@ -12,7 +12,8 @@ namespace tarnwick {
 // every offset, count, object reference and the nesting depth is checked, a
 // container that contains itself is refused, and so is a file whose shared
 // objects would expand to far more values than it could hold; any of these
-// gives nullopt. PlistValue::fromBinary uses it.
-std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes);
+// gives nullopt, with `error`, when given, saying why. PlistValue::fromBinary
+// uses it.
+std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace tarnwick

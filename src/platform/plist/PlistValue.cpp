@@ -8,6 +8,7 @@
 #include "platform/plist/BinaryPlistReader.h"
 #include "platform/plist/BinaryPlistWriter.h"
 #include "platform/plist/LibplistNodes.h"
+#include "platform/plist/XmlPlistCheck.h"
 
 namespace tarnwick {
 namespace {
@@ -125,25 +126,36 @@ std::string PlistValue::toXml() const {
   return libplistXml(isNone() ? PlistValue::dict() : *this);
 }
 
-std::optional<PlistValue> PlistValue::fromBinary(std::string_view bytes) {
-  return decodeBinaryPlist(bytes);
+std::optional<PlistValue> PlistValue::fromBinary(std::string_view bytes, std::string* error) {
+  return decodeBinaryPlist(bytes, error);
 }
 
-std::optional<PlistValue> PlistValue::fromXml(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+std::optional<PlistValue> PlistValue::fromXml(std::string_view text, std::string* error) {
+  if (text.empty()) {
+    if (error) *error = "it is empty";
+    return std::nullopt;
+  }
+  // libplist frees and converts its trees recursively: the nesting is
+  // bounded before it reads the text.
+  if (!checkXmlPlist(text, XmlPlistCheck{kMaxDepth, false}, error)) return std::nullopt;
   CLocaleScope cLocale;
-  return fromLibplistXml(text);
+  auto v = fromLibplistXml(text);
+  if (!v && error) *error = "it is not a readable XML property list";
+  return v;
 }
 
-std::optional<PlistValue> PlistValue::parse(std::string_view bytes) {
-  if (bytes.size() >= 8 && bytes.substr(0, 8) == "bplist00") return fromBinary(bytes);
-  return fromXml(bytes);
+std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string* error) {
+  if (isBinary(bytes)) return fromBinary(bytes, error);
+  return fromXml(bytes, error);
 }
 
-std::optional<PlistValue> PlistValue::readFile(const std::string& path) {
+std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error) {
   auto bytes = readWholeFile(path);
-  if (!bytes) return std::nullopt;
-  return parse(*bytes);
+  if (!bytes) {
+    if (error) *error = "it cannot be read";
+    return std::nullopt;
+  }
+  return parse(*bytes, error);
 }
 
 bool PlistValue::writeFile(const std::string& path, Format format, std::string* error) const {

@@ -81,16 +81,24 @@ class PlistValue {
 
   bool operator==(const PlistValue& other) const = default;
 
-  // Serialisation. Parsing returns nullopt on malformed input.
+  // Deepest nesting of dictionaries and arrays that is read; deeper input
+  // is refused.
+  static constexpr int kMaxDepth = 512;
+
+  // Serialisation. Parsing returns nullopt on malformed input (and too deep
+  // nesting), with `error`, when given, saying why.
   std::string toBinary() const;
   std::string toXml() const;
-  static std::optional<PlistValue> fromBinary(std::string_view bytes);
-  static std::optional<PlistValue> fromXml(std::string_view text);
+  static std::optional<PlistValue> fromBinary(std::string_view bytes, std::string* error = nullptr);
+  static std::optional<PlistValue> fromXml(std::string_view text, std::string* error = nullptr);
   // Detects the format by its header.
-  static std::optional<PlistValue> parse(std::string_view bytes);
+  static std::optional<PlistValue> parse(std::string_view bytes, std::string* error = nullptr);
+  static bool isBinary(std::string_view bytes) {
+    return bytes.size() >= 8 && bytes.substr(0, 8) == "bplist00";
+  }
 
   // Files: read detects the format; write is atomic (see writeFileAtomically).
-  static std::optional<PlistValue> readFile(const std::string& path);
+  static std::optional<PlistValue> readFile(const std::string& path, std::string* error = nullptr);
   bool writeFile(const std::string& path, Format format = Format::Binary,
                  std::string* error = nullptr) const;
 

@@ -335,5 +335,37 @@ TEST(BankrollWindowTest, DepositsWithdrawalsEditsAndRefusals) {
   EXPECT_FALSE(bad.deposit(type(0, "5", kDollar)));
 }
 
+// A refused amount keeps the dialog open and says why it was refused.
+TEST(BankrollWindowTest, ARefusedAmountSaysWhy) {
+  testing::qtTestApp();
+  ScratchDir dir;
+  BankrollWindow w(dir.str());
+  w.setHeroes({"H1"}, {"PS"});
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Please type an amount, such as 250.00."},
+      {"0", "The amount cannot be zero."},
+      {"$0.00", "The amount cannot be zero."},
+      {"1000000000.01", "The amount cannot be above 1,000,000,000."},
+      {"99999999999999999999", "The amount cannot be above 1,000,000,000."},
+      {"12.345", "The amount cannot have more than two decimals."},
+      {"12abc", "That is not an amount: please type one such as 250.00."},
+  };
+  for (const auto& [amount, message] : cases) {
+    std::string shown;
+    bool stayedOpen = false;
+    EXPECT_FALSE(w.deposit([&](AdjustmentDialog& d) {
+      d.setAmountText(amount);
+      d.show();
+      d.accept();
+      stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
+      shown = d.error();
+    })) << amount;
+    EXPECT_TRUE(stayedOpen) << amount;
+    EXPECT_EQ(shown, message) << amount;
+  }
+  EXPECT_TRUE(w.deposit([](AdjustmentDialog& d) { d.setAmountText("1,000,000,000.00"); }));
+  EXPECT_EQ(w.model().rows().at(0).value, "+$1,000,000,000.00");
+}
+
 }  // namespace
 }  // namespace tarnwick::panes

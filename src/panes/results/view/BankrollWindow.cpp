@@ -26,6 +26,23 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string decimalSep() { return QLocale().decimalPoint().toStdString(); }
 std::string groupSep() { return QLocale().groupSeparator().toStdString(); }
 
+// Why a typed amount is not taken.
+std::string refusalText(MoneyRefusal why) {
+  switch (why) {
+    case MoneyRefusal::Zero:
+      return "The amount cannot be zero.";
+    case MoneyRefusal::TooLarge:
+      return "The amount cannot be above 1" + groupSep() + "000" + groupSep() + "000" + groupSep() +
+             "000.";
+    case MoneyRefusal::TooManyDecimals:
+      return "The amount cannot have more than two decimals.";
+    case MoneyRefusal::NotAnAmount:
+      return "That is not an amount: please type one such as 250.00.";
+    default:
+      return "Please type an amount, such as 250.00.";
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -84,6 +101,9 @@ AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent)
   date_ = new QDateTimeEdit(this);
   date_->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
   date_->setCalendarPopup(true);
+  // Only dates the file keeps in either format.
+  date_->setMinimumDateTime(
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(kBankrollFirstDate)));
   date_->setMaximumDateTime(QDateTime::currentDateTime());
   date_->setDateTime(QDateTime::currentDateTime());
   amount_ = new QLineEdit(this);
@@ -148,9 +168,10 @@ std::optional<Adjustment> AdjustmentDialog::adjustment() {
     error_ = "Please choose a hero.";
     return std::nullopt;
   }
-  const auto cents = parseMoney(amount_->text().toStdString(), decimalSep(), groupSep());
+  MoneyRefusal why = MoneyRefusal::None;
+  const auto cents = parseMoney(amount_->text().toStdString(), decimalSep(), groupSep(), &why);
   if (!cents) {
-    error_ = "Please type an amount, such as 250.00.";
+    error_ = refusalText(why);
     return std::nullopt;
   }
   Adjustment a;
