@@ -739,6 +739,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   in.counts.totalSessions = static_cast<int>(sessionList().sorted()->size());
   in.counts.updateParse = import_->updateParse();
   in.counts.keyboardParse = import_->keyboardParse();
+  in.counts.writeFault = counts.writeFault;
   in.firstLaunchMessageUp = first_launch_message_up_;
   in.newSessionLimit = prefs_.new_session_limit;
   in.userClickedRebuild = user_clicked_rebuild_;

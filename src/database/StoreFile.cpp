@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/fs/WriteFault.h"
 #include "platform/log/Log.h"
 #include "tarnwick_version.h"
 
@@ -23,6 +24,7 @@ std::string_view storeStatusText(StoreStatus status) {
     case StoreStatus::Missing: return "missing";
     case StoreStatus::CannotOpen: return "cannot be opened";
     case StoreStatus::Damaged: return "damaged";
+    case StoreStatus::CannotWrite: return "cannot be written";
     case StoreStatus::VersionMismatch: return "made by another database version";
   }
   return "?";
@@ -41,6 +43,13 @@ bool createSchema(sql::Connection& c, StoreKind kind, std::string_view tag) {
 StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool create,
                               std::string_view tag) {
   StoreOpenResult result;
+  // A file that cannot be opened or made for want of room or of the right
+  // to write is not damaged.
+  const std::uint64_t faults = writeFaultCount();
+  auto damaged = [&] {
+    return writeFaultSince(faults) != WriteFault::None ? StoreStatus::CannotWrite
+                                                        : StoreStatus::Damaged;
+  };
   std::error_code ec;
   bool existed = fs::exists(path, ec);
   if (!existed) {
@@ -60,14 +69,14 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
   sql::Connection c = sql::Connection::open(path, {create, false}, tag);
   if (!c) {
     // An existing file that SQLite refuses is not a database we can use.
-    result.status = existed ? StoreStatus::Damaged : StoreStatus::CannotOpen;
+    result.status = existed ? damaged() : StoreStatus::CannotOpen;
     return result;
   }
   if (!existed) ::chmod(path.c_str(), 0600);
 
   auto version = c.userVersion(tag);
   if (!version) {
-    result.status = StoreStatus::Damaged;
+    result.status = damaged();
     return result;
   }
   if (*version == 0) {
@@ -80,7 +89,7 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
     sql::Transaction t(c, sql::Transaction::Kind::Immediate, tag);
     if (!t.active() || !createSchema(c, kind, tag) || !c.setUserVersion(databaseVersion(), tag) ||
         !t.commit()) {
-      result.status = StoreStatus::Damaged;
+      result.status = damaged();
       return result;
     }
   } else if (*version != databaseVersion()) {
@@ -91,7 +100,7 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
   } else if (create) {
     // Tables this build knows and the file lacks are added.
     if (!createSchema(c, kind, tag)) {
-      result.status = StoreStatus::Damaged;
+      result.status = damaged();
       return result;
     }
   }

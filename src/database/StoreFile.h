@@ -21,6 +21,7 @@ enum class StoreStatus {
   Missing,          // no file (and not asked to create it)
   CannotOpen,       // SQLite could not open or create the file
   Damaged,          // not a database, or its schema cannot be read or made
+  CannotWrite,      // the disk is full or the file or folder cannot be written
   VersionMismatch,  // made by another database version: rebuild needed
 };
 

@@ -176,6 +176,7 @@ void ImportDriver::runImport(Sender sender) {
   if (new_session_limit && sender == Sender::Timer) return;
   // Files an import was reading when the program stopped are read again
   // (or skipped after a second stop); a store cut short is redone.
+  faultsBefore_ = writeFaultCount();
   const int crashed = guard_.recover(sd_);
   sd_.markUnfinishedStoresNew();
   unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
@@ -248,6 +249,11 @@ void ImportDriver::runImport(Sender sender) {
   }
 
   if (cancelled()) sd_.writeSupportDict();
+  counts.writeFault = writeFaultSince(faultsBefore_);
+  if (counts.writeFault != WriteFault::None)
+    logMessage("import", counts.writeFault == WriteFault::DiskFull
+                             ? "stopped: the disk is full"
+                             : "stopped: the data folder cannot be written");
   if (hooks_.endAdding) hooks_.endAdding();
   LiveSessions live;
   {
@@ -571,7 +577,11 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
           return bytes;
         },
         [&](SessionWork& work) { dropSession(work); });
-    for (std::size_t i = 0; i < order.size() && !cancelled(); ++i) {
+    // A full disk or a data folder that cannot be written ends the import
+    // after the session it met it in.
+    for (std::size_t i = 0;
+         i < order.size() && !cancelled() && writeFaultSince(faultsBefore_) == WriteFault::None;
+         ++i) {
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);
       pipeline.retire(std::move(work));
@@ -998,23 +1008,34 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     bool ok = hooks_.updateSessionsDatabase &&
               hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
     if (!ok || (!updatedFlag && !addedFlag)) {
+      // Refused for want of room or of the right to write, not for what the
+      // session holds: it is not skipped, and the next scan reads its files
+      // again.
+      const bool machine = !ok && writeFaultSince(faultsBefore_) != WriteFault::None;
       if (stored) {
         // The records stay as they were; so does a mark an earlier import
-        // left on them.
-        if (!writersPending) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+        // left on them, and this one's when the store is to be tried again.
+        if (machine)
+          unwritten = true;
+        else if (!writersPending)
+          sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
       } else {
         // Refused: no entry, and no session file without its session.
         sd_.removeEntry(name);
         const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), name);
         std::error_code ec;
         if (!path.empty()) fs::remove(path, ec);
-        anyFailed = true;
-        for (const auto& f : infos)
-          sd_.addSkipped(f.name, f.path, {"store", std::nullopt, std::nullopt});
+        if (machine) {
+          unwritten = true;
+        } else {
+          anyFailed = true;
+          for (const auto& f : infos)
+            sd_.addSkipped(f.name, f.path, {"store", std::nullopt, std::nullopt});
+        }
       }
       sd_.writeSupportDict();
       --counts.parsedSessions;
-      ++counts.skippedSessions;
+      if (!machine) ++counts.skippedSessions;
       if (isNew)
         --counts.newSessions;
       else
@@ -1149,7 +1170,14 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     }
   }
 
-  for (const auto& name : finished_) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+  if (unwritten) {
+    // A session of these files is left for the next scan: the others keep
+    // their marks too (also when their held records are committed later),
+    // so that the scan reads the files again.
+    std::erase_if(heldSessions_, [&](const std::string& n) { return storing_.count(n) > 0; });
+  } else {
+    for (const auto& name : finished_) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+  }
   finished_.clear();
   storing_.clear();
 

@@ -22,6 +22,7 @@
 #include "import/ImportThread.h"
 #include "platform/text/Decode.h"
 #include "model/SupportDict.h"
+#include "platform/fs/WriteFault.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
@@ -56,6 +57,10 @@ struct ImportCounts {
   // Sessions whose session file could not be written (a full disk, a folder
   // that cannot be made): nothing was recorded, the next scan tries again.
   int unwrittenSessions = 0;
+  // The disk was full or the data folder could not be written: the import
+  // stopped after the session it was storing; what it could not store is
+  // neither skipped nor lost, but imported by a later import.
+  WriteFault writeFault = WriteFault::None;
 };
 
 // A session whose hand-history file changed within the last hour.
@@ -281,6 +286,8 @@ class ImportDriver {
   // are done: their marks go once all of them are recorded.
   std::set<std::string> storing_;
   std::vector<std::string> finished_;
+  // Write faults noted before this import began.
+  std::uint64_t faultsBefore_ = 0;
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

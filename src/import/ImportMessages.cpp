@@ -55,6 +55,19 @@ std::string remainingTimeText(long seconds) {
   return text + " remaining";
 }
 
+std::string writeFaultText(WriteFault fault) {
+  switch (fault) {
+    case WriteFault::DiskFull:
+      return "Importing stopped: the disk is full.\n"
+             "Nothing is lost; the rest is imported once there is room again.";
+    case WriteFault::ReadOnly:
+      return "Importing stopped: the data folder cannot be written.\n"
+             "Nothing is lost; the rest is imported once it can be written again.";
+    case WriteFault::None: break;
+  }
+  return {};
+}
+
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
   const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions;
   std::vector<std::string> lines;
@@ -88,6 +101,18 @@ EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
     out.paneLine1 = a;
     if (u > 0 || noneFound) out.paneLine2 = b;
   }
+  // A write fault is told after the counts, and in the panes instead of them.
+  if (const std::string fault = writeFaultText(in.writeFault); !fault.empty()) {
+    if (!out.table)
+      out.table = "\n" + fault + "\n";
+    else if (out.table->back() == '\n')
+      *out.table += fault + "\n";
+    else
+      *out.table += "\n" + fault;
+    const size_t nl = fault.find('\n');
+    out.paneLine1 = fault.substr(0, nl);
+    out.paneLine2 = fault.substr(nl + 1);
+  }
   return out;
 }
 
@@ -97,11 +122,11 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   const bool found = c.newSessions > 0 || c.updatedSessions > 0;
   if (in.newSessionLimit) plan.clearFirstLaunchMessage = true;
   // Something skipped is told too: files a new layout made unreadable must
-  // not go unnoticed.
-  if (found || c.keyboardParse || c.skippedSessions > 0) {
-    if (in.firstLaunchMessageUp && !in.newSessionLimit)
-      plan.clearFirstLaunchMessage = true;
-    else
+  // not go unnoticed; so is a write fault, whatever else is showing.
+  const bool fault = c.writeFault != WriteFault::None;
+  if (found || c.keyboardParse || c.skippedSessions > 0 || fault) {
+    if (in.firstLaunchMessageUp && !in.newSessionLimit) plan.clearFirstLaunchMessage = true;
+    if (!in.firstLaunchMessageUp || in.newSessionLimit || fault)
       plan.message = endOfImportMessage(c);
   }
   // A session list empty at start-up that is still empty has nothing the

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/WriteFault.h"
+
 namespace tarnwick {
 
 // "%d new or updated session(s) found.\n" and how long importing may take:
@@ -39,7 +41,13 @@ struct EndOfImportInput {
   int totalSessions = 0;  // sessions in the session list
   bool updateParse = false;    // started by the update timer
   bool keyboardParse = false;  // started by the update key
+  // The import stopped on a full disk or a data folder it cannot write.
+  WriteFault writeFault = WriteFault::None;
 };
+
+// What a write fault that stopped an import did, in two sentences: what
+// happened, and that nothing is lost. Empty for none.
+std::string writeFaultText(WriteFault fault);
 
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in);
 
@@ -62,8 +70,8 @@ struct ImportEndPlan {
   bool relaunch = false;
 };
 
-// Only an import that found new, updated or skipped sessions, or one asked
-// for with the update key, has a message; the first one after the start-up message
+// Only an import that found new, updated or skipped sessions, one asked
+// for with the update key, or one stopped by a write fault has a message; the first one after the start-up message
 // is held back once (unless the session limit is on). The program relaunches
 // after a rebuild started in this run, or when a session list that was
 // empty at start-up received new sessions.

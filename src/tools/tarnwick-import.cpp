@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "database/StoreFile.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
+#include "import/ImportMessages.h"
 
 using namespace tarnwick;
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
   if (data.empty() || folders.empty()) return usage();
   HeadlessImport import(data, folders);
   for (const auto& p : import.storeProblems())
-    std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
+    std::fprintf(stderr, "store problem: %s: %s\n", p.path.c_str(),
+                 std::string(storeStatusText(p.status)).c_str());
   import.run(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);
   ImportCounts c = import.lastCounts();
   int total = 0;
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
   if (c.skippedFiles + c.crashedFiles > 0)
     std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
+  if (c.writeFault != WriteFault::None) std::printf("%s\n", writeFaultText(c.writeFault).c_str());
   if (c.cutSessions > 0)
     std::printf("%d sessions kept their first %d hands\n", c.cutSessions, kMaxSessionHands);
   if (listSkipped)

@@ -26,9 +26,11 @@
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
+#include "import/ImportMessages.h"
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionFile.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/WriteFault.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/sql/Sql.h"
 #include "statistics/StatisticQueries.h"
@@ -468,6 +470,72 @@ TEST_F(StopTest, EverySessionOfAFileIsFinishedAfterStopsBetweenThem) {
       // request.
       if (imp.lastCounts().crashedFiles > 0)
         rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
+    }
+    const Snapshot got = snapshot(data);
+    EXPECT_TRUE(got == expected) << differences(expected, got);
+  }
+}
+
+// A full disk or a data folder that cannot be written, met while a session
+// is stored: the import stops there, skips nothing and counts nothing
+// against the hand histories, and says what happened; SupportDict cannot be
+// written either, so the program ends with what it wrote before. Imported
+// again with room to write, the folder ends as a clean import.
+TEST_F(StopTest, AFullDiskOrAReadOnlyFolderStopsTheImportAndLosesNothing) {
+  const fs::path hh = dir_.path() / "hh";
+  fs::create_directories(hh);
+  testing::writeText(hh / "c.txt", testing::psHand(1, "Alpha") + testing::psHand(2, "Beta"));
+  testing::writeText(hh / "b.txt", testing::psHand(3, "Gamma"));
+  testing::writeText(hh / "a.txt", testing::psHand(4, "Delta"));
+  const std::string clean = (dir_.path() / "clean").string();
+  ASSERT_FALSE(killed(startChild(clean, hh.string(), std::nullopt, {})));
+  const Snapshot expected = snapshot(clean);
+  ASSERT_EQ(expected.hands.size(), 4u);
+
+  const struct {
+    int err;
+    WriteFault fault;
+    const char* said;
+  } cases[] = {
+      {ENOSPC, WriteFault::DiskFull, "Importing stopped: the disk is full.\n"},
+      {EROFS, WriteFault::ReadOnly, "Importing stopped: the data folder cannot be written.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string data = (dir_.path() / ("data" + std::to_string(c.err))).string();
+    {
+      HeadlessImport imp(data, {hh.string()});
+      // From the third session on (Gamma's), nothing can be written.
+      int stores = 0;
+      auto store = imp.hooks().updateSessionsDatabase;
+      imp.hooks().updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
+                                                      const SessionFile* f) {
+        if (++stores == 3) setWriteFailureForTesting(c.err);
+        return store(id, u, a, f);
+      };
+      imp.run(ImportDriver::Sender::Menu, -1);
+      const ImportCounts counts = imp.lastCounts();
+      EXPECT_EQ(stores, 3);
+      EXPECT_EQ(counts.writeFault, c.fault);
+      EXPECT_EQ(counts.newSessions, 2);
+      EXPECT_EQ(counts.skippedSessions, 0);
+      EXPECT_EQ(counts.skippedFiles, 0);
+      EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+      EndOfImportInput in;
+      in.newSessions = counts.newSessions;
+      in.writeFault = counts.writeFault;
+      in.totalSessions = 2;
+      const EndOfImportMessage message = endOfImportMessage(in);
+      ASSERT_TRUE(message.table);
+      EXPECT_NE(message.table->find(c.said), std::string::npos) << *message.table;
+      EXPECT_NE(message.table->find("Nothing is lost"), std::string::npos);
+      imp.finish();
+    }
+    setWriteFailureForTesting(0);
+    {
+      HeadlessImport imp(data, {hh.string()});
+      imp.run(ImportDriver::Sender::Menu, -1);
+      EXPECT_EQ(imp.lastCounts().writeFault, WriteFault::None);
     }
     const Snapshot got = snapshot(data);
     EXPECT_TRUE(got == expected) << differences(expected, got);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/ImportController.h"
@@ -19,6 +20,8 @@
 #include "app/WickController.h"
 #include "common/WaitFor.h"
 #include "import/ImportDriver.h"
+#include "import/support/ImportTestSupport.h"
+#include "platform/fs/WriteFault.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick::testing {
@@ -118,6 +121,39 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   EXPECT_EQ(third.sessionList().sorted()->size(), 2u);
   EXPECT_EQ(rig.supportOnDisk().str("type0"), "2");
   EXPECT_FALSE(storeFiles(rig.dataFolder).empty());
+}
+
+// A full disk met by an import asked for from the menu: the table message
+// says so and that nothing is lost; with room again, the next import takes
+// what that one could not store.
+TEST(FirstRun, AFullDiskIsToldAndTheNextImportTakesTheRest) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  WickController& first = rig.launch();
+  ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
+  clickButton(first.importWindows().openPrompt(), "Continue");
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  WickController& c = rig.relaunchRun();
+  ASSERT_EQ(c.sessionList().sorted()->size(), 2u);
+
+  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt", psHand(1, "Alpha"));
+  auto imports = [&] { return std::count(c.trace().begin(), c.trace().end(), "importFinished"); };
+  const auto before = imports();
+  setWriteFailureForTesting(ENOSPC);
+  c.mainWindow()->trigger(MainWindow::Command::NewFiles);
+  const bool ended = spinUntil([&] { return imports() > before; });
+  setWriteFailureForTesting(0);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(c.mainWindow()->tableMessage(),
+            "\n2 total sessions\nImporting stopped: the disk is full.\n"
+            "Nothing is lost; the rest is imported once there is room again.\n");
+  EXPECT_EQ(c.sessionList().sorted()->size(), 2u);
+
+  c.mainWindow()->trigger(MainWindow::Command::NewFiles);
+  ASSERT_TRUE(spinUntil([&] { return imports() > before + 1; }));
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "\n1 new session\n3 total sessions\n");
+  EXPECT_EQ(c.sessionList().sorted()->size(), 3u);
 }
 
 TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/fs/WriteFault.h"
+
 namespace tarnwick {
 namespace {
 
@@ -18,6 +20,7 @@ std::atomic<bool> g_failBeforeRename{false};
 std::atomic<bool> g_sync{true};
 
 bool fail(std::string* error, const std::string& what) {
+  noteWriteFault(writeFaultOfErrno(errno));
   if (error) *error = what + ": " + std::strerror(errno);
   return false;
 }
@@ -53,7 +56,13 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
+    noteWriteFault(writeFaultOfErrno(ec.value()));
     if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  if (const int err = writeFailureForTesting()) {
+    errno = err;
+    fail(error, "cannot create a temporary file in " + folder.string());
     return std::nullopt;
   }
   std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -2,21 +2,53 @@
 
 #include "platform/sql/TextMatcher.h"
 
+#include <cerrno>
 #include <utility>
 
+#include "platform/fs/WriteFault.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick::sql {
 
 namespace {
 
+// A full disk or a file or folder that cannot be written, told by SQLite's
+// result code (and, for a failed system call, its errno).
+WriteFault writeFaultOf(sqlite3* db) {
+  if (!db) return WriteFault::None;
+  switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_FULL: return WriteFault::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return WriteFault::ReadOnly;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: return writeFaultOfErrno(sqlite3_system_errno(db));
+    default: return WriteFault::None;
+  }
+}
+
 void logDbError(std::string_view tag, sqlite3* db, std::string_view what) {
+  noteWriteFault(writeFaultOf(db));
   std::string message(what);
   if (db) {
     message += ": ";
     message += sqlite3_errmsg(db);
   }
   logMessage(tag, message);
+}
+
+// The test hook of WriteFault.h: a commit, or a write outside a transaction,
+// fails as SQLite fails it when the disk is full or the file read-only (the
+// transaction is then rolled back as after a real failure).
+bool failedForTesting(sqlite3_stmt* stmt, sqlite3* db, std::string_view tag) {
+  const int err = writeFailureForTesting();
+  if (!err) return false;
+  const bool commit = std::string_view(sqlite3_sql(stmt)) == "COMMIT";
+  if (!commit && (sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(db))) return false;
+  const bool full = err == ENOSPC;
+  noteWriteFault(full ? WriteFault::DiskFull : WriteFault::ReadOnly);
+  logMessage(tag, full ? "step: database or disk is full"
+                       : "step: attempt to write a readonly database");
+  return true;
 }
 
 }  // namespace
@@ -97,6 +129,10 @@ Statement& Statement::bindNull(int index) {
 
 bool Statement::step() {
   if (!stmt_ || failed_) return false;
+  if (failedForTesting(stmt_, db_, tag_)) {
+    failed_ = true;
+    return false;
+  }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
@@ -108,6 +144,10 @@ bool Statement::step() {
 
 bool Statement::run() {
   if (!stmt_ || failed_) return false;
+  if (failedForTesting(stmt_, db_, tag_)) {
+    failed_ = true;
+    return false;
+  }
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
@@ -259,6 +299,7 @@ bool Connection::exec(std::string_view sqlText, std::string_view tag) {
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
+    noteWriteFault(writeFaultOf(db_));
     logMessage(tag, std::string("exec: ") + (err ? err : sqlite3_errmsg(db_)));
     sqlite3_free(err);
     return false;
