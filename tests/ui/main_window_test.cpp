@@ -11,65 +11,14 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "common/RecordingMenuCommands.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/QtTestApp.h"
 
 namespace tarnwick {
 namespace {
 
-// Counts the commands the window's menu items hand on.
-class RecordingCommands : public MenuCommands {
- public:
-#define RECORD(name) \
-  void name() override { calls.push_back(#name); }
-  RECORD(newfiles)
-  RECORD(newfolder)
-  RECORD(savecurrenthand)
-  RECORD(savecurrentsession)
-  RECORD(printwindow)
-  RECORD(saveskippedsessions)
-  RECORD(rebuildskipped)
-  RECORD(rebuild)
-  RECORD(showpreferences)
-  RECORD(quit)
-  RECORD(togglefourcolorsuits)
-  RECORD(keyanimateplaybackpressed)
-  RECORD(togglelearningmode)
-  RECORD(settextchatdrawer)
-  RECORD(showOrHidePlaybackControls)
-  RECORD(toggleHideHeroName)
-  RECORD(toggleHideAllNames)
-  RECORD(keyplaypausepressed)
-  RECORD(keystarthandpressed)
-  RECORD(keyprevactionpressed)
-  RECORD(keynextactionpressed)
-  RECORD(keyprevstreetpressed)
-  RECORD(keynextstreetpressed)
-  RECORD(keyendhandpressed)
-  RECORD(keyprevhandpressed)
-  RECORD(keynexthandpressed)
-  RECORD(keyprevsessionpressed)
-  RECORD(keynextsessionpressed)
-  RECORD(keylastlivehandpressed)
-  RECORD(toggleHUD)
-  RECORD(toggleHUDcontrolPanel)
-  RECORD(toggleHUDonPlayback)
-  RECORD(togglegrayhudtext)
-  RECORD(miniaturizewindow)
-  RECORD(deminiaturizewindow)
-  RECORD(closewindow)
-  RECORD(showmainwindow)
-  RECORD(playbackpane)
-  RECORD(sessionpane)
-  RECORD(statisticspane)
-  RECORD(analysispane)
-  RECORD(resultspane)
-  RECORD(sendfeedback)
-#undef RECORD
-  void settheme(int id) override { calls.push_back("settheme " + std::to_string(id)); }
-  bool mainWindowIsActive() const override { return true; }
-  std::vector<std::string> calls;
-};
+using RecordingCommands = testing::RecordingMenuCommands;
 
 TEST(MainWindow, HostsOnePaneWidgetPerTab) {
   testing::qtTestApp();
