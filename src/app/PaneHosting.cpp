@@ -322,6 +322,11 @@ void PaneHosting::importAddedSessions() {
   results_->pane().recalculate();
 }
 
+void PaneHosting::shownSessionGrew(int handCount) {
+  graph_->pane().setMaxHand(handCount);
+  graph_->pane().setForceRecalculation();
+}
+
 void PaneHosting::setViewMessage(std::optional<std::string> line1,
                                  std::optional<std::string> line2) {
   graph_->setViewMessageLine1(line1, line2);

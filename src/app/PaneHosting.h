@@ -101,6 +101,9 @@ class PaneHosting : public QObject {
   void replayerHandChanged();
   // An import added or grew sessions.
   void importAddedSessions();
+  // An import grew the session shown to `handCount` hands: the graph's hand
+  // axis reaches the new hands, and it draws them.
+  void shownSessionGrew(int handCount);
   // The panes' two-line view message (both none: cleared).
   void setViewMessage(std::optional<std::string> line1, std::optional<std::string> line2);
   // The currency or week-start preference changed.

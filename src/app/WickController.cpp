@@ -584,6 +584,7 @@ void WickController::updateCurrentSession(const std::string& sessionId,
   session_list_->updateCurrentSession(sessionId, session);
   // The hand list lists the grown session's hands and follows the replayer.
   search_->sessionGrew(session);
+  if (panes_) panes_->shownSessionGrew(pane.replayer().handCount());
   hud_hosting_->replayerSessionShown();
 }
 

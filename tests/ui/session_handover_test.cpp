@@ -25,12 +25,14 @@
 
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
+#include "app/PaneHosting.h"
 #include "app/ReplayerHosting.h"
 #include "app/WickController.h"
 #include "browser/SessionFile.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
+#include "panes/graph/view/GraphPaneWidget.h"
 #include "replayer/view/PlaybackControls.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
@@ -208,6 +210,8 @@ TEST(SessionHandOver, AGrowingSessionReachesTheReplayer) {
   EXPECT_TRUE(pane.controls().handButton(1)->isEnabled());
   EXPECT_EQ(c.playbackSession()->hands.size(), 6u);
   EXPECT_EQ(browserOf(c).handTable()->model()->rowCount(), 6);
+  // The graph's hand axis reaches the new hand.
+  EXPECT_EQ(c.paneHosting()->graphPane().pane().requested().xmaxvalue, 6);
 
   // "Follow the Newest Hand": the next hand written is shown at once.
   c.replayerHosting().run(ReplayerHosting::Item::LastLiveHand);
