@@ -52,6 +52,19 @@ void HudOverlay::showSnapshot(std::shared_ptr<const HudSnapshot> snapshot) {
                   static_cast<int>(std::ceil(r.w)) + 1, static_cast<int>(std::ceil(r.h)) + 1);
     mask += q;
   }
+  // Our own data panels and control panel stay readable: the overlay draws
+  // nothing where they are. Raising them is not enough under a window
+  // manager, which stacks their frames among its own windows only, below
+  // this unmanaged overlay.
+  for (const QPointer<QWidget>& w : above_)
+    if (w && w->isVisible()) {
+      const QRect frame = w->frameGeometry();
+      mask -= QRect(mapFromGlobal(frame.topLeft()), frame.size());
+    }
+  if (mask.isEmpty()) {
+    hide();
+    return;
+  }
   setMask(mask);
   if (!isVisible()) show();
   // Over the tables, but never over the program's own open menu or dialog
