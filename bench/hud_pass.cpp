@@ -241,12 +241,11 @@ int main(int argc, char** argv) {
     for (int t = 0; t < kTables; ++t) {
       for (int h = 1; h <= kHands; ++h) tables[t].push_back(generatedHand(h, rng));
       storeTable(db, t, tables[t], liveDate + t * 60);
-      live[sessionId(t)] = {{"site", "ps"},
-                            {"stype", "c"},
-                            {"seats", "9"},
-                            {"hname", "Hero"},
-                            {"date", formatSessionDate(static_cast<time_t>(liveDate + t * 60))},
-                            {"updated", "1"}};
+      LiveSession& rec = live[sessionId(t)];
+      rec.seats = 9;
+      rec.heroName = "Hero";
+      rec.date = formatSessionDate(static_cast<time_t>(liveDate + t * 60));
+      rec.updated = true;
       ClientWindowInfo w;
       w.app = "PokerStars";
       w.title = tableName(t) + " - $0.05/$0.10 USD - No Limit Hold'em";

@@ -23,7 +23,7 @@ constexpr const char* kDemoFolderKey = "5";
 bool isDemoSession(const PlistValue& entry, std::string demoFolder) {
   if (demoFolder.empty()) return false;
   if (demoFolder.back() != '/') demoFolder.push_back('/');
-  const std::string& first = entry.str("f0");
+  const std::string first = SessionEntryView(entry).filePath(0);
   return first.compare(0, demoFolder.size(), demoFolder) == 0;
 }
 
@@ -50,7 +50,8 @@ std::optional<std::string> sessionFilePath(const std::string& dataFolder, const 
 std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
                                                const std::string& sessionId,
                                                const PlistValue& entry) {
-  const std::string& dt = entry.str("dt");
+  const SessionEntryView e(entry);
+  const std::string& dt = e.date();
   // One read of the date gives the folder and the minutes.
   auto fields = parseLocalFields(dt, kSessionDateFormat);
   std::string name = sessionFileName(sessionId);
@@ -60,8 +61,8 @@ std::optional<SessionRecord> makeSessionRecord(const std::string& dataFolder,
   }
   std::string path = dataFolder + "/" + std::to_string(fields->tm_year + 1900) + "/" +
                      std::to_string(fields->tm_mon + 1) + "/" + name + ".plist";
-  return SessionRecord{sessionId,       dt,      entry.str("pn"),      entry.str("sn"),
-                       entry.str("st"), std::move(path), civilMinutes(*fields)};
+  return SessionRecord{sessionId,          dt,      e.heroName(),         e.site(),
+                       e.sessionType(), std::move(path), civilMinutes(*fields)};
 }
 
 SessionList::SessionList(std::string dataFolder)
@@ -75,7 +76,8 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
   if (supportDict && supportDict->isDict()) {
     // The thresholds count the entries that could be listed.
     for (const auto& [key, value] : supportDict->dictItems())
-      if (value.isDict() && !SupportDict::isSpecialKey(key) && !value.contains("error")) ++listable;
+      if (value.isDict() && !SupportDict::isSpecialKey(key) && !SessionEntryView(value).hasError())
+        ++listable;
 
     // With a history of their own, the user does not need the
     // demonstration sessions: up to nine of them are left out.
@@ -89,7 +91,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
         --demosToLeaveOut;
         continue;
       }
-      if (value.contains("error")) continue;
+      if (SessionEntryView(value).hasError()) continue;
       if (auto record = makeSessionRecord(dataFolder_, key, value))
         records.push_back(std::make_shared<const SessionRecord>(std::move(*record)));
     }
@@ -102,7 +104,8 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
 std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(
     const PlistValue& supportDict, const std::string& sessionId) {
   const PlistValue* entry = supportDict.find(sessionId);
-  if (!entry || !entry->isDict() || SupportDict::isSpecialKey(sessionId) || entry->contains("error"))
+  if (!entry || !entry->isDict() || SupportDict::isSpecialKey(sessionId) ||
+      SessionEntryView(*entry).hasError())
     return std::nullopt;
   auto record = makeSessionRecord(dataFolder_, sessionId, *entry);
   if (!record) return std::nullopt;

@@ -13,7 +13,8 @@ SessionFactsLookup supportDictFacts(const SupportDict& supportDict) {
       if (SupportDict::isSpecialKey(id)) return std::nullopt;
       const PlistValue* e = root.find(id);
       if (!e || !e->isDict()) return std::nullopt;
-      return SessionEntryFacts{e->str("pn"), e->str("st"), e->contains("rm")};
+      const SessionEntryView entry(*e);
+      return SessionEntryFacts{entry.heroName(), entry.sessionType(), entry.realMoney()};
     });
   };
 }
@@ -70,7 +71,7 @@ bool SessionNavigation::correctGameType(const std::string& sessionType, bool rea
 bool SessionNavigation::factsPassFilter(const std::string& id) const {
   // A session without an entry has no type and no real money.
   std::optional<SessionEntryFacts> facts = facts_ ? facts_(id) : std::nullopt;
-  return facts ? correctGameType(facts->st, facts->realMoney) : correctGameType("", false);
+  return facts ? correctGameType(facts->sessionType, facts->realMoney) : correctGameType("", false);
 }
 
 bool SessionNavigation::doesSessionMeetCriteria(const SessionRecord& record) const {
@@ -83,8 +84,8 @@ int SessionNavigation::findNextSessionWithCorrectType() const {
   const int current = currentSessionIndex();
   for (int i = std::min(current, v.count) - 1; i >= 0; --i) {
     std::optional<SessionEntryFacts> facts = facts_ ? facts_(v[i].id) : std::nullopt;
-    if (facts && !hero_.empty() && facts->pn == hero_ &&
-        correctGameType(facts->st, facts->realMoney))
+    if (facts && !hero_.empty() && facts->heroName == hero_ &&
+        correctGameType(facts->sessionType, facts->realMoney))
       return i;
   }
   return current;
@@ -95,8 +96,8 @@ int SessionNavigation::findPrevSessionWithCorrectType() const {
   const int current = currentSessionIndex();
   for (int i = std::max(current + 1, 0); i < v.count; ++i) {
     std::optional<SessionEntryFacts> facts = facts_ ? facts_(v[i].id) : std::nullopt;
-    if (facts && !hero_.empty() && facts->pn == hero_ &&
-        correctGameType(facts->st, facts->realMoney))
+    if (facts && !hero_.empty() && facts->heroName == hero_ &&
+        correctGameType(facts->sessionType, facts->realMoney))
       return i;
   }
   return current;

@@ -22,9 +22,9 @@ class SupportDict;
 
 // What the game filter needs of a session's SupportDict entry.
 struct SessionEntryFacts {
-  std::string pn;          // hero
-  std::string st;          // "Cash", "SNG", "SO", "HU", "MTT"
-  bool realMoney = false;  // the entry holds "rm"
+  std::string heroName;
+  std::string sessionType;  // "Cash", "SNG", "SO", "HU", "MTT"
+  bool realMoney = false;
 };
 // Looks up the entry of a session id; nullopt when SupportDict has none.
 using SessionFactsLookup = std::function<std::optional<SessionEntryFacts>(const std::string&)>;

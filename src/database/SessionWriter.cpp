@@ -54,10 +54,10 @@ std::string_view abandonText(Abandon a) {
 void readEntryRecords(const SessionEntry& entry, const std::string& sessionId,
                       std::int64_t sessionDate, SessionRow& session) {
   session.sessionid = sessionId;
-  session.hero = entry.get("pn");
-  session.site = entry.get("sn");
-  session.type = entry.get("st");
-  if (entry.has("rm")) session.real = "1";
+  session.hero = entry.heroName();
+  session.site = entry.site();
+  session.type = entry.sessionType();
+  if (entry.realMoney()) session.real = "1";
   session.sessiondate = sessionDate;
 }
 
@@ -166,10 +166,10 @@ Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
   if (std::int64_t fee = sessionFileNumber(header.fe); fee > 0) session.fee = fee;
   if (!header.gt) return Abandon::NoGame;
   session.game = gameOf(*header.gt);
-  if (entry.has("ll"))
-    session.limitlimits = entry.get("ll");
-  else if (entry.has("nb"))
-    session.nolimitblinds = entry.get("nb");
+  if (std::optional<std::string> stakes = entry.limitStakes())
+    session.limitlimits = std::move(*stakes);
+  else if (std::optional<std::string> blinds = entry.noLimitBlinds())
+    session.nolimitblinds = std::move(*blinds);
 
   bool badRange = false;
   for (std::size_t n = 0; n < file.players.size() && n < SessionWriter::kMaxPlayers; ++n) {
@@ -233,9 +233,8 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   *added = false;
 
   std::optional<SessionEntry> entry = supportDict_.entry(sessionId);
-  if (!entry || !entry->has("dt") || !entry->has("pn") || !entry->has("sn") || !entry->has("st"))
-    return false;
-  const std::string dt = entry->get("dt");
+  if (!entry || !entry->hasStoreFacts()) return false;
+  const std::string dt = entry->date();
   const std::optional<ShardKey> shard = shardForSessionDate(dt);
   const std::optional<time_t> sessionDate = parseSessionDate(dt);
   if (!shard || !sessionDate) {
@@ -248,21 +247,25 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   // an error.
   context_.reset();
   const bool existed = !context_.registry().shardsOfSession(sessionId).empty();
-  const std::string parseState = entry->parseState();
+  using ParseState = SessionEntry::ParseState;
+  auto setParseState = [this, &sessionId](ParseState state) {
+    supportDict_.updateEntry(sessionId, [state](SessionEntry& e) { e.setParseState(state); });
+  };
+  const ParseState parseState = entry->parseState();
   if (entry->hasError()) return true;
-  if (existed && parseState != "N" && parseState != "S") return true;
+  if (existed && parseState != ParseState::New && parseState != ParseState::Storing) return true;
 
   SessionsUnit* unit = context_.beginUnit(*shard);
   if (!unit) {
     logMessage(kTag, "sessions store file cannot be opened for " + sessionId);
     return false;
   }
-  supportDict_.setEntryValue(sessionId, "ps", "S");
+  setParseState(ParseState::Storing);
 
   // Abandoned: nothing stored, the older record stays, the mark goes.
   auto abandon = [&](Abandon why) {
     context_.reset();
-    supportDict_.eraseEntryValue(sessionId, "ps");
+    setParseState(ParseState::Stored);
     logMessage(kTag, std::string(abandonText(why)) + ": " + sessionId);
     return true;
   };
@@ -307,7 +310,7 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
 
   if (end == HandLoopEnd::SessionFailure) {
     context_.reset();
-    supportDict_.eraseEntryValue(sessionId, "ps");
+    setParseState(ParseState::Stored);
     supportDict_.writeSupportDict();
     logMessage(kTag, "session failed as a whole: " + sessionId);
     return false;
@@ -317,12 +320,12 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   // (or insert) leaves "N" so that the next import stores it again.
   if (end == HandLoopEnd::InsertFailed || !context_.save()) {
     context_.reset();
-    supportDict_.setEntryValue(sessionId, "ps", "N");
+    setParseState(ParseState::New);
     supportDict_.writeSupportDict();
     logMessage(kTag, "session not saved: " + sessionId);
     return false;
   }
-  supportDict_.eraseEntryValue(sessionId, "ps");
+  setParseState(ParseState::Stored);
   supportDict_.writeSupportDict();
   *updated = existed;
   *added = !existed;

@@ -178,20 +178,20 @@ std::vector<TableWindow> tableWindows(const std::vector<ClientWindowInfo>& windo
   return out;
 }
 
-std::string matchKey(const std::string& id, const LiveEntry& entry) {
-  if (entryValue(entry, "stype") == "t") return id;
+std::string matchKey(const std::string& id, const LiveSession& entry) {
+  if (entry.tournament) return id;
   std::string key;
-  if (entryValue(entry, "site") == "ft") return before(id, " - ", key) ? key : id;
+  if (entry.fullTilt) return before(id, " - ", key) ? key : id;
   if (before(id, " fast ", key) || before(id, " (Play Money) ", key) ||
       before(id, " Hold'em ", key) || before(id, " ", key))
     return key;
   return id;
 }
 
-std::string titlePrefix(const std::string& key, const LiveEntry& entry) {
+std::string titlePrefix(const std::string& key, const LiveSession& entry) {
   if (key == kReplayerKey) return kReplayerKey;
   std::string prefix;
-  if (entryValue(entry, "site") == "ft") return before(key, " - ", prefix) ? prefix : key;
+  if (entry.fullTilt) return before(key, " - ", prefix) ? prefix : key;
   return before(key, " ", prefix) ? prefix : key;
 }
 
@@ -203,12 +203,12 @@ std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
     TableMatch m;
     m.key = key;
     m.replayer = key == kReplayerKey;
-    m.sessionId = m.replayer ? entryValue(entry, "sname") : key;
+    m.sessionId = m.replayer ? entry.sessionName : key;
     if (m.sessionId.empty()) continue;
-    m.tournament = entryValue(entry, "stype") == "t";
-    m.site = entryValue(entry, "site") == "ft" ? "ft" : "ps";
+    m.tournament = entry.tournament;
+    m.site = entry.fullTilt ? "ft" : "ps";
     m.prefix = titlePrefix(key, entry);
-    const std::string& table = entryValue(entry, "table");
+    const std::string table = entry.table.value_or(std::string());
     if (m.tournament && !m.replayer && !table.empty())
       m.tableText = m.site == "ft" ? ", Table " + table + " " : " Table " + table + " - ";
     const std::string k = matchKey(m.sessionId, entry);

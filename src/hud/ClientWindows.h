@@ -138,10 +138,10 @@ struct TableMatch {
 
 // The key a window title must begin with (cash) or hold as a whole word
 // (tournament) for a live session.
-std::string matchKey(const std::string& sessionId, const LiveEntry& entry);
+std::string matchKey(const std::string& sessionId, const LiveSession& entry);
 // The title prefix of a live session: "Tarnwick" for the replayer entry;
 // Full Tilt: the id up to " - "; others: the id up to its first blank.
-std::string titlePrefix(const std::string& key, const LiveEntry& entry);
+std::string titlePrefix(const std::string& key, const LiveSession& entry);
 
 // Matches the live sessions, in key order, to the table windows: a cash
 // table's title begins with the table name and goes on with no letter or

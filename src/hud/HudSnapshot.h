@@ -56,9 +56,9 @@ struct HudTable {
   bool replayer = false;
   bool tournament = false;
   std::string site;      // "ft" or "ps"
-  LiveEntry entry;       // a copy of the live entry
+  LiveSession entry;     // a copy of the live record
   int sessionSeats = 0;  // the session's seat count
-  // The seat count the table is drawn with: the entry's "seats", 8 for a
+  // The seat count the table is drawn with: the live record's seats, 8 for a
   // Full Tilt nine-seat table marked as eight-seat.
   int seatCount = 0;
   int heroSeat = -1;  // the hero's seat index, -1 when not seated

@@ -5,14 +5,11 @@
 // ImportDriver), plus the replayer's session under the program's own name
 // "Tarnwick". The HUD matches its entries to the clients' table windows.
 //
-// Live entry (all values strings): "site" "ft" (Full Tilt, Full Tilt .fr) or
-// "ps"; "stype" "c" cash or "t" tournament; "table" the tournament table;
-// "hname" hero; "seats"; "date" "%Y/%m/%d %H:%M"; "hindex" hero seat;
-// "updated" "1" once the import stored the session in this run.
-// Replayer entry (made by Replayer::liveEntry): "sname" the session id,
-// "stype", "site", "hname", "seats", "date", "hindex" (the replayer's hero
-// seat), "hand" (the current hand, 1 standing for the whole session), "cs"
-// currency, "updated" "1".
+// A live record (LiveSession) as the import writes it: site, cash or
+// tournament, the tournament table, hero, seats, date, hero seat, and
+// "updated" once the import stored the session in this run. The replayer's
+// record (made by Replayer::liveEntry) also holds the session shown, the
+// hand shown (1 standing for the whole session) and the currency.
 //
 // The controller keeps one LiveSessionsDict: the import thread hands over
 // its entries at the end of every import, the main thread sets the replayer
@@ -24,18 +21,12 @@
 #include <optional>
 #include <string>
 
-#include "import/ImportDriver.h"
+#include "model/LiveSession.h"
 #include "model/SessionFile.h"
 
 namespace tarnwick::hud {
 
-using LiveEntry = std::map<std::string, std::string>;
 inline constexpr const char* kReplayerKey = "Tarnwick";
-
-// The value under `key`, "" when absent.
-const std::string& entryValue(const LiveEntry& entry, const std::string& key);
-// An integer value; `fallback` when absent or not a number.
-int entryInt(const LiveEntry& entry, const std::string& key, int fallback);
 
 class LiveSessionsDict {
  public:
@@ -43,7 +34,7 @@ class LiveSessionsDict {
   // stays.
   void takeImport(const LiveSessions& fromImport);
   // Sets or replaces the replayer entry.
-  void setReplayerEntry(LiveEntry entry);
+  void setReplayerEntry(LiveSession entry);
   LiveSessions snapshot() const;
 
  private:
@@ -53,25 +44,25 @@ class LiveSessionsDict {
 
 // The replayer's session as the HUD takes it from the replayer entry.
 struct ReplayerValues {
-  std::string sessionName;           // "sname"
-  int currentHand = 0;               // "hand"
-  std::string heroName;              // "hname"
-  std::optional<std::int64_t> date;  // "date", the session's start
-  int heroIndex = -1;                // "hindex"
-  int seats = 0;                     // "seats"
+  std::string sessionName;
+  int currentHand = 0;
+  std::string heroName;
+  std::optional<std::int64_t> date;  // the session's start
+  int heroIndex = -1;
+  int seats = 0;
   bool operator==(const ReplayerValues&) const = default;
 };
-ReplayerValues replayerValues(const LiveEntry& entry);
+ReplayerValues replayerValues(const LiveSession& entry);
 
 // Session durations: whole seconds from a session's start (its "dt", to the
 // minute) to the time written in the title of a hand; -1 when the session
 // file, the hand or a date and time in its title cannot be found. Full Tilt
-// sessions ("site" "ft") have their own title layout.
+// sessions have their own title layout.
 //
 // A live session: its last hand, read from its session file in the data
-// folder (the path made from the entry's "date" and the session id only).
+// folder (the path made from the record's date and the session id only).
 int liveSessionDuration(const std::string& dataFolder, const std::string& sessionId,
-                        const LiveEntry& entry);
+                        const LiveSession& entry);
 // The replayer's session: the hand being replayed, or the last hand while
 // the replayer stands at hand 1 (the whole session).
 int replayerSessionDuration(const SessionFile& session, int currentHand, bool fullTilt);

@@ -132,7 +132,7 @@ PanelDict tablePanelDict(const HudTable& table, const HudSettings& s) {
   const TableTotals t = table.totals.value_or(TableTotals{});
   const int n = t.handsSummed;
   const bool real = isRealMoneySession(table.sessionId);
-  const bool cash = entryValue(table.entry, "stype") == "c";
+  const bool cash = !table.entry.tournament;
   if (n <= 0) {
     d["aps"] = "n/a";
     d["sdp"] = "n/a";

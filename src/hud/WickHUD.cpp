@@ -119,7 +119,7 @@ void WickHUD::setTablePanel(std::optional<std::string> tableKey) {
 void WickHUD::toggleEightMax(const std::string& windowTitle) {
   const std::shared_ptr<const HudSnapshot> snap = snapshot();
   const HudTable* t = snap->tableOfWindow(windowTitle);
-  if (!t || t->replayer || t->site != "ft" || entryInt(t->entry, "seats", 0) != 9) return;
+  if (!t || t->replayer || t->site != "ft" || t->entry.seats.value_or(0) != 9) return;
   {
     std::lock_guard g(settingsMutex_);
     if (!settings_.eightMax.erase(t->key)) settings_.eightMax.insert(t->key);
@@ -136,7 +136,7 @@ void WickHUD::setLiveSessionsParsed(const LiveSessions& live) {
     pending_->live = live;
     // Updates of hand-overs no pass took yet are kept.
     for (const auto& [key, entry] : live)
-      if (entry.count("updated")) pending_->updated.insert(key);
+      if (entry.updated) pending_->updated.insert(key);
   }
   recalculate();
 }
@@ -190,7 +190,7 @@ void WickHUD::takeHandOver(bool& longTermDue) {
   const bool changed = replayer_.sessionName.empty() || v.sessionName != replayer_.sessionName ||
                        v.currentHand != replayer_.currentHand;
   std::string hero = replayer_.heroName;
-  if (rep->second.count("hname")) {
+  if (rep->second.heroName) {
     if (!replayer_.heroName.empty()) playback_session_new_hero = v.heroName != replayer_.heroName;
     hero = v.heroName;
   }
@@ -341,7 +341,7 @@ HudTable WickHUD::tableSnapshot(const TableMatch& m, const std::vector<TableWind
     t.entry = e->second;
   t.computed = st.computed;
   t.sessionSeats = st.session.seats;
-  const int entrySeats = entryInt(t.entry, "seats", st.session.seats);
+  const int entrySeats = t.entry.seats.value_or(st.session.seats);
   t.seatCount = m.site == "ft" && entrySeats == 9 && s.eightMax.count(m.key) ? 8 : entrySeats;
   t.heroName = m.replayer ? replayer_.heroName : st.heroName;
   t.handCount = st.key.end;

@@ -134,12 +134,12 @@ std::string getTimeZoneString(time_t at) {
   return buf;
 }
 
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+void createResultsDictForCashSession(const std::string& sessionId, const SessionEntry& entry,
                                      const SessionFile* sessionFile, int durationSeconds,
                                      PlistValue& dest) {
   // Start: the entry's clock time in the local time zone.
   struct tm tm {};
-  const std::string& dt = entry.str("dt");
+  const std::string& dt = entry.date();
   bool haveStart = strptime(dt.c_str(), "%Y/%m/%d %H:%M", &tm) != nullptr;
   if (haveStart) {
     tm.tm_sec = 0;
@@ -153,24 +153,31 @@ void createResultsDictForCashSession(const std::string& sessionId, const PlistVa
     dest.set("td", PlistValue::integer(local.tm_hour));
   }
 
-  const std::string& gt = entry.str("gt");
+  const std::string& gt = entry.game();
   dest.set("gt", PlistValue::integer(gt == "nl" ? 1 : gt == "lh" ? 2 : gt == "ph" ? 3 : gt == "mh" ? 4 : 0));
-  dest.set("sc", PlistValue::integer(sessionFileNumber(entry.find("sc"))));
-  const std::string& m1 = entry.str("m1");
+  dest.set("sc", PlistValue::integer(entry.seats().value_or(0)));
+  const std::string& m1 = entry.stackDepth();
   dest.set("m1", PlistValue::integer(m1 == "ds" ? 2 : m1 == "ss" ? 3 : 1));
-  const std::string& m2 = entry.str("m2");
+  const std::string& m2 = entry.speed();
   dest.set("m2", PlistValue::integer(m2 == "tu" ? 2 : m2 == "st" ? 3 : 1));
   dest.set("st", PlistValue::integer(4));
   dest.set("ci", PlistValue::integer(getCurrencyIntFromCashGameName(sessionId)));
   dest.set("id", sessionId);
   dest.set("sn", sessionId);
-  dest.set("ss", entry.str("sn"));
-  dest.set("hn", entry.str("pn"));
+  dest.set("ss", entry.site());
+  dest.set("hn", entry.heroName());
 
   PlistValue* pd = dest.find("pd");
   if (!pd) pd = &dest.set("pd", PlistValue::dict());
-  if (sessionFile && entry.str("st") == "Cash")
+  if (sessionFile && entry.isCash())
     populateCashGamePlayerResultsFromSessionFile(*sessionFile, *pd);
+}
+
+void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
+                                     const SessionFile* sessionFile, int durationSeconds,
+                                     PlistValue& dest) {
+  createResultsDictForCashSession(sessionId, SessionEntry(entry), sessionFile, durationSeconds,
+                                  dest);
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/SessionEntry.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
@@ -31,6 +32,10 @@ std::string getTimeZoneString(time_t at);
 // file. `durationSeconds` is the session's duration (-1 when unknown, which
 // puts "de" one second before "ds"); `sessionFile` may be null when the file
 // could not be read, leaving "pd" empty. Stores nothing itself.
+void createResultsDictForCashSession(const std::string& sessionId, const SessionEntry& entry,
+                                     const SessionFile* sessionFile, int durationSeconds,
+                                     PlistValue& destDict);
+// The same from the entry as SupportDict holds it.
 void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
                                      const SessionFile* sessionFile, int durationSeconds,
                                      PlistValue& destDict);

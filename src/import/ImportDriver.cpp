@@ -1060,26 +1060,23 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     // Live record (timer and launch imports).
     bool liveRecord = (sender == Sender::Timer || sender == Sender::Launch) && live;
     if (liveRecord) {
-      std::map<std::string, std::string> rec;
-      rec["site"] = (site == kSiteFullTilt || site == kSiteFullTiltFr) ? "ft" : "ps";
-      rec["stype"] = group.cash ? "c" : "t";
-      if (!group.cash && !parse.hud.empty()) sd_.setEntryValue(name, "table", parse.hud);
-      auto e = sd_.entry(name);
-      auto put = [&](const char* key, const char* from) {
-        if (e && e->has(from)) rec[key] = e->get(from);
-      };
-      put("hname", "pn");
-      put("seats", "sc");
-      put("date", "dt");
-      put("hindex", "hs");
-      put("table", "table");
-      // An entry is written once; only a tournament moved to another table
-      // (its "table" differs from the one the parser reported) gets a new
-      // one.
+      LiveSession rec;
+      rec.fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
+      rec.tournament = !group.cash;
+      if (!group.cash && !parse.hud.empty())
+        sd_.updateEntry(name, [&](SessionEntry& e) { e.setLiveTable(parse.hud); });
+      if (auto e = sd_.entry(name)) {
+        rec.heroName = e->heroName();
+        rec.seats = e->seats();
+        rec.date = e->date();
+        rec.heroIndex = e->heroSeat();
+        rec.table = e->liveTable();
+      }
+      // A record is written once; only a tournament moved to another table
+      // (its table differs from the one the parser reported) gets a new one.
       std::lock_guard g(stateMutex_);
       auto old = live_sessions_dict.find(name);
-      if (old == live_sessions_dict.end() ||
-          (old->second.count("table") && old->second["table"] != parse.hud))
+      if (old == live_sessions_dict.end() || (old->second.table && *old->second.table != parse.hud))
         live_sessions_dict[name] = rec;
     }
 
@@ -1114,7 +1111,7 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       }
       std::lock_guard g(stateMutex_);
       auto rec = live_sessions_dict.find(name);
-      if (rec != live_sessions_dict.end()) rec->second["updated"] = "1";
+      if (rec != live_sessions_dict.end()) rec->second.updated = true;
     }
     if (hooks_.releaseSessionsObject) hooks_.releaseSessionsObject();
 

@@ -21,6 +21,7 @@
 #include "import/ImportGuard.h"
 #include "import/ImportThread.h"
 #include "platform/text/Decode.h"
+#include "model/LiveSession.h"
 #include "model/SupportDict.h"
 #include "platform/fs/WriteFault.h"
 #include "platform/plist/PlistValue.h"
@@ -63,8 +64,8 @@ struct ImportCounts {
   WriteFault writeFault = WriteFault::None;
 };
 
-// A session whose hand-history file changed within the last hour.
-using LiveSessions = std::map<std::string, std::map<std::string, std::string>>;
+// The live sessions (LiveSession.h): those whose hand-history file changed
+// within the last hour.
 
 // What the import asks of the other subsystems. Every hook may be left
 // empty: the import then goes on without that service (a test double need

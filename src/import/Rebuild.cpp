@@ -68,8 +68,10 @@ std::string deleteStoreFiles(const std::vector<std::string>& files) {
 int markAllSessionsForAdding(SupportDict& supportDict) {
   int marked = 0;
   for (const auto& [id, entry] : supportDict.entries()) {
-    if (entry.hasError() || entry.parseState() == "S") continue;
-    if (supportDict.setEntryValue(id, "ps", "N")) ++marked;
+    if (entry.hasError() || entry.parseState() == SessionEntry::ParseState::Storing) continue;
+    const bool set = supportDict.updateEntry(
+        id, [](SessionEntry& e) { e.setParseState(SessionEntry::ParseState::New); });
+    if (set) ++marked;
   }
   return marked;
 }
@@ -100,7 +102,7 @@ RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores
   supportDict.clearFiles();
   for (const auto& [id, entry] : supportDict.entries()) {
     if (options.doReparse) {
-      const std::string path = sessionFilePath(dataFolder, entry.get("dt"), id);
+      const std::string path = sessionFilePath(dataFolder, entry.date(), id);
       if (!path.empty()) {
         std::error_code ec;
         fs::remove(path, ec);

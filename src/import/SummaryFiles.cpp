@@ -59,7 +59,8 @@ bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSum
       continue;
     }
 
-    if (supportDict.entryValue(record.sess, "sn") == "FF") results.set("ss", "FF");
+    const std::optional<SessionEntry> entry = supportDict.entry(record.sess);
+    if (entry && entry->site() == "FF") results.set("ss", "FF");
     updateResultsDatabase(results);
     stored = true;
     if (!addSummaryFile(supportDict, record.path, results.str("id"))) return stored;

@@ -18,6 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs `f(SessionEntry&)` on the session entry `value` holds, in place.
+template <class F>
+auto inPlace(PlistValue& value, F f) {
+  SessionEntry entry(std::move(value));
+  auto result = f(entry);
+  value = std::move(entry).plist();
+  return result;
+}
+
 // The flat file name earlier versions gave a session file: the id with "/"
 // and ":" replaced. Names that could leave the data folder are refused.
 std::string legacySessionFileName(std::string_view id) {
@@ -214,7 +223,7 @@ int SupportDict::clearEuroErrorSkippedFiles() {
     for (auto it = items.begin(); it != items.end();) {
       const std::string& key = it->first;
       bool euros = it->second.isDict() && key != kFiles && key != kFolders && key != kSkipped &&
-                   key != kSummaryFiles && it->second.str("error") == "euros";
+                   key != kSummaryFiles && SessionEntryView(it->second).error() == "euros";
       if (euros) {
         it = items.erase(it);
         ++removed;
@@ -245,10 +254,12 @@ int SupportDict::markUnfinishedStoresNewLocked() {
   int changed = 0;
   for (auto& [key, value] : root_.dictItems()) {
     if (isSpecialKey(key) || !value.isDict()) continue;
-    if (value.str("ps") == "S") {
-      value.set("ps", PlistValue("N"));
-      ++changed;
-    }
+    const bool storing = inPlace(value, [](SessionEntry& e) {
+      if (e.parseState() != SessionEntry::ParseState::Storing) return false;
+      e.setParseState(SessionEntry::ParseState::New);
+      return true;
+    });
+    if (storing) ++changed;
   }
   return changed;
 }

@@ -116,6 +116,21 @@ class SupportDict {
   bool removeEntry(std::string_view sessionId);
   // One value of an entry; "" when the entry or the key is missing.
   std::string entryValue(std::string_view sessionId, std::string_view key) const;
+  // Changes an existing entry in place: runs `f(SessionEntry&)` under the
+  // lock; false when there is no entry. `f` must not call back into this
+  // object.
+  template <class F>
+  bool updateEntry(std::string_view sessionId, F&& f) {
+    if (isSpecialKey(sessionId)) return false;
+    std::lock_guard g(m_);
+    PlistValue* e = root_.find(sessionId);
+    if (!e || !e->isDict()) return false;
+    ++generation_;
+    SessionEntry entry(std::move(*e));
+    f(entry);
+    *e = std::move(entry).plist();
+    return true;
+  }
   // Sets one value of an existing entry; false when there is no entry.
   bool setEntryValue(std::string_view sessionId, std::string_view key, std::string value);
   bool eraseEntryValue(std::string_view sessionId, std::string_view key);

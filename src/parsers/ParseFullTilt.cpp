@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "model/SessionEntry.h"
 #include "parsers/FullTiltPartialHands.h"
 #include "parsers/FullTiltText.h"
 #include "platform/log/Log.h"
@@ -1593,25 +1594,25 @@ int FullTiltSession::sessionEnd() {
   h.gt = limitType_ == 2 ? "nl" : limitType_ == 3 ? "ph" : "lh";
   if (cash()) (limitType_ == 1 ? h.ll : h.nb) = blindsText_;
 
-  PlistValue e = PlistValue::dict();
-  e.set("dt", h.dt);
-  e.set("pn", h.pn);
-  e.set("sc", std::to_string(seats));
-  if (!h.tw.empty()) e.set("tw", h.tw);
-  if (finalTable > 0) e.set("ft", std::to_string(finalTable));
-  if (h.m1 != "ns") e.set("m1", h.m1);
-  if (h.m2 != "ns") e.set("m2", h.m2);
-  if (h.m3 != "ns") e.set("m3", h.m3);
-  e.set("st", h.st);
-  e.set("sn", h.sn);
-  e.set("ps", "N");
-  e.set("pc", std::to_string(session_.players.size()));
-  if (!h.ll.empty()) e.set("ll", h.ll);
-  if (!h.nb.empty()) e.set("nb", h.nb);
-  if (h.rm) e.set("rm", "1");
-  if (h.cs != 1) e.set("cs", std::to_string(h.cs));
-  e.set("gt", *h.gt);
-  result_.entry = std::move(e);
+  SessionEntry e;
+  e.setDate(h.dt);
+  e.setHeroName(h.pn);
+  e.setSeats(seats);
+  if (!h.tw.empty()) e.setTournamentWinner(h.tw);
+  if (finalTable > 0) e.setFinalTableHand(finalTable);
+  if (h.m1 != "ns") e.setStackDepth(h.m1);
+  if (h.m2 != "ns") e.setSpeed(h.m2);
+  if (h.m3 != "ns") e.setTier(h.m3);
+  e.setSessionType(h.st);
+  e.setSite(h.sn);
+  e.setParseState(SessionEntry::ParseState::New);
+  e.setPlayerCount(static_cast<int>(session_.players.size()));
+  if (!h.ll.empty()) e.setLimitStakes(h.ll);
+  if (!h.nb.empty()) e.setNoLimitBlinds(h.nb);
+  if (h.rm) e.setRealMoney(true);
+  if (h.cs != 1) e.setCurrency(h.cs);
+  e.setGame(*h.gt);
+  result_.entry = std::move(e).plist();
   result_.tableName = tableName_;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "model/SessionEntry.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/log/Log.h"
@@ -160,22 +161,22 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
   }
 
   const SessionHeader& hd = session_.header;
-  PlistValue entry = PlistValue::dict();
-  entry.set("dt", session_date);
-  entry.set("pn", parser_hero_name);
-  entry.set("sc", std::to_string(h_->table_seat_count));
-  if (!hd.tw.empty()) entry.set("tw", hd.tw);
-  if (final_table_hand > 0) entry.set("ft", std::to_string(final_table_hand));
-  entry.set("st", hd.st);
-  entry.set("sn", "PS");
-  entry.set("ps", "N");
-  entry.set("pc", std::to_string(session_.players.size()));
-  if (h_->real_money) entry.set("rm", "1");
-  if (parser_currency_type != 1) entry.set("cs", std::to_string(parser_currency_type));
-  if (!hd.ll.empty()) entry.set("ll", hd.ll);
-  if (!hd.nb.empty()) entry.set("nb", hd.nb);
-  entry_ = entry;
-  sessionsDict.set(sessionName, std::move(entry));
+  SessionEntry entry;
+  entry.setDate(session_date);
+  entry.setHeroName(parser_hero_name);
+  entry.setSeats(h_->table_seat_count);
+  if (!hd.tw.empty()) entry.setTournamentWinner(hd.tw);
+  if (final_table_hand > 0) entry.setFinalTableHand(final_table_hand);
+  entry.setSessionType(hd.st);
+  entry.setSite("PS");
+  entry.setParseState(SessionEntry::ParseState::New);
+  entry.setPlayerCount(static_cast<int>(session_.players.size()));
+  if (h_->real_money) entry.setRealMoney(true);
+  if (parser_currency_type != 1) entry.setCurrency(parser_currency_type);
+  if (!hd.ll.empty()) entry.setLimitStakes(hd.ll);
+  if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
+  entry_ = entry.plist();
+  sessionsDict.set(sessionName, std::move(entry).plist());
   hudTableName += parser_table_name;
   errCode = 0;
 }

@@ -136,19 +136,18 @@ std::vector<std::string> Replayer::playerNames() const {
   return names;
 }
 
-std::map<std::string, std::string> Replayer::liveEntry(const SessionEntry& entry) const {
-  std::map<std::string, std::string> e;
-  e["stype"] = entry.get("st") == "Cash" ? "c" : "t";
-  const std::string& sn = entry.get("sn");
-  e["site"] = sn == "FT" || sn == "FF" ? "ft" : "ps";
-  e["sname"] = sessionId();
-  e["hname"] = entry.get("pn");
-  e["seats"] = entry.get("sc");
-  e["date"] = entry.get("dt");
-  e["hindex"] = std::to_string(heroSeat());
-  e["updated"] = "1";
-  e["hand"] = std::to_string(std::max(currentHand(), 1));
-  if (entry.has("cs")) e["cs"] = entry.get("cs");
+LiveSession Replayer::liveEntry(const SessionEntry& entry) const {
+  LiveSession e;
+  e.tournament = !entry.isCash();
+  e.fullTilt = entry.isFullTilt();
+  e.sessionName = sessionId();
+  e.heroName = entry.heroName();
+  e.seats = entry.seats();
+  e.date = entry.date();
+  e.heroIndex = heroSeat();
+  e.updated = true;
+  e.hand = std::max(currentHand(), 1);
+  e.currency = entry.currency();
   return e;
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "model/LiveSession.h"
 #include "model/SessionEntry.h"
 #include "replayer/ReplayerSession.h"
 #include "replayer/ReplayerState.h"
@@ -130,10 +131,11 @@ class Replayer {
   std::array<std::string, kSeats> seatNames() const;
   // The session's players in record order ("p0", "p1", ...).
   std::vector<std::string> playerNames() const;
-  // The HUD's replayer entry, from the session's SupportDict entry and the
-  // position: "stype", "site", "sname", "hname", "seats", "date", "hindex",
-  // "updated", "hand" and "cs" when the entry has it.
-  std::map<std::string, std::string> liveEntry(const SessionEntry& entry) const;
+  // The HUD's replayer record, from the session's SupportDict entry and the
+  // position: cash or tournament, site, session, hero, seats, date, hero
+  // seat, hand (1 for the whole session), currency when the entry has one,
+  // marked updated.
+  LiveSession liveEntry(const SessionEntry& entry) const;
   const ReplayerShared& shared() const { return shared_; }
 
   // -- moves --------------------------------------------------------------

@@ -81,7 +81,7 @@ struct ImportedCorpus {
 
     // The independent reading: every stored session's entry and file.
     for (const auto& [id, entry] : import->supportDict().entries()) {
-      if (entry.hasError() || !entry.parseState().empty()) continue;
+      if (entry.hasError() || entry.hasParseState()) continue;
       StoredSession s;
       s.id = id;
       s.dt = entry.get("dt");

@@ -62,15 +62,16 @@ TEST(SessionDuration, LiveSessionsFromTheirFiles) {
     const std::string id = std::string("Table ") + c.name + " 2010/05/02";
     const SessionFile f = sessionWithTitles(id, c.dt, c.titles);
     ASSERT_TRUE(f.write(sessionFilePath(data.str(), c.dt, id)));
-    const LiveEntry entry{{"site", c.site}, {"date", c.dt}};
+    LiveSession entry;
+    entry.fullTilt = std::string(c.site) == "ft";
+    entry.date = c.dt;
     EXPECT_EQ(liveSessionDuration(data.str(), id, entry), c.seconds);
     EXPECT_EQ(replayerSessionDuration(f, 1, std::string(c.site) == "ft"), c.seconds);
   }
-  EXPECT_EQ(
-      liveSessionDuration(data.str(), "Missing", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}),
-      -1);
-  EXPECT_EQ(liveSessionDuration(data.str(), "..", {{"site", "ps"}, {"date", "2009/05/02 18:00"}}),
-            -1);
+  LiveSession stars;
+  stars.date = "2009/05/02 18:00";
+  EXPECT_EQ(liveSessionDuration(data.str(), "Missing", stars), -1);
+  EXPECT_EQ(liveSessionDuration(data.str(), "..", stars), -1);
 }
 
 TEST(SessionDuration, ReplayerToTheHandReplayed) {

@@ -28,7 +28,7 @@ HudTable table(int seats, int hero, double width = 760) {
   HudTable t;
   t.key = t.sessionId = "Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2010/05/01";
   t.site = "ps";
-  t.entry = {{"stype", "c"}, {"site", "ps"}, {"seats", std::to_string(seats)}};
+  t.entry.seats = seats;
   t.window = {"Aquila II - $0.01/$0.02 USD - No Limit Hold'em", "PokerStars", 200, 100, width,
               width * 548 / 760, true};
   t.seatCount = seats;
@@ -527,7 +527,7 @@ TEST(PanelData, TableDictionaryTexts) {
   t.totals->seconds = 0;
   EXPECT_EQ(tablePanelDict(t, s)["hph"], "inf.");
   // A tournament: chips, rounded; no rake line without rake.
-  t.entry["stype"] = "t";
+  t.entry.tournament = true;
   t.totals->rake = 0;
   t.totals->pot = 120 * 1505 + 60;
   d = tablePanelDict(t, s);

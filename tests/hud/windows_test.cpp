@@ -93,15 +93,23 @@ TEST(ClientWindows, TableWindowRecords) {
   EXPECT_TRUE(tableWindows(windows, kFrontOther)[0].main);
 }
 
-LiveEntry cash(const char* site) { return {{"site", site}, {"stype", "c"}, {"seats", "9"}}; }
-LiveEntry tournament(const char* site, const char* table) {
-  return {{"site", site}, {"stype", "t"}, {"table", table}, {"seats", "9"}};
+LiveSession cash(const char* site) {
+  LiveSession e;
+  e.fullTilt = std::string(site) == "ft";
+  e.seats = 9;
+  return e;
+}
+LiveSession tournament(const char* site, const char* table) {
+  LiveSession e = cash(site);
+  e.tournament = true;
+  e.table = table;
+  return e;
 }
 
 TEST(ClientWindows, MatchKeysAndPrefixes) {
   struct Case {
     const char* id;
-    LiveEntry entry;
+    LiveSession entry;
     const char* key;
     const char* prefix;
   };
@@ -141,7 +149,9 @@ TEST(ClientWindows, MatchingBindsEachWindowToItsOwnSession) {
   live["Deuce - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02"] = cash("ft");
   live["253843023"] = tournament("ft", "1");
   live["Unseen Hold'em No Limit"] = cash("ps");
-  live[kReplayerKey] = {{"sname", "Aquila II Hold'em No Limit"}, {"stype", "c"}, {"site", "ps"}};
+  live[kReplayerKey] = cash("ps");
+  live[kReplayerKey].seats.reset();
+  live[kReplayerKey].sessionName = "Aquila II Hold'em No Limit";
 
   const auto matches = matchLiveSessions(live, windows);
   std::map<std::string, std::string> titleOf;

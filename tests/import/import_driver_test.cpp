@@ -183,35 +183,34 @@ TEST_F(DriverTest, LiveEntriesFollowATournamentToItsNewTable) {
   for (const auto& [key, entry] : d->liveSessions())
     if (key != cashId) tourId = key;
   ASSERT_FALSE(tourId.empty());
-  auto liveValue = [&](const std::string& id, const std::string& key) {
-    const LiveSessions live = d->liveSessions();
-    const auto e = live.find(id);
-    if (e == live.end()) return std::string("(no entry)");
-    const auto v = e->second.find(key);
-    return v == e->second.end() ? std::string("(none)") : v->second;
+  auto live = [&](const std::string& id) {
+    const LiveSessions sessions = d->liveSessions();
+    const auto e = sessions.find(id);
+    EXPECT_NE(e, sessions.end()) << id;
+    return e == sessions.end() ? LiveSession() : e->second;
   };
-  EXPECT_EQ(liveValue(tourId, "stype"), "t");
-  EXPECT_EQ(liveValue(tourId, "table"), "1");
-  EXPECT_EQ(liveValue(cashId, "stype"), "c");
-  EXPECT_EQ(liveValue(cashId, "table"), "(none)");
+  EXPECT_TRUE(live(tourId).tournament);
+  EXPECT_EQ(live(tourId).table, "1");
+  EXPECT_FALSE(live(cashId).tournament);
+  EXPECT_EQ(live(cashId).table, std::nullopt);
 
   // Still at table 1: the entry stays as it was.
   write(tour, tournamentHand(1, 1) + tournamentHand(2, 1) + tournamentHand(3, 1));
   write(cash, psHand(1) + psHand(2) + psHand(3));
   d->parseHistoryFiles(ImportDriver::Sender::Timer);
   EXPECT_EQ(d->lastCounts().updatedSessions, 2);
-  EXPECT_EQ(liveValue(tourId, "table"), "1");
-  EXPECT_EQ(liveValue(cashId, "updated"), "1");
+  EXPECT_EQ(live(tourId).table, "1");
+  EXPECT_TRUE(live(cashId).updated);
 
   // Moved to table 7: the next timer import names the new table.
   write(tour, tournamentHand(1, 1) + tournamentHand(2, 1) + tournamentHand(3, 1) +
                   tournamentHand(4, 7));
   d->parseHistoryFiles(ImportDriver::Sender::Timer);
   EXPECT_EQ(d->lastCounts().updatedSessions, 1);
-  EXPECT_EQ(liveValue(tourId, "table"), "7");
+  EXPECT_EQ(live(tourId).table, "7");
   EXPECT_EQ(sd_.entry(tourId)->get("table"), "7");
-  EXPECT_EQ(liveValue(tourId, "updated"), "1");
-  EXPECT_EQ(liveValue(tourId, "hname"), "Hero");
+  EXPECT_TRUE(live(tourId).updated);
+  EXPECT_EQ(live(tourId).heroName, "Hero");
 }
 
 TEST_F(DriverTest, TwoTablesInOneFileAreTwoSessions) {

@@ -109,6 +109,98 @@ TEST_F(SupportDictTest, EntryFileRecords) {
   EXPECT_FALSE(summaryOnly.addSummaryFile("one too many"));
 }
 
+// The named accessors read and write the keys "sessions.plist" has always
+// held; a file written by an earlier version reads the same.
+TEST_F(SupportDictTest, EntryAccessorsKeepTheStoredKeys) {
+  SessionEntry e;
+  e.setDate("2010/05/02 21:42");
+  e.setHeroName("Hero");
+  e.setSeats(9);
+  e.setTournamentWinner("Ann");
+  e.setFinalTableHand(12);
+  e.setStackDepth("ds");
+  e.setSpeed("tu");
+  e.setTier("ti");
+  e.setSessionType("SNG");
+  e.setSite("FF");
+  e.setParseState(SessionEntry::ParseState::New);
+  e.setPlayerCount(6);
+  e.setLimitStakes("$1/$2");
+  e.setRealMoney(true);
+  e.setCurrency(2);
+  e.setGame("nl");
+  e.setLiveTable("3");
+  e.setError("corrupted");
+  e.setWritersPending();
+  PlistValue stored = PlistValue::dict();
+  for (auto [k, v] : {std::pair{"dt", "2010/05/02 21:42"}, {"pn", "Hero"}, {"sc", "9"},
+                      {"tw", "Ann"}, {"ft", "12"}, {"m1", "ds"}, {"m2", "tu"}, {"m3", "ti"},
+                      {"st", "SNG"}, {"sn", "FF"}, {"ps", "N"}, {"pc", "6"}, {"ll", "$1/$2"},
+                      {"rm", "1"}, {"cs", "2"}, {"gt", "nl"}, {"table", "3"},
+                      {"error", "corrupted"}, {"ix", "1"}})
+    stored.set(k, PlistValue(v));
+  EXPECT_EQ(e.plist(), stored);
+
+  stored.set("hs", PlistValue("4"));
+  const SessionEntryView read(stored);
+  EXPECT_EQ(read.date(), "2010/05/02 21:42");
+  EXPECT_EQ(read.heroName(), "Hero");
+  EXPECT_EQ(read.sessionType(), "SNG");
+  EXPECT_FALSE(read.isCash());
+  EXPECT_EQ(read.site(), "FF");
+  EXPECT_TRUE(read.isFullTilt());
+  EXPECT_TRUE(read.hasStoreFacts());
+  EXPECT_EQ(read.seats(), 9);
+  EXPECT_TRUE(read.realMoney());
+  EXPECT_EQ(read.currency(), 2);
+  EXPECT_EQ(read.limitStakes(), "$1/$2");
+  EXPECT_EQ(read.noLimitBlinds(), std::nullopt);
+  EXPECT_EQ(read.stackDepth(), "ds");
+  EXPECT_EQ(read.speed(), "tu");
+  EXPECT_EQ(read.game(), "nl");
+  EXPECT_EQ(read.heroSeat(), 4);
+  EXPECT_EQ(read.liveTable(), "3");
+  EXPECT_EQ(read.error(), "corrupted");
+  EXPECT_TRUE(read.writersPending());
+
+  const SessionEntry empty;
+  EXPECT_FALSE(empty.hasStoreFacts());
+  EXPECT_EQ(empty.seats(), std::nullopt);
+  EXPECT_EQ(empty.currency(), std::nullopt);
+  EXPECT_EQ(empty.heroSeat(), std::nullopt);
+  EXPECT_EQ(empty.liveTable(), std::nullopt);
+  EXPECT_FALSE(empty.realMoney());
+  EXPECT_FALSE(empty.hasError());
+  EXPECT_FALSE(empty.writersPending());
+
+  using PS = SessionEntry::ParseState;
+  const std::pair<const char*, PS> states[] = {
+      {nullptr, PS::Stored}, {"N", PS::New}, {"S", PS::Storing}, {"", PS::Other}, {"X", PS::Other}};
+  for (const auto& [mark, state] : states) {
+    SessionEntry s;
+    if (mark) s.set("ps", mark);
+    EXPECT_EQ(s.parseState(), state) << (mark ? mark : "(none)");
+  }
+  e.setParseState(PS::Storing);
+  EXPECT_EQ(e.get("ps"), "S");
+  e.setParseState(PS::Stored);
+  EXPECT_FALSE(e.has("ps"));
+  e.clearWritersPending();
+  EXPECT_FALSE(e.has("ix"));
+}
+
+TEST_F(SupportDictTest, UpdateEntryChangesOnlyAnExistingEntry) {
+  SupportDict sd(dir_.str());
+  ASSERT_TRUE(sd.setEntry("T1", sampleEntry("2009/05/12 14:30")));
+  auto storing = [](SessionEntry& e) { e.setParseState(SessionEntry::ParseState::Storing); };
+  EXPECT_TRUE(sd.updateEntry("T1", storing));
+  EXPECT_EQ(sd.entryValue("T1", "ps"), "S");
+  EXPECT_EQ(sd.entryValue("T1", "pn"), "Jos\xC3\xA9");  // the rest stays
+  EXPECT_FALSE(sd.updateEntry("Missing", storing));
+  EXPECT_FALSE(sd.hasEntry("Missing"));
+  EXPECT_FALSE(sd.updateEntry(SupportDict::kFiles, storing));
+}
+
 TEST_F(SupportDictTest, UnreadableFileFallsBackToTheBackup) {
   const std::string main = dir_.str() + "/sessions.plist";
   const std::string bak = main + ".bak";

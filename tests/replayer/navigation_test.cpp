@@ -199,16 +199,23 @@ TEST(Navigation, WhatTheReplayerTellsOthers) {
                       {"dt", "2010/01/02 03:04"}, {"cs", "2"}})
     entry.set(k, v);
   r.selecthand(2);
-  const std::map<std::string, std::string> expected = {
-      {"stype", "c"}, {"site", "ft"},  {"sname", "test session"}, {"hname", "Hero"},
-      {"seats", "3"}, {"date", "2010/01/02 03:04"}, {"hindex", "2"}, {"updated", "1"},
-      {"hand", "2"}, {"cs", "2"}};
+  LiveSession expected;
+  expected.tournament = false;
+  expected.fullTilt = true;
+  expected.sessionName = "test session";
+  expected.heroName = "Hero";
+  expected.seats = 3;
+  expected.date = "2010/01/02 03:04";
+  expected.heroIndex = 2;
+  expected.updated = true;
+  expected.hand = 2;
+  expected.currency = 2;
   EXPECT_EQ(r.liveEntry(entry), expected);
   EXPECT_EQ(r.shared().currentHand(), 2);
   EXPECT_EQ(r.shared().snapshot().seatNames[2], "Hero");
 
   Replayer none;
-  EXPECT_EQ(none.liveEntry(entry).at("hand"), "1");
+  EXPECT_EQ(none.liveEntry(entry).hand, 1);
 }
 
 }  // namespace

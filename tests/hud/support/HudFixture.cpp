@@ -98,22 +98,22 @@ bool HudStores::store(const FixtureSession& f, bool withStatistics) {
   return stats.updateStatisticsDatabase(f.id, stored.front());
 }
 
-LiveEntry liveEntry(const FixtureSession& s, bool updated) {
-  LiveEntry e;
-  e["site"] = s.site == "PS" ? "ps" : "ft";
-  e["stype"] = s.type == "Cash" ? "c" : "t";
-  e["hname"] = s.hero;
-  e["seats"] = std::to_string(s.seats);
-  e["date"] = s.dt;
-  if (updated) e["updated"] = "1";
+LiveSession liveEntry(const FixtureSession& s, bool updated) {
+  LiveSession e;
+  e.fullTilt = s.site != "PS";
+  e.tournament = s.type != "Cash";
+  e.heroName = s.hero;
+  e.seats = s.seats;
+  e.date = s.dt;
+  e.updated = updated;
   return e;
 }
 
-LiveEntry replayerEntry(const FixtureSession& s, int hand) {
-  LiveEntry e = liveEntry(s);
-  e["sname"] = s.id;
-  e["hindex"] = "0";
-  e["hand"] = std::to_string(hand);
+LiveSession replayerEntry(const FixtureSession& s, int hand) {
+  LiveSession e = liveEntry(s);
+  e.sessionName = s.id;
+  e.heroIndex = 0;
+  e.hand = hand;
   return e;
 }
 

@@ -90,9 +90,9 @@ class HudStores {
 };
 
 // A live entry as the import writes it.
-LiveEntry liveEntry(const FixtureSession& s, bool updated = true);
+LiveSession liveEntry(const FixtureSession& s, bool updated = true);
 // The replayer's entry for the session shown at `hand`, its hero at seat 0.
-LiveEntry replayerEntry(const FixtureSession& s, int hand);
+LiveSession replayerEntry(const FixtureSession& s, int hand);
 
 // The HUD over a fake source, recording what it publishes.
 class HudHarness : public HudHost {

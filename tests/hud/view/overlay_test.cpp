@@ -57,7 +57,7 @@ HudTable standInTable(int seats, int hero, double x, double y, const char* title
   HudTable t;
   t.key = t.sessionId = std::string(title) + " Hold'em No Limit ($0.05/$0.10 USD) - 2010/05/01";
   t.site = "ps";
-  t.entry = {{"stype", "c"}, {"site", "ps"}, {"seats", std::to_string(seats)}};
+  t.entry.seats = seats;
   t.window = {std::string(title) + " - $0.05/$0.10 USD - No Limit Hold'em", "PokerStars", x, y,
               760, 548, true};
   t.seatCount = seats;
