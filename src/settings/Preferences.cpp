@@ -1,4 +1,4 @@
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <cctype>
 #include <climits>
