@@ -9,12 +9,12 @@
 
 #include "app/AppDelegateDatabase.h"
 #include "app/MainWindow.h"
-#include "browser/Preferences.h"
 #include "hud/view/HudController.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "replayer/PlaybackTable.h"
 #include "replayer/view/ReplayerPane.h"
+#include "settings/Preferences.h"
 #include "statistics/StatisticQueries.h"
 
 namespace tarnwick {

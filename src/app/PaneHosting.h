@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/Preferences.h"
 #include "platform/prefs/PrefStore.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

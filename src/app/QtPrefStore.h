@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

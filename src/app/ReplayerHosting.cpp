@@ -9,10 +9,10 @@
 #include <QMenuBar>
 
 #include "app/MainWindow.h"
-#include "browser/Preferences.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "model/SupportDict.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,6 @@
 
 #include "app/LaunchServices.h"
 #include "app/MainWindow.h"
-#include "browser/Preferences.h"
 #include "browser/SessionFile.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
@@ -13,6 +12,7 @@
 #include "replayer/Playback.h"
 #include "replayer/view/PlaybackControls.h"
 #include "replayer/view/ReplayerPane.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

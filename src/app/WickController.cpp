@@ -37,7 +37,7 @@
 #include "panes/view/EmptyPane.h"
 #include "platform/qt/QtMainThread.h"
 #include "replayer/view/ReplayerPane.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 #include "shell/StartUp.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/LaunchServices.h"
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 #include "model/SupportDict.h"
 #include "platform/paths/Paths.h"
 #include "browser/SessionList.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
 

@@ -172,6 +172,112 @@ std::pair<int, int> rowsWithin(int j0, int j1, double v0, double step, double lo
 
 }  // namespace
 
+// A solid line's pen as its pieces lay it (device pixels): its alpha, how
+// far from a piece a pixel centre may lie and still be covered, its half
+// width and its ends' cover.
+struct FillLayer::LinePen {
+  float a;
+  double reach, half;
+  const EndCover& end;
+
+  // Each piece laid over the pieces before it: the line's alpha at a pixel
+  // grows by the piece's cover of what is still open (none where a piece
+  // before covered it whole).
+  void lay(float* column, int j, double cover) const {
+    if (cover <= 0) return;
+    const float c = a * static_cast<float>(std::min(1.0, cover));
+    column[j] += c - column[j] * c;
+  }
+  bool layUprightPiece(float* column, int j0, int j1, double cx, double ax, double top,
+                       double bottom) const;
+  void laySlantedPiece(float* column, int j0, int j1, double cx, double ax, double ay, double dx,
+                       double dy) const;
+};
+
+// An upright piece at x `ax` from row `top` down to `bottom` (most pieces of
+// a dense graph), laid in the rows [j0, j1) of the column whose centre is at
+// `cx`: across is the same down the column; the band alone away from the
+// ends. False when the column lies beyond the pen's reach.
+bool FillLayer::LinePen::layUprightPiece(float* column, int j0, int j1, double cx, double ax,
+                                         double top, double bottom) const {
+  const double across = std::fabs(cx - ax);
+  if (across >= reach) return false;
+  // The rows whose centres lie more than kBefore inside both ends
+  // take the band's cover, the same down the column.
+  const int inner0 =
+      std::clamp(static_cast<int>(std::floor(top + EndCover::kBefore - 0.5)) + 1, j0, j1);
+  const int inner1 =
+      std::clamp(static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
+  auto ends = [&](int from, int to) {
+    for (int j = from; j < to; ++j) {
+      if (column[j] >= 1.0f) continue;  // covered whole already
+      const double cy = j + 0.5;
+      const double along = cy < top      ? top - cy
+                           : cy > bottom ? cy - bottom
+                                         : -std::min(cy - top, bottom - cy);
+      lay(column, j, along < -EndCover::kBefore ? reach - across : end(across, along));
+    }
+  };
+  ends(j0, inner0);
+  const float c = a * static_cast<float>(std::min(1.0, reach - across));
+  if (c >= 1.0f)
+    std::fill(column + inner0, column + std::max(inner0, inner1), 1.0f);
+  else
+    for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
+  ends(inner1, j1);
+  return true;
+}
+
+// A slanted piece from (ax, ay) by (dx, dy), laid in the rows [j0, j1) of
+// the column whose centre is at `cx`. Down the column the centre's foot on
+// the piece's line (t, 0 at a, 1 at b) and its signed distance across that
+// line both move by a fixed step a row.
+void FillLayer::LinePen::laySlantedPiece(float* column, int j0, int j1, double cx, double ax,
+                                         double ay, double dx, double dy) const {
+  const double length2 = dx * dx + dy * dy;
+  const double length = std::sqrt(length2);
+  const SlantedCover body(dx / length, dy / length, half);
+  const double cy0 = j0 + 0.5;
+  const double t0 = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
+  const double cross0 = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
+  const double tStep = dy / length2, crossStep = -dx / length;
+  auto perPixel = [&](int from, int to) {
+    double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
+    for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
+      if (column[j] >= 1.0f) continue;  // covered whole already
+      const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
+      const double across = std::fabs(cross);
+      lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
+    }
+  };
+  // Away from the ends (rows m0 to m1) the rows covered whole (the
+  // band about them: a steep piece's middle columns) take the pen's
+  // alpha as they are, and the rows beyond the band's reach are
+  // left alone; the rest pixel by pixel.
+  const double full = body.whole(), none = body.none();
+  const double inset = EndCover::kBefore / length;
+  const auto [m0, m1] = rowsWithin(j0, j1, t0, tStep, inset, 1 - inset);
+  if (m0 >= m1) {
+    perPixel(j0, j1);
+    return;
+  }
+  const double crossM = cross0 + (m0 - j0) * crossStep;
+  const auto [b0, b1] = rowsWithin(m0, m1, crossM, crossStep, -none, none);
+  const auto [c0, c1] = rowsWithin(m0, m1, crossM, crossStep, -full, full);
+  perPixel(j0, m0);
+  if (b0 < b1) {
+    const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
+    const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
+    perPixel(b0, f0);
+    if (a >= 1.0f)
+      std::fill(column + f0, column + f1, 1.0f);
+    else
+      for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
+    perPixel(f1, b1);
+  }
+  perPixel(m1, j1);
+}
+
 FillLayer::FillLayer(Canvas& target, int threads)
     : target_(target), scale_(target.pixelRatio() > 0 ? target.pixelRatio() : 1.0),
       w_(std::max(0, static_cast<int>(std::ceil(target.width() * scale_)))),
@@ -316,25 +422,29 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
   if (cover_.size() != size) cover_.assign(size, 0.0f);
   coverTop_.assign(static_cast<std::size_t>(w_), h_);
   coverBottom_.assign(static_cast<std::size_t>(w_), 0);
-  const float a = pen.colour.a;
-  const double reach = pen.width * scale_ / 2 + 0.5;  // a centre farther away is not covered
   const double half = pen.width * scale_ / 2;
-  const EndCover& end = EndCover::of(half);
-  // Each piece laid over the pieces before it: the line's alpha at a pixel
-  // grows by the piece's cover of what is still open (none where a piece
-  // before covered it whole).
-  auto lay = [a](float* column, int j, double cover) {
-    if (cover <= 0) return;
-    const float c = a * static_cast<float>(std::min(1.0, cover));
-    column[j] += c - column[j] * c;
-  };
+  // A centre farther away than `reach` is not covered.
+  const LinePen linePen{pen.colour.a, pen.width * scale_ / 2 + 0.5, half, EndCover::of(half)};
   // A long line (a dense graph's) is split into bands of columns; a short
-  // one is not worth the hand-over. Each band has the pieces that reach
-  // into it.
+  // one is not worth the hand-over.
   std::size_t points = 0;
   for (const auto& line : lines) points += line.size();
   const int threads = points >= kPiecesToSplit ? threadsNow() : 1;
   const int parts = threads > 1 ? threads * kPartsPerThread : 1;
+  sortPiecesIntoBands(lines, linePen.reach, parts);
+  // The line's colour laid over by its alpha, in the same columns.
+  const std::array<float, 4> colour = {pen.colour.r, pen.colour.g, pen.colour.b, 1.0f};
+  runParts(parts, threads, [&](int k) {
+    const int c0 = w_ * k / parts, c1 = w_ * (k + 1) / parts;
+    coverBand(k, c0, c1, linePen);
+    colourBand(c0, c1, colour);
+  });
+  growDirtyBoxToCover();
+}
+
+void FillLayer::sortPiecesIntoBands(const std::vector<std::vector<PointF>>& lines, double reach,
+                                    int parts) {
+  // Each band has the pieces that reach into it.
   auto bandOf = [&](double x) { return std::clamp(static_cast<int>(x * parts / w_), 0, parts - 1); };
   bands_.resize(static_cast<std::size_t>(parts));
   for (auto& band : bands_) band.clear();
@@ -347,130 +457,59 @@ void FillLayer::strokeLines(const std::vector<std::vector<PointF>>& lines, const
       const int last = bandOf(std::ceil(std::max(piece.ax, piece.bx) + reach));
       for (int b = first; b <= last; ++b) bands_[static_cast<std::size_t>(b)].push_back(piece);
     }
+}
+
+void FillLayer::coverBand(int band, int c0, int c1, const LinePen& pen) {
   // The columns [c0, c1) of every piece of a band: a band of columns is
   // composed apart from the others (a pixel's cover does not depend on the
   // order in which the pieces are laid), so the bands run at once.
-  auto coverBand = [&](int band, int c0, int c1) {
-    for (const Piece& piece : bands_[static_cast<std::size_t>(band)]) {
-        const double ax = piece.ax, ay = piece.ay, bx = piece.bx, by = piece.by;
-        const double left = std::min(ax, bx) - reach, right = std::max(ax, bx) + reach;
-        if (right <= c0 || left >= c1) continue;
-        const int i0 = std::max(c0, static_cast<int>(std::floor(left)));
-        const int i1 = std::min(c1, static_cast<int>(std::ceil(right)));
-        const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
-        const int j1 = std::min(h_, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
-        if (i0 >= i1 || j0 >= j1) continue;
-        const double dx = bx - ax, dy = by - ay;
-        const double length2 = dx * dx + dy * dy;
-        const double length = std::sqrt(length2);
-        const double top = std::min(ay, by), bottom = std::max(ay, by);
-        for (int i = i0; i < i1; ++i) {
-          float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
-          const double cx = i + 0.5;
-          if (dx == 0) {
-            // Upright (most pieces of a dense graph): across is the same
-            // down the column; the band alone away from the ends.
-            const double across = std::fabs(cx - ax);
-            if (across >= reach) continue;
-            // The rows whose centres lie more than kBefore inside both ends
-            // take the band's cover, the same down the column.
-            const int inner0 =
-                std::clamp(static_cast<int>(std::floor(top + EndCover::kBefore - 0.5)) + 1, j0, j1);
-            const int inner1 = std::clamp(
-                static_cast<int>(std::ceil(bottom - EndCover::kBefore - 0.5)), inner0, j1);
-            auto ends = [&](int from, int to) {
-              for (int j = from; j < to; ++j) {
-                if (column[j] >= 1.0f) continue;  // covered whole already
-                const double cy = j + 0.5;
-                const double along = cy < top      ? top - cy
-                                     : cy > bottom ? cy - bottom
-                                                   : -std::min(cy - top, bottom - cy);
-                lay(column, j, along < -EndCover::kBefore ? reach - across : end(across, along));
-              }
-            };
-            ends(j0, inner0);
-            const float c = a * static_cast<float>(std::min(1.0, reach - across));
-            if (c >= 1.0f)
-              std::fill(column + inner0, column + std::max(inner0, inner1), 1.0f);
-            else
-              for (int j = inner0; j < inner1; ++j) column[j] = column[j] * (1.0f - c) + c;
-            ends(inner1, j1);
-          } else {
-            // Down the column, where the centre's foot on the piece's line
-            // (t, 0 at a, 1 at b) and its signed distance across that line
-            // both move by a fixed step a row.
-            const SlantedCover body(dx / length, dy / length, half);
-            const double cy0 = j0 + 0.5;
-            const double t0 = ((cx - ax) * dx + (cy0 - ay) * dy) / length2;
-            const double cross0 = ((cx - ax) * dy - (cy0 - ay) * dx) / length;
-            const double tStep = dy / length2, crossStep = -dx / length;
-            auto perPixel = [&](int from, int to) {
-              double t = t0 + (from - j0) * tStep, cross = cross0 + (from - j0) * crossStep;
-              for (int j = from; j < to; ++j, t += tStep, cross += crossStep) {
-                if (column[j] >= 1.0f) continue;  // covered whole already
-                const double along = (t < 0 ? -t : t > 1 ? t - 1 : -std::min(t, 1 - t)) * length;
-                const double across = std::fabs(cross);
-                lay(column, j, along < -EndCover::kBefore ? body(across) : end(across, along));
-              }
-            };
-            // Away from the ends (rows m0 to m1) the rows covered whole (the
-            // band about them: a steep piece's middle columns) take the pen's
-            // alpha as they are, and the rows beyond the band's reach are
-            // left alone; the rest pixel by pixel.
-            const double full = body.whole(), none = body.none();
-            const double inset = EndCover::kBefore / length;
-            const auto [m0, m1] = rowsWithin(j0, j1, t0, tStep, inset, 1 - inset);
-            if (m0 >= m1) {
-              perPixel(j0, j1);
-            } else {
-              const double crossM = cross0 + (m0 - j0) * crossStep;
-              const auto [b0, b1] = rowsWithin(m0, m1, crossM, crossStep, -none, none);
-              const auto [c0, c1] = rowsWithin(m0, m1, crossM, crossStep, -full, full);
-              perPixel(j0, m0);
-              if (b0 < b1) {
-                const int f0 = c0 < c1 ? std::clamp(c0, b0, b1) : b1;
-                const int f1 = c0 < c1 ? std::clamp(c1, f0, b1) : b1;
-                perPixel(b0, f0);
-                if (a >= 1.0f)
-                  std::fill(column + f0, column + f1, 1.0f);
-                else
-                  for (int j = f0; j < f1; ++j) column[j] = column[j] * (1.0f - a) + a;
-                perPixel(f1, b1);
-              }
-              perPixel(m1, j1);
-            }
-          }
-          auto& ct = coverTop_[static_cast<std::size_t>(i)];
-          auto& cb = coverBottom_[static_cast<std::size_t>(i)];
-          ct = std::min(ct, j0);
-          cb = std::max(cb, j1);
-        }
-      }
-  };
-  // The line's colour laid over by its alpha, in the same columns.
-  const float colour[4] = {pen.colour.r, pen.colour.g, pen.colour.b, 1.0f};
-  auto colourBand = [&](int c0, int c1) {
-    for (int i = c0; i < c1; ++i) {
-      const int top = coverTop_[static_cast<std::size_t>(i)];
-      const int bottom = coverBottom_[static_cast<std::size_t>(i)];
-      if (top >= bottom) continue;
+  const double reach = pen.reach;
+  for (const Piece& piece : bands_[static_cast<std::size_t>(band)]) {
+    const double ax = piece.ax, ay = piece.ay, bx = piece.bx, by = piece.by;
+    const double left = std::min(ax, bx) - reach, right = std::max(ax, bx) + reach;
+    if (right <= c0 || left >= c1) continue;
+    const int i0 = std::max(c0, static_cast<int>(std::floor(left)));
+    const int i1 = std::min(c1, static_cast<int>(std::ceil(right)));
+    const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
+    const int j1 = std::min(h_, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
+    if (i0 >= i1 || j0 >= j1) continue;
+    const double dx = bx - ax, dy = by - ay;
+    const double top = std::min(ay, by), bottom = std::max(ay, by);
+    for (int i = i0; i < i1; ++i) {
       float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
-      float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
-      // Every row of the span, with no test: a row the line leaves open
-      // (alpha 0) keeps its pixel as it is.
-      for (int j = top; j < bottom; ++j) {
-        const float alpha = column[j];
-        column[j] = 0;
-        float* p = pixels + static_cast<std::size_t>(j) * 4;
-        for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);
+      const double cx = i + 0.5;
+      if (dx == 0) {
+        if (!pen.layUprightPiece(column, j0, j1, cx, ax, top, bottom)) continue;
+      } else {
+        pen.laySlantedPiece(column, j0, j1, cx, ax, ay, dx, dy);
       }
+      auto& ct = coverTop_[static_cast<std::size_t>(i)];
+      auto& cb = coverBottom_[static_cast<std::size_t>(i)];
+      ct = std::min(ct, j0);
+      cb = std::max(cb, j1);
     }
-  };
-  runParts(parts, threads, [&](int k) {
-    const int c0 = w_ * k / parts, c1 = w_ * (k + 1) / parts;
-    coverBand(k, c0, c1);
-    colourBand(c0, c1);
-  });
+  }
+}
+
+void FillLayer::colourBand(int c0, int c1, const std::array<float, 4>& colour) {
+  for (int i = c0; i < c1; ++i) {
+    const int top = coverTop_[static_cast<std::size_t>(i)];
+    const int bottom = coverBottom_[static_cast<std::size_t>(i)];
+    if (top >= bottom) continue;
+    float* column = &cover_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_)];
+    float* pixels = &pixels_[static_cast<std::size_t>(i) * static_cast<std::size_t>(h_) * 4];
+    // Every row of the span, with no test: a row the line leaves open
+    // (alpha 0) keeps its pixel as it is.
+    for (int j = top; j < bottom; ++j) {
+      const float alpha = column[j];
+      column[j] = 0;
+      float* p = pixels + static_cast<std::size_t>(j) * 4;
+      for (int k = 0; k < 4; ++k) p[k] = colour[k] * alpha + p[k] * (1.0f - alpha);
+    }
+  }
+}
+
+void FillLayer::growDirtyBoxToCover() {
   for (int i = 0; i < w_; ++i) {
     const int top = coverTop_[static_cast<std::size_t>(i)];
     const int bottom = coverBottom_[static_cast<std::size_t>(i)];

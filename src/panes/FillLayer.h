@@ -22,6 +22,7 @@
 // is the one a single thread makes. The image is at the canvas beneath's
 // pixel ratio.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,14 @@ class FillLayer final : public Canvas {
 
  private:
   int threadsNow() const;
+  // The steps of strokeLines: a solid line's pen (FillLayer.cpp), the
+  // pieces sorted into bands of columns, each band's cover and colour, and
+  // the dirty box grown over what the line covered.
+  struct LinePen;
+  void sortPiecesIntoBands(const std::vector<std::vector<PointF>>& lines, double reach, int parts);
+  void coverBand(int band, int c0, int c1, const LinePen& pen);
+  void colourBand(int c0, int c1, const std::array<float, 4>& colour);
+  void growDirtyBoxToCover();
   Canvas& target_;
   double scale_;           // device pixels per unit
   int w_, h_;              // in device pixels

@@ -1,6 +1,6 @@
 #include "replayer/TableImages.h"
 
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 

@@ -22,7 +22,7 @@
 
 #include "replayer/ReplayerTypes.h"
 #include "replayer/TableLayout.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 

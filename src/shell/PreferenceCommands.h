@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "browser/Preferences.h"
 #include "platform/prefs/PrefStore.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 

@@ -7,10 +7,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "browser/Preferences.h"
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
 #include "model/SessionFile.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 namespace {

@@ -13,7 +13,7 @@
 #include "panes/graph/GraphChart.h"
 #include "panes/graph/WickGraph.h"
 #include "panes/support/GraphFixtures.h"
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
 namespace {

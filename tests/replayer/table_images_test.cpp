@@ -8,7 +8,7 @@
 #include "odds/MadeHandLayout.h"
 #include "replayer/PlaybackTable.h"
 #include "replayer/TableImages.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 namespace {

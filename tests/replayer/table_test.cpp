@@ -13,7 +13,7 @@
 #include "replayer/ReplayerTexts.h"
 #include "replayer/support/SessionBuilder.h"
 #include "replayer/support/TableRig.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 namespace {

@@ -17,11 +17,11 @@
 #include <functional>
 #include <memory>
 
-#include "browser/Preferences.h"
 #include "hud/WickHUD.h"
 #include "hud/view/HudControlPanel.h"
 #include "hud/view/HudDataPanels.h"
 #include "hud/view/HudOverlay.h"
+#include "settings/Preferences.h"
 
 class QSocketNotifier;
 

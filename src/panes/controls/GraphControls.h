@@ -11,10 +11,10 @@
 
 #include <functional>
 
-#include "browser/Preferences.h"
 #include "panes/ChartBackground.h"
 #include "panes/controls/Observers.h"
 #include "panes/controls/PaneControls.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick::panes {
 

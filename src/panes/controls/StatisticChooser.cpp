@@ -1,6 +1,6 @@
 #include "panes/controls/StatisticChooser.h"
 
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick::panes {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "panes/FillLayer.h"
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
 

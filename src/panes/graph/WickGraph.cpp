@@ -87,6 +87,140 @@ std::int64_t seatOf(const SeatAmounts& values, int seat) {
   return seat >= 0 && seat < kGraphSeats ? values[static_cast<std::size_t>(seat)] : 0;
 }
 
+
+// The steps of the data pass that read only the session and the settings.
+
+// The session's seat count, first hand and last hand, and the hands shown
+// (stopping at the last hand stored). A heads-up stacks graph drops the
+// position filters 13, 14, 15 and 21 and shows every position.
+void describeSession(const GraphSettings& s, const SessionRow& session,
+                     const std::vector<GraphHand>& rows, GraphResult& r) {
+  r.seatcount = toInt(session.seats);
+  if (s.graphtype == kStacksGraph && r.seatcount == 2 &&
+      (s.position == 13 || s.position == 14 || s.position == 15 || s.position == 21))
+    r.position = kAnyPosition;
+  r.player_count_at_start = rows.front().pcount;
+  r.xmaxvalue = toInt(session.lasthand);
+  r.firstHandCostPerRound = rows.front().costPerRound();
+  r.firstHandBigBlind = rows.front().bbamount;
+  const int count = static_cast<int>(rows.size());
+  r.firstShown = std::max(1, s.minhand);
+  r.lastShown = std::min(s.maxhand, count);
+}
+
+// A tournament's starting stack: the first seat's at the first hand, else
+// the mean of the stacks there.
+std::int64_t tournamentStartingStack(const GraphHand& first) {
+  std::int64_t start = first.stack[0];
+  if (start == 0) start = averageStartingStack(first);
+  return start;
+}
+
+// The hero's stretches, when a player of the session has his name, and his
+// first seat; seat 0 otherwise.
+int findHero(const GraphSettings& s, const SessionRow& session, GraphResult& r) {
+  int heroSeat = 0;
+  if (!s.hero.empty())
+    for (const PlayerRow& p : session.players)
+      if (p.name == s.hero) {
+        r.heroRanges = rangesOf(p);
+        if (!r.heroRanges.empty()) heroSeat = r.heroRanges.front().seat;
+        break;
+      }
+  return heroSeat;
+}
+
+// Heads-up sessions: the opponents in player order from the one facing
+// the hero's first seat, with the first hand of each.
+void listHeadsUpOpponents(const SessionRow& session, int heroSeat, GraphResult& r) {
+  for (int n = 1 - heroSeat;; n = n < 2 ? 2 : n + 1) {
+    const PlayerRow* p = playerWithKey(session, n);
+    if (!p) break;
+    r.villain_names.push_back(p->name);
+    r.headsup_match_hands.push_back(p->ranges.empty() ? 0 : toInt(p->ranges.front().firsthand));
+  }
+}
+
+// The chosen players and the stretch each is in at the first hand shown
+// (-1: none).
+std::array<int, kGraphPlayers> chooseGraphPlayers(const GraphSettings& s,
+                                                  const SessionRow& session, GraphResult& r) {
+  std::array<int, kGraphPlayers> inUse{};
+  for (int k = 0; k < kGraphPlayers; ++k) {
+    GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
+    gp.index = s.playerindex[static_cast<std::size_t>(k)];
+    inUse[static_cast<std::size_t>(k)] = -1;
+    if (gp.index <= 0) continue;
+    const PlayerRow* p = playerWithKey(session, gp.index - 1);
+    if (!p) continue;
+    gp.ranges = rangesOf(*p);
+    if (!gp.ranges.empty()) gp.name = p->name;
+    for (std::size_t i = 0; i < gp.ranges.size(); ++i)
+      if (gp.ranges[i].lasthand >= r.firstShown) {
+        inUse[static_cast<std::size_t>(k)] = static_cast<int>(i);
+        break;
+      }
+  }
+  return inUse;
+}
+
+// Heads-up matches, recognised in order: the match that starts at hand `h`
+// (-1 none), and whether the next match starts at the hand after it.
+int headsUpMatchAt(const GraphResult& r, int h, std::size_t& match, bool& matchEnd) {
+  int startsHere = -1;
+  matchEnd = false;
+  if (r.seatcount == 2 && match < r.headsup_match_hands.size()) {
+    if (r.headsup_match_hands[match] == h) startsHere = static_cast<int>(match++);
+    matchEnd = match < r.headsup_match_hands.size() && r.headsup_match_hands[match] == h + 1;
+  }
+  return startsHere;
+}
+
+// Whether a chosen player's current stretch ends at hand `h`.
+bool aStretchEndsAt(const GraphResult& r, const std::array<int, kGraphPlayers>& inUse, int h) {
+  bool ends = false;
+  for (int k = 0; k < kGraphPlayers; ++k) {
+    const int i = inUse[static_cast<std::size_t>(k)];
+    if (i >= 0 &&
+        r.players[static_cast<std::size_t>(k)].ranges[static_cast<std::size_t>(i)].lasthand == h)
+      ends = true;
+  }
+  return ends;
+}
+
+// A chosen player's hand `h` in the stretch `range` (number `i`): his stack
+// before it and after it. Cash: the stored change. A tournament: the
+// recorded change when the session file is at hand; else the replayed
+// stacks `after`, else the next hand's start within the stretch, else no
+// change.
+PlayerHand playerHandAt(const GraphSettings& s, int h, const GraphHand& hand,
+                        const GraphHand* next, const SessionHand* recorded,
+                        const SeatAmounts* after, const GraphRange& range, int i) {
+  PlayerHand ph;
+  ph.hand = h;
+  ph.seat = range.seat;
+  ph.range = i;
+  ph.start = seatOf(hand.stack, range.seat);
+  ph.sittingOut = hand.satOut(range.seat);
+  ph.firstOfRange = h == range.firsthand;
+  ph.lastOfRange = h == range.lasthand;
+  if (s.cash()) {
+    ph.change = seatOf(hand.change, range.seat);
+    ph.after = ph.start + ph.change;
+  } else if (recorded && range.seat >= 0 && range.seat < kGraphSeats &&
+             recorded->header.seats[static_cast<std::size_t>(range.seat)].present) {
+    ph.change = recorded->header.seats[static_cast<std::size_t>(range.seat)].ch;
+    ph.after = ph.start + ph.change;
+  } else {
+    std::int64_t a = after ? seatOf(*after, range.seat) : -1;
+    if (!after && h != range.lasthand && next) a = seatOf(next->stack, range.seat);
+    if (a < 0) a = ph.start;
+    ph.after = a;
+    ph.change = a - ph.start;
+  }
+  return ph;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -333,200 +467,136 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
   r.position = s.position;
   if (s.sessionId.empty()) return r;  // no session: "No sessions found"
   r.hasSession = true;
-
-  // The session is read once and kept while the graph shows it: a move of
-  // the 10-hand window or another option reads nothing. A grown session
-  // (another hand count) or a forced recalculation reads it again.
-  const std::uint64_t reloads = reloads_.load();
-  if (!readValid_ || read_.sessionId != s.sessionId || read_.handCount != s.xmaxvalue ||
-      read_.reloads != reloads) {
-    readValid_ = false;
-    std::optional<SessionRow> session = source_.session(s.sessionId);
-    if (!session) return r;  // nothing stored: an empty graph
-    // Each row is turned into the graph's own small record as it is read:
-    // no list of full rows is kept or sorted, and the lists keep their
-    // room from the read before.
-    SessionRead* read = &read_;
-    read->hands.clear();
-    read->refs.clear();
-    read->hands.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
-    read->refs.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
-    const bool ok = source_.hands(s.sessionId, [read](const HandRow& row) {
-      read->hands.push_back(graphHandOf(row));
-      read->refs.push_back(row.ref);
-    });
-    if (!ok || read->hands.empty()) return r;
-    auto& hs = read->hands;
-    if (!std::is_sorted(hs.begin(), hs.end(),
-                        [](const GraphHand& a, const GraphHand& b) { return a.handid < b.handid; })) {
-      std::vector<std::size_t> order(hs.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(),
-                       [&hs](std::size_t a, std::size_t b) { return hs[a].handid < hs[b].handid; });
-      std::vector<GraphHand> sortedHands;
-      std::vector<RecordRef> sortedRefs;
-      sortedHands.reserve(hs.size());
-      sortedRefs.reserve(hs.size());
-      for (std::size_t i : order) {
-        sortedHands.push_back(hs[i]);
-        sortedRefs.push_back(read->refs[i]);
-      }
-      hs = std::move(sortedHands);
-      read->refs = std::move(sortedRefs);
-    }
-    read->sessionId = s.sessionId;
-    read->handCount = s.xmaxvalue;
-    read->reloads = reloads;
-    read->session = std::move(*session);
-    readValid_ = true;
-  }
-  const SessionRow* session = &read_.session;
+  if (!readSession(s)) return r;  // nothing stored: an empty graph
+  const SessionRow& session = read_.session;
   const std::vector<GraphHand>& rows = read_.hands;
 
-  const bool stacks = s.graphtype == kStacksGraph;
-  r.seatcount = toInt(session->seats);
-  if (stacks && r.seatcount == 2 &&
-      (s.position == 13 || s.position == 14 || s.position == 15 || s.position == 21))
-    r.position = kAnyPosition;
-  r.player_count_at_start = rows.front().pcount;
-  r.xmaxvalue = toInt(session->lasthand);
-  r.firstHandCostPerRound = rows.front().costPerRound();
-  r.firstHandBigBlind = rows.front().bbamount;
-  std::int64_t tournamentStart = 0;
-  if (!s.cash()) {
-    tournamentStart = rows.front().stack[0];
-    if (tournamentStart == 0) tournamentStart = averageStartingStack(rows.front());
-  }
-
-  // The hero, when a player of the session has his name; none otherwise.
-  int heroSeat = 0;
-  if (!s.hero.empty())
-    for (const PlayerRow& p : session->players)
-      if (p.name == s.hero) {
-        r.heroRanges = rangesOf(p);
-        if (!r.heroRanges.empty()) heroSeat = r.heroRanges.front().seat;
-        break;
-      }
-
-  // The hands shown, stopping at the last hand stored.
-  const int count = static_cast<int>(rows.size());
-  r.firstShown = std::max(1, s.minhand);
-  r.lastShown = std::min(s.maxhand, count);
-
-  // Heads-up sessions: the opponents in player order from the one facing
-  // the hero's first seat, with the first hand of each.
-  if (r.seatcount == 2) {
-    for (int n = 1 - heroSeat;; n = n < 2 ? 2 : n + 1) {
-      const PlayerRow* p = playerWithKey(*session, n);
-      if (!p) break;
-      r.villain_names.push_back(p->name);
-      r.headsup_match_hands.push_back(p->ranges.empty() ? 0 : toInt(p->ranges.front().firsthand));
-    }
-  }
-
-  // The chosen players and the stretch each is in at the first hand shown.
-  std::array<int, kGraphPlayers> inUse{};
-  for (int k = 0; k < kGraphPlayers; ++k) {
-    GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
-    gp.index = s.playerindex[static_cast<std::size_t>(k)];
-    inUse[static_cast<std::size_t>(k)] = -1;
-    if (gp.index <= 0) continue;
-    const PlayerRow* p = playerWithKey(*session, gp.index - 1);
-    if (!p) continue;
-    gp.ranges = rangesOf(*p);
-    if (!gp.ranges.empty()) gp.name = p->name;
-    for (std::size_t i = 0; i < gp.ranges.size(); ++i)
-      if (gp.ranges[i].lasthand >= r.firstShown) {
-        inUse[static_cast<std::size_t>(k)] = static_cast<int>(i);
-        break;
-      }
-  }
+  describeSession(s, session, rows, r);
+  const std::int64_t tournamentStart = s.cash() ? 0 : tournamentStartingStack(rows.front());
+  const int heroSeat = findHero(s, session, r);
+  if (r.seatcount == 2) listHeadsUpOpponents(session, heroSeat, r);
+  HandWalk walk;
+  walk.inUse = chooseGraphPlayers(s, session, r);
   if (startOver()) return std::nullopt;
 
-  std::int64_t maximum = 0;
-  std::size_t match = 0;
   if (r.lastShown >= r.firstShown)
     r.hands.reserve(static_cast<std::size_t>(r.lastShown - r.firstShown + 1));
   for (int h = r.firstShown; h <= r.lastShown; ++h) {
     if (startOver()) return std::nullopt;
-    r.hands.push_back(rows[static_cast<std::size_t>(h - 1)]);
-    const GraphHand& hand = r.hands.back();
-    const GraphHand* next = h < r.lastShown ? &rows[static_cast<std::size_t>(h)] : nullptr;
-    if (!stacks) maximum = std::max(maximum, hand.totalpot);
-
-    // Heads-up matches, recognised in order.
-    bool matchEnd = false;
-    int startsHere = -1;
-    if (r.seatcount == 2 && match < r.headsup_match_hands.size()) {
-      if (r.headsup_match_hands[match] == h) startsHere = static_cast<int>(match++);
-      matchEnd = match < r.headsup_match_hands.size() && r.headsup_match_hands[match] == h + 1;
-    }
-    r.matchStart.push_back(startsHere);
-
-    // A tournament hand's stacks after it: its recorded changes when the
-    // session file is at hand; otherwise they are replayed from the stored
-    // actions where a stretch ends, at a match end and at the last hand
-    // shown, and elsewhere taken from the next hand's start.
-    const SessionHand* recorded = nullptr;
-    if (!s.cash() && s.file && h <= static_cast<int>(s.file->hands.size()))
-      recorded = &s.file->hands[static_cast<std::size_t>(h - 1)];
-    bool replayHere = !recorded && (h == r.lastShown || matchEnd);
-    for (int k = 0; k < kGraphPlayers; ++k) {
-      const int i = inUse[static_cast<std::size_t>(k)];
-      if (!recorded && i >= 0 &&
-          r.players[static_cast<std::size_t>(k)].ranges[static_cast<std::size_t>(i)].lasthand == h)
-        replayHere = true;
-    }
-    const SeatAmounts* after = nullptr;
-    if (replayHere) {
-      const Stacks replayed = source_.stacksAfterHand(
-          replayRowOf(hand, read_.refs[static_cast<std::size_t>(h - 1)]));
-      SeatAmounts& a = r.stacksAfter[h];
-      for (std::size_t i = 0; i < a.size(); ++i) a[i] = replayed[i];
-      after = &a;
-    }
-
-    for (int k = 0; k < kGraphPlayers; ++k) {
-      GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
-      int& i = inUse[static_cast<std::size_t>(k)];
-      if (i < 0) continue;
-      const GraphRange& range = gp.ranges[static_cast<std::size_t>(i)];
-      if (range.contains(h)) {
-        PlayerHand ph;
-        ph.hand = h;
-        ph.seat = range.seat;
-        ph.range = i;
-        ph.start = seatOf(hand.stack, range.seat);
-        ph.sittingOut = hand.satOut(range.seat);
-        ph.firstOfRange = h == range.firsthand;
-        ph.lastOfRange = h == range.lasthand;
-        if (s.cash()) {
-          ph.change = seatOf(hand.change, range.seat);
-          ph.after = ph.start + ph.change;
-        } else if (recorded && range.seat >= 0 && range.seat < kGraphSeats &&
-                   recorded->header.seats[static_cast<std::size_t>(range.seat)].present) {
-          ph.change = recorded->header.seats[static_cast<std::size_t>(range.seat)].ch;
-          ph.after = ph.start + ph.change;
-        } else {
-          std::int64_t a = after ? seatOf(*after, range.seat) : -1;
-          if (!after && h != range.lasthand && next) a = seatOf(next->stack, range.seat);
-          if (a < 0) a = ph.start;
-          ph.after = a;
-          ph.change = a - ph.start;
-        }
-        if (stacks) {
-          maximum = std::max(maximum, ph.start);
-          if (ph.lastOfRange || h == r.lastShown) maximum = std::max(maximum, ph.after);
-        }
-        gp.hands.push_back(ph);
-      }
-      if (h == range.lasthand)
-        i = i + 1 < static_cast<int>(gp.ranges.size()) ? i + 1 : -1;
-    }
+    addShownHand(s, h, walk, r);
   }
   if (startOver()) return std::nullopt;
 
-  if (stacks) {
+  scaleYAxis(s, walk.maximum, tournamentStart, r);
+  return r;
+}
+
+bool WickGraph::readSession(const GraphSettings& s) {
+  // The session is read once and kept while the graph shows it: a move of
+  // the 10-hand window or another option reads nothing. A grown session
+  // (another hand count) or a forced recalculation reads it again.
+  const std::uint64_t reloads = reloads_.load();
+  if (readValid_ && read_.sessionId == s.sessionId && read_.handCount == s.xmaxvalue &&
+      read_.reloads == reloads)
+    return true;
+  readValid_ = false;
+  std::optional<SessionRow> session = source_.session(s.sessionId);
+  if (!session) return false;
+  // Each row is turned into the graph's own small record as it is read:
+  // no list of full rows is kept or sorted, and the lists keep their
+  // room from the read before.
+  SessionRead* read = &read_;
+  read->hands.clear();
+  read->refs.clear();
+  read->hands.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
+  read->refs.reserve(static_cast<std::size_t>(std::max(0, s.xmaxvalue)));
+  const bool ok = source_.hands(s.sessionId, [read](const HandRow& row) {
+    read->hands.push_back(graphHandOf(row));
+    read->refs.push_back(row.ref);
+  });
+  if (!ok || read->hands.empty()) return false;
+  sortReadByHandId();
+  read->sessionId = s.sessionId;
+  read->handCount = s.xmaxvalue;
+  read->reloads = reloads;
+  read->session = std::move(*session);
+  readValid_ = true;
+  return true;
+}
+
+void WickGraph::sortReadByHandId() {
+  auto& hs = read_.hands;
+  if (std::is_sorted(hs.begin(), hs.end(),
+                     [](const GraphHand& a, const GraphHand& b) { return a.handid < b.handid; }))
+    return;
+  std::vector<std::size_t> order(hs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&hs](std::size_t a, std::size_t b) { return hs[a].handid < hs[b].handid; });
+  std::vector<GraphHand> sortedHands;
+  std::vector<RecordRef> sortedRefs;
+  sortedHands.reserve(hs.size());
+  sortedRefs.reserve(hs.size());
+  for (std::size_t i : order) {
+    sortedHands.push_back(hs[i]);
+    sortedRefs.push_back(read_.refs[i]);
+  }
+  hs = std::move(sortedHands);
+  read_.refs = std::move(sortedRefs);
+}
+
+void WickGraph::addShownHand(const GraphSettings& s, int h, HandWalk& walk, GraphResult& r) {
+  const std::vector<GraphHand>& rows = read_.hands;
+  const bool stacks = s.graphtype == kStacksGraph;
+  r.hands.push_back(rows[static_cast<std::size_t>(h - 1)]);
+  const GraphHand& hand = r.hands.back();
+  const GraphHand* next = h < r.lastShown ? &rows[static_cast<std::size_t>(h)] : nullptr;
+  if (!stacks) walk.maximum = std::max(walk.maximum, hand.totalpot);
+
+  bool matchEnd = false;
+  r.matchStart.push_back(headsUpMatchAt(r, h, walk.match, matchEnd));
+
+  // A tournament hand's stacks after it: its recorded changes when the
+  // session file is at hand; otherwise they are replayed from the stored
+  // actions where a stretch ends, at a match end and at the last hand
+  // shown, and elsewhere taken from the next hand's start.
+  const SessionHand* recorded = nullptr;
+  if (!s.cash() && s.file && h <= static_cast<int>(s.file->hands.size()))
+    recorded = &s.file->hands[static_cast<std::size_t>(h - 1)];
+  const bool replayHere =
+      !recorded && (h == r.lastShown || matchEnd || aStretchEndsAt(r, walk.inUse, h));
+  const SeatAmounts* after = replayHere ? &replayStacksAfter(hand, h, r) : nullptr;
+
+  for (int k = 0; k < kGraphPlayers; ++k) {
+    GraphPlayer& gp = r.players[static_cast<std::size_t>(k)];
+    int& i = walk.inUse[static_cast<std::size_t>(k)];
+    if (i < 0) continue;
+    const GraphRange& range = gp.ranges[static_cast<std::size_t>(i)];
+    if (range.contains(h)) {
+      const PlayerHand ph = playerHandAt(s, h, hand, next, recorded, after, range, i);
+      if (stacks) {
+        walk.maximum = std::max(walk.maximum, ph.start);
+        if (ph.lastOfRange || h == r.lastShown) walk.maximum = std::max(walk.maximum, ph.after);
+      }
+      gp.hands.push_back(ph);
+    }
+    if (h == range.lasthand)
+      i = i + 1 < static_cast<int>(gp.ranges.size()) ? i + 1 : -1;
+  }
+}
+
+const SeatAmounts& WickGraph::replayStacksAfter(const GraphHand& hand, int h, GraphResult& r) {
+  const Stacks replayed =
+      source_.stacksAfterHand(replayRowOf(hand, read_.refs[static_cast<std::size_t>(h - 1)]));
+  SeatAmounts& a = r.stacksAfter[h];
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = replayed[i];
+  return a;
+}
+
+void WickGraph::scaleYAxis(const GraphSettings& s, std::int64_t maximum,
+                           std::int64_t tournamentStart, GraphResult& r) {
+  // A stacks graph with nothing above 0 keeps the scale of the one before.
+  if (s.graphtype == kStacksGraph) {
     if (maximum == 0)
       maximum = prev_maxchips_.load();
     else
@@ -535,7 +605,6 @@ std::optional<GraphResult> WickGraph::generateStackOrPotData(
   r.startstack = s.cash() ? getYAxisIncrementFromMax(maximum) : tournamentStart;
   r.maxchips = roundUpToStep(maximum, r.startstack);
   r.buyins = r.startstack > 0 ? r.maxchips / r.startstack : 0;
-  return r;
 }
 
 }  // namespace tarnwick::panes

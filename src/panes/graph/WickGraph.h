@@ -140,6 +140,25 @@ class WickGraph {
   void compute(Run& run);
   std::optional<GraphResult> generateStackOrPotData(const GraphSettings& s,
                                                     const std::function<bool()>& startOver);
+  // The steps of the data pass. The walk over the hands shown: each chosen
+  // player's current stretch (-1 none), the next heads-up match, and the
+  // largest stack or pot so far.
+  struct HandWalk {
+    std::array<int, kGraphPlayers> inUse{};
+    std::size_t match = 0;
+    std::int64_t maximum = 0;
+  };
+  // Reads the session into `read_` unless it holds it already; false when
+  // nothing is stored.
+  bool readSession(const GraphSettings& s);
+  void sortReadByHandId();
+  // Adds hand `h` and the chosen players' part in it.
+  void addShownHand(const GraphSettings& s, int h, HandWalk& walk, GraphResult& r);
+  // The stacks after hand `h` replayed from its stored actions, kept in `r`.
+  const SeatAmounts& replayStacksAfter(const GraphHand& hand, int h, GraphResult& r);
+  // The vertical scale from the largest stack or pot.
+  void scaleYAxis(const GraphSettings& s, std::int64_t maximum, std::int64_t tournamentStart,
+                  GraphResult& r);
   template <class F>
   void post(F&& f);
   template <class T>

@@ -7,7 +7,7 @@
 
 #include "panes/view/PanePopup.h"
 #include "panes/view/QtCanvas.h"
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "replayer/TableLayout.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 #include "shell/view/ThemeFonts.h"
 
 namespace tarnwick::replayer {

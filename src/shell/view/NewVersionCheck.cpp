@@ -9,9 +9,9 @@
 #include <QSslConfiguration>
 #include <ctime>
 
-#include "browser/Preferences.h"
 #include "platform/log/Log.h"
 #include "platform/time/LocalTime.h"
+#include "settings/Preferences.h"
 #include "shell/InstallerFile.h"
 #include "shell/view/UpdateWindows.h"
 

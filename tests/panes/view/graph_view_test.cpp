@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "browser/Preferences.h"
 #include "common/QtTestApp.h"
 #include "panes/ChartBackground.h"
 #include "panes/controls/GraphControls.h"
@@ -26,6 +25,7 @@
 #include "panes/view/QtCanvas.h"
 #include "panes/view/SegmentedControl.h"
 #include "platform/qt/QtMainThread.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick::panes {
 namespace {

@@ -19,7 +19,7 @@
 #include "replayer/support/SessionBuilder.h"
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableScene.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 namespace {

@@ -17,7 +17,7 @@
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableArt.h"
 #include "replayer/view/TableScene.h"
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick::replayer {
 namespace {

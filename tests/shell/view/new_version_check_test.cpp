@@ -12,11 +12,11 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "browser/Preferences.h"
 #include "common/QtTestApp.h"
 #include "common/TestSigner.h"
 #include "common/TestSupport.h"
 #include "platform/log/Log.h"
+#include "settings/Preferences.h"
 #include "shell/view/NewVersionCheck.h"
 #include "shell/view/UpdateWindows.h"
 #include "shell/view/support/HttpsTestServer.h"

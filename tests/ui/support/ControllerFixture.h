@@ -10,8 +10,8 @@
 
 #include "app/LaunchServices.h"
 #include "app/WickController.h"
-#include "browser/Preferences.h"
 #include "common/TestSupport.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick::testing {
 

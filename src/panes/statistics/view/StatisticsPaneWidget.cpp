@@ -13,7 +13,7 @@
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/QtCanvas.h"
 #include "panes/view/SegmentedControl.h"
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
 

@@ -1,4 +1,4 @@
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "shell/Theme.h"
+#include "settings/Theme.h"
 
 namespace tarnwick {
 

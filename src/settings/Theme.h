@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ThemeColours.h"
+#include "settings/ThemeColours.h"
 
 namespace tarnwick {
 

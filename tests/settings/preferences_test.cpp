@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 namespace tarnwick {
 namespace {

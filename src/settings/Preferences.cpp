@@ -1,4 +1,4 @@
-#include "browser/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <cctype>
 #include <climits>
@@ -83,9 +83,9 @@ std::optional<int> updateRadioColumn(int seconds) {
   return std::nullopt;
 }
 
-}  // namespace
-
-void readPublicPreferences(PrefStore& store, Preferences& p) {
+// The week start and the text colour, normalised in the store as read; the
+// chart and text-drawer toggles.
+void readWeekTextAndChartToggles(PrefStore& store, Preferences& p) {
   auto get = [&](const char* key) { return store.get(key); };
 
   Stored weekstart = get("weekstart");
@@ -106,12 +106,14 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
     int v = prefIntValue(*mbb);
     p.graph_m_display = v == 0 || v == 1 ? v : 2;
   }
+}
 
-  // The update interval: "interval" counts only once "var1" has been written.
+// The update interval: "interval" counts only once "var1" has been written.
+void readUpdateInterval(const PrefStore& store, Preferences& p) {
   p.prefs_need_writing = false;
   p.update_interval = 5;
-  if (get("var1")) {
-    if (Stored interval = get("interval")) {
+  if (store.get("var1")) {
+    if (Stored interval = store.get("interval")) {
       p.update_interval = updateIntervalFromCode(prefIntValue(*interval));
       p.update_radio_column = updateRadioColumn(p.update_interval);
     } else {
@@ -121,7 +123,11 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
     p.update_radio_column = 0;
     p.prefs_need_writing = true;
   }
+}
 
+// The player-count toggle, the theme and the HUD's settings.
+void readThemeAndHud(const PrefStore& store, Preferences& p) {
+  auto get = [&](const char* key) { return store.get(key); };
   p.graph_playercount_on = onOnlyIf(get("playercount"), "on");
   p.theme_id = intOr(get("theme"), 0);
   p.hud_is_on = onUnlessZero(get("hudstate"));
@@ -140,6 +146,12 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
   // Six empty slots read as the default set.
   if (allZero) p.hud_stat_index = {17, 0, 1, 2, 3, 20};
   p.hud_interval = intOr(get("hudinterval"), 2);
+}
+
+// The import's new-session choices, the replayer's playback, the version
+// check, the currency, the statistics pane's columns and the searches.
+void readImportPlaybackAndStatistics(const PrefStore& store, Preferences& p) {
+  auto get = [&](const char* key) { return store.get(key); };
   {
     Stored newonly = get("newonly");
     p.new_sessions_only = newonly && *newonly != "no";
@@ -166,6 +178,11 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
   p.hand_search_recents = get("searchhandrecent").has_value();
   p.hud_data_per_street = intOr(get("hudstreets"), 0) != 0;
   p.reparse_summary_files = !get("ts");
+}
+
+// The results pane's choices, the live-hand mode and the animation.
+void readResultsChoices(const PrefStore& store, Preferences& p) {
+  auto get = [&](const char* key) { return store.get(key); };
   {
     Stored hero = get("resultshero");
     p.results_hero_name = hero && !hero->empty() ? *hero : "all heroes";
@@ -187,10 +204,12 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
   p.results_graph = intOrIfEmpty(get("resultsgraph"), 0);
   p.last_hand_mode_is_on = intOrIfEmpty(get("lastlivehand"), 0);
   p.animate_playback = intOrIfEmpty(get("animateplayback"), 1);
+}
 
-  // Values outside what the program can show take their defaults, here and
-  // in the store (whose later readers, such as the results pane, see the
-  // same), instead of being kept and written back.
+// Values outside what the program can show take their defaults, here and
+// in the store (whose later readers, such as the results pane, see the
+// same), instead of being kept and written back.
+void resetValuesOutOfRange(PrefStore& store, Preferences& p) {
   struct Range {
     const char* key;
     int Preferences::*field;
@@ -220,18 +239,29 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
                                                                        : v >= r.lo && v <= r.hi;
     if (valid) continue;
     v = r.fallback;
-    if (get(r.key)) store.set(r.key, num(v));
+    if (store.get(r.key)) store.set(r.key, num(v));
   }
   // An update interval code outside 0-4 has been read as 5 seconds.
-  if (Stored interval = get("interval"); interval && get("var1") &&
-                                          *interval != updateIntervalCode(p.update_interval))
+  if (Stored interval = store.get("interval"); interval && store.get("var1") &&
+                                                *interval != updateIntervalCode(p.update_interval))
     store.set("interval", updateIntervalCode(p.update_interval));
+}
+
+}  // namespace
+
+void readPublicPreferences(PrefStore& store, Preferences& p) {
+  readWeekTextAndChartToggles(store, p);
+  readUpdateInterval(store, p);
+  readThemeAndHud(store, p);
+  readImportPlaybackAndStatistics(store, p);
+  readResultsChoices(store, p);
+  resetValuesOutOfRange(store, p);
 
   // The deal count and the name hiding start from their defaults every run.
   p.deal_count = 10000;
   p.hide_names = 0;
 
-  p.relaunched_after_parsing = get("relaunched").has_value();
+  p.relaunched_after_parsing = store.get("relaunched").has_value();
   if (p.relaunched_after_parsing) store.remove("relaunched");
   store.sync();
 }
