@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "parsers/ParseFullTilt.h"
 #include "import/SiteParsers.h"
+#include "parsers/ParseFullTilt.h"
 #include "platform/text/Decode.h"
 #include "support/BenchPaths.h"
 

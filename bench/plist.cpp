@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
-#include "import/SiteParsers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/LibplistNodes.h"
 #include "platform/plist/PlistValue.h"

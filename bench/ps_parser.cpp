@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "parsers/ParsePokerStars.h"
 #include "import/SiteParsers.h"
+#include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
 #include "support/BenchPaths.h"
 

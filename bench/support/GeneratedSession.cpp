@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "HistoryGenerator.h"
-#include "parsers/ParsePokerStars.h"
 #include "import/SiteParsers.h"
+#include "parsers/ParsePokerStars.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/text/Decode.h"
 

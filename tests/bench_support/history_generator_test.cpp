@@ -10,12 +10,12 @@
 
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
+#include "import/SiteParsers.h"
 #include "model/Cards.h"
 #include "model/SessionFile.h"
 #include "odds/HandEvaluator.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
-#include "import/SiteParsers.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {

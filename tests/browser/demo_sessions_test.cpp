@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
-#include "import/SiteParsers.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {

@@ -11,9 +11,9 @@
 #include <set>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/FullTiltPartialHands.h"
 #include "parsers/ParseFullTilt.h"
-#include "import/SiteParsers.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {

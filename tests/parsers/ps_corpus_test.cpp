@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
-#include "import/SiteParsers.h"
 #include "parsers/ParserErrors.h"
 #include "platform/text/Decode.h"
 

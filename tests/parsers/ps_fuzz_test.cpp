@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParseTheta.h"
-#include "import/SiteParsers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/Decode.h"
 

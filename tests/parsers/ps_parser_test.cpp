@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseOmaha.h"
-#include "import/SiteParsers.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseTheta.h"
-#include "import/SiteParsers.h"
 #include "parsers/ParserErrors.h"
 #include "platform/text/Decode.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
-#include "import/SiteParsers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/BinaryPlistWriter.h"
 #include "platform/plist/LibplistNodes.h"
