@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "platform/text/Decode.h"
 #include "support/BenchPaths.h"
@@ -39,10 +40,9 @@ int parseOne(const Session& s, const std::string& data, bool write) {
   HandBuilder hand;
   ParseFullTilt parser(hand);
   parser.setLocaleFromSite(s.site);
-  FullTiltParseOptions options;
-  options.writeFile = write;
-  FullTiltParseResult r = parser.parse(s.lines, s.id, data, options);
-  return r.errorCode == 0 ? int(r.session.hands.size()) : -1;
+  ParseResult r = parser.parse(s.lines, s.id);
+  if (!r.ok() || (write && writeParsedSession(data, s.id, r).empty())) return -1;
+  return int(r.session.hands.size());
 }
 
 // The hold'em sessions of the corpus that parse, with their hand counts.

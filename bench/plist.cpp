@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/fs/AtomicFile.h"
@@ -76,10 +77,10 @@ const Sample& corpusSession() {
     std::filesystem::path data = std::filesystem::temp_directory_path() /
                                  ("tarnwick_bench_plist_" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
-    auto parsed = parsePokerStarsFile(
-        (corpus / "tour/Stars/Flop/NLHE-USD-MTT-5r-200710.txt").string(), "bench", data.string());
-    if (parsed.errCode == 0) {
-      if (auto bytes = readWholeFile(parsed.sessionPath)) {
+    auto parsed =
+        parsePokerStarsFile((corpus / "tour/Stars/Flop/NLHE-USD-MTT-5r-200710.txt").string(), "bench");
+    if (parsed.ok()) {
+      if (auto bytes = readWholeFile(writeParsedSession(data.string(), "bench", parsed))) {
         if (auto v = PlistValue::fromBinary(*bytes)) {
           r.value = *v;
           r.hands = static_cast<int64_t>(SessionFile::fromPlist(*v).hands.size());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "import/SiteParsers.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
 #include "support/BenchPaths.h"
@@ -51,12 +52,9 @@ const std::vector<Session>& sessions() {
         if (!lines) continue;
         Session s{e.path().stem().string(), std::move(*lines), 0};
         ParsePokerStars parser;
-        PlistValue dict = PlistValue::dict();
-        std::string hud;
-        int err = 0;
-        parser.parsePokerStars(s.lines, s.id, data.string(), dict, hud, err);
-        if (err != 0) continue;
-        s.hands = static_cast<int>(parser.session().hands.size());
+        const ParseResult r = parser.parse({s.lines, s.id});
+        if (!r.ok() || writeParsedSession(data.string(), s.id, r).empty()) continue;
+        s.hands = static_cast<int>(r.session.hands.size());
         out.push_back(std::move(s));
       }
     }
@@ -70,11 +68,8 @@ int64_t parseAll(const std::vector<const Session*>& list, const std::string& dat
   int64_t hands = 0;
   ParsePokerStars parser;
   for (const Session* s : list) {
-    PlistValue dict = PlistValue::dict();
-    std::string hud;
-    int err = 0;
-    parser.parsePokerStars(s->lines, s->id, data, dict, hud, err);
-    if (err == 0) hands += s->hands;
+    const ParseResult r = parser.parse({s->lines, s->id});
+    if (r.ok() && !writeParsedSession(data, s->id, r).empty()) hands += s->hands;
   }
   return hands;
 }
@@ -126,11 +121,8 @@ void SerialiseLargestSession(benchmark::State& state) {
   }
   fs::path data = scratchDir();
   ParsePokerStars parser;
-  PlistValue dict = PlistValue::dict();
-  std::string hud;
-  int err = 0;
-  parser.parsePokerStars(largest->lines, largest->id, data.string(), dict, hud, err);
-  for (auto _ : state) benchmark::DoNotOptimize(parser.session().toPlist().toBinary());
+  const ParseResult r = parser.parse({largest->lines, largest->id});
+  for (auto _ : state) benchmark::DoNotOptimize(r.session.toPlist().toBinary());
   state.SetItemsProcessed(state.iterations() * largest->hands);
   fs::remove_all(data);
 }

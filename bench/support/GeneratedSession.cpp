@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "HistoryGenerator.h"
+#include "import/SiteParsers.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/text/Decode.h"
@@ -21,12 +22,9 @@ std::string generatedSessionFile(const std::filesystem::path& dir, int64_t hands
   auto lines = readHandHistoryLines(history.files.at(0).path);
   if (!lines) throw std::runtime_error("the generated history cannot be read");
   ParsePokerStars parser;
-  PlistValue support = PlistValue::dict();
-  std::string hud;
-  int err = 0;
-  parser.parsePokerStars(*lines, "bench session", (dir / "data").string(), support, hud, err);
-  if (err != 0) throw std::runtime_error("the generated history does not parse");
-  return parser.sessionPath();
+  const ParseResult parsed = parser.parse({*lines, "bench session"});
+  if (!parsed.ok()) throw std::runtime_error("the generated history does not parse");
+  return writeParsedSession((dir / "data").string(), "bench session", parsed);
 }
 
 }  // namespace tarnwick::bench

@@ -11,11 +11,9 @@
 #include "import/ImportGuard.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
+#include "import/SiteParsers.h"
 #include "import/SummaryFiles.h"
 #include "parsers/HandBuilder.h"
-#include "parsers/ParseFullTilt.h"
-#include "parsers/ParseOmaha.h"
-#include "parsers/ParsePokerStars.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
@@ -495,10 +493,10 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
 // ------------------------------------------------------- the session loop
 
 struct ImportDriver::GroupParse {
-  int code = 0;
-  PlistValue entries = PlistValue::dict();  // the parser's session entry, by id
+  ParseError code = kParseOk;
+  SessionEntry entry;    // the parser's session entry (code kParseOk)
   std::string hud;
-  SessionFile session;   // as written to its session file (code 0)
+  SessionFile session;   // as the session file is written (code kParseOk)
   int dropped = 0;       // damaged hands stepped over
   bool cut = false;      // kept only its first maxSessionHands hands
 };
@@ -655,19 +653,9 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     break;
   }
 
-  if (site == kSiteTheta) {
-    r.code = kParseSite;
-    return r;
-  }
-  if (gameType >= 11 && gameType <= 14) {
-    if (site == kSitePokerStars)
-      ParsePSOmaha().parsePSOmaha(lines, name, dataFolder_, r.entries, r.hud, r.code);
-    else
-      ParseFTOmaha().parseFTOmaha(lines, name, dataFolder_, r.entries, r.hud, r.code);
-    return r;
-  }
-  if (gameType < 0 || gameType > 3) {
-    r.code = gameType < 0 ? gameType : kParseNoParser;
+  // The parser of the site and game, from the one table of them.
+  if (ParserChoice choice = chooseParser(site, gameType, hand); !choice.parser) {
+    r.code = choice.refused;
     return r;
   }
 
@@ -675,40 +663,26 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
   // rest parsed again, so the session keeps every complete hand before it
   // and the hands after it that read. Past kMaxDroppedHands damaged hands
   // the session keeps the hands before the next one.
-  int firstError = 0;
+  ParseError firstError = kParseOk;
   bool tailCut = false;
   for (;;) {
-    int code = 0;
-    std::string failed;
     const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
-    r.entries = PlistValue::dict();
-    r.hud.clear();
-    if (site == kSitePokerStars) {
-      ParsePokerStars ps;
-      ps.setHandBuilder(&hand);
-      ps.setLiveFile(live);
-      ps.setWriteFile(false);  // the import writes the session file
-      ps.parsePokerStars(lines, name, dataFolder_, r.entries, r.hud, code);
-      if (code == 0)
-        r.session = ps.takeSession();
-      else
-        failed = ps.failedHandTitle();
-    } else {
-      ParseFullTilt ft(hand);
-      ft.setLocaleFromSite(site);
-      ft.setWriteFile(false);  // the import writes the session file
-      ft.parseFullTilt(lines, name, dataFolder_, r.entries, r.hud, code, live, &r.session);
-      failed = ft.failedHandTitle();
-    }
+    // A parser of its own for each try: nothing of a failed one carries over.
+    ParseResult parsed = chooseParser(site, gameType, hand).parser->parse({lines, name, live});
+    ParseError code = parsed.error;
+    r.hud = parsed.ok() ? parsed.hudTable : std::string();
+    r.entry = parsed.ok() ? std::move(parsed.entry) : SessionEntry();
+    r.session = parsed.ok() ? std::move(parsed.session) : SessionFile();
+    const std::string failed = parsed.failedTitle;
     // An amount out of range reads as unreadable, which fails its hand as if
     // it were cut short (or has it left out): it is told as what it is.
     const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
-    if (code == 0 && (!r.session.hands.empty() || !amountOutOfRange)) {
-      r.code = 0;
+    if (code == kParseOk && (!r.session.hands.empty() || !amountOutOfRange)) {
+      r.code = kParseOk;
       return r;
     }
     if (amountOutOfRange) code = kParseAmount;
-    if (firstError == 0) firstError = code;
+    if (firstError == kParseOk) firstError = code;
     if (failed.empty() || tailCut) break;
     // The failed hand's title (a parser may take a damaged title for one).
     auto at = std::find(lines.begin(), lines.end(), failed);
@@ -810,11 +784,10 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.sessionGameType = hand.session_game_type;
     g.sessionType = hand.session_type;
     g.realMoney = hand.real_money;
-    const PlistValue* e = g.parse.code == 0 ? g.parse.entries.find(g.name) : nullptr;
-    if (e) {
+    if (g.parse.code == kParseOk) {
       // The session file, written beside its place; it takes its place
       // when the session is stored.
-      const SessionEntry entry(*e);
+      const SessionEntry& entry = g.parse.entry;
       const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), g.name);
       if (!path.empty()) {
         const std::string bytes = g.parse.session.toBinary();
@@ -921,12 +894,7 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     }
 
     SessionEntry entry;
-    if (code == 0) {
-      if (const PlistValue* e = parse.entries.find(name))
-        entry = SessionEntry(*e);
-      else
-        code = kParseNoParser;
-    }
+    if (code == 0) entry = parse.entry;
     // A session whose date names no session file cannot be kept: the text
     // is at fault.
     std::string sessionPath;

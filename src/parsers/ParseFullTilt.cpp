@@ -1612,8 +1612,8 @@ int FullTiltSession::sessionEnd() {
   if (h.rm) e.setRealMoney(true);
   if (h.cs != 1) e.setCurrency(h.cs);
   e.setGame(*h.gt);
-  result_.entry = std::move(e).plist();
-  result_.tableName = tableName_;
+  result_.entry = std::move(e);
+  result_.hudTable = tableName_;
   return 0;
 }
 
@@ -1670,7 +1670,7 @@ bool ParseFullTilt::updateSeat(int seat, std::string_view name, SessionFile& ses
 int ParseFullTilt::parseOnce(std::vector<std::string>& lines, std::string_view sessionId,
                              FullTiltParseResult& result, bool& ranOut) {
   result.session = SessionFile();
-  result.entry = PlistValue();
+  result.entry = SessionEntry();
   FullTiltSession session(hand_, parser_locale_string_, sessionId, result);
   int err = session.run(lines);
   ranOut = session.ranOut();
@@ -1679,15 +1679,14 @@ int ParseFullTilt::parseOnce(std::vector<std::string>& lines, std::string_view s
 }
 
 FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::string_view sessionId,
-                                         const std::string& dataFolder,
                                          const FullTiltParseOptions& options) {
   FullTiltParseResult result;
   bool ranOut = false;
   // The parse takes the lines over; a live file keeps them for a second try.
   std::vector<std::string> kept;
   if (options.liveFile) kept = lines;
-  result.errorCode = parseOnce(lines, sessionId, result, ranOut);
-  if (result.errorCode == -1 && ranOut && options.liveFile) {
+  result.error = static_cast<ParseError>(parseOnce(lines, sessionId, result, ranOut));
+  if (result.error == kParseTruncated && ranOut && options.liveFile) {
     lines = std::move(kept);
     // The client may still be writing the last hand: parse the hands before
     // it and leave it for a later import.
@@ -1699,55 +1698,35 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
       lines.resize(last - 1);
       FullTiltParseResult retry;
       bool again = false;
-      retry.errorCode = parseOnce(lines, sessionId, retry, again);
-      if (retry.errorCode == 0) {
+      retry.error = static_cast<ParseError>(parseOnce(lines, sessionId, retry, again));
+      if (retry.ok()) {
         result = std::move(retry);
         result.lastHandCutOff = true;
       }
     }
   }
-  if (result.errorCode != 0 || !options.writeFile) return result;
-
-  result.sessionFilePath = sessionFilePath(dataFolder, result.session.header.dt, sessionId);
-  std::string error;
-  if (result.sessionFilePath.empty() || !result.session.write(result.sessionFilePath, &error)) {
-    logMessage("ParseFullTilt", "session file not written: " +
-                                    (error.empty() ? std::string("no file path") : error));
-    result.errorCode = kFullTiltWriteFailed;
-    result.entry = PlistValue();
-  }
   return result;
 }
 
-void ParseFullTilt::parseFullTilt(std::vector<std::string> lines,
-                                  const std::string& sessionName, const std::string& dataFolder,
-                                  PlistValue& sessionsDict, std::string& hudTableName, int& errCode,
-                                  bool liveFile, SessionFile* session) {
+ParseResult ParseFullTilt::parse(const ParseInput& input) {
   FullTiltParseOptions options;
-  options.liveFile = liveFile;
-  options.writeFile = writeFile_;
-  FullTiltParseResult r = parse(std::move(lines), sessionName, dataFolder, options);
-  errCode = r.errorCode;
-  failedTitle_ = r.failedTitle;
-  if (errCode != 0) return;
-  sessionsDict.set(sessionName, std::move(r.entry));
-  hudTableName += r.tableName;
-  if (session) *session = std::move(r.session);
+  options.liveFile = input.liveFile;
+  return parse(std::vector<std::string>(input.lines.begin(), input.lines.end()),
+               input.sessionName, options);
 }
 
 FullTiltParseResult parseFullTiltFile(const std::string& path, std::string_view sessionId,
-                                      const std::string& dataFolder,
                                       const FullTiltParseOptions& options) {
   std::optional<std::vector<std::string>> lines = readHandHistoryLines(path);
   if (!lines) {
     FullTiltParseResult r;
-    r.errorCode = -1;
+    r.error = kParseTruncated;
     return r;
   }
   HandBuilder hand;
   ParseFullTilt parser(hand);
   parser.setLocaleFromSite(ParseUtils::getSite(*lines));
-  return parser.parse(std::move(*lines), sessionId, dataFolder, options);
+  return parser.parse(std::move(*lines), sessionId, options);
 }
 
 }  // namespace tarnwick

@@ -1,17 +1,19 @@
 #include "parsers/ParseOmaha.h"
 
-#include "parsers/ParserErrors.h"
-
 namespace tarnwick {
 
-void ParseFTOmaha::parseFTOmaha(std::span<const std::string>, const std::string&,
-                                const std::string&, PlistValue&, std::string&, int& errCode) {
-  errCode = kParseOmaha;
+namespace {
+
+ParseResult omahaSkipped() {
+  ParseResult r;
+  r.error = kParseOmaha;
+  return r;
 }
 
-void ParsePSOmaha::parsePSOmaha(std::span<const std::string>, const std::string&,
-                                const std::string&, PlistValue&, std::string&, int& errCode) {
-  errCode = kParseOmaha;
-}
+}  // namespace
+
+ParseResult ParseFTOmaha::parse(const ParseInput&) { return omahaSkipped(); }
+
+ParseResult ParsePSOmaha::parse(const ParseInput&) { return omahaSkipped(); }
 
 }  // namespace tarnwick

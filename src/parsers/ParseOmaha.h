@@ -1,27 +1,20 @@
 #pragma once
 
 // The Omaha parsers of both sites: Omaha sessions are recognised and skipped,
-// so their entries only answer the "omaha" error (-33) and write nothing.
+// so their parse only answers the "omaha" error (kParseOmaha).
 
-#include <span>
-#include <string>
-
-#include "platform/plist/PlistValue.h"
+#include "parsers/HandParser.h"
 
 namespace tarnwick {
 
-class ParseFTOmaha {
+class ParseFTOmaha : public HandParser {
  public:
-  void parseFTOmaha(std::span<const std::string> lines, const std::string& sessionName,
-                    const std::string& dataFolder, PlistValue& sessionsDict,
-                    std::string& hudTableName, int& errCode);
+  ParseResult parse(const ParseInput& input) override;
 };
 
-class ParsePSOmaha {
+class ParsePSOmaha : public HandParser {
  public:
-  void parsePSOmaha(std::span<const std::string> lines, const std::string& sessionName,
-                    const std::string& dataFolder, PlistValue& sessionsDict,
-                    std::string& hudTableName, int& errCode);
+  ParseResult parse(const ParseInput& input) override;
 };
 
 }  // namespace tarnwick

@@ -87,12 +87,11 @@ SessionStretch* ParsePokerStars::lastStretch(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Entry
 
-void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
-                                      const std::string& sessionName,
-                                      const std::string& dataFolder, PlistValue& sessionsDict,
-                                      std::string& hudTableName, int& errCode) {
-  sessionPath_.clear();
-  entry_ = PlistValue();
+ParseResult ParsePokerStars::parse(const ParseInput& input) {
+  const std::span<const std::string> lines = input.lines;
+  const std::string& sessionName = input.sessionName;
+  liveFile_ = input.liveFile;
+  ParseResult result;
   int err = 0;
 
   // The last hand title: a live file may end inside the hand it starts.
@@ -131,37 +130,22 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
     // The last hand is not yet fully written: keep the hands before it.
     bool earlierHand = false;
     for (size_t i = 0; i < lastTitle && !earlierHand; ++i) earlierHand = isTitle(lines[i]);
-    if (earlierHand) parseAll(lines.first(lastTitle));
+    if (earlierHand) {
+      parseAll(lines.first(lastTitle));
+      result.lastHandCutOff = err == 0;
+    }
   }
   if (err != 0) {
-    errCode = err;
-    return;
+    result.error = static_cast<ParseError>(err);
+    result.failedTitle = failed_title_;
+    return result;
   }
 
   addHeaderToSession(sessionName);
   session_.finish();
 
-  // The session file when asked for (a failed write is a failure, never a
-  // session), then the entry.
-  if (writeFile_) {
-    std::string path = sessionFilePath(dataFolder, session_date, sessionName);
-    std::string error;
-    if (path.empty()) {
-      // The session's date names no file: the text is at fault.
-      logMessage("ParsePokerStars", "no session file path for " + sessionName);
-      errCode = kParseCorrupted;
-      return;
-    }
-    if (!session_.write(path, &error)) {
-      logMessage("ParsePokerStars", "session file not written: " + error);
-      errCode = kParseSession;
-      return;
-    }
-    sessionPath_ = path;
-  }
-
   const SessionHeader& hd = session_.header;
-  SessionEntry entry;
+  SessionEntry& entry = result.entry;
   entry.setDate(session_date);
   entry.setHeroName(parser_hero_name);
   entry.setSeats(h_->table_seat_count);
@@ -175,10 +159,10 @@ void ParsePokerStars::parsePokerStars(std::span<const std::string> lines,
   if (parser_currency_type != 1) entry.setCurrency(parser_currency_type);
   if (!hd.ll.empty()) entry.setLimitStakes(hd.ll);
   if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
-  entry_ = entry.plist();
-  sessionsDict.set(sessionName, std::move(entry).plist());
-  hudTableName += parser_table_name;
-  errCode = 0;
+  result.hudTable = parser_table_name;
+  result.session = std::move(session_);
+  session_ = SessionFile{};
+  return result;
 }
 
 int ParsePokerStars::getHeroSeat(std::span<const std::string> lines, size_t from) const {
@@ -1333,26 +1317,16 @@ bool ParsePokerStars::addInfoDictToHand(int handId) {
   return named < 2;
 }
 
-PokerStarsFileResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
-                                         const std::string& dataFolder, bool liveFile) {
-  PokerStarsFileResult result;
+ParseResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
+                                bool liveFile) {
   std::optional<std::vector<std::string>> lines = readHandHistoryLines(filePath);
   if (!lines) {
-    result.errCode = kParseTruncated;
-    return result;
+    ParseResult failed;
+    failed.error = kParseTruncated;
+    return failed;
   }
   ParsePokerStars parser;
-  parser.setLiveFile(liveFile);
-  PlistValue sessions = PlistValue::dict();
-  parser.parsePokerStars(*lines, sessionId, dataFolder, sessions, result.hudTableName,
-                         result.errCode);
-  if (result.errCode == 0) {
-    result.sessionPath = parser.sessionPath();
-    result.entry = parser.sessionEntry();
-  } else {
-    result.hudTableName.clear();
-  }
-  return result;
+  return parser.parse({*lines, sessionId, liveFile});
 }
 
 }  // namespace tarnwick

@@ -1,20 +1,18 @@
 #pragma once
 
 // The PokerStars hold'em parser: turns the text lines of one session (one
-// cash table or one tournament) into one session file and the session's
-// entry in SupportDict.
+// cash table or one tournament) into one session and the session's entry for
+// SupportDict.
 //
 //   ParsePokerStars parser;
 //   parser.setHandBuilder(&importHand);          // optional: the import's own
-//   std::string hud;
-//   int err = 0;
-//   parser.parsePokerStars(lines, sessionId, dataFolder, supportDict, hud, err);
-//   // err 0: the file is at parser.sessionPath(), supportDict[sessionId] holds
-//   // the entry, hud the last table name; the HandBuilder holds the session's
-//   // game type, real-money flag and session type.
+//   ParseResult r = parser.parse({lines, sessionId});
+//   // r.ok(): r.session the session, r.entry its entry, r.hudTable the last
+//   // table name; the HandBuilder holds the session's game type, real-money
+//   // flag and session type.
 //
 // One English wording is known (the French and Italian clients' files are
-// read with it). Nothing is written unless the whole session parsed.
+// read with it). Nothing is given back unless the whole session parsed.
 
 #include <array>
 #include <cstdint>
@@ -26,15 +24,16 @@
 
 #include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
+#include "parsers/HandParser.h"
 #include "parsers/Scanner.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
-class ParsePokerStars {
+class ParsePokerStars : public HandParser {
  public:
   ParsePokerStars();
-  virtual ~ParsePokerStars() = default;
+  ~ParsePokerStars() override = default;
   ParsePokerStars(const ParsePokerStars&) = delete;
   ParsePokerStars& operator=(const ParsePokerStars&) = delete;
 
@@ -43,43 +42,20 @@ class ParsePokerStars {
   void setHandBuilder(HandBuilder* hand) { h_ = hand ? hand : &ownHand_; }
   HandBuilder& handBuilder() { return *h_; }
 
-  // A live file (its newest file is still being written): when the lines end
-  // inside the session's last hand, that hand is "not yet written" and the
-  // complete hands before it are stored. Off by default.
-  void setLiveFile(bool live) { liveFile_ = live; }
-  // Off: no session file is written; the caller (the import) writes the
-  // session it takes with takeSession().
-  void setWriteFile(bool write) { writeFile_ = write; }
-
-  // Parses one session's lines. On success (errCode 0) writes the session file
-  // at sessionFilePath(dataFolder, "dt", sessionName), stores the session entry
-  // under sessionName in sessionsDict (replacing an older one) and appends the
-  // last hand's table name to hudTableName. On failure errCode is negative and
-  // nothing is written or stored.
-  void parsePokerStars(std::span<const std::string> lines, const std::string& sessionName,
-                       const std::string& dataFolder, PlistValue& sessionsDict,
-                       std::string& hudTableName, int& errCode);
+  // Parses one session's lines. On success the result holds the session, its
+  // entry and the last hand's table name; on failure its error, and nothing
+  // else. A live file (its newest file is still being written): when the
+  // lines end inside the session's last hand, that hand is "not yet written"
+  // and the complete hands before it are the session.
+  ParseResult parse(const ParseInput& input) override;
 
   // PokerStars summary files give no results: nothing is done.
   void parsePSSummary(std::span<const std::string> lines, PlistValue& resultsDict,
                       int& errCode) {}
 
-  // After a failed parse: the title line of the hand the parse failed in, or
-  // "" when the session as a whole could not be read (no hand title, no
-  // hero). Without that hand the rest of the session may parse.
-  const std::string& failedHandTitle() const { return failed_title_; }
-
   // The seat index of the hero from the first seat line carrying its name,
   // looking from lines[from]; -1 at "*** HOLE CARDS ***" or the end.
   int getHeroSeat(std::span<const std::string> lines, size_t from) const;
-
-  // After a parse: the session as written, its path and its entry.
-  const SessionFile& session() const { return session_; }
-  const std::string& sessionPath() const { return sessionPath_; }
-  const PlistValue& sessionEntry() const { return entry_; }
-  // The session written by the last successful parse, moved out (the
-  // import stores it without reading the file back).
-  SessionFile takeSession() { return std::move(session_); }
 
  protected:
   // The markers of the format.
@@ -244,13 +220,10 @@ class ParsePokerStars {
   HandBuilder ownHand_;
   HandBuilder* h_ = &ownHand_;
   bool liveFile_ = false;
-  bool writeFile_ = true;
 
   std::span<const std::string> lines_;
   size_t pos_ = 0;
   SessionFile session_;
-  std::string sessionPath_;
-  PlistValue entry_;
   std::unordered_map<std::string, int> players_;  // name -> player record
 
   // Sets session_date from the title's date and time texts.
@@ -311,15 +284,9 @@ class ParsePokerStars {
 };
 
 // Reads one hand-history file and parses all of its lines as one session
-// under `sessionId`, writing into `dataFolder` (a small entry for the import
-// driver and the tests). An unreadable file gives -1.
-struct PokerStarsFileResult {
-  int errCode = 0;
-  std::string sessionPath;   // the session file, on success
-  PlistValue entry;          // the session entry, on success
-  std::string hudTableName;  // the last hand's table name, on success
-};
-PokerStarsFileResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
-                                         const std::string& dataFolder, bool liveFile = false);
+// under `sessionId` (for tools, tests and benchmarks). An unreadable file
+// gives kParseTruncated.
+ParseResult parsePokerStarsFile(const std::string& filePath, const std::string& sessionId,
+                                bool liveFile = false);
 
 }  // namespace tarnwick

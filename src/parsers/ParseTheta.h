@@ -7,7 +7,7 @@
 // same session file and entry ("sn" "PS", "sc" 9).
 //
 //   ParseTheta parser;
-//   parser.parseFile(lines, sessionId, dataFolder, supportDict, hud, err);
+//   ParseResult r = parser.parse({lines, sessionId});
 //
 // The import does not route THETA sessions to it (they are skipped as
 // "site"); it is complete in itself.
@@ -19,13 +19,6 @@ namespace tarnwick {
 class ParseTheta : public ParsePokerStars {
  public:
   ParseTheta();
-
-  // As ParsePokerStars::parsePokerStars.
-  void parseFile(std::span<const std::string> lines, const std::string& sessionName,
-                 const std::string& dataFolder, PlistValue& sessionsDict,
-                 std::string& hudTableName, int& errCode) {
-    parsePokerStars(lines, sessionName, dataFolder, sessionsDict, hudTableName, errCode);
-  }
 
   // THETA summary files give no results: nothing is done.
   void parseThetaSummary(std::span<const std::string> lines, PlistValue& resultsDict,

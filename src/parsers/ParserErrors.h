@@ -22,6 +22,7 @@ enum ParseError : int {
   kParseStud = -31,           // "stud"
   kParseRazz = -32,           // "razz"
   kParseOmaha = -33,          // "omaha"
+  kParseEuroBuyin = -34,      // no word: a euro tournament buy-in that does not read
   kParseNoParser = -50,       // "parser"
   kParseAmount = -60,         // "amount": an amount too large to be real
 };

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
+#include "import/SiteParsers.h"
 #include "model/Cards.h"
 #include "model/SessionFile.h"
 #include "odds/HandEvaluator.h"
@@ -189,19 +190,17 @@ TEST(HistoryGenerator, EveryHandParses) {
   for (const auto& file : generated.files) {
     SCOPED_TRACE(file.path);
     const std::string id = "s" + std::to_string(index++);
-    std::string sessionPath;
+    ParseResult parsed;
     if (file.site == HistorySite::PokerStars) {
-      auto parsed = parsePokerStarsFile(file.path, id, data.str(), file.cut);
-      ASSERT_EQ(parsed.errCode, 0);
-      sessionPath = parsed.sessionPath;
+      parsed = parsePokerStarsFile(file.path, id, file.cut);
     } else {
       FullTiltParseOptions ft;
       ft.liveFile = file.cut;
-      auto parsed = parseFullTiltFile(file.path, id, data.str(), ft);
-      ASSERT_EQ(parsed.errorCode, 0);
-      EXPECT_EQ(parsed.lastHandCutOff, file.cut);
-      sessionPath = parsed.sessionFilePath;
+      parsed = parseFullTiltFile(file.path, id, ft);
     }
+    ASSERT_EQ(parsed.error, kParseOk);
+    EXPECT_EQ(parsed.lastHandCutOff, file.cut);
+    const std::string sessionPath = writeParsedSession(data.str(), id, parsed);
     auto lines = readHandHistoryLines(file.path);
     ASSERT_TRUE(lines);
     checkChips(*lines, file.site == HistorySite::PokerStars);

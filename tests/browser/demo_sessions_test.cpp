@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
@@ -67,16 +68,10 @@ TEST(DemonstrationSessions, SmallNamedForLeavingOutAndConsistent) {
       EXPECT_EQ(chips[h - 1] - rakes[h - 1], chips[h]) << "hand " << h + 1;
     // The import's parsers read every hand.
     testing::ScratchDir data;
-    std::string sessionPath;
-    if (pokerstars) {
-      auto parsed = parsePokerStarsFile(item.path().string(), id, data.str());
-      EXPECT_EQ(parsed.errCode, 0);
-      sessionPath = parsed.sessionPath;
-    } else {
-      auto parsed = parseFullTiltFile(item.path().string(), id, data.str());
-      EXPECT_EQ(parsed.errorCode, 0);
-      sessionPath = parsed.sessionFilePath;
-    }
+    const ParseResult parsed = pokerstars ? parsePokerStarsFile(item.path().string(), id)
+                                          : parseFullTiltFile(item.path().string(), id);
+    EXPECT_EQ(parsed.error, kParseOk);
+    const std::string sessionPath = writeParsedSession(data.str(), id, parsed);
     auto session = PlistValue::readFile(sessionPath);
     ASSERT_TRUE(session) << sessionPath;
     EXPECT_TRUE(session->contains(std::to_string(hands)));

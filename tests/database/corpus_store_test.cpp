@@ -15,6 +15,7 @@
 #include "database/SessionReadHelpers.h"
 #include "database/SessionWriter.h"
 #include "database/StoreContexts.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "model/SupportDict.h"
 #include "parsers/HandBuilder.h"
@@ -128,12 +129,13 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
   SessionReadHelpers memoryHelpers(memoryContexts);
 
   int stored = 0, handsStored = 0, outOfRange = 0, n = 0;
-  auto storeParsed = [&](const fs::path& source, const std::string& id, const PlistValue& sessions,
-                         const std::string& sessionPath, const SessionFile& parsed) {
+  auto storeParsed = [&](const fs::path& source, const std::string& id, const ParseResult& result) {
     SCOPED_TRACE(source.string());
-    ASSERT_TRUE(sessions.contains(id));
-    support.setEntry(id, SessionEntry(*sessions.find(id)));
-    memorySupport.setEntry(id, SessionEntry(*sessions.find(id)));
+    const SessionFile& parsed = result.session;
+    support.setEntry(id, result.entry);
+    memorySupport.setEntry(id, result.entry);
+    // The session file as the import writes it.
+    const std::string sessionPath = writeParsedSession(data.str(), id, result);
     std::optional<PlistValue> plist = PlistValue::readFile(sessionPath);
     ASSERT_TRUE(plist.has_value());
     EXPECT_EQ(*plist, parsed.toPlist());
@@ -174,13 +176,9 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     if (!lines || ParseUtils::getSite(*lines) != 2) continue;
     const std::string id = "ps " + std::to_string(n++);
     ParsePokerStars parser;
-    PlistValue sessions = PlistValue::dict();
-    std::string hud;
-    int err = -1;
-    parser.parsePokerStars(*lines, id, data.str(), sessions, hud, err);
-    if (err != 0) continue;  // other games and damaged files
-    const SessionFile parsed = parser.takeSession();
-    storeParsed(path, id, sessions, parser.sessionPath(), parsed);
+    const ParseResult r = parser.parse({*lines, id});
+    if (!r.ok()) continue;  // other games and damaged files
+    storeParsed(path, id, r);
     ++pokerStars;
   }
 
@@ -194,14 +192,9 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     HandBuilder hand;
     ParseFullTilt parser(hand);
     parser.setLocaleFromSite(site);
-    PlistValue sessions = PlistValue::dict();
-    std::string hud;
-    int err = -1;
-    SessionFile parsed;
-    parser.parseFullTilt(*lines, id, data.str(), sessions, hud, err, false, &parsed);
-    if (err != 0) continue;
-    const std::string dt = sessions.find(id) ? sessions.find(id)->str("dt") : "";
-    storeParsed(path, id, sessions, sessionFilePath(data.str(), dt, id), parsed);
+    const ParseResult r = parser.parse({*lines, id});
+    if (!r.ok()) continue;
+    storeParsed(path, id, r);
     ++fullTilt;
   }
   setLogSink(nullptr);

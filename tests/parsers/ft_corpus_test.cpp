@@ -33,12 +33,11 @@ std::vector<fs::path> fullTiltFiles(const fs::path& corpus) {
   return files;
 }
 
-FullTiltParseResult parse(std::vector<std::string> lines, FullTiltParseOptions options = {}) {
-  options.writeFile = false;
+ParseResult parse(std::vector<std::string> lines, FullTiltParseOptions options = {}) {
   HandBuilder hand;
   ParseFullTilt parser(hand);
   parser.setLocaleFromSite(ParseUtils::getSite(lines));
-  return parser.parse(std::move(lines), "session", "", options);
+  return parser.parse(std::move(lines), "session", options);
 }
 
 bool isTitle(const std::string& l) {
@@ -131,19 +130,19 @@ TEST(FullTiltCorpus, EveryHoldemFileParsesIntoItsHands) {
     SCOPED_TRACE(path.string());
     std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
     ASSERT_TRUE(lines);
-    FullTiltParseResult r = parse(*lines);
+    ParseResult r = parse(*lines);
     auto title = std::find_if(lines->begin(), lines->end(), isTitle);
     const bool dealtTo = std::any_of(lines->begin(), lines->end(), [](const std::string& l) {
       return l.starts_with("Dealt to ");
     });
     if (title == lines->end() || title->find("Hold'em") == std::string::npos || !dealtTo) {
       // Other games, summaries, archive titles and observed hands.
-      EXPECT_NE(r.errorCode, 0);
+      EXPECT_NE(r.error, 0);
       ++refused;
       continue;
     }
     ++holdem;
-    ASSERT_EQ(r.errorCode, 0);
+    ASSERT_EQ(r.error, 0);
     const bool cash = r.session.header.st == "Cash";
     std::set<std::string> names;
     const std::vector<HandText> expected = handsOf(*lines, cash, names);
@@ -205,8 +204,8 @@ TEST(FullTiltCorpus, SessionValuesOfCashTournamentsMatrixKnockOutAndRush) {
   };
   for (const Spot& s : spots) {
     SCOPED_TRACE(s.file);
-    FullTiltParseResult r = parse(*readHandHistoryLines((corpus / s.file).string()));
-    ASSERT_EQ(r.errorCode, 0);
+    ParseResult r = parse(*readHandHistoryLines((corpus / s.file).string()));
+    ASSERT_EQ(r.error, 0);
     const SessionHeader& h = r.session.header;
     EXPECT_EQ(h.st, s.st);
     EXPECT_EQ(h.gt, s.gt);
@@ -218,15 +217,15 @@ TEST(FullTiltCorpus, SessionValuesOfCashTournamentsMatrixKnockOutAndRush) {
     EXPECT_EQ(h.sc, s.sc);
     EXPECT_EQ(int(r.session.hands.size()), s.hands);
     EXPECT_EQ(h.pn, "Hero");
-    EXPECT_EQ(r.entry.str("st"), s.st);
+    EXPECT_EQ(r.entry.get("st"), s.st);
   }
 }
 
 TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   TARNWICK_REQUIRE_CORPUS(corpus);
   auto load = [&](const std::string& file) {
-    FullTiltParseResult r = parse(*readHandHistoryLines((corpus / file).string()));
-    EXPECT_EQ(r.errorCode, 0);
+    ParseResult r = parse(*readHandHistoryLines((corpus / file).string()));
+    EXPECT_EQ(r.error, 0);
     return r;
   };
   static const SessionAction kNone{-100, -1, -1, -100, "", ""};
@@ -239,7 +238,7 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   };
 
   // Cash: a post out of turn, a bet on the river, rake shared by the winner.
-  FullTiltParseResult venice = load(
+  ParseResult venice = load(
       "cash/FTP/Flop/FT20100804 Venice (6 max) - $0.01-$0.02 - singlehand session postBB out of "
       "turn.txt");
   ASSERT_EQ(venice.session.hands.size(), 1u);
@@ -256,7 +255,7 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(venice.session.header.sd, true);
 
   // Knock-out tournament with antes and thousands groups: one all-in hand.
-  FullTiltParseResult ko = load("tour/FTP/Flop/NLHE-USD-MTT-KO.201104.K.as.thousand.txt");
+  ParseResult ko = load("tour/FTP/Flop/NLHE-USD-MTT-KO.201104.K.as.thousand.txt");
   const SessionHand& k = ko.session.hands[0];
   EXPECT_EQ(k.header.seats[0].s, 2866582);
   EXPECT_EQ(k.header.aa, 10000);
@@ -273,7 +272,7 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
 
   // Matrix: a hand with only its title and summary is rebuilt from the hand
   // after it and stored partial; the match is the table.
-  FullTiltParseResult matrix = load("tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match4.txt");
+  ParseResult matrix = load("tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match4.txt");
   const SessionHand& rebuilt = matrix.session.hands[3];
   EXPECT_EQ(rebuilt.header.hn, "31493008842");
   EXPECT_TRUE(rebuilt.header.ph);
@@ -285,7 +284,7 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
 
   // A board run twice: the second run's headers come out of order; the
   // street starts over, the hand is partial, its title and summary stay.
-  FullTiltParseResult twice = load("cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt");
+  ParseResult twice = load("cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt");
   const SessionHand& t = twice.session.hands[0];
   EXPECT_TRUE(t.header.ph);
   EXPECT_EQ(t.streets[0][0].tx.rfind("Full Tilt Poker Game #29937911949", 0), 0u);
@@ -293,16 +292,16 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(find(t, 10)->am + find(t, 10, 1)->am, 23911300000);  // play chips in hundredths
 
   // Euro cash: amounts after a three-byte sign.
-  FullTiltParseResult eur =
+  ParseResult eur =
       load("cash/FTP/Flop/NLHE-6max-EUR-0.01-0.02.201008.Weird.table.character.txt");
   EXPECT_EQ(eur.session.header.cs, 2);
-  EXPECT_EQ(eur.entry.str("cs"), "2");
+  EXPECT_EQ(eur.entry.get("cs"), "2");
   EXPECT_EQ(find(eur.session.hands[0], 11)->am, 5);
   EXPECT_EQ(find(eur.session.hands[0], 8)->am, 6);
   EXPECT_EQ(eur.session.hands[0].header.seats[3].s, 227);
 
   // UTF-16 with a blank line after every line: a sitting-out seat.
-  FullTiltParseResult lhe =
+  ParseResult lhe =
       load("cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt");
   const SessionHand& l = lhe.session.hands[0];
   EXPECT_TRUE(l.header.seats[3].so);
@@ -319,8 +318,8 @@ TEST(FullTiltDemonstration, SessionsParseIntoEveryHand) {
     SCOPED_TRACE(e.path().string());
     std::vector<std::string> lines = *readHandHistoryLines(e.path().string());
     const auto titles = std::count_if(lines.begin(), lines.end(), isTitle);
-    FullTiltParseResult r = parse(lines);
-    ASSERT_EQ(r.errorCode, 0);
+    ParseResult r = parse(lines);
+    ASSERT_EQ(r.error, 0);
     EXPECT_EQ(long(r.session.hands.size()), long(titles));
     ++files;
   }
@@ -353,10 +352,10 @@ TEST(FullTiltCorpus, CutAndDamagedFilesNeverCrash) {
       std::vector<std::string> lines = splitLines(decodeHandHistoryText(bytes));
       FullTiltParseOptions options;
       options.liveFile = round % 4 < 2;
-      FullTiltParseResult r = parse(std::move(lines), options);
-      EXPECT_LE(r.errorCode, 0);
-      if (r.errorCode == 0) {
-        EXPECT_FALSE(r.entry.isNone());
+      ParseResult r = parse(std::move(lines), options);
+      EXPECT_LE(r.error, 0);
+      if (r.error == 0) {
+        EXPECT_FALSE(r.entry == SessionEntry());
       }
       ++runs;
     }

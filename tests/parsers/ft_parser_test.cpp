@@ -11,6 +11,7 @@
 #include <set>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/FullTiltPartialHands.h"
 #include "parsers/ParseFullTilt.h"
 #include "platform/text/Decode.h"
@@ -27,19 +28,16 @@ std::string fixture(const std::string& name) {
 
 std::vector<std::string> linesOf(const std::string& text) { return splitLines(text); }
 
-FullTiltParseResult parseLines(std::vector<std::string> lines, int site = 1,
+ParseResult parseLines(std::vector<std::string> lines, int site = 1,
                                std::string_view id = "session", FullTiltParseOptions options = {}) {
-  options.writeFile = false;
   HandBuilder hand;
   ParseFullTilt parser(hand);
   parser.setLocaleFromSite(site);
-  return parser.parse(std::move(lines), id, "", options);
+  return parser.parse(std::move(lines), id, options);
 }
 
-FullTiltParseResult parseFixture(const std::string& name) {
-  FullTiltParseOptions options;
-  options.writeFile = false;
-  return parseFullTiltFile(fixture(name), "session", "", options);
+ParseResult parseFixture(const std::string& name) {
+  return parseFullTiltFile(fixture(name), "session");
 }
 
 // Every action record of a hand, streets in order.
@@ -129,10 +127,12 @@ TEST(FullTiltTitle, SitAndGoGivesHeaderEntryAndFile) {
     HandBuilder hand;
     ParseFullTilt parser(hand);
     parser.setLocaleFromSite(c.site);
-    FullTiltParseResult r = parser.parse(linesOf(oneHand(title, true)), "123456789", dir.str());
-    ASSERT_EQ(r.errorCode, 0);
-    EXPECT_EQ(r.sessionFilePath, dir.str() + "/2010/5/123456789.plist");
-    std::optional<SessionFile> file = SessionFile::read(r.sessionFilePath);
+    ParseResult r = parser.parse(linesOf(oneHand(title, true)), "123456789");
+    ASSERT_EQ(r.error, 0);
+    // The session file as the import writes it, read back.
+    const std::string path = writeParsedSession(dir.str(), "123456789", r);
+    EXPECT_EQ(path, dir.str() + "/2010/5/123456789.plist");
+    std::optional<SessionFile> file = SessionFile::read(path);
     ASSERT_TRUE(file);
     const SessionHeader& h = file->header;
     EXPECT_EQ(h.st, "SNG");
@@ -151,52 +151,51 @@ TEST(FullTiltTitle, SitAndGoGivesHeaderEntryAndFile) {
     EXPECT_EQ(file->hands[0].header.sa, 15);
     EXPECT_EQ(file->hands[0].header.ba, 30);
     EXPECT_EQ(file->players[0].stretches[0].tn, "1");
-    EXPECT_EQ(r.entry.str("sn"), c.sn);
-    EXPECT_EQ(r.entry.str("st"), "SNG");
-    EXPECT_EQ(r.entry.str("m2"), "tu");
-    EXPECT_FALSE(r.entry.contains("m1"));
-    EXPECT_EQ(r.entry.str("dt"), "2010/05/02 21:42");
-    EXPECT_EQ(r.entry.str("ps"), "N");
-    EXPECT_EQ(r.entry.str("pc"), "2");
-    EXPECT_EQ(r.tableName, "1");
+    EXPECT_EQ(r.entry.get("sn"), c.sn);
+    EXPECT_EQ(r.entry.get("st"), "SNG");
+    EXPECT_EQ(r.entry.get("m2"), "tu");
+    EXPECT_FALSE(r.entry.has("m1"));
+    EXPECT_EQ(r.entry.get("dt"), "2010/05/02 21:42");
+    EXPECT_EQ(r.entry.get("ps"), "N");
+    EXPECT_EQ(r.entry.get("pc"), "2");
+    EXPECT_EQ(r.hudTable, "1");
   }
 }
 
-TEST(FullTiltTitle, DriverCallStoresTheEntryAndTheTableName) {
+TEST(FullTiltTitle, InterfaceCallGivesTheEntryAndTheTableName) {
   ScratchDir dir;
   const std::string id = "Acorn - $1/$2 - No Limit Hold'em - 21:42:27 ET - 2010/05/02";
   const std::string title = "Full Tilt Poker Game #20000000001: Table " + id;
   HandBuilder hand;
-  ParseFullTilt parser(hand);
-  parser.setLocaleFromSite(1);
-  PlistValue supportDict = PlistValue::dict();
-  supportDict.set(id, PlistValue::dict());
-  std::string hud;
-  int err = 1;
-  parser.parseFullTilt(linesOf(oneHand(title, false)), id, dir.str(), supportDict, hud, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_EQ(hud, "Acorn");
-  const PlistValue* entry = supportDict.find(id);
-  ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->str("st"), "Cash");
-  EXPECT_EQ(entry->str("nb"), "1/2");
-  EXPECT_EQ(entry->str("rm"), "1");
-  EXPECT_EQ(entry->str("sc"), "2");
-  EXPECT_EQ(entry->str("pn"), "Hero");
-  // The session id's "/" and ":" never reach the path as folders.
-  EXPECT_TRUE(fs::exists(dir / "2010/5" /
-                         "Acorn - $1.$2 - No Limit Hold'em - 21.42.27 ET - 2010.05.02.plist"));
+  ParseFullTilt ft(hand);
+  ft.setLocaleFromSite(1);
+  HandParser& parser = ft;
+  const std::vector<std::string> lines = linesOf(oneHand(title, false));
+  ParseResult r = parser.parse({lines, id});
+  ASSERT_EQ(r.error, kParseOk);
+  EXPECT_EQ(r.hudTable, "Acorn");
+  EXPECT_EQ(r.entry.get("st"), "Cash");
+  EXPECT_EQ(r.entry.get("nb"), "1/2");
+  EXPECT_EQ(r.entry.get("rm"), "1");
+  EXPECT_EQ(r.entry.get("sc"), "2");
+  EXPECT_EQ(r.entry.get("pn"), "Hero");
+  // The parse writes nothing; the session id's "/" and ":" never reach the
+  // path of its file as folders.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_EQ(writeParsedSession(dir.str(), id, r),
+            (dir / "2010/5" / "Acorn - $1.$2 - No Limit Hold'em - 21.42.27 ET - 2010.05.02.plist")
+                .string());
   // The driver reads the session's kind from the hand under construction.
   EXPECT_EQ(hand.session_type, 1);
   EXPECT_TRUE(hand.real_money);
   EXPECT_EQ(hand.session_game_type, 2);
 
-  // A failure stores nothing.
-  std::string hud2;
-  parser.parseFullTilt({title}, "other", dir.str(), supportDict, hud2, err);
-  EXPECT_EQ(err, -1);
-  EXPECT_FALSE(supportDict.contains("other"));
-  EXPECT_TRUE(hud2.empty());
+  // A failure gives nothing but its error.
+  const std::vector<std::string> titleOnly = {title};
+  ParseResult failed = parser.parse({titleOnly, "other"});
+  EXPECT_EQ(failed.error, kParseTruncated);
+  EXPECT_EQ(failed.entry, SessionEntry());
+  EXPECT_TRUE(failed.hudTable.empty());
 }
 
 TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
@@ -227,8 +226,8 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    FullTiltParseResult r = parseLines(linesOf(oneHand(c.title, c.chips)));
-    ASSERT_EQ(r.errorCode, 0);
+    ParseResult r = parseLines(linesOf(oneHand(c.title, c.chips)));
+    ASSERT_EQ(r.error, 0);
     const SessionHeader& h = r.session.header;
     if (!c.stakesKey.empty()) {
       EXPECT_EQ(c.stakesKey == "ll" ? h.ll : h.nb, c.stakes);
@@ -241,7 +240,7 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
     EXPECT_EQ(h.sf, c.sf);
     EXPECT_EQ(h.st, c.st);
     EXPECT_EQ(h.sc, c.sc);
-    EXPECT_EQ(r.entry.str("gt"), c.gt);
+    EXPECT_EQ(r.entry.get("gt"), c.gt);
     if (c.m2 == "st") {
       EXPECT_NE(h.ti.find(" (Super Turbo) ("), std::string::npos);
     }
@@ -306,10 +305,10 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FullTiltParseResult r = parseLines(linesOf(c.text));
-    EXPECT_EQ(r.errorCode, c.code);
+    ParseResult r = parseLines(linesOf(c.text));
+    EXPECT_EQ(r.error, c.code);
     if (c.code != 0) {
-      EXPECT_TRUE(r.entry.isNone());
+      EXPECT_TRUE(r.entry == SessionEntry());
     }
   }
 }
@@ -325,16 +324,16 @@ TEST(FullTiltErrors, LiveFileKeepsCompleteHandsAndLeavesTheCutOffOne) {
   second = second.substr(0, second.find("*** SUMMARY ***"));
   const std::vector<std::string> lines = linesOf(oneHand(t1, false) + "\n" + second);
 
-  EXPECT_EQ(parseLines(lines).errorCode, -1);
+  EXPECT_EQ(parseLines(lines).error, -1);
   FullTiltParseOptions live;
   live.liveFile = true;
-  FullTiltParseResult r = parseLines(lines, 1, "session", live);
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(lines, 1, "session", live);
+  ASSERT_EQ(r.error, 0);
   EXPECT_TRUE(r.lastHandCutOff);
   ASSERT_EQ(r.session.hands.size(), 1u);
   EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
   // A single cut-off hand leaves nothing to store.
-  EXPECT_EQ(parseLines(linesOf(second), 1, "session", live).errorCode, -1);
+  EXPECT_EQ(parseLines(linesOf(second), 1, "session", live).error, -1);
 }
 
 TEST(FullTiltErrors, UnwritableDataFolderIsReported) {
@@ -343,13 +342,15 @@ TEST(FullTiltErrors, UnwritableDataFolderIsReported) {
   std::ofstream(blocker) << "x";
   HandBuilder hand;
   ParseFullTilt parser(hand);
-  FullTiltParseResult r = parser.parse(
+  ParseResult r = parser.parse(
       linesOf(oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit Hold'em - "
                       "21:42:27 ET - 2010/05/02",
                       false)),
-      "Acorn", blocker);
-  EXPECT_EQ(r.errorCode, kFullTiltWriteFailed);
-  EXPECT_TRUE(r.entry.isNone());
+      "Acorn");
+  ASSERT_EQ(r.error, kParseOk);
+  std::string error;
+  EXPECT_EQ(writeParsedSession(blocker, "Acorn", r, &error), "");
+  EXPECT_FALSE(error.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -358,8 +359,8 @@ TEST(FullTiltErrors, UnwritableDataFolderIsReported) {
 TEST(FullTiltPartialHands, FirstHandWithoutSeatLinesIsRebuiltInMoney) {
   // Stakes $0.50/$1: the rebuilt stacks and posts stay in cents, taken from
   // the next hand's stacks plus what each seat put in minus what it got back.
-  FullTiltParseResult r = parseFixture("ft_cash_partial_first_hand.txt");
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseFixture("ft_cash_partial_first_hand.txt");
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   const SessionHand& rebuilt = r.session.hands[0];
   const SessionHandHeader& h = rebuilt.header;
@@ -388,8 +389,8 @@ TEST(FullTiltPartialHands, FirstHandWithoutSeatLinesIsRebuiltInMoney) {
 TEST(FullTiltPartialHands, LastPartialHandGetsInventedStacks) {
   // No next hand: all-in seats start with what they put in, the others with
   // the next multiple of 1000 chips above the largest amount put in.
-  FullTiltParseResult r = parseFixture("ft_tournament_partial_last_hand.txt");
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseFixture("ft_tournament_partial_last_hand.txt");
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   const SessionHandHeader& h = r.session.hands[1].header;
   EXPECT_TRUE(h.ph);
@@ -435,8 +436,8 @@ TEST(FullTiltPartialHands, RebuildTableOfCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FullTiltParseResult r = parseLines(linesOf(c.text));
-    EXPECT_EQ(r.errorCode, c.code);
+    ParseResult r = parseLines(linesOf(c.text));
+    EXPECT_EQ(r.error, c.code);
     EXPECT_EQ(r.session.hands.size(), c.hands);
   }
 }
@@ -449,8 +450,8 @@ TEST(FullTiltPartialHands, CancelledAndPartialTitlesAreMarked) {
   cancelled.insert(cancelled.find("The button"), "Hand #20000000001 has been canceled\n");
   std::string partialTitle = oneHand(base + " (partial)", false);
   for (const std::string& text : {cancelled, partialTitle}) {
-    FullTiltParseResult r = parseLines(linesOf(text));
-    ASSERT_EQ(r.errorCode, 0);
+    ParseResult r = parseLines(linesOf(text));
+    ASSERT_EQ(r.error, 0);
     EXPECT_TRUE(r.session.hands[0].header.ph);
   }
   EXPECT_FALSE(parseLines(linesOf(oneHand(base, false))).session.hands[0].header.ph);
@@ -467,8 +468,8 @@ TEST(FullTiltPartialHands, HandWithoutItsDealIsReadOnMarkedPartial) {
       "Hold'em - 21:43:27 ET - 2010/05/02";
   std::string sat = oneHand(t2, false);
   sat.erase(sat.find("Dealt to Hero [Ah Kd]\n"), 22);
-  FullTiltParseResult r = parseLines(linesOf(oneHand(t1, false) + "\n" + sat));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(oneHand(t1, false) + "\n" + sat));
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   const SessionHand& h = r.session.hands[1];
   EXPECT_TRUE(h.header.ph);
@@ -481,8 +482,8 @@ TEST(FullTiltPartialHands, HandWithoutItsDealIsReadOnMarkedPartial) {
 // Seats, waiting players, names
 
 TEST(FullTiltSeats, WaitingPlayersNeverFailAndGetTheirSeatLater) {
-  FullTiltParseResult r = parseFixture("ft_waiting_players.txt");
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseFixture("ft_waiting_players.txt");
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   // Eve sat down and added chips in hand 1 before she had a seat; her seat
   // line in hand 2 gives those records her seat.
@@ -522,8 +523,8 @@ TEST(FullTiltSeats, ManyWaitingPlayersAreBounded) {
       "2010/05/02",
       false);
   second.insert(second.find("Hero posts"), "Seat 3: W0 ($50)\nSeat 4: W13 ($50)\n");
-  FullTiltParseResult r = parseLines(linesOf(first + second));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(first + second));
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   int fixed = 0, unfixed = 0;
   for (const SessionAction& a : actionsOf(r.session.hands[0])) {
@@ -536,8 +537,8 @@ TEST(FullTiltSeats, ManyWaitingPlayersAreBounded) {
 }
 
 TEST(FullTiltSeats, LongestSeatedNameOwnsTheLine) {
-  FullTiltParseResult r = parseFixture("ft_waiting_players.txt");
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseFixture("ft_waiting_players.txt");
+  ASSERT_EQ(r.error, 0);
   const SessionHand& first = r.session.hands[0];
   const SessionAction* raise = findAction(first, 8);
   ASSERT_TRUE(raise);
@@ -571,8 +572,8 @@ TEST(FullTiltSeats, StretchesFollowSeatsAndTables) {
   hand3.replace(hand3.find("Villain"), 7, "Newman");
   hand3.replace(hand3.find("Villain"), 7, "Newman");
   const std::string text = oneHand(title(1, "1"), true) + oneHand(title(2, "1"), true) + hand3;
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.players.size(), 3u);
   const SessionPlayer& hero = r.session.players[0];
   ASSERT_EQ(hero.stretches.size(), 2u);
@@ -595,8 +596,8 @@ TEST(FullTiltSeats, SittingOutSeatLineAndDeadBlind) {
   std::string text = oneHand(title, false);
   text.insert(text.find("Hero posts"), "Seat 3: Ace77 ($10), is sitting out\n");
   text.insert(text.find("The button"), "Villain posts a dead small blind of $0.25\n");
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   const SessionHand& h = r.session.hands[0];
   EXPECT_TRUE(h.header.seats[2].so);
   const SessionAction* out = findAction(h, 23);
@@ -645,8 +646,8 @@ TEST(FullTiltActions, RaiseCapRiverBetAndShowdown) {
       "Seat 1: Ann (small blind) showed [5c 5d] and won ($14) with a pair of Fives\n"
       "Seat 2: Bob (button) didn't bet (folded)\n"
       "Seat 3: Hero (big blind) showed [Ah Kd] and lost with Ace King high\n");
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   const SessionHand& h = r.session.hands[0];
   const SessionAction* allIn = findAction(h, 20);
   ASSERT_TRUE(allIn);
@@ -705,8 +706,8 @@ TEST(FullTiltActions, PotCodesTableOfCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FullTiltParseResult r = parseLines(linesOf(cashHand(seats + c.body)));
-    ASSERT_EQ(r.errorCode, 0);
+    ParseResult r = parseLines(linesOf(cashHand(seats + c.body)));
+    ASSERT_EQ(r.error, 0);
     const auto& last = r.session.hands[0].streets.back();
     std::vector<int> codes = codesOf(last);
     ASSERT_GE(codes.size(), c.tail.size() + 2);
@@ -715,7 +716,7 @@ TEST(FullTiltActions, PotCodesTableOfCases) {
     std::vector<int> tail(codes.end() - long(c.tail.size()) - 2, codes.end() - 2);
     EXPECT_EQ(tail, c.tail);
   }
-  FullTiltParseResult sides = parseLines(linesOf(cashHand(seats + cases[3].body)));
+  ParseResult sides = parseLines(linesOf(cashHand(seats + cases[3].body)));
   const SessionAction* side = findAction(sides.session.hands[0], 12);
   ASSERT_TRUE(side);
   EXPECT_EQ(side->ch, "2");
@@ -742,8 +743,8 @@ TEST(FullTiltActions, TournamentBustOutAndWinner) {
       "*** SUMMARY ***\n"
       "Total pot 600 | Rake 0\n"
       "\n";
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   const SessionHand& h = r.session.hands[0];
   const SessionAction* bust = findAction(h, 16);
   ASSERT_TRUE(bust);
@@ -752,7 +753,7 @@ TEST(FullTiltActions, TournamentBustOutAndWinner) {
   ASSERT_TRUE(won);
   EXPECT_EQ(won->pl, 0);
   EXPECT_EQ(r.session.header.tw, "Hero");
-  EXPECT_EQ(r.entry.str("tw"), "Hero");
+  EXPECT_EQ(r.entry.get("tw"), "Hero");
   EXPECT_EQ(r.session.players[1].bo, 1);
   EXPECT_EQ(r.session.players[0].bo, -1);
   EXPECT_EQ(r.session.header.st, "SNG");
@@ -771,8 +772,8 @@ TEST(FullTiltActions, WinShownOnlyInTheSummaryCounts) {
       "*** SUMMARY ***\nTotal pot 75 | Rake 0\n"
       "Seat 1: Hero (button) collected (75), mucked\n"
       "\n";
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   const SessionHand& h = r.session.hands[0];
   EXPECT_EQ(findAction(h, 16), nullptr);
   EXPECT_EQ(r.session.players[0].bo, -1);
@@ -788,8 +789,8 @@ TEST(FullTiltActions, PostsWithoutButtonLineOpenWithCode98) {
       "Hold'em - 21:42:27 ET - 2010/05/02";
   std::string text = oneHand(title, false);
   text.erase(text.find("The button is in seat #1\n"), 25);
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   const auto& street = r.session.hands[0].streets[0];
   std::vector<int> codes = codesOf(street);
   // title, two seats, two blinds, 98 in place of the hole-cards line, deal.
@@ -811,8 +812,8 @@ TEST(FullTiltActions, HandsLeftOutKeepTheNumberingWithoutGaps) {
                            oneHand(title(2, " Ante x"), true) +  // unreadable ante
                            empty +                               // no stack of 1 or more
                            oneHand(title(4, ""), true);
-  FullTiltParseResult r = parseLines(linesOf(text));
-  ASSERT_EQ(r.errorCode, 0);
+  ParseResult r = parseLines(linesOf(text));
+  ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
   EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
   EXPECT_EQ(r.session.hands[0].header.aa, 5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParserErrors.h"
@@ -192,24 +193,22 @@ TEST(PokerStarsCorpus, EveryFileParsesAndAgreesWithItsText) {
     SCOPED_TRACE(f.path.string());
     std::string id = f.path.stem().string();
     ParsePokerStars parser;
-    PlistValue sessions = PlistValue::dict();
-    std::string hud;
-    int err = 99;
-    parser.parsePokerStars(f.lines, id, data.str(), sessions, hud, err);
-    ASSERT_EQ(err, expectedCode(f.lines));
-    if (err != 0) {
-      EXPECT_FALSE(sessions.contains(id));
+    ParseResult r = parser.parse({f.lines, id});
+    ASSERT_EQ(r.error, expectedCode(f.lines));
+    if (!r.ok()) {
+      EXPECT_EQ(r.entry, SessionEntry());
       continue;
     }
     ++parsed;
-    auto file = SessionFile::read(parser.sessionPath());
+    // The session file as the import writes it, read back.
+    auto file = SessionFile::read(writeParsedSession(data.str(), id, r));
     ASSERT_TRUE(file.has_value());
     const std::string& hero = file->header.pn;
     bool cash = file->header.st == "Cash";
     std::vector<TextHand> text = readHands(f.lines, hero, cash);
     ASSERT_EQ(file->hands.size(), text.size());
     ASSERT_EQ(file->header.hc, static_cast<int>(text.size()));
-    EXPECT_TRUE(sessions.contains(id));
+    EXPECT_EQ(r.entry.get("sn"), "PS");
 
     for (size_t k = 0; k < text.size(); ++k) {
       SCOPED_TRACE("hand " + text[k].number);
@@ -278,11 +277,12 @@ CorpusSession parseCorpusFile(const fs::path& corpus, const std::string& rel,
   EXPECT_TRUE(lines.has_value()) << rel;
   if (!lines) return s;
   ParsePokerStars parser;
-  PlistValue sessions = PlistValue::dict();
-  parser.parsePokerStars(*lines, "id", data.str(), sessions, s.hud, s.err);
-  if (s.err == 0) {
-    s.file = parser.session();
-    s.entry = parser.sessionEntry();
+  ParseResult r = parser.parse({*lines, "id"});
+  s.err = r.error;
+  if (r.ok()) {
+    s.file = std::move(r.session);
+    s.entry = r.entry.plist();
+    s.hud = r.hudTable;
   }
   return s;
 }

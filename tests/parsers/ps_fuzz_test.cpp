@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParseTheta.h"
@@ -29,15 +30,16 @@ void parseDamaged(const std::string& bytes, const testing::ScratchDir& data, boo
   ParsePokerStars stars;
   ParseTheta thetaParser;
   ParsePokerStars& parser = theta ? thetaParser : stars;
-  parser.setLiveFile(live);
-  PlistValue sessions = PlistValue::dict();
-  std::string hud;
-  int err = 99;
-  parser.parsePokerStars(lines, "fuzz", data.str(), sessions, hud, err);
+  ParseResult r = parser.parse({lines, "fuzz", live});
+  const int err = r.error;
   static const std::set<int> kCodes = {0, -1, -2, -30, -31, -32, -33};
   ASSERT_TRUE(kCodes.count(err)) << err;
-  if (err != 0 || parser.sessionPath().empty()) return;
-  auto file = SessionFile::read(parser.sessionPath());
+  if (err != 0) return;
+  // The session file as the import writes it (none when the date names no
+  // file), read back.
+  const std::string path = writeParsedSession(data.str(), "fuzz", r);
+  if (path.empty()) return;
+  auto file = SessionFile::read(path);
   ASSERT_TRUE(file.has_value()) << bytes;
   ASSERT_GE(file->hands.size(), 1u);
   EXPECT_EQ(file->header.hc, static_cast<int>(file->hands.size()));

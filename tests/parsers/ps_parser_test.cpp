@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseOmaha.h"
 #include "parsers/ParsePokerStars.h"
@@ -37,8 +38,7 @@ std::vector<std::string> fixtureLines(const std::string& name) {
 struct Parsed {
   int err = 99;
   std::string path;
-  PlistValue entry;
-  PlistValue sessions = PlistValue::dict();
+  PlistValue entry;  // none unless the parse succeeded
   std::string hud;
   SessionFile file;
   PlistValue raw;  // the session file as written
@@ -48,11 +48,15 @@ Parsed parse(const std::vector<std::string>& lines, const std::string& id,
              const testing::ScratchDir& data, bool live = false) {
   Parsed p;
   ParsePokerStars parser;
-  parser.setLiveFile(live);
-  parser.parsePokerStars(lines, id, data.str(), p.sessions, p.hud, p.err);
-  if (p.err == 0 && !parser.sessionPath().empty()) {
-    p.path = parser.sessionPath();
-    p.entry = parser.sessionEntry();
+  ParseResult r = parser.parse({lines, id, live});
+  p.err = r.error;
+  if (r.ok()) {
+    p.entry = r.entry.plist();
+    p.hud = r.hudTable;
+    // The session file as the import writes it.
+    p.path = writeParsedSession(data.str(), id, r);
+  }
+  if (!p.path.empty()) {
     if (auto f = SessionFile::read(p.path)) p.file = *f;
     if (auto r = PlistValue::readFile(p.path)) p.raw = *r;
   }
@@ -92,8 +96,8 @@ TEST(ParsePokerStars, CashSessionFileHeaderAndEntry) {
   for (auto& [key, value] : header) EXPECT_EQ(h.str(key), value) << key;
   for (const char* absent : {"cs", "ll", "tw"}) EXPECT_FALSE(h.contains(absent)) << absent;
 
-  const PlistValue* entry = p.sessions.find(kAludraId);
-  ASSERT_NE(entry, nullptr);
+  const PlistValue* entry = &p.entry;
+  ASSERT_TRUE(entry->isDict());
   struct { const char* key; const char* value; } fields[] = {
       {"dt", "2009/05/12 14:30"}, {"pn", "Bob"}, {"sc", "9"}, {"st", "Cash"}, {"sn", "PS"},
       {"ps", "N"}, {"pc", "4"}, {"rm", "1"}, {"nb", "0.01/0.02"}};
@@ -498,7 +502,7 @@ TEST(ParsePokerStars, ErrorCodes) {
     testing::ScratchDir data;
     Parsed p = parse(c.lines, "id", data);
     EXPECT_EQ(p.err, c.err) << c.what;
-    EXPECT_FALSE(p.sessions.contains("id")) << c.what;
+    EXPECT_TRUE(p.entry.isNone()) << c.what;
     EXPECT_TRUE(fs::is_empty(data.path())) << c.what;
   }
 
@@ -569,19 +573,16 @@ TEST(ParsePokerStars, SeatStretchesAndUncalledAllIn) {
   EXPECT_EQ(first.header.seats[3].ch, -300);
 }
 
-TEST(ParseOmaha, BothSitesAnswerOmahaAndWriteNothing) {
-  testing::ScratchDir data;
+TEST(ParseOmaha, BothSitesAnswerOmahaAndGiveNothing) {
   std::vector<std::string> lines = fixtureLines(kAludra);
-  PlistValue sessions = PlistValue::dict();
-  std::string hud;
-  int ft = 0, ps = 0;
-  ParseFTOmaha().parseFTOmaha(lines, "a", data.str(), sessions, hud, ft);
-  ParsePSOmaha().parsePSOmaha(lines, "b", data.str(), sessions, hud, ps);
-  EXPECT_EQ(ft, kParseOmaha);
-  EXPECT_EQ(ps, kParseOmaha);
-  EXPECT_EQ(sessions.size(), 0u);
-  EXPECT_EQ(hud, "");
-  EXPECT_TRUE(fs::is_empty(data.path()));
+  ParseResult ft = ParseFTOmaha().parse({lines, "a"});
+  ParseResult ps = ParsePSOmaha().parse({lines, "b"});
+  for (const ParseResult* r : {&ft, &ps}) {
+    EXPECT_EQ(r->error, kParseOmaha);
+    EXPECT_EQ(r->entry, SessionEntry());
+    EXPECT_EQ(r->hudTable, "");
+    EXPECT_TRUE(r->session.hands.empty());
+  }
 }
 
 }  // namespace

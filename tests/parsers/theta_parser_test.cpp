@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseTheta.h"
 #include "parsers/ParserErrors.h"
@@ -28,8 +29,7 @@ std::vector<std::string> fixtureLines(const std::string& name) {
 struct Parsed {
   int err = 99;
   SessionFile file;
-  PlistValue entry;
-  PlistValue sessions = PlistValue::dict();
+  PlistValue entry;  // none unless the parse succeeded
   std::string hud;
 };
 
@@ -37,12 +37,15 @@ Parsed parse(const std::vector<std::string>& lines, const std::string& id,
              const testing::ScratchDir& data) {
   Parsed p;
   ParseTheta parser;
-  parser.parseFile(lines, id, data.str(), p.sessions, p.hud, p.err);
-  if (p.err == 0) {
-    auto f = SessionFile::read(parser.sessionPath());
+  ParseResult r = parser.parse({lines, id});
+  p.err = r.error;
+  if (r.ok()) {
+    // The session file as the import writes it, read back.
+    auto f = SessionFile::read(writeParsedSession(data.str(), id, r));
     EXPECT_TRUE(f.has_value());
     if (f) p.file = *f;
-    p.entry = parser.sessionEntry();
+    p.entry = r.entry.plist();
+    p.hud = r.hudTable;
   }
   return p;
 }
@@ -82,7 +85,7 @@ TEST(ParseTheta, CashTableWonAndTiedPots) {
   EXPECT_EQ(h.hc, 2);
   EXPECT_EQ(p.entry.str("sc"), "9");
   EXPECT_EQ(p.entry.str("nb"), "0.05/0.10");
-  EXPECT_TRUE(p.sessions.contains("Aldo"));
+  EXPECT_TRUE(p.entry.isDict());
   // The table name runs from the blank after "Table".
   EXPECT_EQ(p.hud, " Aldo");
   ASSERT_EQ(p.file.players.size(), 3u);
@@ -194,7 +197,7 @@ TEST(ParseTheta, RefusedInput) {
     testing::ScratchDir data;
     Parsed p = parse(c.lines, "Aldo", data);
     EXPECT_EQ(p.err, c.err) << c.what;
-    EXPECT_FALSE(p.sessions.contains("Aldo")) << c.what;
+    EXPECT_TRUE(p.entry.isNone()) << c.what;
     EXPECT_TRUE(fs::is_empty(data.path())) << c.what;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/fs/AtomicFile.h"
@@ -139,14 +140,16 @@ TEST(BinaryPlist, RealSessionFilesRoundTrip) {
   std::vector<std::string> paths;
   int n = 0;
   for (const char* f : stars) {
-    auto r = parsePokerStarsFile((corpus / f).string(), "s" + std::to_string(n++), data.str());
-    EXPECT_EQ(r.errCode, 0) << f;
-    if (r.errCode == 0) paths.push_back(r.sessionPath);
+    const std::string id = "s" + std::to_string(n++);
+    auto r = parsePokerStarsFile((corpus / f).string(), id);
+    EXPECT_EQ(r.error, kParseOk) << f;
+    if (r.ok()) paths.push_back(writeParsedSession(data.str(), id, r));
   }
   for (const char* f : tilt) {
-    auto r = parseFullTiltFile((corpus / f).string(), "s" + std::to_string(n++), data.str());
-    EXPECT_EQ(r.errorCode, 0) << f;
-    if (r.errorCode == 0) paths.push_back(r.sessionFilePath);
+    const std::string id = "s" + std::to_string(n++);
+    auto r = parseFullTiltFile((corpus / f).string(), id);
+    EXPECT_EQ(r.error, kParseOk) << f;
+    if (r.ok()) paths.push_back(writeParsedSession(data.str(), id, r));
   }
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);

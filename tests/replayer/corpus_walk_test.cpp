@@ -129,11 +129,8 @@ TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
     std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
     if (!lines || ParseUtils::getSite(*lines) != 2) continue;
     ParsePokerStars parser;
-    PlistValue support = PlistValue::dict();
-    std::string hud;
-    int err = -1;
-    parser.parsePokerStars(*lines, "ps " + std::to_string(n++), data.str(), support, hud, err);
-    if (err == 0) walk(path, parser.takeSession());
+    ParseResult r = parser.parse({*lines, "ps " + std::to_string(n++)});
+    if (r.ok()) walk(path, std::move(r.session));
   }
   for (const fs::path& path : corpusFiles(corpus, {"cash/FTP", "tour/FTP"})) {
     std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
@@ -143,13 +140,8 @@ TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
     HandBuilder hand;
     ParseFullTilt parser(hand);
     parser.setLocaleFromSite(site);
-    PlistValue support = PlistValue::dict();
-    std::string hud;
-    int err = -1;
-    SessionFile parsed;
-    parser.parseFullTilt(*lines, "ft " + std::to_string(n++), data.str(), support, hud, err, false,
-                         &parsed);
-    if (err == 0) walk(path, std::move(parsed));
+    ParseResult r = parser.parse({*lines, "ft " + std::to_string(n++)});
+    if (r.ok()) walk(path, std::move(r.session));
   }
   setLogSink(nullptr);
   EXPECT_GT(tally.sessions, 40);
