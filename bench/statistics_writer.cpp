@@ -105,28 +105,33 @@ int main(int argc, char** argv) {
     for (const auto& p : run.storeProblems())
       std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
     ImportDatabase& database = run.database();
-    ImportHooks& hooks = run.hooks();
     Tarnwick_AppDelegate& delegate = run.delegate();
     statistics::StatisticsWriter& writer = database.statisticsWriter();
 
     // The statistics update of every new session, timed inside the import.
-    auto inner = hooks.updateStatisticsDatabase;
-    hooks.updateStatisticsDatabase = [&](const std::string& id) {
-      const SessionRow* s = database.sessionWriter().currentSessionsObject();
-      const auto start = Clock::now();
-      const double cpu = threadCpuSeconds();
-      inner(id);
-      const double secs = since(start);
-      import.cpuSeconds += threadCpuSeconds() - cpu;
-      import.seconds += secs;
-      import.rows += writer.lastCounts().rowsWritten;
-      ++import.sessions;
-      if (s) {
-        auto& slot = import.byPlayers[s->players.size()];
-        ++slot.first;
-        slot.second += secs;
+    struct Timed : ForwardingImportStores {
+      Timed(ImportDatabase& database, Timing& timing)
+          : ForwardingImportStores(database), database(database), timing(timing) {}
+      void updateStatisticsDatabase(const std::string& id) override {
+        const SessionRow* s = database.sessionWriter().currentSessionsObject();
+        const auto start = Clock::now();
+        const double cpu = threadCpuSeconds();
+        inner_.updateStatisticsDatabase(id);
+        const double secs = since(start);
+        timing.cpuSeconds += threadCpuSeconds() - cpu;
+        timing.seconds += secs;
+        timing.rows += database.statisticsWriter().lastCounts().rowsWritten;
+        ++timing.sessions;
+        if (s) {
+          auto& slot = timing.byPlayers[s->players.size()];
+          ++slot.first;
+          slot.second += secs;
+        }
       }
-    };
+      ImportDatabase& database;
+      Timing& timing;
+    } timed(database, import);
+    run.setStores(timed);
     const auto start = Clock::now();
     const double cpu = threadCpuSeconds();
     run.run(ImportDriver::Sender::Menu, -1);

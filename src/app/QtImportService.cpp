@@ -33,6 +33,89 @@ int PostedSessions::count(const SessionList& list) {
   return n;
 }
 
+namespace {
+
+// The import's questions and progress as the shell answers them. Every call
+// but the prompt and the first run's windows posts its work to the GUI
+// thread and goes on; none waits for it. The session list the import counts
+// is the published list plus the sessions it posted that are not in it yet.
+class QtImportUi : public ImportUi {
+ public:
+  explicit QtImportUi(WickController& controller) : c_(&controller) {}
+
+  void addNewSessionToAllSessionsDict(const std::string& id) override {
+    WickController* c = c_;
+    c->mainThread().post([c, id, done = listed_.posting(id)] {
+      c->addNewSessionToAllSessionsDict(id);
+      c->sortAllSessionsArrayAndUpdateSessionTable();
+      done->store(true, std::memory_order_release);
+    });
+  }
+  int sessionCount() override { return listed_.count(c_->sessionList()); }
+  void setCurrentSession() override {
+    WickController* c = c_;
+    c->mainThread().post([c] { c->setCurrentSession(); });
+  }
+  // The shown session grew: the replayer takes it over on the GUI thread.
+  void updateCurrentSession(const std::string& id,
+                            std::shared_ptr<const SessionFile> session) override {
+    WickController* c = c_;
+    c->mainThread().post([c, id, session = std::move(session)] {
+      c->updateCurrentSession(id, session);
+    });
+  }
+  void setTableMessage(const std::string& text) override {
+    WickController* c = c_;
+    QString q = QString::fromStdString(text);
+    c->mainThread().post([c, q] { c->setTableMessage(q); });
+  }
+  // The prompt and the first run's windows: the import thread waits for
+  // their answer (given by a click, or "later" when the GUI thread stops
+  // the import), never for the GUI thread itself.
+  bool promptUserToAddNewSessions(int total, double seconds) override {
+    return c_->importWindows().promptUserToAddNewSessions(total, seconds);
+  }
+  void showWelcomeWindow(int total, double seconds) override {
+    WickController* c = c_;
+    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
+    c->importWindows().showWelcomeWindow(total, seconds);
+  }
+  void showNoSessionsWindow() override {
+    WickController* c = c_;
+    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
+    c->importWindows().showNoSessionsWindow();
+  }
+  void showAddingWindow(int total) override {
+    WickController* c = c_;
+    lastCounted_ = 0;
+    c->importWindows().showAddingWindow(total);
+    c->mainThread().post([c] {
+      c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage));
+      c->setMultiPaneMessage("Importing sessions...", std::string());
+    });
+  }
+  // Called after every session with the sessions stored so far: a session
+  // that did not raise the count was skipped.
+  void addingProgress(int counted, int, double) override {
+    const bool stored = counted > lastCounted_;
+    lastCounted_ = counted;
+    c_->importWindows().sessionHandled(stored);
+  }
+  void endAdding() override { c_->importWindows().endAdding(); }
+  void importFinished(const ImportCounts& counts, const LiveSessions& live) override {
+    WickController* c = c_;
+    c->hudHosting().takeImport(live);
+    c->mainThread().post([c, counts] { c->importDidFinish(counts); });
+  }
+
+ private:
+  WickController* c_;
+  PostedSessions listed_;  // import thread only
+  int lastCounted_ = 0;    // import thread only
+};
+
+}  // namespace
+
 QtImportService::QtImportService(WickController& controller) : controller_(controller) {}
 
 QtImportService::~QtImportService() {
@@ -48,69 +131,8 @@ bool QtImportService::ensureDriver() {
   const auto& sd = controller_.supportDict();
   if (!db || !sd) return false;
   database_ = std::make_unique<ImportDatabase>(db->delegate(), *sd);
-  ImportHooks hooks;
-  database_->fillHooks(hooks);
-  WickController* c = &controller_;
-  // Every hook posts its work to the GUI thread and goes on; none waits for
-  // it. The session list the import counts is the published list plus the
-  // sessions it posted that are not in it yet.
-  auto listed = std::make_shared<PostedSessions>();
-  hooks.addNewSessionToAllSessionsDict = [c, listed](const std::string& id) {
-    c->mainThread().post([c, id, done = listed->posting(id)] {
-      c->addNewSessionToAllSessionsDict(id);
-      c->sortAllSessionsArrayAndUpdateSessionTable();
-      done->store(true, std::memory_order_release);
-    });
-  };
-  hooks.sessionCount = [c, listed] { return listed->count(c->sessionList()); };
-  hooks.setCurrentSession = [c] { c->mainThread().post([c] { c->setCurrentSession(); }); };
-  // The shown session grew: the replayer takes it over on the GUI thread.
-  hooks.updateCurrentSession = [c](const std::string& id,
-                                   std::shared_ptr<const SessionFile> session) {
-    c->mainThread().post([c, id, session = std::move(session)] {
-      c->updateCurrentSession(id, session);
-    });
-  };
-  hooks.setTableMessage = [c](const std::string& text) {
-    QString q = QString::fromStdString(text);
-    c->mainThread().post([c, q] { c->setTableMessage(q); });
-  };
-  // The prompt and the first run's windows: the import thread waits for
-  // their answer (given by a click, or "later" when the GUI thread stops
-  // the import), never for the GUI thread itself.
-  hooks.promptUserToAddNewSessions = [c](int total, double seconds) {
-    return c->importWindows().promptUserToAddNewSessions(total, seconds);
-  };
-  hooks.showWelcomeWindow = [c](int total, double seconds) {
-    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
-    c->importWindows().showWelcomeWindow(total, seconds);
-  };
-  hooks.showNoSessionsWindow = [c] {
-    c->mainThread().post([c] { c->orderOutForFirstRunWindow(); });
-    c->importWindows().showNoSessionsWindow();
-  };
-  auto lastCounted = std::make_shared<int>(0);
-  hooks.showAddingWindow = [c, lastCounted](int total) {
-    *lastCounted = 0;
-    c->importWindows().showAddingWindow(total);
-    c->mainThread().post([c] {
-      c->setTableMessage(QString::fromLatin1(kImportingSessionsMessage));
-      c->setMultiPaneMessage("Importing sessions...", std::string());
-    });
-  };
-  // Called after every session with the sessions stored so far: a session
-  // that did not raise the count was skipped.
-  hooks.addingProgress = [c, lastCounted](int counted, int, double) {
-    const bool stored = counted > *lastCounted;
-    *lastCounted = counted;
-    c->importWindows().sessionHandled(stored);
-  };
-  hooks.endAdding = [c] { c->importWindows().endAdding(); };
-  hooks.importFinished = [c](const ImportCounts& counts, const LiveSessions& live) {
-    c->hudHosting().takeImport(live);
-    c->mainThread().post([c, counts] { c->importDidFinish(counts); });
-  };
-  driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), std::move(hooks));
+  ui_ = std::make_unique<QtImportUi>(controller_);
+  driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), *database_, *ui_);
   driver_->setShownSession(shown_session_);
   return true;
 }

@@ -36,6 +36,7 @@ class PostedSessions {
 };
 class ImportDriver;
 class ImportDatabase;
+class ImportUi;
 
 class QtImportService : public ImportService {
  public:
@@ -55,7 +56,9 @@ class QtImportService : public ImportService {
   bool ensureDriver();
 
   WickController& controller_;
+  // The driver's port to the stores and its user interface: they outlive it.
   std::unique_ptr<ImportDatabase> database_;
+  std::unique_ptr<ImportUi> ui_;
   std::unique_ptr<ImportDriver> driver_;
   // Kept until the driver exists.
   std::string shown_session_;

@@ -20,27 +20,19 @@ HeadlessImport::HeadlessImport(const std::string& dataFolder,
       delegate_(dataFolder),
       problems_((readWithFolders(supportDict_, folders),
                  delegate_.initializeAllManagedObjectContexts())),
-      database_(delegate_, supportDict_) {
-  database_.fillHooks(hooks_);
-}
+      database_(delegate_, supportDict_) {}
 
 HeadlessImport::~HeadlessImport() { finish(); }
 
-void HeadlessImport::withoutStatistics() {
-  hooks_.updateStatisticsDatabase = nullptr;
-  hooks_.addAnyNewPlayersToStatisticsDatabase = nullptr;
-  hooks_.regenerateStatisticsDataForCurrentSession = nullptr;
-  hooks_.holdWriterCommits = nullptr;
-  hooks_.commitHeldWriters = nullptr;
-  database_.setCountStatistics(false);
-}
+void HeadlessImport::withoutStatistics() { database_.setWithStatistics(false); }
 
 bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
-  ImportDriver driver(supportDict_, dataFolder_, hooks_);
+  ImportDriver driver(supportDict_, dataFolder_, *stores_, *ui_);
   driver.liveWindowSeconds = liveWindowSeconds;
   driver.importThreads = importThreads_;
   const bool ran = driver.parseHistoryFiles(sender);
   counts_ = driver.lastCounts();
+  live_ = driver.liveSessions();
   return ran;
 }
 

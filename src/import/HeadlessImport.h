@@ -1,7 +1,8 @@
 #pragma once
 
 // The import without a user interface: the support dictionary with its
-// history folders, the stores and their writers behind the driver's hooks.
+// history folders, the stores and their writers as the driver's port to the
+// stores, and no user interface.
 // Used by the command-line import, and by tests and benchmarks that run the
 // real import.
 
@@ -30,8 +31,11 @@ class HeadlessImport {
   SupportDict& supportDict() { return supportDict_; }
   Tarnwick_AppDelegate& delegate() { return delegate_; }
   ImportDatabase& database() { return database_; }
-  // The driver's hooks; change them before `run`.
-  ImportHooks& hooks() { return hooks_; }
+  // The port the import reaches the stores through (the database unless a
+  // caller puts another in front of it, e.g. one that forwards to it) and
+  // its user interface; set before `run`, kept by the caller.
+  void setStores(ImportStores& stores) { stores_ = &stores; }
+  void setUi(ImportUi& ui) { ui_ = &ui; }
   // Leaves the statistics writer out.
   void withoutStatistics();
   // Threads that read sessions ahead (ImportDriver::importThreads).
@@ -40,6 +44,8 @@ class HeadlessImport {
   // One import of every listed folder; false when it did not run.
   bool run(ImportDriver::Sender sender, int liveWindowSeconds = 3600);
   ImportCounts lastCounts() const { return counts_; }
+  // The live sessions the last import kept (timer and launch imports).
+  const LiveSessions& liveSessions() const { return live_; }
 
   // Writes the support dictionary and closes the stores (also done by the
   // destructor).
@@ -51,8 +57,11 @@ class HeadlessImport {
   Tarnwick_AppDelegate delegate_;
   std::vector<StoreProblem> problems_;
   ImportDatabase database_;
-  ImportHooks hooks_;
+  ImportUi noUi_;
+  ImportStores* stores_ = &database_;
+  ImportUi* ui_ = &noUi_;
   ImportCounts counts_;
+  LiveSessions live_;
   int importThreads_ = 0;
   bool finished_ = false;
 };

@@ -15,59 +15,70 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   out->id = id;
   out->hands = SessionWriter::prepareHands(parsed, entry.get("st") == "Cash");
   out->players = SessionWriter::preparePlayers(parsed);
-  if (countStatistics_ && !out->hands.sessionFailure)
+  if (withStatistics_ && !out->hands.sessionFailure)
     out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
   return out;
 }
 
-void ImportDatabase::fillHooks(ImportHooks& h) {
-  h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
-                                    const SessionFile* parsed) {
-    const PreparedHands* hands = prepared_ && prepared_->id == id ? &prepared_->hands : nullptr;
-    return writer_.updateSessionsDatabase(id, updated, added, parsed, hands);
-  };
-  h.prepareStores = [this](const std::string& id, const SessionEntry& entry,
-                           const SessionFile& parsed) { return prepare(id, entry, parsed); };
-  h.usePreparedStores = [this](const PreparedStores* p) { prepared_ = p; };
-  h.holdWriterCommits = [this](bool hold) {
-    statistics_.holdCommits(hold);
-    index_.holdCommits(hold);
-  };
-  h.commitHeldWriters = [this] {
-    const bool statistics = statistics_.commitHeld();
-    const bool index = index_.commitHeld();
-    return statistics && index;
-  };
-  h.getAndRetainSessionsObjectFor = [this](const std::string& id) {
-    return writer_.getAndRetainSessionsObjectFor(id);
-  };
-  h.releaseSessionsObject = [this] { writer_.releaseSessionsObject(); };
-  h.updateIndexDatabase = [this](const std::string& id) {
-    if (const SessionRow* s = writer_.currentSessionsObject()) index_.updateIndexDatabase(id, *s);
-  };
-  h.addAnyNewPlayersToIndexDatabase = [this](const std::string& id) {
-    if (const SessionRow* s = writer_.currentSessionsObject())
-      index_.addAnyNewPlayersToIndexDatabase(id, *s);
-  };
-  // The statistics writers report failure as a status (logged with their
-  // tags); the import goes on with the next session either way.
-  h.updateStatisticsDatabase = [this](const std::string& id) {
-    if (const SessionRow* s = writer_.currentSessionsObject())
-      statistics_.updateStatisticsDatabase(id, *s, prepared_ ? &prepared_->counts : nullptr);
-  };
-  h.addAnyNewPlayersToStatisticsDatabase = [this](const std::string& id) {
-    if (const SessionRow* s = writer_.currentSessionsObject())
-      statistics_.addAnyNewPlayersToStatisticsDatabase(id, *s);
-  };
-  h.regenerateStatisticsDataForCurrentSession = [this] {
-    if (const SessionRow* s = writer_.currentSessionsObject())
-      statistics_.regenerateStatisticsDataForCurrentSession(
-          *s, prepared_ ? &prepared_->counts : nullptr);
-  };
-  h.updateResultsDatabase = [this](const PlistValue& d) { results_.updateResultsDatabase(&d); };
-  h.alreadyAddedToResultsDatabase = [this](const std::string& id) {
-    return results_.alreadyAddedToResultsDatabase(id);
-  };
+void ImportDatabase::holdWriterCommits(bool hold) {
+  statistics_.holdCommits(hold);
+  index_.holdCommits(hold);
+}
+
+bool ImportDatabase::commitHeldWriters() {
+  const bool statistics = statistics_.commitHeld();
+  const bool index = index_.commitHeld();
+  return statistics && index;
+}
+
+void ImportDatabase::updateResultsDatabase(const PlistValue& results) {
+  results_.updateResultsDatabase(&results);
+}
+
+bool ImportDatabase::alreadyAddedToResultsDatabase(const std::string& id) {
+  return results_.alreadyAddedToResultsDatabase(id);
+}
+
+SessionStored ImportDatabase::updateSessionsDatabase(const std::string& id,
+                                                     const SessionFile* parsed) {
+  const PreparedHands* hands = prepared_ && prepared_->id == id ? &prepared_->hands : nullptr;
+  SessionStored stored;
+  stored.ok = writer_.updateSessionsDatabase(id, &stored.updated, &stored.added, parsed, hands);
+  return stored;
+}
+
+bool ImportDatabase::getAndRetainSessionsObjectFor(const std::string& id) {
+  return writer_.getAndRetainSessionsObjectFor(id);
+}
+
+void ImportDatabase::releaseSessionsObject() { writer_.releaseSessionsObject(); }
+
+void ImportDatabase::updateIndexDatabase(const std::string& id) {
+  if (const SessionRow* s = writer_.currentSessionsObject()) index_.updateIndexDatabase(id, *s);
+}
+
+void ImportDatabase::addAnyNewPlayersToIndexDatabase(const std::string& id) {
+  if (const SessionRow* s = writer_.currentSessionsObject())
+    index_.addAnyNewPlayersToIndexDatabase(id, *s);
+}
+
+void ImportDatabase::updateStatisticsDatabase(const std::string& id) {
+  if (!withStatistics_) return;
+  if (const SessionRow* s = writer_.currentSessionsObject())
+    statistics_.updateStatisticsDatabase(id, *s, prepared_ ? &prepared_->counts : nullptr);
+}
+
+void ImportDatabase::addAnyNewPlayersToStatisticsDatabase(const std::string& id) {
+  if (!withStatistics_) return;
+  if (const SessionRow* s = writer_.currentSessionsObject())
+    statistics_.addAnyNewPlayersToStatisticsDatabase(id, *s);
+}
+
+void ImportDatabase::regenerateStatisticsDataForCurrentSession() {
+  if (!withStatistics_) return;
+  if (const SessionRow* s = writer_.currentSessionsObject())
+    statistics_.regenerateStatisticsDataForCurrentSession(*s,
+                                                          prepared_ ? &prepared_->counts : nullptr);
 }
 
 }  // namespace tarnwick

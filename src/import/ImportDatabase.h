@@ -1,7 +1,7 @@
 #pragma once
 
 // The stores as the import uses them: the session writer, the index,
-// statistics and results writers, behind the driver's hooks.
+// statistics and results writers, behind the import's port to the stores.
 
 #include <atomic>
 #include <memory>
@@ -26,14 +26,14 @@ struct PreparedStores {
   statistics::SessionCounts counts;  // empty when statistics are left out
 };
 
-class ImportDatabase {
+class ImportDatabase : public ImportStores {
  public:
   ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict);
 
-  // Fills the database hooks of `hooks` (the others are left as they are).
-  void fillHooks(ImportHooks& hooks);
-  // Whether the prepared work counts statistics (on unless left out).
-  void setCountStatistics(bool count) { countStatistics_ = count; }
+  // Whether the statistics records are written and counted ahead (on
+  // unless left out); without them the index records are not held for a
+  // shared commit either.
+  void setWithStatistics(bool with) { withStatistics_ = with; }
   // The work of prepareStores (any thread).
   std::shared_ptr<const PreparedStores> prepare(const std::string& id, const SessionEntry& entry,
                                                 const SessionFile& parsed) const;
@@ -43,12 +43,36 @@ class ImportDatabase {
   ResultsStore& resultsStore() { return results_; }
   statistics::StatisticsWriter& statisticsWriter() { return statistics_; }
 
+  // ImportStores
+  std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
+                                                      const SessionEntry& entry,
+                                                      const SessionFile& parsed) override {
+    return prepare(id, entry, parsed);
+  }
+  bool holdsWriterCommits() const override { return withStatistics_; }
+  void holdWriterCommits(bool hold) override;
+  bool commitHeldWriters() override;
+  void updateResultsDatabase(const PlistValue& results) override;
+  bool alreadyAddedToResultsDatabase(const std::string& id) override;
+  void usePreparedStores(const PreparedStores* prepared) override { prepared_ = prepared; }
+  SessionStored updateSessionsDatabase(const std::string& id, const SessionFile* parsed) override;
+  bool writesRecords() const override { return true; }
+  bool getAndRetainSessionsObjectFor(const std::string& id) override;
+  void releaseSessionsObject() override;
+  // The statistics writers report failure as a status (logged with their
+  // tags); the import goes on with the next session either way.
+  void updateIndexDatabase(const std::string& id) override;
+  void updateStatisticsDatabase(const std::string& id) override;
+  void addAnyNewPlayersToStatisticsDatabase(const std::string& id) override;
+  void addAnyNewPlayersToIndexDatabase(const std::string& id) override;
+  void regenerateStatisticsDataForCurrentSession() override;
+
  private:
   SessionWriter writer_;
   IndexStore index_;
   ResultsStore results_;
   statistics::StatisticsWriter statistics_;
-  std::atomic<bool> countStatistics_{true};
+  std::atomic<bool> withStatistics_{true};
   // The prepared work of the session being stored (import thread).
   const PreparedStores* prepared_ = nullptr;
 };

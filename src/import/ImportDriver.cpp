@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "import/CashResultsDict.h"
 #include "import/ImportGuard.h"
@@ -124,10 +125,12 @@ const char* errorWordForCode(int code) {
 
 int importGameType(const std::string& title) { return ParseUtils::getGameType(title); }
 
-ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportHooks hooks)
+ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportStores& stores,
+                           ImportUi& ui)
     : sd_(supportDict),
       dataFolder_(std::move(dataFolder)),
-      hooks_(std::move(hooks)),
+      stores_(stores),
+      ui_(ui),
       guard_(dataFolder_) {}
 
 ImportDriver::~ImportDriver() { thread_.stopAndJoin(); }
@@ -159,8 +162,7 @@ std::string ImportDriver::shownSession() const {
 
 bool ImportDriver::newfiles(Sender sender) {
   if (thread_.start([this, sender] { runImport(sender); })) return true;
-  if (sender != Sender::Timer && hooks_.setTableMessage)
-    hooks_.setTableMessage("\nPlease wait for importing to finish");
+  if (sender != Sender::Timer) ui_.setTableMessage("\nPlease wait for importing to finish");
   return false;
 }
 
@@ -203,7 +205,7 @@ void ImportDriver::runImport(Sender sender) {
   // The import started at launch may ask first, or greet a first run.
   if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild &&
       !relaunched_after_parsing) {
-    const bool listEmpty = !hooks_.sessionCount || hooks_.sessionCount() == 0;
+    const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
     if (total > 0) {
       if (sd_.addingCancelled()) {
@@ -214,13 +216,12 @@ void ImportDriver::runImport(Sender sender) {
       if (sd_.rebuilding()) {
         sd_.setRebuilding(false);
       } else if (!listEmpty) {
-        if (hooks_.promptUserToAddNewSessions)
-          addNow = hooks_.promptUserToAddNewSessions(total, estimate);
-      } else if (!rebuild_just_called && !sd_.typeCount(0) && hooks_.showWelcomeWindow) {
-        hooks_.showWelcomeWindow(total, estimate);
+        addNow = ui_.promptUserToAddNewSessions(total, estimate);
+      } else if (!rebuild_just_called && !sd_.typeCount(0)) {
+        ui_.showWelcomeWindow(total, estimate);
       }
-    } else if (listEmpty && hooks_.showNoSessionsWindow) {
-      hooks_.showNoSessionsWindow();
+    } else if (listEmpty) {
+      ui_.showNoSessionsWindow();
     }
     if (!addNow) {
       // Later: nothing of the scan is kept; this run reads recent files only.
@@ -252,14 +253,14 @@ void ImportDriver::runImport(Sender sender) {
     logMessage("import", counts.writeFault == WriteFault::DiskFull
                              ? "stopped: the disk is full"
                              : "stopped: the data folder cannot be written");
-  if (hooks_.endAdding) hooks_.endAdding();
+  ui_.endAdding();
   LiveSessions live;
   {
     std::lock_guard g(stateMutex_);
     lastCounts_ = counts;
     live = live_sessions_dict;
   }
-  if (hooks_.importFinished) hooks_.importFinished(counts, live);
+  ui_.importFinished(counts, live);
   return;
 }
 
@@ -397,10 +398,9 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
 }
 
 void ImportDriver::storeCashResults(const std::string& id) {
-  if (!hooks_.updateResultsDatabase || !hooks_.alreadyAddedToResultsDatabase) return;
   auto entry = sd_.entry(id);
   if (!entry || entry->get("st") != "Cash" || entry->hasError()) return;
-  if (hooks_.alreadyAddedToResultsDatabase(id)) return;
+  if (stores_.alreadyAddedToResultsDatabase(id)) return;
   std::string path = sessionFilePath(dataFolder_, entry->get("dt"), id);
   auto file = path.empty() ? std::nullopt : SessionFile::read(path);
   bool fullTilt = entry->get("sn") == "FT" || entry->get("sn") == "FF";
@@ -408,7 +408,7 @@ void ImportDriver::storeCashResults(const std::string& id) {
   PlistValue results = PlistValue::dict();
   results.set("pd", PlistValue::dict());
   createResultsDictForCashSession(id, entry->plist(), file ? &*file : nullptr, duration, results);
-  hooks_.updateResultsDatabase(results);
+  stores_.updateResultsDatabase(results);
 }
 
 bool ImportDriver::skipUnread(const FileInfo& file, const std::string& word) {
@@ -449,7 +449,7 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
   if (summary) {
     if (sd_.fileSession(file.name)) return;
     std::function<void(const PlistValue&)> store = [&](const PlistValue& d) {
-      if (hooks_.updateResultsDatabase) hooks_.updateResultsDatabase(d);
+      stores_.updateResultsDatabase(d);
     };
     guard_.begin({file.path});
     if (parseAllSummaryFiles(sd_, {{file.path, first, site}}, store)) result.summaryStored = true;
@@ -534,7 +534,7 @@ struct ImportDriver::SessionWork {
 void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts) {
   counts.ran = true;
   bool userImport = sender != Sender::Timer;
-  if (userImport && total > 1 && hooks_.showAddingWindow) hooks_.showAddingWindow(total);
+  if (userImport && total > 1) ui_.showAddingWindow(total);
   std::set<std::string> done;
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
@@ -560,8 +560,8 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   // storing thread seldom waits for the disk before it renames them.
   stagedFiles_ = std::make_unique<StagedFiles>(
       dataFolder_, threads > 1 ? StagedFiles::Sync::Ahead : StagedFiles::Sync::OnCommit);
-  const bool holdWriters = hooks_.holdWriterCommits && hooks_.commitHeldWriters;
-  if (holdWriters) hooks_.holdWriterCommits(true);
+  const bool holdWriters = stores_.holdsWriterCommits();
+  if (holdWriters) stores_.holdWriterCommits(true);
   {
     OrderedPipeline<SessionWork> pipeline(
         order.size(), threads, lookahead, kBytesAhead,
@@ -583,16 +583,16 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);
       pipeline.retire(std::move(work));
-      if (userImport && total > 1 && hooks_.addingProgress) {
+      if (userImport && total > 1) {
         double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        hooks_.addingProgress(counts.newSessions + counts.updatedSessions, total, secs);
+        ui_.addingProgress(counts.newSessions + counts.updatedSessions, total, secs);
       }
     }
   }
   if (holdWriters) {
     commitHeld();
-    hooks_.holdWriterCommits(false);
+    stores_.holdWriterCommits(false);
   }
   stagedFiles_->finish();
   stagedFiles_.reset();
@@ -602,8 +602,8 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
 }
 
 void ImportDriver::commitHeld() {
-  if (heldSessions_.empty() || !hooks_.commitHeldWriters) return;
-  if (hooks_.commitHeldWriters()) {
+  if (heldSessions_.empty()) return;
+  if (stores_.commitHeldWriters()) {
     for (const auto& name : heldSessions_) {
       if (storing_.count(name))
         finished_.push_back(name);  // with the other sessions of its files
@@ -796,34 +796,41 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
         else
           g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
       }
-      if (hooks_.prepareStores && !g.parse.session.hands.empty())
-        g.prepared = hooks_.prepareStores(g.name, entry, g.parse.session);
+      if (!g.parse.session.hands.empty())
+        g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
     }
     work.groups.push_back(std::move(g));
   }
   return work;
 }
 
+// What became of the files of a session being stored: the session they are
+// filed under, whether a group was stored, refused or is waiting for the
+// rest of a live file, or left for the next scan.
+struct ImportDriver::FilesFate {
+  const std::vector<FileInfo>& infos;
+  std::string owner;
+  bool anyStored = false, anyFailed = false, waiting = false, unwritten = false;
+};
+
+// A group of the session as SupportDict knew it before the session step.
+struct ImportDriver::GroupState {
+  std::string name;
+  std::optional<SessionEntry> existing;
+  bool isNew = false;
+  bool stored = false;  // stored before, without an error
+  // The index and statistics writers of an earlier store never finished.
+  bool writersPending = false;
+};
+
 void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
                                 ImportCounts& counts) {
-  const std::string id = work.id;
-  if (work.needsUpdate) done.insert(id);
-
-  // A second file starting with a hand already listed (a copy of a file) is
-  // not read: it is skipped until it changes.
-  const std::vector<SessionFileSlot> slots = sortArrayByHandNumber(work.listed);
-  for (const auto& s : work.listed) {
-    bool kept = std::any_of(slots.begin(), slots.end(),
-                            [&](const SessionFileSlot& k) { return k.file == s.file; });
-    FileInfo copy{s.file, fileNameOf(s.file)};
-    if (!kept && statFile(s.file, copy.size, copy.mtime) && skipUnread(copy, "duplicate"))
-      ++counts.skippedFiles;
-  }
-  const std::vector<SessionFileSlot>& handFiles = work.handFiles;
-  if (handFiles.empty()) return;
+  if (work.needsUpdate) done.insert(work.id);
+  skipCopies(work, counts);
+  if (work.handFiles.empty()) return;
 
   std::vector<std::string> paths;
-  for (const auto& s : handFiles) paths.push_back(s.file);
+  for (const auto& s : work.handFiles) paths.push_back(s.file);
   markInProgress(paths, true);
   work.marked = true;
   struct SessionDone {
@@ -843,298 +850,337 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
 
   bytesRead_ += work.bytesRead;
   if (!work.read) return;
-  const std::vector<FileInfo>& infos = work.infos;
-  const int site = work.site;
-  const bool live = work.live;
   // Hands whose title names no session are left out of every group.
   counts.droppedHands += work.unnamed;
 
-  // What became of the files: the session they are filed under, whether a
-  // group was stored, refused or is waiting for the rest of a live file.
-  std::string owner;
-  bool anyStored = false, anyFailed = false, waiting = false, unwritten = false;
-  auto fileUnder = [&](const std::string& name) {
-    if (owner.empty()) owner = name;
-    for (const auto& f : infos) {
-      auto known = sd_.fileSession(f.name);
-      if (!known || !sd_.hasEntry(*known)) sd_.setFileSession(f.name, owner);
-    }
-  };
-
+  FilesFate files{work.infos};
   // The sessions of these files lose their marks together, once every one
   // of them is recorded: SupportDict never holds one finished beside another
   // of the same files that it does not hold yet (whose store may already be
   // committed), which would leave the files unread by the next scan.
   for (const auto& group : work.groups) storing_.insert(group.name);
   for (auto& group : work.groups) {
-    const std::string& name = group.name;
-    auto existing = sd_.entry(name);
-    bool isNew = !existing;
-    bool stored = existing && !existing->hasError();
-    // A session of the files that an earlier import left unfinished is done
-    // again, though the files are listed under another one of their sessions.
-    const bool unfinished =
-        stored && (existing->has("ps") || existing->has(SessionEntry::kWritersPending));
-    bool update = done.count(name) > 0 || unfinished;
-    if (!isNew && !update) {
-      // Known and not listed: nothing to do.
-      fileUnder(name);
-      continue;
-    }
-    // The index and statistics writers of an earlier store never finished.
-    const bool writersPending = existing && existing->has(SessionEntry::kWritersPending);
-
-    GroupParse& parse = group.parse;
-    int code = parse.code;
-
-    // A live file cut inside its only hand: read again when it grows.
-    if (code == kParseTruncated && live) {
-      if (!stored) waiting = true;
-      continue;
-    }
-
-    SessionEntry entry;
-    if (code == 0) entry = parse.entry;
-    // A session whose date names no session file cannot be kept: the text
-    // is at fault.
-    std::string sessionPath;
-    if (code == 0) {
-      sessionPath = sessionFilePath(dataFolder_, entry.get("dt"), name);
-      if (sessionPath.empty()) code = kParseCorrupted;
-    }
-    if (code != 0) {
-      ++counts.skippedSessions;
-      // A session already stored keeps its entry, file and place in the list.
-      if (!stored) {
-        anyFailed = true;
-        const char* word = errorWordForCode(code);
-        if (*word) {
-          SessionEntry failed = existing ? *existing : SessionEntry();
-          failed.set("error", word);
-          sd_.setEntry(name, failed);
-          fileUnder(name);
-        }
-        // The files stay skipped until the skipped files are read again; a
-        // code without a word (a tournament buy-in in euros that does not
-        // read) still says why.
-        for (const auto& f : infos)
-          if (*word)
-            sd_.addSkipped(f.name, f.path);
-          else
-            sd_.addSkipped(f.name, f.path, {"buyin", std::nullopt, std::nullopt});
-        sd_.writeSupportDict();
-      }
-      continue;
-    }
-    // The parser parsed; the import writes the session file. A failed write
-    // is no fault of the hand histories: the session is not recorded as
-    // failed, and its files are read again by the next scan.
-    std::string error = group.stageError;
-    const bool fileWritten = group.staged && stagedFiles_->commit(*group.staged, &error);
-    group.staged.reset();
-    if (!fileWritten) {
-      logMessage("import", "session file of " + name + " not written, left for the next scan: " +
-                               error);
-      ++counts.unwrittenSessions;
-      unwritten = true;
-      continue;
-    }
-    counts.droppedHands += parse.dropped;
-    if (parse.cut) ++counts.cutSessions;
-
-    if (isNew)
-      ++counts.newSessions;
-    else
-      ++counts.updatedSessions;
-    ++counts.parsedSessions;
-    for (size_t n = 0; n < infos.size(); ++n)
-      entry.setFileRecord(static_cast<int>(n), infos[n].path, std::to_string(infos[n].size),
-                          handFiles[n].hand);
-    int gt = group.sessionGameType;
-    entry.set("gt", gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
-    if (!entry.has("ps")) entry.set("ps", "N");
-    // Until the index, statistics and results writers are done; a stop
-    // before has the next import do the session again.
-    entry.set(SessionEntry::kWritersPending, "1");
-    sd_.setEntry(name, entry);
-    fileUnder(name);
-    sd_.writeSupportDict();
-
-    // The stores' work prepared with the parse serves this session's writers.
-    struct UsePrepared {
-      const ImportHooks& hooks;
-      explicit UsePrepared(const ImportHooks& h, const PreparedStores* p) : hooks(h) {
-        if (hooks.usePreparedStores) hooks.usePreparedStores(p);
-      }
-      ~UsePrepared() {
-        if (hooks.usePreparedStores) hooks.usePreparedStores(nullptr);
-      }
-    } usePrepared(hooks_, group.prepared.get());
-
-    bool updatedFlag = false, addedFlag = false;
-    const SessionFile* written = parse.session.hands.empty() ? nullptr : &parse.session;
-    bool ok = hooks_.updateSessionsDatabase &&
-              hooks_.updateSessionsDatabase(name, &updatedFlag, &addedFlag, written);
-    if (!ok || (!updatedFlag && !addedFlag)) {
-      // Refused for want of room or of the right to write, not for what the
-      // session holds: it is not skipped, and the next scan reads its files
-      // again.
-      const bool machine = !ok && writeFaultSince(faultsBefore_) != WriteFault::None;
-      if (stored) {
-        // The records stay as they were; so does a mark an earlier import
-        // left on them, and this one's when the store is to be tried again.
-        if (machine)
-          unwritten = true;
-        else if (!writersPending)
-          sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
-      } else {
-        // Refused: no entry, and no session file without its session.
-        sd_.removeEntry(name);
-        const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), name);
-        std::error_code ec;
-        if (!path.empty()) fs::remove(path, ec);
-        if (machine) {
-          unwritten = true;
-        } else {
-          anyFailed = true;
-          for (const auto& f : infos)
-            sd_.addSkipped(f.name, f.path, {"store", std::nullopt, std::nullopt});
-        }
-      }
-      sd_.writeSupportDict();
-      --counts.parsedSessions;
-      if (!machine) ++counts.skippedSessions;
-      if (isNew)
-        --counts.newSessions;
-      else
-        --counts.updatedSessions;
-      counts.droppedHands -= parse.dropped;
-      if (parse.cut) --counts.cutSessions;
-      continue;
-    }
-    anyStored = true;
-    // A session the stores held while SupportDict had lost it is new to the
-    // session list too.
-    if ((addedFlag || isNew) && hooks_.addNewSessionToAllSessionsDict)
-      hooks_.addNewSessionToAllSessionsDict(name);
-    if (hooks_.sessionCount && hooks_.sessionCount() == 1) {
-      if (sd_.current().empty()) {
-        sd_.setCurrent(name);
-        sd_.writeSupportDict();
-      }
-      if (hooks_.setCurrentSession) hooks_.setCurrentSession();
-    }
-
-    // Live record (timer and launch imports).
-    bool liveRecord = (sender == Sender::Timer || sender == Sender::Launch) && live;
-    if (liveRecord) {
-      LiveSession rec;
-      rec.fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
-      rec.tournament = !group.cash;
-      if (!group.cash && !parse.hud.empty())
-        sd_.updateEntry(name, [&](SessionEntry& e) { e.setLiveTable(parse.hud); });
-      if (auto e = sd_.entry(name)) {
-        rec.heroName = e->heroName();
-        rec.seats = e->seats();
-        rec.date = e->date();
-        rec.heroIndex = e->heroSeat();
-        rec.table = e->liveTable();
-      }
-      // A record is written once; only a tournament moved to another table
-      // (its table differs from the one the parser reported) gets a new one.
-      std::lock_guard g(stateMutex_);
-      auto old = live_sessions_dict.find(name);
-      if (old == live_sessions_dict.end() || (old->second.table && *old->second.table != parse.hud))
-        live_sessions_dict[name] = rec;
-    }
-
-    if (isNew) {
-      int kind = (group.sessionType == 1 ? 0 : 1) + (group.realMoney ? 0 : 2);
-      ++counts.kinds[kind];
-    }
-
-    // Only the statistics and index records of consecutive new sessions
-    // share a commit: before the writers of any other session, what is held
-    // is committed.
-    const bool holding = hooks_.holdWriterCommits && hooks_.commitHeldWriters;
-    const bool shareCommit = isNew && !writersPending;
-    if (!shareCommit) commitHeld();
-    bool current = hooks_.getAndRetainSessionsObjectFor &&
-                   hooks_.getAndRetainSessionsObjectFor(name);
-    if (current) {
-      // The writers of a new session also serve one whose records may be
-      // missing (the program stopped before they ran): they replace what is
-      // there.
-      if (isNew || addedFlag || writersPending) {
-        if (hooks_.updateIndexDatabase) hooks_.updateIndexDatabase(name);
-        if (hooks_.updateStatisticsDatabase) hooks_.updateStatisticsDatabase(name);
-      } else {
-        // Players who joined a grown session get their records before the
-        // counters are accumulated again.
-        if (hooks_.addAnyNewPlayersToStatisticsDatabase)
-          hooks_.addAnyNewPlayersToStatisticsDatabase(name);
-        if (hooks_.addAnyNewPlayersToIndexDatabase) hooks_.addAnyNewPlayersToIndexDatabase(name);
-        if (hooks_.regenerateStatisticsDataForCurrentSession)
-          hooks_.regenerateStatisticsDataForCurrentSession();
-      }
-      std::lock_guard g(stateMutex_);
-      auto rec = live_sessions_dict.find(name);
-      if (rec != live_sessions_dict.end()) rec->second.updated = true;
-    }
-    if (hooks_.releaseSessionsObject) hooks_.releaseSessionsObject();
-
-    // Cash results from the new session file, replacing earlier ones.
-    if (group.cash && hooks_.updateResultsDatabase) {
-      auto e = sd_.entry(name);
-      if (e && e->get("st") == "Cash") {
-        bool fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
-        PlistValue results = PlistValue::dict();
-        results.set("pd", PlistValue::dict());
-        if (written) {
-          createResultsDictForCashSession(name, e->plist(), written,
-                                          sessionDuration(*written, fullTilt), results);
-        } else {
-          auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name));
-          int duration = file ? sessionDuration(*file, fullTilt) : -1;
-          createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration,
-                                          results);
-        }
-        hooks_.updateResultsDatabase(results);
-      }
-    }
-    // A session whose statistics and index records wait for a shared commit
-    // stays marked until that commit: a stop before it has the next import
-    // write them.
-    // A session whose record could not be read back for its writers keeps
-    // it too.
-    if (current && holding && hooks_.updateStatisticsDatabase) {
-      heldSessions_.push_back(name);
-      if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit)
-        commitHeld();
-    } else if (current || !hooks_.getAndRetainSessionsObjectFor) {
-      finished_.push_back(name);
-    }
-    sd_.writeSupportDict();
-
-    // The session the replayer shows grew: it takes the session over as
-    // re-read.
-    if (hooks_.updateCurrentSession && name == shownSession()) {
-      std::shared_ptr<const SessionFile> reread;
-      if (!parse.session.hands.empty()) {
-        reread = std::make_shared<const SessionFile>(std::move(parse.session));
-      } else if (auto e = sd_.entry(name)) {
-        if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name)))
-          reread = std::make_shared<const SessionFile>(std::move(*file));
-      }
-      if (reread) hooks_.updateCurrentSession(name, std::move(reread));
-    }
-
-    if (new_session_limit && counts.parsedSessions >= 500) {
+    const SessionOutcome outcome = storeGroup(sender, work, group, done, files);
+    countOutcome(outcome, group, counts);
+    const bool stored = outcome == SessionOutcome::New || outcome == SessionOutcome::Updated;
+    if (stored && new_session_limit && counts.parsedSessions >= 500) {
       thread_.cancel();  // the session limit ends this import
       break;
     }
   }
+  releaseStoringMarks(files.unwritten);
+  recordFiles(files, counts);
+}
 
+void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
+                                ImportCounts& counts) {
+  switch (outcome) {
+    case SessionOutcome::Unchanged:
+    case SessionOutcome::Waiting:
+    case SessionOutcome::WriteFault:
+      return;
+    case SessionOutcome::Failed:
+    case SessionOutcome::Refused:
+      ++counts.skippedSessions;
+      return;
+    case SessionOutcome::Unwritten:
+      ++counts.unwrittenSessions;
+      return;
+    case SessionOutcome::New:
+      ++counts.newSessions;
+      // Real cash, real tournament, play cash, play tournament.
+      ++counts.kinds[(group.sessionType == 1 ? 0 : 1) + (group.realMoney ? 0 : 2)];
+      break;
+    case SessionOutcome::Updated:
+      ++counts.updatedSessions;
+      break;
+  }
+  ++counts.parsedSessions;
+  counts.droppedHands += group.parse.dropped;
+  if (group.parse.cut) ++counts.cutSessions;
+}
+
+void ImportDriver::skipCopies(const SessionWork& work, ImportCounts& counts) {
+  // A second file starting with a hand already listed (a copy of a file) is
+  // not read: it is skipped until it changes.
+  const std::vector<SessionFileSlot> slots = sortArrayByHandNumber(work.listed);
+  for (const auto& s : work.listed) {
+    bool kept = std::any_of(slots.begin(), slots.end(),
+                            [&](const SessionFileSlot& k) { return k.file == s.file; });
+    FileInfo copy{s.file, fileNameOf(s.file)};
+    if (!kept && statFile(s.file, copy.size, copy.mtime) && skipUnread(copy, "duplicate"))
+      ++counts.skippedFiles;
+  }
+}
+
+void ImportDriver::fileUnder(FilesFate& files, const std::string& name) {
+  if (files.owner.empty()) files.owner = name;
+  for (const auto& f : files.infos) {
+    auto known = sd_.fileSession(f.name);
+    if (!known || !sd_.hasEntry(*known)) sd_.setFileSession(f.name, files.owner);
+  }
+}
+
+ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const SessionWork& work,
+                                                      GroupWork& group,
+                                                      const std::set<std::string>& done,
+                                                      FilesFate& files) {
+  GroupState state;
+  state.name = group.name;
+  state.existing = sd_.entry(group.name);
+  state.isNew = !state.existing;
+  state.stored = state.existing && !state.existing->hasError();
+  // A session of the files that an earlier import left unfinished is done
+  // again, though the files are listed under another one of their sessions.
+  const bool unfinished = state.stored && (state.existing->has("ps") ||
+                                           state.existing->has(SessionEntry::kWritersPending));
+  if (!state.isNew && done.count(group.name) == 0 && !unfinished) {
+    // Known and not listed: nothing to do.
+    fileUnder(files, group.name);
+    return SessionOutcome::Unchanged;
+  }
+  state.writersPending = state.existing && state.existing->has(SessionEntry::kWritersPending);
+
+  int code = group.parse.code;
+  // A live file cut inside its only hand: read again when it grows.
+  if (code == kParseTruncated && work.live) {
+    if (!state.stored) files.waiting = true;
+    return SessionOutcome::Waiting;
+  }
+  SessionEntry entry;
+  if (code == 0) entry = group.parse.entry;
+  // A session whose date names no session file cannot be kept: the text
+  // is at fault.
+  if (code == 0 && sessionFilePath(dataFolder_, entry.get("dt"), group.name).empty())
+    code = kParseCorrupted;
+  if (code != 0) return recordParseFailure(state, code, files);
+  if (!commitSessionFile(group)) {
+    files.unwritten = true;
+    return SessionOutcome::Unwritten;
+  }
+  recordEntry(work, group, entry, files);
+  return writeStores(sender, work, group, state, entry, files);
+}
+
+ImportDriver::SessionOutcome ImportDriver::recordParseFailure(const GroupState& state, int code,
+                                                              FilesFate& files) {
+  // A session already stored keeps its entry, file and place in the list.
+  if (state.stored) return SessionOutcome::Failed;
+  files.anyFailed = true;
+  const char* word = errorWordForCode(code);
+  if (*word) {
+    SessionEntry failed = state.existing ? *state.existing : SessionEntry();
+    failed.set("error", word);
+    sd_.setEntry(state.name, failed);
+    fileUnder(files, state.name);
+  }
+  // The files stay skipped until the skipped files are read again; a code
+  // without a word (a tournament buy-in in euros that does not read) still
+  // says why.
+  for (const auto& f : files.infos)
+    if (*word)
+      sd_.addSkipped(f.name, f.path);
+    else
+      sd_.addSkipped(f.name, f.path, {"buyin", std::nullopt, std::nullopt});
+  sd_.writeSupportDict();
+  return SessionOutcome::Failed;
+}
+
+bool ImportDriver::commitSessionFile(GroupWork& group) {
+  // The parser parsed; the import writes the session file. A failed write
+  // is no fault of the hand histories: the session is not recorded as
+  // failed, and its files are read again by the next scan.
+  std::string error = group.stageError;
+  const bool written = group.staged && stagedFiles_->commit(*group.staged, &error);
+  group.staged.reset();
+  if (!written)
+    logMessage("import", "session file of " + group.name +
+                             " not written, left for the next scan: " + error);
+  return written;
+}
+
+void ImportDriver::recordEntry(const SessionWork& work, const GroupWork& group,
+                               SessionEntry& entry, FilesFate& files) {
+  for (size_t n = 0; n < work.infos.size(); ++n)
+    entry.setFileRecord(static_cast<int>(n), work.infos[n].path,
+                        std::to_string(work.infos[n].size), work.handFiles[n].hand);
+  const int gt = group.sessionGameType;
+  entry.set("gt", gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
+  if (!entry.has("ps")) entry.set("ps", "N");
+  // Until the index, statistics and results writers are done; a stop
+  // before has the next import do the session again.
+  entry.set(SessionEntry::kWritersPending, "1");
+  sd_.setEntry(group.name, entry);
+  fileUnder(files, group.name);
+  sd_.writeSupportDict();
+}
+
+// The stores' writes of a session, in their order: the sessions record, the
+// session list, the index and statistics records, the results; then its
+// "to be stored" mark is let go (or held for the shared commit).
+ImportDriver::SessionOutcome ImportDriver::writeStores(Sender sender, const SessionWork& work,
+                                                       GroupWork& group, const GroupState& state,
+                                                       const SessionEntry& entry,
+                                                       FilesFate& files) {
+  const std::string& name = group.name;
+  // The stores' work prepared with the parse serves this session's writers.
+  ImportStores::Unit unit = stores_.begin(name, group.prepared.get());
+  const SessionFile* written =
+      group.parse.session.hands.empty() ? nullptr : &group.parse.session;
+  const SessionStored stored = unit.writeSession(written);
+  if (!stored.ok || (!stored.updated && !stored.added))
+    return recordRefusal(state, entry, stored.ok, files);
+  files.anyStored = true;
+  // A session the stores held while SupportDict had lost it is new to the
+  // session list too.
+  showStored(name, stored.added || state.isNew);
+  recordLive(sender, work, group);
+
+  // Only the statistics and index records of consecutive new sessions
+  // share a commit: before the writers of any other session, what is held
+  // is committed.
+  const bool shareCommit = state.isNew && !state.writersPending;
+  if (!shareCommit) commitHeld();
+  // The writers of a new session also serve one whose records may be
+  // missing (the program stopped before they ran): they replace what is
+  // there. Players who joined a grown session get their records before the
+  // counters are accumulated again.
+  const bool replace = state.isNew || stored.added || state.writersPending;
+  if (unit.writeRecords(replace ? ImportStores::Unit::Records::Replace
+                                : ImportStores::Unit::Records::Grow)) {
+    std::lock_guard g(stateMutex_);
+    auto rec = live_sessions_dict.find(name);
+    if (rec != live_sessions_dict.end()) rec->second.updated = true;
+  }
+  if (group.cash) storeSessionResults(unit, name, work.site, written);
+  endWriters(unit.commit(), name, shareCommit);
+  sd_.writeSupportDict();
+  showGrownSession(name, group.parse);
+  return state.isNew ? SessionOutcome::New : SessionOutcome::Updated;
+}
+
+ImportDriver::SessionOutcome ImportDriver::recordRefusal(const GroupState& state,
+                                                         const SessionEntry& entry, bool ok,
+                                                         FilesFate& files) {
+  // Refused for want of room or of the right to write, not for what the
+  // session holds: it is not skipped, and the next scan reads its files
+  // again.
+  const bool machine = !ok && writeFaultSince(faultsBefore_) != WriteFault::None;
+  if (state.stored) {
+    // The records stay as they were; so does a mark an earlier import left
+    // on them, and this one's when the store is to be tried again.
+    if (machine)
+      files.unwritten = true;
+    else if (!state.writersPending)
+      sd_.eraseEntryValue(state.name, SessionEntry::kWritersPending);
+  } else {
+    // Refused: no entry, and no session file without its session.
+    sd_.removeEntry(state.name);
+    const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), state.name);
+    std::error_code ec;
+    if (!path.empty()) fs::remove(path, ec);
+    if (machine) {
+      files.unwritten = true;
+    } else {
+      files.anyFailed = true;
+      for (const auto& f : files.infos)
+        sd_.addSkipped(f.name, f.path, {"store", std::nullopt, std::nullopt});
+    }
+  }
+  sd_.writeSupportDict();
+  return machine ? SessionOutcome::WriteFault : SessionOutcome::Refused;
+}
+
+void ImportDriver::showStored(const std::string& name, bool added) {
+  if (added) ui_.addNewSessionToAllSessionsDict(name);
+  if (ui_.sessionCount() == 1) {
+    if (sd_.current().empty()) {
+      sd_.setCurrent(name);
+      sd_.writeSupportDict();
+    }
+    ui_.setCurrentSession();
+  }
+}
+
+void ImportDriver::recordLive(Sender sender, const SessionWork& work, const GroupWork& group) {
+  // Live records are kept by the timer and launch imports.
+  if (!work.live || (sender != Sender::Timer && sender != Sender::Launch)) return;
+  const std::string& name = group.name;
+  const int site = work.site;
+  LiveSession rec;
+  rec.fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
+  rec.tournament = !group.cash;
+  if (!group.cash && !group.parse.hud.empty())
+    sd_.updateEntry(name, [&](SessionEntry& e) { e.setLiveTable(group.parse.hud); });
+  if (auto e = sd_.entry(name)) {
+    rec.heroName = e->heroName();
+    rec.seats = e->seats();
+    rec.date = e->date();
+    rec.heroIndex = e->heroSeat();
+    rec.table = e->liveTable();
+  }
+  // A record is written once; only a tournament moved to another table
+  // (its table differs from the one the parser reported) gets a new one.
+  std::lock_guard g(stateMutex_);
+  auto old = live_sessions_dict.find(name);
+  if (old == live_sessions_dict.end() ||
+      (old->second.table && *old->second.table != group.parse.hud))
+    live_sessions_dict[name] = rec;
+}
+
+void ImportDriver::storeSessionResults(ImportStores::Unit& unit, const std::string& name,
+                                       int site, const SessionFile* written) {
+  // Cash results from the new session file, replacing earlier ones.
+  auto e = sd_.entry(name);
+  if (!e || e->get("st") != "Cash") return;
+  const bool fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
+  PlistValue results = PlistValue::dict();
+  results.set("pd", PlistValue::dict());
+  if (written) {
+    createResultsDictForCashSession(name, e->plist(), written,
+                                    sessionDuration(*written, fullTilt), results);
+  } else {
+    auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name));
+    const int duration = file ? sessionDuration(*file, fullTilt) : -1;
+    createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration, results);
+  }
+  unit.writeResults(results);
+}
+
+void ImportDriver::endWriters(ImportStores::Unit::End end, const std::string& name,
+                              bool shareCommit) {
+  switch (end) {
+    case ImportStores::Unit::End::Held:
+      // A session whose statistics and index records wait for a shared
+      // commit stays marked until that commit: a stop before it has the
+      // next import write them.
+      heldSessions_.push_back(name);
+      if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit) commitHeld();
+      break;
+    case ImportStores::Unit::End::Done:
+      finished_.push_back(name);
+      break;
+    case ImportStores::Unit::End::Unfinished:
+      // Its record could not be read back for its writers: it keeps its mark.
+      break;
+  }
+}
+
+void ImportDriver::showGrownSession(const std::string& name, GroupParse& parse) {
+  // The session the replayer shows grew: it takes the session over as
+  // re-read.
+  if (name != shownSession()) return;
+  std::shared_ptr<const SessionFile> reread;
+  if (!parse.session.hands.empty()) {
+    reread = std::make_shared<const SessionFile>(std::move(parse.session));
+  } else if (auto e = sd_.entry(name)) {
+    if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name)))
+      reread = std::make_shared<const SessionFile>(std::move(*file));
+  }
+  if (reread) ui_.updateCurrentSession(name, std::move(reread));
+}
+
+void ImportDriver::releaseStoringMarks(bool unwritten) {
   if (unwritten) {
     // A session of these files is left for the next scan: the others keep
     // their marks too (also when their held records are committed later),
@@ -1145,22 +1191,68 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   }
   finished_.clear();
   storing_.clear();
+}
 
-  if (anyStored) {
+void ImportDriver::recordFiles(const FilesFate& files, ImportCounts& counts) {
+  if (files.anyStored) {
     // Stored: the files leave "skipped" (a live file waited there).
-    for (const auto& f : infos) sd_.removeSkippedFile(f.name, f.path);
-  } else if (!anyFailed && !unwritten) {
+    for (const auto& f : files.infos) sd_.removeSkippedFile(f.name, f.path);
+  } else if (!files.anyFailed && !files.unwritten) {
     // Nothing became of the files: a live file whose first hand is still
     // being written waits, read again when it grows; other files say
     // nothing was found in them.
-    for (const auto& f : infos) {
-      if (!waiting && !owner.empty()) continue;
+    for (const auto& f : files.infos) {
+      if (!files.waiting && !files.owner.empty()) continue;
       auto known = sd_.fileSession(f.name);
       if (known && !sd_.hasEntry(*known)) sd_.removeFile(f.name);
-      if (skipUnread(f, waiting ? "truncated" : "format") && !waiting) ++counts.skippedFiles;
+      if (skipUnread(f, files.waiting ? "truncated" : "format") && !files.waiting)
+        ++counts.skippedFiles;
     }
   }
   sd_.writeSupportDict();
+}
+
+// ------------------------------------------------------- the stores' unit
+
+ImportStores::Unit::Unit(ImportStores& stores, std::string id, const PreparedStores* prepared)
+    : stores_(stores), id_(std::move(id)) {
+  stores_.usePreparedStores(prepared);
+}
+
+ImportStores::Unit::~Unit() { stores_.usePreparedStores(nullptr); }
+
+SessionStored ImportStores::Unit::writeSession(const SessionFile* parsed) {
+  return stores_.updateSessionsDatabase(id_, parsed);
+}
+
+bool ImportStores::Unit::writeRecords(Records records) {
+  // The record read back serves the writers below and goes with them.
+  struct ReadBack {
+    ImportStores& stores;
+    ~ReadBack() { stores.releaseSessionsObject(); }
+  } readBack{stores_};
+  readBack_ = stores_.getAndRetainSessionsObjectFor(id_);
+  if (!readBack_) return false;
+  if (records == Records::Replace) {
+    stores_.updateIndexDatabase(id_);
+    stores_.updateStatisticsDatabase(id_);
+  } else {
+    stores_.addAnyNewPlayersToStatisticsDatabase(id_);
+    stores_.addAnyNewPlayersToIndexDatabase(id_);
+    stores_.regenerateStatisticsDataForCurrentSession();
+  }
+  return true;
+}
+
+void ImportStores::Unit::writeResults(const PlistValue& results) {
+  stores_.updateResultsDatabase(results);
+}
+
+ImportStores::Unit::End ImportStores::Unit::commit() {
+  // Without index and statistics writers a session is done once stored.
+  if (readBack_ && stores_.holdsWriterCommits()) return End::Held;
+  if (readBack_ || !stores_.writesRecords()) return End::Done;
+  return End::Unfinished;
 }
 
 }  // namespace tarnwick

@@ -3,12 +3,11 @@
 // The import driver: scans the hand-history folders listed in SupportDict,
 // reads new and grown files, groups their hands into sessions, has each
 // session parsed into its session file and stored, and counts what it did.
-// One import runs at a time, on a thread of its own; everything it needs of
-// the rest of the program reaches it through ImportHooks, so the core runs
-// (and is tested) without a user interface.
+// One import runs at a time, on a thread of its own; it reaches the stores
+// through an ImportStores port and the user interface through an ImportUi,
+// so the core runs (and is tested) without either.
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,7 +32,7 @@ class SessionEntry;
 class SessionFile;
 class StagedFiles;
 // What the stores can make of a parsed session before they store it (the
-// hooks' owner defines it).
+// stores' port defines it).
 struct PreparedStores;
 
 // The counts of the last import.
@@ -67,69 +66,194 @@ struct ImportCounts {
 // The live sessions (LiveSession.h): those whose hand-history file changed
 // within the last hour.
 
-// What the import asks of the other subsystems. Every hook may be left
-// empty: the import then goes on without that service (a test double need
-// only fill what it observes).
-struct ImportHooks {
-  // Sessions, index, statistics and results stores (import thread).
-  // updateSessionsDatabase gets the session as the parser just wrote it to
-  // its session file (null: read the file).
-  std::function<bool(const std::string& id, bool* updated, bool* added,
-                     const SessionFile* parsed)>
-      updateSessionsDatabase;
-  std::function<bool(const std::string& id)> getAndRetainSessionsObjectFor;
-  std::function<void()> releaseSessionsObject;
-  std::function<void(const std::string& id)> updateIndexDatabase;
-  std::function<void(const std::string& id)> updateStatisticsDatabase;
-  std::function<void(const std::string& id)> addAnyNewPlayersToIndexDatabase;
-  std::function<void(const std::string& id)> addAnyNewPlayersToStatisticsDatabase;
-  std::function<void()> regenerateStatisticsDataForCurrentSession;
-  std::function<void(const PlistValue& results)> updateResultsDatabase;
-  std::function<bool(const std::string& id)> alreadyAddedToResultsDatabase;
+// Whether the sessions store took a session: `ok` false when it refused it
+// (the entry lacks what the store needs, the store cannot be written, a hand
+// failed the whole session); `added` when the id was not stored before,
+// `updated` when an older record was replaced; neither when there was
+// nothing to store.
+struct SessionStored {
+  bool ok = false;
+  bool updated = false;
+  bool added = false;
+};
+
+// The import's one way to the stores: sessions, index, statistics and
+// results. A session is written through the unit `begin` opens for it, in
+// the order the unit's methods give; the rest serves the import as a whole.
+// Every method has a default that stores nothing, so a test double
+// overrides only what it observes (a port that overrides nothing refuses
+// every session).
+class ImportStores {
+ public:
+  // The writes of one session, from its sessions record to its results.
+  // The unit lends the session's prepared work to the stores and the
+  // sessions record read back to the index and statistics writers, and
+  // takes both back when it ends. Only commit() lets the import take the
+  // session's "to be stored" mark away: a unit that ends without it (a
+  // refused session, a stop in between) leaves the mark, and the next
+  // import stores the session again.
+  class Unit {
+   public:
+    // The writers of the session are done (their records are saved), wait
+    // for the shared commit of the held writers, or could not run (the
+    // sessions record was not read back): the session keeps its mark.
+    enum class End { Done, Held, Unfinished };
+    // The index and statistics records: replaced (a new session, or one
+    // whose records may be missing), or grown (new players, counters
+    // accumulated again).
+    enum class Records { Replace, Grow };
+
+    Unit(ImportStores& stores, std::string id, const PreparedStores* prepared);
+    ~Unit();
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    // The sessions record, with its hands and players. `parsed` is the
+    // session as its session file was just written (null: the store reads
+    // the file).
+    SessionStored writeSession(const SessionFile* parsed);
+    // The index and statistics records from the sessions record read back;
+    // false when it could not be read back (nothing was written).
+    bool writeRecords(Records records);
+    void writeResults(const PlistValue& results);
+    End commit();
+
+   private:
+    ImportStores& stores_;
+    std::string id_;
+    bool readBack_ = false;
+    bool committed_ = false;
+  };
+
+  virtual ~ImportStores() = default;
+
+  Unit begin(const std::string& id, const PreparedStores* prepared) {
+    return Unit(*this, id, prepared);
+  }
+
   // Work of the stores done ahead on the import's worker threads (so it
   // must be safe on any thread and touch no store): made from a session as
-  // parsed, with the entry the parser gave it. The import hands it back
-  // through usePreparedStores before it calls the writers of that session,
-  // and null after them.
-  std::function<std::shared_ptr<const PreparedStores>(const std::string& id,
-                                                      const SessionEntry& entry,
-                                                      const SessionFile& parsed)>
-      prepareStores;
-  std::function<void(const PreparedStores*)> usePreparedStores;
+  // parsed, with the entry the parser gave it; the unit of that session
+  // lends it to the stores.
+  virtual std::shared_ptr<const PreparedStores> prepareStores(const std::string& /*id*/,
+                                                              const SessionEntry& /*entry*/,
+                                                              const SessionFile& /*parsed*/) {
+    return nullptr;
+  }
   // The statistics and index records of consecutive new sessions share one
-  // commit: the session loop holds those writers' commits while it runs,
-  // and commits what is held (true when all of it was saved) before the
-  // writers of any other session, every so many sessions and at its end.
-  std::function<void(bool hold)> holdWriterCommits;
-  std::function<bool()> commitHeldWriters;
+  // commit: the session loop holds those writers' commits while it runs
+  // (when the stores hold them at all), and commits what is held (true when
+  // all of it was saved) before the writers of any other session, every so
+  // many sessions and at its end.
+  virtual bool holdsWriterCommits() const { return false; }
+  virtual void holdWriterCommits(bool /*hold*/) {}
+  virtual bool commitHeldWriters() { return true; }
+  // Results of a cash session or of tournament summaries, replacing
+  // earlier ones; whether a cash session's results are stored already.
+  virtual void updateResultsDatabase(const PlistValue& /*results*/) {}
+  virtual bool alreadyAddedToResultsDatabase(const std::string& /*id*/) { return true; }
 
-  // The session list and the messages of the shell; called on the import
-  // thread, the shell hands them to its own thread.
-  std::function<void(const std::string& id)> addNewSessionToAllSessionsDict;
-  std::function<int()> sessionCount;
-  std::function<void()> setCurrentSession;
-  std::function<void(const std::string& text)> setTableMessage;
-  // The session shown in the replayer (setShownSession) was stored again:
-  // the session as the import re-read it.
-  std::function<void(const std::string& id, std::shared_ptr<const SessionFile> session)>
-      updateCurrentSession;
+  // The stores' side of a unit, called only by it, in this order.
+  virtual void usePreparedStores(const PreparedStores* /*prepared*/) {}
+  virtual SessionStored updateSessionsDatabase(const std::string& /*id*/,
+                                               const SessionFile* /*parsed*/) {
+    return {};
+  }
+  // Whether the stores keep index and statistics records (read from the
+  // sessions record): without them a session is done once stored.
+  virtual bool writesRecords() const { return false; }
+  // Reads the stored sessions record of `id` back for the writers below;
+  // false when it is not there. Released before the unit goes on.
+  virtual bool getAndRetainSessionsObjectFor(const std::string& /*id*/) { return false; }
+  virtual void releaseSessionsObject() {}
+  virtual void updateIndexDatabase(const std::string& /*id*/) {}
+  virtual void updateStatisticsDatabase(const std::string& /*id*/) {}
+  virtual void addAnyNewPlayersToStatisticsDatabase(const std::string& /*id*/) {}
+  virtual void addAnyNewPlayersToIndexDatabase(const std::string& /*id*/) {}
+  virtual void regenerateStatisticsDataForCurrentSession() {}
+};
 
-  // The import started at launch asks before it imports (true: now). With
-  // no hook it imports.
+// A port that hands every call to another one: a test or benchmark derives
+// from it to observe some calls of the real stores.
+class ForwardingImportStores : public ImportStores {
+ public:
+  explicit ForwardingImportStores(ImportStores& inner) : inner_(inner) {}
+  std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
+                                                      const SessionEntry& entry,
+                                                      const SessionFile& parsed) override {
+    return inner_.prepareStores(id, entry, parsed);
+  }
+  bool holdsWriterCommits() const override { return inner_.holdsWriterCommits(); }
+  void holdWriterCommits(bool hold) override { inner_.holdWriterCommits(hold); }
+  bool commitHeldWriters() override { return inner_.commitHeldWriters(); }
+  void updateResultsDatabase(const PlistValue& results) override {
+    inner_.updateResultsDatabase(results);
+  }
+  bool alreadyAddedToResultsDatabase(const std::string& id) override {
+    return inner_.alreadyAddedToResultsDatabase(id);
+  }
+  void usePreparedStores(const PreparedStores* prepared) override {
+    inner_.usePreparedStores(prepared);
+  }
+  SessionStored updateSessionsDatabase(const std::string& id, const SessionFile* parsed) override {
+    return inner_.updateSessionsDatabase(id, parsed);
+  }
+  bool writesRecords() const override { return inner_.writesRecords(); }
+  bool getAndRetainSessionsObjectFor(const std::string& id) override {
+    return inner_.getAndRetainSessionsObjectFor(id);
+  }
+  void releaseSessionsObject() override { inner_.releaseSessionsObject(); }
+  void updateIndexDatabase(const std::string& id) override { inner_.updateIndexDatabase(id); }
+  void updateStatisticsDatabase(const std::string& id) override {
+    inner_.updateStatisticsDatabase(id);
+  }
+  void addAnyNewPlayersToStatisticsDatabase(const std::string& id) override {
+    inner_.addAnyNewPlayersToStatisticsDatabase(id);
+  }
+  void addAnyNewPlayersToIndexDatabase(const std::string& id) override {
+    inner_.addAnyNewPlayersToIndexDatabase(id);
+  }
+  void regenerateStatisticsDataForCurrentSession() override {
+    inner_.regenerateStatisticsDataForCurrentSession();
+  }
+
+ protected:
+  ImportStores& inner_;
+};
+
+// The import's questions and progress for the user interface: the session
+// list, the message line, the launch import's windows, the progress of an
+// import the user asked for. Called on the import thread; a user interface
+// hands the work to its own thread. The defaults show nothing, count an
+// empty session list and import at once.
+class ImportUi {
+ public:
+  virtual ~ImportUi() = default;
+
+  virtual void addNewSessionToAllSessionsDict(const std::string& /*id*/) {}
+  virtual int sessionCount() { return 0; }
+  virtual void setCurrentSession() {}
+  virtual void setTableMessage(const std::string& /*text*/) {}
+  // The session shown in the replayer (ImportDriver::setShownSession) was
+  // stored again: the session as the import re-read it.
+  virtual void updateCurrentSession(const std::string& /*id*/,
+                                    std::shared_ptr<const SessionFile> /*session*/) {}
+
+  // The import started at launch asks before it imports (true: now).
   // `seconds` estimates how long the import will take (0 when unknown).
-  std::function<bool(int total, double seconds)> promptUserToAddNewSessions;
+  virtual bool promptUserToAddNewSessions(int /*total*/, double /*seconds*/) { return true; }
   // The first run's windows, shown by the launch import and waited for:
   // the welcome window before `total` sessions are imported into an empty
   // session list, the no-sessions window when nothing was found.
-  std::function<void(int total, double seconds)> showWelcomeWindow;
-  std::function<void()> showNoSessionsWindow;
+  virtual void showWelcomeWindow(int /*total*/, double /*seconds*/) {}
+  virtual void showNoSessionsWindow() {}
   // Progress of an import asked for by the user: shown for more than one
   // session, advanced after each session, closed at the end.
-  std::function<void(int total)> showAddingWindow;
-  std::function<void(int counted, int total, double seconds)> addingProgress;
-  std::function<void()> endAdding;
+  virtual void showAddingWindow(int /*total*/) {}
+  virtual void addingProgress(int /*counted*/, int /*total*/, double /*seconds*/) {}
+  virtual void endAdding() {}
   // The end of every import that ran (also after a cancel).
-  std::function<void(const ImportCounts& counts, const LiveSessions& live)> importFinished;
+  virtual void importFinished(const ImportCounts& /*counts*/, const LiveSessions& /*live*/) {}
 };
 
 // The most hands one session keeps (the sessions store takes no more): a
@@ -143,7 +267,9 @@ class ImportDriver {
  public:
   enum class Sender { Timer, Menu, UpdateKey, Launch };
 
-  ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportHooks hooks = {});
+  // The driver keeps `stores` and `ui`: they outlive it.
+  ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportStores& stores,
+               ImportUi& ui);
   ~ImportDriver();
   ImportDriver(const ImportDriver&) = delete;
   ImportDriver& operator=(const ImportDriver&) = delete;
@@ -186,7 +312,7 @@ class ImportDriver {
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;
   // The replayer's current session: when an import stores it again, the
-  // updateCurrentSession hook gets it as re-read.
+  // user interface gets it as re-read (ImportUi::updateCurrentSession).
   void setShownSession(const std::string& id);
   std::string shownSession() const;
 
@@ -242,6 +368,53 @@ class ImportDriver {
   // The rest, on the import thread, in work-list order.
   void storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
                     ImportCounts& counts);
+
+  // The steps of storing a session, one table group (a session of its own)
+  // after another. Each group's step ends in an outcome; the counts are
+  // made from the outcomes alone.
+  enum class SessionOutcome {
+    Unchanged,   // known and not listed for an update: nothing to do
+    Waiting,     // a live file cut inside its only hand, read again when it grows
+    Failed,      // the parse failed: skipped
+    Unwritten,   // its session file could not be written: left for the next scan
+    Refused,     // the sessions store refused it for what it holds: skipped
+    WriteFault,  // the stores could not be written: left for the next scan
+    New,
+    Updated,
+  };
+  struct FilesFate;
+  struct GroupState;
+  static void countOutcome(SessionOutcome outcome, const GroupWork& group, ImportCounts& counts);
+  void skipCopies(const SessionWork& work, ImportCounts& counts);
+  // Files the session's files under the first of its sessions recorded.
+  void fileUnder(FilesFate& files, const std::string& name);
+  SessionOutcome storeGroup(Sender sender, const SessionWork& work, GroupWork& group,
+                            const std::set<std::string>& done, FilesFate& files);
+  SessionOutcome recordParseFailure(const GroupState& state, int code, FilesFate& files);
+  // Moves the staged session file to its place; false when it cannot.
+  bool commitSessionFile(GroupWork& group);
+  // The session's entry in SupportDict, marked "to be stored" until its
+  // writers are done.
+  void recordEntry(const SessionWork& work, const GroupWork& group, SessionEntry& entry,
+                   FilesFate& files);
+  SessionOutcome writeStores(Sender sender, const SessionWork& work, GroupWork& group,
+                             const GroupState& state, const SessionEntry& entry,
+                             FilesFate& files);
+  SessionOutcome recordRefusal(const GroupState& state, const SessionEntry& entry, bool ok,
+                               FilesFate& files);
+  // The session list took a stored session (`added`: a session new to it).
+  void showStored(const std::string& name, bool added);
+  void recordLive(Sender sender, const SessionWork& work, const GroupWork& group);
+  void storeSessionResults(ImportStores::Unit& unit, const std::string& name, int site,
+                           const SessionFile* written);
+  // What becomes of a session's mark once its unit committed.
+  void endWriters(ImportStores::Unit::End end, const std::string& name, bool shareCommit);
+  void showGrownSession(const std::string& name, GroupParse& parse);
+  // The marks of the sessions of the files just stored go together (or stay).
+  void releaseStoringMarks(bool unwritten);
+  // The files of a session leave "skipped", or are skipped for yielding
+  // nothing.
+  void recordFiles(const FilesFate& files, ImportCounts& counts);
   // The files of the sessions being read or stored, kept in the guard's
   // mark so that a stop of the program names them all.
   void markInProgress(const std::vector<std::string>& paths, bool add);
@@ -258,7 +431,8 @@ class ImportDriver {
 
   SupportDict& sd_;
   std::string dataFolder_;
-  ImportHooks hooks_;
+  ImportStores& stores_;
+  ImportUi& ui_;
 
   ImportGuard guard_;
   // The import thread and its state (idle, starting, running, cancelling).

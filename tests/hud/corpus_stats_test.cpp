@@ -153,9 +153,8 @@ TEST(HudCorpus, SessionFiguresMatchTheHandHistoryText) {
     fs::copy_file(corpus / s.file, folder / fs::path(s.file).filename());
 
   HeadlessImport import((dir / "data").string(), {folder.string()});
-  LiveSessions live;
-  import.hooks().importFinished = [&](const ImportCounts&, const LiveSessions& l) { live = l; };
   ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
+  const LiveSessions live = import.liveSessions();
 
   statistics::StatisticQueries queries(import.delegate().stores());
   testing::FakeWindowSource source;

@@ -23,28 +23,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stand-in for the stores: records what was stored and, as the session
-// writer does, takes the entry's "to be stored" mark away.
-struct FakeStores {
+// A stand-in for the stores and the session list: records what was stored
+// and, as the session writer does, takes the entry's "to be stored" mark
+// away; the list holds `listed` sessions and those stored.
+class FakeStores : public ImportStores, public ImportUi {
+ public:
+  explicit FakeStores(SupportDict& sd) : supportDict_(sd) {}
   std::vector<std::string> stored;
   std::set<std::string> known;
   bool refuse = false;
-  SupportDict* supportDict = nullptr;
-  ImportHooks hooks(SupportDict& sd) {
-    supportDict = &sd;
-    ImportHooks h;
-    h.updateSessionsDatabase = [this](const std::string& id, bool* updated, bool* added,
-                                      const SessionFile*) {
-      *updated = *added = false;
-      if (refuse) return false;
-      stored.push_back(id);
-      (known.insert(id).second ? *added : *updated) = true;
-      supportDict->eraseEntryValue(id, "ps");
-      return true;
-    };
-    h.sessionCount = [this] { return static_cast<int>(known.size()); };
-    return h;
+  // The stores read every stored session back for its writers.
+  bool readBack = false;
+  int listed = 0;
+
+  SessionStored updateSessionsDatabase(const std::string& id, const SessionFile*) override {
+    SessionStored s;
+    if (refuse) return s;
+    stored.push_back(id);
+    s.ok = true;
+    (known.insert(id).second ? s.added : s.updated) = true;
+    supportDict_.eraseEntryValue(id, "ps");
+    return s;
   }
+  bool getAndRetainSessionsObjectFor(const std::string&) override { return readBack; }
+  int sessionCount() override { return listed + static_cast<int>(known.size()); }
+
+ private:
+  SupportDict& supportDict_;
+};
+
+// Stores every session as new, counting them and the ends of imports.
+class CountingStores : public ImportStores, public ImportUi {
+ public:
+  std::atomic<int> stored{0}, finished{0};
+  SessionStored updateSessionsDatabase(const std::string&, const SessionFile*) override {
+    ++stored;
+    return {true, false, true};
+  }
+  void importFinished(const ImportCounts&, const LiveSessions&) override { ++finished; }
 };
 
 std::string text(const fs::path& p) { return *readWholeFile(p.string()); }
@@ -60,13 +76,13 @@ class DriverTest : public ::testing::Test {
     sd_.setFolder("101", hh_.string() + "/");
   }
   std::unique_ptr<ImportDriver> driver() {
-    return std::make_unique<ImportDriver>(sd_, data_.string(), stores_.hooks(sd_));
+    return std::make_unique<ImportDriver>(sd_, data_.string(), stores_, stores_);
   }
   testing::ScratchDir dir_;
   fs::path data_ = dir_.path() / "data";
   fs::path hh_ = dir_.path() / "hh";
   SupportDict sd_{(dir_.path() / "data").string()};
-  FakeStores stores_;
+  FakeStores stores_{sd_};
 };
 
 TEST_F(DriverTest, NewThenGrownThenUnchanged) {
@@ -172,10 +188,9 @@ TEST_F(DriverTest, LiveEntriesFollowATournamentToItsNewTable) {
   fs::path cash = hh_ / "live cash.txt";
   write(tour, tournamentHand(1, 1) + tournamentHand(2, 1));
   write(cash, psHand(1) + psHand(2));
-  ImportHooks h = stores_.hooks(sd_);
   // The stores hold every session stored: its live entry is marked updated.
-  h.getAndRetainSessionsObjectFor = [](const std::string&) { return true; };
-  auto d = std::make_unique<ImportDriver>(sd_, data_.string(), h);
+  stores_.readBack = true;
+  auto d = driver();
   d->parseHistoryFiles(ImportDriver::Sender::Timer);
   ASSERT_EQ(d->lastCounts().newSessions, 2);
   const std::string cashId = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
@@ -245,10 +260,13 @@ TEST_F(DriverTest, RefusedStoreKeepsTheFilesSkippedUntilTheyAreReadAgain) {
 
 TEST_F(DriverTest, OneImportAtATime) {
   for (int i = 0; i < 30; ++i) write(hh_ / ("f" + std::to_string(i) + ".txt"), psHand(1, "T" + std::to_string(i)));
-  std::vector<std::string> messages;
-  ImportHooks h = stores_.hooks(sd_);
-  h.setTableMessage = [&](const std::string& m) { messages.push_back(m); };
-  ImportDriver d(sd_, data_.string(), h);
+  struct : FakeStores {
+    using FakeStores::FakeStores;
+    std::vector<std::string> messages;
+    void setTableMessage(const std::string& m) override { messages.push_back(m); }
+  } stores{sd_};
+  const std::vector<std::string>& messages = stores.messages;
+  ImportDriver d(sd_, data_.string(), stores, stores);
   ASSERT_TRUE(d.newfiles(ImportDriver::Sender::Menu));
   // While it runs, a timer tick is dropped silently and a menu request told to wait.
   bool second = d.newfiles(ImportDriver::Sender::Menu);
@@ -257,7 +275,7 @@ TEST_F(DriverTest, OneImportAtATime) {
   if (!second) EXPECT_EQ(messages.front(), "\nPlease wait for importing to finish");
   EXPECT_FALSE(tick && second);
   EXPECT_FALSE(d.running());
-  EXPECT_EQ(static_cast<int>(stores_.known.size()), 30);
+  EXPECT_EQ(static_cast<int>(stores.known.size()), 30);
 }
 
 TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
@@ -308,22 +326,29 @@ TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
     if (c.key)
       sd.modify([&](PlistValue& root) { root.set(c.key, c.key == std::string("type0") ? "4" : "1"); });
 
-    std::vector<Window> shown;
-    int promptTotal = 0, welcomeTotal = 0;
-    FakeStores stores;
-    ImportHooks hooks = stores.hooks(sd);
-    hooks.sessionCount = [&] { return c.listed + static_cast<int>(stores.known.size()); };
-    hooks.promptUserToAddNewSessions = [&](int total, double) {
-      shown.push_back(Prompt);
-      promptTotal = total;
-      return !c.later;
-    };
-    hooks.showWelcomeWindow = [&](int total, double) {
-      shown.push_back(Welcome);
-      welcomeTotal = total;
-    };
-    hooks.showNoSessionsWindow = [&] { shown.push_back(NoSessions); };
-    ImportDriver d(sd, (dir_.path() / ("data" + std::to_string(n))).string(), hooks);
+    // The windows the import shows, with the answer the case gives.
+    struct Launch : FakeStores {
+      using FakeStores::FakeStores;
+      bool later = false;
+      std::vector<Window> shown;
+      int promptTotal = 0, welcomeTotal = 0;
+      bool promptUserToAddNewSessions(int total, double) override {
+        shown.push_back(Prompt);
+        promptTotal = total;
+        return !later;
+      }
+      void showWelcomeWindow(int total, double) override {
+        shown.push_back(Welcome);
+        welcomeTotal = total;
+      }
+      void showNoSessionsWindow() override { shown.push_back(NoSessions); }
+    } stores{sd};
+    stores.listed = c.listed;
+    stores.later = c.later;
+    const std::vector<Window>& shown = stores.shown;
+    const int& promptTotal = stores.promptTotal;
+    const int& welcomeTotal = stores.welcomeTotal;
+    ImportDriver d(sd, (dir_.path() / ("data" + std::to_string(n))).string(), stores, stores);
     d.rebuild_just_called = c.rebuildJustCalled;
     d.user_clicked_rebuild = c.userClickedRebuild;
     ASSERT_TRUE(d.parseHistoryFiles(c.sender));
@@ -343,10 +368,13 @@ TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
 TEST_F(DriverTest, OneMoreHandIsOneUpdatedSessionAtTheNextTick) {
   fs::path file = hh_ / "live.txt";
   write(file, psHand(1) + psHand(2));
-  std::optional<ImportCounts> finished;
-  ImportHooks h = stores_.hooks(sd_);
-  h.importFinished = [&](const ImportCounts& c, const LiveSessions&) { finished = c; };
-  ImportDriver d(sd_, data_.string(), h);
+  struct : FakeStores {
+    using FakeStores::FakeStores;
+    std::optional<ImportCounts> finished;
+    void importFinished(const ImportCounts& c, const LiveSessions&) override { finished = c; }
+  } stores{sd_};
+  std::optional<ImportCounts>& finished = stores.finished;
+  ImportDriver d(sd_, data_.string(), stores, stores);
   d.parseHistoryFiles(ImportDriver::Sender::Timer);
   ASSERT_TRUE(finished);
   ASSERT_EQ(finished->newSessions, 1);
@@ -360,7 +388,7 @@ TEST_F(DriverTest, OneMoreHandIsOneUpdatedSessionAtTheNextTick) {
   EXPECT_EQ(finished->skippedSessions, 0);
   EndOfImportInput end;
   end.updatedSessions = finished->updatedSessions;
-  end.totalSessions = static_cast<int>(stores_.known.size());
+  end.totalSessions = static_cast<int>(stores.known.size());
   end.updateParse = true;
   EXPECT_EQ(endOfImportMessage(end).table, "\n1 updated session\n1 total session\n");
   const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
@@ -399,34 +427,41 @@ TEST_F(DriverTest, OneImportAtATimeWhateverTheOrderOfRequests) {
     SupportDict sd((dir.path() / "data").string());
     sd.setFolder("101", hh.string() + "/");
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool inside = false, open = false;
-    int active = 0, overlaps = 0, stored = 0, finished = 0;
-    std::vector<std::string> messages;
-    ImportHooks h;
-    h.updateSessionsDatabase = [&](const std::string&, bool* updated, bool* added,
-                                   const SessionFile*) {
-      std::unique_lock lock(m);
-      if (++active > 1) ++overlaps;
-      inside = true;
-      cv.notify_all();
-      cv.wait(lock, [&] { return open; });
-      --active;
-      ++stored;
-      *updated = false;
-      *added = true;
-      return true;
-    };
-    h.importFinished = [&](const ImportCounts&, const LiveSessions&) {
-      std::lock_guard lock(m);
-      ++finished;
-    };
-    h.setTableMessage = [&](const std::string& t) {
-      std::lock_guard lock(m);
-      messages.push_back(t);
-    };
-    ImportDriver d(sd, (dir.path() / "data").string(), h);
+    // Each store waits until the test opens the gate.
+    struct Gate : ImportStores, ImportUi {
+      std::mutex m;
+      std::condition_variable cv;
+      bool inside = false, open = false;
+      int active = 0, overlaps = 0, stored = 0, finished = 0;
+      std::vector<std::string> messages;
+      SessionStored updateSessionsDatabase(const std::string&, const SessionFile*) override {
+        std::unique_lock lock(m);
+        if (++active > 1) ++overlaps;
+        inside = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+        --active;
+        ++stored;
+        return {true, false, true};
+      }
+      void importFinished(const ImportCounts&, const LiveSessions&) override {
+        std::lock_guard lock(m);
+        ++finished;
+      }
+      void setTableMessage(const std::string& t) override {
+        std::lock_guard lock(m);
+        messages.push_back(t);
+      }
+    } h;
+    auto& m = h.m;
+    auto& cv = h.cv;
+    auto& inside = h.inside;
+    auto& open = h.open;
+    auto& overlaps = h.overlaps;
+    auto& stored = h.stored;
+    auto& finished = h.finished;
+    auto& messages = h.messages;
+    ImportDriver d(sd, (dir.path() / "data").string(), h, h);
     ASSERT_TRUE(d.newfiles(c.first));
     {
       std::unique_lock lock(m);
@@ -477,15 +512,10 @@ TEST_F(DriverTest, ACancelRightAfterTheRequestStoresNothing) {
   for (int round = 0; round < 20; ++round) {
     SupportDict sd((dir.path() / "data").string());
     sd.setFolder("101", hh.string() + "/");
-    std::atomic<int> stored{0}, finished{0};
-    ImportHooks h;
-    h.updateSessionsDatabase = [&](const std::string&, bool*, bool* added, const SessionFile*) {
-      ++stored;
-      *added = true;
-      return true;
-    };
-    h.importFinished = [&](const ImportCounts&, const LiveSessions&) { ++finished; };
-    ImportDriver d(sd, (dir.path() / "data").string(), h);
+    CountingStores h;
+    const auto& stored = h.stored;
+    const auto& finished = h.finished;
+    ImportDriver d(sd, (dir.path() / "data").string(), h, h);
     ASSERT_TRUE(d.newfiles(ImportDriver::Sender::Menu));
     EXPECT_TRUE(d.running());
     d.endadding();
@@ -509,14 +539,9 @@ TEST_F(DriverTest, AFailedSessionFileWriteIsRetriedByTheNextScan) {
   write(data / "2009", "in the way");
   SupportDict sd(data.string());
   sd.setFolder("101", hh.string() + "/");
-  int stored = 0;
-  ImportHooks h;
-  h.updateSessionsDatabase = [&](const std::string&, bool*, bool* added, const SessionFile*) {
-    ++stored;
-    *added = true;
-    return true;
-  };
-  ImportDriver d(sd, data.string(), h);
+  CountingStores h;
+  const auto& stored = h.stored;
+  ImportDriver d(sd, data.string(), h, h);
   ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
   EXPECT_EQ(stored, 0);
   EXPECT_EQ(d.lastCounts().unwrittenSessions, 1);
@@ -581,8 +606,8 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   fs::copy(shared, corpus, fs::copy_options::recursive);
   SupportDict sd((dir.path() / "data").string());
   sd.setFolder("101", corpus.string());
-  FakeStores stores;
-  ImportDriver d(sd, (dir.path() / "data").string(), stores.hooks(sd));
+  FakeStores stores(sd);
+  ImportDriver d(sd, (dir.path() / "data").string(), stores, stores);
   // The corpus was just checked out: its files are not being played.
   d.liveWindowSeconds = -1;
   ASSERT_TRUE(d.parseHistoryFiles(ImportDriver::Sender::Menu));
@@ -661,11 +686,15 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   // nothing, changes nothing and opens no hand-history file.
   PlistValue before = sd.snapshot();
   OpenedFiles opened(corpus);
-  ImportHooks hooks = stores.hooks(sd);
-  hooks.sessionCount = [&] { return static_cast<int>(stores.known.size()); };
-  int prompts = 0;
-  hooks.promptUserToAddNewSessions = [&](int, double) { return ++prompts > 0; };
-  ImportDriver next(sd, (dir.path() / "data").string(), hooks);
+  struct : ImportUi {
+    FakeStores* stores = nullptr;
+    int prompts = 0;
+    int sessionCount() override { return static_cast<int>(stores->known.size()); }
+    bool promptUserToAddNewSessions(int, double) override { return ++prompts > 0; }
+  } ui;
+  ui.stores = &stores;
+  const int& prompts = ui.prompts;
+  ImportDriver next(sd, (dir.path() / "data").string(), stores, ui);
   next.liveWindowSeconds = -1;
   ASSERT_TRUE(next.parseHistoryFiles(ImportDriver::Sender::Launch));
   EXPECT_FALSE(next.lastCounts().ran);

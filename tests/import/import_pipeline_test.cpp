@@ -150,25 +150,32 @@ Stored importWith(const fs::path& history, const fs::path& data, int threads,
   fs::create_directories(data);
   HeadlessImport import(data.string(), {history.string() + "/"});
   EXPECT_TRUE(import.storeProblems().empty());
-  ImportHooks hooks = import.hooks();
-  if (threads == 0) {
-    hooks.prepareStores = nullptr;
-    threads = 1;
-  }
-  ImportDriver* running = nullptr;
-  int added = 0;
-  if (cancelAt) {
-    auto add = hooks.addNewSessionToAllSessionsDict;
-    hooks.addNewSessionToAllSessionsDict = [&, add](const std::string& id) {
-      if (add) add(id);
-      if (++added == *cancelAt) running->endadding();
-    };
-  }
+  // The serial import prepares nothing ahead.
+  struct Serial : ForwardingImportStores {
+    using ForwardingImportStores::ForwardingImportStores;
+    std::shared_ptr<const PreparedStores> prepareStores(const std::string&, const SessionEntry&,
+                                                        const SessionFile&) override {
+      return nullptr;
+    }
+  };
+  Serial serial(import.database());
+  ImportStores& stores = threads == 0 ? static_cast<ImportStores&>(serial) : import.database();
+  if (threads == 0) threads = 1;
+  // Cancels the import when the session list takes its `cancelAt`-th session.
+  struct Cancelling : ImportUi {
+    ImportDriver* running = nullptr;
+    std::optional<int> cancelAt;
+    int added = 0;
+    void addNewSessionToAllSessionsDict(const std::string&) override {
+      if (++added == cancelAt) running->endadding();
+    }
+  } ui;
+  ui.cancelAt = cancelAt;
   {
-    ImportDriver driver(import.supportDict(), data.string(), hooks);
+    ImportDriver driver(import.supportDict(), data.string(), stores, ui);
     driver.importThreads = threads;
     driver.liveWindowSeconds = -1;
-    running = &driver;
+    ui.running = &driver;
     EXPECT_TRUE(driver.parseHistoryFiles(ImportDriver::Sender::Menu));
     if (newSessions) *newSessions = driver.lastCounts().newSessions;
   }

@@ -78,25 +78,25 @@ std::set<std::string> storedHands(const SupportDict& sd, const std::string& data
 
 // The session writer's part as the import sees it: every session stored,
 // its "to be stored" mark taken away.
-ImportHooks storingHooks(SupportDict& sd) {
-  ImportHooks h;
-  h.updateSessionsDatabase = [&sd](const std::string& id, bool* updated, bool* added,
-                                   const SessionFile*) {
-    *updated = false;
-    *added = true;
-    sd.eraseEntryValue(id, "ps");
-    return true;
-  };
-  return h;
-}
+class StoringStores : public ImportStores {
+ public:
+  explicit StoringStores(SupportDict& sd) : sd_(sd) {}
+  SessionStored updateSessionsDatabase(const std::string& id, const SessionFile*) override {
+    sd_.eraseEntryValue(id, "ps");
+    return {true, false, true};
+  }
 
-// One import of `folder` into a fresh data folder under `dir`.
+ private:
+  SupportDict& sd_;
+};
+
+// One import of `folder` into a fresh data folder under `dir`, through
+// `stores` (by default every session is stored).
 struct OneImport {
-  explicit OneImport(const fs::path& dir, const fs::path& folder, ImportHooks hooks = {})
-      : data((dir / "data").string()), sd(data) {
+  explicit OneImport(const fs::path& dir, const fs::path& folder, ImportStores* stores = nullptr)
+      : data((dir / "data").string()), sd(data), storing(sd) {
     sd.setFolder("101", folder.string());
-    if (!hooks.updateSessionsDatabase) hooks = storingHooks(sd);
-    driver = std::make_unique<ImportDriver>(sd, data, hooks);
+    driver = std::make_unique<ImportDriver>(sd, data, stores ? *stores : storing, noUi);
     // Files written by the test are not being played.
     driver->liveWindowSeconds = -1;
   }
@@ -107,6 +107,8 @@ struct OneImport {
   std::set<std::string> hands() const { return storedHands(sd, data); }
   std::string data;
   SupportDict sd;
+  StoringStores storing;
+  ImportUi noUi;
   std::unique_ptr<ImportDriver> driver;
 };
 
@@ -313,7 +315,7 @@ TEST_F(HandTest, FilesThatYieldNothingSayWhy) {
 
   // Unchanged, none is opened again or counted again.
   testing::OpenedFiles opened(hh);
-  ImportDriver next(imp.sd, imp.data, storingHooks(imp.sd));
+  ImportDriver next(imp.sd, imp.data, imp.storing, imp.noUi);
   next.liveWindowSeconds = -1;
   next.parseHistoryFiles(ImportDriver::Sender::Launch);
   EXPECT_EQ(next.lastCounts().skippedFiles, 0);
@@ -664,13 +666,9 @@ TEST_F(HandTest, ARefusedSessionLeavesNoSessionFile) {
   const fs::path hh = dir.path() / "hh";
   fs::create_directories(hh);
   writeText(hh / "a.txt", psHand(1) + psHand(2));
-  ImportHooks refuse;
-  refuse.updateSessionsDatabase = [](const std::string&, bool* updated, bool* added,
-                                     const SessionFile*) {
-    *updated = *added = false;
-    return false;
-  };
-  OneImport imp(dir.path(), hh, refuse);
+  // The sessions store refuses every session (as the port does by default).
+  ImportStores refuse;
+  OneImport imp(dir.path(), hh, &refuse);
   EXPECT_EQ(imp.run().skippedSessions, 1);
   EXPECT_TRUE(imp.sd.sessionIds().empty());
   int sessionFiles = 0;

@@ -53,7 +53,50 @@ constexpr bool kEveryStop = true;
 #endif
 
 // Where in a session's store the child stops.
-enum class Point { BeforeStore, AfterStore, AfterIndex, AfterStatistics, AfterWriters };
+enum class Point {
+  BeforeStore,
+  AfterStore,
+  AfterIndex,
+  AfterStatistics,
+  AfterWriters,
+  CommitHeld,  // before the held index and statistics records are committed
+};
+
+// The real stores, telling the child each point of a session's store it
+// reaches (`current`: the session last given to the sessions store).
+class ObservedStores : public ForwardingImportStores {
+ public:
+  ObservedStores(ImportStores& inner, std::function<void(Point)> at)
+      : ForwardingImportStores(inner), at_(std::move(at)) {}
+  std::string current;
+
+  SessionStored updateSessionsDatabase(const std::string& id, const SessionFile* parsed) override {
+    current = id;
+    at_(Point::BeforeStore);
+    const SessionStored stored = inner_.updateSessionsDatabase(id, parsed);
+    at_(Point::AfterStore);
+    return stored;
+  }
+  void updateIndexDatabase(const std::string& id) override {
+    inner_.updateIndexDatabase(id);
+    at_(Point::AfterIndex);
+  }
+  void updateStatisticsDatabase(const std::string& id) override {
+    inner_.updateStatisticsDatabase(id);
+    at_(Point::AfterStatistics);
+  }
+  void releaseSessionsObject() override {
+    inner_.releaseSessionsObject();
+    at_(Point::AfterWriters);
+  }
+  bool commitHeldWriters() override {
+    at_(Point::CommitHeld);
+    return inner_.commitHeldWriters();
+  }
+
+ private:
+  std::function<void(Point)> at_;
+};
 
 struct Stop {
   Point point;
@@ -71,12 +114,11 @@ pid_t startChild(const std::string& data, const std::string& folder, std::option
   if (pid != 0) return pid;
   {
     HeadlessImport imp(data, {folder});
-    ImportHooks& h = imp.hooks();
     int reached = 0;
-    std::string current;
-    auto at = [&](Point p) {
+    const std::string* current = nullptr;
+    ObservedStores stores(imp.database(), [&](Point p) {
       if (!stop || stop->point != p) return;
-      const auto entry = imp.supportDict().entry(current);
+      const auto entry = imp.supportDict().entry(*current);
       if (!entry || !may(fs::path(entry->filePath(0)).filename().string())) return;
       if (++reached != stop->nth) return;
       // SupportDict is written at most once a second while sessions are
@@ -84,31 +126,9 @@ pid_t startChild(const std::string& data, const std::string& folder, std::option
       // just now.
       if (stop->flushed) imp.supportDict().flushSupportDict();
       ::kill(::getpid(), SIGKILL);
-    };
-    auto store = h.updateSessionsDatabase;
-    h.updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
-                                          const SessionFile* f) {
-      current = id;
-      at(Point::BeforeStore);
-      bool ok = store(id, u, a, f);
-      at(Point::AfterStore);
-      return ok;
-    };
-    auto index = h.updateIndexDatabase;
-    h.updateIndexDatabase = [&, index](const std::string& id) {
-      index(id);
-      at(Point::AfterIndex);
-    };
-    auto statistics = h.updateStatisticsDatabase;
-    h.updateStatisticsDatabase = [&, statistics](const std::string& id) {
-      statistics(id);
-      at(Point::AfterStatistics);
-    };
-    auto release = h.releaseSessionsObject;
-    h.releaseSessionsObject = [&, release] {
-      release();
-      at(Point::AfterWriters);
-    };
+    });
+    current = &stores.current;
+    imp.setStores(stores);
     imp.run(ImportDriver::Sender::Menu, -1);
     imp.finish();
   }
@@ -118,7 +138,7 @@ pid_t startChild(const std::string& data, const std::string& folder, std::option
 // What a scripted child does when the import reaches a point of a session.
 enum class Act { Flush, Kill, FlushAndKill, Wait };
 struct Step {
-  enum { BeforeStore, AfterStore, AfterWriters, CommitHeld } point;
+  Point point;  // BeforeStore, AfterStore, AfterWriters or CommitHeld
   std::string session;  // the session whose id starts so (the one last stored, at CommitHeld)
   Act act;
 };
@@ -134,38 +154,20 @@ pid_t startScriptedChild(const std::string& data, const std::string& folder,
   if (pid != 0) return pid;
   {
     HeadlessImport imp(data, {folder});
-    ImportHooks& h = imp.hooks();
     std::vector<bool> taken(script.size());
-    std::string current;
-    auto at = [&](auto point) {
+    const std::string* current = nullptr;
+    ObservedStores stores(imp.database(), [&](Point point) {
       for (size_t i = 0; i < script.size(); ++i) {
         const Step& s = script[i];
-        if (taken[i] || s.point != point || current.rfind(s.session, 0) != 0) continue;
+        if (taken[i] || s.point != point || current->rfind(s.session, 0) != 0) continue;
         taken[i] = true;
         if (s.act == Act::Flush || s.act == Act::FlushAndKill) imp.supportDict().flushSupportDict();
         if (s.act == Act::Kill || s.act == Act::FlushAndKill) ::kill(::getpid(), SIGKILL);
         if (s.act == Act::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
       }
-    };
-    auto store = h.updateSessionsDatabase;
-    h.updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
-                                          const SessionFile* f) {
-      current = id;
-      at(Step::BeforeStore);
-      bool ok = store(id, u, a, f);
-      at(Step::AfterStore);
-      return ok;
-    };
-    auto release = h.releaseSessionsObject;
-    h.releaseSessionsObject = [&, release] {
-      release();
-      at(Step::AfterWriters);
-    };
-    auto commit = h.commitHeldWriters;
-    h.commitHeldWriters = [&, commit] {
-      at(Step::CommitHeld);
-      return commit();
-    };
+    });
+    current = &stores.current;
+    imp.setStores(stores);
     imp.run(ImportDriver::Sender::Menu, -1);
     imp.finish();
   }
@@ -447,15 +449,15 @@ TEST_F(StopTest, EverySessionOfAFileIsFinishedAfterStopsBetweenThem) {
       // whose stop after the file leaves Alpha finished and Beta's index
       // and statistics records unwritten (held for a shared commit).
       {"Beta left marked beside a finished Alpha",
-       {{{Step::AfterStore, "Alpha", Act::FlushAndKill}},
-        {{Step::BeforeStore, "Gamma", Act::Kill}}}},
+       {{{Point::AfterStore, "Alpha", Act::FlushAndKill}},
+        {{Point::BeforeStore, "Gamma", Act::Kill}}}},
       // SupportDict on disk as it stood before Beta was recorded, at both
       // stops: after the first, Alpha is done again; its finish may reach
       // the disk before Beta's entry does, and the second stop comes before
       // that, when Beta's session is already stored.
       {"Beta stored, unrecorded beside a finished Alpha",
-       {{{Step::BeforeStore, "Alpha", Act::Flush}, {Step::BeforeStore, "Gamma", Act::Kill}},
-        {{Step::CommitHeld, "Alpha", Act::Wait}, {Step::BeforeStore, "Gamma", Act::Kill}}}},
+       {{{Point::BeforeStore, "Alpha", Act::Flush}, {Point::BeforeStore, "Gamma", Act::Kill}},
+        {{Point::CommitHeld, "Alpha", Act::Wait}, {Point::BeforeStore, "Gamma", Act::Kill}}}},
   };
   int row = 0;
   for (const auto& c : cases) {
@@ -506,13 +508,19 @@ TEST_F(StopTest, AFullDiskOrAReadOnlyFolderStopsTheImportAndLosesNothing) {
     {
       HeadlessImport imp(data, {hh.string()});
       // From the third session on (Gamma's), nothing can be written.
-      int stores = 0;
-      auto store = imp.hooks().updateSessionsDatabase;
-      imp.hooks().updateSessionsDatabase = [&, store](const std::string& id, bool* u, bool* a,
-                                                      const SessionFile* f) {
-        if (++stores == 3) setWriteFailureForTesting(c.err);
-        return store(id, u, a, f);
-      };
+      struct Failing : ForwardingImportStores {
+        using ForwardingImportStores::ForwardingImportStores;
+        int err = 0;
+        int stores = 0;
+        SessionStored updateSessionsDatabase(const std::string& id,
+                                             const SessionFile* parsed) override {
+          if (++stores == 3) setWriteFailureForTesting(err);
+          return inner_.updateSessionsDatabase(id, parsed);
+        }
+      } failing(imp.database());
+      failing.err = c.err;
+      const int& stores = failing.stores;
+      imp.setStores(failing);
       imp.run(ImportDriver::Sender::Menu, -1);
       const ImportCounts counts = imp.lastCounts();
       EXPECT_EQ(stores, 3);

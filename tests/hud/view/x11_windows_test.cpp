@@ -129,10 +129,8 @@ class TrackedTables : public ::testing::Test {
       fs::copy_file(*corpusOpt / t.file, folder / fs::path(t.file).filename());
     import_ = std::make_unique<HeadlessImport>((dir_ / "data").string(),
                                                std::vector<std::string>{folder.string()});
-    import_->hooks().importFinished = [this](const ImportCounts&, const LiveSessions& l) {
-      live_ = l;
-    };
     ASSERT_TRUE(import_->run(ImportDriver::Sender::Timer));
+    live_ = import_->liveSessions();
     ASSERT_EQ(live_.size(), 3u);
 
     wm_ = std::make_unique<StandIn>(x_.display());
