@@ -64,9 +64,6 @@ struct ImportCounts {
   WriteFault writeFault = WriteFault::None;
 };
 
-// The live sessions (LiveSession.h): those whose hand-history file changed
-// within the last hour.
-
 // What the import asks of the other subsystems. Every hook may be left
 // empty: the import then goes on without that service (a test double need
 // only fill what it observes).
