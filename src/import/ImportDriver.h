@@ -63,9 +63,6 @@ struct ImportCounts {
   WriteFault writeFault = WriteFault::None;
 };
 
-// The live sessions (LiveSession.h): those whose hand-history file changed
-// within the last hour.
-
 // Whether the sessions store took a session: `ok` false when it refused it
 // (the entry lacks what the store needs, the store cannot be written, a hand
 // failed the whole session); `added` when the id was not stored before,
