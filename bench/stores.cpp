@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     std::printf("store again (replaces the older record)   %9.1f ms\n", msSince(t0));
 
     t0 = Clock::now();
-    auto sessions = app.readHelpers().getSessionsObjectArrayForSession(s.row.sessionid, ThreadCode::Graph);
+    auto sessions =
+        app.readHelpers().getSessionsObjectArrayForSession(s.row.sessionid, ThreadCode::Graph);
     std::printf("read session, players and ranges          %9.1f ms\n", msSince(t0));
     if (sessions.size() != 1 || sessions[0].players.size() != 10) ++failures;
 
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
     HandQuery withActions;
     withActions.withActions = true;
     t0 = Clock::now();
-    auto full = app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Analysis, withActions);
+    auto full =
+        app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Analysis, withActions);
     std::printf("read every hand with its actions          %9.1f ms\n", msSince(t0));
 
     HandQuery hud;

@@ -46,7 +46,8 @@ void dedupKeepingOrder(SessionSearch::Names& names) {
 }  // namespace
 
 SessionSearch::SessionSearch(StoreContexts& contexts, int currentYear)
-    : index_(contexts.mainThreadIndexReaderMOC()), currentYear_(currentYear ? currentYear : clockYear()) {}
+    : index_(contexts.mainThreadIndexReaderMOC()),
+      currentYear_(currentYear ? currentYear : clockYear()) {}
 
 bool SessionSearch::looksLikeADate(std::string_view term) const {
   if (term.size() < 4) return false;

@@ -10,9 +10,9 @@
 // ThreadCode::Hud reads through the HUD worker's reader (its statistics
 // context hudThreadStatisticsReaderMOC and its own interval settings),
 // ThreadCode::StatisticsPane through the statistics pane worker's reader;
-// any other thread answers 0 and touches neither count. A failed read also answers 0 with both counts left
-// as they were; callers that must tell "no data" from "failed" use the
-// readers' engine, which returns nullopt.
+// any other thread answers 0 and touches neither count. A failed read also
+// answers 0 with both counts left as they were; callers that must tell "no
+// data" from "failed" use the readers' engine, which returns nullopt.
 //
 // Each worker sets its own reader's interval settings (the named setters on
 // hudReader() / paneReader()) and runs its queries on its own thread, so no

@@ -43,7 +43,8 @@ std::vector<fs::path> corpusFiles(const fs::path& corpus, std::initializer_list<
 // Compares what the writer stored with the session file it read.
 void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
                            const SessionFile& file) {
-  std::vector<SessionRow> sessions = helpers.getSessionsObjectArrayForSession(id, ThreadCode::Import);
+  std::vector<SessionRow> sessions =
+      helpers.getSessionsObjectArrayForSession(id, ThreadCode::Import);
   ASSERT_EQ(sessions.size(), 1u);
   const SessionRow& s = sessions[0];
   EXPECT_EQ(s.lasthand, file.header.hc.value_or(0));

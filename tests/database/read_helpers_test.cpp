@@ -285,8 +285,9 @@ TEST_F(ReadHelpersTest, StacksAfterAStoredHandReadItsActions) {
   EXPECT_EQ(got[3], 0);
   HandQuery q;
   q.withActions = true;
-  EXPECT_EQ(reads().getStacksAfterHand(reads().getAllHandsForSession("S", ThreadCode::Hud, q).at(0)),
-            got);
+  EXPECT_EQ(
+      reads().getStacksAfterHand(reads().getAllHandsForSession("S", ThreadCode::Hud, q).at(0)),
+      got);
 }
 
 TEST(IsSeatInPosition, AnyOfTheThreeValuesAndSeatNineForOthers) {

@@ -106,7 +106,8 @@ TEST_F(StoresTest, ShardsOfAnyYearAreFoundAtTheNextLaunch) {
   Tarnwick_AppDelegate relaunched(dir_.path() / "Tarnwick");
   ASSERT_TRUE(relaunched.initializeAllManagedObjectContexts().empty());
   EXPECT_EQ(relaunched.stores().shardRegistry().shards().size(), 2u);
-  EXPECT_EQ(relaunched.readHelpers().getAllHandsForSession("old", ThreadCode::StatisticsPane).size(), 2u);
+  EXPECT_EQ(
+      relaunched.readHelpers().getAllHandsForSession("old", ThreadCode::StatisticsPane).size(), 2u);
   EXPECT_EQ(relaunched.readHelpers().getAllHandsForSession("future", ThreadCode::Hud).size(), 2u);
 }
 
@@ -153,7 +154,8 @@ TEST_F(StoresTest, ASessionWhoseDateMovedIsRemovedFromItsOldShard) {
   EXPECT_EQ(countsIn(data("2009/3/s12.qvdb"), "T1").orphans, 0);
   EXPECT_EQ(countsIn(data("2009/3/s12.qvdb"), "T1").hands, 0);
   EXPECT_EQ(countsIn(data("2009/3/s14.qvdb"), "T1").sessions, 1);
-  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("T1", ThreadCode::Graph).size(), 1u);
+  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("T1", ThreadCode::Graph).size(),
+            1u);
   EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Graph).size(), 4u);
 }
 
@@ -224,7 +226,8 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
   }
   cv.notify_all();
   import.join();
-  EXPECT_TRUE(app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).empty());
+  EXPECT_TRUE(
+      app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).empty());
 
   // On the import thread itself, the quit handler saves the open unit.
   std::thread own([&] {
@@ -242,7 +245,8 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
     EXPECT_FALSE(stats.hasOpenUnit());
   });
   own.join();
-  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).size(), 1u);
+  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).size(),
+            1u);
   EXPECT_EQ(queryInt(data("s3/s3.qvdb"), "SELECT count(*) FROM StatisticsSessions"), 1);
 }
 

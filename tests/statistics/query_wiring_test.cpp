@@ -140,8 +140,8 @@ TEST_F(QueryWiringTest, EveryNamedQuerySumsItsOwnTableAndColumn) {
             std::int32_t sessions = 0, hands = 0;
             std::int32_t got =
                 store_.queries().callNamed(selector, "Hero", street, sessions, hands, thread);
-            ASSERT_EQ(got, expected) << "thread " << static_cast<int>(thread) << " street " << street
-                                     << " players_left " << playersLeft;
+            ASSERT_EQ(got, expected) << "thread " << static_cast<int>(thread) << " street "
+                                     << street << " players_left " << playersLeft;
             EXPECT_EQ(sessions, 2);
             EXPECT_EQ(hands, m.stem.empty() ? 0 : 2 * cellCode(table, kHandCountCode + cls));
           }

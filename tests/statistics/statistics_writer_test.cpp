@@ -427,7 +427,8 @@ TEST(StatisticsWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
     Tarnwick_AppDelegate delegate(rig.data());
     delegate.initializeAllManagedObjectContexts();
     statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
-    std::vector<SessionRow> sessions = delegate.readHelpers().getSessionsObjectArrayForSession(id, ThreadCode::Import);
+    std::vector<SessionRow> sessions =
+        delegate.readHelpers().getSessionsObjectArrayForSession(id, ThreadCode::Import);
     ASSERT_EQ(sessions.size(), 1u);
     SessionRow moved = sessions.front();
     moved.sessiondate = date + 3 * 86400;

@@ -92,7 +92,8 @@ bool HudStores::store(const FixtureSession& f, bool withStatistics) {
   if (!writer.save()) return false;
   if (!withStatistics) return true;
 
-  std::vector<SessionRow> stored = delegate_.readHelpers().getSessionsObjectArrayForSession(f.id, ThreadCode::Import);
+  std::vector<SessionRow> stored =
+      delegate_.readHelpers().getSessionsObjectArrayForSession(f.id, ThreadCode::Import);
   if (stored.empty()) return false;
   statistics::StatisticsWriter stats(delegate_.stores(), delegate_.readHelpers());
   return stats.updateStatisticsDatabase(f.id, stored.front());
