@@ -195,7 +195,7 @@ void storeTable(Tarnwick_AppDelegate& db, int t, const std::vector<HandRow>& han
   const std::string dt = formatSessionDate(static_cast<time_t>(date));
   auto shard = shardForSessionDate(dt);
   if (!shard) fail("no shard for the live sessions");
-  SessionsContext& writer = db.parserThreadSessionsWriterMOC();
+  SessionsContext& writer = db.stores().parserThreadSessionsWriterMOC();
   SessionsUnit* unit = writer.beginUnit(*shard);
   if (!unit) fail("cannot open the sessions store");
   const SessionRow row = sessionRow(t, static_cast<int>(hands.size()), date);

@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     auto first = Clock::now();
     {
       std::int32_t s = 0, h = 0;
-      sink += q.getAIPAP("Hero", 0, s, h, 2);
+      sink += q.getAIPAP("Hero", 0, s, h, ThreadCode::Hud);
     }
     const double firstMs = msSince(first);
 
@@ -311,12 +311,13 @@ int main(int argc, char** argv) {
       std::int32_t s = 0, h = 0;  // one pair per player, as the HUD shares it
       for (const auto& nq : namedQueries())
         if (nq.pos == Pos::AP)
-          for (int street : streets) sink += q.callNamed(nq.selector, "Hero", street, s, h, 2);
+          for (int street : streets)
+            sink += q.callNamed(nq.selector, "Hero", street, s, h, ThreadCode::Hud);
     };
     auto oneQuery = [&](const char* player) {
       return [&q, &sink, player] {
         std::int32_t s = 0, h = 0;
-        sink += q.getB3PAP(player, 0, s, h, 2);
+        sink += q.getB3PAP(player, 0, s, h, ThreadCode::Hud);
       };
     };
     auto fullRun = [&] {
@@ -369,7 +370,7 @@ int main(int argc, char** argv) {
     });
     std::int32_t heroSessions = 0, heroHands = 0;
     hud.setInterval({0, last, 0, true, 2});
-    q.getSSPAP("Hero", 1, heroSessions, heroHands, 2);
+    q.getSSPAP("Hero", 1, heroSessions, heroHands, ThreadCode::Hud);
 
     std::printf("  hero career: %d sessions\n", heroSessions);
     std::printf("  first query on a new connection (file in the OS cache): %8.2f ms\n", firstMs);

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     for (const auto& [id, entry] : run.supportDict().entries()) {
       if (entry.hasError()) continue;
       std::vector<SessionRow> sessions =
-          delegate.getSessionsObjectArrayForSession(id, static_cast<int>(ThreadCode::Import));
+          delegate.readHelpers().getSessionsObjectArrayForSession(id, ThreadCode::Import);
       if (sessions.empty()) continue;
       const SessionRow& s = sessions.front();
       auto t0 = Clock::now();
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       const HandQuery query = statistics::StatisticsWriter::countingQuery();
       t0 = Clock::now();
       std::vector<HandRow> hands =
-          delegate.getAllHandsForSession(id, static_cast<int>(ThreadCode::Import), query);
+          delegate.readHelpers().getAllHandsForSession(id, ThreadCode::Import, query);
       fetchSeconds += since(t0);
       handsRead += static_cast<std::int64_t>(hands.size());
       t0 = Clock::now();

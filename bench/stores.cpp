@@ -142,48 +142,50 @@ int main(int argc, char** argv) {
     std::printf("session: %d hands, 10 seats, %zu actions\n", handCount, actionCount);
 
     auto t0 = Clock::now();
-    if (!store(app.parserThreadSessionsWriterMOC(), s)) ++failures;
+    if (!store(app.stores().parserThreadSessionsWriterMOC(), s)) ++failures;
     std::printf("store (one transaction, new shard)        %9.1f ms\n", msSince(t0));
 
     t0 = Clock::now();
-    if (!store(app.parserThreadSessionsWriterMOC(), s)) ++failures;
+    if (!store(app.stores().parserThreadSessionsWriterMOC(), s)) ++failures;
     std::printf("store again (replaces the older record)   %9.1f ms\n", msSince(t0));
 
     t0 = Clock::now();
-    auto sessions = app.getSessionsObjectArrayForSession(s.row.sessionid, 3);
+    auto sessions =
+        app.readHelpers().getSessionsObjectArrayForSession(s.row.sessionid, ThreadCode::Graph);
     std::printf("read session, players and ranges          %9.1f ms\n", msSince(t0));
     if (sessions.size() != 1 || sessions[0].players.size() != 10) ++failures;
 
     t0 = Clock::now();
-    auto hands = app.getAllHandsForSession(s.row.sessionid, 3);
+    auto hands = app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Graph);
     std::printf("read all columns of every hand            %9.1f ms\n", msSince(t0));
     if (hands.size() != static_cast<std::size_t>(handCount)) ++failures;
 
     HandQuery withActions;
     withActions.withActions = true;
     t0 = Clock::now();
-    auto full = app.getAllHandsForSession(s.row.sessionid, 5, withActions);
+    auto full =
+        app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Analysis, withActions);
     std::printf("read every hand with its actions          %9.1f ms\n", msSince(t0));
 
     HandQuery hud;
     hud.fields = {HandField::stack, HandField::winpot, HandField::tiepot, HandField::fold,
                   HandField::sittingout, HandField::pcount, HandField::winstreet};
     t0 = Clock::now();
-    auto projected = app.getAllHandsForSession(s.row.sessionid, 2, hud);
+    auto projected = app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Hud, hud);
     std::printf("read 7 fields of every hand               %9.1f ms\n", msSince(t0));
     hud.afterHandId = handCount - 10;
     t0 = Clock::now();
-    auto last = app.getAllHandsForSession(s.row.sessionid, 2, hud);
+    auto last = app.readHelpers().getAllHandsForSession(s.row.sessionid, ThreadCode::Hud, hud);
     std::printf("read 7 fields of the last 10 hands        %9.3f ms\n", msSince(t0));
     if (last.size() != 10 || projected.size() != hands.size()) ++failures;
 
     t0 = Clock::now();
     std::int64_t sum = 0;
-    for (const HandRow& h : hands) sum += app.getStacksAfterHand(h)[3];
+    for (const HandRow& h : hands) sum += app.readHelpers().getStacksAfterHand(h)[3];
     std::printf("stacks after every hand (action fetches)  %9.1f ms\n", msSince(t0));
     t0 = Clock::now();
     std::int64_t sum2 = 0;
-    for (const HandRow& h : full) sum2 += app.getStacksAfterHand(h)[3];
+    for (const HandRow& h : full) sum2 += app.readHelpers().getStacksAfterHand(h)[3];
     std::printf("stacks after every hand (loaded actions)  %9.1f ms\n", msSince(t0));
     if (sum != sum2) ++failures;
   }

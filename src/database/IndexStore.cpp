@@ -36,7 +36,7 @@ bool IndexStore::insertPlayer(sql::Connection& c, const std::string& sessionId,
 }
 
 void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
-  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
   if (!c) return;
   constexpr std::string_view tag = "detailedErrors I";
@@ -113,7 +113,7 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
 void IndexStore::saveHeld() {
   if (!heldOpen_) return;
   heldOpen_ = false;
-  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  StoreContext& ctx = writer_;
   if (!ctx.save()) {
     heldFailed_ = true;
     logMessage("detailedErrors I", "index records of the last sessions not saved");
@@ -129,7 +129,7 @@ bool IndexStore::commitHeld() {
 void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
                                                  const SessionRow& current) {
   saveHeld();
-  StoreContext& ctx = contexts_.parserThreadIndexWriterMOC();
+  StoreContext& ctx = writer_;
   constexpr std::string_view tag = "detailedErrors A";
   bool inserted = false;
   for (const auto& p : current.players) {

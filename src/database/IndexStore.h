@@ -14,7 +14,8 @@ namespace tarnwick {
 
 class IndexStore {
  public:
-  explicit IndexStore(StoreContexts& contexts) : contexts_(contexts) {}
+  // Writes through the import thread's index context.
+  explicit IndexStore(StoreContexts& contexts) : writer_(contexts.parserThreadIndexWriterMOC()) {}
 
   // A session imported for the first time: one PlayerSessions row per player
   // of `current` (its players filled) and the facet rows, in one unit.
@@ -39,7 +40,7 @@ class IndexStore {
   // Commits a held unit; a failure stays for commitHeld to report.
   void saveHeld();
 
-  StoreContexts& contexts_;
+  StoreContext& writer_;
   bool hold_ = false;
   bool heldOpen_ = false;    // the unit holds sessions not yet committed
   bool heldFailed_ = false;  // held sessions were lost since the last commitHeld

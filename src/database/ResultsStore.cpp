@@ -164,7 +164,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   const PlistValue* players = d.find("pd");
   if (!players || !players->isDict()) return;
 
-  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
   if (!c) return;
 
@@ -234,7 +234,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
 }
 
 void ResultsStore::addHero(const std::string& heroName, const std::string& site) {
-  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
   if (!c) return;
   sql::CachedStatement find = c->cached(
@@ -255,7 +255,7 @@ void ResultsStore::addHero(const std::string& heroName, const std::string& site)
 }
 
 bool ResultsStore::alreadyAddedToResultsDatabase(const std::string& sessionId) {
-  StoreContext& ctx = contexts_.parserThreadResultsWriterMOC();
+  StoreContext& ctx = writer_;
   sql::Connection* c = ctx.connection();
   if (!c) return false;
   sql::CachedStatement s =
@@ -294,8 +294,7 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               std::int64_t end,
                                                               const std::string& player,
                                                               std::vector<ResultsSessionRow>& out) {
-  if (!fetchPlayerRows(contexts_.resultsThreadResultsReaderMOC(), start, end, player,
-                       out))
+  if (!fetchPlayerRows(reader_, start, end, player, out))
     logMessage("results", "start/end/player error");
 }
 
@@ -304,21 +303,19 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               const std::string& hero,
                                                               const std::string& site,
                                                               std::vector<ResultsSessionRow>& out) {
-  if (!fetchHeroRows(contexts_.resultsThreadResultsReaderMOC(), start, end, hero,
-                     site, out))
+  if (!fetchHeroRows(reader_, start, end, hero, site, out))
     logMessage("results", "start/end/hero error");
 }
 
 void ResultsStore::paneRowsOfPlayer(std::int64_t start, std::int64_t end,
                                     const std::string& player, std::vector<ResultsPaneRow>& out) {
-  if (!fetchPlayerRows(contexts_.resultsThreadResultsReaderMOC(), start, end,
-                       player, out))
+  if (!fetchPlayerRows(reader_, start, end, player, out))
     logMessage("results", "start/end/player error");
 }
 
 void ResultsStore::paneRowsOfHero(std::int64_t start, std::int64_t end, const std::string& hero,
                                   const std::string& site, std::vector<ResultsPaneRow>& out) {
-  if (!fetchHeroRows(contexts_.resultsThreadResultsReaderMOC(), start, end, hero, site, out))
+  if (!fetchHeroRows(reader_, start, end, hero, site, out))
     logMessage("results", "start/end/hero error");
 }
 
@@ -326,7 +323,7 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               std::int64_t end,
                                                               std::vector<ResultsSessionRow>& out) {
   out.clear();
-  StoreContext& ctx = contexts_.resultsThreadResultsReaderMOC();
+  StoreContext& ctx = reader_;
   if (!fetchRows(ctx, "sessionDateStart >= ?1 AND sessionDateStart < ?2", "start/end error", out,
                  start, end))
     logMessage("results", "start/end error");
@@ -335,7 +332,7 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
 void ResultsStore::getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites) {
   names.clear();
   sites.clear();
-  sql::Connection* c = contexts_.mainThreadResultsReaderMOC().connection();
+  sql::Connection* c = heroReader_.connection();
   if (!c) return;
   sql::CachedStatement s =
       c->cached("SELECT heroName, heroSite FROM ResultsHeroes ORDER BY rowid", "heroes");

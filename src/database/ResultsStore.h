@@ -72,7 +72,12 @@ ResultsPaneRow paneColumnsOf(const ResultsSessionRow& row);
 
 class ResultsStore {
  public:
-  explicit ResultsStore(StoreContexts& contexts) : contexts_(contexts) {}
+  // Writes through the import thread's results context; reads rows through
+  // the results worker's reader and the heroes through the main thread's.
+  explicit ResultsStore(StoreContexts& contexts)
+      : writer_(contexts.parserThreadResultsWriterMOC()),
+        reader_(contexts.resultsThreadResultsReaderMOC()),
+        heroReader_(contexts.mainThreadResultsReaderMOC()) {}
 
   // Stores a results dictionary's player entries and records its hero, in
   // one unit of work. Nothing for an absent dictionary, a currency "ci" of 0
@@ -110,7 +115,9 @@ class ResultsStore {
   void getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites);
 
  private:
-  StoreContexts& contexts_;
+  StoreContext& writer_;
+  StoreContext& reader_;
+  StoreContext& heroReader_;
 };
 
 }  // namespace tarnwick

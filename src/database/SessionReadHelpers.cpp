@@ -61,26 +61,21 @@ bool isSeatInPosition(int seat, std::int64_t position, const HandRow& hand) {
          position == hand.positionother[n];
 }
 
-std::vector<HandRow> SessionReadHelpers::getAllHandsForSession(const std::string& sessionId,
-                                                               int threadCode,
-                                                               const HandQuery& query) {
-  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
-  if (!c) return {};
-  return c->fetchHands(sessionId, query, "detailedErrors gAHFSsm");
+std::vector<HandRow> SessionReader::getAllHandsForSession(const std::string& sessionId,
+                                                          const HandQuery& query) const {
+  if (!context_) return {};
+  return context_->fetchHands(sessionId, query, "detailedErrors gAHFSsm");
 }
 
-std::vector<SessionRow> SessionReadHelpers::getSessionsObjectArrayForSession(
-    const std::string& sessionId, int threadCode) {
-  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
-  if (!c) return {};
-  return c->fetchSessions(sessionId, "gSOAFS");
+std::vector<SessionRow> SessionReader::getSessionsObjectArrayForSession(
+    const std::string& sessionId) const {
+  if (!context_) return {};
+  return context_->fetchSessions(sessionId, "gSOAFS");
 }
 
-std::vector<ActionRow> SessionReadHelpers::getActionsForHand(const HandRow& hand,
-                                                             int threadCode) {
-  SessionsContext* c = contexts_.sessionsContextForThread(threadCode);
-  if (!c) return {};
-  return c->fetchActions(hand, "gAFH");
+std::vector<ActionRow> SessionReader::getActionsForHand(const HandRow& hand) const {
+  if (!context_) return {};
+  return context_->fetchActions(hand, "gAFH");
 }
 
 std::optional<PlayerRow> SessionReadHelpers::getPlayersObjectWithPxKey(
@@ -104,7 +99,7 @@ int SessionReadHelpers::playerCountForSession(const SessionRow& session) const {
 
 Stacks SessionReadHelpers::getStacksAfterHand(const HandRow& hand) {
   if (hand.actionsLoaded) return stacksAfterActions(hand, hand.actions);
-  return stacksAfterActions(hand, getActionsForHand(hand, static_cast<int>(ThreadCode::Graph)));
+  return stacksAfterActions(hand, getActionsForHand(hand, ThreadCode::Graph));
 }
 
 }  // namespace tarnwick

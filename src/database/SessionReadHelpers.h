@@ -1,9 +1,10 @@
 #pragma once
 
 // The shared read operations of the sessions store, called by the import
-// thread (code 1), the HUD (2), the graph (3), the statistics pane (4) and
-// the analysis pane (5). The fetching ones take the caller's thread code and
-// use that thread's context; the others work on rows the caller holds.
+// thread, the HUD, the graph, the statistics pane and the analysis pane. The
+// fetching ones read through one thread's context: a SessionReader is bound
+// to it when made (a worker keeps its own), and SessionReadHelpers picks it
+// by the caller's ThreadCode. The others work on rows the caller holds.
 // Results are values owned by the caller; nothing found is an empty vector
 // or an empty optional.
 
@@ -30,20 +31,49 @@ Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& act
 // own values, any other seat number those of seat 9.
 bool isSeatInPosition(int seat, std::int64_t position, const HandRow& hand);
 
+// The fetching reads through one thread's sessions context, used on that
+// thread only. Without a context (a thread code that selects none) every
+// read gives nothing.
+class SessionReader {
+ public:
+  explicit SessionReader(SessionsContext* context) : context_(context) {}
+  explicit SessionReader(SessionsContext& context) : context_(&context) {}
+
+  // The hands of the session ordered by handid (with a column projection,
+  // only hands after a handid, and their actions, when asked).
+  std::vector<HandRow> getAllHandsForSession(const std::string& sessionId,
+                                             const HandQuery& query = {}) const;
+  // The session's records, the most recently stored first (one in
+  // practice), each with its players ordered by pxkey and their ranges.
+  std::vector<SessionRow> getSessionsObjectArrayForSession(const std::string& sessionId) const;
+  // The actions of a hand.
+  std::vector<ActionRow> getActionsForHand(const HandRow& hand) const;
+
+ private:
+  SessionsContext* context_;
+};
+
 class SessionReadHelpers {
  public:
   explicit SessionReadHelpers(StoreContexts& contexts) : contexts_(contexts) {}
 
-  // The hands of the session ordered by handid (with a column projection,
-  // only hands after a handid, and their actions, when asked).
-  std::vector<HandRow> getAllHandsForSession(const std::string& sessionId, int threadCode,
-                                             const HandQuery& query = {});
-  // The session's records, the most recently stored first (one in
-  // practice), each with its players ordered by pxkey and their ranges.
+  // The reader of a thread's context.
+  SessionReader readerForThread(ThreadCode thread) {
+    return SessionReader(contexts_.sessionsContextForThread(thread));
+  }
+
+  // The reads of SessionReader, through the context of the thread given.
+  std::vector<HandRow> getAllHandsForSession(const std::string& sessionId, ThreadCode thread,
+                                             const HandQuery& query = {}) {
+    return readerForThread(thread).getAllHandsForSession(sessionId, query);
+  }
   std::vector<SessionRow> getSessionsObjectArrayForSession(const std::string& sessionId,
-                                                           int threadCode);
-  // The actions of a hand, through the thread's context.
-  std::vector<ActionRow> getActionsForHand(const HandRow& hand, int threadCode);
+                                                           ThreadCode thread) {
+    return readerForThread(thread).getSessionsObjectArrayForSession(sessionId);
+  }
+  std::vector<ActionRow> getActionsForHand(const HandRow& hand, ThreadCode thread) {
+    return readerForThread(thread).getActionsForHand(hand);
+  }
 
   std::optional<PlayerRow> getPlayersObjectWithPxKey(const std::string& pxkey,
                                                      const SessionRow& session) const;

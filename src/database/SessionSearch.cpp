@@ -46,7 +46,8 @@ void dedupKeepingOrder(SessionSearch::Names& names) {
 }  // namespace
 
 SessionSearch::SessionSearch(StoreContexts& contexts, int currentYear)
-    : contexts_(contexts), currentYear_(currentYear ? currentYear : clockYear()) {}
+    : index_(contexts.mainThreadIndexReaderMOC()),
+      currentYear_(currentYear ? currentYear : clockYear()) {}
 
 bool SessionSearch::looksLikeADate(std::string_view term) const {
   if (term.size() < 4) return false;
@@ -83,7 +84,7 @@ bool SessionSearch::looksLikeBlindsOrLimits(std::string_view term) {
 template <class Arg>
 int SessionSearch::query(const char* table, const char* condition, const Arg& value,
                          std::string_view tag, const Names& source, Names& result) {
-  sql::Connection* c = contexts_.mainThreadIndexReaderMOC().connection();
+  sql::Connection* c = index_.connection();
   if (!c) return 0;
   std::string text = std::string("SELECT sessionName FROM ") + table + " WHERE " + condition +
                      " ORDER BY sessionDate DESC, rowid DESC";

@@ -84,7 +84,7 @@ class SessionSearch {
   int query(const char* table, const char* condition, const Arg& value, std::string_view tag,
             const Names& source, Names& result);
 
-  StoreContexts& contexts_;
+  StoreContext& index_;  // the session search's own index reader
   int currentYear_;
   std::atomic<bool> session_search_quit_now{false};
   // The connection of the term query under way, for the cancel to

@@ -218,8 +218,7 @@ void readBusts(const SessionFile& file, std::int64_t handCount, SessionRow& sess
 }  // namespace
 
 SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
-    : contexts_(contexts),
-      context_(contexts.parserThreadSessionsWriterMOC()),
+    : context_(contexts.parserThreadSessionsWriterMOC()),
       supportDict_(supportDict),
       dataFolder_(contexts.dataFolder().string()) {}
 
@@ -533,8 +532,8 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepar
 }
 
 bool SessionWriter::getAndRetainSessionsObjectFor(const std::string& sessionId) {
-  current_sessions_object_array_ = SessionReadHelpers(contexts_).getSessionsObjectArrayForSession(
-      sessionId, static_cast<int>(ThreadCode::Import));
+  current_sessions_object_array_ =
+      SessionReader(context_).getSessionsObjectArrayForSession(sessionId);
   return !current_sessions_object_array_.empty();
 }
 

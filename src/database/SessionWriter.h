@@ -95,8 +95,7 @@ class SessionWriter {
   HandLoopEnd storeHands(const PreparedHands& hands, SessionsUnit& unit,
                          std::int64_t sessionRowid);
 
-  StoreContexts& contexts_;
-  SessionsContext& context_;
+  SessionsContext& context_;  // the import thread's writer
   SupportDict& supportDict_;
   std::string dataFolder_;
 

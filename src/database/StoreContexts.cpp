@@ -57,24 +57,26 @@ std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts() {
   return problems;
 }
 
-SessionsContext* StoreContexts::sessionsContextForThread(int threadCode) {
-  switch (threadCode) {
-    case 1: return sessionsWriter_.get();
-    case 2: return hudSessions_.get();
-    case 3: return graphSessions_.get();
-    case 4: return statisticsSessions_.get();
-    case 5: return analysisSessions_.get();
-    default: return nullptr;
+SessionsContext* StoreContexts::sessionsContextForThread(ThreadCode thread) {
+  switch (thread) {
+    case ThreadCode::Import: return sessionsWriter_.get();
+    case ThreadCode::Hud: return hudSessions_.get();
+    case ThreadCode::Graph: return graphSessions_.get();
+    case ThreadCode::StatisticsPane: return statisticsSessions_.get();
+    case ThreadCode::Analysis: return analysisSessions_.get();
   }
+  return nullptr;
 }
 
-StoreContext* StoreContexts::statisticsContextForThread(int threadCode) {
-  switch (threadCode) {
-    case 1: return statisticsWriter_.get();
-    case 2: return hudStatistics_.get();
-    case 4: return statisticsStatistics_.get();
-    default: return nullptr;
+StoreContext* StoreContexts::statisticsContextForThread(ThreadCode thread) {
+  switch (thread) {
+    case ThreadCode::Import: return statisticsWriter_.get();
+    case ThreadCode::Hud: return hudStatistics_.get();
+    case ThreadCode::StatisticsPane: return statisticsStatistics_.get();
+    case ThreadCode::Graph:
+    case ThreadCode::Analysis: return nullptr;
   }
+  return nullptr;
 }
 
 TerminateReply StoreContexts::applicationShouldTerminate() {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The per-thread contexts of the four stores, the shard registry they
-// share, and the thread codes of the shared read operations:
-// 1 import, 2 HUD, 3 graph, 4 statistics pane, 5 analysis. Any other code
-// selects no context, and the read gives an empty result.
+// share, and the thread codes of the shared read operations (ThreadCode:
+// import, HUD, graph, statistics pane, analysis). A code with no context of
+// the store asked for selects none, and the read gives an empty result.
 //
 // initializeAllManagedObjectContexts() runs on the main thread before any
 // worker starts; after it every context stays in place until the object
@@ -20,6 +20,7 @@
 
 namespace tarnwick {
 
+// The thread a shared read runs on; the values are the design's codes.
 enum class ThreadCode : int { Import = 1, Hud = 2, Graph = 3, StatisticsPane = 4, Analysis = 5 };
 
 enum class TerminateReply { TerminateNow };
@@ -56,11 +57,12 @@ class StoreContexts {
   StoreContext& mainThreadResultsReaderMOC() { return *resultsHeroReader_; }  // results worker
   StoreContext& resultsThreadResultsReaderMOC() { return *resultsReader_; }
 
-  // The sessions context of a thread code (1-5); nullptr for any other.
-  SessionsContext* sessionsContextForThread(int threadCode);
-  // The statistics context of a thread code (1 import, 2 HUD, 4 statistics
-  // pane); nullptr for any other.
-  StoreContext* statisticsContextForThread(int threadCode);
+  // The sessions context of a thread (each of the five has one); nullptr
+  // for a value outside the enumeration.
+  SessionsContext* sessionsContextForThread(ThreadCode thread);
+  // The statistics context of a thread (import, HUD, statistics pane);
+  // nullptr for the others.
+  StoreContext* statisticsContextForThread(ThreadCode thread);
 
   // The quit handler. It saves a writer's open unit only when called on the
   // thread that opened it; a unit of another thread (the import in the

@@ -9,7 +9,6 @@ namespace {
 using statistics::Kind;
 using statistics::Pos;
 
-constexpr int kHudThread = 2;
 constexpr int kShowdowns = -1;     // target: the showdown count
 constexpr int kShowdownsWon = -2;  // target: the showdowns won
 
@@ -89,12 +88,14 @@ LongTermPlayer longTermCounts(statistics::StatisticQueries& queries, const std::
                               std::uint32_t showFlags, bool everything, bool afIncludesPreflop) {
   LongTermPlayer out;
   SeatCounts& counts = out.counts;
+  // The HUD worker's own reader, with the interval settings it was given.
+  statistics::StatsReader& reader = queries.hudReader();
   for (const Query& q : kQueries) {
     if (!everything && !(showFlags & q.when)) continue;
     std::int32_t sessionCount = 0, handTotal = 0;
     if (q.streets[0] == '\0') {
       const std::int32_t v =
-          queries.query(q.kind, Pos::AP, player, 0, sessionCount, handTotal, kHudThread);
+          reader.sum(q.kind, Pos::AP, player, 0, sessionCount, handTotal).value_or(0);
       (q.target == kShowdowns ? counts.sd : counts.swp) = v;
       continue;
     }
@@ -102,7 +103,7 @@ LongTermPlayer longTermCounts(statistics::StatisticQueries& queries, const std::
       const int street = *s - '0';
       sessionCount = handTotal = 0;
       counts.street[q.target][street] =
-          queries.query(q.kind, Pos::AP, player, street, sessionCount, handTotal, kHudThread);
+          reader.sum(q.kind, Pos::AP, player, street, sessionCount, handTotal).value_or(0);
     }
     if (q.kind == Kind::BRC || q.kind == Kind::CC) {
       if (!afIncludesPreflop) counts.street[q.target][0] -= counts.street[q.target][1];
@@ -112,7 +113,6 @@ LongTermPlayer longTermCounts(statistics::StatisticQueries& queries, const std::
           counts.at(Count::ss, 2) + counts.at(Count::ss, 3) + counts.at(Count::ss, 4);
   }
   // The hands of the interval, whichever statistics are shown.
-  statistics::StatsReader& reader = queries.hudReader();
   counts.thp = reader.handsPlayed(reader.interval(), Pos::AP, player).value_or(0);
   if (everything) out.sessions = queries.getPlayerSessionCountWithStartEndDates(player);
   return out;

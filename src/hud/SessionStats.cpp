@@ -4,18 +4,10 @@
 
 #include <algorithm>
 
-#include "database/Tarnwick_AppDelegate.h"
-
 namespace tarnwick::hud {
 
-namespace {
-
-constexpr int kHudThread = static_cast<int>(ThreadCode::Hud);
-
-}  // namespace
-
 const SessionData* SessionHandsCache::refresh(const std::string& sessionId) {
-  std::vector<SessionRow> records = db_.getSessionsObjectArrayForSession(sessionId, kHudThread);
+  std::vector<SessionRow> records = db_.getSessionsObjectArrayForSession(sessionId);
   if (records.empty()) {
     cache_.erase(sessionId);
     return nullptr;
@@ -27,14 +19,14 @@ const SessionData* SessionHandsCache::refresh(const std::string& sessionId) {
     // The last hand held is read again: a session that grew keeps its
     // earlier hands, one that was stored anew with other hands does not.
     const std::int64_t last = d.hands.back().handid;
-    rows = db_.getAllHandsForSession(sessionId, kHudThread, hudHandQuery(last - 1));
+    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(last - 1));
     handsRead_ += rows.size();
     full = rows.empty() || rows.front().handid != last ||
            !(makeHudHand(rows.front()) == d.hands.back());
   }
   std::size_t first = 1;
   if (full) {
-    rows = db_.getAllHandsForSession(sessionId, kHudThread, hudHandQuery(0));
+    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(0));
     handsRead_ += rows.size();
     d.hands.clear();
     first = 0;

@@ -7,7 +7,8 @@
 // totals of the table data panel.
 //
 // The hands come from the sessions store through the HUD worker's own
-// context (thread code 2) and are kept per session (SessionHandsCache): a
+// reader, given when the cache is made, and are kept per session
+// (SessionHandsCache): a
 // later visit reads only the hands stored since, after checking that the
 // last hand it holds is still the same.
 
@@ -21,12 +22,9 @@
 #include <vector>
 
 #include "database/Rows.h"
+#include "database/SessionReadHelpers.h"
 #include "hud/HudHand.h"
 #include "hud/HudStatistics.h"
-
-namespace tarnwick {
-class Tarnwick_AppDelegate;
-}
 
 namespace tarnwick::hud {
 
@@ -40,7 +38,8 @@ struct SessionData {
 
 class SessionHandsCache {
  public:
-  explicit SessionHandsCache(Tarnwick_AppDelegate& database) : db_(database) {}
+  // `reader`: the HUD worker's reader of the sessions store.
+  explicit SessionHandsCache(SessionReader reader) : db_(reader) {}
 
   // The session brought up to date with the store; nullptr when it has no
   // record or no hands (the session is then forgotten).
@@ -52,7 +51,7 @@ class SessionHandsCache {
   std::uint64_t handsRead() const { return handsRead_; }
 
  private:
-  Tarnwick_AppDelegate& db_;
+  SessionReader db_;
   std::map<std::string, SessionData> cache_;
   std::uint64_t handsRead_ = 0;
   std::uint64_t versions_ = 0;

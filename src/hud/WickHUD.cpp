@@ -17,7 +17,7 @@ WickHUD::WickHUD(HudServices services)
     : services_(std::move(services)),
       styles_(services_.clientSettings),
       snapshot_(std::make_shared<HudSnapshot>()),
-      hands_(services_.database) {}
+      hands_(SessionReader(services_.database.stores().hudThreadSessionsReaderMOC())) {}
 
 WickHUD::~WickHUD() { terminate(); }
 

@@ -19,7 +19,7 @@
 // value under a mutex, a hand-over waits in a slot until the next pass takes
 // it (it is never lost), and a request during a pass brings one more pass
 // (RequestWorker). Passes run one at a time on the worker, which alone uses
-// the HUD's database contexts (thread code 2) and the statistic queries'
+// the HUD's database contexts (ThreadCode::Hud) and the statistic queries'
 // HUD reader. Tests and the benchmark call runPass() on their own thread
 // instead of starting the worker.
 

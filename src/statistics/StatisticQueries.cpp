@@ -9,14 +9,14 @@ namespace {
 // Every named member as a callable with one signature, in the order of
 // namedQueries().
 using Member = std::int32_t (*)(StatisticQueries&, std::string_view, std::int32_t,
-                                std::int32_t&, std::int32_t&, std::int32_t);
+                                std::int32_t&, std::int32_t&, ThreadCode);
 
 #define TARNWICK_STREET_MEMBER_ENTRY(KIND, POS)                                            \
   [](StatisticQueries& q, std::string_view p, std::int32_t st, std::int32_t& sc,          \
-     std::int32_t& th, std::int32_t t) { return q.get##KIND##POS(p, st, sc, th, t); },
+     std::int32_t& th, ThreadCode t) { return q.get##KIND##POS(p, st, sc, th, t); },
 #define TARNWICK_SHOWDOWN_MEMBER_ENTRY(KIND, POS)                                          \
   [](StatisticQueries& q, std::string_view p, std::int32_t, std::int32_t& sc,             \
-     std::int32_t& th, std::int32_t t) { return q.get##KIND##POS(p, sc, th, t); },
+     std::int32_t& th, ThreadCode t) { return q.get##KIND##POS(p, sc, th, t); },
 #define TARNWICK_STREET_MEMBER_ENTRIES(KIND) \
   TARNWICK_STATISTIC_POSITIONS(TARNWICK_STREET_MEMBER_ENTRY, KIND)
 #define TARNWICK_SHOWDOWN_MEMBER_ENTRIES(KIND) \
@@ -39,27 +39,27 @@ StatisticQueries::StatisticQueries(StoreContexts& contexts)
     : hud_(contexts.hudThreadStatisticsReaderMOC(), "HUD statistics reader"),
       pane_(contexts.statisticsThreadStatisticsReaderMOC(), "statistics pane reader") {}
 
-StatsReader* StatisticQueries::readerForThread(std::int32_t threadCode) {
-  if (threadCode == static_cast<int>(ThreadCode::Hud)) return &hud_;
-  if (threadCode == static_cast<int>(ThreadCode::StatisticsPane)) return &pane_;
+StatsReader* StatisticQueries::readerForThread(ThreadCode thread) {
+  if (thread == ThreadCode::Hud) return &hud_;
+  if (thread == ThreadCode::StatisticsPane) return &pane_;
   return nullptr;
 }
 
 std::int32_t StatisticQueries::query(Kind kind, Pos pos, std::string_view player,
                                      std::int32_t street, std::int32_t& sessionCount,
-                                     std::int32_t& totalHandCount, std::int32_t threadCode) {
-  StatsReader* reader = readerForThread(threadCode);
+                                     std::int32_t& totalHandCount, ThreadCode thread) {
+  StatsReader* reader = readerForThread(thread);
   if (!reader) return 0;
   return reader->sum(kind, pos, player, street, sessionCount, totalHandCount).value_or(0);
 }
 
 std::int32_t StatisticQueries::callNamed(std::string_view selector, std::string_view player,
                                          std::int32_t street, std::int32_t& sessionCount,
-                                         std::int32_t& totalHandCount, std::int32_t threadCode) {
+                                         std::int32_t& totalHandCount, ThreadCode thread) {
   const NamedQuery* q = findNamedQuery(selector);
   if (!q) return 0;
   auto index = static_cast<std::size_t>(q - namedQueries().data());
-  return kMembers[index](*this, player, street, sessionCount, totalHandCount, threadCode);
+  return kMembers[index](*this, player, street, sessionCount, totalHandCount, thread);
 }
 
 std::int32_t StatisticQueries::getPlayerSessionCountWithStartEndDates(std::string_view player) {

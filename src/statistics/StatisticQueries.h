@@ -7,12 +7,12 @@
 //   int32_t getB1PAP(player, street, sessionCount, totalHandCount, thread);
 //   int32_t getSDWAP(player, sessionCount, totalHandCount, thread);  // no street
 //
-// Thread code 2 reads through the HUD worker's reader (its statistics
-// context hudThreadStatisticsReaderMOC and its own interval settings), 4
-// through the statistics pane worker's reader; any other code answers 0 and
-// touches neither count. A failed read also answers 0 with both counts left
-// as they were; callers that must tell "no data" from "failed" use the
-// readers' engine, which returns nullopt.
+// ThreadCode::Hud reads through the HUD worker's reader (its statistics
+// context hudThreadStatisticsReaderMOC and its own interval settings),
+// ThreadCode::StatisticsPane through the statistics pane worker's reader;
+// any other thread answers 0 and touches neither count. A failed read also
+// answers 0 with both counts left as they were; callers that must tell "no
+// data" from "failed" use the readers' engine, which returns nullopt.
 //
 // Each worker sets its own reader's interval settings (the named setters on
 // hudReader() / paneReader()) and runs its queries on its own thread, so no
@@ -35,21 +35,21 @@ class StatisticQueries {
 
   StatsReader& hudReader() { return hud_; }
   StatsReader& paneReader() { return pane_; }
-  // The reader of a thread code: 2 the HUD's, 4 the statistics pane's;
-  // nullptr for any other code.
-  StatsReader* readerForThread(std::int32_t threadCode);
+  // The reader of a thread: the HUD's or the statistics pane's; nullptr for
+  // any other thread.
+  StatsReader* readerForThread(ThreadCode thread);
 
   // The common body of every named member.
   std::int32_t query(Kind kind, Pos pos, std::string_view player, std::int32_t street,
                      std::int32_t& sessionCount, std::int32_t& totalHandCount,
-                     std::int32_t threadCode);
+                     ThreadCode thread);
 
   // The named query of a selector ("getRAHJ:street:sessionCount:totalHandCount:forThread:"),
   // called through its member; 0 and both counts untouched for an unknown
   // name. The street is ignored by the showdown members.
   std::int32_t callNamed(std::string_view selector, std::string_view player, std::int32_t street,
                          std::int32_t& sessionCount, std::int32_t& totalHandCount,
-                         std::int32_t threadCode);
+                         ThreadCode thread);
 
   // The HUD's count of the player's sessions in its interval: rows of
   // PlayerStatisticsAllStreetsAnyPosition dated at or after the earliest
@@ -57,17 +57,16 @@ class StatisticQueries {
   // read. 0 when there are none or the read failed.
   std::int32_t getPlayerSessionCountWithStartEndDates(std::string_view player);
 
-#define TARNWICK_STREET_QUERY_MEMBER(KIND, POS)                                               \
-  std::int32_t get##KIND##POS(std::string_view player, std::int32_t street,                  \
-                              std::int32_t& sessionCount, std::int32_t& totalHandCount,      \
-                              std::int32_t threadCode) {                                     \
-    return query(Kind::KIND, Pos::POS, player, street, sessionCount, totalHandCount,         \
-                 threadCode);                                                                \
+#define TARNWICK_STREET_QUERY_MEMBER(KIND, POS)                                              \
+  std::int32_t get##KIND##POS(std::string_view player, std::int32_t street,                 \
+                              std::int32_t& sessionCount, std::int32_t& totalHandCount,     \
+                              ThreadCode thread) {                                          \
+    return query(Kind::KIND, Pos::POS, player, street, sessionCount, totalHandCount, thread); \
   }
-#define TARNWICK_SHOWDOWN_QUERY_MEMBER(KIND, POS)                                             \
-  std::int32_t get##KIND##POS(std::string_view player, std::int32_t& sessionCount,           \
-                              std::int32_t& totalHandCount, std::int32_t threadCode) {       \
-    return query(Kind::KIND, Pos::POS, player, 0, sessionCount, totalHandCount, threadCode); \
+#define TARNWICK_SHOWDOWN_QUERY_MEMBER(KIND, POS)                                       \
+  std::int32_t get##KIND##POS(std::string_view player, std::int32_t& sessionCount,     \
+                              std::int32_t& totalHandCount, ThreadCode thread) {       \
+    return query(Kind::KIND, Pos::POS, player, 0, sessionCount, totalHandCount, thread); \
   }
 #define TARNWICK_STREET_QUERY_MEMBERS(KIND) \
   TARNWICK_STATISTIC_POSITIONS(TARNWICK_STREET_QUERY_MEMBER, KIND)

@@ -94,7 +94,9 @@ SessionCounts countSessionHands(const std::string& sessionId, const std::vector<
 }
 
 StatisticsWriter::StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers)
-    : contexts_(contexts), readers_(readers) {}
+    : contexts_(contexts),
+      writer_(contexts.parserThreadStatisticsWriterMOC()),
+      hands_(readers.readerForThread(ThreadCode::Import)) {}
 
 StatisticsWriter::~StatisticsWriter() = default;
 
@@ -111,7 +113,7 @@ bool StatisticsWriter::fail(StoreContext& ctx, std::string_view tag, const std::
 void StatisticsWriter::saveHeld() {
   if (!heldOpen_) return;
   heldOpen_ = false;
-  StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
+  StoreContext& ctx = writer_;
   if (!ctx.save()) {
     heldFailed_ = true;
     fail(ctx, kTagUpdate, "statistics of the last sessions not saved");
@@ -158,8 +160,8 @@ const SessionCounts& StatisticsWriter::countedSession(const SessionRow& current,
   if (!matches) {
     // The session's hands, once for all players, with only the values the
     // counting reads.
-    const std::vector<HandRow> hands = readers_.getAllHandsForSession(
-        current.sessionid, static_cast<int>(ThreadCode::Import), countingQuery());
+    const std::vector<HandRow> hands =
+        hands_.getAllHandsForSession(current.sessionid, countingQuery());
     counted_ = countSessionHands(current.sessionid, hands, current.players);
     use = &counted_;
   }
@@ -246,7 +248,7 @@ bool StatisticsWriter::updateStatisticsDatabase(const std::string& sessionId,
                                                 const SessionRow& current,
                                                 const SessionCounts* counted) {
   counts_ = {};
-  StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
+  StoreContext& ctx = writer_;
   const std::string what = "statistics of " + sessionId + " not saved";
   StatisticsStore* s = store(ctx, true);
   if (!s) return fail(ctx, kTagUpdate, what);
@@ -264,7 +266,7 @@ bool StatisticsWriter::addAnyNewPlayersToStatisticsDatabase(const std::string& s
                                                             const SessionRow& current) {
   counts_ = {};
   saveHeld();
-  StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
+  StoreContext& ctx = writer_;
   StatisticsStore* s = store(ctx, false);
   if (!s) return fail(ctx, kTagNewPlayers, "statistics rows of " + sessionId + " not saved");
   // A player needs rows when the statistics store itself has none of the
@@ -302,7 +304,7 @@ bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRo
                                                                  const SessionCounts* counted) {
   counts_ = {};
   saveHeld();
-  StoreContext& ctx = contexts_.parserThreadStatisticsWriterMOC();
+  StoreContext& ctx = writer_;
   const std::string what = "statistics of " + current.sessionid + " not regenerated";
   StatisticsStore* s = store(ctx, true);
   if (!s) return fail(ctx, kTagRegenerate, what);
@@ -315,16 +317,19 @@ bool StatisticsWriter::regenerateStatisticsDataForCurrentSession(const SessionRo
 
 std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
     StoreContexts& contexts, const std::string& playerName, const std::string& sessionId,
-    int street, int position, int threadCode) {
-  StoreContext* ctx = nullptr;
-  if (threadCode == static_cast<int>(ThreadCode::Import))
-    ctx = &contexts.parserThreadStatisticsWriterMOC();
-  else if (threadCode == static_cast<int>(ThreadCode::StatisticsPane))
-    ctx = &contexts.statisticsThreadStatisticsReaderMOC();
+    int street, int position, ThreadCode thread) {
+  if (thread != ThreadCode::Import && thread != ThreadCode::StatisticsPane) return std::nullopt;
+  StoreContext* ctx = contexts.statisticsContextForThread(thread);
   if (!ctx) return std::nullopt;
+  return getPlayerStatisticsObjectForPlayer(*ctx, playerName, sessionId, street, position);
+}
+
+std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
+    StoreContext& context, const std::string& playerName, const std::string& sessionId,
+    int street, int position) {
   if (street < 0 || street >= kStatisticsStreetCount) street = 0;
   if (position < 0 || position >= kStatisticsPositionCount) position = 0;
-  sql::Connection* c = ctx->connection();
+  sql::Connection* c = context.connection();
   if (!c) return std::nullopt;
 
   StatisticsStore store(*c, kTagLookup);

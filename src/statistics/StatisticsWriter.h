@@ -63,13 +63,18 @@ std::vector<std::optional<std::int64_t>> statisticsRowValues(const StoredRecord&
 
 // The row of a player and session for a statistics street (1 Preflop ..
 // 5 Showdown, any other AllStreets) and position (1-9, any other
-// AnyPosition), through the import thread's writer connection (thread code
-// 1, which sees rows not yet committed) or the statistics pane's reader
-// (code 4), on the calling thread that owns that connection. Any other
-// code, no row or a failed read ("detailedErrors gPSOFPsp"): nullopt.
+// AnyPosition), through `context`, on the calling thread that owns it: the
+// import thread's writer context (which sees rows not yet committed) or the
+// statistics pane's reader. No row or a failed read ("detailedErrors
+// gPSOFPsp"): nullopt.
+std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
+    StoreContext& context, const std::string& playerName, const std::string& sessionId,
+    int street, int position);
+// The same through the context of a thread: the import thread's writer or
+// the statistics pane's reader; any other thread: nullopt.
 std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
     StoreContexts& contexts, const std::string& playerName, const std::string& sessionId,
-    int street, int position, int threadCode);
+    int street, int position, ThreadCode thread);
 
 // Operations and counts of the last session written (for tests and the
 // benchmark).
@@ -97,6 +102,8 @@ SessionCounts countSessionHands(const std::string& sessionId, const std::vector<
 
 class StatisticsWriter {
  public:
+  // Writes through the import thread's statistics context and reads the
+  // session's hands through the import thread's sessions reader.
   StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers);
   ~StatisticsWriter();
   StatisticsWriter(const StatisticsWriter&) = delete;
@@ -132,9 +139,9 @@ class StatisticsWriter {
   // The row lookup above, on this writer's stores.
   std::optional<StatisticsRecord> getPlayerStatisticsObjectForPlayer(
       const std::string& playerName, const std::string& sessionId, int street, int position,
-      int threadCode) {
+      ThreadCode thread) {
     return statistics::getPlayerStatisticsObjectForPlayer(contexts_, playerName, sessionId,
-                                                          street, position, threadCode);
+                                                          street, position, thread);
   }
 
   const StatisticsWriteCounts& lastCounts() const { return counts_; }
@@ -163,7 +170,8 @@ class StatisticsWriter {
   StatisticsStore* store(StoreContext& ctx, bool begin);
 
   StoreContexts& contexts_;
-  SessionReadHelpers& readers_;
+  StoreContext& writer_;  // the import thread's statistics context
+  SessionReader hands_;   // the import thread's sessions reader
   SessionCounts counted_;  // the session being written, when counted here
   bool hold_ = false;
   bool heldOpen_ = false;    // a unit with sessions not yet committed is open

@@ -151,10 +151,10 @@ TEST(CorpusHandValues, WinStreetUncalledAndPlayersDealtInAgreeWithTheText) {
   };
   for (const auto& [id, entry] : import.supportDict().entries()) {
     if (entry.hasError()) continue;
-    const auto sessions = helpers.getSessionsObjectArrayForSession(id, 1);
+    const auto sessions = helpers.getSessionsObjectArrayForSession(id, ThreadCode::Import);
     if (sessions.empty()) continue;
     const char site = sessions.front().site == "PS" ? 'P' : 'F';
-    for (const HandRow& hand : helpers.getAllHandsForSession(id, 2, query)) {
+    for (const HandRow& hand : helpers.getAllHandsForSession(id, ThreadCode::Hud, query)) {
       const std::string key = site + hand.handname.value_or("");
       const auto found = text.find(key);
       if (found == text.end()) continue;

@@ -44,7 +44,8 @@ std::vector<fs::path> corpusFiles(const fs::path& corpus, std::initializer_list<
 // Compares what the writer stored with the session file it read.
 void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
                            const SessionFile& file) {
-  std::vector<SessionRow> sessions = helpers.getSessionsObjectArrayForSession(id, 1);
+  std::vector<SessionRow> sessions =
+      helpers.getSessionsObjectArrayForSession(id, ThreadCode::Import);
   ASSERT_EQ(sessions.size(), 1u);
   const SessionRow& s = sessions[0];
   EXPECT_EQ(s.lasthand, file.header.hc.value_or(0));
@@ -70,7 +71,7 @@ void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
 
   HandQuery query;
   query.withActions = true;
-  std::vector<HandRow> hands = helpers.getAllHandsForSession(id, 2, query);
+  std::vector<HandRow> hands = helpers.getAllHandsForSession(id, ThreadCode::Hud, query);
   ASSERT_EQ(hands.size(), file.hands.size());
   for (size_t k = 0; k < hands.size(); ++k) {
     const HandRow& h = hands[k];
@@ -148,12 +149,12 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     EXPECT_TRUE(memoryWriter.updateSessionsDatabase(id, &memoryUpdated, &memoryAdded, &parsed));
     EXPECT_EQ(memoryUpdated, updated);
     EXPECT_EQ(memoryAdded, added);
-    EXPECT_EQ(memoryHelpers.getSessionsObjectArrayForSession(id, 1),
-              helpers.getSessionsObjectArrayForSession(id, 1));
+    EXPECT_EQ(memoryHelpers.getSessionsObjectArrayForSession(id, ThreadCode::Import),
+              helpers.getSessionsObjectArrayForSession(id, ThreadCode::Import));
     HandQuery everything;
     everything.withActions = true;
-    EXPECT_TRUE(memoryHelpers.getAllHandsForSession(id, 2, everything) ==
-                helpers.getAllHandsForSession(id, 2, everything));
+    EXPECT_TRUE(memoryHelpers.getAllHandsForSession(id, ThreadCode::Hud, everything) ==
+                helpers.getAllHandsForSession(id, ThreadCode::Hud, everything));
     // Play-money stacks beyond the writer's limit of 1,000,000,000 chips
     // leave the session out, as every other value outside its range does.
     const bool hugeStacks = std::any_of(file->players.begin(), file->players.end(), [](auto& p) {

@@ -63,8 +63,7 @@ class HandDerivationsTest : public ::testing::Test {
     bool updated = false, added = false;
     EXPECT_TRUE(writer_.updateSessionsDatabase(id, &updated, &added));
     HandQuery q;
-    return SessionReadHelpers(contexts_).getAllHandsForSession(
-        id, static_cast<int>(ThreadCode::Hud), q);
+    return SessionReadHelpers(contexts_).getAllHandsForSession(id, ThreadCode::Hud, q);
   }
   HandRow storeHand(const FixtureHand& hand, int tableSeats = 10) {
     std::vector<HandRow> rows = storeHands({hand}, tableSeats);

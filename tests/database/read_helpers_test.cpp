@@ -7,6 +7,7 @@
 namespace tarnwick {
 namespace {
 
+using testing::kAllThreads;
 using testing::makeSampleSession;
 using testing::queryInt;
 using testing::ScratchDir;
@@ -23,8 +24,9 @@ class ReadHelpersTest : public ::testing::Test {
   // Stores the sample with its hands and players in the order given (not
   // sorted), as a writer may.
   void store(const testing::SampleSession& s) {
-    ASSERT_TRUE(storeSample(app_->parserThreadSessionsWriterMOC(), s));
+    ASSERT_TRUE(storeSample(app_->stores().parserThreadSessionsWriterMOC(), s));
   }
+  SessionReadHelpers& reads() { return app_->readHelpers(); }
   std::string shardPath() { return (dir_.path() / "2009/5/s12.qvdb").string(); }
 
   ScratchDir dir_;
@@ -56,36 +58,36 @@ TEST_F(ReadHelpersTest, HandsComeSortedByHandidAndPlayersByPxkey) {
   }
   store(shuffled);
 
-  for (int code = 1; code <= 5; ++code) {
-    auto hands = app_->getAllHandsForSession("S", code);
-    ASSERT_EQ(hands.size(), 12u) << code;
+  for (ThreadCode code : kAllThreads) {
+    auto hands = reads().getAllHandsForSession("S", code);
+    ASSERT_EQ(hands.size(), 12u) << static_cast<int>(code);
     for (std::size_t i = 0; i < hands.size(); ++i) EXPECT_EQ(hands[i].handid, (int)i + 1);
 
-    auto sessions = app_->getSessionsObjectArrayForSession("S", code);
+    auto sessions = reads().getSessionsObjectArrayForSession("S", code);
     ASSERT_EQ(sessions.size(), 1u);
     const SessionRow& session = sessions[0];
-    EXPECT_EQ(app_->playerCountForSession(session), 12);
+    EXPECT_EQ(reads().playerCountForSession(session), 12);
     for (int n = 0; n < 12; ++n) EXPECT_EQ(session.players[n].pxkey, "p" + std::to_string(n));
   }
 
-  auto session = app_->getSessionsObjectArrayForSession("S", 4).at(0);
+  auto session = reads().getSessionsObjectArrayForSession("S", ThreadCode::StatisticsPane).at(0);
   EXPECT_EQ(session.hero, "player0");
   EXPECT_EQ(session.nolimitblinds, "0.25/0.50");
   EXPECT_FALSE(session.limitlimits);
   EXPECT_FALSE(session.buyin);
-  auto p2 = app_->getPlayersObjectWithPxKey("p2", session);
+  auto p2 = reads().getPlayersObjectWithPxKey("p2", session);
   ASSERT_TRUE(p2);
   EXPECT_EQ(p2->name, "name2");
   EXPECT_EQ(p2->busthand, 7);
-  EXPECT_EQ(app_->getPlayersObjectWithPxKey("p3", session)->busthand, -1);
-  EXPECT_FALSE(app_->getPlayersObjectWithPxKey("p12", session));
-  EXPECT_FALSE(app_->getPlayersObjectWithPxKey("", session));
+  EXPECT_EQ(reads().getPlayersObjectWithPxKey("p3", session)->busthand, -1);
+  EXPECT_FALSE(reads().getPlayersObjectWithPxKey("p12", session));
+  EXPECT_FALSE(reads().getPlayersObjectWithPxKey("", session));
 
-  auto p1 = *app_->getPlayersObjectWithPxKey("p1", session);
+  auto p1 = *reads().getPlayersObjectWithPxKey("p1", session);
   // The callers' walk: 0, 1, 2, ... until nothing comes back.
   std::vector<std::int64_t> firsts;
   for (int r = 0;; ++r) {
-    auto range = app_->getRange(r, p1);
+    auto range = reads().getRange(r, p1);
     if (!range) break;
     firsts.push_back(range->firsthand);
   }
@@ -94,17 +96,20 @@ TEST_F(ReadHelpersTest, HandsComeSortedByHandidAndPlayersByPxkey) {
 
 TEST_F(ReadHelpersTest, OtherThreadCodesAndUnknownSessionsGiveNothing) {
   store(makeSampleSession("S", kDate, 2));
-  for (int code : {0, 6, -1, 99}) {
-    EXPECT_TRUE(app_->getAllHandsForSession("S", code).empty()) << code;
-    EXPECT_TRUE(app_->getSessionsObjectArrayForSession("S", code).empty()) << code;
+  // Values outside the enumeration (a cast from a bad number) select no
+  // context.
+  for (int value : {0, 6, -1, 99}) {
+    const auto code = static_cast<ThreadCode>(value);
+    EXPECT_TRUE(reads().getAllHandsForSession("S", code).empty()) << value;
+    EXPECT_TRUE(reads().getSessionsObjectArrayForSession("S", code).empty()) << value;
   }
-  for (int code = 1; code <= 5; ++code) {
-    EXPECT_TRUE(app_->getAllHandsForSession("T", code).empty());
-    EXPECT_TRUE(app_->getSessionsObjectArrayForSession("T", code).empty());
+  for (ThreadCode code : kAllThreads) {
+    EXPECT_TRUE(reads().getAllHandsForSession("T", code).empty());
+    EXPECT_TRUE(reads().getSessionsObjectArrayForSession("T", code).empty());
   }
-  EXPECT_EQ(app_->stores().statisticsContextForThread(3), nullptr);
-  EXPECT_EQ(app_->stores().statisticsContextForThread(2),
-            &app_->hudThreadStatisticsReaderMOC());
+  EXPECT_EQ(app_->stores().statisticsContextForThread(ThreadCode::Graph), nullptr);
+  EXPECT_EQ(app_->stores().statisticsContextForThread(ThreadCode::Hud),
+            &app_->stores().hudThreadStatisticsReaderMOC());
 }
 
 TEST_F(ReadHelpersTest, ProjectionLaterHandsAndActions) {
@@ -113,7 +118,7 @@ TEST_F(ReadHelpersTest, ProjectionLaterHandsAndActions) {
   q.fields = {HandField::stack, HandField::winpot};
   q.afterHandId = 4;
   q.withActions = true;
-  auto hands = app_->getAllHandsForSession("S", 2, q);
+  auto hands = reads().getAllHandsForSession("S", ThreadCode::Hud, q);
   ASSERT_EQ(hands.size(), 2u);
   EXPECT_EQ(hands[0].handid, 5);
   EXPECT_EQ(hands[0].stack[3], 5003);
@@ -125,7 +130,7 @@ TEST_F(ReadHelpersTest, ProjectionLaterHandsAndActions) {
   EXPECT_EQ(hands[1].actions.front(), (ActionRow{1, 0, 1, 25, 1}));
   EXPECT_EQ(hands[1].actions.back(), (ActionRow{1, 1, 10, 150, 0}));
   // The same actions one hand at a time.
-  auto one = app_->readHelpers().getActionsForHand(hands[1], 5);
+  auto one = reads().getActionsForHand(hands[1], ThreadCode::Analysis);
   EXPECT_EQ(one, hands[1].actions);
 }
 
@@ -176,7 +181,7 @@ TEST_F(ReadHelpersTest, ColumnsKeepTheirNamesAndNullStaysApartFromZero) {
                                   "AND madehandsflop = '0r000xxx00' FROM Hands"),
             1);
 
-  HandRow r = app_->getAllHandsForSession("S", 3).at(0);
+  HandRow r = reads().getAllHandsForSession("S", ThreadCode::Graph).at(0);
   EXPECT_EQ(r.position[3], 16);
   EXPECT_EQ(r.positionrange[3], 22);
   EXPECT_EQ(r.positionother[3], 40);
@@ -204,13 +209,13 @@ TEST_F(ReadHelpersTest, NamesWithQuotesPercentAndUnicodeGoThroughUnharmed) {
     store(s);
   }
   for (const std::string& id : ids) {
-    auto sessions = app_->getSessionsObjectArrayForSession(id, 2);
+    auto sessions = reads().getSessionsObjectArrayForSession(id, ThreadCode::Hud);
     ASSERT_EQ(sessions.size(), 1u) << id;
     EXPECT_EQ(sessions[0].sessionid, id);
     EXPECT_EQ(sessions[0].hero, id + " player 0");
     EXPECT_EQ(sessions[0].players[1].name, id + " player 1");
     EXPECT_EQ(sessions[0].players[1].ranges[0].tablename, "\xE2\x99\xA0 '%_\" table");
-    EXPECT_EQ(app_->getAllHandsForSession(id, 4).size(), 2u);
+    EXPECT_EQ(reads().getAllHandsForSession(id, ThreadCode::StatisticsPane).size(), 2u);
   }
   EXPECT_EQ(queryInt(shardPath(), "SELECT count(*) FROM Sessions"), 3);
 }
@@ -270,17 +275,19 @@ TEST(StacksAfterHand, ReplaysEveryStreet) {
 
 TEST_F(ReadHelpersTest, StacksAfterAStoredHandReadItsActions) {
   store(makeSampleSession("S", kDate, 1, 3));
-  HandRow hand = app_->getAllHandsForSession("S", 3).at(0);
+  HandRow hand = reads().getAllHandsForSession("S", ThreadCode::Graph).at(0);
   ASSERT_FALSE(hand.actionsLoaded);
   // Seat 1 posts 25, seat 2 posts 50, seat 0 collects 150 on the flop.
-  Stacks got = app_->getStacksAfterHand(hand);
+  Stacks got = reads().getStacksAfterHand(hand);
   EXPECT_EQ(got[0], 5000 + 150);
   EXPECT_EQ(got[1], 5001 - 25);
   EXPECT_EQ(got[2], 5002 - 50);
   EXPECT_EQ(got[3], 0);
   HandQuery q;
   q.withActions = true;
-  EXPECT_EQ(app_->getStacksAfterHand(app_->getAllHandsForSession("S", 2, q).at(0)), got);
+  EXPECT_EQ(
+      reads().getStacksAfterHand(reads().getAllHandsForSession("S", ThreadCode::Hud, q).at(0)),
+      got);
 }
 
 TEST(IsSeatInPosition, AnyOfTheThreeValuesAndSeatNineForOthers) {

@@ -11,6 +11,7 @@
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "support/SessionFixture.h"
+#include "support/StoreFixtures.h"
 
 namespace tarnwick {
 namespace {
@@ -66,12 +67,12 @@ class SessionWriterTest : public ::testing::Test {
 
   // What the HUD's reader sees.
   std::vector<SessionRow> storedSessions(const std::string& id) {
-    return SessionReadHelpers(contexts_).getSessionsObjectArrayForSession(id, kHud);
+    return SessionReadHelpers(contexts_).getSessionsObjectArrayForSession(id, ThreadCode::Hud);
   }
   std::vector<HandRow> storedHands(const std::string& id, bool withActions = false) {
     HandQuery q;
     q.withActions = withActions;
-    return SessionReadHelpers(contexts_).getAllHandsForSession(id, kHud, q);
+    return SessionReadHelpers(contexts_).getAllHandsForSession(id, ThreadCode::Hud, q);
   }
 
   // The parse state as SupportDict holds it, and as its file on disk holds it.
@@ -81,8 +82,6 @@ class SessionWriterTest : public ::testing::Test {
     if (fromDisk.readSupportDict() != SupportDict::ReadStatus::Loaded) return std::nullopt;
     return fromDisk.entryValue(id, "ps");
   }
-
-  static constexpr int kHud = static_cast<int>(ThreadCode::Hud);
 
   ScratchDir dir_;
   StoreContexts contexts_;
@@ -119,8 +118,9 @@ TEST_F(SessionWriterTest, NewSessionIsStoredIntoTheShardOfItsDate) {
   EXPECT_EQ(s.players[1].ranges[0].seatind, 1);
   EXPECT_EQ(s.players[1].ranges[0].lasthand, 3);
   // Every reader thread sees the new shard without a relaunch.
-  for (int code = 2; code <= 5; ++code)
-    EXPECT_EQ(SessionReadHelpers(contexts_).getAllHandsForSession("T1", code).size(), 3u) << code;
+  for (ThreadCode code : testing::kReaderThreads)
+    EXPECT_EQ(SessionReadHelpers(contexts_).getAllHandsForSession("T1", code).size(), 3u)
+        << static_cast<int>(code);
   // Stored: the mark is gone, in memory and on disk.
   EXPECT_FALSE(support_.entry("T1")->has("ps"));
   EXPECT_EQ(parseStateOnDisk("T1"), std::optional<std::string>(""));

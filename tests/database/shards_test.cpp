@@ -19,6 +19,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kReaderThreads;
 using testing::makeSampleSession;
 using testing::queryInt;
 using testing::ScratchDir;
@@ -57,7 +58,7 @@ class StoresTest : public ::testing::Test {
     ASSERT_TRUE(app_->initializeAllManagedObjectContexts().empty());
   }
   std::string data(const std::string& rel) { return (dir_.path() / "Tarnwick" / rel).string(); }
-  SessionsContext& writer() { return app_->parserThreadSessionsWriterMOC(); }
+  SessionsContext& writer() { return app_->stores().parserThreadSessionsWriterMOC(); }
 
   ScratchDir dir_;
   std::unique_ptr<Tarnwick_AppDelegate> app_;
@@ -81,20 +82,20 @@ TEST_F(StoresTest, SessionLandsInTheShardOfItsDateOnly) {
 TEST_F(StoresTest, ReadersMadeBeforeANewShardReadItsSessionOnTheirThreads) {
   // The contexts exist (SetUp) before the shard file does.
   ASSERT_FALSE(fs::exists(data("2009/3/s12.qvdb")));
-  for (int code = 2; code <= 5; ++code)
-    EXPECT_TRUE(app_->getAllHandsForSession("T1", code).empty());
+  for (ThreadCode code : kReaderThreads)
+    EXPECT_TRUE(app_->readHelpers().getAllHandsForSession("T1", code).empty());
 
   ASSERT_TRUE(storeSample(writer(), makeSampleSession("T1", "2009/03/08 21:15", 3)));
 
-  for (int code = 2; code <= 5; ++code) {
+  for (ThreadCode code : kReaderThreads) {
     std::size_t hands = 0, sessions = 0;
     std::thread reader([&] {
-      hands = app_->getAllHandsForSession("T1", code).size();
-      sessions = app_->getSessionsObjectArrayForSession("T1", code).size();
+      hands = app_->readHelpers().getAllHandsForSession("T1", code).size();
+      sessions = app_->readHelpers().getSessionsObjectArrayForSession("T1", code).size();
     });
     reader.join();
-    EXPECT_EQ(hands, 3u) << "thread code " << code;
-    EXPECT_EQ(sessions, 1u) << "thread code " << code;
+    EXPECT_EQ(hands, 3u) << "thread code " << static_cast<int>(code);
+    EXPECT_EQ(sessions, 1u) << "thread code " << static_cast<int>(code);
   }
 }
 
@@ -105,8 +106,9 @@ TEST_F(StoresTest, ShardsOfAnyYearAreFoundAtTheNextLaunch) {
   Tarnwick_AppDelegate relaunched(dir_.path() / "Tarnwick");
   ASSERT_TRUE(relaunched.initializeAllManagedObjectContexts().empty());
   EXPECT_EQ(relaunched.stores().shardRegistry().shards().size(), 2u);
-  EXPECT_EQ(relaunched.getAllHandsForSession("old", 4).size(), 2u);
-  EXPECT_EQ(relaunched.getAllHandsForSession("future", 2).size(), 2u);
+  EXPECT_EQ(
+      relaunched.readHelpers().getAllHandsForSession("old", ThreadCode::StatisticsPane).size(), 2u);
+  EXPECT_EQ(relaunched.readHelpers().getAllHandsForSession("future", ThreadCode::Hud).size(), 2u);
 }
 
 // The number of rows of `table` in the file, and of rows whose parent is gone.
@@ -138,22 +140,23 @@ TEST_F(StoresTest, ReplacingASessionLeavesOneRecordAndNoOrphans) {
   EXPECT_EQ(c.players, 4 + 2);
   EXPECT_EQ(c.ranges, 4 + 2);
   EXPECT_EQ(c.orphans, 0);
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 2).size(), 5u);
-  EXPECT_EQ(app_->getAllHandsForSession("other", 2).size(), 2u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 5u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("other", ThreadCode::Hud).size(), 2u);
 }
 
 TEST_F(StoresTest, ASessionWhoseDateMovedIsRemovedFromItsOldShard) {
   ASSERT_TRUE(storeSample(writer(), makeSampleSession("T1", "2009/03/08 21:15", 3)));
   // A reader keeps its connection to the old shard open meanwhile.
-  ASSERT_EQ(app_->getAllHandsForSession("T1", 3).size(), 3u);
+  ASSERT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Graph).size(), 3u);
   ASSERT_TRUE(storeSample(writer(), makeSampleSession("T1", "2009/03/23 21:15", 4)));
 
   EXPECT_EQ(countsIn(data("2009/3/s12.qvdb"), "T1").sessions, 0);
   EXPECT_EQ(countsIn(data("2009/3/s12.qvdb"), "T1").orphans, 0);
   EXPECT_EQ(countsIn(data("2009/3/s12.qvdb"), "T1").hands, 0);
   EXPECT_EQ(countsIn(data("2009/3/s14.qvdb"), "T1").sessions, 1);
-  EXPECT_EQ(app_->getSessionsObjectArrayForSession("T1", 3).size(), 1u);
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 3).size(), 4u);
+  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("T1", ThreadCode::Graph).size(),
+            1u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Graph).size(), 4u);
 }
 
 TEST_F(StoresTest, ResetAndFailedInsertsKeepTheOlderRecord) {
@@ -168,11 +171,11 @@ TEST_F(StoresTest, ResetAndFailedInsertsKeepTheOlderRecord) {
   ASSERT_NE(sid, 0);
   ASSERT_NE(unit->insertHand(sid, replacement.hands[0]), 0);
   // Visible to the writer's own context before the save, not to readers.
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 1).size(), 1u);
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 2).size(), 3u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Import).size(), 1u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 3u);
   writer().reset();
   EXPECT_FALSE(writer().hasOpenUnit());
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 1).size(), 3u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Import).size(), 3u);
 
   // A unit with a failed insert (an action pointing at no hand) is never
   // committed.
@@ -182,14 +185,14 @@ TEST_F(StoresTest, ResetAndFailedInsertsKeepTheOlderRecord) {
   EXPECT_FALSE(unit->insertAction(987654, {1, 0, 3, 0, 1}));
   EXPECT_TRUE(unit->failed());
   EXPECT_FALSE(writer().save());
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 2).size(), 3u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 3u);
 
   // A failed commit is reported and keeps the older record too.
   writer().failNextSaveForTesting();
   EXPECT_FALSE(storeSample(writer(), replacement));
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 2).size(), 3u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 3u);
   EXPECT_TRUE(storeSample(writer(), replacement));
-  EXPECT_EQ(app_->getAllHandsForSession("T1", 2).size(), 9u);
+  EXPECT_EQ(app_->readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 9u);
 }
 
 TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
@@ -223,14 +226,15 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
   }
   cv.notify_all();
   import.join();
-  EXPECT_TRUE(app_->getSessionsObjectArrayForSession("half", 2).empty());
+  EXPECT_TRUE(
+      app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).empty());
 
   // On the import thread itself, the quit handler saves the open unit.
   std::thread own([&] {
     SessionsUnit* unit = writer().beginUnit(shard);
     ASSERT_TRUE(unit);
     unit->insertSession(sample.session);
-    StoreContext& stats = app_->parserThreadStatisticsWriterMOC();
+    StoreContext& stats = app_->stores().parserThreadStatisticsWriterMOC();
     sql::Connection* c = stats.beginUnit();
     ASSERT_TRUE(c);
     sql::CachedStatement s =
@@ -241,7 +245,8 @@ TEST_F(StoresTest, QuitCommitsOnlyUnitsOfItsOwnThread) {
     EXPECT_FALSE(stats.hasOpenUnit());
   });
   own.join();
-  EXPECT_EQ(app_->getSessionsObjectArrayForSession("half", 2).size(), 1u);
+  EXPECT_EQ(app_->readHelpers().getSessionsObjectArrayForSession("half", ThreadCode::Hud).size(),
+            1u);
   EXPECT_EQ(queryInt(data("s3/s3.qvdb"), "SELECT count(*) FROM StatisticsSessions"), 1);
 }
 
@@ -352,7 +357,7 @@ TEST_F(StoresTest, HandsComeInHandidOrderWhateverOrderTheirRowsWereWritten) {
       q.seats = 1;
       q.afterHandId = c.after;
       std::vector<HandRow> reused(9, hand(99, 999));
-      SessionsContext& reader = app_->analysisThreadSessionsReaderMOC();
+      SessionsContext& reader = app_->stores().analysisThreadSessionsReaderMOC();
       const std::size_t n = reader.readHands(id + suffix, q, reused, "test");
       const std::vector<HandRow> fetched = reader.fetchHands(id + suffix, q, "test");
       ASSERT_EQ(n, want.size()) << c.name << " " << id;
@@ -388,7 +393,7 @@ TEST_F(StoresTest, UnusableStoreFilesAreReportedAtLaunch) {
   EXPECT_EQ(byPath[data("2009/4/s12.qvdb")], StoreStatus::VersionMismatch);
   EXPECT_EQ(byPath[data("2009/5/s11.qvdb")], StoreStatus::Damaged);
   // The usable shard still reads.
-  EXPECT_EQ(relaunched.getAllHandsForSession("T1", 2).size(), 1u);
+  EXPECT_EQ(relaunched.readHelpers().getAllHandsForSession("T1", ThreadCode::Hud).size(), 1u);
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ Snapshot snapshot(const std::string& data) {
   for (const auto& [id, player] : s.players)
     for (auto [street, position] : {std::pair{0, 0}, {1, 9}, {2, 1}, {5, 0}}) {
       auto r = statistics::getPlayerStatisticsObjectForPlayer(app.stores(), player, id, street,
-                                                               position, 1);
+                                                               position, ThreadCode::Import);
       s.statistics[{player, id, street, position}] =
           r ? r->values : std::vector<std::optional<int64_t>>{};
     }

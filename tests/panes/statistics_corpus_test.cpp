@@ -341,7 +341,8 @@ TEST_F(StatisticsCorpus, TheHudQueryingWithOtherSettingsChangesNoFigure) {
     while (!stop.load())
       for (const auto& name : players) {
         std::int32_t sessions = 0, hands = 0;
-        pane.queries().query(statistics::Kind::VCP, statistics::Pos::BT, name, 1, sessions, hands, 2);
+        pane.queries().query(statistics::Kind::VCP, statistics::Pos::BT, name, 1, sessions, hands,
+                             ThreadCode::Hud);
       }
   });
   pane->setPrevOrNextInterval();

@@ -162,7 +162,8 @@ TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
   CorpusTally tally;
   for (const auto& [id, entry] : import.supportDict().entries()) {
     if (entry.hasError()) continue;
-    const std::vector<HandRow> rows = import.delegate().getAllHandsForSession(id, 1);
+    const std::vector<HandRow> rows =
+        import.delegate().readHelpers().getAllHandsForSession(id, ThreadCode::Import);
     if (rows.empty()) continue;  // not stored (values out of the stores' range)
     SCOPED_TRACE(id);
     Replayer r;

@@ -118,7 +118,7 @@ TEST_F(QueryWiringTest, EveryNamedQuerySumsItsOwnTableAndColumn) {
       const bool showdownMember = m.street == Meaning::Showdown;
       EXPECT_EQ(selector.find(":street:") == std::string::npos, showdownMember);
 
-      for (int thread : {2, 4}) {
+      for (ThreadCode thread : {ThreadCode::Hud, ThreadCode::StatisticsPane}) {
         for (int street : {-1, 0, 1, 2, 3, 4, 5, 6}) {
           for (int playersLeft : {-1, 0, 1, 2, 3, 4}) {
             store_.queries().readerForThread(thread)->setInterval(
@@ -140,8 +140,8 @@ TEST_F(QueryWiringTest, EveryNamedQuerySumsItsOwnTableAndColumn) {
             std::int32_t sessions = 0, hands = 0;
             std::int32_t got =
                 store_.queries().callNamed(selector, "Hero", street, sessions, hands, thread);
-            ASSERT_EQ(got, expected) << "thread " << thread << " street " << street
-                                     << " players_left " << playersLeft;
+            ASSERT_EQ(got, expected) << "thread " << static_cast<int>(thread) << " street "
+                                     << street << " players_left " << playersLeft;
             EXPECT_EQ(sessions, 2);
             EXPECT_EQ(hands, m.stem.empty() ? 0 : 2 * cellCode(table, kHandCountCode + cls));
           }
@@ -155,16 +155,18 @@ TEST_F(QueryWiringTest, NamedMembersAreTheSameQueriesAsTheirSelectors) {
   auto& q = store_.queries();
   q.paneReader().setInterval({0, 0, 2, true, 0});
   std::int32_t s1 = 0, h1 = 0, s2 = 0, h2 = 0;
-  EXPECT_EQ(q.getRAHJ("Hero", 2, s1, h1, 4),
+  constexpr ThreadCode kPane = ThreadCode::StatisticsPane;
+  EXPECT_EQ(q.getRAHJ("Hero", 2, s1, h1, kPane),
             q.callNamed("getRAHJ:street:sessionCount:totalHandCount:forThread:", "Hero", 2, s2,
-                        h2, 4));
-  EXPECT_EQ(q.getSDWBT("Hero", s1, h1, 4),
-            q.callNamed("getSDWBT:sessionCount:totalHandCount:forThread:", "Hero", 0, s2, h2, 4));
+                        h2, kPane));
+  EXPECT_EQ(q.getSDWBT("Hero", s1, h1, kPane),
+            q.callNamed("getSDWBT:sessionCount:totalHandCount:forThread:", "Hero", 0, s2, h2,
+                        kPane));
   // Names that are none of the 240 never reach the store.
   std::int32_t s = 3, h = 4;
   for (const char* bad : {"getSDWBT:street:sessionCount:totalHandCount:forThread:",
                           "getXYZAP:street:sessionCount:totalHandCount:forThread:", "getRAHJ", ""}) {
-    EXPECT_EQ(q.callNamed(bad, "Hero", 1, s, h, 4), 0) << bad;
+    EXPECT_EQ(q.callNamed(bad, "Hero", 1, s, h, kPane), 0) << bad;
     EXPECT_EQ(s, 3);
     EXPECT_EQ(h, 4);
   }

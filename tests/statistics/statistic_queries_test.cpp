@@ -23,6 +23,9 @@ using statistics::StatsRun;
 using testing::localTime;
 using testing::StatsStore;
 
+constexpr ThreadCode kHud = ThreadCode::Hud;
+constexpr ThreadCode kPane = ThreadCode::StatisticsPane;
+
 // ---------------------------------------------------------------------------
 // Intervals over a fixture history: each session's AIA is a power of two,
 // so a sum names exactly the sessions it took.
@@ -97,7 +100,7 @@ TEST_F(IntervalTest, PeriodsAndBoundsSelectTheirSessionsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int thread : {2, 4}) {
+    for (ThreadCode thread : {ThreadCode::Hud, ThreadCode::StatisticsPane}) {
       auto* reader = store_.queries().readerForThread(thread);
       reader->setStatisticsIntervalEarliestDate(c.earliest);
       reader->setStatisticsIntervalLatestDate(c.latest);
@@ -119,7 +122,7 @@ TEST_F(IntervalTest, CalculationTypeKeepsTheLowEightBits) {
   hud.setStatisticsCalculationType(257);  // stored as 1: playback, latest excluded
   EXPECT_EQ(hud.statisticsCalculationType(), 1);
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(store_.queries().getAIPAP("Hero", 0, s, h, 2), mask({4, 5, 6}));
+  EXPECT_EQ(store_.queries().getAIPAP("Hero", 0, s, h, kHud), mask({4, 5, 6}));
 }
 
 TEST_F(IntervalTest, NamesMatchExactly) {
@@ -127,7 +130,7 @@ TEST_F(IntervalTest, NamesMatchExactly) {
   q.paneReader().setInterval({0, 0, 0, true, 0});
   for (const char* name : {"hero", "Hero ", "Her%", "Her_", "*", "Hero' OR '1'='1"}) {
     std::int32_t s = 0, h = 0;
-    EXPECT_EQ(q.getAIPAP(name, 0, s, h, 4), 0) << name;
+    EXPECT_EQ(q.getAIPAP(name, 0, s, h, kPane), 0) << name;
     EXPECT_EQ(s, 0);
     EXPECT_EQ(h, 0);
   }
@@ -186,22 +189,22 @@ TEST_F(ProtocolTest, CountsAreFilledOnlyWhileTheyHoldZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::int32_t s = c.sessionsIn, h = c.handsIn;
-    EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, 4), c.result);
+    EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, kPane), c.result);
     EXPECT_EQ(s, c.sessionsOut);
     EXPECT_EQ(h, c.handsOut);
   }
   // A player without rows: 0, and an open pair stays open for the next query.
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(q.getAIPBT("Nobody", 0, s, h, 4), 0);
+  EXPECT_EQ(q.getAIPBT("Nobody", 0, s, h, kPane), 0);
   EXPECT_EQ(s, 0);
   EXPECT_EQ(h, 0);
-  EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, 4), 2);
+  EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, kPane), 2);
   EXPECT_EQ(s, 2);
   EXPECT_EQ(h, 15);
   // The class picks the counter and the hand count.
   q.paneReader().setStatisticsIntervalPlayersLeft(1);
   s = h = 0;
-  EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, 4), 1);
+  EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, kPane), 1);
   EXPECT_EQ(h, 4);
 }
 
@@ -209,31 +212,34 @@ TEST_F(ProtocolTest, HandsSeenNeverTouchesTheHandTotal) {
   auto& q = store_.queries();
   for (int street : {0, 5, -1}) {  // the showdown hands, not all hands
     std::int32_t s = 0, h = 0;
-    EXPECT_EQ(q.getSSPBT("Hero", street, s, h, 4), 4) << street;
+    EXPECT_EQ(q.getSSPBT("Hero", street, s, h, kPane), 4) << street;
     EXPECT_EQ(s, 2);
     EXPECT_EQ(h, 0);
   }
   // The showdown queries report the Showdown hand count as their hand total.
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(q.getSDSBT("Hero", s, h, 4), 3);
-  EXPECT_EQ(q.getSDWBT("Hero", s, h, 4), 1);
+  EXPECT_EQ(q.getSDSBT("Hero", s, h, kPane), 3);
+  EXPECT_EQ(q.getSDWBT("Hero", s, h, kPane), 1);
   EXPECT_EQ(s, 2);
   EXPECT_EQ(h, 4);
 }
 
 TEST_F(ProtocolTest, ContinuationBetsMadePreflopAreZeroButFillTheCounts) {
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(store_.queries().getBCPAP("Hero", 1, s, h, 2), 0);
+  EXPECT_EQ(store_.queries().getBCPAP("Hero", 1, s, h, kHud), 0);
   EXPECT_EQ(s, 2);
   EXPECT_EQ(h, 15);
 }
 
 TEST_F(ProtocolTest, OnlyTheReaderThreadCodesAreServed) {
   auto& q = store_.queries();
-  for (int thread : {-1, 0, 1, 3, 5, 6}) {
+  // The other threads, and values outside the enumeration.
+  for (ThreadCode thread : {static_cast<ThreadCode>(-1), static_cast<ThreadCode>(0),
+                            ThreadCode::Import, ThreadCode::Graph, ThreadCode::Analysis,
+                            static_cast<ThreadCode>(6)}) {
     std::int32_t s = 0, h = 0;
-    EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, thread), 0) << thread;
-    EXPECT_EQ(q.getSDSBT("Hero", s, h, thread), 0) << thread;
+    EXPECT_EQ(q.getAIPBT("Hero", 0, s, h, thread), 0) << static_cast<int>(thread);
+    EXPECT_EQ(q.getSDSBT("Hero", s, h, thread), 0) << static_cast<int>(thread);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(q.readerForThread(thread), nullptr);
@@ -248,7 +254,7 @@ TEST(StatisticQueriesSums, SaturateAtTheIntegerLimit) {
   store.insert(0, 0, "Hero", "b", 2, {{"VCA", big}, {"handCount", big}});
   store.queries().paneReader().setInterval({0, 0, 0, true, 0});
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(store.queries().getVCPAP("Hero", 0, s, h, 4), big);
+  EXPECT_EQ(store.queries().getVCPAP("Hero", 0, s, h, kPane), big);
   EXPECT_EQ(h, big);
 }
 
@@ -272,10 +278,10 @@ TEST(StatisticQueriesFailure, AMissingStoreIsAFailureNotAZero) {
     std::int32_t s = 0, h = 0;
     EXPECT_FALSE(q.paneReader().sum(Kind::AIP, Pos::AP, "Hero", 0, s, h).has_value());
     std::int32_t s2 = 7, h2 = 9;
-    EXPECT_EQ(q.getB3PAP("Hero", 2, s2, h2, 4), 0);
+    EXPECT_EQ(q.getB3PAP("Hero", 2, s2, h2, kPane), 0);
     EXPECT_EQ(s2, 7);
     EXPECT_EQ(h2, 9);
-    EXPECT_EQ(q.getSDWAP("Hero", s2, h2, 4), 0);
+    EXPECT_EQ(q.getSDWAP("Hero", s2, h2, kPane), 0);
   }
   setLogSink(nullptr);
   EXPECT_EQ(gQueryLogLines.load(), 1);  // one line for the run, not one per query
@@ -308,7 +314,7 @@ TEST(StatisticQueriesRun, AFullSetOfOnePositionScansEachTableOnce) {
       if (nq.pos != Pos::CO) continue;
       for (int street : {1, 2, 3, 4, 0}) {
         std::int32_t s = 0, h = 0;
-        out.push_back(q.callNamed(nq.selector, "Hero", street, s, h, 4));
+        out.push_back(q.callNamed(nq.selector, "Hero", street, s, h, kPane));
         out.push_back(s);
         out.push_back(h);
       }
@@ -341,12 +347,12 @@ TEST(StatisticQueriesRun, AFullSetOfOnePositionScansEachTableOnce) {
   {
     StatsRun run(pane);
     std::int32_t s = 0, h = 0;
-    EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, 4), aip + 1000);
+    EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, kPane), aip + 1000);
     EXPECT_EQ(s, 4);
   }
   store.insert(0, 8, "Hero", "later", 600, {{"AIA", 10000}});
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, 4), aip + 11000);
+  EXPECT_EQ(q.getAIPCO("Hero", 0, s, h, kPane), aip + 11000);
   EXPECT_EQ(s, 5);
 }
 
@@ -380,8 +386,8 @@ TEST(StatisticQueriesRun, AMovingLiveIntervalKeepsItsSumsUntilASessionLeavesIt) 
     const auto before = hud.selectCount();
     StatsRun run(hud);
     std::int32_t s = 0, h = 0;
-    EXPECT_EQ(q.getVCPAP("Hero", 0, s, h, 2), step.vcp);
-    EXPECT_EQ(q.getSSPAP("Hero", 1, s, h, 2), 10 * __builtin_popcount(step.vcp));
+    EXPECT_EQ(q.getVCPAP("Hero", 0, s, h, kHud), step.vcp);
+    EXPECT_EQ(q.getSSPAP("Hero", 1, s, h, kHud), 10 * __builtin_popcount(step.vcp));
     EXPECT_EQ(s, __builtin_popcount(step.vcp));
     EXPECT_EQ(hud.selectCount() > before, step.reads);
   }
@@ -394,9 +400,9 @@ TEST(StatisticQueriesRun, ARunAskedForFewKindsStillAnswersTheOthers) {
   pane.setInterval({0, 0, 0, true, 0});
   StatsRun run(pane, statistics::kindBit(Kind::B1P));
   std::int32_t s = 0, h = 0;
-  EXPECT_EQ(store.queries().getB1PAP("Hero", 2, s, h, 4), 3);
-  EXPECT_EQ(store.queries().getF1PAP("Hero", 2, s, h, 4), 4);
-  EXPECT_EQ(store.queries().getB1PAP("Hero", 2, s, h, 4), 3);
+  EXPECT_EQ(store.queries().getB1PAP("Hero", 2, s, h, kPane), 3);
+  EXPECT_EQ(store.queries().getF1PAP("Hero", 2, s, h, kPane), 4);
+  EXPECT_EQ(store.queries().getB1PAP("Hero", 2, s, h, kPane), 3);
   EXPECT_EQ(pane.selectCount(), 2u);
   EXPECT_EQ(pane.handsPlayed(pane.interval(), Pos::AP, "Hero").value_or(-1), 0);
 }
@@ -416,7 +422,7 @@ TEST(StatisticQueriesThreads, TwoWorkersNeverSeeEachOthersSettings) {
   const std::int32_t hudExpected = (1 << 11) | (1 << 12) | (1 << 13);
   const std::int32_t paneExpected = 63;
   std::atomic<int> failures{0};
-  auto worker = [&](int thread, StatsInterval interval, std::int32_t expected,
+  auto worker = [&](ThreadCode thread, StatsInterval interval, std::int32_t expected,
                     std::int32_t expectedHands) {
     auto* reader = q.readerForThread(thread);
     for (int i = 0; i < 1000; ++i) {
@@ -430,8 +436,9 @@ TEST(StatisticQueriesThreads, TwoWorkersNeverSeeEachOthersSettings) {
       if (q.getVCPAP("Hero", 0, s, h, thread) != expected || h != expectedHands) ++failures;
     }
   };
-  std::thread hud(worker, 2, StatsInterval{4000, 0, 1, false, 2}, hudExpected, 6);
-  std::thread pane(worker, 4, StatsInterval{0, 0, 0, true, 0}, paneExpected, 6);
+  std::thread hud(worker, ThreadCode::Hud, StatsInterval{4000, 0, 1, false, 2}, hudExpected, 6);
+  std::thread pane(worker, ThreadCode::StatisticsPane, StatsInterval{0, 0, 0, true, 0},
+                   paneExpected, 6);
   hud.join();
   pane.join();
   EXPECT_EQ(failures.load(), 0);

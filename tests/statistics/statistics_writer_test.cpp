@@ -362,8 +362,9 @@ TEST(StatisticsWriter, FailedWriteIsRolledBackReportedAndHealedByTheNextUpdate) 
     Tarnwick_AppDelegate delegate(rig.data());
     delegate.initializeAllManagedObjectContexts();
     statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
-    const std::vector<SessionRow> sessions = delegate.getSessionsObjectArrayForSession(
-        std::get<3>(reference.rows().begin()->first), 1);
+    const std::vector<SessionRow> sessions =
+        delegate.readHelpers().getSessionsObjectArrayForSession(
+            std::get<3>(reference.rows().begin()->first), ThreadCode::Import);
     ASSERT_EQ(sessions.size(), 1u);
     const SessionRow& session = sessions.front();
 
@@ -426,7 +427,8 @@ TEST(StatisticsWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
     Tarnwick_AppDelegate delegate(rig.data());
     delegate.initializeAllManagedObjectContexts();
     statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
-    std::vector<SessionRow> sessions = delegate.getSessionsObjectArrayForSession(id, 1);
+    std::vector<SessionRow> sessions =
+        delegate.readHelpers().getSessionsObjectArrayForSession(id, ThreadCode::Import);
     ASSERT_EQ(sessions.size(), 1u);
     SessionRow moved = sessions.front();
     moved.sessiondate = date + 3 * 86400;
@@ -438,7 +440,7 @@ TEST(StatisticsWriter, ASessionWrittenWithAnotherDateMovesWithAllItsRows) {
                                    std::tuple{date + 3 * 86400, date + 4 * 86400, 1}}) {
       q.paneReader().setInterval({from, to, 0, false, 0});
       std::int32_t s = 0, h = 0;
-      q.getSSPAP("Cleo", 1, s, h, 4);
+      q.getSSPAP("Cleo", 1, s, h, ThreadCode::StatisticsPane);
       EXPECT_EQ(s, count) << from;
     }
   }
@@ -461,18 +463,29 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
   statistics::StatisticsWriter writer(delegate.stores(), delegate.readHelpers());
 
   struct Case {
-    int street, position, thread;
+    int street, position;
+    ThreadCode thread;
     std::optional<std::pair<int, int>> table;  // the table answered, or none
   };
+  constexpr ThreadCode kImport = ThreadCode::Import, kPane = ThreadCode::StatisticsPane,
+                       kOutside = static_cast<ThreadCode>(0);
   const std::vector<Case> cases = {
-      {1, 9, 1, {{1, 9}}},   {1, 9, 4, {{1, 9}}},    {5, 2, 4, {{5, 2}}},
-      {0, 0, 4, {{0, 0}}},   {-1, 9, 4, {{0, 9}}},   {6, 9, 4, {{0, 9}}},
-      {1, -1, 4, {{1, 0}}},  {1, 10, 4, {{1, 0}}},   {1, 9, 2, std::nullopt},
-      {1, 9, 3, std::nullopt}, {1, 9, 5, std::nullopt}, {1, 9, 0, std::nullopt},
+      {1, 9, kImport, {{1, 9}}},
+      {1, 9, kPane, {{1, 9}}},
+      {5, 2, kPane, {{5, 2}}},
+      {0, 0, kPane, {{0, 0}}},
+      {-1, 9, kPane, {{0, 9}}},
+      {6, 9, kPane, {{0, 9}}},
+      {1, -1, kPane, {{1, 0}}},
+      {1, 10, kPane, {{1, 0}}},
+      {1, 9, ThreadCode::Hud, std::nullopt},
+      {1, 9, ThreadCode::Graph, std::nullopt},
+      {1, 9, ThreadCode::Analysis, std::nullopt},
+      {1, 9, kOutside, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.street) + "/" + std::to_string(c.position) + " thread " +
-                 std::to_string(c.thread));
+                 std::to_string(static_cast<int>(c.thread)));
     const auto r =
         writer.getPlayerStatisticsObjectForPlayer("Cleo", session, c.street, c.position, c.thread);
     ASSERT_EQ(r.has_value(), c.table.has_value());
@@ -481,9 +494,9 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
     EXPECT_EQ(r->value("handCount"),
               rowValue(rig.rows(), c.table->first, c.table->second, "Cleo", "handCount"));
   }
-  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("cleo", session, 1, 9, 4));
-  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Cleo", session + "x", 1, 9, 4));
-  const auto cleo = writer.getPlayerStatisticsObjectForPlayer("Cleo", session, 1, 9, 4);
+  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("cleo", session, 1, 9, kPane));
+  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Cleo", session + "x", 1, 9, kPane));
+  const auto cleo = writer.getPlayerStatisticsObjectForPlayer("Cleo", session, 1, 9, kPane);
   ASSERT_TRUE(cleo);
   EXPECT_EQ(cleo->count("B2A"), 1);
   EXPECT_EQ(cleo->count("BCA"), 0);
@@ -491,7 +504,7 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
 
   // Rows not yet committed by the import thread are seen through its own
   // connection only.
-  StoreContext& ctx = delegate.parserThreadStatisticsWriterMOC();
+  StoreContext& ctx = delegate.stores().parserThreadStatisticsWriterMOC();
   sql::Connection* c = ctx.beginUnit();
   ASSERT_TRUE(c);
   {
@@ -507,10 +520,10 @@ TEST(StatisticsWriter, OneRowLookupByStreetPositionAndThread) {
     ASSERT_TRUE(store.writeRecord(zed, key, counters, false,
                                   statistics::StatisticsStore::Write::CreateOrReplace, outcome));
   }
-  EXPECT_TRUE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, 1));
-  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, 4));
+  EXPECT_TRUE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, kImport));
+  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, kPane));
   ctx.reset();
-  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, 1));
+  EXPECT_FALSE(writer.getPlayerStatisticsObjectForPlayer("Zed", session, 2, 8, kImport));
 }
 
 TEST(StatisticsWriter, CorpusCountersAreConsistent) {

@@ -4,7 +4,7 @@
 // money, its players and their stretches of hands) and its hands, sorted
 // by handid, with only the columns the analyzers need and, of the per-seat
 // columns, only those of the seats asked for. The store implementation
-// reads through the analysis thread's sessions context (thread code 5) on
+// reads through the analysis thread's sessions context (ThreadCode::Analysis) on
 // the worker thread, and reads a run's sessions ahead on reader threads of
 // its own; tests give their own.
 

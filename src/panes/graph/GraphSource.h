@@ -3,7 +3,7 @@
 // Where the graph pane's worker reads a session: its record (with the
 // players and their seat stretches), its hands in hand order, and the
 // stacks after a hand replayed from its actions. The store implementation
-// reads through the graph worker's own sessions context (thread code 3);
+// reads through the graph worker's own sessions context (ThreadCode::Graph);
 // tests give their own.
 
 #include <functional>

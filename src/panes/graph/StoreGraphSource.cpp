@@ -19,10 +19,11 @@ namespace {
 
 class StoreGraphSource final : public GraphSource {
  public:
-  explicit StoreGraphSource(StoreContexts& contexts) : contexts_(contexts) {}
+  explicit StoreGraphSource(StoreContexts& contexts)
+      : context_(contexts.graphThreadSessionsReaderMOC()) {}
 
   std::optional<SessionRow> session(const std::string& sessionId) override {
-    auto records = contexts_.graphThreadSessionsReaderMOC().fetchSessions(sessionId, "graph");
+    auto records = context_.fetchSessions(sessionId, "graph");
     if (records.empty()) return std::nullopt;
     return std::move(records.front());
   }
@@ -31,17 +32,16 @@ class StoreGraphSource final : public GraphSource {
              const std::function<void(const HandRow&)>& each) override {
     HandQuery query;
     query.fields = graphHandFields();
-    return contexts_.graphThreadSessionsReaderMOC().forEachHand(
-        sessionId, query, "graph hands", [&each](HandRow& h) { each(h); });
+    return context_.forEachHand(sessionId, query, "graph hands",
+                                [&each](HandRow& h) { each(h); });
   }
 
   Stacks stacksAfterHand(const HandRow& hand) override {
-    return stacksAfterActions(
-        hand, contexts_.graphThreadSessionsReaderMOC().fetchActions(hand, "graph actions"));
+    return stacksAfterActions(hand, context_.fetchActions(hand, "graph actions"));
   }
 
  private:
-  StoreContexts& contexts_;
+  SessionsContext& context_;  // the graph worker's own
 };
 
 }  // namespace

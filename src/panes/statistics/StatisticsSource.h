@@ -3,8 +3,8 @@
 // Where the statistics pane's worker reads its numbers: the current
 // session's record and its stored statistics rows (one per player, street
 // and position), and the statistic queries over an interval. The store
-// implementation reads through the statistics pane's own contexts (thread
-// code 4) on the worker thread; tests give their own.
+// implementation reads through the statistics pane's own contexts (ThreadCode::StatisticsPane)
+// on the worker thread; tests give their own.
 
 #include <cstdint>
 #include <functional>

@@ -14,45 +14,45 @@ namespace tarnwick::panes {
 
 namespace {
 
-constexpr int kThreadCode = static_cast<int>(ThreadCode::StatisticsPane);
-
 class StoreStatisticsSource final : public StatisticsSource {
  public:
   StoreStatisticsSource(StoreContexts& contexts, statistics::StatisticQueries& queries)
-      : contexts_(contexts), queries_(queries) {}
+      : sessions_(contexts.statisticsThreadSessionsReaderMOC()),
+        statistics_(contexts.statisticsThreadStatisticsReaderMOC()),
+        reader_(queries.paneReader()) {}
 
   std::optional<SessionFacts> sessionFacts(const std::string& sessionId) override {
-    const auto records =
-        contexts_.statisticsThreadSessionsReaderMOC().fetchSessions(sessionId, "statistics pane");
+    const auto records = sessions_.fetchSessions(sessionId, "statistics pane");
     if (records.empty()) return std::nullopt;
     return SessionFacts{records.front().seats};
   }
 
   std::optional<CounterRow> sessionRow(const std::string& player, const std::string& sessionId,
                                        int street, int position) override {
-    auto record = statistics::getPlayerStatisticsObjectForPlayer(contexts_, player, sessionId,
-                                                                 street, position, kThreadCode);
+    auto record = statistics::getPlayerStatisticsObjectForPlayer(statistics_, player, sessionId,
+                                                                 street, position);
     if (!record) return std::nullopt;
     return CounterRow([r = std::move(*record)](std::string_view key) { return r.count(key); });
   }
 
   void beginIntervalRun(const statistics::StatsInterval& interval, std::uint32_t kinds) override {
-    statistics::StatsReader& reader = queries_.paneReader();
-    reader.setInterval(interval);
-    reader.beginRun(kinds);
+    reader_.setInterval(interval);
+    reader_.beginRun(kinds);
   }
 
   std::int32_t query(statistics::Kind kind, statistics::Pos pos, const std::string& player,
                      std::int32_t street, std::int32_t& sessionCount,
                      std::int32_t& totalHandCount) override {
-    return queries_.query(kind, pos, player, street, sessionCount, totalHandCount, kThreadCode);
+    return reader_.sum(kind, pos, player, street, sessionCount, totalHandCount).value_or(0);
   }
 
-  void endIntervalRun() override { queries_.paneReader().endRun(); }
+  void endIntervalRun() override { reader_.endRun(); }
 
  private:
-  StoreContexts& contexts_;
-  statistics::StatisticQueries& queries_;
+  // The statistics pane worker's own contexts and statistics reader.
+  SessionsContext& sessions_;
+  StoreContext& statistics_;
+  statistics::StatsReader& reader_;
 };
 
 // Hand lists are read on the main thread through a sessions context of

@@ -9,8 +9,17 @@
 
 #include "database/Rows.h"
 #include "database/SessionsContext.h"
+#include "database/StoreContexts.h"
 
 namespace tarnwick::testing {
+
+// The threads of the shared reads: all of them, and the readers (all but
+// the import thread).
+inline constexpr ThreadCode kAllThreads[] = {ThreadCode::Import, ThreadCode::Hud,
+                                             ThreadCode::Graph, ThreadCode::StatisticsPane,
+                                             ThreadCode::Analysis};
+inline constexpr ThreadCode kReaderThreads[] = {ThreadCode::Hud, ThreadCode::Graph,
+                                                ThreadCode::StatisticsPane, ThreadCode::Analysis};
 
 struct SampleSession {
   std::string dt;      // the session entry's "dt"

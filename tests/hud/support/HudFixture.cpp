@@ -80,7 +80,7 @@ bool HudStores::store(const FixtureSession& f, bool withStatistics) {
   }
   auto shard = shardForSessionDate(f.dt);
   if (!shard) return false;
-  SessionsContext& writer = delegate_.parserThreadSessionsWriterMOC();
+  SessionsContext& writer = delegate_.stores().parserThreadSessionsWriterMOC();
   SessionsUnit* unit = writer.beginUnit(*shard);
   if (!unit) return false;
   const std::int64_t s = unit->insertSession(row);
@@ -92,7 +92,8 @@ bool HudStores::store(const FixtureSession& f, bool withStatistics) {
   if (!writer.save()) return false;
   if (!withStatistics) return true;
 
-  std::vector<SessionRow> stored = delegate_.getSessionsObjectArrayForSession(f.id, 1);
+  std::vector<SessionRow> stored =
+      delegate_.readHelpers().getSessionsObjectArrayForSession(f.id, ThreadCode::Import);
   if (stored.empty()) return false;
   statistics::StatisticsWriter stats(delegate_.stores(), delegate_.readHelpers());
   return stats.updateStatisticsDatabase(f.id, stored.front());
