@@ -1,5 +1,6 @@
 #include "model/SupportDict.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <unistd.h>
@@ -113,15 +114,29 @@ SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
 
 SupportDict::WriteResult SupportDict::write(bool now) {
   std::lock_guard w(writeMutex_);
-  if (!now && coalesceSeconds_ > 0 && steadySeconds() - lastWriteTime_ < coalesceSeconds_)
+  const double start = steadySeconds();
+  if (!now && coalesceSeconds_ > 0 &&
+      start - lastWriteTime_ <
+          std::max(coalesceSeconds_, lastWriteSeconds_ / kCoalescedWriteShare))
     return {};
-  lastWriteTime_ = steadySeconds();
+  lastWriteTime_ = start;
+  // A write is timed whether it succeeds or not (a failing one costs as
+  // much); one with nothing to write is not.
+  struct Timer {
+    double start;
+    double& seconds;
+    bool timing = false;
+    ~Timer() {
+      if (timing) seconds = steadySeconds() - start;
+    }
+  } timer{start, lastWriteSeconds_};
   std::string bytes;
   uint64_t gen;
   {
     std::lock_guard g(m_);
     gen = generation_;
     if (gen == writtenGeneration_) return {};
+    timer.timing = true;
     bytes = root_.toBinary();
   }
   WriteResult result;
