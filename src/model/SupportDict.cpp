@@ -313,6 +313,8 @@ bool SupportDict::setEntryValue(std::string_view sessionId, std::string_view key
   std::lock_guard g(m_);
   PlistValue* e = root_.find(sessionId);
   if (!e || !e->isDict()) return false;
+  if (const PlistValue* old = e->find(key); old && old->isString() && old->asString() == value)
+    return true;
   ++generation_;
   e->set(key, PlistValue(std::move(value)));
   return true;
@@ -322,9 +324,9 @@ bool SupportDict::eraseEntryValue(std::string_view sessionId, std::string_view k
   if (isSpecialKey(sessionId)) return false;
   std::lock_guard g(m_);
   PlistValue* e = root_.find(sessionId);
-  if (!e || !e->isDict()) return false;
+  if (!e || !e->isDict() || !e->erase(key)) return false;
   ++generation_;
-  return e->erase(key);
+  return true;
 }
 
 std::vector<std::string> SupportDict::sessionIds() const {
@@ -356,8 +358,13 @@ SupportDict::StringMap SupportDict::stringMap(std::string_view key) const {
 
 void SupportDict::setInMap(std::string_view map, std::string_view key, std::string_view value) {
   std::lock_guard g(m_);
-  ++generation_;
   PlistValue* d = root_.find(map);
+  // The same value again changes nothing to write (an import sets its
+  // folders at every start).
+  if (const PlistValue* old = d ? d->find(key) : nullptr;
+      old && old->isString() && old->asString() == value)
+    return;
+  ++generation_;
   if (!d || !d->isDict()) d = &root_.set(map, PlistValue::dict());
   d->set(key, PlistValue(value));
 }
@@ -365,9 +372,9 @@ void SupportDict::setInMap(std::string_view map, std::string_view key, std::stri
 bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(map);
-  if (!d || !d->isDict()) return false;
+  if (!d || !d->isDict() || !d->erase(key)) return false;
   ++generation_;
-  return d->erase(key);
+  return true;
 }
 
 std::optional<std::string> SupportDict::stringInMap(std::string_view map,
@@ -496,13 +503,16 @@ std::string SupportDict::topString(std::string_view key) const {
 }
 void SupportDict::setTopString(std::string_view key, std::string_view value) {
   std::lock_guard g(m_);
+  if (const PlistValue* old = root_.find(key); old && old->isString() && old->asString() == value)
+    return;
   ++generation_;
   root_.set(key, PlistValue(value));
 }
 bool SupportDict::eraseTop(std::string_view key) {
   std::lock_guard g(m_);
+  if (!root_.erase(key)) return false;
   ++generation_;
-  return root_.erase(key);
+  return true;
 }
 
 std::string SupportDict::current() const { return topString(kCurrent); }
