@@ -83,12 +83,14 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
     }
   }
   fileIsGood_ = status == ReadStatus::Loaded;
-  writtenGeneration_ = UINT64_MAX;
 
   std::lock_guard g(m_);
   root_ = value ? std::move(*value) : PlistValue::dict();
   ++generation_;
-  markUnfinishedStoresNewLocked();
+  // The file read holds what is now in memory: nothing to write until
+  // something changes. Anything else is written at the next write.
+  writtenGeneration_ = fileIsGood_ ? generation_ : UINT64_MAX;
+  if (markUnfinishedStoresNewLocked() > 0) ++generation_;
   return status;
 }
 
@@ -463,11 +465,12 @@ std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) c
 
 void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view path) {
   std::lock_guard g(m_);
-  ++generation_;
-  if (PlistValue* reasons = root_.find(kReasons)) reasons->erase(path);
+  bool erased = false;
+  if (PlistValue* reasons = root_.find(kReasons)) erased = reasons->erase(path);
   PlistValue* skipped = root_.find(kSkipped);
   const PlistValue* p = skipped ? skipped->find(fileName) : nullptr;
-  if (p && p->isString() && p->asString() == path) skipped->erase(fileName);
+  if (p && p->isString() && p->asString() == path) erased = skipped->erase(fileName) || erased;
+  if (erased) ++generation_;
 }
 
 bool SupportDict::isInterrupted(std::string_view fileName) const {

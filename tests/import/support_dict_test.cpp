@@ -333,8 +333,8 @@ TEST_F(SupportDictTest, ConcurrentChangesAndWritesEndWithTheLatestState) {
 namespace tarnwick {
 namespace {
 
-// Setting what is already there, or erasing what is not, leaves nothing to
-// write: an import that finds nothing new does not rewrite a dictionary of
+// Setting what is already there, or erasing what is not, or reading the
+// file, leaves nothing to write: an import that finds nothing new does not rewrite a dictionary of
 // thousands of sessions (the file is removed behind the object's back to
 // see whether a write comes).
 TEST(SupportDictCoalescing, UnchangedValuesLeaveNothingToWrite) {
@@ -348,7 +348,15 @@ TEST(SupportDictCoalescing, UnchangedValuesLeaveNothingToWrite) {
   sd.setFileSession("HH1.txt", "a");
   sd.setCurrent("a");
   ASSERT_TRUE(sd.writeSupportDict());
-  ASSERT_TRUE(std::filesystem::remove(sd.filePath()));
+  {
+    // Read back, it holds nothing the file does not.
+    SupportDict again(dir.str());
+    ASSERT_EQ(again.readSupportDict(), SupportDict::ReadStatus::Loaded);
+    ASSERT_TRUE(std::filesystem::remove(sd.filePath()));
+    again.setFolder("101", "/hh");
+    ASSERT_TRUE(again.writeSupportDict());
+    EXPECT_FALSE(std::filesystem::exists(sd.filePath()));
+  }
 
   sd.setFolder("101", "/hh");
   sd.setFileSession("HH1.txt", "a");
