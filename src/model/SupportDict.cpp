@@ -114,24 +114,32 @@ SupportDict::WriteResult SupportDict::writeSupportDict() { return write(false); 
 
 SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
 
+// While coalescing, writes take at most this share of the time: the
+// interval widens with the time the last write took, so that rewriting a
+// dictionary of tens of thousands of sessions (megabytes, a good part of a
+// second) stays a small share of an import's time however long it runs.
+constexpr double kCoalescedWriteShare = 0.02;
+
 SupportDict::WriteResult SupportDict::write(bool now) {
   std::lock_guard w(writeMutex_);
   const double start = steadySeconds();
-  if (!now && coalesceSeconds_ > 0 &&
-      start - lastWriteTime_ <
-          std::max(coalesceSeconds_, lastWriteSeconds_ / kCoalescedWriteShare))
-    return {};
+  if (!now && coalesceSeconds_ > 0 && start - lastWriteTime_ < coalesceSeconds_) return {};
   lastWriteTime_ = start;
   // A write is timed whether it succeeds or not (a failing one costs as
-  // much); one with nothing to write is not.
+  // much); one with nothing to write is not. The interval then counts from
+  // later, so that the next write comes no sooner than the longer of the
+  // interval and the write's time over its share.
   struct Timer {
     double start;
-    double& seconds;
+    double coalesce;
+    double& from;
     bool timing = false;
     ~Timer() {
-      if (timing) seconds = steadySeconds() - start;
+      if (!timing) return;
+      const double took = steadySeconds() - start;
+      from = start + std::max(0.0, took / kCoalescedWriteShare - coalesce);
     }
-  } timer{start, lastWriteSeconds_};
+  } timer{start, coalesceSeconds_, lastWriteTime_};
   std::string bytes;
   uint64_t gen;
   {

@@ -87,13 +87,8 @@ class SupportDict {
   // than the import itself. With a coalescing interval, a write that comes
   // sooner than that after the last one only marks the dictionary for the
   // next write; the caller flushes at the end (0 turns coalescing off and
-  // writes what is pending). The interval widens with the time the last
-  // write took, so that writing a dictionary of tens of thousands of
-  // sessions stays a small share of the import's time (see
-  // kCoalescedWriteShare).
+  // writes what is pending).
   WriteResult setWriteCoalescing(double seconds);
-  // While coalescing, writes take at most this share of the time.
-  static constexpr double kCoalescedWriteShare = 0.02;
 
   // ---- launch upkeep, in this order after readSupportDict (none writes)
 
@@ -246,7 +241,6 @@ class SupportDict {
   uint64_t writtenGeneration_ = UINT64_MAX;
   double coalesceSeconds_ = 0;      // guarded by writeMutex_
   double lastWriteTime_ = -1e18;    // steady-clock seconds, guarded by writeMutex_
-  double lastWriteSeconds_ = 0;     // how long the last write took, guarded by writeMutex_
   bool fileIsGood_ = false;  // the file on disk was read or written by us
 };
 
