@@ -519,6 +519,13 @@ void appendUtf16(const std::string& utf8, std::string& out) {
 
 }  // namespace
 
+int64_t sessionStartDay(int index, int sessions) {
+  const int64_t firstDay = 14376;             // 2009/05/12
+  const int64_t days = 20453 - firstDay + 1;  // up to 2025/12/31
+  if (sessions <= 3 * days) return firstDay + index / 3;
+  return firstDay + int64_t{index} * days / sessions;
+}
+
 GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions& opt) {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
@@ -529,9 +536,6 @@ GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions
   int64_t psHand = 30000000000LL + rng.below(1000000);
   int64_t ftHand = 20000000000LL + rng.below(1000000);
   int64_t tourney = 400000000LL + rng.below(1000000);
-  // Sessions start on successive days from 2009/05/12 (a few per day).
-  const int64_t firstDay = 14376;
-
   for (int s = 0; s < sessions; ++s) {
     const int left = sessions - s;
     int hands = static_cast<int>(handsLeft / left);
@@ -575,7 +579,7 @@ GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions
     const int buyin = std::array<int, 4>{5, 10, 20, 50}[rng.below(4)];
     const int fee = buyin / 10 ? buyin / 10 : 1;
 
-    int64_t clock = (firstDay + s / 3) * 86400 + rng.range(8, 22) * 3600 + rng.below(3600);
+    int64_t clock = sessionStartDay(s, sessions) * 86400 + rng.range(8, 22) * 3600 + rng.below(3600);
     Stamp day = stampOf(clock);
     char dayText[16];
     std::snprintf(dayText, sizeof dayText, "%04d%02d%02d", day.y, day.mo, day.d);

@@ -48,6 +48,12 @@ struct GeneratedHistory {
   int64_t hands = 0;  // complete hands over all files
 };
 
+// The day (days since 1970-01-01) on which session `index` of `sessions`
+// starts: successive days from 2009/05/12, three sessions a day, or more a
+// day, evenly, when three would run past 2025/12/31, so that no history is
+// dated after the day it is written.
+int64_t sessionStartDay(int index, int sessions);
+
 // Writes the files into `folder` (created when missing). Throws
 // std::runtime_error when a file cannot be written.
 GeneratedHistory generateHistory(const std::string& folder, const HistoryOptions& options);

@@ -1,5 +1,6 @@
 #include "model/SupportDict.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <unistd.h>
@@ -91,12 +92,14 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
     }
   }
   fileIsGood_ = status == ReadStatus::Loaded;
-  writtenGeneration_ = UINT64_MAX;
 
   std::lock_guard g(m_);
   root_ = value ? std::move(*value) : PlistValue::dict();
   ++generation_;
-  markUnfinishedStoresNewLocked();
+  // The file read holds what is now in memory: nothing to write until
+  // something changes. Anything else is written at the next write.
+  writtenGeneration_ = fileIsGood_ ? generation_ : UINT64_MAX;
+  if (markUnfinishedStoresNewLocked() > 0) ++generation_;
   return status;
 }
 
@@ -120,17 +123,39 @@ SupportDict::WriteResult SupportDict::writeSupportDict() { return write(false); 
 
 SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
 
+// While coalescing, writes take at most this share of the time: the
+// interval widens with the time the last write took, so that rewriting a
+// dictionary of tens of thousands of sessions (megabytes, a good part of a
+// second) stays a small share of an import's time however long it runs.
+constexpr double kCoalescedWriteShare = 0.02;
+
 SupportDict::WriteResult SupportDict::write(bool now) {
   std::lock_guard w(writeMutex_);
-  if (!now && coalesceSeconds_ > 0 && steadySeconds() - lastWriteTime_ < coalesceSeconds_)
-    return {};
-  lastWriteTime_ = steadySeconds();
+  const double start = steadySeconds();
+  if (!now && coalesceSeconds_ > 0 && start - lastWriteTime_ < coalesceSeconds_) return {};
+  lastWriteTime_ = start;
+  // A write is timed whether it succeeds or not (a failing one costs as
+  // much); one with nothing to write is not. The interval then counts from
+  // later, so that the next write comes no sooner than the longer of the
+  // interval and the write's time over its share.
+  struct Timer {
+    double start;
+    double coalesce;
+    double& from;
+    bool timing = false;
+    ~Timer() {
+      if (!timing) return;
+      const double took = steadySeconds() - start;
+      from = start + std::max(0.0, took / kCoalescedWriteShare - coalesce);
+    }
+  } timer{start, coalesceSeconds_, lastWriteTime_};
   std::string bytes;
   uint64_t gen;
   {
     std::lock_guard g(m_);
     gen = generation_;
     if (gen == writtenGeneration_) return {};
+    timer.timing = true;
     bytes = root_.toBinary();
   }
   WriteResult result;
@@ -309,6 +334,8 @@ bool SupportDict::setEntryValue(std::string_view sessionId, std::string_view key
   std::lock_guard g(m_);
   PlistValue* e = root_.find(sessionId);
   if (!e || !e->isDict()) return false;
+  if (const PlistValue* old = e->find(key); old && old->isString() && old->asString() == value)
+    return true;
   ++generation_;
   e->set(key, PlistValue(std::move(value)));
   return true;
@@ -318,9 +345,9 @@ bool SupportDict::eraseEntryValue(std::string_view sessionId, std::string_view k
   if (isSpecialKey(sessionId)) return false;
   std::lock_guard g(m_);
   PlistValue* e = root_.find(sessionId);
-  if (!e || !e->isDict()) return false;
+  if (!e || !e->isDict() || !e->erase(key)) return false;
   ++generation_;
-  return e->erase(key);
+  return true;
 }
 
 std::vector<std::string> SupportDict::sessionIds() const {
@@ -352,8 +379,13 @@ SupportDict::StringMap SupportDict::stringMap(std::string_view key) const {
 
 void SupportDict::setInMap(std::string_view map, std::string_view key, std::string_view value) {
   std::lock_guard g(m_);
-  ++generation_;
   PlistValue* d = root_.find(map);
+  // The same value again changes nothing to write (an import sets its
+  // folders at every start).
+  if (const PlistValue* old = d ? d->find(key) : nullptr;
+      old && old->isString() && old->asString() == value)
+    return;
+  ++generation_;
   if (!d || !d->isDict()) d = &root_.set(map, PlistValue::dict());
   d->set(key, PlistValue(value));
 }
@@ -361,9 +393,9 @@ void SupportDict::setInMap(std::string_view map, std::string_view key, std::stri
 bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(map);
-  if (!d || !d->isDict()) return false;
+  if (!d || !d->isDict() || !d->erase(key)) return false;
   ++generation_;
-  return d->erase(key);
+  return true;
 }
 
 std::optional<std::string> SupportDict::stringInMap(std::string_view map,
@@ -452,11 +484,12 @@ std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) c
 
 void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view path) {
   std::lock_guard g(m_);
-  ++generation_;
-  if (PlistValue* reasons = root_.find(kReasons)) reasons->erase(path);
+  bool erased = false;
+  if (PlistValue* reasons = root_.find(kReasons)) erased = reasons->erase(path);
   PlistValue* skipped = root_.find(kSkipped);
   const PlistValue* p = skipped ? skipped->find(fileName) : nullptr;
-  if (p && p->isString() && p->asString() == path) skipped->erase(fileName);
+  if (p && p->isString() && p->asString() == path) erased = skipped->erase(fileName) || erased;
+  if (erased) ++generation_;
 }
 
 bool SupportDict::isInterrupted(std::string_view fileName) const {
@@ -492,13 +525,16 @@ std::string SupportDict::topString(std::string_view key) const {
 }
 void SupportDict::setTopString(std::string_view key, std::string_view value) {
   std::lock_guard g(m_);
+  if (const PlistValue* old = root_.find(key); old && old->isString() && old->asString() == value)
+    return;
   ++generation_;
   root_.set(key, PlistValue(value));
 }
 bool SupportDict::eraseTop(std::string_view key) {
   std::lock_guard g(m_);
+  if (!root_.erase(key)) return false;
   ++generation_;
-  return root_.erase(key);
+  return true;
 }
 
 std::string SupportDict::current() const { return topString(kCurrent); }

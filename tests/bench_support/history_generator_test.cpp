@@ -250,6 +250,44 @@ TEST(HistoryGenerator, EverySessionImports) {
     EXPECT_FALSE(entry.hasError()) << id;
 }
 
+// However many sessions it writes, the generator dates none after the day
+// it could run (a history of a million hands in 20,000 sessions once
+// reached 2027): three sessions a day from 2009/05/12, more a day when that
+// would pass 2025/12/31. The files name the day their session starts.
+TEST(HistoryGenerator, DatesNoSessionInTheFuture) {
+  const int64_t may2009 = 14376, dec2025 = 20453;  // days since 1970-01-01
+  struct Case {
+    int index, sessions;
+    int64_t day;
+  };
+  for (const Case& c : {Case{0, 1, may2009}, Case{5, 2000, may2009 + 1},
+                        Case{1999, 2000, may2009 + 666}, Case{0, 20000, may2009},
+                        Case{19999, 20000, dec2025}, Case{999999, 1000000, dec2025}})
+    EXPECT_EQ(bench::sessionStartDay(c.index, c.sessions), c.day)
+        << c.index << " of " << c.sessions;
+  for (int sessions : {18234, 18235, 20000, 100000}) {
+    int64_t previous = may2009;
+    for (int i = 0; i < sessions; ++i) {
+      const int64_t day = bench::sessionStartDay(i, sessions);
+      ASSERT_GE(day, previous) << i << " of " << sessions;
+      ASSERT_LE(day, dec2025) << i << " of " << sessions;
+      previous = day;
+    }
+  }
+
+  testing::ScratchDir history;
+  HistoryOptions options;
+  options.sessions = 7;
+  options.totalHands = 70;
+  const GeneratedHistory generated = bench::generateHistory(history.str(), options);
+  ASSERT_EQ(generated.files.size(), 7u);
+  const char* days[] = {"20090512", "20090512", "20090512", "20090513",
+                        "20090513", "20090513", "20090514"};
+  for (size_t i = 0; i < generated.files.size(); ++i)
+    EXPECT_EQ(std::filesystem::path(generated.files[i].path).filename().string().substr(2, 8),
+              days[i]);
+}
+
 // The same seed writes the same bytes; another seed writes another history.
 TEST(HistoryGenerator, DeterministicFromSeed) {
   testing::ScratchDir a, b, c;

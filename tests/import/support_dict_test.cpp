@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -423,6 +424,68 @@ TEST_F(SupportDictTest, ConcurrentChangesAndWritesEndWithTheLatestState) {
 
 namespace tarnwick {
 namespace {
+
+// Setting what is already there, or erasing what is not, or reading the
+// file, leaves nothing to write: an import that finds nothing new does not rewrite a dictionary of
+// thousands of sessions (the file is removed behind the object's back to
+// see whether a write comes).
+TEST(SupportDictCoalescing, UnchangedValuesLeaveNothingToWrite) {
+  testing::ScratchDir dir;
+  SupportDict sd(dir.str());
+  SessionEntry e;
+  e.set("dt", "2009/05/12 14:30");
+  e.set("ps", "N");
+  sd.setEntry("a", e);
+  sd.setFolder("101", "/hh");
+  sd.setFileSession("HH1.txt", "a");
+  sd.setCurrent("a");
+  ASSERT_TRUE(sd.writeSupportDict());
+  {
+    // Read back, it holds nothing the file does not.
+    SupportDict again(dir.str());
+    ASSERT_EQ(again.readSupportDict(), SupportDict::ReadStatus::Loaded);
+    ASSERT_TRUE(std::filesystem::remove(sd.filePath()));
+    again.setFolder("101", "/hh");
+    ASSERT_TRUE(again.writeSupportDict());
+    EXPECT_FALSE(std::filesystem::exists(sd.filePath()));
+  }
+
+  sd.setFolder("101", "/hh");
+  sd.setFileSession("HH1.txt", "a");
+  sd.setCurrent("a");
+  EXPECT_TRUE(sd.setEntryValue("a", "ps", "N"));
+  EXPECT_FALSE(sd.eraseEntryValue("a", "pc"));
+  EXPECT_FALSE(sd.removeFile("HH2.txt"));
+  EXPECT_FALSE(sd.removeFolder("102"));
+  sd.clearAddingCancelled();
+  sd.setRebuilding(false);
+  ASSERT_TRUE(sd.writeSupportDict());
+  EXPECT_FALSE(std::filesystem::exists(sd.filePath()));
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    std::function<bool(const SupportDict&)> onDisk;
+  };
+  const Change changes[] = {
+      {"folder", [&] { sd.setFolder("101", "/other"); },
+       [](const SupportDict& d) { return d.folders().at("101") == "/other"; }},
+      {"entry value", [&] { sd.setEntryValue("a", "ps", "S"); },
+       [](const SupportDict& d) { return d.entryValue("a", "ps") == "N"; }},  // read back as N
+      {"erased value", [&] { sd.eraseEntryValue("a", "ps"); },
+       [](const SupportDict& d) { return d.entryValue("a", "ps").empty(); }},
+      {"current", [&] { sd.clearCurrent(); },
+       [](const SupportDict& d) { return d.current().empty(); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    ASSERT_TRUE(sd.writeSupportDict());
+    SupportDict onDisk(dir.str());
+    ASSERT_EQ(onDisk.readSupportDict(), SupportDict::ReadStatus::Loaded);
+    EXPECT_TRUE(c.onDisk(onDisk));
+  }
+}
 
 TEST(SupportDictCoalescing, WritesAtMostOncePerIntervalAndFlushesPending) {
   testing::ScratchDir dir;
