@@ -173,11 +173,4 @@ void createResultsDictForCashSession(const std::string& sessionId, const Session
     populateCashGamePlayerResultsFromSessionFile(*sessionFile, *pd);
 }
 
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const SessionFile* sessionFile, int durationSeconds,
-                                     PlistValue& dest) {
-  createResultsDictForCashSession(sessionId, SessionEntry(entry), sessionFile, durationSeconds,
-                                  dest);
-}
-
 }  // namespace tarnwick

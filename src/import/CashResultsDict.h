@@ -35,9 +35,5 @@ std::string getTimeZoneString(time_t at);
 void createResultsDictForCashSession(const std::string& sessionId, const SessionEntry& entry,
                                      const SessionFile* sessionFile, int durationSeconds,
                                      PlistValue& destDict);
-// The same from the entry as SupportDict holds it.
-void createResultsDictForCashSession(const std::string& sessionId, const PlistValue& entry,
-                                     const SessionFile* sessionFile, int durationSeconds,
-                                     PlistValue& destDict);
 
 }  // namespace tarnwick

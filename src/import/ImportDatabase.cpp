@@ -13,7 +13,7 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
                                                              const SessionFile& parsed) const {
   auto out = std::make_shared<PreparedStores>();
   out->id = id;
-  out->hands = SessionWriter::prepareHands(parsed, entry.get("st") == "Cash");
+  out->hands = SessionWriter::prepareHands(parsed, entry.isCash());
   out->players = SessionWriter::preparePlayers(parsed);
   if (withStatistics_ && !out->hands.sessionFailure)
     out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);

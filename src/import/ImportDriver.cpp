@@ -80,8 +80,9 @@ std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
   std::set<std::string> names;
   sd.inspect([&](const PlistValue& root) {
     for (const auto& [key, value] : root.dictItems()) {
-      if (SupportDict::isSpecialKey(key) || !value.isDict() || value.contains("error")) continue;
-      if (!value.contains("ps") && !value.contains(SessionEntry::kWritersPending)) continue;
+      if (SupportDict::isSpecialKey(key) || !value.isDict()) continue;
+      const SessionEntryView entry(value);
+      if (entry.hasError() || (!entry.hasParseState() && !entry.writersPending())) continue;
       const SessionEntry entry(value);
       for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
         const std::string path = entry.filePath(n);
@@ -370,7 +371,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
     if (!entry) return id.has_value() && !endsWith(file.name, "Summary.txt");
     if (entry->hasError()) return false;
     // A store, or its index and statistics, cut short: done again.
-    if (entry->has("ps") || entry->has(SessionEntry::kWritersPending)) return true;
+    if (entry->hasParseState() || entry->writersPending()) return true;
     auto size = recordedSize();
     if (size) return *size != file.size;
     return fileChanged(file.name, recent);
@@ -399,15 +400,15 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
 
 void ImportDriver::storeCashResults(const std::string& id) {
   auto entry = sd_.entry(id);
-  if (!entry || entry->get("st") != "Cash" || entry->hasError()) return;
+  if (!entry || !entry->isCash() || entry->hasError()) return;
   if (stores_.alreadyAddedToResultsDatabase(id)) return;
-  std::string path = sessionFilePath(dataFolder_, entry->get("dt"), id);
+  std::string path = sessionFilePath(dataFolder_, entry->date(), id);
   auto file = path.empty() ? std::nullopt : SessionFile::read(path);
-  bool fullTilt = entry->get("sn") == "FT" || entry->get("sn") == "FF";
+  bool fullTilt = entry->isFullTilt();
   int duration = file ? sessionDuration(*file, fullTilt) : -1;
   PlistValue results = PlistValue::dict();
   results.set("pd", PlistValue::dict());
-  createResultsDictForCashSession(id, entry->plist(), file ? &*file : nullptr, duration, results);
+  createResultsDictForCashSession(id, *entry, file ? &*file : nullptr, duration, results);
   stores_.updateResultsDatabase(results);
 }
 
@@ -608,7 +609,7 @@ void ImportDriver::commitHeld() {
       if (storing_.count(name))
         finished_.push_back(name);  // with the other sessions of its files
       else
-        sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+        sd_.updateEntry(name, [](SessionEntry& e) { e.clearWritersPending(); });
     }
     sd_.writeSupportDict();
   }
@@ -788,7 +789,7 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
       // The session file, written beside its place; it takes its place
       // when the session is stored.
       const SessionEntry& entry = g.parse.entry;
-      const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), g.name);
+      const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
       if (!path.empty()) {
         const std::string bytes = g.parse.session.toBinary();
         if (bytes.empty())
@@ -932,14 +933,13 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
   state.stored = state.existing && !state.existing->hasError();
   // A session of the files that an earlier import left unfinished is done
   // again, though the files are listed under another one of their sessions.
-  const bool unfinished = state.stored && (state.existing->has("ps") ||
-                                           state.existing->has(SessionEntry::kWritersPending));
+  const bool unfinished = state.stored && (state.existing->hasParseState() || state.existing->writersPending());
   if (!state.isNew && done.count(group.name) == 0 && !unfinished) {
     // Known and not listed: nothing to do.
     fileUnder(files, group.name);
     return SessionOutcome::Unchanged;
   }
-  state.writersPending = state.existing && state.existing->has(SessionEntry::kWritersPending);
+  state.writersPending = state.existing && state.existing->writersPending();
 
   int code = group.parse.code;
   // A live file cut inside its only hand: read again when it grows.
@@ -951,7 +951,7 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
   if (code == 0) entry = group.parse.entry;
   // A session whose date names no session file cannot be kept: the text
   // is at fault.
-  if (code == 0 && sessionFilePath(dataFolder_, entry.get("dt"), group.name).empty())
+  if (code == 0 && sessionFilePath(dataFolder_, entry.date(), group.name).empty())
     code = kParseCorrupted;
   if (code != 0) return recordParseFailure(state, code, files);
   if (!commitSessionFile(group)) {
@@ -970,7 +970,7 @@ ImportDriver::SessionOutcome ImportDriver::recordParseFailure(const GroupState& 
   const char* word = errorWordForCode(code);
   if (*word) {
     SessionEntry failed = state.existing ? *state.existing : SessionEntry();
-    failed.set("error", word);
+    failed.setError(word);
     sd_.setEntry(state.name, failed);
     fileUnder(files, state.name);
   }
@@ -1005,11 +1005,11 @@ void ImportDriver::recordEntry(const SessionWork& work, const GroupWork& group,
     entry.setFileRecord(static_cast<int>(n), work.infos[n].path,
                         std::to_string(work.infos[n].size), work.handFiles[n].hand);
   const int gt = group.sessionGameType;
-  entry.set("gt", gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
-  if (!entry.has("ps")) entry.set("ps", "N");
+  entry.setGame(gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
+  if (!entry.hasParseState()) entry.setParseState(SessionEntry::ParseState::New);
   // Until the index, statistics and results writers are done; a stop
   // before has the next import do the session again.
-  entry.set(SessionEntry::kWritersPending, "1");
+  entry.setWritersPending();
   sd_.setEntry(group.name, entry);
   fileUnder(files, group.name);
   sd_.writeSupportDict();
@@ -1072,11 +1072,11 @@ ImportDriver::SessionOutcome ImportDriver::recordRefusal(const GroupState& state
     if (machine)
       files.unwritten = true;
     else if (!state.writersPending)
-      sd_.eraseEntryValue(state.name, SessionEntry::kWritersPending);
+      sd_.updateEntry(state.name, [](SessionEntry& e) { e.clearWritersPending(); });
   } else {
     // Refused: no entry, and no session file without its session.
     sd_.removeEntry(state.name);
-    const std::string path = sessionFilePath(dataFolder_, entry.get("dt"), state.name);
+    const std::string path = sessionFilePath(dataFolder_, entry.date(), state.name);
     std::error_code ec;
     if (!path.empty()) fs::remove(path, ec);
     if (machine) {
@@ -1132,17 +1132,17 @@ void ImportDriver::storeSessionResults(ImportStores::Unit& unit, const std::stri
                                        int site, const SessionFile* written) {
   // Cash results from the new session file, replacing earlier ones.
   auto e = sd_.entry(name);
-  if (!e || e->get("st") != "Cash") return;
+  if (!e || !e->isCash()) return;
   const bool fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
   PlistValue results = PlistValue::dict();
   results.set("pd", PlistValue::dict());
   if (written) {
-    createResultsDictForCashSession(name, e->plist(), written,
+    createResultsDictForCashSession(name, *e, written,
                                     sessionDuration(*written, fullTilt), results);
   } else {
-    auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name));
+    auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name));
     const int duration = file ? sessionDuration(*file, fullTilt) : -1;
-    createResultsDictForCashSession(name, e->plist(), file ? &*file : nullptr, duration, results);
+    createResultsDictForCashSession(name, *e, file ? &*file : nullptr, duration, results);
   }
   unit.writeResults(results);
 }
@@ -1174,7 +1174,7 @@ void ImportDriver::showGrownSession(const std::string& name, GroupParse& parse) 
   if (!parse.session.hands.empty()) {
     reread = std::make_shared<const SessionFile>(std::move(parse.session));
   } else if (auto e = sd_.entry(name)) {
-    if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->get("dt"), name)))
+    if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)))
       reread = std::make_shared<const SessionFile>(std::move(*file));
   }
   if (reread) ui_.updateCurrentSession(name, std::move(reread));
@@ -1187,7 +1187,8 @@ void ImportDriver::releaseStoringMarks(bool unwritten) {
     // so that the scan reads the files again.
     std::erase_if(heldSessions_, [&](const std::string& n) { return storing_.count(n) > 0; });
   } else {
-    for (const auto& name : finished_) sd_.eraseEntryValue(name, SessionEntry::kWritersPending);
+    for (const auto& name : finished_)
+      sd_.updateEntry(name, [](SessionEntry& e) { e.clearWritersPending(); });
   }
   finished_.clear();
   storing_.clear();

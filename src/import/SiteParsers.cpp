@@ -81,7 +81,7 @@ ParserChoice chooseParser(int site, int gameType, HandBuilder& hand) {
 
 std::string writeParsedSession(const std::string& dataFolder, const std::string& sessionId,
                                const ParseResult& parsed, std::string* error) {
-  const std::string path = sessionFilePath(dataFolder, parsed.entry.get("dt"), sessionId);
+  const std::string path = sessionFilePath(dataFolder, parsed.entry.date(), sessionId);
   if (path.empty()) {
     if (error) *error = "no session file path for " + sessionId;
     return {};

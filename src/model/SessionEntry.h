@@ -90,8 +90,8 @@ class SessionEntryView {
   std::string fileHand(int n) const;
 
   // ---- raw access by key
-  // For the import code that still names the keys itself; new code uses the
-  // accessors above.
+  // For tests that build or check an entry as it is stored; the program
+  // uses the accessors above.
   static constexpr const char* kWritersPending = "ix";
   // The string under `key`, "" when absent.
   const std::string& get(std::string_view key) const { return d_->str(key); }
@@ -152,7 +152,7 @@ class SessionEntry : public SessionEntryView {
   // when the entry is full.
   bool addSummaryFile(std::string path);
 
-  // Raw access by key, for the import code that still names the keys.
+  // Raw access by key, for tests (see above).
   void set(std::string_view key, std::string value) { own_.set(key, PlistValue(std::move(value))); }
   void erase(std::string_view key) { own_.erase(key); }
 

@@ -108,7 +108,7 @@ TEST_F(LocalZone, FillsTheSessionLevelKeys) {
 
   PlistValue dest = PlistValue::dict();
   dest.set("pd", PlistValue::dict());
-  createResultsDictForCashSession("T - $0.05/$0.10", entry, &session, 1800, dest);
+  createResultsDictForCashSession("T - $0.05/$0.10", SessionEntry(entry), &session, 1800, dest);
   // 14:30 in Paris in July is 12:30 UTC.
   EXPECT_EQ(dest.find("ds")->asDate(), 1247401800.0);
   EXPECT_EQ(dest.find("de")->asDate(), 1247401800.0 + 1800);
@@ -129,7 +129,7 @@ TEST_F(LocalZone, FillsTheSessionLevelKeys) {
   // tournament entry keeps "pd" empty.
   entry.set("st", "MTT");
   PlistValue other = PlistValue::dict();
-  createResultsDictForCashSession("x", entry, &session, -1, other);
+  createResultsDictForCashSession("x", SessionEntry(entry), &session, -1, other);
   EXPECT_EQ(other.find("de")->asDate(), 1247401800.0 - 1);
   EXPECT_EQ(other.find("gt")->asInteger(), 3);
   EXPECT_EQ(other.find("pd")->size(), 0u);
