@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "browser/SearchKeywords.h"
 #include "parsers/ParseUtils.h"
@@ -404,107 +405,130 @@ class Evaluation {
       return false;
     }
     const std::size_t rowsBefore = rows_.size();
-    int seatN = -1, foldN = -1;
-    const bool oneNamed = q_.named.size() == 1;
-
-    if (!q_.named.empty()) {
-      if (hand.streets.empty()) return true;
-      const NamedPlayer& n1 = q_.named[0];
-      const SessionPlayer& p1 = f_.players[static_cast<std::size_t>(n1.index)];
-      const bool arrival = oneNamed && cat == kCategorySitsDown;
-      bool fits = false;
-      for (const SessionStretch& s : p1.stretches) {
-        fits = arrival ? s.hf == h + 1 : stretchHolds(s, h) && !waiting(n1.key, hand);
-        if (fits) break;
-      }
-      if (!fits) return true;
-      if (arrival) {
-        seatN = getNewPlayerSeatIndex(n1.key, h, f_, seats_);
-      } else {
-        getFoldStreet(foldN, seatN, n1.key, hand, seats_);
-        // Inside his stretch but not in this hand's seat map: not his hand.
-        if (seatN < 0) return true;
-      }
-
-      if (q_.named.size() == 2) {
-        const NamedPlayer& n2 = q_.named[1];
-        const SessionPlayer& p2 = f_.players[static_cast<std::size_t>(n2.index)];
-        const bool fits2 = std::any_of(p2.stretches.begin(), p2.stretches.end(),
-                                       [&](const SessionStretch& s) {
-                                         return stretchHolds(s, h) && !waiting(n2.key, hand);
-                                       });
-        if (!fits2) return true;
-        int seat2 = -1, fold2 = -1;
-        getFoldStreet(fold2, seat2, n2.key, hand, seats_);
-        if (foldN == 99 && fold2 == 99)
-          add(h, HandDescription(n1.label + " vs " + n2.label + " showdown"));
-        return true;
-      }
-
-      if ((q_.termCount == 1 || tableClick_) && seatN >= 0) {
-        const SessionSeatHeader& seat = hand.header.seats[static_cast<std::size_t>(seatN)];
-        if (seat.h0 != "??" || (queryText_ == shown_.heroName && hand.header.ph)) {
-          HandDescription d;
-          d.append(n1.label == shown_.heroName ? " " : n1.label + " is dealt ");
-          d.appendCard(seat.h0, options_.fourColourSuits);
-          d.appendCard(seat.h1, options_.fourColourSuits);
-          d.append(chipChange(seat.ch));
-          add(h, std::move(d), true);
-        }
-      }
-    }
-
-    if (cat == kCategoryShowdown || cat == kCategoryKnownCards) {
-      std::string names;
-      int count = 0;
-      bool namedAmong = false;
-      for (int s = 0; s < seats_; ++s) {
-        const std::string& key = hand.seatPlayers[static_cast<std::size_t>(s)];
-        const int pi = playerIndexOfKey(key, f_);
-        if (pi < 0) continue;
-        const SessionPlayer& p = f_.players[static_cast<std::size_t>(pi)];
-        if (!playerRanges(p, h)) continue;
-        int fold = -1, seat = -1;
-        getFoldStreet(fold, seat, key, hand, seats_);
-        if (fold != 99 || (p.bo != -1 && h > p.bo)) continue;
-        if (count++ > 0) names += " vs ";
-        names += name(pi, s);
-        if (!q_.named.empty() && key == q_.named[0].key) namedAmong = true;
-      }
-      if (count >= 2) {
-        if (q_.named.empty() || namedAmong) add(h, HandDescription(names + " showdown"));
-        return true;
-      }
-      if (cat == kCategoryShowdown) return true;
-    }
-
+    int seatN = -1;
+    if (!q_.named.empty() && namedPlayers(h, hand, seatN)) return true;
+    if ((cat == kCategoryShowdown || cat == kCategoryKnownCards) && showdown(h, hand)) return true;
     if (cat == kCategoryButton) {
-      const int bt = hand.header.bt;
-      if (!q_.named.empty() && seatN != bt) return true;
-      const int pi = bt >= 0 && bt < kSessionMaxSeats
-                         ? playerIndexOfKey(hand.seatPlayers[static_cast<std::size_t>(bt)], f_)
-                         : -1;
-      const std::string dead = "dead button at seat " + std::to_string(bt + 1);
-      if (pi < 0) {
-        add(h, HandDescription(bt >= 0 ? dead : "dead button"));
-      } else {
-        const SessionPlayer& p = f_.players[static_cast<std::size_t>(pi)];
-        const bool gone = shown_.cash() ? !playerRanges(p, h) : p.bo != -1 && h > p.bo;
-        add(h, HandDescription(gone ? dead : name(pi, bt) + " on the button"));
-      }
+      button(h, hand, seatN);
       return true;
     }
-
-    if (cat == kCategorySitsDown && oneNamed) {
+    if (cat == kCategorySitsDown && q_.named.size() == 1) {
       add(h, HandDescription(q_.named[0].label + q_.phrase));
       return true;
     }
-
     if (!q_.cards.empty()) {
       cardPatterns(h, hand);
       return true;
     }
+    if (std::optional<bool> answer = headerFacts(h, hand)) return *answer;
+    // Without a category no action can fit.
+    if (cat == kCategoryNone) return true;
+    actionRecords(h, hand, seatN, rowsBefore);
+    return true;
+  }
 
+  // The named players of the query in hand `h`: `seatN` becomes the first
+  // one's seat. True when the hand is done with (a player is not in it, or
+  // two named players were compared).
+  bool namedPlayers(int h, const SessionHand& hand, int& seatN) {
+    const int cat = q_.category;
+    const bool oneNamed = q_.named.size() == 1;
+    int foldN = -1;
+    if (hand.streets.empty()) return true;
+    const NamedPlayer& n1 = q_.named[0];
+    const SessionPlayer& p1 = f_.players[static_cast<std::size_t>(n1.index)];
+    const bool arrival = oneNamed && cat == kCategorySitsDown;
+    bool fits = false;
+    for (const SessionStretch& s : p1.stretches) {
+      fits = arrival ? s.hf == h + 1 : stretchHolds(s, h) && !waiting(n1.key, hand);
+      if (fits) break;
+    }
+    if (!fits) return true;
+    if (arrival) {
+      seatN = getNewPlayerSeatIndex(n1.key, h, f_, seats_);
+    } else {
+      getFoldStreet(foldN, seatN, n1.key, hand, seats_);
+      // Inside his stretch but not in this hand's seat map: not his hand.
+      if (seatN < 0) return true;
+    }
+
+    if (q_.named.size() == 2) {
+      const NamedPlayer& n2 = q_.named[1];
+      const SessionPlayer& p2 = f_.players[static_cast<std::size_t>(n2.index)];
+      const bool fits2 = std::any_of(p2.stretches.begin(), p2.stretches.end(),
+                                     [&](const SessionStretch& s) {
+                                       return stretchHolds(s, h) && !waiting(n2.key, hand);
+                                     });
+      if (!fits2) return true;
+      int seat2 = -1, fold2 = -1;
+      getFoldStreet(fold2, seat2, n2.key, hand, seats_);
+      if (foldN == 99 && fold2 == 99)
+        add(h, HandDescription(n1.label + " vs " + n2.label + " showdown"));
+      return true;
+    }
+
+    if ((q_.termCount == 1 || tableClick_) && seatN >= 0) {
+      const SessionSeatHeader& seat = hand.header.seats[static_cast<std::size_t>(seatN)];
+      if (seat.h0 != "??" || (queryText_ == shown_.heroName && hand.header.ph)) {
+        HandDescription d;
+        d.append(n1.label == shown_.heroName ? " " : n1.label + " is dealt ");
+        d.appendCard(seat.h0, options_.fourColourSuits);
+        d.appendCard(seat.h1, options_.fourColourSuits);
+        d.append(chipChange(seat.ch));
+        add(h, std::move(d), true);
+      }
+    }
+    return false;
+  }
+
+  // The players who never fold in hand `h`; true when the hand is done with
+  // (two or more went to the showdown, or the search is for showdowns).
+  bool showdown(int h, const SessionHand& hand) {
+    std::string names;
+    int count = 0;
+    bool namedAmong = false;
+    for (int s = 0; s < seats_; ++s) {
+      const std::string& key = hand.seatPlayers[static_cast<std::size_t>(s)];
+      const int pi = playerIndexOfKey(key, f_);
+      if (pi < 0) continue;
+      const SessionPlayer& p = f_.players[static_cast<std::size_t>(pi)];
+      if (!playerRanges(p, h)) continue;
+      int fold = -1, seat = -1;
+      getFoldStreet(fold, seat, key, hand, seats_);
+      if (fold != 99 || (p.bo != -1 && h > p.bo)) continue;
+      if (count++ > 0) names += " vs ";
+      names += name(pi, s);
+      if (!q_.named.empty() && key == q_.named[0].key) namedAmong = true;
+    }
+    if (count >= 2) {
+      if (q_.named.empty() || namedAmong) add(h, HandDescription(names + " showdown"));
+      return true;
+    }
+    return q_.category == kCategoryShowdown;
+  }
+
+  // Who holds the button in hand `h` (the named player only, when there is
+  // one).
+  void button(int h, const SessionHand& hand, int seatN) {
+    const int bt = hand.header.bt;
+    if (!q_.named.empty() && seatN != bt) return;
+    const int pi = bt >= 0 && bt < kSessionMaxSeats
+                       ? playerIndexOfKey(hand.seatPlayers[static_cast<std::size_t>(bt)], f_)
+                       : -1;
+    const std::string dead = "dead button at seat " + std::to_string(bt + 1);
+    if (pi < 0) {
+      add(h, HandDescription(bt >= 0 ? dead : "dead button"));
+    } else {
+      const SessionPlayer& p = f_.players[static_cast<std::size_t>(pi)];
+      const bool gone = shown_.cash() ? !playerRanges(p, h) : p.bo != -1 && h > p.bo;
+      add(h, HandDescription(gone ? dead : name(pi, bt) + " on the button"));
+    }
+  }
+
+  // What the hand header answers: a partial hand, the game, the site's hand
+  // number. The answer of step "hand" when it decides it.
+  std::optional<bool> headerFacts(int h, const SessionHand& hand) {
+    const int cat = q_.category;
     if (cat == kCategoryPartial && hand.header.ph) {
       add(h, HandDescription("partial hand"));
       return true;
@@ -522,7 +546,6 @@ class Evaluation {
       add(h, HandDescription("limit hold'em"));
       return true;
     }
-
     if (q_.number) {
       const std::string& hn = hand.header.hn;
       if (hn.starts_with(*q_.number) || hn.ends_with(*q_.number)) {
@@ -531,9 +554,12 @@ class Evaluation {
       }
       return true;
     }
+    return std::nullopt;
+  }
 
-    // Without a category no action can fit.
-    if (cat == kCategoryNone) return true;
+  // The action records of hand `h` that fit the category, street by street.
+  void actionRecords(int h, const SessionHand& hand, int seatN, std::size_t rowsBefore) {
+    const int cat = q_.category;
     // Bust-outs and arrivals give a row per player; every other category
     // ends the hand at its first row.
     const bool everyPlayer = cat == kCategoryBustsTournament || cat == kCategorySitsDown;
@@ -544,27 +570,28 @@ class Evaluation {
         // The last pot collected before the end of the street (one pass:
         // only collecting records can fit).
         std::size_t last = actions.size();
-        for (std::size_t i = 0; i < actions.size() && actions[i].ac != 99; ++i)
-          if (actions[i].ac == kCategoryWinsPot) last = i;
+        for (std::size_t i = 0; i < actions.size() && actions[i].ac != ac::kEndOfStreet; ++i)
+          if (actions[i].ac == ac::kCollected) last = i;
         for (std::size_t i = last; i < actions.size(); --i)
-          if (actions[i].ac == kCategoryWinsPot && action(h, hand, actions[i], seatN)) break;
+          if (actions[i].ac == ac::kCollected && action(h, hand, actions[i], seatN)) break;
       } else {
         for (const SessionAction& a : actions) {
           if (action(h, hand, a, seatN) && !everyPlayer) break;
-          if (a.ac == 99) break;
+          if (a.ac == ac::kEndOfStreet) break;
         }
       }
     }
-    return true;
   }
 
   // One action of step "actions"; true when it gave a row.
   bool action(int h, const SessionHand& hand, const SessionAction& a, int seatN) {
     const int cat = q_.category;
     const int code = a.ac;
-    const bool fits = (cat != -1 && code == cat) || (cat == kCategoryKnownCards && code == 83) ||
-                      (cat == kCategoryAnyAllIn && code >= 18 && code <= 20) ||
-                      (cat == kCategoryAnyBlind && (code == 1 || code == 2));
+    const bool fits =
+        (cat != kCategoryNone && code == cat) ||
+        (cat == kCategoryKnownCards && code == ac::kShowsUncalled) ||
+        (cat == kCategoryAnyAllIn && code >= ac::kBetAllIn && code <= ac::kRaiseAllIn) ||
+        (cat == kCategoryAnyBlind && (code == ac::kSmallBlind || code == ac::kBigBlind));
     if (!fits) return false;
     const bool seated = a.pl >= 0 && a.pl < kSessionMaxSeats;
     const int seatPlayer =
@@ -582,7 +609,7 @@ class Evaluation {
     }
 
     HandDescription d;
-    if (code == 83 && (cat == kCategoryShows || cat == kCategoryKnownCards)) {
+    if (code == ac::kShowsUncalled && (cat == kCategoryShows || cat == kCategoryKnownCards)) {
       if (seatPlayer < 0) return false;
       const SessionPlayer& p = f_.players[static_cast<std::size_t>(seatPlayer)];
       if (cat == kCategoryKnownCards && p.pn == shown_.heroName) return false;
@@ -594,12 +621,12 @@ class Evaluation {
         d.append(" (" + blind(hand, code) + ")");
       if (cat == kCategoryWinsPot) d.append(" (" + amount(a.am) + ")");
     } else if (cat == kCategoryAnyAllIn) {
-      d.append(who + (code == 18   ? " bets all-in"
-                      : code == 19 ? " calls all-in"
-                                   : " raises all-in"));
+      d.append(who + (code == ac::kBetAllIn    ? " bets all-in"
+                      : code == ac::kCallAllIn ? " calls all-in"
+                                               : " raises all-in"));
     } else {  // any blind
-      d.append(who + (code == 1 ? " in small blind (" : " in big blind (") + blind(hand, code) +
-               ")");
+      d.append(who + (code == ac::kSmallBlind ? " in small blind (" : " in big blind (") +
+               blind(hand, code) + ")");
     }
     add(h, std::move(d));
     return true;
@@ -679,7 +706,7 @@ class Evaluation {
   }
 
   std::string blind(const SessionHand& hand, int code) const {
-    const std::int64_t value = code == 1 ? hand.header.sa : hand.header.ba;
+    const std::int64_t value = code == ac::kSmallBlind ? hand.header.sa : hand.header.ba;
     if (!shown_.cash()) return std::to_string(value);
     if (!shown_.cents) return std::to_string(value / 100);
     char buf[48];

@@ -19,33 +19,35 @@
 #include <span>
 #include <string_view>
 
+#include "model/ActionCode.h"
+
 namespace tarnwick {
 
 // What the hand search looks for (the category of a hand keyword). Most are
-// the action code they look for.
+// the action code they look for, and are that code.
 enum HandCategory : int {
   kCategoryNone = -1,
-  kCategorySmallBlind = 1,
-  kCategoryBigBlind = 2,
-  kCategoryWinsPot = 10,
-  kCategorySidePot = 12,
-  kCategoryNotCalled = 14,
-  kCategorySplitsPot = 15,
-  kCategoryBustsTournament = 16,
-  kCategoryBustsCash = 17,
-  kCategoryBetsAllIn = 18,
-  kCategoryCallsAllIn = 19,
-  kCategoryRaisesAllIn = 20,
-  kCategoryWalk = 21,
+  kCategorySmallBlind = ac::kSmallBlind,
+  kCategoryBigBlind = ac::kBigBlind,
+  kCategoryWinsPot = ac::kCollected,
+  kCategorySidePot = ac::kSidePot,
+  kCategoryNotCalled = ac::kUncontested,
+  kCategorySplitsPot = ac::kTie,
+  kCategoryBustsTournament = ac::kBustOut,
+  kCategoryBustsCash = ac::kCashBustOut,
+  kCategoryBetsAllIn = ac::kBetAllIn,
+  kCategoryCallsAllIn = ac::kCallAllIn,
+  kCategoryRaisesAllIn = ac::kRaiseAllIn,
+  kCategoryWalk = ac::kBigBlindWalk,
   kCategoryAnyBlind = 27,
   kCategoryAnyAllIn = 28,
   kCategoryButton = 29,
-  kCategoryShowdown = 82,
-  kCategoryShows = 83,
+  kCategoryShowdown = ac::kShowdown,
+  kCategoryShows = ac::kShowsUncalled,
   kCategoryKnownCards = 84,
   kCategoryPartial = 85,
-  kCategoryStandsUp = 88,
-  kCategorySitsDown = 89,
+  kCategoryStandsUp = ac::kLeaves,
+  kCategorySitsDown = ac::kJoins,
   kCategoryFinalTable = 95,
   kCategoryLimit = 120,
   kCategoryNoLimit = 121,

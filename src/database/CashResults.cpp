@@ -44,8 +44,10 @@ void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, Plist
     const auto& street = hand.streets[0];
     for (size_t a = 0; a < street.size() && a < size_t(kSessionReaderMaxStreetRecords); ++a) {
       const int code = street[a].ac;
-      if (code == 1 || code == 2 || code == 0 || code == 99) break;
-      if (code == 23) {
+      if (code == ac::kSmallBlind || code == ac::kBigBlind || code == ac::kDeal ||
+          code == ac::kEndOfStreet)
+        break;
+      if (code == ac::kSitsOut) {
         const int seat = street[a].pl == -1 ? 0 : street[a].pl;
         if (seat >= 0 && seat <= 9) sittingOut[seat] = true;
       }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/PlayCodes.h"
+#include "model/ActionCode.h"
 #include "model/Cards.h"
 #include "parsers/ParseUtils.h"
 
@@ -13,33 +14,15 @@ namespace tarnwick {
 
 namespace {
 
-// Action codes the derivations look at.
-constexpr int kSmallBlindPost = 1;
-constexpr int kFold = 3;
-constexpr int kCheck = 4;
-constexpr int kCall = 5;
-constexpr int kBet = 7;
-constexpr int kRaise = 8;
-constexpr int kWinPot = 10;
-constexpr int kMainPot = 11;
-constexpr int kSidePot = 12;
-constexpr int kTotalPot = 13;
-constexpr int kUncalled = 14;
-constexpr int kUncalledOthersIn = 22;  // returned while other players are still in
-constexpr int kTiePot = 15;
-constexpr int kAllinBet = 18;
-constexpr int kAllinCall = 19;
-constexpr int kAllinRaise = 20;
-constexpr int kRake = 25;
-constexpr int kShowdownLine = 82;
-
-bool isBet(int code) { return code == kBet || code == kAllinBet; }
-bool isCall(int code) { return code == kCall || code == kAllinCall; }
-bool isRaise(int code) { return code == kRaise || code == kAllinRaise; }
-bool isAllin(int code) { return code == kAllinBet || code == kAllinCall || code == kAllinRaise; }
+bool isBet(int code) { return code == ac::kBet || code == ac::kBetAllIn; }
+bool isCall(int code) { return code == ac::kCall || code == ac::kCallAllIn; }
+bool isRaise(int code) { return code == ac::kRaise || code == ac::kRaiseAllIn; }
+bool isAllin(int code) {
+  return code == ac::kBetAllIn || code == ac::kCallAllIn || code == ac::kRaiseAllIn;
+}
 // 0 fold, 1 call, 2 raise, -1 anything else.
 int responseIndex(int code) {
-  if (code == kFold) return 0;
+  if (code == ac::kFold) return 0;
   if (isCall(code)) return 1;
   if (isRaise(code)) return 2;
   return -1;
@@ -77,11 +60,11 @@ std::vector<int> otherListFor(int playersDealt) {
 
 // The whole-hand play of a seat from its plays on the four streets, or -1.
 int wholeHandPlay(int pre, int flop, int turn, int river) {
-  auto betOrRaise = [](int p) { return p == kBet || p == kRaise; };
-  if (pre == kAllinCall) return -1;
-  if (pre == kCall && flop == kAllinBet) return 50;
-  if (flop == kCheck && turn == kCheck && river == kCheck) return 52;
-  auto checkOrCall = [](int p) { return p == kCheck || p == kCall; };
+  auto betOrRaise = [](int p) { return p == ac::kBet || p == ac::kRaise; };
+  if (pre == ac::kCallAllIn) return -1;
+  if (pre == ac::kCall && flop == ac::kBetAllIn) return 50;
+  if (flop == ac::kCheck && turn == ac::kCheck && river == ac::kCheck) return 52;
+  auto checkOrCall = [](int p) { return p == ac::kCheck || p == ac::kCall; };
   if (checkOrCall(pre) && checkOrCall(flop) && checkOrCall(turn) && checkOrCall(river)) return 53;
   if (betOrRaise(pre) && betOrRaise(flop) && (betOrRaise(turn) || turn == -1) &&
       (betOrRaise(river) || river == -1))
@@ -101,9 +84,9 @@ std::string betRatioText(const std::array<int, 4>& kinds, const std::array<float
     char kind = 'x';
     double r = 0.0;
     switch (kinds[s]) {
-      case kBet: kind = 'b'; break;
-      case kRaise: kind = 'r'; break;
-      case kCall: kind = 'c'; break;
+      case ac::kBet: kind = 'b'; break;
+      case ac::kRaise: kind = 'r'; break;
+      case ac::kCall: kind = 'c'; break;
       default: break;
     }
     if (kind != 'x') {
@@ -133,7 +116,7 @@ void HandDerivations::startHand(const HandFacts& facts) {
   allinsBySeat_.fill(0);
   allinCount_ = 0;
   stack_ = facts.stacks;
-  lastAction_ = 2;
+  lastAction_ = ac::kBigBlind;
   lastBetOrRaise_ = -1;
   showdown_ = false;
   folded_.fill(false);
@@ -232,16 +215,17 @@ void HandDerivations::appendPlay(int seat, char street, int playCode) {
 }
 
 void HandDerivations::playState(int street, int code, int seat, std::int64_t amount) {
-  if (code == 51) {
+  if (code == ac::kRiverValueBet) {
     // The marker after a river bet: a value bet when the seat's made hand is its own.
     const std::string& made = facts_.riverMadeHands;
     if (seat < static_cast<int>(made.size()) && holeCardTest(made[seat], false, seat))
-      appendPlay(seat, streetLetter(street), 51);
+      appendPlay(seat, streetLetter(street), ac::kRiverValueBet);
     return;
   }
   int& play = play_[seat][street];
   if (play == -1) {
-    if (code == 1 || code == 2 || code == 26 || code == 90) return;  // blinds and antes
+    if (code == ac::kSmallBlind || code == ac::kBigBlind || code == ac::kPosts || code == ac::kAnte)
+      return;  // blinds and antes
     play = code;
     firstAmount_[seat] = amount;
     return;
@@ -249,13 +233,13 @@ void HandDerivations::playState(int street, int code, int seat, std::int64_t amo
   const int response = responseIndex(code);
   if (response < 0) return;
   int base = -1;
-  if (play == kCheck) {
+  if (play == ac::kCheck) {
     base = 30;
-  } else if (play == kCall) {
+  } else if (play == ac::kCall) {
     base = street == 0 && firstAmount_[seat] == limpAmount() ? 34 : 38;
-  } else if (play == kBet) {
+  } else if (play == ac::kBet) {
     base = 42;
-  } else if (play == kRaise || play == 36 || play == 44 || play == 48) {
+  } else if (play == ac::kRaise || play == 36 || play == 44 || play == 48) {
     base = 46;
   }
   if (base < 0) return;
@@ -265,31 +249,32 @@ void HandDerivations::playState(int street, int code, int seat, std::int64_t amo
 
 void HandDerivations::pots(int street, int code, int seat, std::int64_t amount) {
   switch (code) {
-    case kTotalPot:
-      winstreet_ =
-          showdown_ || lastAction_ == kCheck || isCall(lastAction_) || cardsShownDown() ? 99 : street;
+    case ac::kTotalPot:
+      winstreet_ = showdown_ || lastAction_ == ac::kCheck || isCall(lastAction_) || cardsShownDown()
+                       ? 99
+                       : street;
       totalpot_ = amount;
       break;
-    case kMainPot:
+    case ac::kMainPot:
       mainpot_ = amount;
       if (seatOk(seat)) mainpotwinnerseat_ = seat;
       break;
-    case kWinPot:
+    case ac::kCollected:
       if (seatOk(seat)) winpot_.set(seat, winpot_[seat] + amount);
       break;
-    case kTiePot:
+    case ac::kTie:
       ++tiePots_;
       if (seatOk(seat)) tiepot_.set(seat, amount);
       break;
-    case kSidePot:
+    case ac::kSidePot:
       ++sidePots_;
       if (seatOk(seat)) sidepot_.set(seat, sidepot_[seat] + amount);
       break;
-    case kUncalled:
-    case kUncalledOthersIn:
+    case ac::kUncontested:
+    case ac::kBetReturned:
       if (seatOk(seat)) uncalled_ = seat;
       break;
-    case kRake:
+    case ac::kRake:
       totalrake_ = amount;
       break;
     default:
@@ -304,13 +289,13 @@ void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64
       std::int64_t& stack = stack_[seat];
       float& ratio = ratio_[seat][street];
       if (isBet(code)) {
-        betKind_[seat][street] = kBet;
+        betKind_[seat][street] = ac::kBet;
         ratio = static_cast<float>(amount) / static_cast<float>(stack);
         stack -= amount;
         ++bets_[seat][street];
         ++bets_[seat][kAll];
       } else {
-        betKind_[seat][street] = kRaise;
+        betKind_[seat][street] = ac::kRaise;
         ratio = static_cast<float>(amount) / static_cast<float>(stack + putIn_[seat]);
         stack -= amount - putIn_[seat];
         ++raises_[seat][street];
@@ -328,7 +313,7 @@ void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64
     if (street == 0 && facts_.gameType <= 2 && amount == limpAmount()) {
       betKind_[seat][0] = -1;  // a limp
     } else {
-      betKind_[seat][street] = kCall;
+      betKind_[seat][street] = ac::kCall;
       if (currentBet_ > stack_[seat]) {
         ratio_[seat][street] = 1.0f;
         stack_[seat] = 0;
@@ -342,9 +327,9 @@ void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64
     ++calls_[seat][street];
     ++calls_[seat][kAll];
   }
-  if (isBet(code) || isRaise(code) || isCall(code) || code == kCheck || code == kFold)
+  if (isBet(code) || isRaise(code) || isCall(code) || code == ac::kCheck || code == ac::kFold)
     lastAction_ = code;
-  if (code == kFold) {
+  if (code == ac::kFold) {
     --playersIn_;
     if (seated) folded_[seat] = true;
   }
@@ -371,7 +356,7 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     countFlag(seat, raiseLevel_ == 1 ? 2 : raiseLevel_ == 2 ? 4 : 5);
     // An all-in raise is marked beside its level, as a continuation bet is
     // beside its bet, so the all-in count sees it.
-    if (code == kAllinRaise) countFlag(seat, 3);
+    if (code == ac::kRaiseAllIn) countFlag(seat, 3);
   }
   if (seated) {
     blindsAndAggressor(street, code, seat, amount);
@@ -380,37 +365,38 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     playState(street, code, seat, amount);
   }
   // Continuation bet: marks only the action that follows it.
-  if (street >= 1 && code == kBet && firstOnStreet && play_[seat][0] == kRaise &&
+  if (street >= 1 && code == ac::kBet && firstOnStreet && play_[seat][0] == ac::kRaise &&
       std::all_of(betKind_[seat].begin() + 1, betKind_[seat].begin() + street,
-                  [](int k) { return k == kBet; })) {
+                  [](int k) { return k == ac::kBet; })) {
     flags_[seat][street][6] = 1;
     continuationBet_ = true;
   } else if (street >= 1 && isBet(code)) {
-    if (seated && play_[seat][0] == kRaise) continuationBet_ = false;
+    if (seated && play_[seat][0] == ac::kRaise) continuationBet_ = false;
   } else {
     continuationBet_ = false;
   }
   // Action counts.
   switch (code) {
-    case kCall: countFlag(seat, 7); break;
-    case kBet: countFlag(seat, 0); break;
-    case kUncalled: countFlag(seat, 12); break;
-    case kAllinBet: countFlag(seat, 1); break;
-    case kAllinCall: countFlag(seat, 8); break;
+    case ac::kCall: countFlag(seat, 7); break;
+    case ac::kBet: countFlag(seat, 0); break;
+    case ac::kUncontested: countFlag(seat, 12); break;
+    case ac::kBetAllIn: countFlag(seat, 1); break;
+    case ac::kCallAllIn: countFlag(seat, 8); break;
     default: break;
   }
   pots(street, code, seat, amount);
   // Showdown and all-ins. The history's own showdown line settles it: an
   // all-in raised over by a player who is not all-in leaves no call behind.
-  if (code == kShowdownLine) showdown_ = true;
-  if (allinSeen_ && (code == kAllinRaise || code == kAllinBet || isCall(code))) showdown_ = true;
+  if (code == ac::kShowdown) showdown_ = true;
+  if (allinSeen_ && (code == ac::kRaiseAllIn || code == ac::kBetAllIn || isCall(code)))
+    showdown_ = true;
   if (isAllin(code)) {
     if (seated) ++allinsBySeat_[seat];
     ++allinCount_;
     allinSeen_ = true;
   }
   // Limit games book the small blind when its post is met.
-  if (street == 0 && code == kSmallBlindPost && facts_.gameType == 1 &&
+  if (street == 0 && code == ac::kSmallBlind && facts_.gameType == 1 &&
       seatOk(facts_.smallBlindSeat)) {
     const int sb = facts_.smallBlindSeat;
     putIn_[sb] = amount;
@@ -420,10 +406,10 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
 }
 
 void HandDerivations::blindsAndAggressor(int street, int code, int seat, std::int64_t amount) {
-  if (code == kCall && seat == facts_.smallBlindSeat && amount <= facts_.smallBlind)
+  if (code == ac::kCall && seat == facts_.smallBlindSeat && amount <= facts_.smallBlind)
     smallBlindCompleted_ = true;
   if (street == 0 && (smallBlindCompleted_ || openPot_ || facts_.playersDealt <= 4) &&
-      (isRaise(code) || code == kBet || code == kAllinBet) &&
+      (isRaise(code) || code == ac::kBet || code == ac::kBetAllIn) &&
       (!smallBlindCompleted_ || seat == facts_.bigBlindSeat)) {
     aggressor_ = seat;
     steal_ = true;
@@ -433,18 +419,19 @@ void HandDerivations::blindsAndAggressor(int street, int code, int seat, std::in
 
 void HandDerivations::squeezeTracking(int street, int code, int seat) {
   if (!squeezeTracking_) {
-    if (playersIn_ > 2 && ((street == 0 && code == kRaise) || (street >= 1 && code == kBet))) {
+    if (playersIn_ > 2 &&
+        ((street == 0 && code == ac::kRaise) || (street >= 1 && code == ac::kBet))) {
       squeezeTracking_ = true;
       squeezeState_ = code;
     }
     return;
   }
-  if (squeezeState_ == kRaise || squeezeState_ == kBet) {
-    if (code == kCall)
-      squeezeState_ = kCall;
-    else if (code != kFold)
+  if (squeezeState_ == ac::kRaise || squeezeState_ == ac::kBet) {
+    if (code == ac::kCall)
+      squeezeState_ = ac::kCall;
+    else if (code != ac::kFold)
       squeezeState_ = -1;
-  } else if (squeezeState_ == kCall && isRaise(code)) {
+  } else if (squeezeState_ == ac::kCall && isRaise(code)) {
     if (board_.bluffBySeat(seat, street)) ++bluffKinds_[seat][street][4];
     squeezeState_ = -1;
   }
@@ -459,8 +446,8 @@ void HandDerivations::bluffTracking(int street, int code, int seat) {
   }
   if (bluffFirst_[seat] == -1) bluffFirst_[seat] = street;
   ++bluffCount_[seat];
-  if (code == kAllinBet) ++bluffKinds_[seat][street][0];
-  if (code == kAllinRaise) ++bluffKinds_[seat][street][1];
+  if (code == ac::kBetAllIn) ++bluffKinds_[seat][street][0];
+  if (code == ac::kRaiseAllIn) ++bluffKinds_[seat][street][1];
   if (street >= 1) {
     const int texture = board_.getBoardTexture(street);
     if (texture == 1) ++bluffKinds_[seat][street][2];
@@ -520,7 +507,7 @@ void HandDerivations::endOfHandPlays() {
   // Whole-hand plays.
   for (int s = 0; s < kSeatCount; ++s) {
     const auto& p = play_[s];
-    if (p[0] == -1 || p[0] == kFold) continue;
+    if (p[0] == -1 || p[0] == ac::kFold) continue;
     const int whole = wholeHandPlay(p[0], p[1], p[2], p[3]);
     if (whole != -1) appendPlay(s, 'x', whole);
   }
@@ -533,7 +520,7 @@ void HandDerivations::endOfHandPlays() {
   };
   for (int s = 0; s < kSeatCount; ++s) {
     for (int street = 0; street < kStreets; ++street) {
-      if (play_[s][street] != kCheck) continue;
+      if (play_[s][street] != ac::kCheck) continue;
       if (street == 0) {
         const char r = facts_.holeRanks[s][0];
         if (madeHand(0, s) == '1' && r == facts_.holeRanks[s][1] &&
@@ -607,9 +594,9 @@ void HandDerivations::endStreet(int street, HandRow& hand) {
   SeatTexts* target[] = {&hand.flagp, &hand.flagf, &hand.flagt, &hand.flagr};
   for (int s = 0; s < kSeatCount; ++s) {
     std::string text;
-    for (int code = 0; code <= 32 && text.size() < 20; ++code) {
-      const std::size_t n = std::min<std::size_t>(flags_[s][street][code], 20 - text.size());
-      text.append(n, flagCodeChar(code));
+    for (int flag = 0; flag <= 32 && text.size() < 20; ++flag) {
+      const std::size_t n = std::min<std::size_t>(flags_[s][street][flag], 20 - text.size());
+      text.append(n, flagCodeChar(flag));
     }
     if (!text.empty()) target[street]->set(s, std::move(text));
   }

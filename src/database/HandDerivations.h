@@ -23,6 +23,7 @@
 
 #include "database/BoardAnalysis.h"
 #include "database/Rows.h"
+#include "model/ActionCode.h"
 
 namespace tarnwick {
 
@@ -110,7 +111,7 @@ class HandDerivations {
   std::array<int, kSeatCount> allinsBySeat_{};
   int allinCount_ = 0;
   std::array<std::int64_t, kSeatCount> stack_{};
-  int lastAction_ = 2;
+  int lastAction_ = ac::kBigBlind;
   int lastBetOrRaise_ = -1;
   bool showdown_ = false;
   std::array<bool, kSeatCount> folded_{};

@@ -1,5 +1,7 @@
 #include "database/SessionReadHelpers.h"
 
+#include "model/ActionCode.h"
+
 namespace tarnwick {
 
 Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& actions) {
@@ -10,21 +12,21 @@ Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& act
     std::int64_t level = 0;
     for (const ActionRow& a : actions) {
       if (a.street != street) continue;
-      if (a.action == 99) break;
-      if (a.action == -1 || a.seat < 0 || a.seat >= kSeatCount) continue;
+      if (a.action == ac::kEndOfStreet) break;
+      if (a.action == ac::kText || a.seat < 0 || a.seat >= kSeatCount) continue;
       auto& s = stack[static_cast<std::size_t>(a.seat)];
       auto& in = putIn[static_cast<std::size_t>(a.seat)];
       switch (a.action) {
-        case 1: case 26: case 90:  // blinds, ante
+        case ac::kSmallBlind: case ac::kPosts: case ac::kAnte:  // blinds, ante
           s -= a.amount;
           in = a.amount;
           break;
-        case 2: case 7: case 18:  // big blind, bet, all-in bet
+        case ac::kBigBlind: case ac::kBet: case ac::kBetAllIn:
           s -= a.amount;
           in = a.amount;
           level = a.amount;
           break;
-        case 5: case 19:  // call, all-in call
+        case ac::kCall: case ac::kCallAllIn:
           if (a.amount < s) {
             s -= level - in;
             in = level;
@@ -33,7 +35,7 @@ Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& act
             s = 0;
           }
           break;
-        case 8: case 20:  // raise to the amount, all-in raise
+        case ac::kRaise: case ac::kRaiseAllIn:  // raise to the amount
           if (a.amount < in + s) {
             s -= a.amount - in;
             in = a.amount;
@@ -44,7 +46,7 @@ Stacks stacksAfterActions(const HandRow& hand, const std::vector<ActionRow>& act
             level = in;
           }
           break;
-        case 10: case 14: case 22: case 15:  // pot collected, uncalled bet back, split pot
+        case ac::kCollected: case ac::kUncontested: case ac::kBetReturned: case ac::kTie:
           s += a.amount;
           break;
         default:

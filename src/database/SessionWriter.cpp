@@ -23,9 +23,10 @@ bool inRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo 
 int seatOrNone(std::int64_t v) { return inRange(v, 0, kSeatCount - 1) ? static_cast<int>(v) : -1; }
 
 bool isPassedOver(std::int64_t code) {
-  // Text-only lines, street openings, sitting out, returns and code 29
-  // make no Actions record.
-  return code == -1 || code == 0 || code == 23 || code == 24 || code == 29;
+  // Text-only lines, street openings, sitting out, returns and the
+  // passed-over code make no Actions record.
+  return code == ac::kText || code == ac::kDeal || code == ac::kSitsOut || code == ac::kReturns ||
+         code == ac::kPassedOver;
 }
 
 std::string gameOf(const std::string& gt) {
@@ -80,11 +81,11 @@ struct HandInput {
 };
 
 // An action record that makes an Actions record: the streets' records up to
-// the end-of-street code 99, less the records that are passed over.
+// the end-of-street code, less the records that are passed over.
 struct ActionInput {
   int street = 0;
   int number = 0;  // the record's number in its street
-  std::int64_t code = 0;
+  std::int64_t code = ac::kDeal;
   std::int64_t amount = 0;
   bool hasSeat = false;
   std::int64_t seat = 0;
@@ -133,7 +134,7 @@ bool readHand(const SessionFile& file, int n, HandInput& in, std::vector<ActionI
           a > kSessionReaderMaxStreetRecords)
         break;
       const SessionAction& action = records[static_cast<std::size_t>(a) - 1];
-      if (action.ac == 99) break;
+      if (action.ac == ac::kEndOfStreet) break;
       if (isPassedOver(action.ac)) continue;
       ActionInput in2;
       in2.street = street;
@@ -333,6 +334,163 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
 
 namespace {
 
+// The hand's numbers, blinds, button and seat keys as read.
+void startHandRow(int n, bool cash, int tableSeats, const HandInput& in, HandRow& hand,
+                  HandFacts& facts) {
+  facts.handId = n;
+  facts.cash = cash;
+  facts.tableSeats = tableSeats;
+  facts.partial = in.partial;
+  facts.gameType = in.limit ? 1 : 2;
+  hand.handid = n;
+  hand.anamount = in.aa;
+  hand.sbamount = facts.smallBlind = in.sa;
+  hand.bbamount = facts.bigBlind = in.ba;
+
+  // Blind and button seats; a seat outside 0..9 is no seat.
+  if (in.si) facts.smallBlindSeat = seatOrNone(*in.si);
+  facts.bigBlindSeat = seatOrNone(in.bi);
+  facts.buttonSeat = seatOrNone(in.bt);
+  auto playerKeyOf = [&](int seat) -> std::optional<std::string> {
+    if (seat < 0 || !in.seatPlayer[seat]) return std::nullopt;
+    return *in.seatPlayer[seat];
+  };
+  hand.sbplayer = playerKeyOf(facts.smallBlindSeat);
+  hand.bbplayer = playerKeyOf(facts.bigBlindSeat);
+  hand.btplayer = playerKeyOf(facts.buttonSeat);
+  if (in.hn) hand.handname = *in.hn;
+
+  for (int s = 0; s < kSeatCount; ++s) {
+    facts.holdsKey[s] = in.seatPlayer[s] != nullptr;
+    facts.active[s] = facts.holdsKey[s];
+  }
+}
+
+// A cash hand's chip changes and rake per seat; false when a rake is
+// negative.
+bool readCashChanges(const HandInput& in, HandRow& hand) {
+  for (int s = 0; s < kSeatCount; ++s) {
+    if (in.change[s]) hand.change.set(s, *in.change[s]);
+    if (in.rake[s]) {
+      const std::int64_t rake = *in.rake[s];
+      if (rake < 0) return false;
+      hand.rake.set(s, rake);
+    }
+  }
+  return true;
+}
+
+// What the player count and the stacks let the hand loop do.
+enum class CountsRead {
+  Go,    // go on with the hand
+  Keep,  // keep the hand as read so far and end the hands
+  Fail,  // the session fails
+};
+
+// The players dealt, those sitting out, and the stacks.
+CountsRead readCountsAndStacks(const HandInput& in, bool cash, HandRow& hand, HandFacts& facts) {
+  // A hand whose player count makes no sense ends the hands: it is kept
+  // with the values read so far and the session is stored.
+  const std::int64_t pc = in.pc;
+  if (!inRange(pc, 1, 15)) return CountsRead::Keep;
+  facts.playersDealt = static_cast<int>(pc);
+
+  int sittingOut = 0;
+  for (int s = 0; s < kSeatCount; ++s) {
+    if (facts.holdsKey[s] && in.sittingOut[s]) {
+      hand.sittingout.set(s, 1);
+      ++sittingOut;
+      if (cash) facts.active[s] = false;
+    }
+  }
+  const std::int64_t activeCount = cash ? pc - sittingOut : pc;
+  if (pc >= 11 || !inRange(activeCount, 0, 10)) return CountsRead::Fail;
+  // "pc" counts every seated player; a cash player sitting out is not
+  // dealt in (a tournament deals to players who sit out).
+  hand.pcount = activeCount;
+  facts.activeCount = static_cast<int>(activeCount);
+
+  int stacksAboveZero = 0;
+  for (int s = 0; s < kSeatCount; ++s) {
+    const std::int64_t stack = in.stack[s];
+    hand.stack.set(s, stack);
+    facts.stacks[s] = stack;
+    if (stack > 0) ++stacksAboveZero;
+  }
+  if (!cash && stacksAboveZero != pc) return CountsRead::Fail;
+  return CountsRead::Go;
+}
+
+// The made-hand texts of the four streets and the board.
+void readMadeHandsAndBoard(const HandInput& in, HandRow& hand, HandFacts& facts) {
+  std::array<std::optional<std::string>*, 4> madeHands = {
+      &hand.madehandspreflop, &hand.madehandsflop, &hand.madehandsturn, &hand.madehandsriver};
+  for (std::size_t i = 0; i < madeHands.size(); ++i)
+    if (in.madeHands[i]) {
+      *madeHands[i] = *in.madeHands[i];
+      facts.madeHands[i] = *in.madeHands[i];
+    }
+  if (hand.madehandsriver) facts.riverMadeHands = *hand.madehandsriver;
+
+  if (in.board) {
+    const std::string& board = *in.board;
+    hand.board = board;
+    if (board.size() >= 10) {
+      for (int c = 0; c < 5; ++c) {
+        facts.boardRanks[c] = board[2 * c];
+        facts.boardSuits[c] = board[2 * c + 1];
+      }
+    }
+  } else {
+    hand.board = "??????????";
+  }
+}
+
+// Every seat's hole cards ("????" unknown) and the fold streets of the
+// seats that hold a player.
+void readHoleCardsAndFolds(const HandInput& in, HandRow& hand, HandFacts& facts) {
+  for (int s = 0; s < kSeatCount; ++s) {
+    const std::string* h0 = in.card0[s];
+    std::string cards;
+    if (!h0 || h0->empty() || h0->front() == '?') {
+      cards = "????";
+    } else {
+      cards = *h0;
+      if (in.card1[s]) cards += *in.card1[s];
+    }
+    const bool known = cards != "????" && cards.size() >= 4;
+    facts.holeRanks[s] = {known ? cards[0] : '?', known ? cards[2] : '?'};
+    facts.holeSuits[s] = {known ? cards[1] : '?', known ? cards[3] : '?'};
+    hand.cards.set(s, std::move(cards));
+  }
+
+  for (int s = 0; s < kSeatCount; ++s)
+    if (facts.holdsKey[s]) hand.fold.set(s, in.fold[s]);
+}
+
+// The streets up to the first missing one, each with the actions that make
+// Actions records, given to the derivations in record order.
+void storeStreets(const HandInput& in, const std::vector<ActionInput>& inputActions,
+                  HandDerivations& derivations, HandRow& hand, std::vector<ActionRow>& actions) {
+  std::size_t next = 0;
+  for (int street = 0; street < in.streets; ++street) {
+    derivations.startStreet(street);
+    for (; next < inputActions.size() && inputActions[next].street == street; ++next) {
+      const ActionInput& a = inputActions[next];
+      ActionRow row;
+      row.actionid = a.number;
+      row.street = street;
+      row.action = a.code;
+      row.amount = std::max<std::int64_t>(a.amount, 0);
+      row.seat = a.hasSeat ? a.seat : 0;
+      const int derivationSeat = a.hasSeat ? seatOrNone(row.seat) : -1;
+      derivations.action(street, static_cast<int>(a.code), derivationSeat, row.amount);
+      actions.push_back(row);
+    }
+    derivations.endStreet(street, hand);
+  }
+}
+
 // The hand loop's reading and derivations, without the store: every Hands
 // record of the session with its Actions records, as storeHands inserts
 // them. `derivations` keeps state across the hands of the session.
@@ -365,135 +523,18 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
 
     HandRow hand;
     HandFacts facts;
-    facts.handId = n;
-    facts.cash = cash;
-    facts.tableSeats = tableSeats;
-    facts.partial = in.partial;
-    facts.gameType = in.limit ? 1 : 2;
-    hand.handid = n;
-    hand.anamount = in.aa;
-    hand.sbamount = facts.smallBlind = in.sa;
-    hand.bbamount = facts.bigBlind = in.ba;
-
-    // Blind and button seats; a seat outside 0..9 is no seat.
-    if (in.si) facts.smallBlindSeat = seatOrNone(*in.si);
-    facts.bigBlindSeat = seatOrNone(in.bi);
-    facts.buttonSeat = seatOrNone(in.bt);
-    auto playerKeyOf = [&](int seat) -> std::optional<std::string> {
-      if (seat < 0 || !in.seatPlayer[seat]) return std::nullopt;
-      return *in.seatPlayer[seat];
-    };
-    hand.sbplayer = playerKeyOf(facts.smallBlindSeat);
-    hand.bbplayer = playerKeyOf(facts.bigBlindSeat);
-    hand.btplayer = playerKeyOf(facts.buttonSeat);
-    if (in.hn) hand.handname = *in.hn;
-
-    for (int s = 0; s < kSeatCount; ++s) {
-      facts.holdsKey[s] = in.seatPlayer[s] != nullptr;
-      facts.active[s] = facts.holdsKey[s];
+    startHandRow(n, cash, tableSeats, in, hand, facts);
+    if (cash && !readCashChanges(in, hand)) return fail();
+    switch (readCountsAndStacks(in, cash, hand, facts)) {
+      case CountsRead::Go: break;
+      case CountsRead::Keep: return keep(std::move(hand));
+      case CountsRead::Fail: return fail();
     }
+    readMadeHandsAndBoard(in, hand, facts);
+    readHoleCardsAndFolds(in, hand, facts);
 
-    if (cash) {
-      for (int s = 0; s < kSeatCount; ++s) {
-        if (in.change[s]) hand.change.set(s, *in.change[s]);
-        if (in.rake[s]) {
-          const std::int64_t rake = *in.rake[s];
-          if (rake < 0) return fail();
-          hand.rake.set(s, rake);
-        }
-      }
-    }
-
-    // A hand whose player count makes no sense ends the hands: it is kept
-    // with the values read so far and the session is stored.
-    const std::int64_t pc = in.pc;
-    if (!inRange(pc, 1, 15)) return keep(std::move(hand));
-    facts.playersDealt = static_cast<int>(pc);
-
-    int sittingOut = 0;
-    for (int s = 0; s < kSeatCount; ++s) {
-      if (facts.holdsKey[s] && in.sittingOut[s]) {
-        hand.sittingout.set(s, 1);
-        ++sittingOut;
-        if (cash) facts.active[s] = false;
-      }
-    }
-    const std::int64_t activeCount = cash ? pc - sittingOut : pc;
-    if (pc >= 11 || !inRange(activeCount, 0, 10)) return fail();
-    // "pc" counts every seated player; a cash player sitting out is not
-    // dealt in (a tournament deals to players who sit out).
-    hand.pcount = activeCount;
-    facts.activeCount = static_cast<int>(activeCount);
-
-    int stacksAboveZero = 0;
-    for (int s = 0; s < kSeatCount; ++s) {
-      const std::int64_t stack = in.stack[s];
-      hand.stack.set(s, stack);
-      facts.stacks[s] = stack;
-      if (stack > 0) ++stacksAboveZero;
-    }
-    if (!cash && stacksAboveZero != pc) return fail();
-
-    std::array<std::optional<std::string>*, 4> madeHands = {
-        &hand.madehandspreflop, &hand.madehandsflop, &hand.madehandsturn, &hand.madehandsriver};
-    for (std::size_t i = 0; i < madeHands.size(); ++i)
-      if (in.madeHands[i]) {
-        *madeHands[i] = *in.madeHands[i];
-        facts.madeHands[i] = *in.madeHands[i];
-      }
-    if (hand.madehandsriver) facts.riverMadeHands = *hand.madehandsriver;
-
-    if (in.board) {
-      const std::string& board = *in.board;
-      hand.board = board;
-      if (board.size() >= 10) {
-        for (int c = 0; c < 5; ++c) {
-          facts.boardRanks[c] = board[2 * c];
-          facts.boardSuits[c] = board[2 * c + 1];
-        }
-      }
-    } else {
-      hand.board = "??????????";
-    }
-
-    for (int s = 0; s < kSeatCount; ++s) {
-      const std::string* h0 = in.card0[s];
-      std::string cards;
-      if (!h0 || h0->empty() || h0->front() == '?') {
-        cards = "????";
-      } else {
-        cards = *h0;
-        if (in.card1[s]) cards += *in.card1[s];
-      }
-      const bool known = cards != "????" && cards.size() >= 4;
-      facts.holeRanks[s] = {known ? cards[0] : '?', known ? cards[2] : '?'};
-      facts.holeSuits[s] = {known ? cards[1] : '?', known ? cards[3] : '?'};
-      hand.cards.set(s, std::move(cards));
-    }
-
-    for (int s = 0; s < kSeatCount; ++s)
-      if (facts.holdsKey[s]) hand.fold.set(s, in.fold[s]);
-
-    // The streets up to the first missing one, each with the actions that
-    // make Actions records.
     derivations.startHand(facts);
-    std::size_t next = 0;
-    for (int street = 0; street < in.streets; ++street) {
-      derivations.startStreet(street);
-      for (; next < inputActions.size() && inputActions[next].street == street; ++next) {
-        const ActionInput& a = inputActions[next];
-        ActionRow row;
-        row.actionid = a.number;
-        row.street = street;
-        row.action = a.code;
-        row.amount = std::max<std::int64_t>(a.amount, 0);
-        row.seat = a.hasSeat ? a.seat : 0;
-        const int derivationSeat = a.hasSeat ? seatOrNone(row.seat) : -1;
-        derivations.action(street, static_cast<int>(a.code), derivationSeat, row.amount);
-        out.actions.push_back(row);
-      }
-      derivations.endStreet(street, hand);
-    }
+    storeStreets(in, inputActions, derivations, hand, out.actions);
     derivations.endHand(hand);
     keep(std::move(hand));
   }

@@ -45,7 +45,7 @@ std::string seatKey(const char* prefix, int seat, const char* suffix = "") {
 
 SessionAction actionFromPlist(const PlistValue& d) {
   SessionAction a;
-  a.ac = d.contains("ac") ? readInt(d, "ac") : -1;
+  a.ac = d.contains("ac") ? readInt(d, "ac") : ac::kText;
   a.am = readNum(d, "am");
   a.id = d.contains("id") ? readInt(d, "id") : -1;
   a.pl = d.contains("pl") ? readInt(d, "pl") : -1;

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ActionCode.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
@@ -49,7 +50,7 @@ inline constexpr int kSessionReaderMaxStreetRecords = 100;
 
 // An action record ("1", "2", ... of a street record).
 struct SessionAction {
-  int ac = -1;          // action code, always written
+  int ac = ac::kText;   // action code, always written
   int64_t am = 0;       // "am", written when not 0
   int id = -1;          // "id", written when not -1 (the replayer takes a missing id as 0)
   int pl = -1;          // "pl" seat index, -2 observer chat, written when not -1

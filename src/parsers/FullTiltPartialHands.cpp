@@ -100,33 +100,22 @@ bool handStartsWithStackInfo(const HandBlock& lines, int& errCode) {
   return false;
 }
 
-void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
-                          std::vector<std::string>& out, const PartialHandOptions& options,
-                          std::vector<std::string>& partialHandNumbers, int& errCode,
-                          bool& nextAppended) {
-  nextAppended = false;
-  // Lines before the hand title are dropped.
-  size_t start = 0;
-  while (start < handIn.size() && !startsWith(handIn[start], kTitlePrefix)) ++start;
-  if (start >= handIn.size()) {
-    errCode = -1;
-    return;
-  }
-  const HandBlock hand(handIn.begin() + long(start), handIn.end());
-  const std::string_view title = hand[0];
-  if (int game = unsupportedGameCode(title); game != 0) {
-    errCode = game;
-    return;
-  }
+namespace {
 
-  // Hand number: between "#" and ":".
+// The hand number: between "#" and ":" of the title.
+std::string handNumberOf(std::string_view title) {
   std::string handNumber;
   if (size_t h = title.find('#'); h != std::string_view::npos) {
     size_t c = title.find(':', h + 1);
     handNumber = std::string(title.substr(h + 1, c == std::string_view::npos ? c : c - h - 1));
   }
+  return handNumber;
+}
 
-  // Stakes: after the first "- " that follows the table or tournament name.
+// The blinds of the title: after the first "- " that follows the table or
+// tournament name. False when either cannot be read.
+bool readStakes(std::string_view title, const PartialHandOptions& options, int64_t& sb,
+                int64_t& bb) {
   size_t namePos = std::string_view::npos;
   if (size_t t = title.find(": Table "); t != std::string_view::npos && options.cash) {
     size_t e = title.find(" - ", t + 8);
@@ -140,7 +129,8 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
       namePos = p == std::string_view::npos ? std::string_view::npos : p;
     }
   }
-  int64_t sb = -1, bb = -1;
+  sb = -1;
+  bb = -1;
   if (namePos != std::string_view::npos) {
     size_t d = title.find("- ", namePos);
     if (d != std::string_view::npos) {
@@ -155,39 +145,45 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
       }
     }
   }
-  if (sb < 0 || bb < 0) {
-    errCode = -2;
-    return;
-  }
+  return sb >= 0 && bb >= 0;
+}
 
-  // The lines up to the summary, and what the hand already has.
-  bool hasDealt = false, hasButton = false, hasBigBlind = false, hasSmallBlind = false,
-       hasHoleCards = false;
+// What the lines before the summary already hold.
+struct HandSoFar {
+  bool hasDealt = false;
+  bool hasButton = false;
+  bool hasBigBlind = false;
+  bool hasSmallBlind = false;
+  bool hasHoleCards = false;
+  size_t summaryLine = 0;
+};
+
+// The lines up to the summary; false when the hand has no summary.
+bool scanToSummary(const HandBlock& hand, HandSoFar& so) {
   size_t i = 0;
   for (; i < hand.size(); ++i) {
     std::string_view line = hand[i];
     if (contains(line, "*** SUMMARY ***")) break;
     if (startsWith(line, "Dealt to "))
-      hasDealt = true;
+      so.hasDealt = true;
     else if (startsWith(line, "The button is in seat #"))
-      hasButton = true;
+      so.hasButton = true;
     else if (contains(line, " posts the big blind of "))
-      hasBigBlind = true;
+      so.hasBigBlind = true;
     else if (contains(line, " posts the small blind of "))
-      hasSmallBlind = true;
+      so.hasSmallBlind = true;
     else if (contains(line, "*** HOLE CARDS ***"))
-      hasHoleCards = true;
+      so.hasHoleCards = true;
   }
-  if (i >= hand.size()) {
-    errCode = -1;
-    return;
-  }
-  const size_t summaryLine = i;
+  so.summaryLine = i;
+  return i < hand.size();
+}
 
-  // Summary seats, up to a short line or the end of the hand (the parser
-  // drops blank lines before this pass: a hand ends at the next title).
-  Rebuild r;
-  for (++i; i < hand.size(); ++i) {
+// Summary seats after the summary line, up to a short line or the end of
+// the hand (the parser drops blank lines before this pass: a hand ends at
+// the next title): names, blinds and button.
+void readSummarySeats(const HandBlock& hand, size_t summaryLine, Rebuild& r) {
+  for (size_t i = summaryLine + 1; i < hand.size(); ++i) {
     std::string_view line = hand[i];
     if (line.size() <= 11) break;
     if (!startsWith(line, "Seat ")) continue;
@@ -221,15 +217,13 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
     if (end == std::string_view::npos || end < nameStart) continue;
     r.names[seat] = std::string(line.substr(nameStart, end - nameStart));
   }
-  if (r.summarySeats < 2) {
-    for (std::string_view l : next) out.emplace_back(l);
-    nextAppended = true;
-    errCode = -1;
-    return;
-  }
+}
 
-  // Stacks of the next hand's seat lines.
-  bool nextHadSeats = false;
+// Stacks of the next hand's seat lines into `r.nextStacks`; `hadSeats` when
+// it has any. False when a seat line's stack cannot be read.
+bool readNextStacks(const HandBlock& next, const PartialHandOptions& options, Rebuild& r,
+                    bool& hadSeats) {
+  hadSeats = false;
   for (size_t k = 1; k < next.size(); ++k) {
     std::string_view line = next[k];
     if (startsWith(line, "Dealt to") || contains(line, "*** SUMMARY ***") ||
@@ -242,16 +236,18 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
     int64_t stack = -1;
     if (paren != std::string_view::npos)
       stack = options.cash ? readCashAt(line, paren + 1) : readIntAt(line, paren + 1);
-    if (stack < 0) {
-      errCode = -2;
-      return;
-    }
+    if (stack < 0) return false;
     if (number < 1 || number > kSeats) continue;
     r.nextStacks[size_t(number - 1)] = stack;
-    nextHadSeats = true;
+    hadSeats = true;
   }
+  return true;
+}
 
-  // Chips put in and got back, street by street.
+// Chips put in and got back, street by street, from the lines before the
+// summary. False when an amount cannot be read.
+bool countChips(const HandBlock& hand, size_t summaryLine, int64_t sb, int64_t bb,
+                const PartialHandOptions& options, Rebuild& r) {
   if (r.bigBlindSeat >= 0) r.street[size_t(r.bigBlindSeat)] = bb;
   if (r.smallBlindSeat >= 0) r.street[size_t(r.smallBlindSeat)] = sb;
   auto closeStreet = [&] {
@@ -289,10 +285,7 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
         amount = amountAfter(rest, "calls ");
         setsStreet = false;
       }
-      if (amount < 0) {
-        errCode = -2;
-        return;
-      }
+      if (amount < 0) return false;
       if (contains(rest, "and is all in")) r.allIn[size_t(seat)] = true;
       if (setsStreet)
         r.street[size_t(seat)] = amount;
@@ -307,10 +300,7 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
           startsWith(rest, "wins the side pot (") || startsWith(rest, "wins side pot #") ||
           startsWith(rest, "ties for the pot (")) {
         int64_t amount = amountAfter(rest, "(");
-        if (amount < 0) {
-          errCode = -2;
-          return;
-        }
+        if (amount < 0) return false;
         r.gotBack[size_t(seat)] = addClamped(r.gotBack[size_t(seat)], amount);
       }
       continue;
@@ -329,14 +319,18 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
     }
   }
   if (streetsClosed < 4) closeStreet();
+  return true;
+}
 
-  // Start stacks.
+// The start stacks: the next hand's stacks with the chips of this hand
+// undone, or invented ones when the next hand has no seat lines; a named
+// seat left without chips gets the average. `markPartial` is called when a
+// stack had to be invented.
+template <typename MarkPartial>
+std::array<int64_t, kSeats> startStacks(const Rebuild& r, bool nextHadSeats,
+                                        const PartialHandOptions& options,
+                                        MarkPartial&& markPartial) {
   std::array<int64_t, kSeats> stacks{};
-  auto markPartial = [&] {
-    if (std::find(partialHandNumbers.begin(), partialHandNumbers.end(), handNumber) ==
-        partialHandNumbers.end())
-      partialHandNumbers.push_back(handNumber);
-  };
   if (nextHadSeats) {
     for (int s = 0; s < kSeats; ++s)
       stacks[size_t(s)] = addClamped(addClamped(r.nextStacks[size_t(s)], r.putIn[size_t(s)]),
@@ -368,32 +362,95 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
       if (!r.names[size_t(s)].empty() && stacks[size_t(s)] < 1) stacks[size_t(s)] = average;
     markPartial();
   }
+  return stacks;
+}
 
-  // The rebuilt hand.
+// The rebuilt hand: the title, seat lines with the start stacks, the posts,
+// button, hole cards header and "Dealt to " line it lacked, then its own
+// lines after the title. `markPartial` is called when the deal is invented.
+template <typename MarkPartial>
+void writeRebuiltHand(const HandBlock& hand, const HandSoFar& so, const Rebuild& r,
+                      const std::array<int64_t, kSeats>& stacks, int64_t sb, int64_t bb,
+                      const PartialHandOptions& options, std::vector<std::string>& out,
+                      MarkPartial&& markPartial) {
   auto amountText = [&](int64_t v) {
     return options.cash ? fullTiltMoneyText(v, options.currencySign) : std::to_string(v);
   };
-  out.emplace_back(title);
+  out.emplace_back(hand[0]);
   for (int s = 0; s < kSeats; ++s) {
     if (r.names[size_t(s)].empty()) continue;
     out.push_back("Seat " + std::to_string(s + 1) + ": " + r.names[size_t(s)] + " (" +
                   amountText(stacks[size_t(s)]) + ")");
   }
-  if (!hasSmallBlind && r.smallBlindSeat >= 0 && !r.names[size_t(r.smallBlindSeat)].empty())
+  if (!so.hasSmallBlind && r.smallBlindSeat >= 0 && !r.names[size_t(r.smallBlindSeat)].empty())
     out.push_back(r.names[size_t(r.smallBlindSeat)] + " posts the small blind of " +
                   amountText(sb));
-  if (!hasBigBlind && r.bigBlindSeat >= 0 && !r.names[size_t(r.bigBlindSeat)].empty())
+  if (!so.hasBigBlind && r.bigBlindSeat >= 0 && !r.names[size_t(r.bigBlindSeat)].empty())
     out.push_back(r.names[size_t(r.bigBlindSeat)] + " posts the big blind of " + amountText(bb));
-  if (!hasButton) {
+  if (!so.hasButton) {
     int button = r.summarySeats == 2 ? r.smallBlindSeat : r.buttonSeat;
     out.push_back("The button is in seat #" + std::to_string(button < 0 ? 1 : button + 1));
   }
-  if (!hasHoleCards) out.emplace_back("*** HOLE CARDS ***");
-  if (!hasDealt) {
+  if (!so.hasHoleCards) out.emplace_back("*** HOLE CARDS ***");
+  if (!so.hasDealt) {
     markPartial();
     out.push_back("Dealt to " + options.hero + " [?? ??]");
   }
   for (size_t k = 1; k < hand.size(); ++k) out.emplace_back(hand[k]);
+}
+
+}  // namespace
+
+void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
+                          std::vector<std::string>& out, const PartialHandOptions& options,
+                          std::vector<std::string>& partialHandNumbers, int& errCode,
+                          bool& nextAppended) {
+  nextAppended = false;
+  // Lines before the hand title are dropped.
+  size_t start = 0;
+  while (start < handIn.size() && !startsWith(handIn[start], kTitlePrefix)) ++start;
+  if (start >= handIn.size()) {
+    errCode = -1;
+    return;
+  }
+  const HandBlock hand(handIn.begin() + long(start), handIn.end());
+  const std::string_view title = hand[0];
+  if (int game = unsupportedGameCode(title); game != 0) {
+    errCode = game;
+    return;
+  }
+  const std::string handNumber = handNumberOf(title);
+  int64_t sb = -1, bb = -1;
+  if (!readStakes(title, options, sb, bb)) {
+    errCode = -2;
+    return;
+  }
+  HandSoFar so;
+  if (!scanToSummary(hand, so)) {
+    errCode = -1;
+    return;
+  }
+  Rebuild r;
+  readSummarySeats(hand, so.summaryLine, r);
+  if (r.summarySeats < 2) {
+    for (std::string_view l : next) out.emplace_back(l);
+    nextAppended = true;
+    errCode = -1;
+    return;
+  }
+  bool nextHadSeats = false;
+  if (!readNextStacks(next, options, r, nextHadSeats) ||
+      !countChips(hand, so.summaryLine, sb, bb, options, r)) {
+    errCode = -2;
+    return;
+  }
+  auto markPartial = [&] {
+    if (std::find(partialHandNumbers.begin(), partialHandNumbers.end(), handNumber) ==
+        partialHandNumbers.end())
+      partialHandNumbers.push_back(handNumber);
+  };
+  const std::array<int64_t, kSeats> stacks = startStacks(r, nextHadSeats, options, markPartial);
+  writeRebuiltHand(hand, so, r, stacks, sb, bb, options, out, markPartial);
 }
 
 int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,

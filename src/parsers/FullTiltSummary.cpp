@@ -145,6 +145,150 @@ bool numberAndName(std::string_view title, std::string& id, std::string& name) {
   return false;
 }
 
+// What the title says of the tournament's format.
+struct TitleFormat {
+  int speed = 1;  // 1 regular, 2 turbo, 3 super turbo
+  int depth = 1;  // 1 regular, 2 deep, 3 shallow
+  bool shootout = false;
+  int seats = 9;
+};
+
+TitleFormat formatFromTitle(std::string_view title) {
+  TitleFormat f;
+  if (contains(title, " (Turbo) "))
+    f.speed = 2;
+  else if (contains(title, " (Super Turbo) "))
+    f.speed = 3;
+  if (containsAny(title, {"(deep", ", deep"}))
+    f.depth = 2;
+  else if (containsAny(title, {"(shallow", ", shallow"}))
+    f.depth = 3;
+  f.shootout = containsAny(title, {"Shootout", "shootout", "Shoot out", "shoot out"});
+  if (containsAny(title, {"6-max", "6 max", "6-Max", "6 Max"}))
+    f.seats = 6;
+  else if (containsAny(title,
+                       {"Heads-Up", "Heads Up", "Headsup", "heads-up", "heads up", "headsup"}))
+    f.seats = 2;
+  return f;
+}
+
+// The header lines after the title: buy-in, entries, prize pool, start and
+// end.
+struct SummaryHeader {
+  int64_t buyin = 0, fee = 0, prizePool = 0, entries = 0;
+  int currency = 0;  // 0 play chips, 1 dollars, 2 euros
+  bool hasSign = false;
+  bool sawStartLine = false, haveStart = false, haveEnd = false;
+  double start = 0, end = 0;
+  int startHour = 0;
+};
+
+// "Buy-In: <amount>[ + <fee>]" or "... Play Chips".
+void readBuyIn(std::string_view line, SummaryHeader& h) {
+  std::string_view rest = line.substr(8);
+  bool playChips = endsWith(line, "Play Chips");
+  if (playChips) {
+    h.currency = 0;
+    h.hasSign = false;
+  } else if (!rest.empty()) {
+    h.hasSign = true;
+    if (rest[0] == '$') {
+      h.currency = 1;
+      rest.remove_prefix(1);
+    } else {
+      h.currency = 2;
+      // The euro sign is one character: three bytes in UTF-8.
+      size_t len = startsWith(rest, "\xE2\x82\xAC") ? 3 : 1;
+      rest.remove_prefix(len);
+    }
+  }
+  int64_t b = readMoney(rest);
+  h.buyin = b > 0 ? b : 0;
+  size_t plus = line.find(" + ");
+  if (plus != std::string_view::npos && plus >= 1) {
+    std::string_view after = line.substr(plus + 3);
+    if (h.hasSign) {
+      size_t sign = after.find(h.currency == 1 ? "$" : "\xE2\x82\xAC");
+      if (sign != std::string_view::npos)
+        after = after.substr(sign);
+      else
+        after = {};
+    }
+    int64_t f = after.empty() ? -1 : readMoney(after);
+    h.fee = f > 0 ? f : 0;
+  }
+}
+
+// Reads the header from line `i` on; `i` moves past its last line. False
+// when the header never ends (no finish line, no "still in progress" line
+// and no short line).
+bool readHeader(const std::vector<std::string>& lines, size_t& i, SummaryHeader& h) {
+  bool headerDone = false;
+  for (; i < lines.size() && !headerDone; ++i) {
+    std::string_view line = lines[i];
+    if (startsWith(line, "Buy-In: ")) {
+      readBuyIn(line, h);
+    } else if (endsWith(line, " Entries")) {
+      int64_t n = 0;
+      if (leadingInteger(line, n)) h.entries = n;
+    } else if (startsWith(line, "Total Prize Pool: ")) {
+      int64_t p = readMoney(line.substr(18));
+      h.prizePool = p > 0 ? p : 0;
+    } else if (startsWith(line, "Tournament started: ")) {
+      // A start line whose date cannot be read gives the hour 0 and no date.
+      int hour = 0;
+      h.sawStartLine = true;
+      h.haveStart = readLocalDate(line.substr(19), h.start, hour);
+      h.startHour = h.haveStart ? hour : 0;
+    } else if (startsWith(line, "Tournament finished: ")) {
+      int hour = 0;
+      h.haveEnd = readLocalDate(line.substr(20), h.end, hour);
+      headerDone = true;
+    } else if (startsWith(line, "Tournament is still in progress") || line.size() <= 4) {
+      headerDone = true;
+    }
+  }
+  return headerDone;
+}
+
+// Finishing places from line `i` up to the hero's line ("<hero> finished in
+// <n>..."), as player records "p0", "p1", ... of `players`. False when the
+// hero's line is missing or names no place.
+bool readPlaces(const std::vector<std::string>& lines, size_t i, PlistValue& players,
+                std::string& hero) {
+  int k = 0;
+  for (; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    size_t fin = line.find(" finished in ");
+    if (fin != std::string_view::npos && fin >= 1) {
+      std::string_view after = line.substr(fin + 13);
+      if (after.empty() || after[0] < '0' || after[0] > '9') return false;
+      hero = std::string(line.substr(0, fin));
+      return true;
+    }
+    if (startsWith(line, "Still ")) continue;
+    int64_t place = 0;
+    if (!leadingInteger(line, place)) continue;
+    size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) continue;
+    std::string_view rest = line.substr(colon + 2);
+    size_t comma = rest.find(", ");
+    std::string playerName(rest.substr(0, comma));
+    int64_t prize = 0;
+    if (comma != std::string_view::npos) {
+      std::string_view amount = rest.substr(comma + 2);
+      int64_t p = readMoney(amount);
+      prize = p > 0 ? p : 0;
+    }
+    PlistValue record = PlistValue::dict();
+    record.set("pn", playerName);
+    record.set("fp", std::to_string(place));
+    record.set("pw", std::to_string(prize));
+    players.set("p" + std::to_string(k++), std::move(record));
+  }
+  return false;
+}
+
 }  // namespace
 
 bool fileIsASummaryFile(const std::vector<std::string>& lines, int& errCode) {
@@ -172,24 +316,7 @@ void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDi
     errCode = -30;
     return;
   }
-
-  int speed = 1, depth = 1;
-  if (contains(title, " (Turbo) "))
-    speed = 2;
-  else if (contains(title, " (Super Turbo) "))
-    speed = 3;
-  if (containsAny(title, {"(deep", ", deep"}))
-    depth = 2;
-  else if (containsAny(title, {"(shallow", ", shallow"}))
-    depth = 3;
-  bool shootout = containsAny(title, {"Shootout", "shootout", "Shoot out", "shoot out"});
-  int seats = 9;
-  if (containsAny(title, {"6-max", "6 max", "6-Max", "6 Max"}))
-    seats = 6;
-  else if (containsAny(title,
-                       {"Heads-Up", "Heads Up", "Headsup", "heads-up", "heads up", "headsup"}))
-    seats = 2;
-
+  const TitleFormat format = formatFromTitle(title);
   std::string id, name;
   if (!numberAndName(title, id, name)) {
     // No tournament number: nothing could be filed or stored under it.
@@ -198,136 +325,37 @@ void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDi
   }
   int game = gameFromTitle(title);
 
-  // Header.
-  int64_t buyin = 0, fee = 0, prizePool = 0, entries = 0;
-  int currency = 0;
-  bool hasSign = false;
-  bool sawStartLine = false, haveStart = false, haveEnd = false;
-  double start = 0, end = 0;
-  int startHour = 0;
-  bool headerDone = false;
-  for (; i < lines.size() && !headerDone; ++i) {
-    std::string_view line = lines[i];
-    if (startsWith(line, "Buy-In: ")) {
-      std::string_view rest = line.substr(8);
-      bool playChips = endsWith(line, "Play Chips");
-      if (playChips) {
-        currency = 0;
-        hasSign = false;
-      } else if (!rest.empty()) {
-        hasSign = true;
-        if (rest[0] == '$') {
-          currency = 1;
-          rest.remove_prefix(1);
-        } else {
-          currency = 2;
-          // The euro sign is one character: three bytes in UTF-8.
-          size_t len = startsWith(rest, "\xE2\x82\xAC") ? 3 : 1;
-          rest.remove_prefix(len);
-        }
-      }
-      int64_t b = readMoney(rest);
-      buyin = b > 0 ? b : 0;
-      size_t plus = line.find(" + ");
-      if (plus != std::string_view::npos && plus >= 1) {
-        std::string_view after = line.substr(plus + 3);
-        if (hasSign) {
-          size_t sign = after.find(currency == 1 ? "$" : "\xE2\x82\xAC");
-          if (sign != std::string_view::npos)
-            after = after.substr(sign);
-          else
-            after = {};
-        }
-        int64_t f = after.empty() ? -1 : readMoney(after);
-        fee = f > 0 ? f : 0;
-      }
-    } else if (endsWith(line, " Entries")) {
-      int64_t n = 0;
-      if (leadingInteger(line, n)) entries = n;
-    } else if (startsWith(line, "Total Prize Pool: ")) {
-      int64_t p = readMoney(line.substr(18));
-      prizePool = p > 0 ? p : 0;
-    } else if (startsWith(line, "Tournament started: ")) {
-      // A start line whose date cannot be read gives the hour 0 and no date.
-      int hour = 0;
-      sawStartLine = true;
-      haveStart = readLocalDate(line.substr(19), start, hour);
-      startHour = haveStart ? hour : 0;
-    } else if (startsWith(line, "Tournament finished: ")) {
-      int hour = 0;
-      haveEnd = readLocalDate(line.substr(20), end, hour);
-      headerDone = true;
-    } else if (startsWith(line, "Tournament is still in progress") || line.size() <= 4) {
-      headerDone = true;
-    }
-  }
-  if (!headerDone) {
+  SummaryHeader h;
+  if (!readHeader(lines, i, h)) {
     errCode = -1;
     return;
   }
-
-  // Finishing places up to the hero line.
   PlistValue players = PlistValue::dict();
-  int k = 0;
   std::string hero;
-  bool heroFound = false;
-  for (; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    size_t fin = line.find(" finished in ");
-    if (fin != std::string_view::npos && fin >= 1) {
-      std::string_view after = line.substr(fin + 13);
-      if (after.empty() || after[0] < '0' || after[0] > '9') {
-        errCode = -1;
-        return;
-      }
-      hero = std::string(line.substr(0, fin));
-      heroFound = true;
-      break;
-    }
-    if (startsWith(line, "Still ")) continue;
-    int64_t place = 0;
-    if (!leadingInteger(line, place)) continue;
-    size_t colon = line.find(": ");
-    if (colon == std::string_view::npos) continue;
-    std::string_view rest = line.substr(colon + 2);
-    size_t comma = rest.find(", ");
-    std::string playerName(rest.substr(0, comma));
-    int64_t prize = 0;
-    if (comma != std::string_view::npos) {
-      std::string_view amount = rest.substr(comma + 2);
-      int64_t p = readMoney(amount);
-      prize = p > 0 ? p : 0;
-    }
-    PlistValue record = PlistValue::dict();
-    record.set("pn", playerName);
-    record.set("fp", std::to_string(place));
-    record.set("pw", std::to_string(prize));
-    players.set("p" + std::to_string(k++), std::move(record));
-  }
-  if (!heroFound) {
+  if (!readPlaces(lines, i, players, hero)) {
     errCode = -1;
     return;
   }
 
-  int type = entries > 9 ? 2 : (shootout ? 3 : 1);
+  int type = h.entries > 9 ? 2 : (format.shootout ? 3 : 1);
   PlistValue& d = resultsDict;
   d.set("id", id);
   d.set("sn", name);
   d.set("ss", "FT");
   d.set("hn", hero);
-  if (haveStart) d.set("ds", PlistValue::date(start));
-  if (haveEnd) d.set("de", PlistValue::date(end));
+  if (h.haveStart) d.set("ds", PlistValue::date(h.start));
+  if (h.haveEnd) d.set("de", PlistValue::date(h.end));
   d.set("pd", std::move(players));
-  if (sawStartLine) d.set("td", PlistValue::integer(startHour));
+  if (h.sawStartLine) d.set("td", PlistValue::integer(h.startHour));
   d.set("gt", PlistValue::integer(game));
   d.set("st", PlistValue::integer(type));
-  d.set("sc", PlistValue::integer(seats));
-  d.set("m1", PlistValue::integer(depth));
-  d.set("m2", PlistValue::integer(speed));
-  d.set("ci", PlistValue::integer(currency));
-  d.set("bi", PlistValue::integer(buyin));
-  d.set("fe", PlistValue::integer(fee));
-  if (prizePool > 0) d.set("pp", PlistValue::integer(prizePool));
+  d.set("sc", PlistValue::integer(format.seats));
+  d.set("m1", PlistValue::integer(format.depth));
+  d.set("m2", PlistValue::integer(format.speed));
+  d.set("ci", PlistValue::integer(h.currency));
+  d.set("bi", PlistValue::integer(h.buyin));
+  d.set("fe", PlistValue::integer(h.fee));
+  if (h.prizePool > 0) d.set("pp", PlistValue::integer(h.prizePool));
 }
 
 }  // namespace tarnwick

@@ -90,10 +90,10 @@ bool HandBuilder::addAction(int seat, int code, int64_t amount, int id, std::str
   if (street.size() >= static_cast<size_t>(kSessionMaxStreetRecords)) {
     // A full street: make room for an action by dropping the oldest
     // text-only record (the title line of street 0 stays); text is dropped.
-    if (code == -1) return false;
+    if (code == ac::kText) return false;
     size_t first = current_street == 0 ? 1 : 0;
     auto it = std::find_if(street.begin() + std::min(first, street.size()), street.end(),
-                           [](const HandAction& a) { return a.code == -1; });
+                           [](const HandAction& a) { return a.code == ac::kText; });
     if (it == street.end()) return false;
     street.erase(it);
   }
@@ -173,7 +173,7 @@ SessionHand HandBuilder::buildHand() {
     if (!actions_[s].empty()) lastStreet = s;
     if (endStreet < 0)
       for (size_t k = 0; k < actions_[s].size() && k < size_t(kSessionMaxStreetRecords); ++k)
-        if (actions_[s][k].code == 9) endStreet = s;
+        if (actions_[s][k].code == ac::kEndOfHand) endStreet = s;
   }
   int upTo = endStreet >= 0 ? endStreet : lastStreet;
   for (int s = 0; s <= upTo; ++s) {
@@ -182,7 +182,7 @@ SessionHand HandBuilder::buildHand() {
       if (records.size() >= static_cast<size_t>(kSessionMaxStreetRecords)) break;
       SessionAction r;
       r.ac = a.code;
-      if (a.code != 99) {
+      if (a.code != ac::kEndOfStreet) {
         r.am = a.amount;
         r.id = a.id;
         r.pl = a.seat;
@@ -190,7 +190,7 @@ SessionHand HandBuilder::buildHand() {
         r.ch = a.chat;
       }
       records.push_back(std::move(r));
-      if (a.code == 99) break;
+      if (a.code == ac::kEndOfStreet) break;
     }
     hand.streets.push_back(std::move(records));
   }

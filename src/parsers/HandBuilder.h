@@ -15,12 +15,14 @@
 //   for each hand:
 //     hand.resetHand();                // street 0, "??" cards, empty actions...
 //     hand.hand_number_text = "27853167512";
-//     hand.addText(titleLine);         // first record of street "0" (code -1)
+//     hand.addText(titleLine);         // first record of street "0" (ac::kText)
 //     ... seats: hand.seat_names[i], seat_status[i] = 1, start_stacks[i],
 //         running_stacks[i], still_in_hand[i] ...
-//     hand.addAction(seat, 1, amount, id, line);   // posts, actions...
-//     hand.getFlopCards(afterBracket, 3); hand.nextStreet(); hand.addAction(-1, 0, 0, -1, line);
-//     ... hand.addAction(-1, 9, 0, -1, summaryText); hand.addAction(-1, 99);
+//     hand.addAction(seat, ac::kSmallBlind, amount, id, line);   // posts, actions...
+//     hand.getFlopCards(afterBracket, 3); hand.nextStreet();
+//     hand.addAction(-1, ac::kDeal, 0, -1, line);
+//     ... hand.addAction(-1, ac::kEndOfHand, 0, -1, summaryText);
+//     hand.addAction(-1, ac::kEndOfStreet);
 //     if (tournament && hand.busted_count > 0) hand.updateBustoutStack();
 //     int handId = hand.storeHand(session);        // "mh0".."mh3" computed here
 //     session.setSeatPlayer(handId, seat, session.addPlayer(name));  // per seat
@@ -39,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ActionCode.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/Scanner.h"
@@ -59,7 +62,7 @@ inline constexpr int kSeatJoinedDuringHand = 8;
 // One action record of the hand under construction.
 struct HandAction {
   int seat = -1;         // "pl"; -1 none, -2 observer chat
-  int code = -1;         // "ac"
+  int code = ac::kText;  // "ac"
   int64_t amount = 0;    // "am"
   int id = -1;           // "id"; -1 none
   std::string text;      // "tx" (ends in "\n" when not empty)
@@ -117,13 +120,15 @@ class HandBuilder {
   // ---- actions ----
   // Appends an action record to the current street. `text` gets a line feed
   // appended when it does not end in one. A street keeps at most 99 records:
-  // when full, a new action displaces the oldest text-only record (code -1;
+  // when full, a new action displaces the oldest text-only record (ac::kText;
   // never the title line) and a new text-only record is dropped. False when
   // the record was dropped (street full or current_street outside 0..3).
   bool addAction(int seat, int code, int64_t amount = 0, int id = -1,
                  std::string_view text = {}, std::string_view chat = {});
-  // A text-only record (code -1) for a line; `seat` when it belongs to one.
-  bool addText(std::string_view line, int seat = -1) { return addAction(seat, -1, 0, -1, line); }
+  // A text-only record (ac::kText) for a line; `seat` when it belongs to one.
+  bool addText(std::string_view line, int seat = -1) {
+    return addAction(seat, ac::kText, 0, -1, line);
+  }
   // Starts the current street's records over (street 0 keeps its first
   // record, the hand's title line): a street header that comes out of order.
   void restartStreet();

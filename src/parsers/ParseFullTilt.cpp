@@ -46,7 +46,7 @@ std::string_view nameBefore(std::string_view line, std::string_view marker) {
 struct WaitingPlayer {
   std::string name;
   int hand = 0;
-  int code = -1;
+  int code = ac::kText;
 };
 
 class FullTiltSession {
@@ -89,8 +89,12 @@ class FullTiltSession {
     hand_.addAction(seat, code, amount, id, text, chat);
     lastCode_ = code;
   }
-  void textRec(std::string_view text, int seat = -1, int id = 0) { rec(seat, -1, 0, id, text); }
-  void chatRec(std::string_view chat, int seat = -1, int id = 0) { rec(seat, -1, 0, id, {}, chat); }
+  void textRec(std::string_view text, int seat = -1, int id = 0) {
+    rec(seat, ac::kText, 0, id, text);
+  }
+  void chatRec(std::string_view chat, int seat = -1, int id = 0) {
+    rec(seat, ac::kText, 0, id, {}, chat);
+  }
 
   bool cash() const { return hand_.session_type == 1; }
   bool tournament() const { return !cash(); }
@@ -215,6 +219,17 @@ class FullTiltSession {
   int linesBeforeHoleCards();
   void headsUp();
   int actionSection();
+  // Steps of the action section.
+  void startActionSection();
+  // Records the line the section stands on at a pass's start; true when
+  // that line is to be examined again as a line of the section.
+  bool openingLine(bool firstPass, bool partialAtStart, size_t& examined);
+  // A line before the deal; true when it is done with (the deal line, or
+  // a chat line), false when it is to be read on as a header or action.
+  bool lineBeforeDeal(std::string_view line, bool header);
+  // A "*** " header at `headerAt`; true when the section ends with
+  // `answer` (the summary's).
+  bool streetHeader(std::string_view line, int headerAt, int& answer);
   void actionLine(int s);
   void standingUp(int s);
   void otherLine();
@@ -236,7 +251,7 @@ class FullTiltSession {
   std::string_view line_;
   bool ranOut_ = false;
   std::string failedTitle_;
-  int lastCode_ = 0;
+  int lastCode_ = ac::kDeal;
 
   // Session.
   std::string hero_;
@@ -666,8 +681,8 @@ int FullTiltSession::seatSection() {
     std::string_view line = line_;
     if (containsAfterStart(line, " sits down")) {
       std::string_view name = nameBefore(line, " sits down");
-      addWaiting(name, seatLineRead_ ? handIndex_ : 0, seatLineRead_ ? 89 : -1);
-      rec(-1, 89, 0, 0, line, name);
+      addWaiting(name, seatLineRead_ ? handIndex_ : 0, seatLineRead_ ? ac::kJoins : ac::kText);
+      rec(-1, ac::kJoins, 0, 0, line, name);
       if (seatLineRead_) rejoinNames_.emplace_back(name);
     } else if (containsAfterStart(line, " adds ")) {
       std::string_view name = nameBefore(line, " adds ");
@@ -675,12 +690,12 @@ int FullTiltSession::seatSection() {
       if (amount < 0) return 0;  // the line opens the posts
       int seat = hand_.seatFromName(name);
       if (seat >= 0) {
-        rec(seat, 91, amount, 0, line, name);
+        rec(seat, ac::kAddsChips, amount, 0, line, name);
       } else if (onWaitingList(name)) {
-        rec(-1, 91, amount, 0, line, name);
+        rec(-1, ac::kAddsChips, amount, 0, line, name);
       } else {
-        if (seatLineRead_) addWaiting(name, handIndex_, 91);
-        rec(-1, 89, amount, 0, line, name);
+        if (seatLineRead_) addWaiting(name, handIndex_, ac::kAddsChips);
+        rec(-1, ac::kJoins, amount, 0, line, name);
         if (seatLineRead_) rejoinNames_.emplace_back(name);
       }
     } else if (!startsWith(line, "Seat ")) {
@@ -692,14 +707,14 @@ int FullTiltSession::seatSection() {
         textRec(line);
       } else if (containsAfterStart(line, " is sitting out")) {
         int seat = hand_.seatFromName(nameBefore(line, " is sitting out"));
-        rec(seat, 23, 0, 0, line);
+        rec(seat, ac::kSitsOut, 0, 0, line);
       } else if (containsAfterStart(line, " has returned") ||
                  containsAfterStart(line, " has reconnected")) {
         std::string_view name = containsAfterStart(line, " has returned")
                                     ? nameBefore(line, " has returned")
                                     : nameBefore(line, " has reconnected");
         int seat = hand_.seatFromName(name);
-        rec(seat, 24, 0, 0, line);
+        rec(seat, ac::kReturns, 0, 0, line);
         if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
       } else {
         chatRec(line);
@@ -755,7 +770,7 @@ int FullTiltSession::seatSection() {
         p2->stretches.push_back(std::move(s));
       }
       if (contains(line, "is sitting out")) {
-        rec(seat, 23, 0, 0, line);
+        rec(seat, ac::kSitsOut, 0, 0, line);
         hand_.seat_status[size_t(seat)] = kSeatSittingOut;
       } else {
         textRec(line);
@@ -793,13 +808,13 @@ int FullTiltSession::posts() {
       int64_t amount = amountAfter(line, " antes ");
       if (amount >= 0) {
         int seat = seatOf(nameBefore(line, " antes "));
-        rec(seat, 90, amount, 0, line);
+        rec(seat, ac::kAnte, amount, 0, line);
         lastAnte_ = amount;
         if (validSeat(seat)) {
           hand_.running_stacks[size_t(seat)] -= amount;
           if (amount >= hand_.start_stacks[size_t(seat)]) {
             setAllIn(seat);
-            rec(seat, 19, amount, 0);
+            rec(seat, ac::kCallAllIn, amount, 0);
             hand_.running_stacks[size_t(seat)] = 0;
           }
         }
@@ -815,7 +830,7 @@ int FullTiltSession::posts() {
           hand_.small_blind_seat = seat;
         else
           hand_.big_blind_seat = seat;
-        rec(seat, small ? 1 : 2, amount, 0, line);
+        rec(seat, small ? ac::kSmallBlind : ac::kBigBlind, amount, 0, line);
         if (!small) currentBetAmount_ = amount;
         if (validSeat(seat)) {
           currentBets_[size_t(seat)] = amount;
@@ -823,7 +838,7 @@ int FullTiltSession::posts() {
           int64_t blind = small ? hand_.small_blind_amount : hand_.big_blind_amount;
           if (blind + hand_.ante_amount >= hand_.start_stacks[size_t(seat)]) {
             setAllIn(seat);
-            rec(seat, 19, amount, 0);
+            rec(seat, ac::kCallAllIn, amount, 0);
           }
         }
       }
@@ -838,33 +853,33 @@ int FullTiltSession::posts() {
       return 0;
     } else if (containsAfterStart(line, " sits down")) {
       std::string_view name = nameBefore(line, " sits down");
-      addWaiting(name, handIndex_, 89);
+      addWaiting(name, handIndex_, ac::kJoins);
       rejoinNames_.emplace_back(name);
-      rec(-1, 89, 0, 0, line, name);
+      rec(-1, ac::kJoins, 0, 0, line, name);
     } else if (containsAfterStart(line, " has returned") ||
                containsAfterStart(line, " has reconnected")) {
       std::string_view name = containsAfterStart(line, " has returned")
                                   ? nameBefore(line, " has returned")
                                   : nameBefore(line, " has reconnected");
       int seat = seatOf(name);
-      rec(seat, 24, 0, 0, line);
+      rec(seat, ac::kReturns, 0, 0, line);
       if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
     } else if (containsAfterStart(line, " is sitting out")) {
-      rec(seatOf(nameBefore(line, " is sitting out")), 23, 0, 0, line);
+      rec(seatOf(nameBefore(line, " is sitting out")), ac::kSitsOut, 0, 0, line);
     } else if (containsAfterStart(line, " adds ")) {
       std::string_view name = nameBefore(line, " adds ");
       int64_t amount = amountAfter(line, " adds ");
       if (amount >= 0) {
         if (onWaitingList(name)) {
-          rec(-1, 91, amount, 0, line, name);
+          rec(-1, ac::kAddsChips, amount, 0, line, name);
         } else {
-          addWaiting(name, handIndex_, 91);
+          addWaiting(name, handIndex_, ac::kAddsChips);
           int seat = seatOf(name);
           if (seat < 0) {
-            rec(-1, 89, amount, 0, line, name);
+            rec(-1, ac::kJoins, amount, 0, line, name);
             rejoinNames_.emplace_back(name);
           } else {
-            rec(seat, 91, amount, 0, line, name);
+            rec(seat, ac::kAddsChips, amount, 0, line, name);
           }
         }
       }
@@ -877,7 +892,7 @@ int FullTiltSession::posts() {
       while (p < line.size() && !isDigit(line[p])) ++p;
       int64_t amount = p < line.size() ? amountAt(line, p) : kUnreadableAmount;
       if (amount >= 0) {
-        rec(seat, 26, amount, 0, line);
+        rec(seat, ac::kPosts, amount, 0, line);
         if (validSeat(seat)) {
           currentBets_[size_t(seat)] = dead ? 0 : amount;
           hand_.running_stacks[size_t(seat)] -= amount;
@@ -885,16 +900,16 @@ int FullTiltSession::posts() {
       }
     } else if (contains(line, " stands up")) {
       int seat = seatOf(nameBefore(line, " stands up"));
-      rec(seat, 88, 0, 0, line);
+      rec(seat, ac::kLeaves, 0, 0, line);
       if (validSeat(seat) && hand_.seat_status[size_t(seat)] != kSeatSittingOut)
         hand_.seat_status[size_t(seat)] = kSeatBusted;
     } else if (contains(line, "is sitting out")) {
-      rec(seatOf(nameBefore(line, " is sitting out")), 23, 0, 0, line);
+      rec(seatOf(nameBefore(line, " is sitting out")), ac::kSitsOut, 0, 0, line);
     } else if (contains(line, "has returned") || contains(line, "has reconnected")) {
       std::string_view name = contains(line, "has returned") ? nameBefore(line, " has returned")
                                                              : nameBefore(line, " has reconnected");
       int seat = seatOf(name);
-      rec(seat, 24, 0, 0, line);
+      rec(seat, ac::kReturns, 0, 0, line);
       if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
     } else if (containsAfterStart(line, " seconds left to act")) {
       textRec(line);
@@ -946,7 +961,7 @@ int FullTiltSession::linesBeforeHoleCards() {
       if (contains(rest, " has returned") || contains(rest, " has reconnected")) {
         returnedSeat_ = seat;
       } else if (contains(rest, " stands up")) {
-        rec(seat, 88, 0, 1, line);
+        rec(seat, ac::kLeaves, 0, 1, line);
         if (hand_.seat_status[size_t(seat)] != kSeatSittingOut)
           hand_.seat_status[size_t(seat)] = kSeatBusted;
       } else if (hand_.chatLine(line) == -1) {
@@ -956,7 +971,7 @@ int FullTiltSession::linesBeforeHoleCards() {
     }
     if (returnedSeat_ >= 0) {
       textRec(line, returnedSeat_);
-      rec(returnedSeat_, 24, 0, 0);
+      rec(returnedSeat_, ac::kReturns, 0, 0);
     } else {
       chatRec(line);
     }
@@ -1002,38 +1017,13 @@ bool isActionWord(std::string_view rest) {
 }  // namespace
 
 int FullTiltSession::actionSection() {
-  actionId_ = 1;
-  dealt_ = false;
-  uncalledToLast_ = false;
-  uncalledWritten_ = false;
-  won_.fill(0);
-  sidePotCount_ = 0;
-  actionEnded_ = false;
+  startActionSection();
   const bool partialAtStart = hand_.partial_hand;
   bool firstPass = true;
   size_t examined = 0;  // the line last examined again: never twice
   for (;;) {
-    bool examineCurrent = false;
-    std::string_view cur = line_;
-    if (noButtonLine_ && firstPass) {
-      rec(-1, 98, 0, 0);
-      noButtonLine_ = false;
-      if (partialAtStart) examineCurrent = true;
-    } else if (contains(cur, kHoleCards)) {
-      textRec(cur);
-    } else if (isSummaryLine(cur)) {
-      textRec(writtenSummary(cur));
-      hand_.partial_hand = true;
-      examineCurrent = true;
-    } else if (firstPass && partialAtStart) {
-      examineCurrent = true;
-    }
+    const bool examineCurrent = openingLine(firstPass, partialAtStart, examined);
     firstPass = false;
-    if (examineCurrent) {
-      if (examined == pos_) examineCurrent = false;
-      examined = pos_;
-    }
-
     if (!examineCurrent) {
       if (!next()) return 0;  // the hand is cut off
       if (hand_.current_street == kStreetHandOver) {
@@ -1054,91 +1044,10 @@ int FullTiltSession::actionSection() {
     const int headerAt =
         startsWith(line, "\"*** SUMMARY") ? 1 : ParseUtils::scanForString("*** ", line, 0);
     const bool header = headerAt >= 0;
-
-    // Before the deal.
-    if (!dealt_) {
-      const bool dealLine = startsWith(line, "Dealt to ");
-      int seated = seatOfLine(line, true);
-      // A hand without its deal line (the hero did not play it) is read on
-      // from its first street header, summary or action, marked partial.
-      const bool dealMissing =
-          !dealLine &&
-          ((header && !contains(line, kHoleCards)) ||
-           (seated >= 0 && isActionWord(line.substr(hand_.seat_names[size_t(seated)].size() + 1))));
-      if (!dealLine && (inPartialNumbers() || dealMissing)) {
-        if (heroSeat_ == -1) heroSeat_ = hand_.seatFromName(hero_);
-        if (seated >= 0 || dealMissing) {
-          rec(-1, 0, 0, 0);
-          dealt_ = true;
-          for (int s = 0; s < kSeats; ++s)
-            hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
-          markPartialNumber();
-        }
-      } else if (dealLine) {
-        rec(-1, 0, 0, 0, line);
-        size_t open = line.find('[');
-        size_t close = open == std::string_view::npos ? open : line.find(']', open);
-        heroSeat_ = hand_.seatFromName(hero_);
-        if (heroFirstSeat_ == -1) heroFirstSeat_ = heroSeat_;
-        if (close != std::string_view::npos)
-          hand_.getHoleCards(line.substr(open + 1, close - open - 1), heroSeat_, 2);
-        for (int s = 0; s < kSeats; ++s)
-          hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
-        dealt_ = true;
-        noButtonLine_ = false;
-        continue;
-      } else {
-        chatRec(line);
-        noButtonLine_ = false;
-        continue;
-      }
-    }
-
-    // Street headers.
+    if (!dealt_ && lineBeforeDeal(line, header)) continue;
     if (header) {
-      std::string_view h =
-          headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
-      const char c5 = h.size() > 4 ? h[4] : 0;
-      const char c6 = h.size() > 5 ? h[5] : 0;
-      if (c5 != 'S' && c5 != 'H') {
-        rec(-1, 99, 0, actionId_);
-        if (correctNextStreet(h, hand_.current_street)) {
-          hand_.nextStreet();
-        } else {
-          // Out of order (a second board): the street's records start over.
-          hand_.partial_hand = true;
-          markPartialNumber();
-          hand_.restartStreet();
-        }
-        currentBets_.fill(0);
-        if (hand_.current_street == kStreetHandOver) {
-          hand_.partial_hand = true;
-          continue;
-        }
-        rec(-1, 0, 0, 1, line);
-        actionId_ = 2;
-        if (c5 == 'F') {
-          size_t p = line.find("*** [");
-          if (p != std::string_view::npos) hand_.getFlopCards(line.substr(p + 5), 3);
-        } else {
-          size_t first = line.find('[');
-          size_t second = first == std::string_view::npos ? first : line.find('[', first + 1);
-          if (second != std::string_view::npos) {
-            // The turn card when the header is the turn, the river otherwise.
-            const int saved = hand_.current_street;
-            hand_.current_street = c5 == 'T' ? 2 : 3;
-            hand_.getTurnOrRiverCard(line.substr(second + 1));
-            hand_.current_street = saved;
-          }
-        }
-      } else if (c5 == 'H') {
-        rec(-1, 0, 0, actionId_, line);
-        ++actionId_;
-      } else if (c6 == 'H') {
-        rec(-1, 82, 0, actionId_, line);
-      } else {
-        return summary();
-      }
+      int answer = 0;
+      if (streetHeader(line, headerAt, answer)) return answer;
       continue;
     }
 
@@ -1161,6 +1070,125 @@ int FullTiltSession::actionSection() {
   }
 }
 
+void FullTiltSession::startActionSection() {
+  actionId_ = 1;
+  dealt_ = false;
+  uncalledToLast_ = false;
+  uncalledWritten_ = false;
+  won_.fill(0);
+  sidePotCount_ = 0;
+  actionEnded_ = false;
+}
+
+bool FullTiltSession::openingLine(bool firstPass, bool partialAtStart, size_t& examined) {
+  bool examineCurrent = false;
+  std::string_view cur = line_;
+  if (noButtonLine_ && firstPass) {
+    rec(-1, ac::kActionsOpen, 0, 0);
+    noButtonLine_ = false;
+    if (partialAtStart) examineCurrent = true;
+  } else if (contains(cur, kHoleCards)) {
+    textRec(cur);
+  } else if (isSummaryLine(cur)) {
+    textRec(writtenSummary(cur));
+    hand_.partial_hand = true;
+    examineCurrent = true;
+  } else if (firstPass && partialAtStart) {
+    examineCurrent = true;
+  }
+  if (examineCurrent) {
+    if (examined == pos_) examineCurrent = false;
+    examined = pos_;
+  }
+  return examineCurrent;
+}
+
+bool FullTiltSession::lineBeforeDeal(std::string_view line, bool header) {
+  const bool dealLine = startsWith(line, "Dealt to ");
+  int seated = seatOfLine(line, true);
+  // A hand without its deal line (the hero did not play it) is read on
+  // from its first street header, summary or action, marked partial.
+  const bool dealMissing =
+      !dealLine &&
+      ((header && !contains(line, kHoleCards)) ||
+       (seated >= 0 && isActionWord(line.substr(hand_.seat_names[size_t(seated)].size() + 1))));
+  if (!dealLine && (inPartialNumbers() || dealMissing)) {
+    if (heroSeat_ == -1) heroSeat_ = hand_.seatFromName(hero_);
+    if (seated >= 0 || dealMissing) {
+      rec(-1, ac::kDeal, 0, 0);
+      dealt_ = true;
+      for (int s = 0; s < kSeats; ++s)
+        hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
+      markPartialNumber();
+    }
+    return false;
+  }
+  if (dealLine) {
+    rec(-1, ac::kDeal, 0, 0, line);
+    size_t open = line.find('[');
+    size_t close = open == std::string_view::npos ? open : line.find(']', open);
+    heroSeat_ = hand_.seatFromName(hero_);
+    if (heroFirstSeat_ == -1) heroFirstSeat_ = heroSeat_;
+    if (close != std::string_view::npos)
+      hand_.getHoleCards(line.substr(open + 1, close - open - 1), heroSeat_, 2);
+    for (int s = 0; s < kSeats; ++s)
+      hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
+    dealt_ = true;
+    noButtonLine_ = false;
+    return true;
+  }
+  chatRec(line);
+  noButtonLine_ = false;
+  return true;
+}
+
+bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& answer) {
+  std::string_view h = headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
+  const char c5 = h.size() > 4 ? h[4] : 0;
+  const char c6 = h.size() > 5 ? h[5] : 0;
+  if (c5 != 'S' && c5 != 'H') {
+    rec(-1, ac::kEndOfStreet, 0, actionId_);
+    if (correctNextStreet(h, hand_.current_street)) {
+      hand_.nextStreet();
+    } else {
+      // Out of order (a second board): the street's records start over.
+      hand_.partial_hand = true;
+      markPartialNumber();
+      hand_.restartStreet();
+    }
+    currentBets_.fill(0);
+    if (hand_.current_street == kStreetHandOver) {
+      hand_.partial_hand = true;
+      return false;
+    }
+    rec(-1, ac::kDeal, 0, 1, line);
+    actionId_ = 2;
+    if (c5 == 'F') {
+      size_t p = line.find("*** [");
+      if (p != std::string_view::npos) hand_.getFlopCards(line.substr(p + 5), 3);
+    } else {
+      size_t first = line.find('[');
+      size_t second = first == std::string_view::npos ? first : line.find('[', first + 1);
+      if (second != std::string_view::npos) {
+        // The turn card when the header is the turn, the river otherwise.
+        const int saved = hand_.current_street;
+        hand_.current_street = c5 == 'T' ? 2 : 3;
+        hand_.getTurnOrRiverCard(line.substr(second + 1));
+        hand_.current_street = saved;
+      }
+    }
+  } else if (c5 == 'H') {
+    rec(-1, ac::kDeal, 0, actionId_, line);
+    ++actionId_;
+  } else if (c6 == 'H') {
+    rec(-1, ac::kShowdown, 0, actionId_, line);
+  } else {
+    answer = summary();
+    return true;
+  }
+  return false;
+}
+
 void FullTiltSession::actionLine(int s) {
   const std::string_view line = line_;
   const size_t su = size_t(s);
@@ -1168,7 +1196,7 @@ void FullTiltSession::actionLine(int s) {
   const bool allIn = contains(line, "and is all in");
   auto generic = [&](int code, int64_t amount) {
     rec(s, code, amount, actionId_, line);
-    if (code != -1) ++actionId_;
+    if (code != ac::kText) ++actionId_;
   };
   int64_t& running = hand_.running_stacks[su];
   switch (rest[0]) {
@@ -1180,13 +1208,13 @@ void FullTiltSession::actionLine(int s) {
       running -= bet;
       if (allIn) setAllIn(s);
       const int id = actionId_;
-      generic(allIn ? 18 : 7, bet);
-      if (hand_.current_street == 3 && bet <= potSoFar_) rec(s, 51, 0, id);
+      generic(allIn ? ac::kBetAllIn : ac::kBet, bet);
+      if (hand_.current_street == 3 && bet <= potSoFar_) rec(s, ac::kRiverValueBet, 0, id);
       return;
     }
     case 'c': {
       if (rest.size() > 1 && rest[1] == 'h') {
-        generic(4, 0);
+        generic(ac::kCheck, 0);
         return;
       }
       if (contains(rest, "calls ")) {
@@ -1196,15 +1224,15 @@ void FullTiltSession::actionLine(int s) {
         potSoFar_ += amount;
         running = amount >= running ? 0 : running - amount;
         if (allIn) setAllIn(s);
-        generic(allIn ? 19 : 5, amount);
+        generic(allIn ? ac::kCallAllIn : ac::kCall, amount);
         return;
       }
-      generic(-1, 0);
+      generic(ac::kText, 0);
       hand_.partial_hand = true;
       return;
     }
     case 'f':
-      generic(3, 0);
+      generic(ac::kFold, 0);
       hand_.fold_streets[su] = hand_.current_street;
       hand_.still_in_hand[su] = false;
       return;
@@ -1218,13 +1246,13 @@ void FullTiltSession::actionLine(int s) {
       potSoFar_ += x - bet;
       currentBetAmount_ = currentBets_[su] = x;
       if (allIn) setAllIn(s);
-      generic(allIn ? 20 : 8, x);
+      generic(allIn ? ac::kRaiseAllIn : ac::kRaise, x);
       return;
     }
     case 's': {
       if (startsWith(rest, "shows [")) {
         textRec(line, s, actionId_);
-        if (uncalledToLast_) rec(s, 83, 0, actionId_);
+        if (uncalledToLast_) rec(s, ac::kShowsUncalled, 0, actionId_);
         hand_.getHoleCards(rest.substr(7), s, 2);
       } else if (startsWith(rest, "stands up")) {
         standingUp(s);
@@ -1235,7 +1263,7 @@ void FullTiltSession::actionLine(int s) {
     case 'w': {
       const bool tie = rest[0] == 't';
       if (!startsWith(rest, tie ? "ties for" : "wins")) {
-        generic(-1, 0);
+        generic(ac::kText, 0);
         return;
       }
       size_t paren = line.find('(');
@@ -1243,24 +1271,24 @@ void FullTiltSession::actionLine(int s) {
           paren == std::string_view::npos ? kUnreadableAmount : amountAt(line, paren + 1);
       if (amount < 0) return;
       if (tie) {
-        rec(s, 15, amount, actionId_, line);
+        rec(s, ac::kTie, amount, actionId_, line);
         if (contains(line, " ties for side pot #"))
           ++sidePotCount_;
         else if (contains(line, " ties for the side pot "))
           sidePotCount_ = 1;
       } else {
-        rec(s, 10, amount, actionId_);
+        rec(s, ac::kCollected, amount, actionId_);
         if (amount == hand_.big_blind_amount && s == hand_.big_blind_seat &&
             hand_.current_street == 0)
-          rec(s, 21, amount, actionId_);
+          rec(s, ac::kBigBlindWalk, amount, actionId_);
         if (int p = ParseUtils::scanForString(" wins side pot #", line, 0); p >= 0) {
           size_t at = size_t(p) + 16;
           std::string number = at < line.size() ? std::string(1, line[at]) : std::string();
-          rec(s, 12, amount, actionId_, line, number);
+          rec(s, ac::kSidePot, amount, actionId_, line, number);
         } else if (contains(line, " wins the side pot ")) {
-          rec(s, 12, amount, actionId_, line, "1");
+          rec(s, ac::kSidePot, amount, actionId_, line, "1");
         } else {
-          rec(s, 11, amount, actionId_, line);
+          rec(s, ac::kMainPot, amount, actionId_, line);
         }
       }
       running += amount;
@@ -1273,10 +1301,11 @@ void FullTiltSession::actionLine(int s) {
     case 'i':
     case 'h': {
       if (contains(rest, "is sitting out")) {
-        rec(s, 23, 0, actionId_, line);
-        if (cash() && hand_.start_stacks[su] > 0 && running < 1) rec(s, 17, 0, actionId_);
+        rec(s, ac::kSitsOut, 0, actionId_, line);
+        if (cash() && hand_.start_stacks[su] > 0 && running < 1)
+          rec(s, ac::kCashBustOut, 0, actionId_);
       } else if (contains(rest, "has returned") || contains(rest, "has reconnected")) {
-        rec(s, 24, 0, actionId_, line);
+        rec(s, ac::kReturns, 0, actionId_, line);
       } else if (contains(rest, "seconds left to act") || contains(rest, "has timed out") ||
                  contains(rest, "has requested")) {
         textRec(line, s, 0);
@@ -1286,7 +1315,7 @@ void FullTiltSession::actionLine(int s) {
       return;
     }
     default:
-      generic(-1, 0);
+      generic(ac::kText, 0);
       return;
   }
 }
@@ -1297,12 +1326,12 @@ void FullTiltSession::standingUp(int s) {
   if (p && !p->stretches.empty()) p->stretches.back().hl = handIndex_;
   if ((cash() || allIn_[su]) && !playerWonOrTied(s)) {
     if (tournament()) {
-      rec(s, 16, 0, actionId_, line_);
+      rec(s, ac::kBustOut, 0, actionId_, line_);
       if (p) p->bo = handIndex_;
       if (hand_.seat_status[su] != kSeatSittingOut) hand_.seat_status[su] = kSeatBusted;
       addBusted(s);
     } else {
-      rec(s, 88, 0, actionId_, line_);
+      rec(s, ac::kLeaves, 0, actionId_, line_);
       leavesAtEnd_[su] = false;
     }
   } else if (hand_.players_dealt - 1 != hand_.busted_count) {
@@ -1318,7 +1347,7 @@ void FullTiltSession::standingUp(int s) {
     }
   } else {
     ++actionId_;
-    rec(s, 100, 0, actionId_);
+    rec(s, ac::kTournamentWon, 0, actionId_);
     winnerSeat_ = s;
     leavesAtEnd_[su] = false;
   }
@@ -1328,25 +1357,25 @@ void FullTiltSession::otherLine() {
   const std::string_view line = line_;
   if (containsAfterStart(line, " sits down")) {
     std::string_view name = nameBefore(line, " sits down");
-    addWaiting(name, handIndex_, 89);
+    addWaiting(name, handIndex_, ac::kJoins);
     rejoinNames_.emplace_back(name);
-    if (lastCode_ == 16) ++actionId_;
-    rec(-1, 89, 0, actionId_, line, name);
+    if (lastCode_ == ac::kBustOut) ++actionId_;
+    rec(-1, ac::kJoins, 0, actionId_, line, name);
   } else if (containsAfterStart(line, " adds ")) {
     std::string_view name = nameBefore(line, " adds ");
     int64_t amount = amountAfter(line, " adds ");
     if (amount < 0) return;
     if (onWaitingList(name)) {
-      rec(-1, 91, amount, actionId_, line, name);
+      rec(-1, ac::kAddsChips, amount, actionId_, line, name);
       return;
     }
-    addWaiting(name, handIndex_, 91);
+    addWaiting(name, handIndex_, ac::kAddsChips);
     int seat = hand_.seatFromName(name);
     if (seat < 0) {
-      rec(-1, 89, amount, actionId_, line, name);
+      rec(-1, ac::kJoins, amount, actionId_, line, name);
       rejoinNames_.emplace_back(name);
     } else {
-      rec(seat, 91, amount, actionId_, line, name);
+      rec(seat, ac::kAddsChips, amount, actionId_, line, name);
     }
   } else if (startsWith(line, "Uncalled bet of ")) {
     uncalledWritten_ = true;
@@ -1357,15 +1386,15 @@ void FullTiltSession::otherLine() {
     int seat = name.empty() ? -1 : hand_.seatFromName(name);
     const bool last = hand_.playersStillIn() == 1;
     if (seat < 0) {
-      rec(-1, last ? 14 : 22, amount, actionId_, line);
+      rec(-1, last ? ac::kUncontested : ac::kBetReturned, amount, actionId_, line);
       return;
     }
     if (last) {
-      rec(seat, 14, amount, actionId_, line);
+      rec(seat, ac::kUncontested, amount, actionId_, line);
       uncalledToLast_ = true;
     } else {
       clearAllIn(seat);
-      rec(seat, 22, amount, actionId_, line);
+      rec(seat, ac::kBetReturned, amount, actionId_, line);
     }
     hand_.running_stacks[size_t(seat)] += amount;
   } else if (contains(line, "Uncalled bet of ") && containsAfterStart(line, " (Observer): ")) {
@@ -1401,15 +1430,16 @@ int FullTiltSession::summary() {
       int64_t total = amountAt(line, 10);
       if (total < 0) continue;
       totalRead = true;
-      rec(-1, 13, total, actionId_);
+      rec(-1, ac::kTotalPot, total, actionId_);
       hand_.total_pot = total;
       hand_.rake_amount = 0;
-      if (total == 0 && !hand_.partial_hand && hand_.current_street == 0) rec(-1, 21, 0, actionId_);
+      if (total == 0 && !hand_.partial_hand && hand_.current_street == 0)
+        rec(-1, ac::kBigBlindWalk, 0, actionId_);
       if (!hand_.partial_hand && cash()) {
         int64_t rake = amountAfter(line, "Rake ");
         if (rake < 0) continue;
         hand_.rake_amount = rake;
-        if (rake != 0) rec(-1, 25, rake, actionId_);
+        if (rake != 0) rec(-1, ac::kRake, rake, actionId_);
       }
       if (sidePotCount_ > 0) {
         constexpr std::string_view kSidePot = " Side pot ";
@@ -1423,7 +1453,7 @@ int FullTiltSession::summary() {
             at = blank == std::string_view::npos ? line.size() : blank + 1;
           }
           int64_t amount = amountAt(line, at);
-          if (amount >= 0) rec(-1, 12, amount, actionId_, {}, number);
+          if (amount >= 0) rec(-1, ac::kSidePot, amount, actionId_, {}, number);
         }
       }
     } else if (startsWith(line, "Board: [")) {
@@ -1451,7 +1481,7 @@ int FullTiltSession::summary() {
     if (first) ++actionId_;
     first = false;
     hand_.seat_status[size_t(s)] = kSeatEmpty;
-    rec(s, 88, 0, actionId_);
+    rec(s, ac::kLeaves, 0, actionId_);
   }
   if (tournament() && allInCount_ > 0) {
     for (int s = 0; s < hand_.table_seat_count; ++s) {
@@ -1463,21 +1493,21 @@ int FullTiltSession::summary() {
         if (hand_.seat_status[size_t(s)] != kSeatSittingOut)
           hand_.seat_status[size_t(s)] = kSeatBusted;
         addBusted(s);
-        rec(s, 16, 0, actionId_);
+        rec(s, ac::kBustOut, 0, actionId_);
       }
     }
     if (winnerSeat_ < 0 && hand_.players_dealt - 1 == hand_.busted_count) {
       for (int s = 0; s < kSeats; ++s) {
         if (hand_.running_stacks[size_t(s)] > 0) {
-          rec(s, 100, 0, actionId_);
+          rec(s, ac::kTournamentWon, 0, actionId_);
           winnerSeat_ = s;
           break;
         }
       }
     }
   }
-  rec(-1, 9, 0, actionId_, text);
-  rec(-1, 99, 0, actionId_);
+  rec(-1, ac::kEndOfHand, 0, actionId_, text);
+  rec(-1, ac::kEndOfStreet, 0, actionId_);
   hand_.current_street = kStreetHandOver;
   actionEnded_ = true;
   return 0;
@@ -1509,8 +1539,8 @@ void FullTiltSession::summaryCollection(std::string_view line, int seat) {
   }
   int64_t amount = amountAt(line, from);
   if (amount <= 0) return;
-  rec(seat, 10, amount, actionId_);
-  rec(seat, 11, amount, actionId_, line);
+  rec(seat, ac::kCollected, amount, actionId_);
+  rec(seat, ac::kMainPot, amount, actionId_, line);
   hand_.running_stacks[size_t(seat)] += amount;
   won_[size_t(seat)] += amount;
   hand_.collected_amounts[size_t(seat)] = amount;
@@ -1523,7 +1553,8 @@ void FullTiltSession::returnUnwrittenUncalledBet() {
   if (uncalledWritten_ || hand_.partial_hand) return;
   const HandBuilder::UnwrittenReturn r = hand_.unwrittenReturn(won_, hand_.total_pot);
   if (r.seat < 0) return;
-  rec(r.seat, hand_.playersStillIn() == 1 ? 14 : 22, r.amount, actionId_);
+  rec(r.seat, hand_.playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, r.amount,
+      actionId_);
   hand_.running_stacks[size_t(r.seat)] += r.amount;
 }
 
@@ -1660,7 +1691,7 @@ bool ParseFullTilt::updateSeat(int seat, std::string_view name, SessionFile& ses
   bool changed = false;
   for (auto& street : session.hands[size_t(handId) - 1].streets)
     for (SessionAction& a : street)
-      if ((a.ac == 89 || a.ac == 91) && a.ch == name) {
+      if ((a.ac == ac::kJoins || a.ac == ac::kAddsChips) && a.ch == name) {
         a.pl = seat;
         changed = true;
       }

@@ -531,7 +531,9 @@ void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_vie
   action_code = code;
   if (!before_deal) {
     switch (code) {
-      case 0: case 3: case 4: case 5: case 7: case 8: case 14: case 18: case 19: case 20:
+      case ac::kDeal: case ac::kFold: case ac::kCheck: case ac::kCall: case ac::kBet:
+      case ac::kRaise: case ac::kUncontested: case ac::kBetAllIn: case ac::kCallAllIn:
+      case ac::kRaiseAllIn:
         ++action_index;
         break;
       default:
@@ -554,7 +556,7 @@ void ParsePokerStars::parseHands(int& err) {
     parser_main_pot = 0;
     parser_current_bet_amount = 0;
     action_index = 0;
-    action_code = -1;
+    action_code = ac::kText;
     allin_count = 0;
     quit_count = 0;
     before_deal = true;
@@ -709,7 +711,7 @@ int ParsePokerStars::findPlayersAndStacks() {
     if (endsWith(l, kw_.sitting_out)) {
       // Not dealt in: an uncalled bet to the only other player left is
       // returned to the last player in the hand.
-      record(seat, 23, 0, l);
+      record(seat, ac::kSitsOut, 0, l);
       h_->seat_status[seat] = kSeatSittingOut;
       h_->still_in_hand[seat] = false;
     }
@@ -786,7 +788,7 @@ int ParsePokerStars::findBlindsAndPosts() {
   h_->ante_amount = 0;
   bool smallPosted = false, bigPosted = false;
   auto allinPost = [&](int seat) {
-    record(seat, 19);
+    record(seat, ac::kCallAllIn);
     allin_players[seat] = true;
     h_->running_stacks[seat] = 0;
     ++allin_count;
@@ -818,7 +820,7 @@ int ParsePokerStars::findBlindsAndPosts() {
     if ((r = post(kw_.small_blind_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
       h_->small_blind_seat = seat;
-      record(seat, 1, amount, l);
+      record(seat, ac::kSmallBlind, amount, l);
       parser_current_bets[seat] = amount;
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
@@ -830,7 +832,7 @@ int ParsePokerStars::findBlindsAndPosts() {
         h_->big_blind_seat = seat;
         bigPosted = true;
       }
-      record(seat, 2, amount, l);
+      record(seat, ac::kBigBlind, amount, l);
       parser_current_bets[seat] = amount;
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
@@ -838,13 +840,13 @@ int ParsePokerStars::findBlindsAndPosts() {
       if (h_->big_blind_amount + h_->ante_amount >= h_->start_stacks[seat]) allinPost(seat);
     } else if ((r = post(kw_.both_blind_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
-      record(seat, 26, amount, l);
+      record(seat, ac::kPosts, amount, l);
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
       if (amount > h_->big_blind_amount) parser_current_bets[seat] = amount - h_->big_blind_amount;
     } else if ((r = post(kw_.ante_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
-      record(seat, 90, amount, l);
+      record(seat, ac::kAnte, amount, l);
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
       if (amount >= h_->start_stacks[seat]) allinPost(seat);
@@ -872,11 +874,11 @@ int ParsePokerStars::findBlindsAndPosts() {
     int bbSeat = n == 2 ? found[0] : found[1];
     if (!smallPosted) {
       h_->small_blind_seat = sbSeat;
-      record(sbSeat, 1);
+      record(sbSeat, ac::kSmallBlind);
     }
     if (!bigPosted) {
       h_->big_blind_seat = bbSeat;
-      record(bbSeat, 2);
+      record(bbSeat, ac::kBigBlind);
       parser_current_bet_amount = hand_type == 1 ? h_->small_blind_amount : h_->big_blind_amount;
     }
     return 0;
@@ -938,26 +940,26 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
   auto amountAfter = [&](std::string_view keyword) { return amountAt(l, n + keyword.size()); };
 
   if (beginsWithWord(rest, kw_.check_action)) {
-    record(seat, 4, 0, l);
+    record(seat, ac::kCheck, 0, l);
   } else if (beginsWithWord(rest, kw_.fold_action) && h_->running_stacks[seat] > 0) {
-    record(seat, 3, 0, l);
+    record(seat, ac::kFold, 0, l);
     h_->fold_streets[seat] = h_->current_street;
     h_->still_in_hand[seat] = false;
   } else if (startsWith(rest, kw_.doesnt_show)) {
-    record(seat, 87, 0, l);
+    record(seat, ac::kDoesNotShow, 0, l);
   } else if (startsWith(rest, kw_.leaves_table)) {
-    record(seat, 88, 0, l);
+    record(seat, ac::kLeaves, 0, l);
     quitting_players[seat] = 1;
     ++quit_count;
   } else if (startsWith(rest, kw_.sitting_out)) {
-    record(seat, 23, 0, l);
+    record(seat, ac::kSitsOut, 0, l);
   } else if (startsWith(rest, kw_.shows_cards)) {
     textRecord(seat, l);
     handleCardsShown(rest, kw_.shows_cards.size(), seat);
   } else if (startsWith(rest, kw_.bet_action)) {
     int64_t amount = amountAfter(kw_.bet_action);
     if (amount < 0) return textRecord(seat, l);
-    record(seat, allin ? 18 : 7, amount, l);
+    record(seat, allin ? ac::kBetAllIn : ac::kBet, amount, l);
     parser_current_bet_amount = amount;
     h_->running_stacks[seat] -= amount;
     parser_current_bets[seat] = amount;
@@ -965,7 +967,7 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
   } else if (startsWith(rest, kw_.call_action)) {
     int64_t amount = amountAfter(kw_.call_action);
     if (amount < 0) return textRecord(seat, l);
-    record(seat, allin ? 19 : 5, amount, l);
+    record(seat, allin ? ac::kCallAllIn : ac::kCall, amount, l);
     h_->running_stacks[seat] -= amount;
     parser_current_bets[seat] = parser_current_bet_amount;
     parser_main_pot += amount;
@@ -981,7 +983,7 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
       int64_t total = amountAt(l, to + kw_.raise_to.size());
       if (total >= 0) newBet = total;
     }
-    record(seat, allin ? 20 : 8, newBet, l);
+    record(seat, allin ? ac::kRaiseAllIn : ac::kRaise, newBet, l);
     parser_current_bet_amount = newBet;
     int64_t put = newBet - parser_current_bets[seat];
     h_->running_stacks[seat] -= put;
@@ -990,7 +992,8 @@ void ParsePokerStars::handlePlayerActionLine(std::string_view l, int seat) {
   } else {
     return textRecord(seat, l);
   }
-  if (action_code == 18 || action_code == 19 || action_code == 20) {
+  if (action_code == ac::kBetAllIn || action_code == ac::kCallAllIn ||
+      action_code == ac::kRaiseAllIn) {
     allin_players[seat] = true;
     ++allin_count;
   }
@@ -1004,7 +1007,7 @@ bool ParsePokerStars::handleUncalledBet(std::string_view l) {
   if (r < 0) return true;
   int seat = h_->seatFromName(trimmed(l.substr(r + kw_.uncalled_returned_to.size())));
   if (seat < 0) return true;
-  record(seat, h_->playersStillIn() == 1 ? 14 : 22, amount, l);
+  record(seat, h_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, amount, l);
   overbet_returned[seat] = true;
   uncalled_written = true;
   h_->running_stacks[seat] += amount;
@@ -1022,32 +1025,33 @@ void ParsePokerStars::returnUnwrittenUncalledBet() {
   if (total < 0) return;
   const HandBuilder::UnwrittenReturn r = h_->unwrittenReturn(pot_won, total);
   if (r.seat < 0) return;
-  record(r.seat, h_->playersStillIn() == 1 ? 14 : 22, r.amount);
+  record(r.seat, h_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned,
+         r.amount);
   overbet_returned[r.seat] = true;
   h_->running_stacks[r.seat] += r.amount;
 }
 
 bool ParsePokerStars::handleStreetLine(std::string_view l) {
   if (startsWith(l, kw_.flop_line)) {
-    record(-1, 99);
+    record(-1, ac::kEndOfStreet);
     nextStreet(1);
     int b = indexOf(l, kw_.flop_cards_start);
     if (b >= 0) {
       std::string_view cards = between(l, b + kw_.flop_cards_start.size(), kw_.cards_end);
       if (cards.size() >= 8) h_->getFlopCards(cardText(cards), 3);
     }
-    record(-1, 0, 0, l);
+    record(-1, ac::kDeal, 0, l);
     return true;
   }
   if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
-    record(-1, 99);
+    record(-1, ac::kEndOfStreet);
     nextStreet(startsWith(l, kw_.turn_line) ? 2 : 3);
     int b = indexOf(l, kw_.turn_card_start);
     if (b >= 0) {
       std::string_view card = between(l, b + kw_.turn_card_start.size(), kw_.cards_end);
       if (card.size() >= 2) h_->getTurnOrRiverCard(cardText(card));
     }
-    record(-1, 0, 0, l);
+    record(-1, ac::kDeal, 0, l);
     return true;
   }
   return false;
@@ -1061,7 +1065,7 @@ void ParsePokerStars::handleDealtTo(std::string_view l) {
     int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
     if (to >= 0) h_->getHoleCards(cardText(between(l, b + kw_.hole_cards.size(), kw_.cards_end)), to, 2);
   }
-  record(-1, 0, 0, l);
+  record(-1, ac::kDeal, 0, l);
 }
 
 void ParsePokerStars::handleCardsShown(std::string_view rest, size_t keywordSize, int seat) {
@@ -1097,7 +1101,7 @@ int ParsePokerStars::actionSection() {
     } else if (startsWith(l, kw_.uncalled_bet)) {
       if (handleUncalledBet(l)) return kParseTruncated;
     } else if (startsWith(l, kw_.showdown_line)) {
-      record(-1, 82, 0, l);
+      record(-1, ac::kShowdown, 0, l);
     } else if (!handleOtherActionLine(l)) {
       textRecord(-1, l);
     }
@@ -1121,7 +1125,7 @@ bool ParsePokerStars::handleOtherActionLine(std::string_view l) {
       number > seatLimit())
     return false;
   int s = static_cast<int>(number) - 1;
-  record(s, 89, 0, l, name);
+  record(s, ac::kJoins, 0, l, name);
   h_->seat_status[s] = kSeatJoinedDuringHand;
   return true;
 }
@@ -1162,7 +1166,7 @@ bool ParsePokerStars::handlePotsWon() {
     if (!readPotWon(l, seat)) return true;
   }
   if (main_pot_winners.size() >= 2)
-    for (int seat : main_pot_winners) record(seat, 15);
+    for (int seat : main_pot_winners) record(seat, ac::kTie);
   return false;
 }
 
@@ -1172,7 +1176,7 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   if (c < 1) return true;
   int64_t amount = amountAt(l, c + kw_.collected.size());
   if (amount < 0) return false;
-  record(seat, 10, amount);
+  record(seat, ac::kCollected, amount);
   if (indexOf(l, kw_.collected_from_side) >= 1) {
     // The side pot's number: the digits after " from side pot-".
     std::string number = "1";
@@ -1183,10 +1187,10 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
       while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
       if (e > d) number = std::string(l.substr(d, e - d));
     }
-    record(seat, 12, amount, l, number);
+    record(seat, ac::kSidePot, amount, l, number);
     parser_main_pot -= amount;
   } else {
-    record(seat, 11, amount, l);
+    record(seat, ac::kMainPot, amount, l);
     main_pot_winners.push_back(seat);
   }
   creditPot(seat, amount);
@@ -1198,7 +1202,7 @@ void ParsePokerStars::creditPot(int seat, int64_t amount) {
   pot_won[seat] += amount;
   if (seat == h_->big_blind_seat && h_->flop_card1 == "??" &&
       amount == parser_main_pot - h_->small_blind_amount)
-    record(seat, 21, amount);
+    record(seat, ac::kBigBlindWalk, amount);
   h_->running_stacks[seat] += amount;
 }
 
@@ -1210,19 +1214,19 @@ void ParsePokerStars::handleBustoutsAndQuits() {
     if (busted) {
       if (tournament()) {
         if (h_->seat_status[seat] != kSeatSittingOut) h_->seat_status[seat] = kSeatBusted;
-        record(seat, 16);
+        record(seat, ac::kBustOut);
         int p = playerIndex(h_->seat_names[seat]);
         if (p >= 0) session_.players[p].bo = parser_hand_number;
         if (h_->busted_count < kMaxSeats) h_->busted_seats[h_->busted_count++] = seat;
       } else {
-        record(seat, 17);
+        record(seat, ac::kCashBustOut);
       }
     }
     if (busted || quitting_players[seat])
       if (SessionStretch* s = lastStretch(h_->seat_names[seat])) s->hl = parser_hand_number;
   }
   if (hand_winner_count > 0 && h_->players_dealt - 1 == h_->busted_count) {
-    record(hand_winners[0], 100);
+    record(hand_winners[0], ac::kTournamentWon);
     tourney_winner = hand_winners[0];
   }
 }
@@ -1252,12 +1256,12 @@ bool ParsePokerStars::doHandSummary() {
   std::string_view totalLine = line();
   int64_t total = amountAt(totalLine, kw_.total_pot.size());
   if (total < 0) return true;
-  record(-1, 13, total);
+  record(-1, ac::kTotalPot, total);
   int r = indexOf(totalLine, kw_.rake);
   if (r < 0) return true;
   int64_t rake = amountAt(totalLine, r + kw_.rake.size());
   if (rake < 0) return true;
-  if (rake != 0) record(-1, 25, rake);
+  if (rake != 0) record(-1, ac::kRake, rake);
   summary += totalLine;
   summary += '\n';
   for (++pos_;; ++pos_) {
@@ -1297,8 +1301,8 @@ bool ParsePokerStars::doHandSummary() {
     }
     if (k >= 1) h_->getHoleCards(cardText(between(l, k + keyLen, kw_.cards_end)), s, 2);
   }
-  record(-1, 9, 0, summary);
-  record(-1, 99);
+  record(-1, ac::kEndOfHand, 0, summary);
+  record(-1, ac::kEndOfStreet);
   return false;
 }
 

@@ -201,8 +201,8 @@ class ParsePokerStars : public HandParser {
   // Appends a record of the hand; counts the betting order ("id").
   void record(int seat, int code, int64_t amount = 0, std::string_view text = {},
               std::string_view chat = {});
-  void textRecord(int seat, std::string_view line) { record(seat, -1, 0, line); }
-  void chatRecord(int seat, std::string_view line) { record(seat, -1, 0, {}, line); }
+  void textRecord(int seat, std::string_view line) { record(seat, ac::kText, 0, line); }
+  void chatRecord(int seat, std::string_view line) { record(seat, ac::kText, 0, {}, line); }
   // An amount at `pos` of a line: cents (cash) or chips; negative when unreadable.
   int64_t amountAt(std::string_view line, size_t pos);
   bool isTitle(std::string_view line) const;
@@ -254,7 +254,7 @@ class ParsePokerStars : public HandParser {
 
   // Hand values.
   int action_index = 0;
-  int action_code = -1;
+  int action_code = ac::kText;
   bool before_deal = true;
   bool section_ended = false;
   std::array<int, kMaxSeats> hand_winners{};

@@ -269,21 +269,21 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
   std::string_view rest = l.substr(std::min(l.size(), n));
   std::string_view word = afterName(l, seat);
   bool allin = indexOf(rest, kw_.allin) > 0;
-  int code = 0;
+  int code = ac::kText;  // none yet
   if (beginsWithWord(rest, kw_.check_action)) {
-    record(seat, code = 4, 0, l);
+    record(seat, code = ac::kCheck, 0, l);
   } else if (startsWith(rest, kw_.fold_action) && h_->running_stacks[seat] > 0) {
-    record(seat, code = 3, 0, l);
+    record(seat, code = ac::kFold, 0, l);
     h_->fold_streets[seat] = h_->current_street;
     h_->still_in_hand[seat] = false;
   } else if (startsWith(rest, kw_.doesnt_show)) {
-    record(seat, code = 87, 0, l);
+    record(seat, code = ac::kDoesNotShow, 0, l);
   } else if (startsWith(word, kw_.leaves_table)) {
-    record(seat, code = 88, 0, l);
+    record(seat, code = ac::kLeaves, 0, l);
     quitting_players[seat] = 1;
     ++quit_count;
   } else if (startsWith(word, kw_.sitting_out)) {
-    record(seat, code = 23, 0, l);
+    record(seat, code = ac::kSitsOut, 0, l);
   } else if (startsWith(rest, kw_.shows_cards) || startsWith(rest, kShows)) {
     textRecord(seat, l);
     handleCardsShown(rest, startsWith(rest, kShows) ? kShows.size() : kw_.shows_cards.size(),
@@ -291,7 +291,7 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
   } else if (startsWith(rest, kw_.bet_action)) {
     int64_t amount = amountAfter(l, n + kw_.bet_action.size());
     if (amount < 0) return textRecord(seat, l);
-    record(seat, code = allin ? 18 : 7, amount, l);
+    record(seat, code = allin ? ac::kBetAllIn : ac::kBet, amount, l);
     parser_current_bet_amount = amount;
     h_->running_stacks[seat] -= amount;
     parser_current_bets[seat] = amount;
@@ -299,7 +299,7 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
   } else if (startsWith(rest, kw_.call_action)) {
     int64_t amount = amountAfter(l, n + kw_.call_action.size());
     if (amount < 0) return textRecord(seat, l);
-    record(seat, code = allin ? 19 : 5, amount, l);
+    record(seat, code = allin ? ac::kCallAllIn : ac::kCall, amount, l);
     h_->running_stacks[seat] -= amount;
     parser_current_bets[seat] = parser_current_bet_amount;
     parser_main_pot += amount;
@@ -307,7 +307,7 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
     // "raises to" names the seat's whole bet on the street.
     int64_t newBet = amountAfter(l, n + kw_.raise_action.size());
     if (newBet < 0) return textRecord(seat, l);
-    record(seat, code = allin ? 20 : 8, newBet, l);
+    record(seat, code = allin ? ac::kRaiseAllIn : ac::kRaise, newBet, l);
     parser_current_bet_amount = newBet;
     int64_t put = newBet - parser_current_bets[seat];
     h_->running_stacks[seat] -= put;
@@ -316,7 +316,7 @@ void ParseTheta::handlePlayerActionLine(std::string_view l, int seat) {
   } else {
     return textRecord(seat, l);
   }
-  if (code == 18 || code == 19 || code == 20) {
+  if (code == ac::kBetAllIn || code == ac::kCallAllIn || code == ac::kRaiseAllIn) {
     allin_players[seat] = true;
     ++allin_count;
   }
@@ -358,11 +358,11 @@ bool ParseTheta::readPotWon(std::string_view l, int seat) {
   int64_t amount = amountAfter(l, pos);
   if (amount < 0) return false;
   if (found->kind == kWin) {
-    record(seat, 10, amount);
+    record(seat, ac::kCollected, amount);
   } else if (found->kind == kSide) {
-    record(seat, 12, amount, {}, number);
+    record(seat, ac::kSidePot, amount, {}, number);
   } else {
-    record(seat, 15, amount);
+    record(seat, ac::kTie, amount);
   }
   creditPot(seat, amount);
   return true;

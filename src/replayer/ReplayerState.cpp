@@ -406,7 +406,7 @@ class Replay {
       else
         b = cardStreet <= last ? future : never;
     }
-    s_.currentActionCode = 0;
+    s_.currentActionCode = ac::kDeal;
   }
 
   void prepare() {

@@ -79,8 +79,9 @@ struct ReplayerState {
   int64_t rake = 0;
   int64_t paidOut = 0;           // chips credited from the pot to stacks so far
 
-  int currentActionCode = 0;     // code of the last record replayed; 99 street complete
-  int streetClosingCode = 0;     // code before the street's end
+  // Code of the last record replayed; ac::kEndOfStreet once the street is complete.
+  int currentActionCode = ac::kDeal;
+  int streetClosingCode = ac::kDeal;  // code before the street's end
   int lastAggressor = kNoSeat;
   int lastActor = kNoSeat;
   int currentActionSeat = kNoSeat;  // seat of the last player decision
@@ -107,7 +108,7 @@ struct ReplayerState {
 
 // One record of a street's action table, its values checked.
 struct ActionEntry {
-  int16_t code = -1;
+  int16_t code = ac::kText;
   int8_t seat = kNoSeat;   // 0 .. seats - 1, else -1
   bool seatRefused = false;// "pl" named a seat out of range
   int16_t arg = -1;        // joins: player record of the name in "ch"; side pot: its number 1-9

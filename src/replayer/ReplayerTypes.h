@@ -1,8 +1,9 @@
 #pragma once
 
 // The small value types of the hand replayer's model: seat status codes,
-// the action codes the replay acts on, what a card place shows, the text
-// under a seat, and a position in a session (hand, street, step).
+// what a card place shows, the text under a seat, and a position in a
+// session (hand, street, step). The action codes it acts on are
+// model/ActionCode.h's.
 //
 // Seats are 0-9, streets 0 preflop .. 3 river; -1 means no seat, no hand or
 // never; amounts are cents in cash sessions and chips in tournaments.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/ActionCode.h"
 #include "model/Cards.h"
 
 namespace tarnwick::replayer {
@@ -37,43 +39,6 @@ enum class SeatStatus : int8_t {
   NoPlayer = 10,       // no seat stretch covers this hand
   WaitsForButton = 11, // new player waiting for the button, or dealt in and never acts
 };
-
-// Action codes of the session file that the replay acts on.
-namespace ac {
-inline constexpr int kText = -1;
-inline constexpr int kDeal = 0;
-inline constexpr int kSmallBlind = 1;
-inline constexpr int kBigBlind = 2;
-inline constexpr int kFold = 3;
-inline constexpr int kCheck = 4;
-inline constexpr int kCall = 5;
-inline constexpr int kBet = 7;
-inline constexpr int kRaise = 8;
-inline constexpr int kEndOfHand = 9;
-inline constexpr int kCollected = 10;
-inline constexpr int kMainPot = 11;
-inline constexpr int kSidePot = 12;
-inline constexpr int kTotalPot = 13;
-inline constexpr int kUncontested = 14;
-inline constexpr int kTie = 15;
-inline constexpr int kBustOut = 16;
-inline constexpr int kBetAllIn = 18;
-inline constexpr int kCallAllIn = 19;
-inline constexpr int kRaiseAllIn = 20;
-inline constexpr int kBigBlindWalk = 21;
-inline constexpr int kBetReturned = 22;
-inline constexpr int kSitsOut = 23;
-inline constexpr int kReturns = 24;
-inline constexpr int kRake = 25;
-inline constexpr int kPosts = 26;
-inline constexpr int kShowdown = 82;
-inline constexpr int kLeaves = 88;
-inline constexpr int kJoins = 89;
-inline constexpr int kAnte = 90;
-inline constexpr int kAddsChips = 91;
-inline constexpr int kEndOfStreet = 99;
-inline constexpr int kTournamentWon = 100;
-}  // namespace ac
 
 // What a card place shows: a card, or one of the markers the table draws
 // with an image of its own.
