@@ -10,73 +10,39 @@
 // button, and shows the status line, the banner, the welcome banner, the
 // playback message and the blinking highlights.
 //
-// It draws nothing itself: it writes the layer tree (TableLayers) and a few
-// texts and pictures outside it (TableExtras), which the view mirrors.
+// It owns the layer tree, the seat places and the settings, and draws the
+// seats (names, plates, percentages, action texts) and the pot texts
+// itself; its parts keep their own state and timers: the cards and the
+// dealer button (TableCards), the chips and pots (TableChips), the made
+// hands (TableMadeHands), the messages (TableMessages) and the blinking
+// highlights (TableHighlights).
+//
+// It draws nothing on screen: it writes the layer tree (TableLayers) and a
+// few texts and pictures outside it (TableExtras), which the view mirrors.
 // Timed steps run on a Scheduler, so tests drive them with a fake clock.
 // Main thread only.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "odds/Equity.h"
 #include "odds/MadeHandLayout.h"
 #include "replayer/ReplayerSession.h"
 #include "replayer/ReplayerState.h"
 #include "replayer/Scheduler.h"
+#include "replayer/TableCards.h"
+#include "replayer/TableChips.h"
+#include "replayer/TableHighlights.h"
 #include "replayer/TableImages.h"
 #include "replayer/TableLayers.h"
 #include "replayer/TableLayout.h"
+#include "replayer/TableMadeHands.h"
+#include "replayer/TableMessages.h"
+#include "replayer/TablePart.h"
 
 namespace tarnwick::replayer {
-
-// The width of a text in points, in DejaVu Sans (bold or not) at a pixel
-// size.
-using TextMeasure = std::function<double(std::string_view text, double size, bool bold)>;
-
-// The table's settings (preferences and menu switches).
-struct TableSettings {
-  int theme = 0;
-  bool fourColourSuits = false;
-  bool learningMode = false;   // other players' cards and the percentages hidden
-  bool allWhite = false;       // every table text white
-  int hideNames = 0;           // 0 none, 1 the hero's, 2 all
-  bool animate = true;         // chips, made hands, card flights and the button slide
-  bool operator==(const TableSettings&) const = default;
-};
-
-// What the table asks of the rest of the program.
-struct TableHost {
-  // The sessions in the session list (the status line stays while there is
-  // none; the welcome banner waits for the first).
-  std::function<int()> sessionTotalCount;
-  // The four other panes' two-line messages (both empty: cleared).
-  std::function<void(const std::string&, const std::string&)> paneMessages;
-  // The welcome banner is gone: the HUD may show again.
-  std::function<void()> unHideHUD;
-};
-
-// Texts and pictures of the table outside the layer tree.
-struct TableExtras {
-  std::string tablePicture;                 // the felt and rail
-  std::string potPanel;                     // behind the pot texts
-  std::string potLabels, potAmounts;        // line by line, "\n" between lines
-  Rgba potLabelColour = TableColours::white;
-  std::string playerName, handName, playerCount, handCount, blindsAnte;
-  Rgba infoColour = TableColours::lightGray;
-  std::string historyText, chatText;        // the street's hand-history and chat lines
-  std::string statusText;                   // the status line
-  std::string bannerText;
-  Rgba bannerColour = TableColours::white;
-  std::array<std::string, 5> buttons;       // play or pause, prev, next, start, end
-  bool playing = false;
-  bool operator==(const TableExtras&) const = default;
-};
 
 // A seat's name-and-stack text, cut to the seat's width: the name in white,
 // then the currency sign and the stack (see generateTruncatedPlayerNameAndStack).
@@ -90,7 +56,6 @@ struct NameAndStack {
 class PlaybackTable {
  public:
   PlaybackTable(Scheduler& scheduler, TextMeasure measure, TableHost host = {});
-  ~PlaybackTable();
   PlaybackTable(const PlaybackTable&) = delete;
   PlaybackTable& operator=(const PlaybackTable&) = delete;
 
@@ -107,14 +72,11 @@ class PlaybackTable {
   // The layers' starting look (texts, fonts, colours, the button, cards and
   // chips at rest) for the settings; the welcome banner fades in.
   void start(const TableSettings& settings);
-  void showWelcomeBannerLayer();
-  void hideWelcomeBannerLayer();
 
   // -- session and settings ----------------------------------------------
   // A session was chosen (null: none). Lays the seats out when the seat
   // count differs from the one laid out.
   void setSession(std::shared_ptr<const ReplayerSession> session);
-  const std::shared_ptr<const ReplayerSession>& session() const { return session_; }
   void setUpDisplayOffsets(int seatCount);
   // The theme menu: pictures, chip stacks, cut of the names, the button,
   // the layout; then the table is drawn again.
@@ -136,117 +98,87 @@ class PlaybackTable {
   // seat, the hole cards dealt), the deal, then what the replay did (folds,
   // unfolds when stepping backward, the pot stacks).
   void prepareMove(const ReplayerState& state, bool newHand, Deal deal, bool steppingBackward);
-  // Every step cancels the chip, end-of-hand and flash timers.
-  void cancelStepTimers();
-  // A new hand is set up: chips, pots and won chips at rest, made hands
-  // hidden; the banner shows "Final Table" or the banner message.
-  void initHand(const ReplayerState& state);
-  // What the replay does to the table: folded cards fly to the muck,
-  // cards come back when stepping backward, the pot stacks at the end of a
-  // street, chips at rest when stepping backward.
-  void afterReplay(const ReplayerState& state, bool steppingBackward);
   // The whole table drawn for the state with the equity results (win and
   // tie percent per seat).
   void displayall(const ReplayerState& state, const odds::EquityResults& equity,
                   bool steppingBackward);
-  const ReplayerState& shownState() const { return state_; }
 
-  // Dealing (Part of the moves: the caller picks the street's deal).
-  void animatedealpreflop(const ReplayerState& state);
-  void animatedealflop(const ReplayerState& state);
-  void animatedealturn(const ReplayerState& state);
-  void animatedealriver(const ReplayerState& state);
-  void setButtonImage(const ReplayerState& state);
-  void moveDealerButtonTo(TablePoint place, int buttonSlot);
-  void resetHoleCards();
-  void resetBoardCards();
-  void dealHoleCardsForDisplayIndex(int slot, int seat, const ReplayerState& state);
-  void foldHoleCardsforDisplayIndex(int slot);
-  void unFoldHoleCardsForDisplayIndex(int slot, int seat, const ReplayerState& state);
-
-  // Chips and pots.
-  void pushOutPlayerChips(int seat);
-  void movePlayerChipsToPot(int slot);
-  // A slot's bet stack and its text hidden at rest, at once.
-  void restPlayerChips(int slot);
-  void moveAllPlayerChipsToPotDelayed();
-  void resetAllPlayerChips();
-  void setPotChips(int64_t total);
-  void resetPotChips();
-  void resetWinChips();
-  void changeChipColors();
-  std::string chipImage(int64_t amount) const;
-
-  // Made hands.
-  void showhandsmade(const ReplayerState& state);
-  void hidehandsmade();
-  void showwinningcards(const ReplayerState& state, const odds::EquityResults& equity);
-  const std::array<std::string, kSeats>& madeHandTexts() const { return made_hand_texts_; }
-  // The made-hand text of a layout and the seat's hole cards ("" when the
-  // category is none).
+  // -- the parts, as the program and tests reach them ----------------------
+  void movePlayerChipsToPot(int slot) { chips_.movePlayerChipsToPot(slot); }
+  const std::array<std::string, kSeats>& madeHandTexts() const {
+    return made_hands_.madeHandTexts();
+  }
   static std::string madeHandText(const odds::MadeHandLayout& hand,
-                                  const std::array<odds::Card, 2>& hole);
-
-  // Messages.
-  void setTableMessage(const std::string& text);
-  void eraseTableMessage();
-  // The banner message (shown at every hand unless it is a final table);
-  // empty erases it.
-  void setTableBannerMessage(const std::string& text);
-  void startEraseBannerTimer();
-  void eraseBannerMessage();
-  const std::string& bannerMessage() const { return banner_message_; }
-  void showPlaybackMessage(const std::string& text);
-  void hidePlaybackMessage();
-
-  // Highlights.
-  void shownexttoact(const ReplayerState& state);
-  int nextToActSeat() const { return next_to_act_index_; }
+                                  const std::array<odds::Card, 2>& hole) {
+    return TableMadeHands::madeHandText(hand, hole);
+  }
+  void setTableMessage(const std::string& text) { messages_.setTableMessage(text); }
+  void setTableBannerMessage(const std::string& text) { messages_.setTableBannerMessage(text); }
+  void startEraseBannerTimer() { messages_.startEraseBannerTimer(); }
+  void showPlaybackMessage(const std::string& text) { messages_.showPlaybackMessage(text); }
+  int nextToActSeat() const { return highlights_.nextToActSeat(); }
   const std::array<bool, kSeats>& handWinners() const { return hand_winners_; }
 
   // -- texts ----------------------------------------------------------------
   NameAndStack generateTruncatedPlayerNameAndStack(int seat, const ReplayerState& state) const;
-  // The chip amount text (no currency sign).
-  std::string chipAmountText(int64_t amount) const;
 
  private:
-  struct Seat;  // per seat texts of the last redisplay
+  struct PercentTexts;  // the percentage texts of a redisplay, by seat
+  struct ActionLook;    // how a seat's action text and plate are decorated
 
-  int slotOf(const ReplayerState& state, int seat) const;
+  // Moves.
+  void cancelStepTimers();
+  // A new hand is set up: chips, pots and won chips at rest, made hands
+  // hidden; the banner shows "Final Table" or the banner message.
+  void initHand(const ReplayerState& state);
+  // The hand's hole cards dealt, the board's places shown, the button sent
+  // to its seat.
+  void animatedealpreflop(const ReplayerState& state);
+  // What the replay does to the table: folded cards fly to the muck,
+  // cards come back when stepping backward, the pot stacks at the end of a
+  // street, chips at rest when stepping backward.
+  void afterReplay(const ReplayerState& state, bool steppingBackward);
+
+  // The steps of the redisplay, in order.
+  void drawNamesAndBackgrounds(const ReplayerState& state, bool sameDrawing);
+  void drawHoleAndBoardCards(const ReplayerState& state, bool steppingBackward);
+  PercentTexts percentageTexts(const ReplayerState& state, const odds::EquityResults& equity) const;
+  void updateExtras(const ReplayerState& state);
+  void drawPercentages(const ReplayerState& state, const odds::EquityResults& equity,
+                       const PercentTexts& texts);
+  void updateHistoryTexts(const ReplayerState& state);
+  bool drawActionTextsAndBets(const ReplayerState& state, const odds::EquityResults& equity);
+  void drawPotTexts(const ReplayerState& state);
+  void showNotices(const ReplayerState& state);
+  void drawHighlightsAndMadeHands(const ReplayerState& state, const odds::EquityResults& equity,
+                                  bool winnerFlash);
+
+  // Pieces of the steps.
+  std::string drawSeatName(const ReplayerState& state, int seat, int slot);
+  bool drawSeatBackground(const ReplayerState& state, int seat, int slot,
+                          const std::string& plainName, bool championShown);
+  void drawSeatCards(const ReplayerState& state, int seat, int slot, bool steppingBackward);
+  std::string actionText(const ReplayerState& state, int seat) const;
+  // The decorations of an action text: results, departures, folds (false:
+  // none of these), then the rest.
+  bool decorateFinishedSeat(const ReplayerState& state, const odds::EquityResults& equity,
+                            int seat, int slot, const std::string& text, ActionLook& look);
+  void decorateActingSeat(const ReplayerState& state, int seat, int slot, const std::string& text,
+                          ActionLook& look);
+  void winLook(int slot, ActionLook& look);
+  void loseLook(int slot);
+  Rgba whiteOr(Rgba colour) const;
+
   std::string seatImage(SeatLook look, int slot) const;
   std::string money(int64_t amount) const;
   void setPercentVisible(int slot, bool win, bool tie);
   void hidePercentages(int slot);
   void placeLayout();
-  void changeCardColors();
-  void rebuildNameTexts(const ReplayerState& state);
   void setNameLayer(int slot, const NameAndStack& text);
-  void drawhandmade(int slot);
-  // A board card: dealt (sliding in from its start place) or the
-  // placeholder of a street still to come.
-  void showBoardCard(int card, const ReplayerState& state, bool dealt);
-  void highlightCardsForPlayerIndex(int seat, const ReplayerState& state,
-                                    std::array<bool, 5>& boardLit,
-                                    std::array<std::array<bool, 2>, kSeats>& holeLit);
-  void updateExtras(const ReplayerState& state);
   void setExtrasButtons();
   void touchExtras() { ++extras_revision_; }
-  void finishTheHand();
-  void prepareWinChips();
-  void awardWinChips();
-  void hideWinChips();
-  void startFlashingActionTextTimer();
-  void toggleActionTextVisibility();
-  void startFlashingWinnerBackground();
-  void toggleWinnerBackground();
-  void stopNextToActTimer();
-  void changebackground();
-  void sweep(int slot);
-  void seatTextsFor(const ReplayerState& state);
 
-  Scheduler& scheduler_;
   TextMeasure measure_;
-  TableHost host_;
   TableLayers layers_;
   TableLayout layout_;
   CardImageDict card_images_;
@@ -259,35 +191,16 @@ class PlaybackTable {
   odds::EquityResults equity_;
   bool drawn_ = false;      // a state has been drawn
   Position champion_drawn_{-1, -1, -1};  // a champion is drawn once, then as a seat in the hand
-
-  std::array<bool, kSeats> hand_winners_{};
-  int prev_action_seat_index_ = kNoSeat;
+  std::array<bool, kSeats> hand_winners_{};  // by slot
   std::array<std::string, kSeats> action_texts_;  // by seat, as drawn
-  std::array<std::string, kSeats> made_hand_texts_;  // by slot
-  std::array<odds::MadeHandLayout, kSeats> winning_hand_cards_;  // by seat
-  std::string banner_message_;
 
-  // Timers.
-  Scheduler::Handle move_chips_to_pot_delay_timer_ = 0, pot_chip_erase_timer_ = 0,
-                    win_chip_prepare_timer_ = 0, pot_chip_reset_timer_ = 0,
-                    win_chip_award_timer_ = 0, win_chip_hide_timer_ = 0,
-                    win_chip_reset_timer_ = 0;
-  std::array<Scheduler::Handle, kSeats> player_chip_reset_timers_{}, more_chip_reset_timers_{};
-  Scheduler::Handle playback_generic_timer_ = 0, welcome_banner_timer_ = 0,
-                    message_erase_timer_ = 0, banner_erase_timer_ = 0,
-                    playback_message_timer_ = 0;
-  Scheduler::Handle next_to_act_timer_ = 0;
-  int next_to_act_index_ = kNoSeat;
-  bool next_to_act_lit_ = false;
-  Scheduler::Handle flashing_winner_bg_timer_ = 0;
-  bool flashing_winner_bg_on_ = false;
-  int flashing_winner_bg_count_ = 0;
-  Scheduler::Handle flashing_action_text_timer_ = 0;
-  int flashing_action_text_layer_ = -1;
-  bool flashing_action_text_visible_ = false;
-  int flashing_action_text_count_ = 0;
-  Scheduler::Handle queued_action_flash_ = 0, queued_winner_flash_ = 0;
-  int button_slot_ = -1;  // the slot the dealer button was sent to
+  // The parts: each keeps its own state and timers, and works on the
+  // layers, layout and settings above.
+  TableCards cards_;
+  TableChips chips_;
+  TableMadeHands made_hands_;
+  TableMessages messages_;
+  TableHighlights highlights_;
 };
 
 }  // namespace tarnwick::replayer
