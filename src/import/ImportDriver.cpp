@@ -83,7 +83,6 @@ std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
       if (SupportDict::isSpecialKey(key) || !value.isDict()) continue;
       const SessionEntryView entry(value);
       if (entry.hasError() || (!entry.hasParseState() && !entry.writersPending())) continue;
-      const SessionEntry entry(value);
       for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
         const std::string path = entry.filePath(n);
         if (path.empty()) break;
