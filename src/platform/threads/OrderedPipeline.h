@@ -50,14 +50,18 @@ class OrderedPipeline {
   // The result of job `i`; the consumer asks for 0, 1, 2, ... in turn.
   Result take(std::size_t i) {
     std::unique_lock lock(mutex_);
-    if (wanted_ < i + 1) wanted_ = i + 1;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return done_.count(i) > 0; });
+    if (wanted_ < i + 1) {
+      wanted_ = i + 1;
+      wakeWorker();
+    }
+    consumerWaits_ = i;
+    resultReady_.wait(lock, [&] { return done_.count(i) > 0; });
+    consumerWaits_ = kNobody;
     auto at = done_.find(i);
     Result r = std::move(at->second.result);
     inFlight_ -= at->second.weight;
     done_.erase(at);
-    changed_.notify_all();
+    wakeWorker();
     return r;
   }
 
@@ -67,7 +71,7 @@ class OrderedPipeline {
       std::lock_guard lock(mutex_);
       if (!threads_.empty() && !stopping_) {
         retired_.push_back(std::move(r));
-        changed_.notify_all();
+        workerWanted_.notify_one();
         return;
       }
     }
@@ -80,7 +84,7 @@ class OrderedPipeline {
       if (stopping_ && threads_.empty()) return;
       stopping_ = true;
     }
-    changed_.notify_all();
+    workerWanted_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     for (auto& [i, d] : done_) discard_(d.result);
@@ -101,24 +105,37 @@ class OrderedPipeline {
     return next_ <= wanted_ || inFlight_ < budget_;
   }
 
+  // One sleeping worker is woken when a job may start; a worker that takes
+  // a job wakes the next one when a further job may start too. Waking them
+  // all at every change costs each session a round of context switches.
+  void wakeWorker() {
+    if (mayStart()) workerWanted_.notify_one();
+  }
+
   void work() {
     for (;;) {
       std::size_t i = 0;
       std::int64_t weight = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || mayStart() || !retired_.empty(); });
+        workerWanted_.wait(lock, [&] { return stopping_ || mayStart() || !retired_.empty(); });
         if (!retired_.empty()) {
           std::vector<Result> gone = std::move(retired_);
           retired_.clear();
+          wakeWorker();
           lock.unlock();
           gone.clear();
           continue;
         }
-        if (stopping_ || next_ >= count_) return;
+        if (stopping_ || next_ >= count_) {
+          // The others leave too.
+          workerWanted_.notify_all();
+          return;
+        }
         i = next_++;
         weight = weight_ ? weight_(i) : 0;
         inFlight_ += weight;
+        wakeWorker();
       }
       Result r = job_(i);
       std::unique_lock lock(mutex_);
@@ -128,7 +145,7 @@ class OrderedPipeline {
         continue;
       }
       done_.emplace(i, Done{std::move(r), weight});
-      changed_.notify_all();
+      if (consumerWaits_ == i) resultReady_.notify_one();
     }
   }
 
@@ -139,10 +156,14 @@ class OrderedPipeline {
   Weight weight_;
   Discard discard_;
 
+  static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workerWanted_;  // a job may start, or results wait to be freed
+  std::condition_variable resultReady_;   // the job the consumer waits for is done
   std::size_t next_ = 0;    // the next job to start
   std::size_t wanted_ = 0;  // one past the job the consumer asked for last
+  std::size_t consumerWaits_ = kNobody;  // the job the consumer waits for
   std::int64_t inFlight_ = 0;
   bool stopping_ = false;
   std::map<std::size_t, Done> done_;
