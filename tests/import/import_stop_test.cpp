@@ -26,6 +26,7 @@
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
+#include "import/ImportGuard.h"
 #include "import/ImportMessages.h"
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionFile.h"
@@ -189,9 +190,7 @@ bool importInChild(const std::string& data, const std::string& folder, std::opti
 // The names of the files an import was reading when it stopped.
 std::set<std::string> inProgress(const std::string& data) {
   std::set<std::string> names;
-  if (auto marker = PlistValue::readFile(data + "/importing.plist"))
-    if (const PlistValue* files = marker->find("files"))
-      for (const auto& [name, path] : files->dictItems()) names.insert(name);
+  for (const auto& [name, path] : ImportGuard::marked(data)) names.insert(name);
   return names;
 }
 
@@ -398,7 +397,7 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
   const Snapshot got = snapshot(data);
   EXPECT_TRUE(got == expected) << differences(expected, got);
   EXPECT_FALSE(got.interrupted);
-  EXPECT_FALSE(fs::exists(data + "/importing.plist"));
+  EXPECT_FALSE(ImportGuard::present(data));
 
   // The file of the last stop grows by a hand (the copy of its last one
   // under a new number): one updated session, one hand more.
