@@ -45,6 +45,24 @@ std::string expandHome(const std::string& folder) {
 
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
+// The date a client names a hand-history file by ("HH20090512 ...",
+// "FT20090512 ..."): the first eight digits in a row of its name, from
+// 19000101 on; empty when there are none.
+std::string_view fileNameDate(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    run = (name[i] >= '0' && name[i] <= '9') ? run + 1 : 0;
+    if (run == 8) {
+      const std::string_view date = name.substr(i - 7, 8);
+      if (date >= "19000101" && (i + 1 == name.size() || name[i + 1] < '0' || name[i + 1] > '9'))
+        return date;
+    }
+  }
+  return {};
+}
+
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 
 // Why lines that give no session give none: "encoding" for text with NUL
@@ -184,6 +202,7 @@ void ImportDriver::runImport(Sender sender) {
 
   ScanResult result;
   scan(sender, result);
+  guard_.finish();
 
   // Counts.
   int known = 0;
@@ -538,10 +557,14 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   std::set<std::string> done;
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
-  // Sessions are taken from the end of the list.
+  // Sessions are taken from the end of the list, then newest first by the
+  // date their first file is named by, across the clients and the folders:
+  // the writer then goes through the month's store files once instead of
+  // once for each client's files.
   std::vector<WorkItem> order(std::make_move_iterator(scan.work.rbegin()),
                               std::make_move_iterator(scan.work.rend()));
   scan.work.clear();
+  newestFirst(order);
 
   // Worker threads read and parse the next sessions while this thread
   // stores them in order. After a stop of the program in the middle of an
@@ -598,7 +621,23 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   stagedFiles_.reset();
   std::lock_guard g(progressMutex_);
   inProgress_.clear();
-  guard_.end();
+  guard_.finish();
+}
+
+void ImportDriver::newestFirst(std::vector<WorkItem>& order) {
+  std::vector<std::pair<std::string_view, std::size_t>> keys;
+  keys.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    keys.emplace_back(order[i].fileSlots.empty() ? std::string_view()
+                                                 : fileNameDate(order[i].fileSlots[0].file),
+                      i);
+  // A file named by no date keeps its place after the dated ones.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<WorkItem> sorted;
+  sorted.reserve(order.size());
+  for (const auto& [key, i] : keys) sorted.push_back(std::move(order[i]));
+  order = std::move(sorted);
 }
 
 void ImportDriver::commitHeld() {

@@ -420,6 +420,8 @@ class ImportDriver {
   // Commits the statistics and index records held for a shared commit; the
   // sessions they belong to are done once it succeeded (otherwise the next
   // import writes them again).
+  // The work list reordered newest first by the dates the files are named by.
+  static void newestFirst(std::vector<WorkItem>& order);
   void commitHeld();
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
                         const std::string& name, bool live, HandBuilder& hand);
