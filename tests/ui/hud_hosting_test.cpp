@@ -183,8 +183,9 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
   const hud::HudOverlay& overlay = hud.overlay();
   auto graphs = [&] {
     const auto& items = overlay.scene().items;
-    return std::any_of(items.begin(), items.end(),
-                       [](const hud::SceneItem& i) { return i.kind == hud::SceneItem::Kind::fill; });
+    return std::any_of(items.begin(), items.end(), [](const hud::SceneItem& i) {
+      return i.kind == hud::SceneItem::Kind::fill;
+    });
   };
   // The replayer's table and its players' panels (once the welcome banner
   // is gone), each with its texts.
