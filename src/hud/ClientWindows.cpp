@@ -246,6 +246,28 @@ int frontWindowCode(const std::vector<TableWindow>& windows, const std::vector<T
   return kFrontWindowUnmatched;
 }
 
+void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held) {
+  if (!scan.activeIsOwnPanel) {
+    bool ftIsDotcom = false;
+    if (frontClientCode(scan.activeApp, ftIsDotcom) == kFrontOther) {
+      held.reset();
+      return;
+    }
+    ScanFront front{scan.activeApp, {}};
+    for (const ClientWindowInfo& w : scan.windows)
+      if (w.active) {
+        front.title = w.title;
+        break;
+      }
+    held = std::move(front);
+    return;
+  }
+  if (!held) return;
+  scan.activeApp = held->app;
+  for (ClientWindowInfo& w : scan.windows)
+    w.active = !held->title.empty() && w.app == held->app && w.title == held->title;
+}
+
 bool windowsOverlap(const std::vector<TableWindow>& windows) {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const TableWindow& a = windows[i];

@@ -15,6 +15,7 @@
 // y measured down from the top of the screen.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,11 @@ struct WindowScan {
   // the program itself, "" for any other.
   std::string activeApp;
   std::vector<ClientWindowInfo> windows;  // in the display's order
+  // The active window is one of the program's own floating panels (a
+  // utility window: the HUD control panel, the data panels). Such a panel
+  // is used over the window in front and does not take its place (see
+  // keepFrontBehindOwnPanel).
+  bool activeIsOwnPanel = false;
 };
 
 class WindowSource {
@@ -156,6 +162,24 @@ std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
 // or kFrontWindowUnmatched / kFrontWindowNone / kFrontWindowSelf.
 int frontWindowCode(const std::vector<TableWindow>& windows, const std::vector<TableMatch>& matches,
                     int frontClient);
+
+// What was in front when a scan found it: the active application and the
+// title of its active window among the scan's windows ("" none).
+struct ScanFront {
+  std::string app;
+  std::string title;
+  bool operator==(const ScanFront&) const = default;
+};
+
+// The program's own floating panel in front leaves the front where it was:
+// a scan whose active window is such a panel is read as if `held`, the
+// front of the last scan with a client's or the program's window in front,
+// still were (its application active, the window of its title the active
+// one), so that the HUD keeps drawing over the table the panel is used
+// for. Without a held front the scan stays as it is (the program in
+// front). Any other scan sets `held` to its own front, or clears it when
+// another application is in front.
+void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held);
 
 // Two table windows overlap when their top-left corners are closer, in both
 // directions, than the left (upper) one's width (height) minus 300.

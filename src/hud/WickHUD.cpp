@@ -385,7 +385,8 @@ void WickHUD::runPass() {
   snap->replayer = replayer_;
 
   // The client in front, the table windows and their live sessions.
-  const WindowScan scan = scanWindows();
+  WindowScan scan = scanWindows();
+  keepFrontBehindOwnPanel(scan, heldFront_);
   bool dotcom = snapshot()->ftIsDotcom;
   const int front = frontClientCode(scan.activeApp, dotcom);
   snap->frontClient = front;

@@ -4,7 +4,8 @@
 // timer asks every second while the HUD is on; hand-overs, interval changes
 // and clicks ask too). A pass:
 //   1. takes the user's settings and any live sessions handed over;
-//   2. finds the client in front and the clients' table windows, and
+//   2. finds the client in front (the program's own floating panel leaves
+//      the front where it was) and the clients' table windows, and
 //      matches the live sessions to them (ClientWindows);
 //   3. re-reads the clients' table settings when they changed (ClientStyles);
 //   4. recomputes the session statistics of the tables that need it
@@ -210,6 +211,7 @@ class WickHUD {
   ReplayerValues replayer_;
   bool playback_session_new_hero = false;
   SiteIdentity sites_;
+  std::optional<ScanFront> heldFront_;  // kept while the program's own panel is active
   std::map<std::string, TableState> tables_;
   std::set<std::string> matchedBefore_;
   std::set<std::string> loggedSeatCounts_;

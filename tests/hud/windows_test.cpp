@@ -193,6 +193,70 @@ TEST(ClientWindows, FrontWindowCodes) {
   EXPECT_EQ(code({quiet}, kFrontSelf), kFrontWindowSelf);
 }
 
+// The program's own floating panel (the HUD control panel) comes to the
+// front and goes, in turn with the windows that take the front for real.
+TEST(ClientWindows, TheProgramsOwnPanelLeavesTheFrontWhereItWas) {
+  LiveSessions live;
+  live["Aquila II Hold'em No Limit"] = cash("ps");
+  live["Vega Hold'em No Limit"] = cash("ps");
+  live[kReplayerKey] = cash("ps");
+  live[kReplayerKey].sessionName = "Vega Hold'em No Limit";
+  const std::string aquila = "Aquila II - $0.01/$0.02 USD", vega = "Vega - $0.01/$0.02 USD",
+                    replayer = "Poker Stars: Vega Hold'em No Limit";
+  // Two overlapping client tables (only the front one is drawn) and the
+  // replayer's table; `front` is the title of the active one, if any.
+  auto scanOf = [&](const std::string& app, const std::string& front, bool panel) {
+    WindowScan s;
+    s.available = true;
+    s.activeApp = app;
+    s.activeIsOwnPanel = panel;
+    s.windows = {clientWindow(aquila, 0, 0, 760, 548, "PokerStars", front == aquila),
+                 clientWindow(vega, 100, 50, 760, 548, "PokerStars", front == vega),
+                 clientWindow(replayer, 900, 0, 712, 654, kProgramName, front == replayer)};
+    return s;
+  };
+  struct Step {
+    const char* name;
+    WindowScan scan;
+    const char* frontKey;  // the table in front; null: `code`
+    int code;
+  };
+  const Step steps[] = {
+      {"our panel before anything was in front", scanOf(kProgramName, "", true), nullptr,
+       kFrontWindowSelf},
+      {"a client table", scanOf("PokerStars", aquila, false), "Aquila II Hold'em No Limit", 0},
+      {"our panel over it", scanOf(kProgramName, "", true), "Aquila II Hold'em No Limit", 0},
+      {"the other table", scanOf("PokerStars", vega, false), "Vega Hold'em No Limit", 0},
+      {"our panel over it", scanOf(kProgramName, "", true), "Vega Hold'em No Limit", 0},
+      {"the replayer table", scanOf(kProgramName, replayer, false), kReplayerKey, 0},
+      {"our panel over it", scanOf(kProgramName, "", true), kReplayerKey, 0},
+      {"the program's preferences", scanOf(kProgramName, "", false), nullptr, kFrontWindowSelf},
+      {"our panel over them", scanOf(kProgramName, "", true), nullptr, kFrontWindowSelf},
+      {"a client table again", scanOf("PokerStars", aquila, false), "Aquila II Hold'em No Limit",
+       0},
+      {"another application", scanOf("", "", false), nullptr, kFrontWindowNone},
+      {"our panel after it", scanOf(kProgramName, "", true), nullptr, kFrontWindowSelf},
+  };
+  std::optional<ScanFront> held;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    WindowScan scan = step.scan;
+    keepFrontBehindOwnPanel(scan, held);
+    bool dotcom = false;
+    const int front = frontClientCode(scan.activeApp, dotcom);
+    const auto windows = tableWindows(scan.windows, front);
+    const auto matches = matchLiveSessions(live, windows);
+    ASSERT_EQ(matches.size(), 3u);
+    const int code = frontWindowCode(windows, matches, front);
+    if (step.frontKey) {
+      ASSERT_GE(code, 0);
+      EXPECT_EQ(matches[static_cast<std::size_t>(code)].key, step.frontKey);
+    } else {
+      EXPECT_EQ(code, step.code);
+    }
+  }
+}
+
 TEST(ClientWindows, Overlap) {
   auto rec = [](const char* title, double x, double y, double w = 800, double h = 600) {
     return TableWindow{title, "PokerStars", x, y, w, h, false};

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <numeric>
 #include <thread>
 
+#include "hud/HudScene.h"
 #include "hud/HudTexts.h"
 #include "platform/time/LocalTime.h"
 #include "support/HudFixture.h"
@@ -33,6 +35,14 @@ WindowScan scanOf(std::vector<ClientWindowInfo> windows, std::string activeApp =
   s.available = true;
   s.activeApp = std::move(activeApp);
   s.windows = std::move(windows);
+  return s;
+}
+
+// The same with the program's own floating panel (the HUD control panel)
+// as the active window.
+WindowScan underOwnPanel(std::vector<ClientWindowInfo> windows) {
+  WindowScan s = scanOf(std::move(windows), kProgramName);
+  s.activeIsOwnPanel = true;
   return s;
 }
 
@@ -94,6 +104,8 @@ TEST_F(HudPass, ShowsAndHidesByWhatIsInFront) {
   auto minimized = table(kAquilaTitle, true);
   minimized.minimized = true;
   const Case cases[] = {
+      {"the program's control panel over the table", underOwnPanel({table(kAquilaTitle)}), 0,
+       Visibility::Show, Visibility::Show, 1},
       {"client lobby in front", scanOf({table(kAquilaTitle), lobby}), kFrontWindowNone,
        Visibility::Hide, Visibility::Hide, 1},
       {"another application", scanOf({table(kAquilaTitle)}, ""), kFrontWindowNone, Visibility::Hide,
@@ -239,6 +251,42 @@ TEST_F(ReplayerPass, CountsTheHandsBeforeTheOneReplayed) {
   EXPECT_EQ(whole.seats[0].counts.thp, 44);
   EXPECT_EQ(statText(kStatHands, whole.seats[0]), "45");
   EXPECT_EQ(statText(kStatHands, whole.seats[1]), "45");
+}
+
+// The HUD control panel comes to the front over the replayer (a click on
+// "graphs"): the panels stay on the replayer's table, with the new setting.
+// The program's preferences window in front takes them away.
+TEST_F(ReplayerPass, TheControlPanelInFrontKeepsThePanelsOnTheReplayerTable) {
+  const FixtureSession s = aquila45();
+  ASSERT_TRUE(stores.store(s));
+  HudHarness h(stores);
+  h.hud().setHUDonPlayback(true);
+  h.hud().setPlaybackPaneInFront(true);
+  replay(h, s, 12);
+  auto snap = h.pass();
+  ASSERT_EQ(snap->frontWindow, 0);
+  EXPECT_FALSE(buildScene(*snap, {}).empty());
+
+  ClientWindowInfo behind = clientWindow("Poker Stars: " + s.id, 0, 0, 712, 654, "", false);
+  h.hud().setReplayerWindow(behind);
+  h.source.set(underOwnPanel({}));
+  h.hud().setShowGraphs(true);
+  snap = h.pass();
+  EXPECT_EQ(snap->frontClient, kFrontSelf);
+  EXPECT_EQ(snap->frontWindow, 0);
+  EXPECT_EQ(snap->window, Visibility::Show);
+  EXPECT_TRUE(snap->playbackPaneVisible);
+  const HudScene scene = buildScene(*snap, {});
+  EXPECT_EQ(scene.panelRects().size(), 7u) << "six seat panels and the table panel";
+  EXPECT_TRUE(std::any_of(scene.items.begin(), scene.items.end(),
+                          [](const SceneItem& i) { return i.kind == SceneItem::Kind::fill; }))
+      << "the statistics drawn as graphs";
+
+  h.source.set(scanOf({}, kProgramName));
+  snap = h.pass();
+  EXPECT_EQ(snap->frontWindow, kFrontWindowSelf);
+  EXPECT_FALSE(snap->playbackPaneVisible);
+  EXPECT_TRUE(buildScene(*snap, {}).empty());
 }
 
 TEST_F(ReplayerPass, AnotherSessionOfTheSameLengthShowsItsOwnPlayers) {

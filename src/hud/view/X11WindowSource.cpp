@@ -166,13 +166,16 @@ WindowScan X11WindowSource::scan() {
       active == XCB_NONE || std::find(windows.begin(), windows.end(), active) != windows.end();
   if (!activeListed) windows.push_back(active);
 
-  // Step 2: every window's class, and the active window's process.
+  // Step 2: every window's class, and the active window's process and type.
   std::vector<xcb_get_property_cookie_t> classCookies;
   classCookies.reserve(windows.size());
   for (xcb_window_t w : windows)
     classCookies.push_back(xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64));
-  xcb_get_property_cookie_t pidCookie{};
-  if (active != XCB_NONE) pidCookie = xcb_ewmh_get_wm_pid(e, active);
+  xcb_get_property_cookie_t pidCookie{}, typeCookie{};
+  if (active != XCB_NONE) {
+    pidCookie = xcb_ewmh_get_wm_pid(e, active);
+    typeCookie = xcb_ewmh_get_wm_window_type(e, active);
+  }
   std::vector<std::string> apps(windows.size());
   for (std::size_t i = 0; i < windows.size(); ++i) {
     auto r = own(xcb_get_property_reply(c_, classCookies[i], nullptr));
@@ -188,13 +191,18 @@ WindowScan X11WindowSource::scan() {
   }
   if (active != XCB_NONE) {
     std::uint32_t pid = 0;
+    xcb_ewmh_get_atoms_reply_t types{};
+    const bool haveTypes = xcb_ewmh_get_wm_window_type_reply(e, typeCookie, &types, nullptr);
     if (xcb_ewmh_get_wm_pid_reply(e, pidCookie, &pid, nullptr) &&
         pid == static_cast<std::uint32_t>(::getpid())) {
       out.activeApp = kProgramName;
+      // The program's tool windows (its floating panels) are utility windows.
+      out.activeIsOwnPanel = haveTypes && hasAtom(types, e->_NET_WM_WINDOW_TYPE_UTILITY);
     } else {
       const auto at = std::find(windows.begin(), windows.end(), active);
       out.activeApp = apps[static_cast<std::size_t>(at - windows.begin())];
     }
+    if (haveTypes) xcb_ewmh_get_atoms_reply_wipe(&types);
   }
   if (!activeListed) {
     windows.pop_back();

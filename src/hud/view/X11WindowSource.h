@@ -7,6 +7,9 @@
 // windows of a poker client its title (_NET_WM_NAME, else WM_NAME), its
 // content position and size, whether it is minimized (_NET_WM_STATE_HIDDEN,
 // WM_STATE iconic, or not viewable) and whether it is _NET_ACTIVE_WINDOW.
+// Of the active window its process (_NET_WM_PID): the program's own window
+// when it is this process, and then one of its floating panels when its
+// type (_NET_WM_WINDOW_TYPE) is a utility window, as Qt makes tool windows.
 // Other applications' titles are never read. One look costs three round
 // trips: every request of a step is sent before the first reply is read.
 //

@@ -3,7 +3,8 @@
 // the overlay shown over them with its input mask, real clicks through
 // XTest (xdotool) that reach the table outside the panels and open a data
 // panel on them, renders of a 6-seat and a 9-seat table with their panels
-// and of both data panels, and the HUD switch without a usable display.
+// and of both data panels, the HUD's own panels known as such when they are
+// the active window, and the HUD switch without a usable display.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +21,9 @@
 #include "common/QtTestApp.h"
 #include "hud/HudScene.h"
 #include "hud/view/HudController.h"
+#include "hud/view/HudDataPanels.h"
 #include "hud/view/HudOverlay.h"
+#include "hud/view/X11WindowSource.h"
 #include "hud/view/support/XServer.h"
 #include "hud/support/HudFixture.h"
 
@@ -314,6 +317,46 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
     EXPECT_GT(light, shot.width() * shot.height() / 2)
         << "pass " << pass << ": the HUD's seat panel covers the data panel";
     saveRender(screen(wm, 180, 80, 800, 590), QString("hud-data-panels-above-%1.png").arg(pass));
+  }
+}
+
+// The window list read from the display when one of the program's windows
+// is the active one: the HUD control panel and the data panels are its
+// floating panels (which leave the front where it was), a window such as
+// its preferences is not.
+TEST(HudControlPanel, TheDisplayTellsTheProgramsOwnPanelsInFront) {
+  REQUIRE_APP_ON_X();
+  StandIn wm(server().display());
+  const xcb_window_t table =
+      wm.window("PokerStars.exe", "Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548);
+  HudControlPanel control;
+  HudDataPanels data(false);
+  QWidget prefs;
+  prefs.setWindowTitle("Preferences");
+  prefs.resize(400, 300);
+  for (QWidget* w : {static_cast<QWidget*>(&control), data.averageWindow(), &prefs}) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  }
+  X11WindowSource source(ClientClassTable{}, server().display());
+  const struct {
+    const char* name;
+    xcb_window_t window;
+    const char* app;
+    bool panel;
+  } cases[] = {
+      {"a poker table", table, "PokerStars", false},
+      {"the HUD control panel", static_cast<xcb_window_t>(control.winId()), kProgramName, true},
+      {"the player data panel", static_cast<xcb_window_t>(data.averageWindow()->winId()),
+       kProgramName, true},
+      {"the preferences window", static_cast<xcb_window_t>(prefs.winId()), kProgramName, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wm.activate(c.window);
+    const WindowScan scan = source.scan();
+    EXPECT_EQ(scan.activeApp, c.app);
+    EXPECT_EQ(scan.activeIsOwnPanel, c.panel);
   }
 }
 
