@@ -24,6 +24,16 @@ sql::Connection* StoreContext::connection() {
   // each time. SQLite takes the room as pages are read, so a small store
   // costs little.
   if (kind_ == StoreKind::Results && !writer_) connection_.exec("PRAGMA cache_size=-16384", name_);
+  // The import's writers of the index and results stores insert each
+  // session's players among all the players stored, all over the players'
+  // indexes: a page cache that holds those indexes and rarer checkpoints
+  // (every 32 MB of log) keep a page rewritten by many sessions in memory
+  // and write it to the file once, as the statistics writer does.
+  if (writer_ && (kind_ == StoreKind::Index || kind_ == StoreKind::Results)) {
+    connection_.exec("PRAGMA cache_size=-32768", name_);
+    connection_.exec("PRAGMA wal_autocheckpoint=8192", name_);
+    connection_.exec("PRAGMA journal_size_limit=33554432", name_);
+  }
   return &connection_;
 }
 
