@@ -14,16 +14,22 @@
 // session at a time). Times are wall clock and the process's
 // CPU time (on a busy machine the second is the steadier figure), and the
 // CPU time of the thread that stores the sessions in order, which bounds the
-// import's speed however many cores read ahead.
+// import's speed however many cores read ahead. The first import also shows
+// the CPU time of each tenth of its sessions, from the first stored to the
+// last: a cost that grows with what is already stored shows as a rise.
 
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "import/HeadlessImport.h"
@@ -36,6 +42,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The storing thread's and the process's CPU time at each tenth of the
+// sessions stored, from the import's progress reports (on the storing thread).
+class TenthsUi : public ImportUi {
+ public:
+  void addingProgress(int counted, int total, double /*seconds*/) override {
+    if (total <= 0) return;
+    const int tenth = std::min(10, counted * 10 / total);
+    while (static_cast<int>(marks_.size()) <= tenth && counted > 0)
+      marks_.push_back({bench::threadCpuMs() / 1000.0, processCpuNow()});
+  }
+  // {storing thread, process} CPU seconds at the first stored session and
+  // at each tenth after it.
+  const std::vector<std::pair<double, double>>& marks() const { return marks_; }
+
+ private:
+  static double processCpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  std::vector<std::pair<double, double>> marks_;
+};
+
 struct RunResult {
   ImportCounts counts;
   int sessions = 0;
@@ -45,6 +74,7 @@ struct RunResult {
   // CPU time of the thread that stores the sessions in order (this one: the
   // headless import runs its driver on the calling thread).
   double writerCpuSeconds = 0;
+  std::vector<std::pair<double, double>> tenths;  // TenthsUi::marks
 };
 
 double cpuSecondsNow() {
@@ -63,7 +93,9 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
   const double cpuStart = cpuSecondsNow();
   const double writerCpuStart = bench::threadCpuMs();
   {
+    TenthsUi ui;
     HeadlessImport import(data, {history});
+    import.setUi(ui);
     for (const auto& p : import.storeProblems())
       std::fprintf(stderr, "store problem: %s\n", p.path.c_str());
     // Without the statistics writer, to tell the two costs apart.
@@ -71,6 +103,7 @@ RunResult importOnce(const std::string& data, const std::string& history, bool s
     import.setImportThreads(threads);
     import.run(ImportDriver::Sender::Menu);
     r.counts = import.lastCounts();
+    r.tenths = ui.marks();
     import.finish();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.cpuSeconds = cpuSecondsNow() - cpuStart;
@@ -166,6 +199,14 @@ int main(int argc, char** argv) {
                 first.writerCpuSeconds,
                 first.writerCpuSeconds * 1e6 / static_cast<double>(first.hands),
                 static_cast<double>(first.hands) / first.writerCpuSeconds);
+  if (first.tenths.size() > 2) {
+    std::printf("               cpu of each tenth of the sessions stored (storing thread / all):\n"
+                "              ");
+    for (std::size_t t = 1; t < first.tenths.size(); ++t)
+      std::printf(" %.2f/%.2f", first.tenths[t].first - first.tenths[t - 1].first,
+                  first.tenths[t].second - first.tenths[t - 1].second);
+    std::printf(" s\n");
+  }
   std::fflush(stdout);
 
   const RunResult second = importOnce(data, history, statistics, threads);
