@@ -557,10 +557,10 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   std::set<std::string> done;
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
-  // Sessions are taken from the end of the list, then newest first by the
-  // date their first file is named by, across the clients and the folders:
-  // the writer then goes through the month's store files once instead of
-  // once for each client's files.
+  // Sessions are taken from the end of the list, newest first by the date
+  // their first file is named by across the clients and the folders: the
+  // writer then goes through each month's store files once, not once for
+  // each client's files.
   std::vector<WorkItem> order(std::make_move_iterator(scan.work.rbegin()),
                               std::make_move_iterator(scan.work.rend()));
   scan.work.clear();

@@ -128,6 +128,24 @@ TEST_F(DriverTest, NewThenGrownThenUnchanged) {
   EXPECT_EQ(opened.names(), std::vector<std::string>{});
 }
 
+TEST_F(DriverTest, SessionsAreStoredNewestFirstByFileDateAcrossFolders) {
+  // One client's folder and another's: stored by the dates the files are
+  // named by, not folder by folder; a file named by no date comes last.
+  const fs::path other = dir_.path() / "other";
+  fs::create_directories(other);
+  sd_.setFolder("102", other.string() + "/");
+  write(hh_ / "HH20090510 One.txt", psHand(1, "One"));
+  write(hh_ / "HH20090512 Three.txt", psHand(3, "Three"));
+  write(hh_ / "notes from a table.txt", psHand(5, "Undated"));
+  write(other / "FT20090511 Two.txt", psHand(2, "Two"));
+  write(other / "FT20090513 Four.txt", psHand(4, "Four"));
+  auto d = driver();
+  ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+  std::vector<std::string> tables;
+  for (const std::string& id : stores_.stored) tables.push_back(id.substr(0, id.find(' ')));
+  EXPECT_EQ(tables, (std::vector<std::string>{"Four", "Three", "Two", "One", "Undated"}));
+}
+
 TEST_F(DriverTest, HalfAHandInALiveFileWaitsForTheRest) {
   fs::path file = hh_ / "live.txt";
   std::string two = psHand(1) + psHand(2);
