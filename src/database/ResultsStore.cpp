@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <type_traits>
+#include <utility>
 
 #include "database/Schema.h"
 #include "platform/log/Log.h"
@@ -181,7 +182,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   bool deleted = del && del->bindAll(id, site).run();
   if (del) del->reset();
   if (!deleted) {
-    ctx.reset();
+    rollBack();
     return;
   }
 
@@ -191,7 +192,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
           "?15, ?16, ?17, ?18, ?19, ?20)",
       "detailedErrors S4");
   if (!ins) {
-    ctx.reset();
+    rollBack();
     return;
   }
   for (const auto& [key, record] : players->dictItems()) {
@@ -222,16 +223,43 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
     bool inserted = ins->run();
     ins->reset();
     if (!inserted) {
-      ctx.reset();
+      rollBack();
       return;
     }
   }
   if (hasHero) addHero(hero, site);
+  if (hold_) {
+    heldOpen_ = true;
+    return;
+  }
   if (!ctx.save()) {
     logMessage("detailedErrors S4", "results of " + id + " not saved");
-    ctx.reset();
+    rollBack();
   }
 }
+
+void ResultsStore::rollBack() {
+  writer_.reset();
+  if (heldOpen_) heldFailed_ = true;
+  heldOpen_ = false;
+}
+
+void ResultsStore::saveHeld() {
+  if (!heldOpen_) return;
+  heldOpen_ = false;
+  if (!writer_.save()) {
+    heldFailed_ = true;
+    logMessage("detailedErrors S4", "results of the last sessions not saved");
+    writer_.reset();
+  }
+}
+
+bool ResultsStore::commitHeld() {
+  saveHeld();
+  return !std::exchange(heldFailed_, false);
+}
+
+
 
 void ResultsStore::addHero(const std::string& heroName, const std::string& site) {
   StoreContext& ctx = writer_;

@@ -89,6 +89,12 @@ class ResultsStore {
   void addHero(const std::string& heroName, const std::string& site);
   // True when at least one row of that session or tournament id is stored.
   bool alreadyAddedToResultsDatabase(const std::string& sessionId);
+  // While held, updateResultsDatabase leaves its unit open and the results
+  // stored meanwhile share one commit, made by commitHeld: true when
+  // everything held since the last call was saved (a failure rolls back
+  // every session held with it).
+  void holdCommits(bool hold) { hold_ = hold; }
+  bool commitHeld();
 
   // Rows whose start lies in [start, end), oldest first, appended to `out`.
   // `player` "all heroes" selects every hero row.
@@ -115,9 +121,17 @@ class ResultsStore {
   void getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites);
 
  private:
+  // Commits a held unit; a failure stays for commitHeld to report.
+  void saveHeld();
+  // Rolls the unit back, and with it any results held for a shared commit.
+  void rollBack();
+
   StoreContext& writer_;
   StoreContext& reader_;
   StoreContext& heroReader_;
+  bool hold_ = false;
+  bool heldOpen_ = false;    // the unit holds results not yet committed
+  bool heldFailed_ = false;  // held results were lost since the last commitHeld
 };
 
 }  // namespace tarnwick

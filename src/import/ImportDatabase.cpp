@@ -23,12 +23,14 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
 void ImportDatabase::holdWriterCommits(bool hold) {
   statistics_.holdCommits(hold);
   index_.holdCommits(hold);
+  results_.holdCommits(hold);
 }
 
 bool ImportDatabase::commitHeldWriters() {
   const bool statistics = statistics_.commitHeld();
   const bool index = index_.commitHeld();
-  return statistics && index;
+  const bool results = results_.commitHeld();
+  return statistics && index && results;
 }
 
 void ImportDatabase::updateResultsDatabase(const PlistValue& results) {

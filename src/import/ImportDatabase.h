@@ -31,8 +31,8 @@ class ImportDatabase : public ImportStores {
   ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict);
 
   // Whether the statistics records are written and counted ahead (on
-  // unless left out); without them the index records are not held for a
-  // shared commit either.
+  // unless left out); without them the index and results records are not
+  // held for a shared commit either.
   void setWithStatistics(bool with) { withStatistics_ = with; }
   // The work of prepareStores (any thread).
   std::shared_ptr<const PreparedStores> prepare(const std::string& id, const SessionEntry& entry,

@@ -111,7 +111,8 @@ std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
   return names;
 }
 
-// New sessions whose statistics and index records share one commit, at most.
+// New sessions whose statistics, index and results records share one commit,
+// at most.
 constexpr std::size_t kSessionsPerHeldCommit = 64;
 
 // Bytes of hand history a second, when no import measured it yet on this
@@ -641,8 +642,11 @@ void ImportDriver::newestFirst(std::vector<WorkItem>& order) {
 }
 
 void ImportDriver::commitHeld() {
+  // The results of a session whose records could not be read back for its
+  // writers may be held with no session waiting: committed all the same.
+  const bool saved = stores_.commitHeldWriters();
   if (heldSessions_.empty()) return;
-  if (stores_.commitHeldWriters()) {
+  if (saved) {
     for (const auto& name : heldSessions_) {
       if (storing_.count(name))
         finished_.push_back(name);  // with the other sessions of its files
@@ -1074,9 +1078,9 @@ ImportDriver::SessionOutcome ImportDriver::writeStores(Sender sender, const Sess
   showStored(name, stored.added || state.isNew);
   recordLive(sender, work, group);
 
-  // Only the statistics and index records of consecutive new sessions
-  // share a commit: before the writers of any other session, what is held
-  // is committed.
+  // Only the statistics, index and results records of consecutive new
+  // sessions share a commit: before the writers of any other session, what
+  // is held is committed.
   const bool shareCommit = state.isNew && !state.writersPending;
   if (!shareCommit) commitHeld();
   // The writers of a new session also serve one whose records may be
@@ -1189,9 +1193,9 @@ void ImportDriver::endWriters(ImportStores::Unit::End end, const std::string& na
                               bool shareCommit) {
   switch (end) {
     case ImportStores::Unit::End::Held:
-      // A session whose statistics and index records wait for a shared
-      // commit stays marked until that commit: a stop before it has the
-      // next import write them.
+      // A session whose statistics, index and results records wait for a
+      // shared commit stays marked until that commit: a stop before it has
+      // the next import write them.
       heldSessions_.push_back(name);
       if (!shareCommit || heldSessions_.size() >= kSessionsPerHeldCommit) commitHeld();
       break;

@@ -137,11 +137,11 @@ class ImportStores {
                                                               const SessionFile& /*parsed*/) {
     return nullptr;
   }
-  // The statistics and index records of consecutive new sessions share one
-  // commit: the session loop holds those writers' commits while it runs
-  // (when the stores hold them at all), and commits what is held (true when
-  // all of it was saved) before the writers of any other session, every so
-  // many sessions and at its end.
+  // The statistics, index and results records of consecutive new sessions
+  // share one commit: the session loop holds those writers' commits while
+  // it runs (when the stores hold them at all), and commits what is held
+  // (true when all of it was saved) before the writers of any other
+  // session, every so many sessions and at its end.
   virtual bool holdsWriterCommits() const { return false; }
   virtual void holdWriterCommits(bool /*hold*/) {}
   virtual bool commitHeldWriters() { return true; }
@@ -417,11 +417,11 @@ class ImportDriver {
   void markInProgress(const std::vector<std::string>& paths, bool add);
   // A session the import thread will not store: its staged files go.
   void dropSession(SessionWork& work);
-  // Commits the statistics and index records held for a shared commit; the
-  // sessions they belong to are done once it succeeded (otherwise the next
-  // import writes them again).
   // The work list reordered newest first by the dates the files are named by.
   static void newestFirst(std::vector<WorkItem>& order);
+  // Commits the statistics, index and results records held for a shared
+  // commit; the sessions they belong to are done once it succeeded
+  // (otherwise the next import writes them again).
   void commitHeld();
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
                         const std::string& name, bool live, HandBuilder& hand);
@@ -452,7 +452,8 @@ class ImportDriver {
   std::unique_ptr<StagedFiles> stagedFiles_;
   std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
   std::map<std::string, int> inProgress_;
-  // New sessions whose statistics and index records wait for a shared commit.
+  // New sessions whose statistics, index and results records wait for a
+  // shared commit.
   std::vector<std::string> heldSessions_;
   // The files of sessions an import left unfinished (read again by the scan).
   std::set<std::string> unfinishedFiles_;

@@ -60,7 +60,7 @@ enum class Point {
   AfterIndex,
   AfterStatistics,
   AfterWriters,
-  CommitHeld,  // before the held index and statistics records are committed
+  CommitHeld,  // before the held index, statistics and results records are committed
 };
 
 // The real stores, telling the child each point of a session's store it
