@@ -97,33 +97,24 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
         " VALUES (?, ?, ?)",
         sessionId, current.nolimitblinds, date);
 
-  if (ok && hold_) {
-    heldOpen_ = true;
-    return;
-  }
+  if (ok && held_.keep()) return;
   if (!ok || !ctx.save()) {
     logMessage(tag, "index records of " + sessionId + " not saved");
     // The rollback takes the sessions held for a shared commit along.
-    if (heldOpen_) heldFailed_ = true;
-    heldOpen_ = false;
+    held_.rolledBack();
     ctx.reset();
   }
 }
 
 void IndexStore::saveHeld() {
-  if (!heldOpen_) return;
-  heldOpen_ = false;
-  StoreContext& ctx = writer_;
-  if (!ctx.save()) {
-    heldFailed_ = true;
-    logMessage("detailedErrors I", "index records of the last sessions not saved");
-    ctx.reset();
-  }
+  if (held_.save()) return;
+  logMessage("detailedErrors I", "index records of the last sessions not saved");
+  writer_.reset();
 }
 
 bool IndexStore::commitHeld() {
   saveHeld();
-  return !std::exchange(heldFailed_, false);
+  return held_.allSaved();
 }
 
 void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,

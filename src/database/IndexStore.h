@@ -24,7 +24,7 @@ class IndexStore {
   // written meanwhile share one commit, made by commitHeld: true when
   // everything held since the last call was saved (a failure rolls back
   // every session held with it).
-  void holdCommits(bool hold) { hold_ = hold; }
+  void holdCommits(bool hold) { held_.hold(hold); }
   bool commitHeld();
   // A known session that grew: PlayerSessions rows for players not yet
   // recorded; saves only when it added any.
@@ -41,9 +41,7 @@ class IndexStore {
   void saveHeld();
 
   StoreContext& writer_;
-  bool hold_ = false;
-  bool heldOpen_ = false;    // the unit holds sessions not yet committed
-  bool heldFailed_ = false;  // held sessions were lost since the last commitHeld
+  HeldCommit held_{writer_};
 };
 
 // The local date, time and zone of a session start, as the date facet keeps

@@ -228,10 +228,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
     }
   }
   if (hasHero) addHero(hero, site);
-  if (hold_) {
-    heldOpen_ = true;
-    return;
-  }
+  if (held_.keep()) return;
   if (!ctx.save()) {
     logMessage("detailedErrors S4", "results of " + id + " not saved");
     rollBack();
@@ -239,24 +236,19 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
 }
 
 void ResultsStore::rollBack() {
+  held_.rolledBack();
   writer_.reset();
-  if (heldOpen_) heldFailed_ = true;
-  heldOpen_ = false;
 }
 
 void ResultsStore::saveHeld() {
-  if (!heldOpen_) return;
-  heldOpen_ = false;
-  if (!writer_.save()) {
-    heldFailed_ = true;
-    logMessage("detailedErrors S4", "results of the last sessions not saved");
-    writer_.reset();
-  }
+  if (held_.save()) return;
+  logMessage("detailedErrors S4", "results of the last sessions not saved");
+  writer_.reset();
 }
 
 bool ResultsStore::commitHeld() {
   saveHeld();
-  return !std::exchange(heldFailed_, false);
+  return held_.allSaved();
 }
 
 

@@ -93,7 +93,7 @@ class ResultsStore {
   // stored meanwhile share one commit, made by commitHeld: true when
   // everything held since the last call was saved (a failure rolls back
   // every session held with it).
-  void holdCommits(bool hold) { hold_ = hold; }
+  void holdCommits(bool hold) { held_.hold(hold); }
   bool commitHeld();
 
   // Rows whose start lies in [start, end), oldest first, appended to `out`.
@@ -129,9 +129,7 @@ class ResultsStore {
   StoreContext& writer_;
   StoreContext& reader_;
   StoreContext& heroReader_;
-  bool hold_ = false;
-  bool heldOpen_ = false;    // the unit holds results not yet committed
-  bool heldFailed_ = false;  // held results were lost since the last commitHeld
+  HeldCommit held_{writer_};
 };
 
 }  // namespace tarnwick

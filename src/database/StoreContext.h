@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "database/StoreFile.h"
 #include "platform/sql/Sql.h"
@@ -68,6 +69,45 @@ class StoreContext {
   std::optional<sql::Transaction> unit_;
   std::atomic<bool> unitOpen_{false};
   std::atomic<std::thread::id> unitThread_{};
+};
+
+// A writer's unit of work kept open across sessions, so that they share one
+// commit. While commits are held, a write that succeeded leaves the unit
+// open (keep); save() commits what is held, and allSaved() tells whether
+// everything held since it was last asked reached the store. A rollback
+// takes what is held along: the writer tells it with rolledBack().
+class HeldCommit {
+ public:
+  explicit HeldCommit(StoreContext& ctx) : ctx_(ctx) {}
+
+  void hold(bool on) { hold_ = on; }
+  // After a write in the open unit: true when the unit stays open for the
+  // shared commit, false when the writer saves it itself.
+  bool keep() {
+    if (hold_) open_ = true;
+    return hold_;
+  }
+  // The unit was (or is about to be) rolled back.
+  void rolledBack() {
+    if (open_) failed_ = true;
+    open_ = false;
+  }
+  // Commits a held unit; false when it could not be saved (the writer then
+  // logs it and rolls the unit back).
+  bool save() {
+    if (!open_) return true;
+    open_ = false;
+    if (ctx_.save()) return true;
+    failed_ = true;
+    return false;
+  }
+  bool allSaved() { return !std::exchange(failed_, false); }
+
+ private:
+  StoreContext& ctx_;
+  bool hold_ = false;
+  bool open_ = false;    // the unit holds writes not yet committed
+  bool failed_ = false;  // held writes were lost since allSaved() was last asked
 };
 
 }  // namespace tarnwick

@@ -104,27 +104,18 @@ bool StatisticsWriter::fail(StoreContext& ctx, std::string_view tag, const std::
   sql::Connection* c = ctx.connection();
   logMessage(tag, what + ": " + (c ? errorText(*c) : std::string("no statistics store")));
   // The rollback takes the sessions held for a shared commit along.
-  if (heldOpen_) heldFailed_ = true;
-  heldOpen_ = false;
+  held_.rolledBack();
   ctx.reset();
   return false;
 }
 
 void StatisticsWriter::saveHeld() {
-  if (!heldOpen_) return;
-  heldOpen_ = false;
-  StoreContext& ctx = writer_;
-  if (!ctx.save()) {
-    heldFailed_ = true;
-    fail(ctx, kTagUpdate, "statistics of the last sessions not saved");
-  }
+  if (!held_.save()) fail(writer_, kTagUpdate, "statistics of the last sessions not saved");
 }
 
 bool StatisticsWriter::commitHeld() {
   saveHeld();
-  const bool ok = !heldFailed_;
-  heldFailed_ = false;
-  return ok;
+  return held_.allSaved();
 }
 
 StatisticsStore* StatisticsWriter::store(StoreContext& ctx, bool begin) {
@@ -254,10 +245,7 @@ bool StatisticsWriter::updateStatisticsDatabase(const std::string& sessionId,
   if (!s) return fail(ctx, kTagUpdate, what);
   if (!populatePlayerStatisticsDatabase(*s, current, Mode::CreateAndWrite, kTagUpdate, counted))
     return fail(ctx, kTagUpdate, what);
-  if (hold_) {
-    heldOpen_ = true;
-    return true;
-  }
+  if (held_.keep()) return true;
   if (!ctx.save()) return fail(ctx, kTagUpdate, what);
   return true;
 }

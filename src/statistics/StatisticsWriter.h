@@ -130,7 +130,7 @@ class StatisticsWriter {
   // Consecutive new sessions may share one commit. While commits are held,
   // updateStatisticsDatabase leaves its unit open for commitHeld (the other
   // operations commit what is held before their own unit).
-  void holdCommits(bool hold) { hold_ = hold; }
+  void holdCommits(bool hold) { held_.hold(hold); }
   // Commits the sessions written since the last commit. False when that
   // commit, or the write of any of them, failed: their rows are then lost
   // and must be written again.
@@ -173,9 +173,7 @@ class StatisticsWriter {
   StoreContext& writer_;  // the import thread's statistics context
   SessionReader hands_;   // the import thread's sessions reader
   SessionCounts counted_;  // the session being written, when counted here
-  bool hold_ = false;
-  bool heldOpen_ = false;    // a unit with sessions not yet committed is open
-  bool heldFailed_ = false;  // sessions written since the last commit were lost
+  HeldCommit held_{writer_};  // consecutive new sessions' shared commit
   StatisticsWriteCounts counts_;
   sqlite3* tuned_ = nullptr;  // the connection the write settings were applied to
   std::unique_ptr<StatisticsStore> store_;
