@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <type_traits>
-#include <utility>
 
 #include "database/Schema.h"
 #include "platform/log/Log.h"
@@ -250,8 +249,6 @@ bool ResultsStore::commitHeld() {
   saveHeld();
   return held_.allSaved();
 }
-
-
 
 void ResultsStore::addHero(const std::string& heroName, const std::string& site) {
   StoreContext& ctx = writer_;
