@@ -225,12 +225,15 @@ SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
 
 bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* updated,
                                            bool* added, const SessionFile* parsed,
-                                           const PreparedHands* prepared) {
+                                           const PreparedHands* prepared, int* handsLeftOut) {
   bool ignoredUpdated = false, ignoredAdded = false;
+  int ignoredLeftOut = 0;
   if (!updated) updated = &ignoredUpdated;
   if (!added) added = &ignoredAdded;
+  if (!handsLeftOut) handsLeftOut = &ignoredLeftOut;
   *updated = false;
   *added = false;
+  *handsLeftOut = 0;
 
   std::optional<SessionEntry> entry = supportDict_.entry(sessionId);
   if (!entry || !entry->hasStoreFacts()) return false;
@@ -297,23 +300,19 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
 
   HandLoopEnd end = HandLoopEnd::Normal;
+  int leftOut = 0;
   if (!insertFailed) {
     // Hands prepared ahead from the same session serve when they were
     // derived for the same kind of session; otherwise they are derived here.
     const bool cash = session.type == "Cash";
-    if (parsed && prepared && prepared->cash == cash) {
-      end = storeHands(*prepared, *unit, sessionRowid);
-    } else {
-      end = storeHands(prepareHands(file, cash), *unit, sessionRowid);
+    PreparedHands derived;
+    const PreparedHands* hands = prepared;
+    if (!parsed || !prepared || prepared->cash != cash) {
+      derived = prepareHands(file, cash);
+      hands = &derived;
     }
-  }
-
-  if (end == HandLoopEnd::SessionFailure) {
-    context_.reset();
-    setParseState(ParseState::Stored);
-    supportDict_.writeSupportDict();
-    logMessage(kTag, "session failed as a whole: " + sessionId);
-    return false;
+    end = storeHands(*hands, *unit, sessionRowid);
+    leftOut = hands->leftOut;
   }
 
   // Commit first; only a committed session loses its mark. A failed commit
@@ -327,8 +326,12 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
   setParseState(ParseState::Stored);
   supportDict_.writeSupportDict();
+  if (leftOut > 0)
+    logMessage(kTag, std::to_string(leftOut) + " hands left out of " + sessionId +
+                         " from a hand whose numbers contradict one another");
   *updated = existed;
   *added = !existed;
+  *handsLeftOut = leftOut;
   return true;
 }
 
@@ -380,11 +383,11 @@ bool readCashChanges(const HandInput& in, HandRow& hand) {
   return true;
 }
 
-// What the player count and the stacks let the hand loop do.
+// What the rake shares, the player count and the stacks let the hand loop do.
 enum class CountsRead {
-  Go,    // go on with the hand
-  Keep,  // keep the hand as read so far and end the hands
-  Fail,  // the session fails
+  Go,          // go on with the hand
+  Keep,        // keep the hand as read so far and end the hands
+  Unstorable,  // the hand's numbers contradict one another: it is not stored
 };
 
 // The players dealt, those sitting out, and the stacks.
@@ -404,7 +407,7 @@ CountsRead readCountsAndStacks(const HandInput& in, bool cash, HandRow& hand, Ha
     }
   }
   const std::int64_t activeCount = cash ? pc - sittingOut : pc;
-  if (pc >= 11 || !inRange(activeCount, 0, 10)) return CountsRead::Fail;
+  if (pc >= 11 || !inRange(activeCount, 0, 10)) return CountsRead::Unstorable;
   // "pc" counts every seated player; a cash player sitting out is not
   // dealt in (a tournament deals to players who sit out).
   hand.pcount = activeCount;
@@ -417,8 +420,18 @@ CountsRead readCountsAndStacks(const HandInput& in, bool cash, HandRow& hand, Ha
     facts.stacks[s] = stack;
     if (stack > 0) ++stacksAboveZero;
   }
-  if (!cash && stacksAboveZero != pc) return CountsRead::Fail;
+  if (!cash && stacksAboveZero != pc) return CountsRead::Unstorable;
   return CountsRead::Go;
+}
+
+// A hand's header as the hand loop reads it before the streets: its row
+// and facts so far, and whether the hand goes on, ends the hands or cannot
+// be stored.
+CountsRead readHandHeader(int n, bool cash, int tableSeats, const HandInput& in, HandRow& hand,
+                          HandFacts& facts) {
+  startHandRow(n, cash, tableSeats, in, hand, facts);
+  if (cash && !readCashChanges(in, hand)) return CountsRead::Unstorable;
+  return readCountsAndStacks(in, cash, hand, facts);
 }
 
 // The made-hand texts of the four streets and the board.
@@ -501,11 +514,12 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
   const std::int64_t handCount = file.header.hc.value_or(0);
   const int tableSeats = file.header.sc.value_or(0);
   derivations.startSession(cash);
-  auto fail = [&] {
-    out.sessionFailure = true;
-    out.hands.clear();
-    out.actions.clear();
-    out.actionEnds.clear();
+  // A hand that cannot be stored ends the hands: it and the hands after it
+  // are left out, so the stored hands keep the numbers of the session file.
+  auto leaveOut = [&](int n) {
+    HandInput rest;
+    std::vector<ActionInput> restActions;
+    for (int k = n; k <= handCount && readHand(file, k, rest, restActions); ++k) ++out.leftOut;
   };
   if (handCount > 0 && handCount <= SessionWriter::kMaxHands)
     out.hands.reserve(static_cast<std::size_t>(handCount));
@@ -523,12 +537,10 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
 
     HandRow hand;
     HandFacts facts;
-    startHandRow(n, cash, tableSeats, in, hand, facts);
-    if (cash && !readCashChanges(in, hand)) return fail();
-    switch (readCountsAndStacks(in, cash, hand, facts)) {
+    switch (readHandHeader(n, cash, tableSeats, in, hand, facts)) {
       case CountsRead::Go: break;
       case CountsRead::Keep: return keep(std::move(hand));
-      case CountsRead::Fail: return fail();
+      case CountsRead::Unstorable: return leaveOut(n);
     }
     readMadeHandsAndBoard(in, hand, facts);
     readHoleCardsAndFolds(in, hand, facts);
@@ -541,6 +553,23 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
 }
 
 }  // namespace
+
+int SessionWriter::firstUnstorableHand(const SessionFile& parsed, bool cash) {
+  const std::int64_t handCount = parsed.header.hc.value_or(0);
+  const int tableSeats = parsed.header.sc.value_or(0);
+  HandInput in;
+  std::vector<ActionInput> actions;
+  for (int n = 1; n <= handCount && readHand(parsed, n, in, actions); ++n) {
+    HandRow hand;
+    HandFacts facts;
+    switch (readHandHeader(n, cash, tableSeats, in, hand, facts)) {
+      case CountsRead::Go: break;
+      case CountsRead::Keep: return 0;
+      case CountsRead::Unstorable: return n;
+    }
+  }
+  return 0;
+}
 
 PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) {
   HandDerivations derivations;
@@ -559,7 +588,6 @@ std::vector<PlayerRow> SessionWriter::preparePlayers(const SessionFile& parsed) 
 SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepared,
                                                      SessionsUnit& unit,
                                                      std::int64_t sessionRowid) {
-  if (prepared.sessionFailure) return HandLoopEnd::SessionFailure;
   std::size_t first = 0;
   for (std::size_t h = 0; h < prepared.hands.size(); ++h) {
     const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[h]);

@@ -31,8 +31,9 @@ namespace tarnwick {
 // each with its actions (those of hand h end at actionEnds[h]).
 struct PreparedHands {
   bool cash = false;
-  // A hand fails the whole session: nothing is stored.
-  bool sessionFailure = false;
+  // Hands not stored: from the first hand whose numbers contradict one
+  // another to the last hand of the session (0 when every hand is stored).
+  int leftOut = 0;
   std::vector<HandRow> hands;
   std::vector<ActionRow> actions;
   std::vector<std::size_t> actionEnds;
@@ -60,8 +61,10 @@ class SessionWriter {
   //                    entry with "error", or a session file that is missing
   //                    or unusable);
   //   false, neither:  the entry lacks "dt", "pn", "sn" or "st", the shard
-  //                    cannot be opened, a hand failed the whole session, or
-  //                    the commit failed.
+  //                    cannot be opened, or the commit failed.
+  // A hand whose numbers contradict one another (see firstUnstorableHand)
+  // ends the hands: those before it are stored, and `handsLeftOut`, when
+  // given, tells how many were not.
   // Both flags are always set. `parsed`, when given, is the session as the
   // parser just wrote it to its session file; otherwise the file is read
   // from the data folder into the same typed session first.
@@ -69,7 +72,15 @@ class SessionWriter {
   // them.
   bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
                               const SessionFile* parsed = nullptr,
-                              const PreparedHands* prepared = nullptr);
+                              const PreparedHands* prepared = nullptr,
+                              int* handsLeftOut = nullptr);
+
+  // The number (1-based) of the first hand the hand loop cannot store, or 0:
+  // a cash hand with a negative rake share, a hand of 11 to 15 players
+  // dealt, an active count outside 0..10, or a tournament hand whose count
+  // of seats with chips differs from its players dealt. The import leaves
+  // such a hand out of the text before the session is written.
+  static int firstUnstorableHand(const SessionFile& parsed, bool cash);
 
   // The Hands and Actions records of a session, derived without any
   // store: safe on any thread.
@@ -88,10 +99,9 @@ class SessionWriter {
   }
 
  private:
-  enum class HandLoopEnd { Normal, SessionFailure, InsertFailed };
-  // The hand loop: one Hands record per hand record of the session, with
-  // its Actions; ends normally, fails the whole session, or meets a failed
-  // insert.
+  enum class HandLoopEnd { Normal, InsertFailed };
+  // The hand loop: one Hands record per prepared hand, with its Actions;
+  // ends normally or meets a failed insert.
   HandLoopEnd storeHands(const PreparedHands& hands, SessionsUnit& unit,
                          std::int64_t sessionRowid);
 

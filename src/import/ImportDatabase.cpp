@@ -15,7 +15,7 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   out->id = id;
   out->hands = SessionWriter::prepareHands(parsed, entry.isCash());
   out->players = SessionWriter::preparePlayers(parsed);
-  if (withStatistics_ && !out->hands.sessionFailure)
+  if (withStatistics_)
     out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
   return out;
 }
@@ -45,7 +45,8 @@ SessionStored ImportDatabase::updateSessionsDatabase(const std::string& id,
                                                      const SessionFile* parsed) {
   const PreparedHands* hands = prepared_ && prepared_->id == id ? &prepared_->hands : nullptr;
   SessionStored stored;
-  stored.ok = writer_.updateSessionsDatabase(id, &stored.updated, &stored.added, parsed, hands);
+  stored.ok = writer_.updateSessionsDatabase(id, &stored.updated, &stored.added, parsed, hands,
+                                             &stored.handsLeftOut);
   return stored;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
 #include "import/ImportGuard.h"
 #include "model/SessionFile.h"
@@ -118,6 +119,19 @@ constexpr std::size_t kSessionsPerHeldCommit = 64;
 // Bytes of hand history a second, when no import measured it yet on this
 // machine: a cautious figure (the benchmark's import reads two to three).
 constexpr double kDefaultImportRate = 1'000'000;
+
+// The title line of the first hand of a parsed session that the sessions
+// store cannot take (its numbers contradict one another), or "" when it
+// takes every hand.
+std::string unstorableHandTitle(const SessionFile& session, bool cash) {
+  const int n = SessionWriter::firstUnstorableHand(session, cash);
+  if (n < 1 || static_cast<std::size_t>(n) > session.hands.size()) return {};
+  const SessionHand& hand = session.hands[static_cast<std::size_t>(n) - 1];
+  if (hand.streets.empty() || hand.streets[0].empty()) return {};
+  const SessionAction& title = hand.streets[0][0];
+  if (title.ac != ac::kText) return {};
+  return title.tx.substr(0, title.tx.find('\n'));
+}
 
 }  // namespace
 
@@ -716,13 +730,21 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     r.hud = parsed.ok() ? parsed.hudTable : std::string();
     r.entry = parsed.ok() ? std::move(parsed.entry) : SessionEntry();
     r.session = parsed.ok() ? std::move(parsed.session) : SessionFile();
-    const std::string failed = parsed.failedTitle;
+    std::string failed = parsed.failedTitle;
     // An amount out of range reads as unreadable, which fails its hand as if
     // it were cut short (or has it left out): it is told as what it is.
     const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
     if (code == kParseOk && (!r.session.hands.empty() || !amountOutOfRange)) {
-      r.code = kParseOk;
-      return r;
+      // A hand the parser read but whose numbers contradict one another
+      // (a seat line written twice, a tournament stack of 0) cannot be
+      // stored: it is left out like a hand that does not read.
+      failed = unstorableHandTitle(r.session, r.entry.isCash());
+      if (failed.empty() || tailCut ||
+          std::find(lines.begin(), lines.end(), failed) == lines.end()) {
+        r.code = kParseOk;
+        return r;
+      }
+      code = kParseCorrupted;
     }
     if (amountOutOfRange) code = kParseAmount;
     if (firstError == kParseOk) firstError = code;
@@ -1073,6 +1095,7 @@ ImportDriver::SessionOutcome ImportDriver::writeStores(Sender sender, const Sess
   if (!stored.ok || (!stored.updated && !stored.added))
     return recordRefusal(state, entry, stored.ok, files);
   files.anyStored = true;
+  group.parse.dropped += stored.handsLeftOut;
   // A session the stores held while SupportDict had lost it is new to the
   // session list too.
   showStored(name, stored.added || state.isNew);

@@ -64,14 +64,16 @@ struct ImportCounts {
 };
 
 // Whether the sessions store took a session: `ok` false when it refused it
-// (the entry lacks what the store needs, the store cannot be written, a hand
-// failed the whole session); `added` when the id was not stored before,
-// `updated` when an older record was replaced; neither when there was
-// nothing to store.
+// (the entry lacks what the store needs, the store cannot be written);
+// `added` when the id was not stored before, `updated` when an older record
+// was replaced; neither when there was nothing to store. `handsLeftOut`: the
+// hands of a stored session the store could not take (a hand whose numbers
+// contradict one another ends its hands).
 struct SessionStored {
   bool ok = false;
   bool updated = false;
   bool added = false;
+  int handsLeftOut = 0;
 };
 
 // The import's one way to the stores: sessions, index, statistics and

@@ -268,9 +268,10 @@ TEST_F(SessionWriterTest, UnusableSessionFileIsAbandoned) {
   EXPECT_TRUE(registry_.shardsOfSession("Headless").empty());
 }
 
-// Hands that fail the whole session: nothing saved, the older record stays,
-// the mark is removed and SupportDict written.
-TEST_F(SessionWriterTest, FailingHandFailsTheWholeSession) {
+// A hand whose numbers contradict one another ends the hands: the session
+// is stored with the hands before it, the hands from it on are told as left
+// out, and the mark is removed. The import finds the same hand beforehand.
+TEST_F(SessionWriterTest, UnstorableHandEndsTheHandsAndIsToldAsLeftOut) {
   auto tournamentEntry = sessionEntry(kDate, "MTT");
   const struct {
     std::string name;
@@ -278,9 +279,7 @@ TEST_F(SessionWriterTest, FailingHandFailsTheWholeSession) {
     std::function<void(FixtureHand&)> change;
   } cases[] = {
       {"tournament hand with pc 6 and five stacks", tournamentEntry,
-       [](FixtureHand& h) {
-         h.playersDealt = 6;
-       }},
+       [](FixtureHand& h) { h.playersDealt = 6; }},
       {"tournament hand with a zero stack", tournamentEntry,
        [](FixtureHand& h) { h.seats[1].stack = 0; }},
       {"negative rake share in a cash hand", sessionEntry(kDate),
@@ -298,18 +297,33 @@ TEST_F(SessionWriterTest, FailingHandFailsTheWholeSession) {
     prepare(id, c.entry, plainSession(2, 5).build());
     ASSERT_EQ(store(id), kAdded);
 
+    // Hands 1 and 2 sound, hand 3 not, hand 4 sound again.
     SessionFileBuilder b = plainSession(2, 5);
     FixtureHand bad = foldedToBigBlindHand(5);
     c.change(bad);
     b.hand(bad);
-    prepare(id, c.entry, b.build());
-    EXPECT_EQ(store(id), kRefused);
+    b.hand(foldedToBigBlindHand(5));
+    const PlistValue file = b.build();
+    const bool cash = c.entry.str("st") == "Cash";
+    EXPECT_EQ(SessionWriter::firstUnstorableHand(SessionFile::fromPlist(file), cash), 3);
+    prepare(id, c.entry, file);
+    Outcome o;
+    int leftOut = -1;
+    o.answer = writer_.updateSessionsDatabase(id, &o.updated, &o.added, nullptr, nullptr, &leftOut);
+    EXPECT_EQ(o, kUpdated);
+    EXPECT_EQ(leftOut, 2);
     EXPECT_FALSE(support_.entry(id)->has("ps"));
     EXPECT_EQ(parseStateOnDisk(id), std::optional<std::string>(""));
     ASSERT_EQ(storedSessions(id).size(), 1u);
-    EXPECT_EQ(storedSessions(id)[0].lasthand, 2);
     EXPECT_EQ(storedHands(id).size(), 2u);
   }
+  // A session whose hands are all sound has none left out.
+  const PlistValue sound = plainSession(3, 5).build();
+  EXPECT_EQ(SessionWriter::firstUnstorableHand(SessionFile::fromPlist(sound), true), 0);
+  prepare("Sound", sessionEntry(kDate), sound);
+  int leftOut = -1;
+  EXPECT_TRUE(writer_.updateSessionsDatabase("Sound", nullptr, nullptr, nullptr, nullptr, &leftOut));
+  EXPECT_EQ(leftOut, 0);
 }
 
 TEST_F(SessionWriterTest, SittingOutCountsOnlyInTournaments) {

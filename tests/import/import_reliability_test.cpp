@@ -200,6 +200,79 @@ TEST_F(HandTest, DamageLosesOnlyTheDamagedHand) {
   }
 }
 
+// Hands stored in the sessions store of `data`, counted over its shards.
+int storeHandCount(const std::string& data) {
+  int count = 0;
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("s1", 0) != 0 || e.path().extension() != ".qvdb") continue;
+    sql::Connection c = sql::Connection::open(e.path().string(), {}, "test");
+    auto st = c.prepare("SELECT count(*) FROM Hands", "test");
+    if (st.step()) count += static_cast<int>(st.int64(0));
+  }
+  return count;
+}
+
+// A hand the parser reads but whose numbers contradict one another costs
+// that hand only: with the real stores it is left out and counted with the
+// damaged hands, and the rest of its session is stored.
+TEST_F(HandTest, AHandTheStoreCannotTakeIsLeftOutAlone) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  const char* const matrix = "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match3.txt";
+  const struct {
+    const char* name;
+    const char* file;
+    int hand;  // 1-based, of the file's hands
+    const char* from;
+    const char* to;  // every "from" of the hand becomes "to"
+  } cases[] = {
+      {"seat line written twice", matrix, 38, "Seat 1: Player3 (835)\n",
+       "Seat 1: Player3 (835)\nSeat 1: Player3 (835)\n"},
+      {"player named like a seat", matrix, 38, "Player3", "Seat 1"},
+      {"tournament stack of 0", matrix, 38, "Player3 (835)", "Player3 (0)"},
+      {"PokerStars tournament stack of 0", kDamageFiles[0], 4, "Jerry4rt (1490 in chips)",
+       "Jerry4rt (0 in chips)"},
+      {"PokerStars seat line written twice", kDamageFiles[0], 4,
+       "Seat 3: pokermom2121 (3300 in chips)\n",
+       "Seat 3: pokermom2121 (3300 in chips)\nSeat 3: pokermom2121 (3300 in chips)\n"},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = *readWholeFile((corpus / c.file).string());
+    const std::vector<TextHand> hands = handsOf(bytes);
+    ASSERT_LE(c.hand, static_cast<int>(hands.size()));
+    const TextHand& hit = hands[static_cast<size_t>(c.hand - 1)];
+    std::string hand = bytes.substr(hit.begin, hit.end - hit.begin);
+    int replaced = 0;
+    for (size_t at = 0; (at = hand.find(c.from, at)) != std::string::npos; ++replaced) {
+      hand.replace(at, std::string_view(c.from).size(), c.to);
+      at += std::string_view(c.to).size();
+    }
+    ASSERT_GT(replaced, 0);
+    const std::string damaged = bytes.substr(0, hit.begin) + hand + bytes.substr(hit.end);
+    std::set<std::string> expected;
+    for (const TextHand& h : hands)
+      if (h.number != hit.number) expected.insert(h.number);
+
+    testing::ScratchDir dir;
+    const fs::path folder = dir.path() / ("hh" + std::to_string(row++));
+    fs::create_directories(folder);
+    writeText(folder / fs::path(c.file).filename(), damaged);
+    const std::string data = (dir.path() / "data").string();
+    HeadlessImport imp(data, {folder.string()});
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu, -1));
+    const ImportCounts counts = imp.lastCounts();
+    EXPECT_EQ(counts.newSessions, 1);
+    EXPECT_EQ(counts.skippedSessions, 0);
+    EXPECT_EQ(counts.droppedHands, 1);
+    EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+    EXPECT_EQ(storedHands(imp.supportDict(), data), expected);
+    imp.finish();
+    EXPECT_EQ(storeHandCount(data), static_cast<int>(hands.size()) - 1);
+  }
+}
+
 // The bounded sweep: cuts at even steps and damaged bytes at seeded places
 // of a handful of corpus files. Nothing crashes, every hand that ends
 // before the damage is stored, nothing is stored that the text does not
