@@ -23,6 +23,7 @@
 #include "database/StoreContexts.h"
 #include "model/SessionFile.h"
 #include "model/SupportDict.h"
+#include "parsers/ParseUtils.h"
 
 namespace tarnwick {
 
@@ -47,7 +48,9 @@ class SessionWriter {
   static constexpr int kMaxSeats = 15;
   static constexpr int kMaxPlayers = 900;
   static constexpr int kMaxActionsPerStreet = 100;
-  static constexpr std::int64_t kMaxStack = 1000000000;
+  // A seat stretch's starting stack: any amount a hand history can hold (a
+  // play-money table's stacks pass 1,000,000,000 in cents).
+  static constexpr std::int64_t kMaxStack = kMaxAmount;
   static constexpr std::size_t kMaxTableNameLength = 30;
 
   // Works with the import thread's sessions writer context of `contexts`

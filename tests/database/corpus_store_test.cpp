@@ -129,7 +129,7 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
   SessionWriter memoryWriter(memoryContexts, memorySupport);
   SessionReadHelpers memoryHelpers(memoryContexts);
 
-  int stored = 0, handsStored = 0, outOfRange = 0, n = 0;
+  int stored = 0, handsStored = 0, n = 0;
   auto storeParsed = [&](const fs::path& source, const std::string& id, const ParseResult& result) {
     SCOPED_TRACE(source.string());
     const SessionFile& parsed = result.session;
@@ -155,17 +155,10 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
     everything.withActions = true;
     EXPECT_TRUE(memoryHelpers.getAllHandsForSession(id, ThreadCode::Hud, everything) ==
                 helpers.getAllHandsForSession(id, ThreadCode::Hud, everything));
-    // Play-money stacks beyond the writer's limit of 1,000,000,000 chips
-    // leave the session out, as every other value outside its range does.
-    const bool hugeStacks = std::any_of(file->players.begin(), file->players.end(), [](auto& p) {
-      return std::any_of(p.stretches.begin(), p.stretches.end(),
-                         [](auto& st) { return st.ss > SessionWriter::kMaxStack; });
-    });
-    EXPECT_EQ(added, !hugeStacks);
-    if (!added) {
-      ++outOfRange;
-      return;
-    }
+    // Every session of the corpus is stored, play-money tables whose
+    // stacks pass 1,000,000,000 in cents too.
+    EXPECT_TRUE(added);
+    if (!added) return;
     expectStoredAsWritten(helpers, id, *file);
     ++stored;
     handsStored += static_cast<int>(file->hands.size());
@@ -203,8 +196,7 @@ TEST(CorpusStore, ParsedSessionsAreStoredAndReadBackWhole) {
   // The corpus holds hold'em sessions of both sites.
   EXPECT_GT(pokerStars, 10);
   EXPECT_GT(fullTilt, 10);
-  EXPECT_EQ(stored + outOfRange, pokerStars + fullTilt);
-  EXPECT_LE(outOfRange, 2);
+  EXPECT_EQ(stored, pokerStars + fullTilt);
   EXPECT_GT(handsStored, 500);
 }
 

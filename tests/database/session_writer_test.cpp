@@ -241,8 +241,10 @@ TEST_F(SessionWriterTest, UnusableSessionFileIsAbandoned) {
       {"empty table name of the last player",
        [](SessionFileBuilder& b) { b.player({"Late", -1, {{1, 2, 3, 500, ""}}}); }},
       {"seat 10 in a stretch", [](SessionFileBuilder& b) { b.player({"Ten", -1, {{1, 2, 10, 500, "T"}}}); }},
-      {"stack above 1000000000",
-       [](SessionFileBuilder& b) { b.player({"Rich", -1, {{1, 2, 3, 1000000001, "T"}}}); }},
+      {"stack above any amount a history holds",
+       [](SessionFileBuilder& b) {
+         b.player({"Rich", -1, {{1, 2, 3, SessionWriter::kMaxStack + 1, "T"}}});
+       }},
       {"first hand 0", [](SessionFileBuilder& b) { b.player({"Zero", -1, {{0, 2, 3, 500, "T"}}}); }},
   };
   prepare("T1", sessionEntry(kDate), plainSession(2).build());

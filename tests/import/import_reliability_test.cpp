@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -609,6 +610,94 @@ TEST(ImportCorpusMoney, NetResultsOfEveryCashHandSumToMinusTheRake) {
   }
   EXPECT_GT(checked, 250);
   setLogSink(nullptr);
+}
+
+// A play-money table whose stacks pass 1,000,000,000 in cents (199,000,000
+// chips) is stored, and its net results are those of the text: what each
+// player won less what it put in, read here street by street.
+TEST_F(HandTest, PlayMoneyStacksPastAThousandMillionAreStored) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  const fs::path file = corpus / "cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt";
+  auto lines = readHandHistoryLines(file.string());
+  ASSERT_TRUE(lines.has_value());
+  // The text's chips: seats, what each put in (a street total per street),
+  // what came back and what it won.
+  std::map<std::string, int> seat;
+  std::map<std::string, int64_t> stack, net, street;
+  auto chips = [](std::string_view text) {
+    int64_t v = 0;
+    for (char ch : text) {
+      if (ch == ',') continue;
+      if (ch < '0' || ch > '9') break;
+      v = v * 10 + (ch - '0');
+    }
+    return v;
+  };
+  int titles = 0;
+  for (const std::string& l : *lines) {
+    if (l.rfind("Full Tilt Poker Game #", 0) == 0) ++titles;
+    if (l.rfind("*** FLOP", 0) == 0 || l.rfind("*** TURN", 0) == 0 ||
+        l.rfind("*** RIVER", 0) == 0 || l.rfind("*** SHOW DOWN", 0) == 0 ||
+        l.rfind("*** SUMMARY", 0) == 0) {
+      for (auto& [name, put] : street) net[name] -= put;
+      street.clear();
+      if (l.rfind("*** SUMMARY", 0) == 0) break;
+      continue;
+    }
+    if (l.rfind("Seat ", 0) == 0) {
+      const size_t colon = l.find(": "), open = l.rfind(" (");
+      const std::string name = l.substr(colon + 2, open - colon - 2);
+      seat[name] = std::stoi(l.substr(5, colon - 5)) - 1;
+      stack[name] = chips(l.substr(open + 2));
+      continue;
+    }
+    for (const auto& [name, at] : seat) {
+      if (l.rfind(name + " ", 0) != 0) continue;
+      const std::string what = l.substr(name.size() + 1);
+      for (const char* adds : {"posts the small blind of ", "posts the big blind of ", "calls ",
+                               "bets "})
+        if (what.rfind(adds, 0) == 0) street[name] += chips(what.substr(std::strlen(adds)));
+      if (what.rfind("raises to ", 0) == 0) street[name] = chips(what.substr(10));
+      if (what.rfind("wins ", 0) == 0) net[name] += chips(what.substr(what.find('(') + 1));
+    }
+    if (l.rfind("Uncalled bet of ", 0) == 0)
+      net[l.substr(l.find(" returned to ") + 13)] += chips(l.substr(16));
+  }
+  ASSERT_EQ(titles, 1);
+  ASSERT_GT(stack["Player0"] * 100, 1'000'000'000);
+  ASSERT_EQ(net.size(), 2u);
+
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  fs::copy_file(file, hh / file.filename());
+  const std::string data = (dir.path() / "data").string();
+  {
+    HeadlessImport imp(data, {hh.string()});
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu, -1));
+    EXPECT_EQ(imp.lastCounts().newSessions, 1);
+    EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+  }
+  EXPECT_EQ(storeHandCount(data), titles);
+  int rows = 0;
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("s1", 0) != 0 || e.path().extension() != ".qvdb") continue;
+    sql::Connection c = sql::Connection::open(e.path().string(), {}, "test");
+    for (const auto& [player, at] : seat) {
+      SCOPED_TRACE(player);
+      const std::string n = std::to_string(at);
+      auto st = c.prepare("SELECT change" + n + ", stack" + n + " FROM Hands", "test");
+      ASSERT_TRUE(st.step());
+      EXPECT_EQ(st.int64(0), net[player] * 100);  // cents
+      EXPECT_EQ(st.int64(1), stack[player] * 100);
+      ++rows;
+    }
+    auto ranges = c.prepare("SELECT max(stack) FROM Ranges", "test");
+    ASSERT_TRUE(ranges.step());
+    EXPECT_EQ(ranges.int64(0), stack["Player0"] * 100);
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 // ---------------------------------------------------------------------------
