@@ -523,6 +523,7 @@ void ParsePokerStars::nextStreet(int street) {
   h_->current_street = street;
   action_index = 1;
   parser_current_bets.fill(0);
+  street_start_stacks = h_->running_stacks;
 }
 
 void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_view text,
@@ -563,6 +564,13 @@ void ParsePokerStars::parseHands(int& err) {
     section_ended = false;
     table_changed = false;
     uncalled_written = false;
+    hand_writes_uncalled = false;
+    for (size_t i = pos_ + 1; i < lines_.size() && !isTitle(lines_[i]); ++i)
+      if (startsWith(lines_[i], kw_.uncalled_bet)) {
+        hand_writes_uncalled = true;
+        break;
+      }
+    dead_put.fill(0);
     parser_current_bets.fill(0);
     allin_players.fill(false);
     quitting_players.fill(0);
@@ -841,12 +849,15 @@ int ParsePokerStars::findBlindsAndPosts() {
     } else if ((r = post(kw_.both_blind_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
       record(seat, ac::kPosts, amount, l);
+      // The small blind in it is dead money.
+      dead_put[seat] += amount - std::min(amount, h_->big_blind_amount);
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
       if (amount > h_->big_blind_amount) parser_current_bets[seat] = amount - h_->big_blind_amount;
     } else if ((r = post(kw_.ante_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
       record(seat, ac::kAnte, amount, l);
+      dead_put[seat] += amount;
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
       if (amount >= h_->start_stacks[seat]) allinPost(seat);
@@ -1014,6 +1025,33 @@ bool ParsePokerStars::handleUncalledBet(std::string_view l) {
   return false;
 }
 
+void ParsePokerStars::returnUncalledBetAtStreetEnd() {
+  if (uncalled_written || hand_writes_uncalled) return;
+  // What each seat put in on this street: its stack at the street's start
+  // less its stack now, without the antes and dead blinds of the first.
+  const bool first = h_->current_street == 0;
+  const auto& before = first ? h_->start_stacks : street_start_stacks;
+  int top = -1;
+  int64_t topPut = 0, secondPut = 0;
+  for (int seat = 0; seat < seatLimit(); ++seat) {
+    const size_t s = size_t(seat);
+    const int64_t p = before[s] - h_->running_stacks[s] - (first ? dead_put[s] : 0);
+    if (p > topPut) {
+      secondPut = topPut;
+      topPut = p;
+      top = seat;
+    } else if (p > secondPut) {
+      secondPut = p;
+    }
+  }
+  if (top < 0 || topPut <= secondPut) return;
+  const int64_t amount = topPut - secondPut;
+  record(top, h_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, amount);
+  overbet_returned[top] = true;
+  uncalled_written = true;
+  h_->running_stacks[top] += amount;
+}
+
 void ParsePokerStars::returnUnwrittenUncalledBet() {
   // The hand's total pot, from its summary.
   int64_t total = -1;
@@ -1033,6 +1071,7 @@ void ParsePokerStars::returnUnwrittenUncalledBet() {
 
 bool ParsePokerStars::handleStreetLine(std::string_view l) {
   if (startsWith(l, kw_.flop_line)) {
+    returnUncalledBetAtStreetEnd();
     record(-1, ac::kEndOfStreet);
     nextStreet(1);
     int b = indexOf(l, kw_.flop_cards_start);
@@ -1044,6 +1083,7 @@ bool ParsePokerStars::handleStreetLine(std::string_view l) {
     return true;
   }
   if (startsWith(l, kw_.turn_line) || startsWith(l, kw_.river_line)) {
+    returnUncalledBetAtStreetEnd();
     record(-1, ac::kEndOfStreet);
     nextStreet(startsWith(l, kw_.turn_line) ? 2 : 3);
     int b = indexOf(l, kw_.turn_card_start);
@@ -1084,6 +1124,7 @@ int ParsePokerStars::actionSection() {
     if (handleActionSectionPreamble(l) || handleStreetLine(l)) {
       continue;
     } else if (isPotLine(l)) {
+      returnUncalledBetAtStreetEnd();
       section_ended = true;
       return 0;
     } else if (startsWith(l, kw_.dealt_to)) {
@@ -1101,6 +1142,7 @@ int ParsePokerStars::actionSection() {
     } else if (startsWith(l, kw_.uncalled_bet)) {
       if (handleUncalledBet(l)) return kParseTruncated;
     } else if (startsWith(l, kw_.showdown_line)) {
+      returnUncalledBetAtStreetEnd();
       record(-1, ac::kShowdown, 0, l);
     } else if (!handleOtherActionLine(l)) {
       textRecord(-1, l);

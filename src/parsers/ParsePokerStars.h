@@ -178,8 +178,14 @@ class ParsePokerStars : public HandParser {
   virtual void handlePlayerActionLine(std::string_view line, int seat);
   bool handleUncalledBet(std::string_view line);
   // Older files return the unmatched part of the last bet without an
-  // "Uncalled bet" line: the money put in then exceeds the hand's total pot,
-  // and the difference goes back to the player who put in the most.
+  // "Uncalled bet" line. At the end of each betting round, what the seat
+  // that put in the most this round put in above every other seat was not
+  // called: it goes back to that seat there, where later files write the
+  // line (before the next street, the show down or the pots won).
+  void returnUncalledBetAtStreetEnd();
+  // The same at the end of the hand when no round end gave it back: the
+  // money put in then exceeds the hand's total pot, and the difference goes
+  // back to the player who put in the most.
   void returnUnwrittenUncalledBet();
   // The lines from the end of the action section to the summary; true when
   // the hand ends there unreadable.
@@ -273,8 +279,15 @@ class ParsePokerStars : public HandParser {
   int prev_hero_seat = -1;
   // Set when the lines ran out inside a hand.
   bool ran_out = false;
-  // The hand's "Uncalled bet" line was read.
+  // The hand's "Uncalled bet" line was read, or its return was inferred.
   bool uncalled_written = false;
+  // The hand's text holds an "Uncalled bet" line (it returns its unmatched
+  // bets itself).
+  bool hand_writes_uncalled = false;
+  // The seats' stacks when the current street began (after the first), and
+  // the antes and dead blinds each seat put in.
+  std::array<int64_t, kMaxSeats> street_start_stacks{};
+  std::array<int64_t, kMaxSeats> dead_put{};
   // What each seat won in the hand.
   std::array<int64_t, kMaxSeats> pot_won{};
   // The title line of the hand being read (an index into lines_), and the

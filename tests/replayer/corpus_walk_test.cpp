@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -147,6 +148,111 @@ TEST(ReplayerCorpus, EveryParsedHoldemSessionReplaysToItsEnd) {
   EXPECT_GT(tally.sessions, 40);
   EXPECT_GT(tally.hands, 1000);
   EXPECT_EQ(tally.listedSeen.size(), knownParserFaults().size());
+}
+
+// A PokerStars hand as its text tells it, read here on its own: the seats'
+// starting stacks, their antes and what each seat put in on each street
+// (blinds, bets, calls, raises to a street total).
+struct TextStreets {
+  std::map<int, int64_t> start;                    // seat index -> stack
+  std::map<int, int64_t> antes;                    // seat index -> ante
+  std::vector<std::map<int, int64_t>> streets{1};  // seat index -> street total
+};
+
+std::vector<TextStreets> readStarsHands(const std::vector<std::string>& lines) {
+  std::vector<TextStreets> hands;
+  std::map<std::string, int> seats;
+  bool seating = false;
+  for (const std::string& l : lines) {
+    if (l.rfind("PokerStars Game #", 0) == 0) {
+      hands.emplace_back();
+      seats.clear();
+      seating = true;
+      continue;
+    }
+    if (hands.empty()) continue;
+    TextStreets& h = hands.back();
+    if (l.rfind("*** HOLE CARDS", 0) == 0) seating = false;
+    if (seating && l.rfind("Seat ", 0) == 0) {
+      // "Seat 3: Ann (1500 in chips) out of hand (moved from another table)":
+      // not dealt in.
+      const size_t colon = l.find(": "), open = l.rfind(" (", l.find(" in chips)"));
+      const int seat = std::stoi(l.substr(5, colon - 5)) - 1;
+      seats[l.substr(colon + 2, open - colon - 2)] = seat;
+      if (l.find(" out of hand") == std::string::npos) h.start[seat] = std::stoll(l.substr(open + 2));
+      continue;
+    }
+    for (const char* street : {"*** FLOP", "*** TURN", "*** RIVER"})
+      if (l.rfind(street, 0) == 0) h.streets.emplace_back();
+    for (const auto& [name, seat] : seats) {
+      if (l.rfind(name + ": ", 0) != 0) continue;
+      const std::string what = l.substr(name.size() + 2);
+      int64_t& total = h.streets.back()[seat];
+      for (const char* adds : {"posts small blind ", "posts big blind ", "calls ", "bets "})
+        if (what.rfind(adds, 0) == 0) total += std::stoll(what.substr(std::strlen(adds)));
+      if (what.rfind("raises ", 0) == 0) total = std::stoll(what.substr(what.find(" to ") + 4));
+      if (what.rfind("posts the ante ", 0) == 0) h.antes[seat] += std::stoll(what.substr(15));
+    }
+  }
+  return hands;
+}
+
+// A history of the years whose client wrote no "Uncalled bet" line: the bet
+// nobody called in full goes back to its seat when its street ends, as the
+// later histories write it. At the start of every later street the replayed
+// pot is what the text has put in less each earlier street's highest total
+// above the next highest, and each seat's stack is its start less what it
+// put in plus what came back.
+TEST(ReplayerCorpus, UnwrittenUncalledBetsGoBackWhenTheirStreetEnds) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  const fs::path path = corpus / "tour/Stars/Flop/NLHE-USD-MTT-5r-200710.txt";
+  std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+  ASSERT_TRUE(lines.has_value());
+  ASSERT_EQ(std::count_if(lines->begin(), lines->end(),
+                          [](const std::string& l) { return l.find("Uncalled bet") == 0; }),
+            0);
+  const std::vector<TextStreets> text = readStarsHands(*lines);
+  ParsePokerStars parser;
+  ParseResult parsed = parser.parse({*lines, "old stars"});
+  ASSERT_TRUE(parsed.ok());
+  Replayer r;
+  ASSERT_EQ(r.load(std::make_shared<const SessionFile>(std::move(parsed.session))),
+            replayer::LoadError::None);
+  ASSERT_EQ(static_cast<size_t>(r.handCount()), text.size());
+
+  int checked = 0;
+  for (int h = 1; h <= r.handCount(); ++h) {
+    const TextStreets& hand = text[static_cast<size_t>(h) - 1];
+    std::map<int, int64_t> put = hand.antes;  // seat -> put in and not returned
+    for (size_t street = 1; street < hand.streets.size(); ++street) {
+      int top = -1;
+      int64_t topTotal = 0, next = 0;
+      for (const auto& [seat, total] : hand.streets[street - 1]) {
+        put[seat] += total;
+        if (total > topTotal) {
+          next = topTotal;
+          topTotal = total;
+          top = seat;
+        } else if (total > next) {
+          next = total;
+        }
+      }
+      if (top >= 0) put[top] -= topTotal - next;
+      int64_t pot = 0;
+      for (const auto& [seat, chips] : put) pot += chips;
+
+      const replayer::ReplayerState s =
+          replayPosition(*r.session(), replayer::Position{h, static_cast<int>(street), 1});
+      SCOPED_TRACE("hand " + std::to_string(h) + " street " + std::to_string(street));
+      EXPECT_EQ(s.wholePot(), pot);
+      for (const auto& [seat, stack] : hand.start)
+        EXPECT_EQ(s.seats[static_cast<size_t>(seat)].stack, stack - put[seat]) << "seat " << seat + 1;
+      ++checked;
+    }
+  }
+  // Hand 4: 8555 all in, called for 1075 at most; 2565 in the pot on the flop.
+  EXPECT_EQ(replayPosition(*r.session(), replayer::Position{4, 1, 1}).wholePot(), 2565);
+  EXPECT_GT(checked, 100);
 }
 
 TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
