@@ -302,24 +302,35 @@ void HandBuilder::getTurnOrRiverCard(std::string_view text) {
 
 HandBuilder::UnwrittenReturn HandBuilder::unwrittenReturn(const std::array<int64_t, kMaxSeats>& won,
                                                           int64_t totalPot) const {
-  int64_t put = 0, topPut = 0, secondPut = 0;
-  int top = -1;
+  std::array<int64_t, kMaxSeats> put{};
+  int64_t total = 0;
   for (int seat = 0; seat < seatLimit(table_seat_count); ++seat) {
     const size_t s = size_t(seat);
     if (seat_status[s] == kSeatEmpty) continue;
-    const int64_t p = start_stacks[s] - running_stacks[s] + won[s];
-    put += p;
-    if (p > topPut) {
+    put[s] = start_stacks[s] - running_stacks[s] + won[s];
+    total += put[s];
+  }
+  const UnwrittenReturn lead = unmatchedStake(put);
+  const int64_t unmatched = total - totalPot;
+  if (lead.seat < 0 || unmatched <= 0 || unmatched > lead.amount) return {};
+  return {lead.seat, unmatched};
+}
+
+HandBuilder::UnwrittenReturn HandBuilder::unmatchedStake(
+    const std::array<int64_t, kMaxSeats>& put) {
+  int64_t topPut = 0, secondPut = 0;
+  int top = -1;
+  for (size_t s = 0; s < put.size(); ++s) {
+    if (put[s] > topPut) {
       secondPut = topPut;
-      topPut = p;
-      top = seat;
-    } else if (p > secondPut) {
-      secondPut = p;
+      topPut = put[s];
+      top = int(s);
+    } else if (put[s] > secondPut) {
+      secondPut = put[s];
     }
   }
-  const int64_t unmatched = put - totalPot;
-  if (top < 0 || unmatched <= 0 || unmatched > topPut - secondPut) return {};
-  return {top, unmatched};
+  if (top < 0 || topPut <= secondPut) return {};
+  return {top, topPut - secondPut};
 }
 
 void HandBuilder::readBoard(std::string_view line, size_t offset) {

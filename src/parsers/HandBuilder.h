@@ -190,6 +190,10 @@ class HandBuilder {
   };
   UnwrittenReturn unwrittenReturn(const std::array<int64_t, kMaxSeats>& won,
                                   int64_t totalPot) const;
+  // The seat that put in the most of `put` (by seat index) and what it put
+  // in above the next highest seat: nobody matched that part. Seat -1 and
+  // amount 0 when no seat put in more than another.
+  static UnwrittenReturn unmatchedStake(const std::array<int64_t, kMaxSeats>& put);
 
   // Board of a summary line from `offset` (cards every 3 characters, up to 5):
   // 3 cards set the flop, 4 the turn too, 5 the river too.

@@ -1031,25 +1031,17 @@ void ParsePokerStars::returnUncalledBetAtStreetEnd() {
   // less its stack now, without the antes and dead blinds of the first.
   const bool first = h_->current_street == 0;
   const auto& before = first ? h_->start_stacks : street_start_stacks;
-  int top = -1;
-  int64_t topPut = 0, secondPut = 0;
+  std::array<int64_t, kMaxSeats> put{};
   for (int seat = 0; seat < seatLimit(); ++seat) {
     const size_t s = size_t(seat);
-    const int64_t p = before[s] - h_->running_stacks[s] - (first ? dead_put[s] : 0);
-    if (p > topPut) {
-      secondPut = topPut;
-      topPut = p;
-      top = seat;
-    } else if (p > secondPut) {
-      secondPut = p;
-    }
+    put[s] = before[s] - h_->running_stacks[s] - (first ? dead_put[s] : 0);
   }
-  if (top < 0 || topPut <= secondPut) return;
-  const int64_t amount = topPut - secondPut;
-  record(top, h_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, amount);
-  overbet_returned[top] = true;
+  const HandBuilder::UnwrittenReturn r = HandBuilder::unmatchedStake(put);
+  if (r.seat < 0) return;
+  record(r.seat, h_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, r.amount);
+  overbet_returned[r.seat] = true;
   uncalled_written = true;
-  h_->running_stacks[top] += amount;
+  h_->running_stacks[r.seat] += r.amount;
 }
 
 void ParsePokerStars::returnUnwrittenUncalledBet() {
