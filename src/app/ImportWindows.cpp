@@ -10,6 +10,7 @@
 #include <atomic>
 #include <future>
 
+#include "platform/qt/TitleRoom.h"
 #include "platform/threads/MainThread.h"
 
 namespace tarnwick {
@@ -32,6 +33,7 @@ AddingWindow::AddingWindow(QWidget* parent) : QDialog(parent) {
   connect(adding_window_cancel, &QPushButton::clicked, this, &AddingWindow::cancelClicked);
   // Closing the window is a cancel too: the import must not go on unseen.
   connect(this, &QDialog::rejected, this, &AddingWindow::cancelClicked);
+  fitWindowTitle(*this);
 }
 
 void AddingWindow::placeOver(const QRect& mainFrame) {
@@ -82,6 +84,7 @@ bool ImportWindows::ask(
     QWidget* parent = overMainWindow && parent_ ? parent_() : nullptr;
     QPushButton* yes = nullptr;
     QMessageBox* box = make(parent, &yes);
+    fitWindowTitle(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);

@@ -74,6 +74,53 @@ QColor HandDescriptionDelegate::colour(TextColour colour) const {
   return Qt::black;
 }
 
+std::vector<PlacedRun> placeDescription(const std::vector<DescriptionRun>& runs,
+                                        const QFontMetrics& metrics, int left, int width) {
+  std::vector<PlacedRun> placed;
+  int total = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    QString text = QString::fromStdString(runs[i].text);
+    const int advance = metrics.horizontalAdvance(text);
+    placed.push_back({i, std::move(text), 0, advance});
+    total += advance;
+  }
+  // Centred when it fits (the card faces of a selected row reach a little
+  // past their text: room is kept for them).
+  const int room = width - 2 * static_cast<int>(kCardFacePadding + 0.5);
+  if (total <= room) {
+    int x = left + (width - total) / 2;
+    for (PlacedRun& p : placed) {
+      p.x = x;
+      x += p.width;
+    }
+    return placed;
+  }
+  // Too long: from the left, cut where it no longer fits with "…" after it.
+  const QString ellipsis = QStringLiteral("\u2026");
+  const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+  int x = left + static_cast<int>(kCardFacePadding + 0.5);
+  const int end = left + room + static_cast<int>(kCardFacePadding + 0.5);
+  std::vector<PlacedRun> cut;
+  for (PlacedRun& p : placed) {
+    if (x + p.width + ellipsisWidth <= end) {
+      p.x = x;
+      x += p.width;
+      cut.push_back(std::move(p));
+      continue;
+    }
+    // A card is never cut in two: it goes whole, the text of other runs
+    // up to the last character that fits.
+    QString text = runs[p.run].card ? QString() : p.text;
+    while (!text.isEmpty() && x + metrics.horizontalAdvance(text) + ellipsisWidth > end)
+      text.chop(1);
+    text = text.trimmed().isEmpty() ? QString() : text;
+    const int w = metrics.horizontalAdvance(text + ellipsis);
+    cut.push_back({p.run, text + ellipsis, x, w, true});
+    break;
+  }
+  return cut;
+}
+
 namespace {
 
 const HandListRow* rowOf(const QModelIndex& index) {
@@ -102,42 +149,40 @@ void HandDescriptionDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   const bool selected = option.state & QStyle::State_Selected;
   const QColor plain = selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black);
   const QFontMetrics metrics(option.font);
-  struct Piece {
-    QString text;
-    QColor colour;
-    bool card;
-  };
-  std::vector<Piece> pieces;
-  int width = 0;
-  for (const DescriptionRun& run : row->desc.runs()) {
-    QString text = QString::fromStdString(run.text);
-    width += metrics.horizontalAdvance(text);
-    pieces.push_back({std::move(text),
-                      run.colour == TextColour::Black && !run.card ? plain : colour(run.colour),
-                      run.card});
-  }
-  const QRect area = option.rect.adjusted(3, 0, -3, 0);
-  const int left = area.left() + std::max(0, (area.width() - width) / 2);
+  const std::vector<DescriptionRun>& runs = row->desc.runs();
+  const QRect area = option.rect.adjusted(kDescriptionMargin, 0, -kDescriptionMargin, 0);
+  const std::vector<PlacedRun> placed =
+      placeDescription(runs, metrics, area.left(), area.width());
   painter->save();
-  painter->setClipRect(area);
+  painter->setClipRect(option.rect);
   painter->setFont(option.font);
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::TextAntialiasing);
-  int x = left;
-  const int baseline = area.top() + (area.height() + metrics.ascent() - metrics.descent()) / 2;
-  for (const Piece& piece : pieces) {
-    const int advance = metrics.horizontalAdvance(piece.text);
-    // On the selection's colour a card sits on a light face of its own,
-    // so that its suit colour stays legible.
-    if (selected && piece.card) {
-      const QRectF face(x - 0.5, area.top() + 1.5, advance + 1.0, area.height() - 3.0);
-      painter->setPen(Qt::NoPen);
-      painter->setBrush(QColor(255, 255, 255, 235));
+  // On the selection's colour cards sit on a light face, one for cards side
+  // by side, so that their suit colours stay legible. The faces go first:
+  // a face drawn after a card's text would cover the part of its glyphs
+  // that reaches past its advance.
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 235));
+    auto isCard = [&](const PlacedRun& p) { return runs[p.run].card && !p.cut; };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      if (!isCard(placed[i])) continue;
+      std::size_t last = i;
+      while (last + 1 < placed.size() && isCard(placed[last + 1])) ++last;
+      const int right = placed[last].x + placed[last].width;
+      const QRectF face(placed[i].x - kCardFacePadding, area.top() + 1.5,
+                        right - placed[i].x + 2 * kCardFacePadding, area.height() - 3.0);
       painter->drawRoundedRect(face, 2.5, 2.5);
+      i = last;
     }
-    painter->setPen(piece.colour);
-    painter->drawText(QPoint(x, baseline), piece.text);
-    x += advance;
+  }
+  const int baseline = area.top() + (area.height() + metrics.ascent() - metrics.descent()) / 2;
+  for (const PlacedRun& p : placed) {
+    const DescriptionRun& run = runs[p.run];
+    const bool black = (run.colour == TextColour::Black && !run.card) || (run.card && p.cut);
+    painter->setPen(black ? plain : colour(run.colour));
+    painter->drawText(QPoint(p.x, baseline), p.text);
   }
   painter->restore();
 }

@@ -12,6 +12,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFontMetrics>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <vector>
 
@@ -41,6 +43,23 @@ class HandListModel : public QAbstractTableModel {
  private:
   std::vector<HandListRow> rows_;
 };
+
+// Where a description's runs are drawn in a cell `width` pixels wide from
+// `left`: centred when they fit, else from the left and cut after the last
+// run (or character of a text run) that fits, with "…" after it; a card is
+// never cut in two. Each placed run names its run and the text drawn.
+struct PlacedRun {
+  std::size_t run = 0;
+  QString text;
+  int x = 0;
+  int width = 0;
+  bool cut = false;  // the run cut short, ending in "…"
+};
+inline constexpr int kDescriptionMargin = 3;
+// How far a selected row's card face reaches past its card's text.
+inline constexpr double kCardFacePadding = 1.5;
+std::vector<PlacedRun> placeDescription(const std::vector<DescriptionRun>& runs,
+                                        const QFontMetrics& metrics, int left, int width);
 
 // Draws a description's runs centred, each in its colour: black text and
 // the suit colours of the look (hearts light red, diamonds light blue, clubs

@@ -170,6 +170,79 @@ TEST(HandDescriptionDelegateTest, TextIsCentredInItsCell) {
   EXPECT_NEAR(left - cell.left(), cell.right() - right, 6);
 }
 
+// A selected row draws its cards on light faces that leave a margin around
+// their glyphs (the rank of the first card does not touch the face's rounded
+// edge) and lie under all the text, so that no face covers a neighbouring
+// card's glyphs: the red of 8♥ is all there, as in the same row unselected.
+TEST(HandDescriptionDelegateTest, SelectedCardsSitWholeOnTheirFaces) {
+  app();
+  Panel panel;
+  panel.model->setRows({row(1, " ", {"8H", "6S"}, "", false), row(2, " ", {"8H", "6S"}, "", false)});
+  panel.table->selectRow(0);
+  const QImage image = panel.render("hand_list_selected_cards.png");
+  const int selected = panel.count(image, 0, reddish);
+  const int plain = panel.count(image, 1, reddish);
+  EXPECT_GT(plain, 10);
+  EXPECT_GE(selected, plain - 2);
+  // The leftmost column of the first face and of the first glyph.
+  QRect cell = panel.table->visualRect(panel.model->index(0, 1));
+  cell.translate(panel.table->viewport()->mapTo(&panel.widget, QPoint(0, 0)));
+  auto light = [](QColor c) { return c.red() > 225 && c.green() > 225 && c.blue() > 225; };
+  int face = cell.right(), glyph = cell.right();
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (light(c)) face = std::min(face, x);
+      if (reddish(c)) glyph = std::min(glyph, x);
+    }
+  ASSERT_LT(face, glyph);
+  EXPECT_GE(glyph - face, 2);
+}
+
+// A description wider than its cell is cut after what fits, with "…"; a
+// card goes whole or not at all; one that fits is centred whole.
+TEST(HandDescriptionDelegateTest, LongDescriptionsEndInAnEllipsis) {
+  app();
+  const QFontMetrics metrics(QApplication::font());
+  HandDescription desc;
+  desc.append("Winston is dealt ");
+  desc.appendCard("AH", false);
+  desc.appendCard("KD", false);
+  desc.append(" and wins the pot ($1,204.50)");
+  const std::vector<DescriptionRun>& runs = desc.runs();
+  const int full = metrics.horizontalAdvance(QString::fromStdString(desc.text()));
+  const int dealt = metrics.horizontalAdvance("Winston is dealt ");
+  const int card = metrics.horizontalAdvance(QString::fromStdString(runs[1].text));
+  const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<std::size_t> runs;  // the runs drawn
+    bool cut;
+  };
+  const Case cases[] = {
+      {"room to spare", full + 40, {0, 1, 2, 3}, false},
+      {"cut in the closing text", dealt + 2 * card + 40, {0, 1, 2, 3}, true},
+      {"the second card does not fit", dealt + card + ellipsis + 8, {0, 1, 2}, true},
+      {"cut in the opening text", dealt / 2, {0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PlacedRun> placed = placeDescription(runs, metrics, 10, c.width);
+    std::vector<std::size_t> drawn;
+    for (const PlacedRun& p : placed) drawn.push_back(p.run);
+    EXPECT_EQ(drawn, c.runs);
+    ASSERT_FALSE(placed.empty());
+    const PlacedRun& last = placed.back();
+    EXPECT_EQ(last.cut, c.cut);
+    EXPECT_EQ(last.text.endsWith(QChar(0x2026)), c.cut);
+    EXPECT_LE(last.x + last.width, 10 + c.width);
+    EXPECT_GE(placed.front().x, 10);
+    for (const PlacedRun& p : placed)
+      if (!p.cut) EXPECT_EQ(p.text.toStdString(), runs[p.run].text);
+  }
+}
+
 // A tiny session: Ann (the hero) and Bob, three hands.
 std::shared_ptr<SessionFile> twoPlayerSession() {
   auto f = std::make_shared<SessionFile>();
