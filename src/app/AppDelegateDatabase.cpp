@@ -8,8 +8,11 @@ AppDelegateDatabase::AppDelegateDatabase(const std::string& dataFolder)
     : delegate_(std::filesystem::path(dataFolder)) {}
 
 void AppDelegateDatabase::initializeAllManagedObjectContexts() {
-  for (const StoreProblem& problem : delegate_.initializeAllManagedObjectContexts())
+  for (const StoreProblem& problem : delegate_.initializeAllManagedObjectContexts()) {
     logMessage("stores", problem.path + ": " + std::string(storeStatusText(problem.status)));
+    if (problem.status == StoreStatus::Damaged || problem.status == StoreStatus::VersionMismatch)
+      damaged_.push_back(describeStore(problem, delegate_.stores().dataFolder()));
+  }
 }
 
 void AppDelegateDatabase::applicationShouldTerminate() {

@@ -13,6 +13,7 @@ class AppDelegateDatabase : public DatabaseServices {
   explicit AppDelegateDatabase(const std::string& dataFolder);
 
   void initializeAllManagedObjectContexts() override;
+  std::vector<std::string> damagedStores() override { return damaged_; }
   void setSessionID(const std::string& sessionId) override { session_id_ = sessionId; }
   void applicationShouldTerminate() override;
   StoreContexts* stores() override { return &delegate_.stores(); }
@@ -23,6 +24,8 @@ class AppDelegateDatabase : public DatabaseServices {
  private:
   Tarnwick_AppDelegate delegate_;
   std::string session_id_;
+  // Found when the contexts were made.
+  std::vector<std::string> damaged_;
 };
 
 }  // namespace tarnwick

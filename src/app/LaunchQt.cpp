@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "browser/Launch.h"
+#include "platform/qt/TitleRoom.h"
 
 namespace tarnwick {
 
@@ -20,7 +21,7 @@ unsigned QtLaunchKeys::modifiers() const {
   return mods;
 }
 
-bool QtRebuildDialog::rebuild(bool mandatory) {
+bool QtRebuildDialog::rebuild(bool mandatory, const QString& reason) {
   QMessageBox box;
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);
@@ -31,12 +32,16 @@ bool QtRebuildDialog::rebuild(bool mandatory) {
     box.setInformativeText(
         "Your hand histories will be imported again. Cancel quits Tarnwick.");
   } else {
-    box.setText("Rebuild the database?");
-    box.setInformativeText("Your hand histories will be imported again.");
+    box.setText(reason.isEmpty() ? QStringLiteral("Rebuild the database?") : reason);
+    box.setInformativeText(reason.isEmpty()
+                               ? QStringLiteral("Your hand histories will be imported again.")
+                               : QStringLiteral("Rebuild the database now? Your hand histories "
+                                                "will be imported again."));
   }
   QPushButton* go = box.addButton("Continue", QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(go);
+  fitWindowTitle(box);
   box.exec();
   return box.clickedButton() != go;
 }

@@ -18,7 +18,7 @@ class QtLaunchKeys : public LaunchKeySource {
 // yet). The rebuild itself is the import's; Continue hands over to it.
 class QtRebuildDialog : public RebuildService {
  public:
-  bool rebuild(bool mandatory) override;
+  bool rebuild(bool mandatory, const QString& reason) override;
 };
 
 }  // namespace tarnwick

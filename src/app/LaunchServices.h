@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 
 namespace tarnwick {
@@ -51,6 +54,9 @@ class DatabaseServices {
   virtual void initFlagCodeStrings() {}
   // Creates the per-thread contexts; once, before any worker thread starts.
   virtual void initializeAllManagedObjectContexts() {}
+  // The stores that cannot be used (damaged, or of another database
+  // version), each told in a sentence.
+  virtual std::vector<std::string> damagedStores() { return {}; }
   virtual void setUpStatisticsForHUD() {}
   virtual void setUpStatisticsForStatistics() {}
   virtual void setSessionID(const std::string& sessionId) {}
@@ -65,8 +71,8 @@ class RebuildService {
  public:
   virtual ~RebuildService() = default;
   // Asks on the mandatory or the manual rebuild dialog; true when the user
-  // cancelled.
-  virtual bool rebuild(bool mandatory) = 0;
+  // cancelled. `reason`, when given, says why the rebuild is offered.
+  virtual bool rebuild(bool mandatory, const QString& reason) = 0;
 };
 
 // The modifier keys held at launch (LaunchModifier bits).

@@ -48,7 +48,7 @@ const MainMenus& MenuHosting::menus() const { return c_.mainWindow()->menus(); }
 // ---------------------------------------------------------------------------
 // File.
 
-void MenuHosting::newfiles() { c_.newfiles(false); }
+void MenuHosting::newfiles() { c_.importNewHands(); }
 void MenuHosting::newfolder() { c_.newfolder(); }
 void MenuHosting::savecurrenthand() { replayer(Item::SaveHand); }
 void MenuHosting::savecurrentsession() { replayer(Item::SaveSession); }

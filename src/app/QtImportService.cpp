@@ -146,7 +146,6 @@ void QtImportService::startImport(bool onLaunch, bool fromUpdateTimer) {
   const Preferences& prefs = controller_.preferences();
   if (prefs.new_sessions_only) driver_->new_sessions_only = true;
   driver_->new_session_limit = prefs.new_session_limit;
-  driver_->relaunched_after_parsing = prefs.relaunched_after_parsing;
   driver_->mandatory_rebuild = controller_.mandatoryRebuild();
   driver_->user_clicked_rebuild = controller_.userClickedRebuild();
   driver_->rebuild_just_called = controller_.rebuildJustCalled();

@@ -124,10 +124,8 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   replayer_hosting_->applyHost();
   // The update key: the import of the menu, whose end answers even when it
   // found nothing.
-  connect(replayer_hosting_.get(), &ReplayerHosting::updateRequested, this, [this] {
-    import_->setKeyboardParse(true);
-    newfiles(false);
-  });
+  connect(replayer_hosting_.get(), &ReplayerHosting::updateRequested, this,
+          [this] { importNewHands(); });
   connect(replayer_hosting_.get(), &ReplayerHosting::hideNamesChanged, this,
           [this](int hideNames) {
             session_list_->setHideNames(hideNames);
@@ -316,6 +314,7 @@ class WickLaunchSteps : public StartUpSteps {
     return c_.no_sessions_on_launch_;
   }
   bool relaunchedAfterParsing() override { return c_.prefs_.relaunched_after_parsing; }
+  bool rebuildUnderWay() override { return c_.support_dict_ && c_.support_dict_->rebuilding(); }
   bool downloadRunning() override { return c_.download_running_; }
   bool importShowsFirstRunWindow() override {
     return c_.import_->service().showsFirstRunWindow();
@@ -370,6 +369,8 @@ void WickController::applicationDidFinishLaunching() {
   if (!startUp.run()) return;
   rebuild_just_called_ = startUp.rebuildJustCalled();
   launch_complete_ = true;
+  // A store that cannot be used is told, and the rebuild offered, at once.
+  if (database_) storesDamaged(database_->damagedStores());
 }
 
 bool WickController::createDataFolder() {
@@ -499,9 +500,10 @@ void WickController::saveMainWindowFrame() {
   services_.prefs->sync();
 }
 
-void WickController::rebuild() {
+void WickController::rebuild(const QString& reason) {
   const bool mandatory = mandatory_rebuild_;
-  const bool cancelled = services_.rebuild ? services_.rebuild->rebuild(mandatory) : true;
+  const bool cancelled =
+      services_.rebuild ? services_.rebuild->rebuild(mandatory, reason) : true;
   rebuild_cancelled_ = cancelled;
   if (!cancelled) {
     performRebuild();
@@ -522,7 +524,12 @@ void WickController::rebuild() {
 
 bool WickController::showLaunchMessages(bool welcomeBanner) {
   first_launch_message_up_ = false;
-  if (sessionList().getSessionTotalCount() > 0) {
+  if (!prefs_.relaunch_message.empty()) {
+    // What the import before the relaunch found stays told.
+    setTableMessage(QString::fromStdString(prefs_.relaunch_message));
+    prefs_.relaunch_message.clear();
+    first_launch_message_up_ = true;
+  } else if (sessionList().getSessionTotalCount() > 0) {
     setSpecificTableMessage(-43);
     first_launch_message_up_ = true;
   }
@@ -555,6 +562,13 @@ void WickController::setSpecificTableMessage(int code) {
 void WickController::newfiles(bool fromUpdateTimer) {
   if (rebuild_in_progress_ || relaunch_pending_) return;
   import_->newfiles(fromUpdateTimer);
+}
+
+void WickController::importNewHands() {
+  if (rebuild_in_progress_ || relaunch_pending_) return;
+  setTableMessage(kLookingForSessionsMessage);
+  import_->setKeyboardParse(true);
+  import_->newfiles(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,7 +688,10 @@ void WickController::performRebuild() {
   closePreferencesWindow();
   user_clicked_rebuild_ = true;
   if (!support_dict_) support_dict_ = std::make_shared<SupportDict>(data_folder_);
-  // The panes read the stores the rebuild deletes.
+  // The HUD's worker and the panes read the stores the rebuild deletes,
+  // through connections it closes: they stop first, the HUD's windows go.
+  hud_hosting_->terminate();
+  step("hudStopped");
   panes_.reset();
   RebuildOptions options;
   options.doRebuild = do_rebuild_;
@@ -708,6 +725,7 @@ void WickController::performRebuild() {
     if (launch_complete_) update_timer_.start(prefs_.update_interval * 1000);
     return;
   }
+  step("storesDeleted");
   session_list_->reset(data_folder_, support_dict_, database_.get());
   relaunch();
 }
@@ -741,6 +759,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   in.counts.updateParse = import_->updateParse();
   in.counts.keyboardParse = import_->keyboardParse();
   in.counts.writeFault = counts.writeFault;
+  in.counts.damagedStores = counts.damagedStores;
   in.firstLaunchMessageUp = first_launch_message_up_;
   in.newSessionLimit = prefs_.new_session_limit;
   in.userClickedRebuild = user_clicked_rebuild_;
@@ -750,9 +769,6 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   if (plan.message.table) {
     setTableMessage(QString::fromStdString(*plan.message.table));
     setMultiPaneMessage(plan.message.paneLine1, plan.message.paneLine2);
-  } else if (plan.clearFirstLaunchMessage && counts.newSessions > 0) {
-    // The launch's count message gives way to the count now listed.
-    setTableMessage(QString::fromStdString(totalSessionsMessage(in.counts.totalSessions, "")));
   } else if (main_window_->tableMessage() == QLatin1String(kImportingSessionsMessage)) {
     setTableMessage(QString());  // the import is over, whatever it found
   }
@@ -769,12 +785,37 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     main_window_->activateWindow();
   }
   importFinished();
+  if (!counts.damagedStores.empty()) storesDamaged(counts.damagedStores);
   if (plan.relaunch) {
     step("relaunchScheduled");
+    // The run the relaunch starts shows this import's message again.
+    if (plan.message.table) {
+      services_.prefs->set(kRelaunchMessageKey, *plan.message.table);
+      services_.prefs->sync();
+    }
     relaunch_pending_ = true;
     update_timer_.stop();
     QTimer::singleShot(std::max(0, services_.relaunchDelayMs), this, [this] { relaunch(); });
   }
+}
+
+void WickController::storesDamaged(const std::vector<std::string>& damaged) {
+  if (damaged.empty() || rebuild_offered_ || rebuild_in_progress_ || relaunch_pending_ ||
+      quitting_)
+    return;
+  rebuild_offered_ = true;
+  const std::string text = damagedStoresText(damaged);
+  if (main_window_->tableMessage().isEmpty() ||
+      !main_window_->tableMessage().contains(QString::fromStdString(damaged.front())))
+    setTableMessage(QString::fromStdString("\n" + text + "\n"));
+  // Asked once the event that told it is over (an import's end, the
+  // start-up).
+  QString reason;
+  for (const std::string& sentence : damaged)
+    reason += (reason.isEmpty() ? "" : "\n") + QString::fromStdString(sentence);
+  QTimer::singleShot(0, this, [this, reason] {
+    if (!quitting_ && !rebuild_in_progress_ && !relaunch_pending_) rebuild(reason);
+  });
 }
 
 void WickController::setGameTypeCounts(int realCash, int realTourney, int playCash,

@@ -140,9 +140,15 @@ class WickController : public QObject {
 
   // Import and rebuild.
   void newfiles(bool fromUpdateTimer);
-  // Asks on the rebuild dialog; when confirmed, stops the import, deletes
-  // the derived data and relaunches.
-  void rebuild();
+  // Import New Hands (menu or update key): says it is looking, and the end
+  // of the import answers even when it found nothing.
+  void importNewHands();
+  // Asks on the rebuild dialog (saying `reason` when given); when
+  // confirmed, stops the import, deletes the derived data and relaunches.
+  void rebuild(const QString& reason = QString());
+  // Stores found damaged: says which on the table message and, once a run,
+  // offers the rebuild.
+  void storesDamaged(const std::vector<std::string>& damaged);
   // Sets "relaunched", starts the program again and quits.
   void relaunch();
   bool userClickedRebuild() const { return user_clicked_rebuild_; }
@@ -274,6 +280,8 @@ class WickController : public QObject {
   // first import).
   bool no_sessions_on_launch_ = false;
   bool relaunch_pending_ = false;
+  // The rebuild was offered for damaged stores in this run.
+  bool rebuild_offered_ = false;
   bool download_running_ = false;
   QString banner_message_;
   int current_pane_ = 0;

@@ -38,7 +38,11 @@ bool IndexStore::insertPlayer(sql::Connection& c, const std::string& sessionId,
 void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
   StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
-  if (!c) return;
+  if (!c) {
+    logMessage("detailedErrors I", "index records of " + sessionId + " not saved");
+    held_.rolledBack();
+    return;
+  }
   constexpr std::string_view tag = "detailedErrors I";
   const std::int64_t date = current.sessiondate;
   bool ok = true;

@@ -166,7 +166,11 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
 
   StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
-  if (!c) return;
+  if (!c) {
+    logMessage("detailedErrors S4", "results of " + d.str("id") + " not saved");
+    held_.rolledBack();
+    return;
+  }
 
   const std::string& id = d.str("id");
   const std::string& site = d.str("ss");

@@ -73,6 +73,9 @@ bool StoreContext::save() {
 }
 
 void StoreContext::reset() {
+  // A writer resets after a failure: one that found the file damaged marks
+  // the store unusable until it is made again.
+  if (connection_ && connection_.lastErrorDamaged()) status_ = StoreStatus::Damaged;
   if (!unitOpen_.load()) return;
   if (!onUnitThread("reset")) return;
   endUnit();

@@ -87,9 +87,11 @@ class HeldCommit {
     if (hold_) open_ = true;
     return hold_;
   }
-  // The unit was (or is about to be) rolled back.
+  // A write failed: the unit was (or is about to be) rolled back, or the
+  // store could not be used at all. While commits are held, what the
+  // session wrote is lost either way.
   void rolledBack() {
-    if (open_) failed_ = true;
+    if (open_ || hold_) failed_ = true;
     open_ = false;
   }
   // Commits a held unit; false when it could not be saved (the writer then

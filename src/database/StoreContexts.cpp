@@ -57,6 +57,28 @@ std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts() {
   return problems;
 }
 
+std::vector<StoreProblem> StoreContexts::unusableWriterStores() const {
+  std::vector<StoreProblem> unusable;
+  for (const StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()})
+    if (c->status() == StoreStatus::Damaged || c->status() == StoreStatus::VersionMismatch)
+      unusable.push_back({c->path(), c->status()});
+  return unusable;
+}
+
+std::string describeStore(const StoreProblem& problem, const fs::path& dataFolder) {
+  const std::string relative =
+      fs::path(problem.path).lexically_relative(dataFolder).generic_string();
+  const char* name = "sessions";
+  if (relative == storeRelativePath(StoreKind::Index)) name = "index";
+  if (relative == storeRelativePath(StoreKind::Statistics)) name = "statistics";
+  if (relative == storeRelativePath(StoreKind::Results)) name = "results";
+  const std::string what = problem.status == StoreStatus::VersionMismatch
+                               ? " was made by another version of Tarnwick."
+                               : " is damaged.";
+  return std::string("The ") + name + " store (" + (relative.empty() ? problem.path : relative) +
+         ")" + what;
+}
+
 SessionsContext* StoreContexts::sessionsContextForThread(ThreadCode thread) {
   switch (thread) {
     case ThreadCode::Import: return sessionsWriter_.get();

@@ -40,6 +40,10 @@ class StoreContexts {
   // The files that cannot be used come back, for a message that offers the
   // rebuild; an empty list means every store is ready.
   std::vector<StoreProblem> initializeAllManagedObjectContexts();
+  // The single-file stores the import's writers found damaged or made by
+  // another database version: their records cannot be written until a
+  // rebuild makes them again. Import thread (or before it starts).
+  std::vector<StoreProblem> unusableWriterStores() const;
 
   // The import thread's writers.
   SessionsContext& parserThreadSessionsWriterMOC() { return *sessionsWriter_; }
@@ -89,5 +93,9 @@ class StoreContexts {
   std::unique_ptr<StoreContext> hudStatistics_, statisticsStatistics_;
   std::unique_ptr<StoreContext> resultsHeroReader_, resultsReader_;
 };
+
+// The store of a problem as the user is told of it, by its file in the data
+// folder: "The statistics store (s3/s3.qvdb) is damaged."
+std::string describeStore(const StoreProblem& problem, const std::filesystem::path& dataFolder);
 
 }  // namespace tarnwick

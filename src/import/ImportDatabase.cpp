@@ -3,7 +3,8 @@
 namespace tarnwick {
 
 ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict)
-    : writer_(delegate.stores(), supportDict),
+    : stores_(delegate.stores()),
+      writer_(delegate.stores(), supportDict),
       index_(delegate.stores()),
       results_(delegate.stores()),
       statistics_(delegate.stores(), delegate.readHelpers()) {}
@@ -24,6 +25,13 @@ void ImportDatabase::holdWriterCommits(bool hold) {
   statistics_.holdCommits(hold);
   index_.holdCommits(hold);
   results_.holdCommits(hold);
+}
+
+std::vector<std::string> ImportDatabase::damagedStores() {
+  std::vector<std::string> told;
+  for (const StoreProblem& p : stores_.unusableWriterStores())
+    told.push_back(describeStore(p, stores_.dataFolder()));
+  return told;
 }
 
 bool ImportDatabase::commitHeldWriters() {

@@ -50,6 +50,7 @@ class ImportDatabase : public ImportStores {
     return prepare(id, entry, parsed);
   }
   bool holdsWriterCommits() const override { return withStatistics_; }
+  std::vector<std::string> damagedStores() override;
   void holdWriterCommits(bool hold) override;
   bool commitHeldWriters() override;
   void updateResultsDatabase(const PlistValue& results) override;
@@ -68,6 +69,7 @@ class ImportDatabase : public ImportStores {
   void regenerateStatisticsDataForCurrentSession() override;
 
  private:
+  StoreContexts& stores_;
   SessionWriter writer_;
   IndexStore index_;
   ResultsStore results_;

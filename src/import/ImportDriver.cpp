@@ -237,8 +237,7 @@ void ImportDriver::runImport(Sender sender) {
       static_cast<double>(result.bytesToRead) / sd_.importRate().value_or(kDefaultImportRate);
 
   // The import started at launch may ask first, or greet a first run.
-  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild &&
-      !relaunched_after_parsing) {
+  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild) {
     const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
     if (total > 0) {
@@ -283,6 +282,7 @@ void ImportDriver::runImport(Sender sender) {
 
   if (cancelled()) sd_.writeSupportDict();
   counts.writeFault = writeFaultSince(faultsBefore_);
+  if (total > 0) counts.damagedStores = stores_.damagedStores();
   if (counts.writeFault != WriteFault::None)
     logMessage("import", counts.writeFault == WriteFault::DiskFull
                              ? "stopped: the disk is full"

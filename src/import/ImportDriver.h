@@ -61,6 +61,10 @@ struct ImportCounts {
   // stopped after the session it was storing; what it could not store is
   // neither skipped nor lost, but imported by a later import.
   WriteFault writeFault = WriteFault::None;
+  // Stores the writers found damaged (each told in a sentence): the
+  // sessions stored lack their records there and stay marked, to be done
+  // again once the stores are rebuilt.
+  std::vector<std::string> damagedStores;
 };
 
 // Whether the sessions store took a session: `ok` false when it refused it
@@ -145,6 +149,9 @@ class ImportStores {
   // (true when all of it was saved) before the writers of any other
   // session, every so many sessions and at its end.
   virtual bool holdsWriterCommits() const { return false; }
+  // The stores the writers found damaged or of another database version,
+  // each told in a sentence; empty when every store took its records.
+  virtual std::vector<std::string> damagedStores() { return {}; }
   virtual void holdWriterCommits(bool /*hold*/) {}
   virtual bool commitHeldWriters() { return true; }
   // Results of a cash session or of tournament summaries, replacing
@@ -183,6 +190,7 @@ class ForwardingImportStores : public ImportStores {
     return inner_.prepareStores(id, entry, parsed);
   }
   bool holdsWriterCommits() const override { return inner_.holdsWriterCommits(); }
+  std::vector<std::string> damagedStores() override { return inner_.damagedStores(); }
   void holdWriterCommits(bool hold) override { inner_.holdWriterCommits(hold); }
   bool commitHeldWriters() override { return inner_.commitHeldWriters(); }
   void updateResultsDatabase(const PlistValue& results) override {
@@ -294,7 +302,6 @@ class ImportDriver {
   // Launch and mode flags of the shell.
   std::atomic<bool> new_sessions_only{false};
   std::atomic<bool> new_session_limit{false};
-  std::atomic<bool> relaunched_after_parsing{false};
   std::atomic<bool> mandatory_rebuild{false};
   // A rebuild was started in this run (at launch: `rebuild_just_called`).
   std::atomic<bool> user_clicked_rebuild{false};

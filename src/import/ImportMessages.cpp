@@ -68,6 +68,31 @@ std::string writeFaultText(WriteFault fault) {
   return {};
 }
 
+std::string damagedStoresText(const std::vector<std::string>& damagedStores) {
+  if (damagedStores.empty()) return {};
+  std::string text;
+  for (const std::string& sentence : damagedStores) text += sentence + "\n";
+  return text + "Rebuild the database (File menu) to make it again.";
+}
+
+namespace {
+
+// A fault or damage is told after the counts, and in the panes instead of
+// them: its first line, and its last.
+void appendTrouble(EndOfImportMessage& out, const std::string& trouble) {
+  if (trouble.empty()) return;
+  if (!out.table)
+    out.table = "\n" + trouble + "\n";
+  else if (out.table->back() == '\n')
+    *out.table += trouble + "\n";
+  else
+    *out.table += "\n" + trouble;
+  out.paneLine1 = trouble.substr(0, trouble.find('\n'));
+  out.paneLine2 = trouble.substr(trouble.rfind('\n') + 1);
+}
+
+}  // namespace
+
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
   const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions;
   std::vector<std::string> lines;
@@ -101,18 +126,8 @@ EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
     out.paneLine1 = a;
     if (u > 0 || noneFound) out.paneLine2 = b;
   }
-  // A write fault is told after the counts, and in the panes instead of them.
-  if (const std::string fault = writeFaultText(in.writeFault); !fault.empty()) {
-    if (!out.table)
-      out.table = "\n" + fault + "\n";
-    else if (out.table->back() == '\n')
-      *out.table += fault + "\n";
-    else
-      *out.table += "\n" + fault;
-    const size_t nl = fault.find('\n');
-    out.paneLine1 = fault.substr(0, nl);
-    out.paneLine2 = fault.substr(nl + 1);
-  }
+  appendTrouble(out, writeFaultText(in.writeFault));
+  appendTrouble(out, damagedStoresText(in.damagedStores));
   return out;
 }
 
@@ -123,10 +138,12 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   if (in.newSessionLimit) plan.clearFirstLaunchMessage = true;
   // Something skipped is told too: files a new layout made unreadable must
   // not go unnoticed; so is a write fault, whatever else is showing.
-  const bool fault = c.writeFault != WriteFault::None;
+  const bool fault = c.writeFault != WriteFault::None || !c.damagedStores.empty();
   if (found || c.keyboardParse || c.skippedSessions > 0 || fault) {
     if (in.firstLaunchMessageUp && !in.newSessionLimit) plan.clearFirstLaunchMessage = true;
-    if (!in.firstLaunchMessageUp || in.newSessionLimit || fault)
+    // The start-up message holds back only what adds nothing to it: sessions
+    // found, an answer the user asked for and a fault are always told.
+    if (!in.firstLaunchMessageUp || in.newSessionLimit || found || c.keyboardParse || fault)
       plan.message = endOfImportMessage(c);
   }
   // A session list empty at start-up that is still empty has nothing the

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fs/WriteFault.h"
 
@@ -43,7 +44,14 @@ struct EndOfImportInput {
   bool keyboardParse = false;  // started by the update key
   // The import stopped on a full disk or a data folder it cannot write.
   WriteFault writeFault = WriteFault::None;
+  // Stores found damaged, each in a sentence ("The statistics store
+  // (s3/s3.qvdb) is damaged.").
+  std::vector<std::string> damagedStores;
 };
+
+// The damaged stores' sentences, one a line, and what mends them. Empty for
+// none.
+std::string damagedStoresText(const std::vector<std::string>& damagedStores);
 
 // What a write fault that stopped an import did, in two sentences: what
 // happened, and that nothing is lost. Empty for none.
@@ -71,8 +79,9 @@ struct ImportEndPlan {
 };
 
 // Only an import that found new, updated or skipped sessions, one asked
-// for with the update key, or one stopped by a write fault has a message; the first one after the start-up message
-// is held back once (unless the session limit is on). The program relaunches
+// for with the update key, or one stopped by a write fault has a message;
+// the first one after the start-up message is held back once when it has
+// only skipped sessions to tell (unless the session limit is on). The program relaunches
 // after a rebuild started in this run, or when a session list that was
 // empty at start-up received new sessions.
 ImportEndPlan planEndOfImport(const ImportEndInput& in);
@@ -113,5 +122,6 @@ class AddingProgress {
 
 inline constexpr const char* kEstimatingTimeText = "Estimating time remaining...";
 inline constexpr const char* kImportingSessionsMessage = "\nImporting sessions...";
+inline constexpr const char* kLookingForSessionsMessage = "\nLooking for sessions to add...";
 
 }  // namespace tarnwick

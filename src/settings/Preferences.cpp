@@ -263,6 +263,13 @@ void readPublicPreferences(PrefStore& store, Preferences& p) {
 
   p.relaunched_after_parsing = store.get("relaunched").has_value();
   if (p.relaunched_after_parsing) store.remove("relaunched");
+  // Only the run the relaunch started shows it; a later manual start after
+  // a failed relaunch does not.
+  p.relaunch_message.clear();
+  if (auto message = store.get(kRelaunchMessageKey)) {
+    if (p.relaunched_after_parsing) p.relaunch_message = *message;
+    store.remove(kRelaunchMessageKey);
+  }
   store.sync();
 }
 

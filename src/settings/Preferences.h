@@ -33,6 +33,8 @@ struct LocaleValues {
 // never.
 inline constexpr std::array<int, 5> kUpdateIntervals = {5, 15, 60, 300, 1000000};
 inline constexpr int kUpdateIntervalNever = 1000000;
+// The end-of-import message carried over a relaunch.
+inline constexpr const char* kRelaunchMessageKey = "relaunchmessage";
 
 // Every preference of the program, held as the controller uses it. The
 // initial values are those of a controller before the first read; the read
@@ -48,6 +50,9 @@ struct Preferences {
   bool new_session_limit = false;
   bool reparse_summary_files = false;
   bool relaunched_after_parsing = false;
+  // The end-of-import message the run before a relaunch showed ("relaunch
+  // message", read once); shown again by the relaunched run.
+  std::string relaunch_message;
   int version_check_doy = 0;
   int version_check_interval = 1;
 

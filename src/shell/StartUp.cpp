@@ -63,10 +63,13 @@ bool StartUp::run() {
   no_sessions_on_launch_ = s_.noSessionsOnLaunch();
   // With no sessions the launch import greets the user with a window of its
   // own and brings the main window at its end. Without a launch import (a
-  // relaunch, a rebuild) nothing else would show it.
-  const bool launchImport = !rebuild_just_called_ && !s_.relaunchedAfterParsing();
+  // relaunch) nothing else would show it. The run after a rebuild imports
+  // everything again at once, with no greeting: its progress shows over
+  // the main window.
+  const bool rebuilt = s_.rebuildUnderWay();
+  const bool launchImport = !rebuild_just_called_ && (!s_.relaunchedAfterParsing() || rebuilt);
   if (!s_.downloadRunning() &&
-      !(no_sessions_on_launch_ && launchImport && s_.importShowsFirstRunWindow())) {
+      !(no_sessions_on_launch_ && launchImport && !rebuilt && s_.importShowsFirstRunWindow())) {
     step("showMainWindow");
     s_.showMainWindow();
   }

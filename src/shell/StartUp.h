@@ -44,6 +44,9 @@ class StartUpSteps {
   virtual bool showLaunchMessages(bool welcomeBanner) = 0;
   virtual bool noSessionsOnLaunch() = 0;
   virtual bool relaunchedAfterParsing() = 0;
+  // A rebuild deleted the stores and started the program again: its
+  // hand histories are to be imported anew ("rebuilding" in SupportDict).
+  virtual bool rebuildUnderWay() = 0;
   virtual bool downloadRunning() = 0;
   // The launch import greets a first run with a window of its own.
   virtual bool importShowsFirstRunWindow() = 0;

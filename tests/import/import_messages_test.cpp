@@ -113,7 +113,13 @@ TEST(ImportMessagesTest, EndOfImportPlan) {
        "\nNo new or updated sessions\n3 total sessions\n", false, false},
       {"timer import with an update", 0, 1, 0, true, false, false, false, false, false,
        "\n1 updated session\n3 total sessions\n", false, false},
+      // What was found is told, though the start-up message is showing; only
+      // a message that adds nothing to it is held back.
       {"launch import under the start-up message", 1, 0, 0, false, false, true, false, false,
+       false, "\n1 new session\n3 total sessions\n", true, false},
+      {"update key under the start-up message", 0, 0, 0, false, true, true, false, false, false,
+       "\nNo new or updated sessions\n3 total sessions\n", true, false},
+      {"only skipped under the start-up message", 0, 0, 2, false, false, true, false, false,
        false, nullptr, true, false},
       {"start-up message with nothing found stays", 0, 0, 0, false, false, true, false, false,
        false, nullptr, false, false},

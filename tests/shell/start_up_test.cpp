@@ -18,6 +18,7 @@ struct RecordingSteps : StartUpSteps {
   bool cancelRebuild = false;
   bool sessions = true;
   bool relaunched = false;
+  bool rebuilding = false;
   bool download = false;
   // What the start-up did.
   std::vector<std::string> calls;
@@ -50,6 +51,7 @@ struct RecordingSteps : StartUpSteps {
   }
   bool noSessionsOnLaunch() override { return !sessions; }
   bool relaunchedAfterParsing() override { return relaunched; }
+  bool rebuildUnderWay() override { return rebuilding; }
   bool downloadRunning() override { return download; }
   bool importShowsFirstRunWindow() override { return true; }
   void showMainWindow() override { calls.push_back("show"); }
@@ -103,6 +105,15 @@ TEST(StartUpSequence, DecidesTheImportTheWindowAndTheRebuild) {
          s.relaunched = true;
        },
        true, true, false, true, {}},
+      // The run a rebuild started imports everything again at once, over
+      // its main window.
+      {"relaunched by a rebuild",
+       [](RecordingSteps& s) {
+         s.sessions = false;
+         s.relaunched = true;
+         s.rebuilding = true;
+       },
+       true, true, true, true, {}},
       {"download", [](RecordingSteps& s) { s.download = true; }, true, false, true, true, {}},
       // A required rebuild comes before the list; cancelled, the program
       // ends with status 0.

@@ -21,6 +21,7 @@
 #include "common/WaitFor.h"
 #include "import/ImportDriver.h"
 #include "import/support/ImportTestSupport.h"
+#include "model/SessionEntry.h"
 #include "platform/fs/WriteFault.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -65,6 +66,16 @@ void putHandHistories(const ControllerRig& rig) {
     fs::copy_file(e.path(), folder / e.path().filename());
 }
 
+// The first run on the rig's folders: welcomed, imported, ended for the
+// relaunch.
+WickController& runFirstImport(ControllerRig& rig) {
+  WickController& first = rig.launch();
+  EXPECT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
+  if (QMessageBox* welcome = first.importWindows().openPrompt()) clickButton(welcome, "Continue");
+  EXPECT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  return first;
+}
+
 TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   ControllerRig rig;
   rig.realImport = true;
@@ -83,6 +94,7 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   // The import ends with the counts, and the program starts again.
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
   EXPECT_EQ(first.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  EXPECT_NE(first.importWindows().addingWindow(), nullptr);
   EXPECT_TRUE(traced(first, "relaunch"));
   EXPECT_EQ(rig.exits, std::vector<int>{0});
   EXPECT_EQ(rig.prefs->values["relaunched"], "1");
@@ -90,13 +102,14 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   const std::vector<std::string> stores = storeFiles(rig.dataFolder);
   ASSERT_FALSE(stores.empty());
 
-  // The relaunched run imports nothing at launch and shows its sessions.
+  // The relaunched run imports nothing at launch, shows its sessions and
+  // still says what the import found.
   WickController& second = rig.relaunchRun();
   EXPECT_FALSE(rig.prefs->values.count("relaunched"));
   EXPECT_FALSE(traced(second, "startImport"));
   EXPECT_TRUE(second.mainWindow()->isVisible());
   EXPECT_EQ(second.sessionList().sorted()->size(), 2u);
-  EXPECT_EQ(second.mainWindow()->tableMessage(), "\n2 total sessions");
+  EXPECT_EQ(second.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
   EXPECT_EQ(second.cashSessionCount(), 2);
 
   // Rebuild: every store file goes, with its journals; the folders stay.
@@ -110,17 +123,53 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   EXPECT_EQ(rig.exits, std::vector<int>{0});
   EXPECT_EQ(rig.prefs->values["relaunched"], "1");
 
-  // The run after the rebuild starts empty but shows its window, imports
-  // everything again when asked, and starts again once more.
+  // The run after the rebuild imports everything again at once, with its
+  // progress over its main window, though the update timer never imports,
+  // and starts again once more.
+  rig.prefs->values["interval"] = "4";
   WickController& third = rig.relaunchRun();
+  EXPECT_EQ(third.updateTimer().interval(), kUpdateIntervalNever * 1000);
   EXPECT_TRUE(third.mainWindow()->isVisible());
-  EXPECT_EQ(third.sessionList().sorted()->size(), 0u);
-  third.mainWindow()->trigger(MainWindow::Command::NewFiles);
+  EXPECT_TRUE(traced(third, "startImport"));
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  EXPECT_EQ(third.importWindows().openPrompt(), nullptr);
+  EXPECT_NE(third.importWindows().addingWindow(), nullptr);
   EXPECT_EQ(third.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
   EXPECT_EQ(third.sessionList().sorted()->size(), 2u);
-  EXPECT_EQ(rig.supportOnDisk().str("type0"), "2");
+  const PlistValue rebuilt = rig.supportOnDisk();
+  EXPECT_EQ(rebuilt.str("type0"), "2");
+  EXPECT_FALSE(rebuilt.contains("rebuilding"));
   EXPECT_FALSE(storeFiles(rig.dataFolder).empty());
+
+  // The run after that neither imports nor forgets what was found.
+  WickController& fourth = rig.relaunchRun();
+  EXPECT_FALSE(traced(fourth, "startImport"));
+  EXPECT_EQ(fourth.sessionList().sorted()->size(), 2u);
+  EXPECT_EQ(fourth.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  fourth.quit();
+}
+
+// Files of games the program does not read are told after the first run's
+// relaunch, with the sessions it imported.
+TEST(FirstRun, TheRelaunchedRunTellsTheSkippedFiles) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  std::string omaha = psHand(1, "Canopus");
+  omaha.replace(omaha.find("Hold'em No Limit"), 16, "Omaha Pot Limit");
+  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "omaha.txt", omaha);
+
+  WickController& first = runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  const QString told = "2 new sessions\n1 skipped session\n2 total sessions";
+  EXPECT_EQ(first.mainWindow()->tableMessage(), told);
+
+  WickController& second = rig.relaunchRun();
+  EXPECT_EQ(second.mainWindow()->tableMessage(), told);
+  // Said once: a later start shows the count.
+  WickController& third = rig.relaunchRun();
+  EXPECT_EQ(third.mainWindow()->tableMessage(), "\n2 total sessions");
+  third.quit();
 }
 
 // A full disk met by an import asked for from the menu: the table message
@@ -130,10 +179,8 @@ TEST(FirstRun, AFullDiskIsToldAndTheNextImportTakesTheRest) {
   ControllerRig rig;
   rig.realImport = true;
   putHandHistories(rig);
-  WickController& first = rig.launch();
-  ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
-  clickButton(first.importWindows().openPrompt(), "Continue");
-  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
   WickController& c = rig.relaunchRun();
   ASSERT_EQ(c.sessionList().sorted()->size(), 2u);
 
@@ -146,7 +193,7 @@ TEST(FirstRun, AFullDiskIsToldAndTheNextImportTakesTheRest) {
   setWriteFailureForTesting(0);
   ASSERT_TRUE(ended);
   EXPECT_EQ(c.mainWindow()->tableMessage(),
-            "\n2 total sessions\nImporting stopped: the disk is full.\n"
+            "\nNo new or updated sessions\n2 total sessions\nImporting stopped: the disk is full.\n"
             "Nothing is lost; the rest is imported once there is room again.\n");
   EXPECT_EQ(c.sessionList().sorted()->size(), 2u);
 
@@ -154,6 +201,53 @@ TEST(FirstRun, AFullDiskIsToldAndTheNextImportTakesTheRest) {
   ASSERT_TRUE(spinUntil([&] { return imports() > before + 1; }));
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\n1 new session\n3 total sessions\n");
   EXPECT_EQ(c.sessionList().sorted()->size(), 3u);
+}
+
+// A statistics store overwritten with other bytes: the start-up names it
+// and offers the rebuild; declined, an import stores and lists a new session
+// but says the store is damaged, and leaves the session marked so that it
+// is done again once the stores are made again.
+TEST(FirstRun, ADamagedStoreIsToldTheRebuildOfferedAndTheSessionKeptMarked) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  rig.relaunchRun().quit();
+
+  std::string noise(8192, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  writeText(fs::path(rig.dataFolder) / "s3" / "s3.qvdb", noise);
+  const char* told = "The statistics store (s3/s3.qvdb) is damaged.";
+
+  rig.storedPrefs = rig.prefs->values;
+  rig.exits.clear();
+  rig.controller.reset();
+  WickController& c = rig.make();
+  rig.rebuild->cancel = true;
+  c.applicationDidFinishLaunching();
+  EXPECT_TRUE(c.mainWindow()->tableMessage().contains(told));
+  ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+  EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{told});
+  EXPECT_EQ(c.mainWindow()->tableMessage(), "\nRebuild cancelled");
+
+  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt", psHand(1, "Canopus"));
+  auto imports = [&] { return std::count(c.trace().begin(), c.trace().end(), "importFinished"); };
+  const auto before = imports();
+  c.mainWindow()->trigger(MainWindow::Command::NewFiles);
+  ASSERT_TRUE(spinUntil([&] { return imports() > before; }));
+  EXPECT_EQ(c.mainWindow()->tableMessage(),
+            QString("\n1 new session\n3 total sessions\n") + told +
+                "\nRebuild the database (File menu) to make it again.\n");
+  EXPECT_EQ(c.sessionList().sorted()->size(), 3u);
+  const std::string id = "Canopus Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  const PlistValue* entry = rig.supportOnDisk().find(id);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->contains(SessionEntry::kWritersPending));
+  // Offered once a run.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rig.rebuild->asked.size(), 1u);
+  c.quit();
 }
 
 TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {
@@ -209,35 +303,44 @@ TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
   EXPECT_EQ(rig.exits, std::vector<int>{0});
 }
 
-// The update key starts the import the menu starts; only its end says so
-// when nothing was found, and the end of every import forgets the key.
-TEST(EndOfImport, AnImportOfTheUpdateKeyAnswersEvenWhenItFindsNothing) {
+// Import New Hands, from the menu or by the update key, says it is looking
+// and its end answers even when nothing was found; an import of another
+// command does not, and the end of every import forgets the key.
+TEST(EndOfImport, ImportNewHandsAnswersEvenWhenItFindsNothing) {
   ControllerRig rig;
   WickController& c = rig.launch();
   QWidget* label = c.mainWindow()->findChild<QLabel*>("handselection");
   ASSERT_NE(label, nullptr);
+  enum class Way { Menu, Key, Other };
   struct Case {
     const char* name;
-    bool byKey;
+    Way way;
     const char* message;
   };
+  const char* none = "\nNo new or updated sessions\n0 total sessions\n";
   const Case cases[] = {
-      {"menu", false, ""},
-      {"update key", true, "\nNo new or updated sessions\n0 total sessions\n"},
-      {"menu after the key", false, ""},
+      {"menu", Way::Menu, none},
+      {"update key", Way::Key, none},
+      {"skipped files read again", Way::Other, ""},
+      {"menu after another", Way::Menu, none},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     rig.import->requestStop();
     ASSERT_TRUE(spinUntil([&] { return !rig.import->isRunning(); }));
     const size_t starts = rig.import->starts.size();
-    if (k.byKey)
+    c.setTableMessage(QString());
+    if (k.way == Way::Key)
       QTest::keyClick(label, Qt::Key_U);
-    else
+    else if (k.way == Way::Menu)
       c.mainWindow()->trigger(MainWindow::Command::NewFiles);
+    else
+      c.newfiles(false);
     ASSERT_EQ(rig.import->starts.size(), starts + 1);
     EXPECT_EQ(rig.import->starts.back(), std::make_pair(false, false));
-    EXPECT_EQ(c.importController().keyboardParse(), k.byKey);
+    EXPECT_EQ(c.importController().keyboardParse(), k.way != Way::Other);
+    EXPECT_EQ(c.mainWindow()->tableMessage(),
+              k.way != Way::Other ? "\nLooking for sessions to add..." : "");
 
     rig.import->requestStop();
     ASSERT_TRUE(spinUntil([&] { return !rig.import->isRunning(); }));

@@ -62,16 +62,23 @@ TEST(HudHosting, OffscreenTheHudStaysOffAndSaysWhy) {
   c.quit();
 }
 
-TEST(HudHosting, TheMenuSwitchesTheHudAndItsControlPanel) {
-  ControllerRig rig;
+// The program on the real stores with the HUD off and a display that lists
+// its windows; `told` receives what the HUD explains.
+WickController& launchWithWindowList(ControllerRig& rig, QString& told) {
   rig.realStores = true;
   rig.storedPrefs["hudstate"] = "0";
   rig.make();
   WickController& c = *rig.controller;
   c.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>());
-  QString told;
-  c.hudHosting().setExplain([&](const QString& text) { told = text; });
+  c.hudHosting().setExplain([&told](const QString& text) { told = text; });
   c.applicationDidFinishLaunching();
+  return c;
+}
+
+TEST(HudHosting, TheMenuSwitchesTheHudAndItsControlPanel) {
+  ControllerRig rig;
+  QString told;
+  WickController& c = launchWithWindowList(rig, told);
   MainWindow& window = *c.mainWindow();
   hud::HudController* hud = c.hudHosting().controller();
   ASSERT_NE(hud, nullptr);
@@ -112,6 +119,29 @@ TEST(HudHosting, TheMenuSwitchesTheHudAndItsControlPanel) {
   EXPECT_EQ(rig.prefs->values["hudstate"], "0");
   EXPECT_FALSE(hud->controlPanel().isVisible());
   c.quit();
+}
+
+// The rebuild closes the stores the HUD's worker reads: the HUD stops and
+// its windows go before they close.
+TEST(HudHosting, TheRebuildStopsTheHudAndPutsItsWindowsAway) {
+  ControllerRig rig;
+  QString told;
+  WickController& c = launchWithWindowList(rig, told);
+  MainWindow& window = *c.mainWindow();
+  hud::HudController* hud = c.hudHosting().controller();
+  ASSERT_NE(hud, nullptr);
+  window.trigger(MainWindow::Command::Hud);
+  ASSERT_TRUE(hud->controlPanel().isVisible());
+
+  window.trigger(MainWindow::Command::Rebuild);
+  ASSERT_EQ(rig.rebuild->asked.size(), 1u);
+  EXPECT_FALSE(hud->controlPanel().isVisible());
+  EXPECT_EQ(rig.exits, std::vector<int>{0});
+  // Stopped by the rebuild itself, before it deleted the stores, not by
+  // the quit that follows.
+  const auto& trace = c.trace();
+  const auto stopped = std::find(trace.begin(), trace.end(), "hudStopped");
+  EXPECT_LT(stopped, std::find(trace.begin(), trace.end(), "storesDeleted"));
 }
 
 // A display whose window manager lists no poker table and has one of the

@@ -404,7 +404,7 @@ TEST(SessionHandOver, OneTitleForTheSessionShown) {
 // The status line's session count is the count the session table lists:
 // after the first run's import (the demonstration sessions step aside for
 // a history of the user's own), after the restart, and after an import of
-// the update timer that adds a session while the launch's count shows.
+// the update timer that adds a session while the restart's message shows.
 TEST(SessionHandOver, TheSessionCountToldIsTheCountListed) {
   ControllerRig rig;
   rig.resourceDir = (fs::path(TARNWICK_TEST_DIR).parent_path().parent_path() / "resources").string();
@@ -419,12 +419,13 @@ TEST(SessionHandOver, TheSessionCountToldIsTheCountListed) {
   auto countLine = [](int n) { return QString("%1 total sessions").arg(n); };
   const int listedFirst = browserOf(first).sessionModel().rowCount();
   EXPECT_EQ(listedFirst, 16);
-  EXPECT_TRUE(first.mainWindow()->tableMessage().contains(countLine(listedFirst)))
-      << first.mainWindow()->tableMessage().toStdString();
+  const QString told = first.mainWindow()->tableMessage();
+  EXPECT_TRUE(told.contains(countLine(listedFirst))) << told.toStdString();
 
+  // The restart still says what the first run's import found.
   WickController& second = rig.relaunchRun();
   EXPECT_EQ(browserOf(second).sessionModel().rowCount(), listedFirst);
-  EXPECT_EQ(second.mainWindow()->tableMessage(), "\n" + countLine(listedFirst));
+  EXPECT_EQ(second.mainWindow()->tableMessage(), told);
 
   HistoryTable newer{"Vega 99", "2009/05/20", 1, 39900000000L};
   newer.write(rig);

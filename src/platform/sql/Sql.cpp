@@ -344,6 +344,12 @@ int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
+bool Connection::lastErrorDamaged() const {
+  if (!db_) return false;
+  const int code = sqlite3_extended_errcode(db_) & 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 std::optional<std::int64_t> Connection::userVersion(std::string_view tag) {
   Statement s = prepare("PRAGMA user_version", tag);
   if (!s.step()) return std::nullopt;

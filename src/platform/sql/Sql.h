@@ -166,6 +166,8 @@ class Connection {
   std::int64_t lastInsertRowid() const;
   int changes() const;
   bool inTransaction() const;
+  // The last failure said the file is no database, or a damaged one.
+  bool lastErrorDamaged() const;
 
   // PRAGMA user_version: the database version stamp of the file.
   std::optional<std::int64_t> userVersion(std::string_view tag);

@@ -526,7 +526,6 @@ void ReplayerPane::keyPressed(ReplayerKey key) {
     case ReplayerKey::Animation: keyanimateplaybackpressed(); break;
     case ReplayerKey::LastLiveHand: keylastlivehandpressed(); break;
     case ReplayerKey::Update:
-      setTableMessage("\nLooking for sessions to add...");
       emit updateRequested();
       break;
   }

@@ -46,12 +46,14 @@ class ThreadedImportDouble : public ImportService {
 
 class RebuildDouble : public RebuildService {
  public:
-  bool rebuild(bool mandatory) override {
+  bool rebuild(bool mandatory, const QString& reason) override {
     asked.push_back(mandatory);
+    reasons.push_back(reason);
     return cancel;
   }
   bool cancel = false;
   std::vector<bool> asked;
+  std::vector<QString> reasons;
 };
 
 class KeysDouble : public LaunchKeySource {
