@@ -120,11 +120,23 @@ const Shape* RecordingCanvas::findText(std::string_view text) const {
   return nullptr;
 }
 
-std::vector<RectF> RecordingCanvas::fillsOf(Rgba colour) const {
+namespace {
+
+std::vector<RectF> rectsOf(const std::vector<Shape>& shapes, Shape::Kind kind, Rgba colour) {
   std::vector<RectF> out;
-  for (const Shape& s : shapes_)
-    if (s.kind == Shape::Kind::Fill && s.colour == colour) out.push_back(s.rect);
+  for (const Shape& s : shapes)
+    if (s.kind == kind && s.colour == colour) out.push_back(s.rect);
   return out;
+}
+
+}  // namespace
+
+std::vector<RectF> RecordingCanvas::fillsOf(Rgba colour) const {
+  return rectsOf(shapes_, Shape::Kind::Fill, colour);
+}
+
+std::vector<RectF> RecordingCanvas::framesOf(Rgba colour) const {
+  return rectsOf(shapes_, Shape::Kind::Frame, colour);
 }
 
 }  // namespace tarnwick::panes

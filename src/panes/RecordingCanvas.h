@@ -63,8 +63,9 @@ class RecordingCanvas : public Canvas {
   std::vector<std::string> texts() const;
   // The first text shape with this text; nullptr when none.
   const Shape* findText(std::string_view text) const;
-  // The fills of a colour, in order.
+  // The fills and the frames of a colour, in order.
   std::vector<RectF> fillsOf(Rgba colour) const;
+  std::vector<RectF> framesOf(Rgba colour) const;
 
   // The fixed width model: 0.6 of the size per character (UTF-8 code point).
   static double modelWidth(std::string_view text, double size);

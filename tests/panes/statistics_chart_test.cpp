@@ -82,10 +82,20 @@ TEST(StatisticsChart, TheAggressionFactorWithAndWithoutThePreflop) {
       if (t->text == (preflop ? "3.00" : "4.00")) mark = t;
     ASSERT_TRUE(mark) << preflop;
     EXPECT_EQ(mark->colour, kWhite);
+    // Its box holds the caption, centred on the span: the whole block, or
+    // the flop to the river without the preflop.
     const auto boxes = c.fillsOf(StatisticsChartColours::markBox(0, 0));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].x, preflop ? x : x + sw);
-    EXPECT_EQ(boxes[0].w, preflop ? 70 : 3 * sw);
+    const double spanX = preflop ? x : x + sw, spanW = preflop ? 70 : 3 * sw;
+    EXPECT_GE(boxes[0].x, spanX);
+    EXPECT_LE(boxes[0].x + boxes[0].w, spanX + spanW);
+    EXPECT_NEAR(boxes[0].x + boxes[0].w / 2, spanX + spanW / 2, 1e-9);
+    EXPECT_LE(boxes[0].x, mark->at.x);
+    EXPECT_GE(boxes[0].x + boxes[0].w, mark->at.x + RecordingCanvas::modelWidth(mark->text, mark->size));
+    const auto line = c.framesOf(StatisticsChartColours::markLine(0));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].x, spanX);
+    EXPECT_EQ(line[0].w, spanW);
     // The street bars.
     for (const char* caption : {"2.00", "inf", "1.67"}) EXPECT_TRUE(c.findText(caption)) << caption;
     // The turn has bets but no calls: a full-height bar in the infinite
@@ -267,6 +277,14 @@ TEST(StatisticsChart, CaptionsNeverOverlapOneAnotherOrLeaveTheChart) {
           graphStatistics(c, &p, 0, h);
           const auto boxes = captionBoxes(c);
           ASSERT_FALSE(boxes.empty());
+          // No mark's box hides the top edge of a bar under it.
+          for (int i = 0; i < players; ++i)
+            for (const RectF& box : c.fillsOf(StatisticsChartColours::markBox(i, 0)))
+              for (const RectF& edge : c.framesOf(kWhite)) {
+                if (edge.h != 1 || edge.x >= box.x + box.w || box.x >= edge.x + edge.w) continue;
+                EXPECT_FALSE(edge.y + 1 > box.y && edge.y < box.y + box.h)
+                    << "a box at " << box.y << " covers a bar's top at " << edge.y;
+              }
           for (std::size_t a = 0; a < boxes.size(); ++a) {
             const CaptionBox& x = boxes[a];
             EXPECT_TRUE(x.left >= 0 && x.right <= width && x.bottom >= 0 && x.top <= 400)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "panes/ChartBackground.h"
 
@@ -187,13 +189,42 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
   const double fs = turnedCaptionSize(sw);
   const auto values = perStreetValues(r.players[static_cast<std::size_t>(p & 3)], t);
 
+  // Each street bar's height (single precision, as the values are) and
+  // whether it stands for an infinite value.
+  struct Street {
+    std::string caption;
+    double height = 0;
+    bool infinite = false;
+  };
+  std::vector<Street> streets(static_cast<std::size_t>(std::max(n, 0)));
+  for (int k = 0; k < n; ++k) {
+    const float v = values[static_cast<std::size_t>(firstStreet + k)];
+    Street& st = streets[static_cast<std::size_t>(k)];
+    const float Hf = static_cast<float>(H);
+    if (v >= 0) {
+      st.caption = af ? ratioText(v) : percentText(v);
+      if (af)
+        st.height = std::min(v, 10.0f) * Hf / 10;
+      else
+        st.height = v >= 1 ? H - 1.1 : v * Hf;
+    } else if (v == kInfinite) {
+      st.caption = "inf";
+      st.height = H - 1.1;
+      st.infinite = true;
+    } else {
+      st.caption = "n/a";
+    }
+  }
+
   // The all-streets mark: a line at its level across the streets it
-  // covers, its caption on a box over the line (a little lower at the very
-  // top, so that it stays inside).
+  // covers, its caption on a box over the line, as wide as the caption.
+  // The box stays clear of the top edges of the street bars under it: it
+  // moves up or down from the line by the least that clears them (and
+  // stays inside the chart).
   const float v0 = hasMark(def->shape) ? values[0] : 0.0f;
   heights.set(p, g, 0, 0);
   double M = 0, yl = 0, spanX = x, spanW = r.barwidth;
-  double markSize = 0, markWidth = 0, boxLow = 0, boxHigh = -1;
+  double markSize = 0, markWidth = 0, boxLow = 0, boxHigh = -1, boxX = 0, boxW = 0;
   std::string markCaption;
   const bool mark = v0 > 0;
   if (mark) {
@@ -216,7 +247,38 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
     }
     if (markSize < 7) markSize = 0;
     const double boxHeight = markSize > 0 ? lineHeight(markSize) : 0;
-    boxLow = std::clamp(yl - boxHeight / 2, 1.0, std::max(1.0, H - 1 - boxHeight));
+    boxW = markSize > 0 ? std::min(spanW, markWidth + 4) : 0;
+    boxX = spanX + spanW / 2 - boxW / 2;
+    const double lowest = 1.0, highest = std::max(1.0, H - 1 - boxHeight);
+    const double centred = std::clamp(yl - boxHeight / 2, lowest, highest);
+    // The top edges (rows y0 + height) of the bars under the box.
+    std::vector<double> tops;
+    for (int k = 0; k < n; ++k) {
+      const Street& st = streets[static_cast<std::size_t>(k)];
+      const double xk = x + k * sw;
+      // The top edge runs one pixel past the bar's right side.
+      if (st.infinite || xk >= boxX + boxW || xk + sw + 1 <= boxX) continue;
+      const double height = st.height > 0 ? st.height : 1.0;
+      tops.push_back((height >= H ? height - 1.1 : height) + y0);
+    }
+    auto clear = [&](double low) {
+      for (double t : tops)
+        if (t + 1 >= low - 1 && t <= low + boxHeight + 1) return false;
+      return true;
+    };
+    boxLow = centred;
+    if (boxHeight > 0 && !clear(centred)) {
+      for (double d = 1; d <= H; ++d) {
+        if (centred + d <= highest && clear(centred + d)) {
+          boxLow = centred + d;
+          break;
+        }
+        if (centred - d >= lowest && clear(centred - d)) {
+          boxLow = centred - d;
+          break;
+        }
+      }
+    }
     boxHigh = boxLow + boxHeight;
   }
 
@@ -225,24 +287,10 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
   for (int k = 0; k < n; ++k) {
     const int s = firstStreet + k;
     const double xk = x + k * sw;
-    const float v = values[static_cast<std::size_t>(s)];
-    std::string caption;
-    double height = 0;
-    bool infinite = false;
-    if (v >= 0) {
-      caption = af ? ratioText(v) : percentText(v);
-      const float Hf = static_cast<float>(H);
-      if (af)
-        height = std::min(v, 10.0f) * Hf / 10;
-      else
-        height = v >= 1 ? H - 1.1 : v * Hf;
-    } else if (v == kInfinite) {
-      caption = "inf";
-      height = H - 1.1;
-      infinite = true;
-    } else {
-      caption = "n/a";
-    }
+    const Street& st = streets[static_cast<std::size_t>(k)];
+    const std::string& caption = st.caption;
+    const double height = st.height;
+    const bool infinite = st.infinite;
     heights.set(p, g, s, trunc(height));
     if (height > 0) canvas.fillRect({xk + sw, infinite ? y0 : y0 - 5, 5, height}, shadow);
     canvas.fillRect({xk, y0, static_cast<double>(sw), height > 0 ? height : 1.0},
@@ -261,7 +309,8 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
     const double size = fs > 0 ? fs : infinite && sw > 6 ? std::min(sw, 10) : 0;
     if (size > 0) {
       const double cw = canvas.textWidth(caption, size);
-      const bool underMark = mark && markSize > 0 && xk >= spanX && xk < spanX + spanW;
+      const bool underMark =
+          mark && markSize > 0 && xk + sw >= boxX && xk <= boxX + boxW;
       const auto along =
           turnedCaptionPlace(cw, height, H, underMark ? boxLow : 0, underMark ? boxHigh : -1);
       if (along) {
@@ -278,7 +327,7 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
   if (mark) {
     canvas.frameRect({spanX, yl, spanW, 1}, StatisticsChartColours::markLine(p));
     if (markSize > 0) {
-      canvas.fillRect({spanX, boxLow, spanW, boxHigh - boxLow},
+      canvas.fillRect({boxX, boxLow, boxW, boxHigh - boxLow},
                       StatisticsChartColours::markBox(p, theme));
       canvas.drawText(markCaption, spanX + spanW / 2 - markWidth / 2, boxLow, markSize, kWhite);
     }
