@@ -30,6 +30,9 @@ void HandList::select(int row, bool scroll) {
 }
 
 void HandList::searchhands(const std::optional<std::string>& text, Source source) {
+  // The field's own search: its text is the one a later re-run uses (a
+  // grown session, the suit colours, hidden names).
+  if (source == Source::Field && text) fieldText_ = *text;
   run(text, source, false);
 }
 

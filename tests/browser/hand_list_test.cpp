@@ -169,6 +169,11 @@ TEST_F(HandListTest, TableClicksLeaveTheReplayerOnItsHand) {
 TEST_F(HandListTest, ClearAndRerun) {
   list.searchhands(std::string("showdown"), HandList::Source::Field);
   ASSERT_FALSE(list.rows().empty());
+  // Listing again (new suit colours) runs the field's search again.
+  const std::vector<int> found = hands(list);
+  list.relist();
+  EXPECT_EQ(hands(list), found);
+  EXPECT_EQ(list.fieldText(), "showdown");
   view.field = "showdown";
   list.clearSearch();
   EXPECT_TRUE(list.rows().empty());
