@@ -5,7 +5,6 @@
 #include "app/PaneHosting.h"
 
 #include <QScrollArea>
-#include <QStatusBar>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -130,11 +129,11 @@ void PaneHosting::buildGraph() {
                                GraphPaneWidget::Models{*players_, *controls_, *graphControls_},
                                nullptr, kChartWidth, kChartHeight);
   graph_->registerWith(*router_);
-  // A click on the graph makes that hand the replayer's; a drag names the
-  // hand under the pointer.
+  // A click on the graph makes that hand the replayer's; a drag shows the
+  // hand under the pointer on the info line.
   connect(graph_, &GraphPaneWidget::handChosen, this, &PaneHosting::graphHandChosen);
   connect(graph_, &GraphPaneWidget::handHovered, this, [this](int hand) {
-    s_.window.statusBar()->showMessage(QStringLiteral("Hand %1").arg(hand), 3000);
+    graph_->setSessionHandInfoText(hand, heroHandLine_ ? heroHandLine_(hand) : std::nullopt);
   });
   host(s_.window, MainWindow::GraphPane, graph_);
 }
@@ -177,20 +176,15 @@ void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& sessio
   sessionId_ = sessionId;
   const SessionHeader& h = session->header;
   hero_ = h.pn;
-  const int theme = s_.prefs.theme_id;
   const int seats = h.sc.value_or(0);
   const int typeCode = sessionTypeCode(h.st);
-  const int lastHandPlayers = session->hands.empty() ? 0 : session->hands.back().header.pc;
+  seats_ = seats;
+  lastHandPlayers_ = session->hands.empty() ? 0 : session->hands.back().header.pc;
   const int total = s_.sessionTotalCount ? s_.sessionTotalCount() : 0;
 
   // The player slots from the session's players, the hero in slot 1 when
   // none of the chosen players sits here.
-  std::vector<std::string> names;
-  names.reserve(session->players.size());
-  for (const SessionPlayer& p : session->players) names.push_back(p.pn);
-  players_->initializePlayerPopups(names);
-  players_->populatePlayerPopups(hero_.empty() ? std::nullopt : std::optional<std::string>(hero_),
-                                 theme);
+  rebuildPlayerPopups();
   statistics_->setPlayerIndices();
 
   statistics_->pane().setHeroName(hero_);
@@ -213,13 +207,16 @@ void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& sessio
 
   results_->pane().setSessionTotalCount(total);
 
-  // Until the calendar navigation takes over, the interval is the session
-  // itself.
-  interval_ = Interval{};
-  interval_.ids = {sessionId_};
+  // The interval of the session shown is the session itself. A calendar
+  // interval stays as it is: the navigation sends the one that holds this
+  // session once it has placed it, and until then the table-size controls
+  // keep to the calendar interval rather than to this one session.
+  if (interval_.type == 0) {
+    interval_ = Interval{};
+    interval_.ids = {sessionId_};
+  }
+  interval_.moved = false;
   applyInterval();
-  controls_->setCurrentSessionShape(interval_.type, seats, lastHandPlayers);
-  controls_->enablePlayerCountButtons();
   controls_->enableGraphButtonsDependingOnSeatCount(seats);
 
   statistics_->pane().recalculate();
@@ -249,6 +246,18 @@ void PaneHosting::applyInterval() {
   // The step buttons of both panes, by the navigation's answers (the
   // controls keep them, so a later change of another control leaves them).
   controls_->setPrevNext(interval_.previous, interval_.next);
+  // The table-size segments by the interval now in force: the session's
+  // seats and players for the session, all of them for a calendar interval.
+  if (session_) {
+    controls_->setCurrentSessionShape(interval_.type, seats_, lastHandPlayers_);
+    controls_->enablePlayerCountButtons();
+  }
+}
+
+void PaneHosting::setHandDescriptions(std::function<std::string(int hand)> selected,
+                                      std::function<std::optional<std::string>(int hand)> heroLine) {
+  graph_->selectedHandDescription = std::move(selected);
+  heroHandLine_ = std::move(heroLine);
 }
 
 void PaneHosting::setGameFilterNavigation(GameFilterNavigation* navigation) {
@@ -310,6 +319,11 @@ void PaneHosting::replayerHandChanged() {
 }
 
 void PaneHosting::importAddedSessions() {
+  // The statistics and analysis panes start over: no game filter, no info
+  // lines until their next runs.
+  controls_->initStatisticsAndAnalysisPanes();
+  statistics_->clearInfoText();
+  analysis_->clearInfoText();
   const int total = s_.sessionTotalCount ? s_.sessionTotalCount() : 0;
   statistics_->pane().setSessionTotalCount(total);
   analysis_->pane().setSessions(total, interval_.ids);
@@ -318,11 +332,37 @@ void PaneHosting::importAddedSessions() {
   graph_->pane().setForceRecalculation();
   graph_->pane().recalculate();
   results_->pane().setSessionTotalCount(total);
+  resultsStored();
+}
+
+void PaneHosting::resultsStored() {
   results_->pane().setNewSummaryParsed();
   results_->pane().recalculate();
 }
 
-void PaneHosting::shownSessionGrew(int handCount) {
+// The player pop-ups list the session's players: a chosen player stays in
+// his slot, the hero goes to slot 1 when no slot holds a player.
+void PaneHosting::rebuildPlayerPopups() {
+  std::vector<std::string> names;
+  names.reserve(session_->players.size());
+  for (const SessionPlayer& p : session_->players) names.push_back(p.pn);
+  players_->initializePlayerPopups(names);
+  players_->populatePlayerPopups(hero_.empty() ? std::nullopt : std::optional<std::string>(hero_),
+                                 s_.prefs.theme_id);
+}
+
+void PaneHosting::shownSessionGrew(const std::shared_ptr<const SessionFile>& session,
+                                   int handCount) {
+  if (session && session_) {
+    // A player who sat down in the new hands joins the pop-ups; the players
+    // chosen keep their slots, and the panes read the slots again (a slot's
+    // menu index follows its player).
+    session_ = session;
+    lastHandPlayers_ = session->hands.empty() ? 0 : session->hands.back().header.pc;
+    rebuildPlayerPopups();
+    statistics_->setPlayerIndices();
+    graph_->setPlayerIndices();
+  }
   graph_->pane().setMaxHand(handCount);
   graph_->pane().setForceRecalculation();
 }

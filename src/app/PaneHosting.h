@@ -101,9 +101,13 @@ class PaneHosting : public QObject {
   void replayerHandChanged();
   // An import added or grew sessions.
   void importAddedSessions();
-  // An import grew the session shown to `handCount` hands: the graph's hand
+  // An import stored results without a new session (a tournament's summary
+  // file): the results pane reads them.
+  void resultsStored();
+  // An import grew the session shown (`session` as re-read) to `handCount`
+  // hands: the player pop-ups list the players who joined, the graph's hand
   // axis reaches the new hands, and it draws them.
-  void shownSessionGrew(int handCount);
+  void shownSessionGrew(const std::shared_ptr<const SessionFile>& session, int handCount);
   // The panes' two-line view message (both none: cleared).
   void setViewMessage(std::optional<std::string> line1, std::optional<std::string> line2);
   // The currency or week-start preference changed.
@@ -112,6 +116,12 @@ class PaneHosting : public QObject {
   // models keep in the store itself go into `prefs`, so the write keeps
   // them.
   void keepPaneChoices(Preferences& prefs) const;
+
+  // The hand list's descriptions that the graph's info line shows: of the
+  // selected row's hand, and the hero's line of a hand the pointer drags
+  // over.
+  void setHandDescriptions(std::function<std::string(int hand)> selected,
+                           std::function<std::optional<std::string>(int hand)> heroLine);
 
   // The calendar navigation's hooks: the interval of the statistics and
   // analysis panes, and the game filter's session lookups.
@@ -160,12 +170,18 @@ class PaneHosting : public QObject {
   void connectIntervalPane(Pane* pane);
   void showHandList(const std::vector<int>& hands, const QString& label);
   void applyInterval();
+  void rebuildPlayerPopups();
 
   Services s_;
+  std::function<std::optional<std::string>(int hand)> heroHandLine_;
   std::shared_ptr<const SessionFile> session_;
   std::string sessionId_;
   std::string hero_;
   Interval interval_;
+  // The shown session's seat count and the players dealt its last hand
+  // (the table-size segments of the session interval).
+  int seats_ = 0;
+  int lastHandPlayers_ = 0;
   int frontPane_ = 0;
 
   // The sources and models outlive the widgets (declared first, the

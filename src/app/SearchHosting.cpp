@@ -117,6 +117,31 @@ void SearchHosting::setHandList(const std::vector<int>& hands, const QString& la
 
 void SearchHosting::setHandFromSessionWindow(int hand) { list_->setHandFromSessionWindow(hand); }
 
+namespace {
+
+// A description as the graph's info line shows it: the hero's lines start
+// with a blank where others start with a name.
+std::string infoLineText(const HandDescription& desc) {
+  const std::string text = desc.text();
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+}  // namespace
+
+std::string SearchHosting::selectedHandDescription(int hand) const {
+  const int row = list_->selectedRow();
+  if (row < 0 || row >= static_cast<int>(list_->rows().size())) return {};
+  const HandListRow& r = list_->rows()[static_cast<std::size_t>(row)];
+  return r.hand == hand ? infoLineText(r.desc) : std::string();
+}
+
+std::optional<std::string> SearchHosting::heroHandLine(int hand) const {
+  const std::optional<HandDescription> line = list_->sessionHand(hand - 1);
+  if (!line) return std::nullopt;
+  return infoLineText(*line);
+}
+
 int SearchHosting::currentHand() const {
   return c_.mainWindow()->replayerPane().replayer().currentHand();
 }

@@ -56,6 +56,11 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   void tableClickSearch(const QString& query, const QString& shown);
   // The graph's clicked hand.
   void setHandFromSessionWindow(int hand);
+  // The graph pane's info line: the description of the list's selected row
+  // when that row is `hand` ("" otherwise), and the hero's own line of
+  // `hand` that the hero's list kept (its hand line during a drag).
+  std::string selectedHandDescription(int hand) const;
+  std::optional<std::string> heroHandLine(int hand) const;
   // Abandons a running session search and joins its thread (before the
   // stores close).
   void stopAndJoin();

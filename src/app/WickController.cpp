@@ -598,7 +598,7 @@ void WickController::updateCurrentSession(const std::string& sessionId,
   session_list_->updateCurrentSession(sessionId, session);
   // The hand list lists the grown session's hands and follows the replayer.
   search_->sessionGrew(session);
-  if (panes_) panes_->shownSessionGrew(pane.replayer().handCount());
+  if (panes_) panes_->shownSessionGrew(session, pane.replayer().handCount());
   hud_hosting_->replayerSessionShown();
 }
 
@@ -776,7 +776,10 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
     navigation_->updateIntervalInfo();
   }
-  if (panes_ && counts.newSessions + counts.updatedSessions > 0) panes_->importAddedSessions();
+  if (panes_ && counts.newSessions + counts.updatedSessions > 0)
+    panes_->importAddedSessions();
+  else if (panes_ && counts.summaryStored)
+    panes_->resultsStored();
   // The first run's windows put the main window away; it comes back at the
   // end of an import the user waits for.
   if (!import_->updateParse() && !main_window_->isVisible()) {
@@ -853,6 +856,9 @@ void WickController::hostPanes() {
   connect(panes_.get(), &PaneHosting::handListRequested, search_.get(), &SearchHosting::setHandList);
   connect(panes_.get(), &PaneHosting::graphHandChosen, search_.get(),
           &SearchHosting::setHandFromSessionWindow);
+  panes_->setHandDescriptions(
+      [this](int hand) { return search_->selectedHandDescription(hand); },
+      [this](int hand) { return search_->heroHandLine(hand); });
 }
 
 void WickController::showReplayerPane() {

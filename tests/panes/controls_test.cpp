@@ -249,13 +249,31 @@ TEST(PaneControls, SegmentsFollowTheSeatsAndPlayersOfTheSessionShown) {
   EXPECT_EQ(c.tableSize(ControlPane::Analysis).selected, 2);
   EXPECT_FALSE(c.tableSize(ControlPane::Statistics).enabled[2]);
 
+  // No session qualified: the controls and the panes' choices behind them
+  // go back to all table sizes and any position together.
+  c.playerposition(ControlPane::Statistics, 6);  // BT
+  c.playerrange(ControlPane::Analysis, 2);       // LP
+  c.playercount(ControlPane::Statistics, 2);
+  t.calls.clear();
   c.setNoSessionsFoundMode();
   for (ControlPane p : {ControlPane::Statistics, ControlPane::Analysis}) {
     EXPECT_EQ(c.positions(p).position.selected, 0);
     EXPECT_EQ(c.positions(p).range.selected, 0);
     EXPECT_EQ(c.positions(p).position.enabled, std::vector<bool>(7, true));
     EXPECT_EQ(c.tableSize(p).enabled, std::vector<bool>(4, true));
+    EXPECT_EQ(c.tableSize(p).selected, 0);
+    EXPECT_EQ(c.positions(p).playerPosition, 40);
+    EXPECT_EQ(c.positions(p).playerRange, -2);
   }
+  EXPECT_EQ(c.globalPlayersLeft(), 0);
+  EXPECT_TRUE(t.saw("statistics position 40"));
+  EXPECT_TRUE(t.saw("analysis position 40"));
+  EXPECT_TRUE(t.saw("statistics class 0"));
+  EXPECT_TRUE(t.saw("analysis class 0"));
+  // Again with nothing chosen: the panes are not told anything.
+  t.calls.clear();
+  c.setNoSessionsFoundMode();
+  EXPECT_TRUE(t.calls.empty());
 }
 
 struct Navigation : GameFilterNavigation {
@@ -293,11 +311,11 @@ TEST(PaneControls, TheGamePopupsMoveToASessionOfTheRightType) {
   c.analysispopupgameselection(1);
   EXPECT_TRUE(t.calls.empty());
 
-  // A new session: "Tournaments" stays for a sit-and-go, not for a cash
-  // game or a shoot-out.
+  // A new session: "Tournaments" stays for a sit-and-go and a shoot-out,
+  // not for a cash game.
   struct Case {
     int item, typeCode, after;
-  } cases[] = {{2, 3, 2}, {2, 2, 2}, {2, 1, 0}, {2, 4, 0}, {1, 1, 1}, {1, 3, 0}};
+  } cases[] = {{2, 3, 2}, {2, 2, 2}, {2, 1, 0}, {2, 4, 2}, {1, 1, 1}, {1, 3, 0}, {1, 4, 0}};
   for (const Case& cs : cases) {
     c.statisticspopupgameselection(cs.item);
     t.calls.clear();

@@ -50,11 +50,14 @@ bool settled(Widget& w) {
   return w.pane().idle() && p && p->settings == w.pane().requested();
 }
 
+std::string demonstrationResources() { return std::string(TARNWICK_SOURCE_DIR) + "/resources"; }
+
 // The first run's import of the demonstration sessions (answered in its
 // welcome window), up to the relaunch it schedules.
-WickController& firstRunOnDemonstrations(ControllerRig& rig) {
+WickController& firstRunOnDemonstrations(ControllerRig& rig,
+                                         const std::string& resources = demonstrationResources()) {
   rig.realImport = true;
-  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  rig.resourceDir = resources;
   WickController& first = rig.launch();
   EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
   if (QMessageBox* welcome = first.importWindows().openPrompt())
@@ -70,8 +73,10 @@ struct DemoWindow {
   PaneHosting* panes = nullptr;
   MainWindow* window = nullptr;
 
-  DemoWindow() {
-    firstRunOnDemonstrations(rig);
+  // `resources`: a copy of the program's resources, to hold fewer
+  // demonstration sessions.
+  explicit DemoWindow(const std::string& resources = demonstrationResources()) {
+    firstRunOnDemonstrations(rig, resources);
     EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
     c = &rig.relaunchRun();
     panes = c->paneHosting();
@@ -221,6 +226,105 @@ TEST(PaneControlsHosting, GamePopupsEnableTheImportedKindsAndFilterBothPanes) {
   d.window->showPane(MainWindow::StatisticsPane);
   ASSERT_TRUE(waitUntil([&] { return settled(stats); }, drain));
   EXPECT_EQ(stats.pane().published()->result.sessioncount, 4);
+}
+
+// The table-size control of a pane: the segments "All" .. "Heads-up".
+panes::SegmentedControl* tableSizes(QWidget& pane) {
+  for (panes::SegmentedControl* sc : pane.findChildren<panes::SegmentedControl*>())
+    if (sc->count() == 4 && sc->button(3)->text() == "Heads-up") return sc;
+  return nullptr;
+}
+
+std::vector<bool> enabledSegments(panes::SegmentedControl& control) {
+  std::vector<bool> enabled;
+  for (int i = 0; i < control.count(); ++i) enabled.push_back(control.button(i)->isEnabled());
+  return enabled;
+}
+
+// A calendar interval offers every table size, also after a step to a
+// month whose only session is a six-seat table dealt short-handed; the
+// session as the interval offers what that session had.
+TEST(PaneControlsHosting, EveryTableSizeStaysOpenAfterACalendarStep) {
+  DemoWindow d;
+  ASSERT_NE(d.panes, nullptr);
+  panes::StatisticsPaneWidget& stats = d.panes->statisticsPane();
+  panes::SegmentedControl* sizes = tableSizes(stats);
+  ASSERT_NE(sizes, nullptr);
+  d.chooseSessionOf("2010/11/05");
+  d.window->showPane(MainWindow::StatisticsPane);
+  d.chooseInterval(3);
+  ASSERT_TRUE(waitUntil([&] { return settled(stats); }, drain));
+  drain();
+  EXPECT_EQ(enabledSegments(*sizes), std::vector<bool>(4, true));
+
+  stepButtons(stats).first->click();
+  drain();
+  ASSERT_TRUE(d.c->playbackSession());
+  ASSERT_EQ(d.c->playbackSession()->header.dt.substr(0, 10), "2010/10/02");
+  ASSERT_TRUE(waitUntil([&] { return settled(stats); }, drain));
+  drain();
+  EXPECT_EQ(enabledSegments(*sizes), std::vector<bool>(4, true));
+  EXPECT_EQ(enabledSegments(*tableSizes(d.panes->analysisPane())), std::vector<bool>(4, true));
+
+  // The session itself: six seats, so no full ring.
+  d.chooseInterval(0);
+  ASSERT_TRUE(waitUntil([&] { return settled(stats); }, drain));
+  drain();
+  EXPECT_FALSE(sizes->button(1)->isEnabled());
+  EXPECT_TRUE(sizes->button(0)->isEnabled());
+}
+
+// The end of an import that adds a session starts the statistics and
+// analysis panes over: the game pop-ups show "All Sessions" again and the
+// panes count every session.
+TEST(PaneControlsHosting, AnImportThatAddsSessionsPutsTheGameFilterBack) {
+  // Three of the demonstration sessions first, the fourth later.
+  ScratchDir resources;
+  const std::filesystem::path demos =
+      std::filesystem::path(demonstrationResources()) / "demosessions";
+  const std::filesystem::path copies = resources / "demosessions";
+  std::filesystem::create_directories(copies);
+  std::filesystem::path later;
+  for (const auto& entry : std::filesystem::directory_iterator(demos)) {
+    if (entry.path().filename().string().find("T9999999991") != std::string::npos)
+      later = entry.path();
+    else
+      std::filesystem::copy_file(entry.path(), copies / entry.path().filename());
+  }
+  ASSERT_FALSE(later.empty());
+  DemoWindow d(resources.str());
+  ASSERT_NE(d.panes, nullptr);
+  ASSERT_EQ(d.rowCount(), 3);
+  panes::StatisticsPaneWidget& stats = d.panes->statisticsPane();
+  panes::AnalysisPaneWidget& analysis = d.panes->analysisPane();
+  panes::PanePopup* statsGame = gamePopup(stats);
+  panes::PanePopup* analysisGame = gamePopup(analysis);
+  ASSERT_TRUE(statsGame && analysisGame);
+  d.chooseSessionOf("2010/10/02");
+  d.window->showPane(MainWindow::AnalysisPane);
+  d.chooseInterval(5);
+  emit analysisGame->activated(1);
+  drain();
+  ASSERT_TRUE(waitUntil([&] { return settled(analysis); }, drain));
+  ASSERT_EQ(analysis.pane().published()->result.sessionsplayed, 2);
+  ASSERT_EQ(statsGame->currentIndex(), 1);
+
+  std::filesystem::copy_file(later, copies / later.filename());
+  const long before = std::count(d.c->trace().begin(), d.c->trace().end(), "importFinished");
+  d.c->newfiles(true);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return std::count(d.c->trace().begin(), d.c->trace().end(), "importFinished") > before;
+      },
+      drain));
+  drain();
+  ASSERT_EQ(d.rowCount(), 4);
+  EXPECT_EQ(statsGame->currentIndex(), 0);
+  EXPECT_EQ(analysisGame->currentIndex(), 0);
+  EXPECT_EQ(analysis.pane().requested().gametype, 0);
+  EXPECT_EQ(stats.pane().requested().gametype, 0);
+  ASSERT_TRUE(waitUntil([&] { return settled(analysis); }, drain));
+  EXPECT_EQ(analysis.pane().published()->result.sessionsplayed, 4);
 }
 
 TEST(PaneControlsHosting, OnlyTheImportedKindsAreOffered) {

@@ -32,9 +32,15 @@
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
+#include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/controls/PlayerSlots.h"
 #include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "panes/view/PanePopup.h"
 #include "replayer/view/PlaybackControls.h"
 #include "replayer/view/ReplayerPane.h"
+#include "shell/view/MenuBar.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick::testing {
@@ -52,27 +58,34 @@ long traceCount(const WickController& c, const std::string& step) {
 }
 
 // One PokerStars cash hand at table `table`: Anna folds her small blind to
-// Bob, whose cards are dealt to the hero's seat.
-std::string psHand(long number, const std::string& table, const std::string& day, int minute) {
+// Bob, whose cards are dealt to the hero's seat. A `newcomer` takes seat 5
+// and the button, and folds first.
+std::string psHand(long number, const std::string& table, const std::string& day, int minute,
+                   const std::string& newcomer = "") {
   char time[32];
   std::snprintf(time, sizeof time, "%02d:%02d:00", 14 + minute / 60, minute % 60);
+  const bool three = !newcomer.empty();
   return "PokerStars Game #" + std::to_string(number) +
          ":  Hold'em No Limit ($0.01/$0.02) - " + day + " " + time +
          " ET\n"
-         "Table '" + table + "' 9-max Seat #3 is the button\n"
+         "Table '" + table + "' 9-max Seat #" + (three ? "5" : "3") + " is the button\n"
          "Seat 3: Anna ($2 in chips)\n"
-         "Seat 4: Bob ($2 in chips)\n"
+         "Seat 4: Bob ($2 in chips)\n" +
+         (three ? "Seat 5: " + newcomer + " ($2 in chips)\n" : "") +
          "Anna: posts small blind $0.01\n"
          "Bob: posts big blind $0.02\n"
          "*** HOLE CARDS ***\n"
-         "Dealt to Bob [Ah Kd]\n"
+         "Dealt to Bob [Ah Kd]\n" +
+         (three ? newcomer + ": folds\n" : "") +
          "Anna: folds\n"
          "Uncalled bet ($0.01) returned to Bob\n"
          "Bob collected $0.02 from pot\n"
          "*** SUMMARY ***\n"
          "Total pot $0.02 | Rake $0\n"
-         "Seat 3: Anna (button) (small blind) folded before Flop\n"
-         "Seat 4: Bob (big blind) collected ($0.02)\n\n\n\n";
+         "Seat 3: Anna " + (three ? "" : "(button) ") + "(small blind) folded before Flop\n"
+         "Seat 4: Bob (big blind) collected ($0.02)\n" +
+         (three ? "Seat 5: " + newcomer + " (button) folded before Flop (didn't bet)\n" : "") +
+         "\n\n\n";
 }
 
 // A table the test writes into the default hand-history folder: `hands`
@@ -94,10 +107,11 @@ struct HistoryTable {
     std::ofstream out(path(rig), std::ios::binary);
     for (int h = 0; h < hands; ++h) out << psHand(firstNumber + h, name, day, h);
   }
-  // One more hand at the end of the file, as the client writes it.
-  void append(const ControllerRig& rig) {
+  // One more hand at the end of the file, as the client writes it (with a
+  // player who sits down for it).
+  void append(const ControllerRig& rig, const std::string& newcomer = "") {
     std::ofstream out(path(rig), std::ios::binary | std::ios::app);
-    out << psHand(firstNumber + hands, name, day, hands);
+    out << psHand(firstNumber + hands, name, day, hands, newcomer);
     ++hands;
   }
 };
@@ -434,6 +448,148 @@ TEST(SessionHandOver, TheSessionCountToldIsTheCountListed) {
   EXPECT_TRUE(second.mainWindow()->tableMessage().contains(countLine(listedFirst + 1)))
       << second.mainWindow()->tableMessage().toStdString();
   second.quit();
+}
+
+// The player pop-ups of a pane, slot 1 first: those that offer the prompt.
+std::vector<panes::PanePopup*> playerPopups(QWidget& pane) {
+  std::vector<panes::PanePopup*> out;
+  for (panes::PanePopup* p : pane.findChildren<panes::PanePopup*>())
+    if (p->count() > 0 && (p->itemText(0) == panes::PlayerSlots::kPrompt ||
+                           p->itemText(0) == panes::PlayerSlots::kNoPlayer))
+      out.push_back(p);
+  return out;
+}
+
+// A player who sits down in the session shown joins the player pop-ups of
+// the graph, statistics and analysis panes as soon as the import grows the
+// session; the players chosen keep their slots, and the newcomer can be
+// chosen and drawn.
+TEST(SessionHandOver, APlayerWhoJoinsTheShownSessionReachesThePlayerPopups) {
+  ControllerRig rig;
+  std::vector<HistoryTable> ts = tables(2, 5);
+  WickController& c = firstRunAndRelaunch(rig, ts);
+  chooseRow(c, rowOf(c, "Vega 2"));
+  PaneHosting& panes = *c.paneHosting();
+  std::vector<panes::PanePopup*> stats = playerPopups(panes.statisticsPane());
+  std::vector<panes::PanePopup*> graph = playerPopups(panes.graphPane());
+  ASSERT_EQ(stats.size(), 4u);
+  ASSERT_EQ(graph.size(), 4u);
+  // The hero in slot 1; Anna chosen in slot 3.
+  EXPECT_EQ(stats[0]->currentText(), "Bob");
+  emit stats[2]->itemChosen(stats[2]->findText("Anna"));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(graph[2]->currentText(), "Anna");
+  auto analysisPlayers = [&]() -> panes::PanePopup* {
+    for (panes::PanePopup* p : panes.analysisPane().findChildren<panes::PanePopup*>())
+      if (p->findText("Bob") >= 0) return p;
+    return nullptr;
+  };
+  ASSERT_NE(analysisPlayers(), nullptr);
+  EXPECT_LT(analysisPlayers()->findText("Cleo"), 0);
+
+  ts[1].append(rig, "Cleo");
+  timerImport(c);
+  ASSERT_EQ(paneOf(c).replayer().handCount(), 6);
+  for (std::vector<panes::PanePopup*>* popups : {&stats, &graph}) {
+    for (panes::PanePopup* p : *popups) EXPECT_GE(p->findText("Cleo"), 0);
+    EXPECT_EQ((*popups)[0]->currentText(), "Bob");
+    EXPECT_EQ((*popups)[1]->currentText(), panes::PlayerSlots::kPrompt);
+    EXPECT_EQ((*popups)[2]->currentText(), "Anna");
+  }
+  ASSERT_NE(analysisPlayers(), nullptr);
+  EXPECT_GE(analysisPlayers()->findText("Cleo"), 0);
+  EXPECT_EQ(analysisPlayers()->currentText(), "Bob");
+
+  // Chosen in slot 2 of the graph, the newcomer is the graph's player 2.
+  emit graph[1]->itemChosen(graph[1]->findText("Cleo"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stats[1]->currentText(), "Cleo");
+  EXPECT_EQ(panes.playerSlots().getPlayerName(1), std::optional<std::string>("Cleo"));
+  EXPECT_EQ(panes.graphPane().pane().requested().playerindex[1], graph[1]->findText("Cleo"));
+  c.quit();
+}
+
+// With a hand chosen, the graph's info line names the hand, its line in the
+// hand list and the players' results; a drag over the chart shows the hand
+// under the pointer there.
+TEST(SessionHandOver, TheGraphInfoLineDescribesTheHandShown) {
+  ControllerRig rig;
+  WickController& c = firstRunAndRelaunch(rig, tables(1, 5));
+  chooseRow(c, 0);
+  c.mainWindow()->showPane(MainWindow::GraphPane);
+  panes::GraphPaneWidget& graph = c.paneHosting()->graphPane();
+  paneOf(c).selecthand(3);
+  auto settledGraph = [&] {
+    auto p = graph.pane().published();
+    return graph.pane().idle() && p && p->settings == graph.pane().requested();
+  };
+  ASSERT_TRUE(spinUntil(settledGraph));
+  ASSERT_TRUE(spinUntil([&] { return !graph.infoText().empty(); }));
+  // Bob, dealt the ace of hearts and king of diamonds, wins Anna's small
+  // blind: one cent, in the hand list's line and in the graph's.
+  const std::string desc = "A\xE2\x99\xA5K\xE2\x99\xA6 (+$0.01)";
+  EXPECT_EQ(graph.infoText(), "hand 3: " + desc + ":  Bob (+$0.01) ");
+
+  graph.chart()->dragAt(graph.chart()->width() * 4.5 / 5);
+  EXPECT_EQ(graph.infoText(), "hand 5: " + desc);
+  c.quit();
+}
+
+// Four-colour suits keep the hand search: the field's search runs again.
+TEST(SessionHandOver, FourColourSuitsKeepTheHandSearch) {
+  ControllerRig rig;
+  std::vector<HistoryTable> ts = tables(1, 3);
+  ts[0].hands = 3;
+  WickController& c = firstRunAndRelaunch(rig, ts);
+  chooseRow(c, 0);
+  ts[0].append(rig, "Cleo");
+  timerImport(c);
+  ASSERT_EQ(paneOf(c).replayer().handCount(), 4);
+  SessionBrowser& browser = browserOf(c);
+  QLineEdit* field = browser.handSearchField();
+  field->setFocus();
+  // The hands in which Cleo has the button: the last one.
+  QTest::keyClicks(field, "Cleo button");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(browser.handTable()->model()->rowCount(), 1);
+  EXPECT_EQ(paneOf(c).replayer().currentHand(), 4);
+
+  c.mainWindow()->menus().four_color_suits_option->trigger();
+  EXPECT_EQ(field->text(), "Cleo button");
+  EXPECT_EQ(browser.handTable()->model()->rowCount(), 1);
+  EXPECT_EQ(paneOf(c).replayer().currentHand(), 4);
+  c.quit();
+}
+
+// A tournament's summary file arriving on its own: the results pane counts
+// the result it brings at once, as it does for a new session. Full Tilt
+// tournaments reach the results through their summaries.
+TEST(SessionHandOver, ASummaryAloneReachesTheResultsPane) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  ControllerRig rig;
+  const fs::path history = fs::path(rig.home) / "Documents" / "HandHistory";
+  fs::create_directories(history);
+  const fs::path hands = corpus / "tour" / "FTP" / "Flop";
+  const fs::path summaries = corpus / "summaries" / "FTP";
+  const std::string sitAndGo = "NLHE-6max-SnG-USD-5-201305";
+  const std::string multiTable = "NLHE-9max-MTT-USD-4-201104.rush.onDemand";
+  for (const std::string& name : {sitAndGo, multiTable})
+    fs::copy_file(hands / (name + ".txt"), history / (name + ".txt"));
+  fs::copy_file(summaries / (sitAndGo + ".txt"), history / (sitAndGo + " Summary.txt"));
+  WickController& c = firstRunAndRelaunch(rig, {});
+  ASSERT_EQ(c.sessionList().getSessionTotalCount(), 2);
+  c.mainWindow()->showPane(MainWindow::ResultsPane);
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  results.chooseInterval(5);
+  ASSERT_TRUE(spinUntil([&] { return results.infoText() == "1 session found for all heroes"; }))
+      << results.infoText();
+
+  fs::copy_file(summaries / (multiTable + ".txt"), history / (multiTable + " Summary.txt"));
+  timerImport(c);
+  EXPECT_EQ(c.sessionList().getSessionTotalCount(), 2);
+  EXPECT_TRUE(spinUntil([&] { return results.infoText() == "2 sessions found for all heroes"; }))
+      << results.infoText();
+  c.quit();
 }
 
 }  // namespace

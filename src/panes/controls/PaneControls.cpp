@@ -237,7 +237,9 @@ void PaneControls::setCurrentGameType(int sessionTypeCode) {
   const int item = game_[0].selected;
   if (item == 0) return;
   if (item == 1 && sessionTypeCode == 1) return;
-  if (item == 2 && (sessionTypeCode == 2 || sessionTypeCode == 3)) return;
+  // Every tournament kind keeps "Tournaments": other tournaments, sit-and-gos
+  // and shoot-outs.
+  if (item == 2 && (sessionTypeCode == 2 || sessionTypeCode == 3 || sessionTypeCode == 4)) return;
   clearGameFilter();
 }
 
@@ -349,6 +351,9 @@ void PaneControls::enableSessionStreetButtons(int s) {
 }
 
 void PaneControls::setNoSessionsFoundMode() {
+  // The controls go back to all table sizes and any position, and so do the
+  // choices behind them: controls that say "all" over panes that still
+  // count one class or position would hide what the panes show.
   for (ControlPane pane : {ControlPane::Statistics, ControlPane::Analysis}) {
     Segments& t = table_[tableIdx(pane)];
     select(t, 0);
@@ -358,6 +363,19 @@ void PaneControls::setNoSessionsFoundMode() {
     enableAll(p.position, true);
     select(p.range, 0);
     enableAll(p.range, true);
+    p.position.singleSelection = true;
+    p.range.singleSelection = false;
+    const bool anyPosition = p.playerPosition == 40;
+    p.playerPosition = 40;
+    p.positionCell = 0;
+    p.playerRange = -2;
+    p.rangeCell = -2;
+    if (!anyPosition) targets_.setPosition(pane, 40);
+  }
+  if (globalPlayersLeft_ != 0) {
+    globalPlayersLeft_ = 0;
+    targets_.setPlayersLeft(ControlPane::Statistics, 0);
+    targets_.setPlayersLeft(ControlPane::Analysis, 0);
   }
   notifyChanged();
 }
@@ -384,8 +402,14 @@ void PaneControls::setPrevNext(bool previous, bool next) {
 }
 
 void PaneControls::initStatisticsAndAnalysisPanes() {
-  updatePrevNext();
+  // The game pop-ups back to "All Sessions", the panes and the navigation
+  // with them (as a choice of "All Sessions" does), so that the step
+  // buttons below are answered without the old filter.
+  const bool filtered = gameType_ != 0 || moneyType_ != 0;
+  clearGameFilter();
   initializeGameTypePopUps();
+  if (filtered && navigation_) navigation_->updateIntervalInfo();
+  updatePrevNext();
   notifyChanged();
 }
 

@@ -306,6 +306,11 @@ void AnalysisPaneWidget::redisplay() {
     showInfo(analysisInfoText(*shown));
 }
 
+void AnalysisPaneWidget::clearInfoText() {
+  showInfo("");
+  update();
+}
+
 void AnalysisPaneWidget::setAnalysisInfoText(const std::string& text) {
   const AnalysisPublishedPtr shown = pane_->published();
   // The empty line at the end of a long run gives way to the chart's own.

@@ -72,6 +72,9 @@ class AnalysisPaneWidget : public QWidget, private AnalysisPaneListener {
   void chooseAnalysisType(int type);
   void chooseStreetSegment(int segment);
   std::string infoText() const { return info_; }
+  // Empties the info line at the end of an import (the next run writes it
+  // again).
+  void clearInfoText();
   double progressValue() const { return progress_; }
   bool progressShown() const;
   // A click in the chart at (x, y), y-up (what a mouse press does).

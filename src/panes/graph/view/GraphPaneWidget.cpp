@@ -308,10 +308,21 @@ void GraphPaneWidget::updateInfoLine() {
   const GraphPublishedPtr shown = pane_->published();
   if (!shown) return;
   const std::string line = graphInfoLine(*shown, chart_->view());
-  if (!shown->result.hasSession)
+  if (!shown->result.hasSession) {
     showInfo(line);
-  else
-    showInfo("hand " + std::to_string(pane_->curhand()) + ": " + line);
+    return;
+  }
+  const int hand = pane_->curhand();
+  std::string text = "hand " + std::to_string(hand);
+  const std::string desc = selectedHandDescription ? selectedHandDescription(hand) : std::string();
+  if (!desc.empty()) text += ": " + desc;
+  showInfo(text + ": " + line);
+}
+
+void GraphPaneWidget::setSessionHandInfoText(int hand,
+                                             const std::optional<std::string>& description) {
+  if (!description) return;
+  showInfo("hand " + std::to_string(hand) + ": " + *description);
 }
 
 void GraphPaneWidget::setPlayerIndices() {

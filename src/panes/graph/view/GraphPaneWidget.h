@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,14 @@ class GraphPaneWidget : public QWidget,
   int theme() const { return theme_; }
   void setViewMessageLine1(std::optional<std::string> line1, std::optional<std::string> line2);
 
+  // The description of hand h in the hand list, when the list's selected
+  // row is that hand ("" none): the info line names it after the hand
+  // number.
+  std::function<std::string(int hand)> selectedHandDescription;
+  // The hand line of a drag over the chart: "hand <n>" and the hand's
+  // description (setSessionHandInfoText:); without a description the info
+  // line stays as it is.
+  void setSessionHandInfoText(int hand, const std::optional<std::string>& description);
   // The info line shown now.
   std::string infoText() const;
   WickGraphChart* chart() const { return chart_; }

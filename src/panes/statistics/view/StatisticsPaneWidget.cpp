@@ -209,6 +209,11 @@ std::string StatisticsPaneWidget::infoText() const { return info_->text(); }
 
 void StatisticsPaneWidget::setInfoText(const std::string& text) { info_->setStatisticsInfoText(text); }
 
+void StatisticsPaneWidget::clearInfoText() {
+  setInfoText("");
+  chart_->update();
+}
+
 // ---------------------------------------------------------------------------
 // Mirroring the models
 

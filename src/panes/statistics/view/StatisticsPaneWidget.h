@@ -75,8 +75,10 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
   void setViewMessageLine1(std::optional<std::string> line1, std::optional<std::string> line2);
   void setPrevNextEnabled(bool previous, bool next);
 
-  // The info line shown now.
+  // The info line shown now; emptied at the end of an import (the next run
+  // writes it again).
   std::string infoText() const;
+  void clearInfoText();
   WickStatisticsChart* chart() const { return chart_; }
   // A click in the chart at (x, y), y-up (what a mouse press does).
   void clickChart(double x, double y);
