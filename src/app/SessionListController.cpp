@@ -223,9 +223,10 @@ void SessionListController::sessionTableSelectionDidChange() {
 
   // Read and check the file first: a file that cannot be used leaves the
   // session shown before intact, and choosing the row again tries again.
-  std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath);
+  std::string why;
+  std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath, &why);
   if (!loaded) {
-    logMessage("session table", "session file not usable: " + record->dictpath);
+    logMessage("session table", "session file not usable: " + record->dictpath + ": " + why);
     return;
   }
   const std::string recordId = record->id;

@@ -16,12 +16,19 @@ std::string expandTilde(const std::string& path) {
 
 }  // namespace
 
-std::optional<LoadedSession> loadSessionFile(const std::string& path) {
-  auto file = PlistValue::readFile(expandTilde(path));
-  if (!file || !file->isDict() || file->size() == 0 || file->contains("error"))
+std::optional<LoadedSession> loadSessionFile(const std::string& path, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<LoadedSession> {
+    if (why) *why = std::move(reason);
     return std::nullopt;
+  };
+  std::string error;
+  auto file = PlistValue::readFile(expandTilde(path), &error);
+  if (!file) return fail(error);
+  if (!file->isDict() || file->size() == 0) return fail("it holds no session");
+  if (file->contains("error")) return fail("it is marked with an error");
   const PlistValue* header = file->find("0");
-  if (!header || !header->isDict() || header->str("si").empty()) return std::nullopt;
+  if (!header || !header->isDict() || header->str("si").empty())
+    return fail("its header names no session");
   LoadedSession loaded;
   loaded.sessionId = header->str("si");
   loaded.title = header->str("ti");

@@ -20,8 +20,9 @@ struct LoadedSession {
 
 // Reads the session file at `path` (a leading "~" is the home folder). A file
 // that is missing, unreadable, no dictionary, empty, marked "error" or
-// without a session name in its header gives nullopt.
-std::optional<LoadedSession> loadSessionFile(const std::string& path);
+// without a session name in its header gives nullopt, and `why` (when
+// given) says which ("it cannot be read (it is not a regular file)", ...).
+std::optional<LoadedSession> loadSessionFile(const std::string& path, std::string* why = nullptr);
 
 // The title ("ti" of header "0") of the session file at `path`.
 std::optional<std::string> readSessionTitle(const std::string& path);

@@ -50,6 +50,18 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
     return writeFaultSince(faults) != WriteFault::None ? StoreStatus::CannotWrite
                                                         : StoreStatus::Damaged;
   };
+  // SQLite would open a FIFO in the place of the file or of its journal and
+  // wait in its first read for good: anything but a regular file there is
+  // refused.
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    std::error_code typeEc;
+    const fs::file_status st = fs::status(path + side, typeEc);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+      logMessage(tag, path + side + ": it is not a regular file");
+      result.status = StoreStatus::CannotOpen;
+      return result;
+    }
+  }
   std::error_code ec;
   bool existed = fs::exists(path, ec);
   if (!existed) {

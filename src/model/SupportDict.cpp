@@ -65,9 +65,11 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
   std::lock_guard w(writeMutex_);
   std::string why;
   auto load = [&why](const std::string& path, bool* exists) -> std::optional<PlistValue> {
-    auto bytes = readWholeFile(path);
-    *exists = bytes.has_value();
-    why = "it cannot be read";
+    // A FIFO or a device in the file's place is refused at once, not
+    // waited on; it counts as an unreadable file.
+    auto bytes = readWholeFile(path, &why);
+    std::error_code ec;
+    *exists = bytes.has_value() || fs::exists(fs::symlink_status(path, ec));
     if (!bytes) return std::nullopt;
     auto v = PlistValue::parse(*bytes, &why);
     if (v && !v->isDict()) why = "it holds no dictionary";

@@ -1,21 +1,25 @@
 // The import against what goes wrong in real use: damaged and cut files,
 // files that yield nothing, sizes nothing bounds, money on old and odd
-// files, and a refused session. A stop of the program in the middle of an
+// files, a refused session, and a FIFO in the place of a file of the data
+// folder. A stop of the program in the middle of an
 // import has tests of its own (import_stop_test.cpp). Hands and money are
 // checked against the hand text, read here in a few lines of their own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/FifoWatchdog.h"
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
@@ -840,6 +844,62 @@ TEST_F(HandTest, ARefusedSessionLeavesNoSessionFile) {
   const auto skipped = listSkippedFiles(imp.sd);
   ASSERT_EQ(skipped.size(), 1u);
   EXPECT_EQ(skipped[0].word, "store");
+}
+
+
+// A FIFO in the place of a file the import reads from its data folder:
+// opening it for reading would wait for a writer for good. Each is refused
+// at once as not a regular file; the import runs to its end on what else is
+// there, and the sessions already stored stay as they are.
+TEST_F(HandTest, AFifoInTheDataFolderNeverHoldsTheImport) {
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  struct Case {
+    const char* what;
+    std::function<fs::path(const std::string& data)> place;  // the file the FIFO takes
+    bool stored;  // the session stays listed and stored
+  };
+  const Case cases[] = {
+      {"sessions.plist (its backup is read)",
+       [](const std::string& data) { return fs::path(data) / "sessions.plist"; }, true},
+      {"the import's mark",
+       [](const std::string& data) { return fs::path(data) / "importing-a.mark"; }, true},
+      {"the session file",
+       [&](const std::string& data) {
+         return fs::path(sessionFilePath(data, "2009/05/12 14:01", id));
+       },
+       true},
+      {"the index store",
+       [](const std::string& data) { return fs::path(data) / "s2" / "s2.qvdb"; }, true},
+      {"the sessions store's journal",
+       [](const std::string& data) { return fs::path(data) / "2009/5/s12.qvdb-wal"; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir dir;
+    const fs::path hh = dir.path() / "hh";
+    const std::string data = (dir.path() / "data").string();
+    writeText(hh / "a.txt", psHand(1) + psHand(2));
+    {
+      HeadlessImport imp(data, {hh.string()});
+      ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu));
+      // A second write keeps the first as the backup.
+      imp.supportDict().setCurrent(id);
+      ASSERT_TRUE(imp.supportDict().flushSupportDict());
+    }
+    const fs::path fifo = c.place(data);
+    fs::remove(fifo);
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // One more hand: the session is read again.
+    writeText(hh / "a.txt", psHand(1) + psHand(2) + psHand(3));
+    testing::FifoWatchdog watchdog({fifo});
+    {
+      HeadlessImport imp(data, {hh.string()});
+      imp.run(ImportDriver::Sender::Menu);
+      EXPECT_EQ(imp.supportDict().hasEntry(id), c.stored);
+    }
+    EXPECT_FALSE(watchdog.fired()) << "the import waited on the FIFO";
+  }
 }
 
 }  // namespace

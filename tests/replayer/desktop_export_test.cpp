@@ -5,17 +5,15 @@
 // named in the message; and every hand of a real session of each site saved
 // exactly as its source file holds it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <regex>
 
+#include "common/FifoWatchdog.h"
 #include "common/TestSupport.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/Decode.h"
@@ -186,21 +184,14 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
             "\nError writing Session \"1/../../../x\": its hand-history files are not known");
 }
 
-// Runs `save` on another thread and waits a while: a save that blocks (an
-// open of a FIFO waits for a writer for good) fails the test, and is then
-// let go by opening the FIFOs for writing.
+// Runs `save`: a save that blocks (an open of a FIFO waits for a writer for
+// good) fails the test, and is then let go by opening the FIFOs for writing.
 SaveResult withoutBlocking(const std::function<SaveResult()>& save,
                            const std::vector<fs::path>& fifos) {
-  auto done = std::async(std::launch::async, save);
-  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return done.get();
-  ADD_FAILURE() << "the save blocked";
-  for (int round = 0; round < 50 && done.wait_for(std::chrono::milliseconds(100)) !=
-                                        std::future_status::ready; ++round)
-    for (const fs::path& f : fifos) {
-      const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-  return done.get();
+  testing::FifoWatchdog watchdog(fifos);
+  SaveResult r = save();
+  EXPECT_FALSE(watchdog.fired()) << "the save blocked";
+  return r;
 }
 
 // Only regular files up to the size cap are read or copied: anything else

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -9,7 +10,13 @@
 #include "app/MainWindow.h"
 #include "app/PreferencesWindow.h"
 #include "browser/Launch.h"
+#include "browser/SessionList.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "common/FifoWatchdog.h"
+#include "model/SupportDict.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/HistoryTables.h"
 
 namespace tarnwick {
 namespace {
@@ -133,6 +140,54 @@ TEST(StartUp, DatabaseVersionMismatchDemandsTheRebuildFirst) {
       EXPECT_EQ(rig.supportOnDisk().str("rebuilding"), "1");
       EXPECT_EQ(rig.prefs->values["relaunched"], "1");
     }
+  }
+}
+
+// A FIFO in the data folder where the launch reads a file (opening one for
+// reading waits for a writer for good, the window never painted and a
+// SIGTERM went unheard): "sessions.plist", whose backup is read instead, or
+// the file of the session to be shown, which is left out. Either way the
+// window comes up at once with every session listed, and a session whose
+// file is there can be chosen.
+TEST(StartUp, AFifoInTheDataFolderNeverHoldsTheLaunch) {
+  for (bool supportDict : {true, false}) {
+    SCOPED_TRACE(supportDict ? "sessions.plist" : "the shown session's file");
+    ControllerRig rig;
+    rig.realStores = true;
+    const std::vector<testing::HistoryTable> tables = {
+        {"Rigel", "2010/03/15 12:00:00", "Carl", "Anna", {"Ah Kd"}},
+        {"Lyra", "2010/01/31 12:00:00", "Bob", "Anna", {"Ah Kd"}},
+    };
+    const std::vector<std::string> ids =
+        testing::importHistoryTables(rig.dataFolder, (rig.dir / "history").string(), tables);
+    std::string fifo;
+    {
+      SupportDict sd(rig.dataFolder);
+      sd.readSupportDict();
+      sd.setCurrent(ids[0]);
+      // The file before this write becomes the backup.
+      ASSERT_TRUE(sd.flushSupportDict());
+      const std::string dt = sd.entry(ids[0])->date();
+      fifo = supportDict ? rig.supportPath() : *sessionFilePath(rig.dataFolder, dt, ids[0]);
+    }
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    testing::FifoWatchdog watchdog({fifo});
+    WickController& c = rig.launch();
+    EXPECT_FALSE(watchdog.fired()) << "the launch waited on the FIFO";
+    EXPECT_TRUE(c.mainWindow()->isVisible());
+    SessionBrowser& browser = c.mainWindow()->sessionBrowser();
+    ASSERT_EQ(browser.sessionModel().rowCount(), 2);
+    if (supportDict) {
+      browser.selectSessionRow(0, true);
+      EXPECT_EQ(c.sessionId(), ids[0]);
+    } else {
+      EXPECT_NE(c.sessionId(), ids[0]);
+      browser.selectSessionRow(1, true);
+      EXPECT_EQ(c.sessionId(), ids[1]);
+    }
+    c.quit();
   }
 }
 

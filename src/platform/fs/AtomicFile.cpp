@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
+#include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteFault.h"
 
 namespace tarnwick {
@@ -219,25 +221,8 @@ void StagedFiles::finish() {
   renamedSinceSync_ = false;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+  return readRegularFile(path, std::numeric_limits<std::uint64_t>::max(), error);
 }
 
 }  // namespace tarnwick

@@ -80,8 +80,10 @@ class StagedFiles {
   std::thread syncer_;
 };
 
-// Reads a whole file; nullopt when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::string& path);
+// Reads a whole regular file; nullopt when it cannot be opened or read, or
+// when something else is in its place (a FIFO, a device, a folder: see
+// openRegularFile), with `error` (when given) saying why.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 
 // Test hook: when set, writeFileAtomically fails after writing the temporary
 // file and before the rename, as an interrupted write would.

@@ -19,9 +19,22 @@ std::string sizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-std::optional<std::string> readRegularFile(const std::string& path, std::uint64_t maxBytes,
-                                           std::string* error) {
-  auto fail = [&](std::string why) -> std::optional<std::string> {
+RegularFileHandle& RegularFileHandle::operator=(RegularFileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+RegularFileHandle::~RegularFileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<RegularFileHandle> openRegularFile(const std::string& path, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<RegularFileHandle> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
@@ -29,40 +42,42 @@ std::optional<std::string> readRegularFile(const std::string& path, std::uint64_
   // refused by its type below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
+  RegularFileHandle handle(fd, 0);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(std::strerror(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("it is not a regular file");
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return fail("it is larger than " + sizeText(maxBytes));
-  }
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
+  // Reads of a regular file do not heed O_NONBLOCK on Linux, but a file
+  // system may; the reader expects a blocking descriptor.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return fail(std::strerror(errno));
+  handle.size_ = static_cast<std::uint64_t>(st.st_size);
+  return handle;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::uint64_t maxBytes,
+                                           std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::optional<RegularFileHandle> file = openRegularFile(path, error);
+  if (!file) return std::nullopt;
+  if (file->size() > maxBytes) return fail("it is larger than " + sizeText(maxBytes));
   std::string out;
-  out.reserve(static_cast<size_t>(st.st_size));
+  out.reserve(static_cast<size_t>(file->size()));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(file->fd(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return fail(std::strerror(e));
+      return fail(std::strerror(errno));
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
     // A file that grows while read is cut at the cap, not read for ever.
-    if (out.size() > maxBytes) {
-      ::close(fd);
-      return fail("it is larger than " + sizeText(maxBytes));
-    }
+    if (out.size() > maxBytes) return fail("it is larger than " + sizeText(maxBytes));
   }
-  ::close(fd);
   return out;
 }
 

@@ -150,9 +150,10 @@ std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string*
 }
 
 std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error) {
-  auto bytes = readWholeFile(path);
+  std::string why;
+  auto bytes = readWholeFile(path, &why);
   if (!bytes) {
-    if (error) *error = "it cannot be read";
+    if (error) *error = "it cannot be read (" + why + ")";
     return std::nullopt;
   }
   return parse(*bytes, error);

@@ -1,11 +1,11 @@
 #include "platform/text/Decode.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/fs/RegularFile.h"
 
 namespace tarnwick {
 namespace {
@@ -185,8 +185,10 @@ std::string decodeInPlace(std::string&& bytes) {
 // once more than kMaxHandHistoryBytes were read.
 std::optional<std::string> readUpToLimit(const std::string& path, const TitleLimit& limit,
                                          bool& tooLarge) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // A FIFO or a device where a hand history was found is not waited on.
+  std::optional<RegularFileHandle> file = openRegularFile(path);
+  if (!file) return std::nullopt;
+  const int fd = file->fd();
   size_t longest = 0;
   for (std::string_view p : limit.prefixes) longest = std::max(longest, p.size());
   std::string bytes;
@@ -199,12 +201,10 @@ std::optional<std::string> readUpToLimit(const std::string& path, const TitleLim
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > kMaxHandHistoryBytes) {
-      ::close(fd);
       tooLarge = true;
       return std::nullopt;
     }
@@ -228,13 +228,11 @@ std::optional<std::string> readUpToLimit(const std::string& path, const TitleLim
       for (std::string_view p : limit.prefixes) {
         if (line.substr(0, p.size()) != p || ++titles <= limit.maxTitles) continue;
         bytes.resize(next);
-        ::close(fd);
         return bytes;
       }
       atLineStart = false;
     }
   }
-  ::close(fd);
   return bytes;
 }
 
