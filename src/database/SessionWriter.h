@@ -96,6 +96,10 @@ class SessionWriter {
   // when the id is not stored.
   bool getAndRetainSessionsObjectFor(const std::string& sessionId);
   void releaseSessionsObject();
+  // Whether a sessions record of `sessionId` is stored.
+  bool holdsSession(const std::string& sessionId) {
+    return !context_.registry().shardsOfSession(sessionId).empty();
+  }
   // The current session record, or nullptr.
   const SessionRow* currentSessionsObject() const {
     return current_sessions_object_array_.empty() ? nullptr : &current_sessions_object_array_.front();

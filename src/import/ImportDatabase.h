@@ -55,6 +55,7 @@ class ImportDatabase : public ImportStores {
   bool commitHeldWriters() override;
   void updateResultsDatabase(const PlistValue& results) override;
   bool alreadyAddedToResultsDatabase(const std::string& id) override;
+  bool holdsSession(const std::string& id) override { return writer_.holdsSession(id); }
   void usePreparedStores(const PreparedStores* prepared) override { prepared_ = prepared; }
   SessionStored updateSessionsDatabase(const std::string& id, const SessionFile* parsed) override;
   bool writesRecords() const override { return true; }

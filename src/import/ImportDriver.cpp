@@ -435,6 +435,10 @@ void ImportDriver::storeCashResults(const std::string& id) {
   auto entry = sd_.entry(id);
   if (!entry || !entry->isCash() || entry->hasError()) return;
   if (stores_.alreadyAddedToResultsDatabase(id)) return;
+  // Results only for a session that is stored under this very id: an entry
+  // renamed in a damaged "sessions.plist" ("9.50:09" for "9:50:09") leads
+  // to the same session file, whose results the stored session already has.
+  if (!stores_.holdsSession(id)) return;
   std::string path = sessionFilePath(dataFolder_, entry->date(), id);
   auto file = path.empty() ? std::nullopt : SessionFile::read(path);
   bool fullTilt = entry->isFullTilt();

@@ -158,6 +158,8 @@ class ImportStores {
   // earlier ones; whether a cash session's results are stored already.
   virtual void updateResultsDatabase(const PlistValue& /*results*/) {}
   virtual bool alreadyAddedToResultsDatabase(const std::string& /*id*/) { return true; }
+  // Whether the sessions store holds a record of the session id.
+  virtual bool holdsSession(const std::string& /*id*/) { return false; }
 
   // The stores' side of a unit, called only by it, in this order.
   virtual void usePreparedStores(const PreparedStores* /*prepared*/) {}
@@ -199,6 +201,7 @@ class ForwardingImportStores : public ImportStores {
   bool alreadyAddedToResultsDatabase(const std::string& id) override {
     return inner_.alreadyAddedToResultsDatabase(id);
   }
+  bool holdsSession(const std::string& id) override { return inner_.holdsSession(id); }
   void usePreparedStores(const PreparedStores* prepared) override {
     inner_.usePreparedStores(prepared);
   }

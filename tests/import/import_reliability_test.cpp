@@ -1,7 +1,7 @@
 // The import against what goes wrong in real use: damaged and cut files,
 // files that yield nothing, sizes nothing bounds, money on old and odd
-// files, a refused session, and a FIFO in the place of a file of the data
-// folder. A stop of the program in the middle of an
+// files, a refused session, and a damaged data folder (a FIFO in a file's
+// place, an entry renamed in "sessions.plist"). A stop of the program in the middle of an
 // import has tests of its own (import_stop_test.cpp). Hands and money are
 // checked against the hand text, read here in a few lines of their own.
 
@@ -900,6 +900,53 @@ TEST_F(HandTest, AFifoInTheDataFolderNeverHoldsTheImport) {
     }
     EXPECT_FALSE(watchdog.fired()) << "the import waited on the FIFO";
   }
+}
+
+// ---------------------------------------------------------------------------
+// A damaged "sessions.plist"
+
+// An entry renamed in "sessions.plist" with its files record ("14.01:00"
+// for "14:01:00") names the same session file as the stored session; the
+// next import stores the results of that session once, under the id the
+// sessions store holds, and none under the renamed one.
+TEST_F(HandTest, ARenamedEntryDoesNotDoubleACashSessionsResults) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  const std::string data = (dir.path() / "data").string();
+  writeText(hh / "a.txt", psHand(1) + psHand(2));
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  const std::string renamed = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14.01:00 ET";
+  auto results = [&] {
+    std::map<std::string, int> rows;  // session id -> player rows
+    sql::Connection c = sql::Connection::open(data + "/s4/s4.qvdb", {false, true}, "test");
+    sql::Statement st =
+        c.prepare("SELECT sessionID, COUNT(*) FROM ResultsSessions GROUP BY sessionID", "test");
+    while (st.step()) rows[st.text(0)] = static_cast<int>(st.int64(1));
+    return rows;
+  };
+  {
+    HeadlessImport imp(data, {hh.string()});
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu));
+  }
+  const std::map<std::string, int> once = {{id, 2}};  // Anna and Bob
+  ASSERT_EQ(results(), once);
+  {
+    SupportDict sd(data);
+    sd.readSupportDict();
+    std::optional<SessionEntry> entry = sd.entry(id);
+    ASSERT_TRUE(entry);
+    sd.removeEntry(id);
+    sd.setEntry(renamed, *entry);
+    sd.setFileSession("a.txt", renamed);
+    ASSERT_TRUE(sd.flushSupportDict());
+  }
+  ASSERT_EQ(sessionFilePath(data, "2009/05/12 14:01", renamed),
+            sessionFilePath(data, "2009/05/12 14:01", id));
+  {
+    HeadlessImport imp(data, {hh.string()});
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu));
+  }
+  EXPECT_EQ(results(), once);
 }
 
 }  // namespace
