@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,16 @@ void QtPrefStore::read() {
     // Opening a FIFO waits for a writer; a folder holds no settings.
     writable_ = false;
     problem_ = "something other than a file is in the settings file's place";
+    logMessage("preferences", fileName_.toStdString() + ": " + problem_);
+    return;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxSettingsFileBytes) {
+    // The whole set is a few kilobytes; a file far larger is not ours to
+    // read (QSettings would hold all of it, twice, for seconds) nor to
+    // replace: the defaults apply and the file stays for the user to see.
+    writable_ = false;
+    problem_ = "the settings file is larger than " +
+               std::to_string(kMaxSettingsFileBytes >> 20) + " MB, so it was not read";
     logMessage("preferences", fileName_.toStdString() + ": " + problem_);
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,15 +13,18 @@ namespace tarnwick {
 // The preferences file of the user: Tarnwick/Tarnwick.ini in the XDG config
 // folder ($XDG_CONFIG_HOME, else ~/.config), in QSettings' INI format.
 //
-// The file is read once, and only when it is a regular file: anything else
-// in its place (a FIFO would block the start for good, a folder) is not
-// read, the values start from their defaults and no save replaces it. A
+// The file is read once, and only when it is a regular file of at most
+// kMaxSettingsFileBytes: anything else in its place (a FIFO would block the
+// start for good, a folder, a file of a gigabyte) is not read, the values
+// start from their defaults and no save replaces it. A
 // save writes the whole set to a temporary file beside it and renames that
 // over it, so it never leaves the file half-written, and tells exactly
 // whether the file now holds the values. The first save that fails is told
 // through `onSaveFailed`, once per run.
 class QtPrefStore : public PrefStore {
  public:
+  static constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
+
   QtPrefStore();
   // A store in the given file (tests).
   explicit QtPrefStore(const QString& fileName);

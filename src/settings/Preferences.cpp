@@ -219,6 +219,8 @@ void resetValuesOutOfRange(PrefStore& store, Preferences& p) {
       {"theme", &Preferences::theme_id, 0, 3, 0},
       {"playbackspeed", &Preferences::playback_speed, 0, 100, 50},
       {"currencypref", &Preferences::currency_from_preferences, 0, 2, 0},
+      // The day of the year the new-version window was last shown; 0 never.
+      {"versioncheck", &Preferences::version_check_doy, 0, 366, 0},
       {"versioncheckinterval", &Preferences::version_check_interval, 1, 7, 1},
       {"resultsinterval", &Preferences::results_current_interval, 0, 5, 1},
       {"resultsgame", &Preferences::results_game_type, 0, 4, 0},

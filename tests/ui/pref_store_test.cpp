@@ -53,8 +53,9 @@ void keepLog(std::string_view tag, std::string_view message) {
   logged().push_back(std::string(tag) + ": " + std::string(message));
 }
 
-// Hostile settings files: what is not a regular file is never opened (a
-// FIFO would hold the start for good) nor replaced; a save that fails is
+// Hostile settings files: what is not a regular file, or is far larger than
+// settings are, is never read (a FIFO would hold the start for good) nor
+// replaced; a save that fails is
 // told once, with the reason; a file that is rewritten is not reported as
 // failed because some of its lines could not be read.
 TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
@@ -85,6 +86,13 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
          return dir / "Tarnwick" / "Tarnwick.ini";
        },
        false, false},
+      {"a file larger than the settings ever are",
+       [](const fs::path& dir) {
+         std::ofstream(dir / "Tarnwick.ini") << "[General]\ntheme=2\n";
+         fs::resize_file(dir / "Tarnwick.ini", QtPrefStore::kMaxSettingsFileBytes + 1);
+         return dir / "Tarnwick.ini";
+       },
+       false, false},
       {"a line that is not INI",
        [](const fs::path& dir) {
          std::ofstream(dir / "Tarnwick.ini") << "[General]\ntheme=2\n[broken\nx=1\n";
@@ -97,6 +105,9 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
     testing::ScratchDir dir;
     const fs::path file = c.make(dir.path());
     const QString name = QString::fromStdString(file.string());
+    std::error_code ec;
+    const fs::file_type typeBefore = fs::symlink_status(file, ec).type();
+    const auto sizeBefore = fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0;
     logged().clear();
     setLogSink(keepLog);
     auto made = std::async(std::launch::async, [&] { return std::make_unique<QtPrefStore>(name); });
@@ -128,7 +139,9 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
       EXPECT_EQ(told, 1);
       EXPECT_FALSE(reason.empty());
       EXPECT_EQ(store->problem(), reason);
-      EXPECT_FALSE(fs::is_regular_file(file));
+      // Whatever is in the file's place stays as it was.
+      EXPECT_EQ(fs::symlink_status(file, ec).type(), typeBefore);
+      if (fs::is_regular_file(file, ec)) EXPECT_EQ(fs::file_size(file, ec), sizeBefore);
       EXPECT_FALSE(settingsNotSavedText(name, reason).isEmpty());
     }
   }
