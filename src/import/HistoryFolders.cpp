@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/log/Log.h"
+#include "platform/text/NameList.h"
 
 namespace tarnwick {
 
@@ -92,17 +93,29 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
     logMessage("skipped", "cannot create " + folder.string() + ": " + ec.message());
     return "\nThe \"Tarnwick Skipped\" folder could not be created";
   }
-  int copied = 0, failed = 0;
+  int copied = 0;
+  std::vector<std::string> notCopied;  // "name (why)"
   for (const auto& [name, path] : skipped) {
     const fs::path target = folder / fs::path(name).filename();
     std::error_code fileEc;
-    if (fs::path(name).filename().empty() || !fs::is_regular_file(path, fileEc) ||
-        !fs::copy_file(path, target, fs::copy_options::overwrite_existing, fileEc)) {
-      ++failed;
-      logMessage("skipped", "cannot copy " + path);
+    std::string why;
+    if (fs::path(name).filename().empty())
+      why = "its name gives no file name";
+    else if (!fs::is_regular_file(path, fileEc))
+      why = fileEc ? fileEc.message() : "it is not a regular file";
+    else if (!fs::copy_file(path, target, fs::copy_options::overwrite_existing, fileEc))
+      why = fileEc.message();
+    if (!why.empty()) {
+      notCopied.push_back(fs::path(path).filename().string() + " (" + why + ")");
+      logMessage("skipped", "cannot copy " + path + ": " + why);
       continue;
     }
     ++copied;
+  }
+  if (copied == 0) {
+    // Nothing to look at: no empty folder is left on the Desktop.
+    fs::remove(folder, ec);
+    return "\nNo skipped file could be copied: " + nameList(notCopied);
   }
   std::string message;
   if (copied == 1)
@@ -110,9 +123,7 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
   else
     message = "\n" + std::to_string(copied) +
               " skipped files were copied to the \"Tarnwick Skipped\" folder";
-  if (failed > 0)
-    message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") +
-               " could not be copied";
+  if (!notCopied.empty()) message += "\nNot copied: " + nameList(notCopied);
   return message;
 }
 

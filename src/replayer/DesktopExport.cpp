@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
 #include "platform/text/Decode.h"
+#include "platform/text/NameList.h"
 
 namespace tarnwick::replayer {
 
@@ -244,7 +245,7 @@ SaveResult saveSessionToDesktop(const PathEnvironment& env,
   const fs::path folder = fs::path(desk.path) / folderName;
   if (!directlyInside(folder, desk.path)) return fail("the folder name leaves the Desktop");
   std::error_code ec;
-  fs::create_directory(folder, ec);  // an existing folder is reused
+  const bool made = fs::create_directory(folder, ec);  // an existing folder is reused
   if (ec || fs::is_symlink(fs::symlink_status(folder, ec)) || !fs::is_directory(folder, ec))
     return fail("the folder " + folderName + " cannot be made");
   r.path = folder.string();
@@ -291,12 +292,12 @@ SaveResult saveSessionToDesktop(const PathEnvironment& env,
     r.message = "\n" + quoted + " written to desktop";
     return r;
   }
+  // A folder made for copies that all failed is not left on the Desktop
+  // (remove takes only an empty folder).
+  if (copied == 0 && made && fs::remove(folder, ec)) r.path.clear();
   // Which files were left out, and why (the first three named).
   r.message = "\n" + quoted + ": " + std::to_string(copied) + " of " +
-              std::to_string(files.size()) + " files copied; not copied: ";
-  for (size_t i = 0; i < notCopied.size() && i < 3; ++i)
-    r.message += (i ? ", " : "") + notCopied[i];
-  if (notCopied.size() > 3) r.message += " and " + std::to_string(notCopied.size() - 3) + " more";
+              std::to_string(files.size()) + " files copied; not copied: " + nameList(notCopied);
   return r;
 }
 

@@ -91,12 +91,20 @@ TEST_F(HistoryFoldersTest, SavingSkippedFilesReplacesTheDesktopFolder) {
   EXPECT_EQ(text, "B");
   EXPECT_EQ(sd_.skipped().size(), 2u);  // left as it was
 
-  // The message counts the copies made; a missing file is reported.
+  // The message counts the copies made and names each file not copied,
+  // with why; when none could be copied no empty folder is left.
   fs::remove(dir_ / "home/hh/b.txt");
   EXPECT_EQ(saveSkippedSessions(sd_, dir_.str() + "/Desktop"),
             "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder\n"
-            "1 file could not be copied");
+            "Not copied: b.txt (No such file or directory)");
   EXPECT_FALSE(fs::exists(target / "b.txt"));
+  fs::remove(dir_ / "home/hh/a.txt");
+  fs::create_directories(dir_ / "home/hh/c.txt");
+  sd_.addSkipped("c.txt", (dir_ / "home/hh/c.txt").string());
+  EXPECT_EQ(saveSkippedSessions(sd_, dir_.str() + "/Desktop"),
+            "\nNo skipped file could be copied: a.txt (No such file or directory), "
+            "b.txt (No such file or directory), c.txt (it is not a regular file)");
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(HistoryFoldersTest, SkippedFolderAsSymlinkIsRemovedNotFollowed) {

@@ -182,6 +182,17 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
 
   EXPECT_EQ(saveSessionToDesktop(h.env, std::nullopt, id, "").message,
             "\nError writing Session \"1/../../../x\": its hand-history files are not known");
+
+  // Nothing copied: the folder made for the save goes again; one that was
+  // there before (with earlier copies) stays.
+  const std::string gone = (h.dir / "gone.txt").string();
+  r = saveSessionToDesktop(h.env, entryOf({gone}), "PS 5", "");
+  EXPECT_EQ(r.message, "\nSession \"PS 5\": 0 of 1 files copied; not copied: gone.txt (No such "
+                       "file or directory)");
+  EXPECT_FALSE(fs::exists(h.desktop() / "Tarnwick Session PS 5"));
+  r = saveSessionToDesktop(h.env, entryOf({gone}), id, "");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"a.txt", "b (2).txt", "b.txt", "sum.txt"}));
 }
 
 // Runs `save`: a save that blocks (an open of a FIFO waits for a writer for
