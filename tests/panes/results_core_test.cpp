@@ -293,7 +293,6 @@ TEST(BankrollFile, CutEmptyOrHostileFilesAreRefusedAndNeverOverwritten) {
   const std::string good = plist("<dict><key>H1</key><dict><key>0</key>" +
                                  entry("100.0", "2010-03-01T11:00:00Z", 1, 2) + "</dict></dict>");
   const std::string cases[] = {
-      "",
       good.substr(0, good.size() / 2),
       plist("<array><string>H1</string></array>"),
       plist("<dict><key>H1</key><string>x</string></dict>"),
@@ -324,11 +323,101 @@ TEST(BankrollFile, CutEmptyOrHostileFilesAreRefusedAndNeverOverwritten) {
   }
 }
 
+// An empty file holds no adjustments: the window takes deposits and the
+// first save writes the file.
+TEST(BankrollFile, AnEmptyFileHoldsNoAdjustments) {
+  ScratchDir dir;
+  const auto file = dir / kBankrollFileName;
+  write(file, "");
+  BankrollStore store(dir.str());
+  store.load();
+  EXPECT_FALSE(store.readOnly()) << store.message();
+  EXPECT_TRUE(store.message().empty());
+  EXPECT_TRUE(store.adjustments().empty());
+  EXPECT_TRUE(readBankrollAdjustments(dir.str()).empty());
+  ASSERT_TRUE(store.add({"H1", 2, 1268000000, 500, kDollar, 0}));
+  const auto read = readBankrollAdjustments(dir.str());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].cents, 500);
+}
+
+// A save writes every entry the user did not change as the file held it,
+// in either format: amounts that are no whole cents, a 32-bit float's
+// amount, an integer amount, a site outside 1-3 and a missing site.
+TEST(BankrollFile, EntriesLeftUnchangedAreSavedAsTheyWereRead) {
+  const char* kept[] = {
+      "<dict><key>v</key><real>1.234</real><key>d</key><date>2010-03-01T11:00:00Z</date>"
+      "<key>c</key><integer>1</integer><key>s</key><integer>2</integer></dict>",
+      "<dict><key>v</key><real>0.28999999165534973</real><key>d</key>"
+      "<date>2010-03-02T11:00:30Z</date><key>c</key><integer>2</integer><key>s</key>"
+      "<integer>99</integer></dict>",
+      "<dict><key>v</key><real>-2.5</real><key>d</key><date>2010-03-03T11:00:00Z</date>"
+      "<key>c</key><integer>1</integer></dict>",
+      "<dict><key>v</key><integer>5</integer><key>d</key><date>2010-03-04T11:00:00Z</date>"
+      "<key>c</key><integer>1</integer><key>s</key><integer>1</integer></dict>",
+  };
+  std::string entries;
+  for (std::size_t i = 0; i < std::size(kept); ++i)
+    entries += "<key>" + std::to_string(i) + "</key>" + kept[i];
+  const std::string xml = plist("<dict><key>H1</key><dict>" + entries + "</dict></dict>");
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "XML");
+    ScratchDir dir;
+    const auto path = dir / kBankrollFileName;
+    write(path, binary ? libplistBinary(*PlistValue::fromXml(xml)) : xml);
+    BankrollStore store(dir.str());
+    store.load();
+    ASSERT_FALSE(store.readOnly()) << store.message();
+    ASSERT_EQ(store.adjustments().size(), 4u);
+    EXPECT_EQ(store.adjustments()[0].cents, 123);
+    EXPECT_EQ(store.adjustments()[1].cents, 29);
+    EXPECT_EQ(store.adjustments()[1].site, 0);  // listed " (??)"
+    EXPECT_EQ(store.adjustments()[2].site, 2);
+    // An edit that changes nothing, and a new entry.
+    Adjustment same = store.adjustments()[0];
+    same.stored = {};
+    ASSERT_TRUE(store.replace(same.id, same));
+    ASSERT_TRUE(store.add({"H1", 2, 1268000000, 500, kDollar, 0}));
+    const auto saved = PlistValue::readFile(path.string());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(PlistValue::isBinary(*readWholeFile(path.string())), binary);
+    const PlistValue* hero = saved->find("H1");
+    ASSERT_TRUE(hero);
+    ASSERT_EQ(hero->size(), 5u);
+    for (std::size_t i = 0; i < std::size(kept); ++i) {
+      const PlistValue* e = hero->find(std::to_string(i));
+      ASSERT_TRUE(e) << i;
+      EXPECT_EQ(*e, *PlistValue::fromXml(plist(kept[i]))) << i;
+    }
+    // A changed entry is written anew.
+    Adjustment changed = store.adjustments()[1];
+    changed.cents = 30;
+    ASSERT_TRUE(store.replace(changed.id, changed));
+    const auto after = PlistValue::readFile(path.string());
+    const PlistValue* e = after->find("H1")->find("1");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->find("v")->asReal(), 0.3);
+    EXPECT_EQ(e->find("s")->asInteger(), 2);
+  }
+}
+
 std::string nestedArrays(int depth) {
   std::string s;
   for (int i = 0; i < depth; ++i) s += "<array>";
   for (int i = 0; i < depth; ++i) s += "</array>";
   return s;
+}
+
+// A binary file whose hero dictionary holds "0" twice: written with the keys
+// "0" and "1", then the one-character string "1" made "0".
+std::string binaryWithEntryOneTwice() {
+  const std::vector<Adjustment> list = {{"H", 2, 1268000000, 100, 1, 0},
+                                        {"H", 2, 1268000060, -250, 1, 0}};
+  std::string bytes = serializeBankrollAdjustments(list, true);
+  const auto at = bytes.find(std::string("\x51" "1", 2));
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) bytes[at + 1] = '0';
+  return bytes;
 }
 
 // What the window cannot show would be gone after the next save, and values
@@ -369,6 +458,26 @@ TEST(BankrollFile, WhatWouldBeLostOrChangedIsRefusedWithTheReason) {
        "\"abc\""},
       {"30,000 nested arrays", plist(nestedArrays(30000)),
        "512 levels"},
+      // libplist keeps the last value of a key held twice: the window would
+      // show one entry and the next save drop the other.
+      {"an entry number held twice",
+       file("<key>1</key>" + entry("-2.5", "2010-03-02T11:00:00Z", 1, 2) + "<key>1</key>" +
+            entry("3", "2010-03-03T11:00:00Z", 1, 2)),
+       "the key \"1\" twice"},
+      {"an entry number held twice, once as a character reference",
+       file("<key>1</key>" + entry("-2.5", "2010-03-02T11:00:00Z", 1, 2) + "<key>&#49;</key>" +
+            entry("3", "2010-03-03T11:00:00Z", 1, 2)),
+       "the key \"1\" twice"},
+      {"a hero held twice",
+       plist("<dict><key>H1</key><dict><key>0</key>" + entry("1", "2010-03-01T11:00:00Z", 1, 2) +
+             "</dict><key>H1</key><dict><key>0</key>" + entry("2", "2010-03-01T11:00:00Z", 1, 2) +
+             "</dict></dict>"),
+       "the key \"H1\" twice"},
+      {"an entry number held twice in the binary format", binaryWithEntryOneTwice(), "twice"},
+      // libplist holds this date; the file's two formats do not both.
+      {"a date after the last one both formats hold",
+       file("<key>1</key>" + entry("5", "2069-01-18T12:00:00Z", 1, 2)),
+       "between 1932-12-14 00:00 UTC and 2069-01-18 00:00 UTC"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -163,6 +163,71 @@ TEST(Plist, NestingBeyondTheLimitIsRefusedWithAReason) {
   EXPECT_EQ(PlistValue::parse(xmlPlist(nestedArrays(512)))->size(), 1u);
 }
 
+// libplist keeps only the last value of a key held twice; asked, the check
+// finds such a key as libplist reads it.
+TEST(Plist, KeysHeldTwiceAreFoundWhenAsked) {
+  struct Case {
+    const char* body;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"<dict><key>a</key><true/><key>a</key><false/></dict>", false},
+      {"<dict><key>a</key><true/><key>&#97;</key><false/></dict>", false},
+      {"<dict><key>a</key><true/><key>&#x61;</key><false/></dict>", false},
+      {"<dict><key>&amp;</key><true/><key>&#38;</key><false/></dict>", false},
+      {"<dict><key>a</key><true/><key><![CDATA[a]]></key><false/></dict>", false},
+      {"<dict><key>a</key><true/><key>a<!-- note --></key><false/></dict>", false},
+      {"<dict><key/><true/><key></key><false/></dict>", false},
+      {"<array><dict><key>a</key><dict><key>b</key><true/><key>b</key><true/></dict></dict></array>",
+       false},
+      {"<dict><key>a</key><true/><key> a</key><false/><key>A</key><false/></dict>", true},
+      {"<dict><key>a</key><dict><key>a</key><true/></dict><key>b</key><dict><key>a</key><true/>"
+       "</dict></dict>",
+       true},
+      {"<array><dict><key>a</key><true/></dict><dict><key>a</key><true/></dict></array>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string text = xmlPlist(c.body);
+    XmlPlistCheck check;
+    check.uniqueKeys = true;
+    std::string why;
+    EXPECT_EQ(checkXmlPlist(text, check, &why), c.passes);
+    if (!c.passes) {
+      EXPECT_NE(why.find("twice"), std::string::npos) << why;
+    }
+    EXPECT_TRUE(checkXmlPlist(text, XmlPlistCheck{}, nullptr));
+  }
+}
+
+// A narrower range of dates is asked for and named in the refusal.
+TEST(Plist, DatesOutsideTheRangeAskedForAreRefusedWithTheRange) {
+  XmlPlistCheck check;
+  check.values = true;
+  check.firstDate = 0;           // 1970-01-01 00:00
+  check.lastDate = 946684800.5;  // 2000-01-01 00:00:00.5
+  const std::pair<const char*, bool> cases[] = {{"1969-12-31T23:59:59Z", false},
+                                                {"1970-01-01T00:00:00Z", true},
+                                                {"2000-01-01T00:00:00Z", true},
+                                                {"2000-01-01T00:00:01Z", false}};
+  for (const auto& [date, passes] : cases) {
+    std::string why;
+    EXPECT_EQ(checkXmlPlist(xmlPlist(std::string("<date>") + date + "</date>"), check, &why), passes)
+        << date;
+    if (!passes) {
+      EXPECT_NE(why.find("between 1970-01-01 00:00 UTC and 2000-01-01 00:00 UTC"), std::string::npos)
+          << why;
+    }
+  }
+  // The default range is libplist's, to the second.
+  std::string why;
+  EXPECT_FALSE(checkXmlPlist(xmlPlist("<date>2069-01-19T03:14:08Z</date>"), XmlPlistCheck{512, true},
+                             &why));
+  EXPECT_NE(why.find("between 1932-12-13 20:45:52 UTC and 2069-01-19 03:14:07 UTC"),
+            std::string::npos)
+      << why;
+}
+
 // Values libplist would read as other values, refused when asked.
 TEST(Plist, ValuesLibplistWouldChangeAreFound) {
   struct Case {

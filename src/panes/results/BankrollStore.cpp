@@ -10,6 +10,7 @@
 #include "panes/results/ResultsMoney.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/log/Log.h"
+#include "platform/plist/BinaryPlistReader.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/plist/XmlPlistCheck.h"
 #include "platform/time/LocalTime.h"
@@ -45,15 +46,24 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
     if (message) *message = std::move(why);
     return std::nullopt;
   };
-  if (bytes.empty()) return refuse("the file is empty");
+  // An empty file holds no adjustments.
+  if (bytes.empty()) return std::vector<Adjustment>{};
   if (bytes.size() > kBankrollFileLimit) return refuse("the file is too large");
   // libplist reads some XML values it cannot hold as others (2^64-1 as -1,
-  // a far date as 1932, "abc" as 0): such a file is refused, not changed.
+  // a far date as 1932, "abc" as 0) and keeps only the last value of a key
+  // held twice; our binary reader would do the same with the key: such a
+  // file is refused, not changed.
   std::string why;
-  if (!PlistValue::isBinary(bytes) &&
-      !checkXmlPlist(bytes, XmlPlistCheck{PlistValue::kMaxDepth, true}, &why))
+  const bool binary = PlistValue::isBinary(bytes);
+  XmlPlistCheck check;
+  check.maxDepth = PlistValue::kMaxDepth;
+  check.values = true;
+  check.firstDate = kBankrollFirstDate;
+  check.lastDate = kBankrollLastDate;
+  check.uniqueKeys = true;
+  if (!binary && !checkXmlPlist(bytes, check, &why))
     return refuse("the file is not a readable property list: " + why);
-  auto root = PlistValue::parse(bytes, &why);
+  auto root = binary ? decodeBinaryPlist(bytes, &why, true) : PlistValue::fromXml(bytes, &why);
   if (!root) return refuse("the file is not a readable property list: " + why);
   if (!root->isDict()) return refuse("the file does not hold a dictionary of heroes");
   std::vector<Adjustment> out;
@@ -91,7 +101,9 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
         return refuse(where + " holds an amount beyond any bankroll");
       const double date = d->asDate();
       if (!std::isfinite(date) || date < kBankrollFirstDate || date > kBankrollLastDate)
-        return refuse(where + " holds an impossible date");
+        return refuse(where + " holds a date that is not between " +
+                      plistDateText(kBankrollFirstDate) + " and " +
+                      plistDateText(kBankrollLastDate));
       if (c->asInteger() != kDollar && c->asInteger() != kEuro)
         return refuse(where + " holds an unknown currency");
       Adjustment a;
@@ -102,6 +114,7 @@ std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::strin
       // A site outside 1-3 is listed as unknown and filed back as 2.
       const std::int64_t site = s ? s->asInteger() : 2;
       a.site = site >= 1 && site <= 3 ? static_cast<int>(site) : 0;
+      a.stored = *entry;
       out.push_back(std::move(a));
     }
   }
@@ -114,6 +127,10 @@ std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustme
   for (const Adjustment& a : adjustments) {
     PlistValue* hero = root.find(a.hero);
     if (!hero) hero = &root.set(a.hero, PlistValue::dict());
+    if (a.stored.isDict()) {
+      hero->set(std::to_string(hero->size()), a.stored);
+      continue;
+    }
     PlistValue entry = PlistValue::dict();
     entry.set("v", PlistValue::real(static_cast<double>(a.cents) / 100.0));
     entry.set("d", PlistValue::date(static_cast<double>(a.when)));
@@ -140,6 +157,8 @@ std::vector<Adjustment> readBankrollAdjustments(const std::string& dataFolder) {
     logMessage("bankroll", "s4.plist refused: " + (bytes ? why : std::string("unreadable")));
     return {};
   }
+  // The results pane only reads them.
+  for (Adjustment& a : *list) a.stored = {};
   return *list;
 }
 
@@ -232,6 +251,11 @@ bool BankrollStore::replace(std::uint64_t id, Adjustment a) {
   auto it = std::find_if(list_.begin(), list_.end(), [&](const Adjustment& x) { return x.id == id; });
   if (it == list_.end()) return false;
   a.id = id;
+  // An entry saved with its values unchanged stays as the file held it.
+  a.stored = {};
+  Adjustment same = *it;
+  same.stored = {};
+  if (a == same) a.stored = it->stored;
   *it = std::move(a);
   unsaved_ = true;
   return save();

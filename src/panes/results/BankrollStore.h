@@ -7,13 +7,16 @@
 // results pane's worker reads them with readBankrollAdjustments.
 //
 // The file is outside input. One that cannot be read as that structure
-// (cut, empty, of other types, too large, with amounts beyond any
-// bankroll) is refused with a message, and the store then never writes
-// over it. So is one holding what the window could not show and would drop
-// at the next save (keys that are not entry numbers, entries lacking a
-// field or holding others), or values that would come back changed. Every
-// save is atomic (temporary file, fsync, rename) and keeps the previous
-// file as "s4.plist.bak".
+// (cut, of other types, too large, with amounts beyond any bankroll) is
+// refused with a message, and the store then never writes over it. So is
+// one holding what the window could not show and would drop at the next
+// save (keys that are not entry numbers, a key held twice, entries lacking
+// a field or holding others), or values that would come back changed. An
+// empty file holds no adjustments. Every entry the window leaves unchanged
+// is saved again exactly as it was read (an amount of 1.234 or a 32-bit
+// float's 0.28999999165534973, a site of 99, no site). Every save is atomic
+// (temporary file, fsync, rename) and keeps the previous file as
+// "s4.plist.bak".
 //
 // A save keeps the format the file had (XML for a new file); a list whose
 // XML would exceed the size the reader accepts is saved in the binary
@@ -25,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plist/PlistValue.h"
+
 namespace tarnwick::panes {
 
 struct Adjustment {
@@ -34,6 +39,9 @@ struct Adjustment {
   std::int64_t cents = 0;    // signed: a deposit above zero
   int currency = 1;          // 1 dollar, 2 euro
   std::uint64_t id = 0;      // identity in memory (not stored)
+  // The entry as the file held it, saved again in its place while the
+  // fields above keep the values read from it; none for a new entry.
+  PlistValue stored{};
   bool operator==(const Adjustment&) const = default;
 };
 
@@ -46,7 +54,7 @@ inline constexpr const char* kBankrollFileName = "s4.plist";
 // in is saved again within it.
 inline constexpr std::size_t kBankrollFileLimit = 8u << 20;
 // The dates an entry may have: those both formats hold (XML dates are
-// 32-bit seconds from 2001-01-01), 1932-12-14 to 2069-01-18 UTC.
+// 32-bit seconds from 2001-01-01), 1932-12-14 00:00 to 2069-01-18 00:00 UTC.
 inline constexpr double kBankrollFirstDate = -1169164800.0;
 inline constexpr double kBankrollLastDate = 3125692800.0;
 
@@ -55,7 +63,8 @@ inline constexpr double kBankrollLastDate = 3125692800.0;
 std::optional<std::vector<Adjustment>> parseBankrollAdjustments(const std::string& bytes,
                                                                 std::string* message);
 // The file's bytes for a list of adjustments (entries of a hero numbered
-// from "0" in list order; "v" = cents / 100), as XML or binary.
+// from "0" in list order; an entry read from the file as it was, a new one
+// with "v" = cents / 100), as XML or binary.
 std::string serializeBankrollAdjustments(const std::vector<Adjustment>& adjustments,
                                          bool binary = false);
 

@@ -24,8 +24,9 @@ struct Failed {
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes)
-      : p_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()) {}
+  Reader(std::string_view bytes, bool uniqueKeys)
+      : p_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()),
+        uniqueKeys_(uniqueKeys) {}
 
   std::optional<PlistValue> read(std::string* error) {
     auto refuse = [&](const char* why) -> std::optional<PlistValue> {
@@ -212,15 +213,17 @@ class Reader {
         std::string key = readString(be(pos + i * refSize_, refSize_));
         PlistValue item = readObject(be(valuesAt + i * refSize_, refSize_), depth + 1);
         // Keys written in order go straight to the end; a repeated key keeps
-        // the last value.
+        // the last value, or is refused.
         if (d.empty() || d.rbegin()->first < key) {
           d.emplace_hint(d.end(), std::move(key), std::move(item));
         } else {
           auto hint = d.lower_bound(key);
-          if (hint != d.end() && hint->first == key)
+          if (hint != d.end() && hint->first == key) {
+            if (uniqueKeys_) throw Failed{"a dictionary holds a key twice"};
             hint->second = std::move(item);
-          else
+          } else {
             d.emplace_hint(hint, std::move(key), std::move(item));
+          }
         }
       }
     } else {
@@ -244,12 +247,14 @@ class Reader {
   uint64_t valueBudget_ = 0;
   uint64_t byteBudget_ = 0;
   std::vector<uint8_t> open_;
+  bool uniqueKeys_ = false;
 };
 
 }  // namespace
 
-std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error) {
-  return Reader(bytes).read(error);
+std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error,
+                                            bool uniqueKeys) {
+  return Reader(bytes, uniqueKeys).read(error);
 }
 
 }  // namespace tarnwick

@@ -13,7 +13,9 @@ namespace tarnwick {
 // container that contains itself is refused, and so is a file whose shared
 // objects would expand to far more values than it could hold; any of these
 // gives nullopt, with `error`, when given, saying why. PlistValue::fromBinary
-// uses it.
-std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error = nullptr);
+// uses it. A dictionary that holds a key twice keeps the last value, or with
+// `uniqueKeys` is refused.
+std::optional<PlistValue> decodeBinaryPlist(std::string_view bytes, std::string* error = nullptr,
+                                            bool uniqueKeys = false);
 
 }  // namespace tarnwick

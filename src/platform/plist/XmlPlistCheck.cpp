@@ -1,9 +1,16 @@
 #include "platform/plist/XmlPlistCheck.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <limits>
+#include <set>
+#include <vector>
+
+#include "platform/time/CivilTime.h"
 
 namespace tarnwick {
 namespace {
@@ -48,22 +55,12 @@ bool validReal(std::string_view s) {
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(d);
 }
 
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-// "YYYY-MM-DDTHH:MM:SSZ" that libplist holds: seconds from 2001-01-01 that
-// fit 32 bits.
-bool validDate(std::string_view s) {
+// The seconds since 1970-01-01 UTC of a "YYYY-MM-DDTHH:MM:SSZ" text.
+std::optional<std::int64_t> dateSeconds(std::string_view s) {
   s = trimmed(s);
   if (s.size() != 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
       s[16] != ':' || s[19] != 'Z')
-    return false;
+    return std::nullopt;
   auto field = [&](size_t at, size_t n, int lo, int hi, int& out) {
     int v = 0;
     for (size_t i = at; i < at + n; ++i) {
@@ -76,17 +73,88 @@ bool validDate(std::string_view s) {
   int year, month, day, hour, minute, second;
   if (!field(0, 4, 0, 9999, year) || !field(5, 2, 1, 12, month) || !field(8, 2, 1, 31, day) ||
       !field(11, 2, 0, 23, hour) || !field(14, 2, 0, 59, minute) || !field(17, 2, 0, 59, second))
-    return false;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) return false;
-  const std::int64_t unix = daysFromCivil(year, static_cast<unsigned>(month),
-                                          static_cast<unsigned>(day)) *
-                                86400 +
-                            hour * 3600 + minute * 60 + second;
-  const std::int64_t rel = unix - 978307200;
-  return rel >= std::numeric_limits<std::int32_t>::min() &&
-         rel <= std::numeric_limits<std::int32_t>::max();
+    return std::nullopt;
+  if (day > daysInMonth(year, month)) return std::nullopt;
+  return civilDaysFromDate(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// Appends the UTF-8 form of a character code (nothing for one that is no
+// character).
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// An entity or character reference without its "&" and ";", decoded into
+// `out`; false when it is none of them.
+bool appendReference(std::string& out, std::string_view ref) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+  for (const auto& [name, c] : kNamed)
+    if (ref == name) {
+      out += c;
+      return true;
+    }
+  if (ref.size() < 2 || ref[0] != '#') return false;
+  const bool hex = ref[1] == 'x' || ref[1] == 'X';
+  const std::string_view digits = ref.substr(hex ? 2 : 1);
+  std::uint32_t code = 0;
+  const auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
+  appendUtf8(out, code);
+  return true;
+}
+
+// The key of a "<key>" element whose text starts at `pos`, as libplist
+// reads it; `pos` ends past its "</key>". nullopt when the element holds
+// other markup or is not closed.
+std::optional<std::string> keyText(std::string_view text, size_t& pos) {
+  std::string key;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '<') {
+      const std::string_view rest = text.substr(pos);
+      if (rest.substr(0, 6) == "</key>") {
+        pos += 6;
+        return key;
+      }
+      const bool comment = rest.substr(0, 4) == "<!--";
+      const bool cdata = rest.substr(0, 9) == "<![CDATA[";
+      if (!comment && !cdata) return std::nullopt;
+      const size_t from = pos + (comment ? 4 : 9);
+      const size_t stop = text.find(comment ? "-->" : "]]>", from);
+      if (stop == std::string_view::npos) return std::nullopt;
+      if (cdata) key.append(text.substr(from, stop - from));
+      pos = stop + 3;
+    } else if (c == '&') {
+      const size_t semi = text.find(';', pos);
+      if (semi == std::string_view::npos || semi - pos > 12 ||
+          !appendReference(key, text.substr(pos + 1, semi - pos - 1))) {
+        key += c;
+        ++pos;
+      } else {
+        pos = semi + 1;
+      }
+    } else {
+      key += c;
+      ++pos;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -99,6 +167,13 @@ bool checkXmlPlist(std::string_view text, const XmlPlistCheck& check, std::strin
   int depth = 0;
   size_t pos = 0;
   const size_t n = text.size();
+  // With uniqueKeys: the keys met in each open container (arrays hold none).
+  struct Open {
+    explicit Open(bool dict) : isDict(dict) {}
+    bool isDict;
+    std::set<std::string, std::less<>> keys;
+  };
+  std::vector<Open> dictKeys;
   // Skips past `end` from `from`; false when it never comes.
   auto skipPast = [&](size_t from, std::string_view end) {
     const size_t at = text.find(end, from);
@@ -146,11 +221,20 @@ bool checkXmlPlist(std::string_view text, const XmlPlistCheck& check, std::strin
     const bool container = name == "array" || name == "dict";
     if (closing) {
       if (container && depth > 0) --depth;
+      if (container && !dictKeys.empty()) dictKeys.pop_back();
       continue;
     }
     if (container && !empty) {
       if (++depth > check.maxDepth)
         return refuse("it is nested more than " + std::to_string(check.maxDepth) + " levels deep");
+      if (check.uniqueKeys) dictKeys.emplace_back(name == "dict");
+      continue;
+    }
+    if (check.uniqueKeys && name == "key" && !dictKeys.empty() && dictKeys.back().isDict) {
+      auto key = empty ? std::optional<std::string>("") : keyText(text, pos);
+      if (!key) return refuse("a key is not plain text");
+      if (!dictKeys.back().keys.insert(*key).second)
+        return refuse("a dictionary holds the key \"" + key->substr(0, 40) + "\" twice");
       continue;
     }
     if (!check.values || empty) continue;
@@ -164,11 +248,33 @@ bool checkXmlPlist(std::string_view text, const XmlPlistCheck& check, std::strin
       return refuse("the integer \"" + shown + "\" is not a whole number within 64 bits");
     if (real && !validReal(value))
       return refuse("the real \"" + shown + "\" is not a finite number");
-    if (date && !validDate(value))
-      return refuse("the date \"" + shown + "\" is not a date between 1932 and 2069");
+    if (date) {
+      // Never wider than what libplist holds.
+      const double first = std::max(check.firstDate, kPlistFirstDate);
+      const double last = std::min(check.lastDate, kPlistLastDate);
+      const auto seconds = dateSeconds(value);
+      if (!seconds || static_cast<double>(*seconds) < first ||
+          static_cast<double>(*seconds) > last)
+        return refuse("the date \"" + shown + "\" is not a date between " +
+                      plistDateText(first) + " and " + plistDateText(last));
+    }
     pos = end;
   }
   return true;
+}
+
+std::string plistDateText(double unixSeconds) {
+  const auto t = static_cast<std::int64_t>(std::floor(unixSeconds));
+  const std::int64_t second = ((t % 60) + 60) % 60;
+  const CivilDateTime c = civilDateTime((t - second) / 60);
+  char buf[48];
+  if (second == 0)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d UTC", c.year, c.month, c.day, c.hour,
+                  c.minute);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d UTC", c.year, c.month, c.day,
+                  c.hour, c.minute, static_cast<int>(second));
+  return buf;
 }
 
 }  // namespace tarnwick
