@@ -208,6 +208,7 @@ void NavigationHosting::paneChanged(int pane) {
   state.mainWindowVisible = window.isVisible();
   state.textchatDrawerOpen = prefs.textchat_drawer_open;
   state.windowTitleText = replayerWindowTitle();
+  state.bankrollWindowUp = panes_ && panes_->bankrollWindowUp();
   const PaneSwitchPlan plan = planPaneSwitch(pane, state);
 
   if (plan.replayCurrentHand && replayer.replayer().hasSession()) replayer.playhand();

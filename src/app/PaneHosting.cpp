@@ -301,6 +301,15 @@ void PaneHosting::tabChanged(int pane) {
     s_.window.setWindowTitle(QString::fromStdString(results_->titleText()));
 }
 
+void PaneHosting::showBankrollWindows(const PaneSwitchPlan& plan) {
+  // The deposit, withdrawal and edit windows are modal: no tab changes
+  // while one of them is open, so only the bankroll window is in the plan.
+  if (plan.bankrollWindow != PaneSwitchPlan::Show::Leave)
+    results_->showBankrollWindow(plan.bankrollWindow == PaneSwitchPlan::Show::Show);
+}
+
+bool PaneHosting::bankrollWindowUp() const { return results_->bankrollWindowUp(); }
+
 void PaneHosting::setTheme(int theme) {
   players_->setTheme(theme);
   graph_->setTheme(theme);

@@ -24,6 +24,7 @@
 
 #include "platform/prefs/PrefStore.h"
 #include "settings/Preferences.h"
+#include "shell/PaneSwitch.h"
 
 namespace tarnwick {
 
@@ -96,6 +97,10 @@ class PaneHosting : public QObject {
                      const std::string& sessionId);
   // The tab in front changed: only that pane computes.
   void tabChanged(int pane);
+  // The pane switch's plan for the bankroll window: it is put away on every
+  // tab but the results tab and comes back there.
+  void showBankrollWindows(const PaneSwitchPlan& plan);
+  bool bankrollWindowUp() const;
   void setTheme(int theme);
   // The replayer moved to another hand: the graph follows.
   void replayerHandChanged();

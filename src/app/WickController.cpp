@@ -853,6 +853,8 @@ void WickController::hostPanes() {
       [this](int count) { sessionList().session_interval_count = count; }});
   passGameTypeCountsToPanes();
   navigation_->hostPanes(*panes_);
+  connect(navigation_.get(), &NavigationHosting::paneSwitched, panes_.get(),
+          &PaneHosting::showBankrollWindows);
   connect(panes_.get(), &PaneHosting::handListRequested, search_.get(), &SearchHosting::setHandList);
   connect(panes_.get(), &PaneHosting::graphHandChosen, search_.get(),
           &SearchHosting::setHandFromSessionWindow);

@@ -41,20 +41,6 @@ namespace {
 
 void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
 
-// A first run on the demonstration sessions alone: the welcome window's
-// import, the relaunch, then the run that shows them.
-WickController& launchOnDemonstrations(ControllerRig& rig) {
-  rig.realImport = true;
-  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
-  WickController& first = rig.launch();
-  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
-  if (QMessageBox* welcome = first.importWindows().openPrompt())
-    for (QAbstractButton* b : welcome->buttons())
-      if (b->text() == "Continue") b->click();
-  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
-  return rig.relaunchRun();
-}
-
 // The pane's worker published a complete run of what was asked last.
 template <class Widget>
 bool settled(Widget& w) {

@@ -1,10 +1,15 @@
 #include "ui/support/ControllerFixture.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 
 #include "app/AppDelegateDatabase.h"
+#include "app/ImportWindows.h"
 #include "app/QtImportService.h"
 #include "browser/SessionList.h"
+#include "common/WaitFor.h"
 #include "ui/support/QtTestApp.h"
 
 namespace tarnwick::testing {
@@ -117,6 +122,19 @@ void writeSessionFile(const std::string& dataFolder, const std::string& dt, cons
   auto path = sessionFilePath(dataFolder, dt, id);
   ASSERT_TRUE(path);
   ASSERT_TRUE(file.writeFile(*path));
+}
+
+WickController& launchOnDemonstrations(ControllerRig& rig) {
+  auto drain = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  WickController& first = rig.launch();
+  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  if (QMessageBox* welcome = first.importWindows().openPrompt())
+    for (QAbstractButton* b : welcome->buttons())
+      if (b->text() == "Continue") b->click();
+  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  return rig.relaunchRun();
 }
 
 }  // namespace tarnwick::testing

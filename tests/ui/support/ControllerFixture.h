@@ -118,6 +118,10 @@ struct ControllerRig {
   PlistValue supportOnDisk() const;
 };
 
+// A first run on the demonstration sessions alone (the welcome window's
+// import answered, the relaunch it schedules), then the run that shows them.
+WickController& launchOnDemonstrations(ControllerRig& rig);
+
 PlistValue sessionEntry(const std::string& dt, const std::string& pn, const std::string& sn,
                         const std::string& st);
 // Writes a small session file for `id` where the session list will look.

@@ -337,6 +337,14 @@ void ResultsPaneWidget::setInFront(bool front) {
   if (front) pane_->recalculate();
 }
 
+bool ResultsPaneWidget::bankrollWindowUp() const { return bankrollButton_->isChecked(); }
+
+void ResultsPaneWidget::showBankrollWindow(bool show) {
+  if (!bankrollWindowUp()) return;
+  bankroll_->setVisible(show);
+  if (show) bankroll_->raise();
+}
+
 void ResultsPaneWidget::setTheme(int theme) {
   look_.theme = theme;
   chart_->setTheme(theme);

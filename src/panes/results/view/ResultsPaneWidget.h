@@ -61,6 +61,12 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   std::string infoText() const { return info_; }
   std::string titleText() const { return title_; }
   BankrollWindow& bankrollWindow() { return *bankroll_; }
+  // Whether the user has the bankroll window open (its button is on), also
+  // while it is put away with the results tab.
+  bool bankrollWindowUp() const;
+  // Shows the open bankroll window again or puts it away; its button keeps
+  // its state.
+  void showBankrollWindow(bool show);
   // The whole pane drawn into an image (renders and tests).
   QImage render();
 
