@@ -1,20 +1,30 @@
 // The bankroll window from the results tab of the main window, on the
 // demonstration sessions: it goes away with the results tab and comes back
-// with it.
+// with it, and its deposit and edit dialogs keep the amount in the currency
+// chosen and say why an amount that contradicts them is refused, without
+// changing their size.
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
 #include "app/WickController.h"
+#include "common/WaitFor.h"
+#include "panes/results/BankrollStore.h"
+#include "panes/results/ResultsMoney.h"
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick::testing {
 namespace {
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
 
 struct ResultsTab {
   ControllerRig rig;
@@ -61,6 +71,94 @@ TEST(BankrollWindowOfTheResultsTab, GoesAwayWithTheTabAndComesBackWithIt) {
   t.window->showPane(MainWindow::ResultsPane);
   EXPECT_FALSE(t.bankroll().isVisible());
   EXPECT_FALSE(t.bankrollButton->isChecked());
+}
+
+TEST(BankrollWindowOfTheResultsTab, TheAmountFollowsTheCurrencyAndContradictionsAreRefused) {
+  ResultsTab t;
+  ASSERT_NE(t.results, nullptr);
+  ASSERT_NE(t.bankrollButton, nullptr);
+  // Over all dates the demonstrations' heroes fill the dialogs' hero lists.
+  t.results->chooseInterval(5);
+  panes::BankrollWindow& w = t.bankroll();
+  ASSERT_TRUE(waitUntil([&] { return !w.heroes().empty(); }, drain));
+  t.bankrollButton->click();
+
+  ASSERT_TRUE(w.deposit([](panes::AdjustmentDialog& d) { d.setAmountText("$250.00"); }));
+  ASSERT_EQ(w.model().rowCount(), 1);
+  EXPECT_EQ(w.model().rows()[0].value, "+$250.00");
+
+  // The edit dialog shows the row in dollars; choosing euros changes the
+  // amount's sign with it, and OK files what it shows.
+  w.selectId(w.model().rows()[0].id);
+  EXPECT_TRUE(w.edit([](panes::AdjustmentDialog& d) {
+    EXPECT_EQ(d.amountField()->text().toStdString(), "$250.00");
+    d.currencyPopup()->setCurrentIndex(1);
+    EXPECT_EQ(d.amountField()->text().toStdString(), "€250.00");
+    d.currencyPopup()->setCurrentIndex(0);
+    EXPECT_EQ(d.amountField()->text().toStdString(), "$250.00");
+    d.currencyPopup()->setCurrentIndex(1);
+  }));
+  EXPECT_EQ(w.model().rows()[0].value, "+€250.00");
+  const auto filed = panes::readBankrollAdjustments(t.rig.dataFolder);
+  ASSERT_EQ(filed.size(), 1u);
+  EXPECT_EQ(filed[0].currency, panes::kEuro);
+  EXPECT_EQ(filed[0].cents, 25000);
+
+  // Signs that contradict the dialog: refused, saying why; nothing filed.
+  struct Case {
+    bool deposit;
+    const char* amount;
+    int currency;  // popup item
+    const char* reason;
+  };
+  const Case cases[] = {
+      {true, "-5", 0, "A deposit cannot be negative"},
+      {true, "-$5", 0, "A deposit cannot be negative"},
+      {false, "+5", 0, "A withdrawal takes money out"},
+      {true, "$5", 1, "The amount is in $, but the currency chosen is € = EUR"},
+      {false, "€5", 0, "The amount is in €, but the currency chosen is $ = USD"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.amount);
+    std::string why;
+    auto type = [&](panes::AdjustmentDialog& d) {
+      d.currencyPopup()->setCurrentIndex(k.currency);
+      d.setAmountText(k.amount);
+      d.adjustment();
+      why = d.error();
+    };
+    EXPECT_FALSE(k.deposit ? w.deposit(type) : w.withdraw(type));
+    EXPECT_NE(why.find(k.reason), std::string::npos) << why;
+  }
+  EXPECT_EQ(w.model().rowCount(), 1);
+  // A minus in a withdrawal only says what the withdrawal is.
+  EXPECT_TRUE(w.withdraw([](panes::AdjustmentDialog& d) { d.setAmountText("-5"); }));
+  EXPECT_EQ(panes::readBankrollAdjustments(t.rig.dataFolder).size(), 2u);
+}
+
+TEST(BankrollWindowOfTheResultsTab, ARefusalKeepsTheDialogsSize) {
+  ResultsTab t;
+  ASSERT_NE(t.results, nullptr);
+  panes::AdjustmentDialog d(panes::AdjustmentDialog::Kind::Deposit, &t.bankroll());
+  d.setHeroes({{"Wickster", 2}});
+  d.show();
+  drain();
+  const QSize before = d.size();
+  for (const char* amount : {"12abc", "1000000000.01", "-5"}) {
+    SCOPED_TRACE(amount);
+    d.setAmountText(amount);
+    d.accept();
+    drain();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.shownMessage().isEmpty());
+    EXPECT_EQ(d.size(), before);
+    EXPECT_LE(d.sizeHint().width(), before.width());
+  }
+  // Typing again clears the message.
+  d.amountField()->setFocus();
+  d.amountField()->clear();
+  d.amountField()->insert(QStringLiteral("5"));
+  EXPECT_TRUE(d.shownMessage().isEmpty());
 }
 
 }  // namespace

@@ -42,20 +42,26 @@ std::string grouped(std::int64_t units, std::string_view groupSep) {
 }  // namespace
 
 std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
-                                       std::string_view groupSep, MoneyRefusal* why) {
+                                       std::string_view groupSep, MoneyRefusal* why,
+                                       TypedSigns* signs) {
   constexpr std::int64_t kLimit = 100'000'000'000;  // 10^11 cents
   auto refuse = [why](MoneyRefusal r) -> std::optional<std::int64_t> {
     if (why) *why = r;
     return std::nullopt;
   };
   if (why) *why = MoneyRefusal::None;
+  if (signs) *signs = {};
   std::string_view s = text;
   trim(s);
   if (s.empty()) return refuse(MoneyRefusal::Empty);
   bool negative = false;
-  if (consume(s, "-")) negative = true;
-  else consume(s, "+");
-  if (!consume(s, "$")) consume(s, "€");
+  char sign = 0;
+  if (consume(s, "-")) negative = true, sign = '-';
+  else if (consume(s, "+")) sign = '+';
+  int currency = 0;
+  if (consume(s, "$")) currency = kDollar;
+  else if (consume(s, "€")) currency = kEuro;
+  if (signs) *signs = {sign, currency};
   // The whole units: groups of digits split by the group separator, the
   // first of 1-3 digits and every later one of exactly 3 when grouped.
   std::int64_t units = 0;
@@ -99,6 +105,22 @@ std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view d
   if (cents > kLimit) return refuse(MoneyRefusal::TooLarge);
   if (cents == 0) return refuse(MoneyRefusal::Zero);
   return negative ? -cents : cents;
+}
+
+std::string withCurrencySign(std::string_view text, int currency) {
+  std::string_view rest = text;
+  std::string lead;
+  // Blanks and the sign before the currency sign stay.
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+    lead += rest.front();
+    rest.remove_prefix(1);
+  }
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    lead += rest.front();
+    rest.remove_prefix(1);
+  }
+  if (!consume(rest, "$") && !consume(rest, "€")) return std::string(text);
+  return lead + (currency == kDollar ? "$" : "€") + std::string(rest);
 }
 
 std::string formatEditAmount(std::int64_t cents, int currency, std::string_view decimalSep,

@@ -24,14 +24,25 @@ std::int64_t convertCents(std::int64_t cents, int fromCurrency, int toCurrency);
 // Why a typed amount was refused.
 enum class MoneyRefusal { None, Empty, NotAnAmount, TooManyDecimals, TooLarge, Zero };
 
+// The signs typed before an amount.
+struct TypedSigns {
+  char sign = 0;     // '+', '-', or 0 when none was typed
+  int currency = 0;  // kDollar for "$", kEuro for "€", 0 when none was typed
+};
+
 // An amount typed by the user: an optional sign, an optional "$" or "€",
 // digits with optional grouping by `groupSep`, an optional `decimalSep`
 // with at most two digits; blanks around it are ignored. Nothing else.
 // nullopt for an empty text, zero, anything that does not match, more than
 // two decimals, or more than 10^11 cents (1,000,000,000 units); `why` (when
-// given) says which.
+// given) says which. `signs` (when given) gets the signs that were typed.
 std::optional<std::int64_t> parseMoney(std::string_view text, std::string_view decimalSep,
-                                       std::string_view groupSep, MoneyRefusal* why = nullptr);
+                                       std::string_view groupSep, MoneyRefusal* why = nullptr,
+                                       TypedSigns* signs = nullptr);
+
+// An amount text with its currency sign made `currency`'s: "+$5" becomes
+// "+€5" for the euro; a text without a currency sign stays as it is.
+std::string withCurrencySign(std::string_view text, int currency);
 
 // The bankroll table's amount text: "+" for zero or more, else "-", then
 // "$" or "€", then the absolute amount grouped in threes with two

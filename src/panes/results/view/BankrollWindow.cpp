@@ -110,9 +110,23 @@ AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent)
   amount_->setClearButtonEnabled(true);
   currency_ = new QComboBox(this);
   currency_->addItems({QStringLiteral("$ = USD"), QString::fromUtf8("€ = EUR")});
+  // The currency sign in the amount follows the currency chosen.
+  connect(currency_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const std::string text = amount_->text().toStdString();
+    const std::string shown = withCurrencySign(text, index == 1 ? kEuro : kDollar);
+    if (shown != text) amount_->setText(qs(shown));
+    showError({});
+  });
+  connect(amount_, &QLineEdit::textEdited, this, [this] { showError({}); });
+  // A refusal is shown below the fields, wrapped to the dialog's width in
+  // room kept for three lines: whatever it says, the dialog keeps its size.
   message_ = new QLabel(this);
   message_->setTextFormat(Qt::PlainText);
+  message_->setWordWrap(true);
   message_->setStyleSheet(QStringLiteral("color: #b00020"));
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  message_->setFixedHeight(3 * message_->fontMetrics().lineSpacing());
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   form->addRow(tr("Hero"), hero_);
   form->addRow(tr("Date"), date_);
   form->addRow(tr("Amount"), amount_);
@@ -124,6 +138,8 @@ AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent)
   column->addLayout(form);
   column->addWidget(message_);
   column->addWidget(buttons);
+  // Wide enough for the longest refusal in three lines.
+  setMinimumWidth(fontMetrics().averageCharWidth() * 48);
 }
 
 void AdjustmentDialog::setHeroes(const std::vector<std::pair<std::string, int>>& heroes) {
@@ -169,9 +185,28 @@ std::optional<Adjustment> AdjustmentDialog::adjustment() {
     return std::nullopt;
   }
   MoneyRefusal why = MoneyRefusal::None;
-  const auto cents = parseMoney(amount_->text().toStdString(), decimalSep(), groupSep(), &why);
+  TypedSigns signs;
+  const auto cents =
+      parseMoney(amount_->text().toStdString(), decimalSep(), groupSep(), &why, &signs);
   if (!cents) {
     error_ = refusalText(why);
+    return std::nullopt;
+  }
+  const int currency = currency_->currentIndex() == 1 ? kEuro : kDollar;
+  // What was typed must agree with the currency chosen and with the kind
+  // of change.
+  if (signs.currency != 0 && signs.currency != currency) {
+    error_ = std::string("The amount is in ") + (signs.currency == kDollar ? "$" : "€") +
+             ", but the currency chosen is " + currency_->currentText().toStdString() +
+             ": choose one of them.";
+    return std::nullopt;
+  }
+  if (kind_ == Kind::Deposit && signs.sign == '-') {
+    error_ = "A deposit cannot be negative: type the amount without \"-\", or use Withdraw.";
+    return std::nullopt;
+  }
+  if (kind_ == Kind::Withdrawal && signs.sign == '+') {
+    error_ = "A withdrawal takes money out: type the amount without \"+\", or use Deposit.";
     return std::nullopt;
   }
   Adjustment a;
@@ -181,7 +216,7 @@ std::optional<Adjustment> AdjustmentDialog::adjustment() {
   // edit keeps the typed sign.
   const std::int64_t abs = *cents < 0 ? -*cents : *cents;
   a.cents = kind_ == Kind::Deposit ? abs : kind_ == Kind::Withdrawal ? -abs : *cents;
-  a.currency = currency_->currentIndex() == 1 ? kEuro : kDollar;
+  a.currency = currency;
   // To the minute.
   const qint64 secs = date_->dateTime().toSecsSinceEpoch();
   a.when = static_cast<std::time_t>(secs - ((secs % 60) + 60) % 60);
@@ -190,11 +225,15 @@ std::optional<Adjustment> AdjustmentDialog::adjustment() {
 
 void AdjustmentDialog::accept() {
   if (!adjustment()) {
-    message_->setText(qs(error_));
+    showError(error_);
     return;  // stays open
   }
   QDialog::accept();
 }
+
+void AdjustmentDialog::showError(const std::string& text) { message_->setText(qs(text)); }
+
+QString AdjustmentDialog::shownMessage() const { return message_->text(); }
 
 // ---------------------------------------------------------------------------
 // Window

@@ -4,8 +4,10 @@
 // (hero, date, value; each hero's newest first) with Deposit, Withdraw,
 // Edit, Delete and Done, over the bankroll adjustments file. Deposit,
 // withdrawal and edit open one small dialog each (hero, date to the
-// minute, amount, currency); an amount that is empty, zero or not an
-// amount keeps the dialog open. Every change is saved at once; a failed
+// minute, amount, currency); the amount's currency sign follows the
+// currency chosen, and an amount that is empty, zero or not an amount, or
+// typed with a currency sign other than the one chosen, a minus in a
+// deposit or a plus in a withdrawal, keeps the dialog open with the reason. Every change is saved at once; a failed
 // save is shown and the change stays in the table, marked unsaved. A file
 // that could not be read is said so and never written over.
 
@@ -61,11 +63,16 @@ class AdjustmentDialog : public QDialog {
   std::optional<Adjustment> adjustment();
   QLineEdit* amountField() const { return amount_; }
   QComboBox* heroPopup() const { return hero_; }
+  QComboBox* currencyPopup() const { return currency_; }
+  // The reason the last OK was refused, as the dialog shows it.
   const std::string& error() const { return error_; }
+  QString shownMessage() const;
 
   void accept() override;
 
  private:
+  void showError(const std::string& text);
+
   Kind kind_;
   std::vector<std::pair<std::string, int>> heroes_;
   QComboBox* hero_ = nullptr;
@@ -87,6 +94,8 @@ class BankrollWindow : public QDialog {
   QString message() const;
   // The hero list of the results store (populateAllBankrollHeroPopups).
   void setHeroes(std::vector<std::string> names, std::vector<std::string> sites);
+  // The heroes the dialogs offer: name and site code.
+  const std::vector<std::pair<std::string, int>>& heroes() const { return heroes_; }
   // The display currency chosen first in a new deposit.
   void setDefaultCurrency(int currency) { defaultCurrency_ = currency; }
   // Told after every saved change (setBankrollUpdated and recalculate).
