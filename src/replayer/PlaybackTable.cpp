@@ -797,8 +797,11 @@ void PlaybackTable::drawPercentages(const ReplayerState& state, const odds::Equi
 
 // Step 6: the hand-history and chat texts.
 void PlaybackTable::updateHistoryTexts(const ReplayerState& state) {
-  extras_.historyText = streetHistoryText(*session_, state);
-  extras_.chatText = streetChatText(*session_, state);
+  // With names hidden the lines name the players as the table does.
+  const std::vector<HiddenName> hidden = hiddenNames(*session_, state, settings_.hideNames);
+  extras_.historyText = withNamesHidden(streetHistoryText(*session_, state), hidden);
+  extras_.chatText =
+      withNamesHidden(streetChatText(*session_, state, settings_.hideNames), hidden);
 }
 
 // Step 7: action texts, bet chips and decorations; true when a winner's

@@ -1,5 +1,6 @@
 #include "replayer/ReplayerTexts.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "replayer/ReplayerState.h"
@@ -182,6 +183,83 @@ std::string handTitle(const ReplayerSession& session, const ReplayerState& state
   return "Hand #" + (hand ? hand->header.hn : std::string());
 }
 
+std::vector<HiddenName> hiddenNames(const ReplayerSession& session, const ReplayerState& state,
+                                    int hideNames) {
+  std::vector<HiddenName> out;
+  if (hideNames == 0 || !session.file) return out;
+  const auto& players = session.file->players;
+  // Seat (0-9) of each player in the hand shown, -1 when out of it.
+  std::vector<int> seatOf(players.size(), -1);
+  for (int i = 0; i < state.seatCount && i < kSeats; ++i) {
+    const int p = state.seats[static_cast<size_t>(i)].player;
+    if (p >= 0 && static_cast<size_t>(p) < players.size()) seatOf[static_cast<size_t>(p)] = i;
+  }
+  const int hand = state.position.hand;
+  for (size_t p = 0; p < players.size(); ++p) {
+    const SessionPlayer& player = players[p];
+    if (player.pn.empty()) continue;
+    const bool hero = player.pn == session.hero ||
+                      (seatOf[p] >= 0 && seatOf[p] == state.heroSeat);
+    if (hero) {
+      out.push_back({player.pn, "Hero"});
+      continue;
+    }
+    if (hideNames != 2) continue;
+    int seat = seatOf[p];
+    // Out of the hand: the seat of its stretch at the table around it.
+    for (const SessionStretch& st : player.stretches) {
+      if (seat >= 0) break;
+      if (st.hf <= hand && (st.hl < 0 || hand <= st.hl)) seat = st.si;
+    }
+    if (seat < 0 && !player.stretches.empty()) seat = player.stretches.front().si;
+    out.push_back({player.pn, seat >= 0 && seat < kSeats ? "Seat " + std::to_string(seat + 1)
+                                                         : std::string("Seat ?")});
+  }
+  return out;
+}
+
+namespace {
+
+// Letters, digits and "_" (and every byte of a multibyte character) make
+// words; a name found next to one is part of another word.
+bool isWordByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || u == '_' || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
+}
+
+}  // namespace
+
+std::string withNamesHidden(std::string_view text, const std::vector<HiddenName>& names) {
+  if (names.empty()) return std::string(text);
+  std::vector<const HiddenName*> longestFirst;
+  for (const HiddenName& n : names)
+    if (!n.name.empty()) longestFirst.push_back(&n);
+  std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                   [](const HiddenName* a, const HiddenName* b) { return a->name.size() > b->name.size(); });
+  std::string out;
+  out.reserve(text.size());
+  size_t k = 0;
+  while (k < text.size()) {
+    const HiddenName* found = nullptr;
+    for (const HiddenName* n : longestFirst) {
+      const std::string& name = n->name;
+      if (text.compare(k, name.size(), name) != 0) continue;
+      const size_t end = k + name.size();
+      if (isWordByte(name.front()) && k > 0 && isWordByte(text[k - 1])) continue;
+      if (isWordByte(name.back()) && end < text.size() && isWordByte(text[end])) continue;
+      found = n;
+      break;
+    }
+    if (found) {
+      out += found->shown;
+      k += found->name.size();
+    } else {
+      out += text[k++];
+    }
+  }
+  return out;
+}
+
 std::string playingAsText(const ReplayerSession& session, bool namesHidden) {
   return "Playing as " + (namesHidden ? std::string("Hero") : session.hero);
 }
@@ -191,6 +269,9 @@ std::string_view bannerText(const ReplayerState& state) {
 }
 
 namespace {
+
+// The seat of an observer's chat line.
+constexpr int kObserverChat = -2;
 
 // Calls `use(action)` for every record of the street shown that the replay
 // applied.
@@ -217,10 +298,26 @@ std::string streetHistoryText(const ReplayerSession& session, const ReplayerStat
   return out;
 }
 
-std::string streetChatText(const ReplayerSession& session, const ReplayerState& state) {
+std::string streetChatText(const ReplayerSession& session, const ReplayerState& state,
+                           int hideNames) {
   std::string out;
   forEachReplayedRecord(session, state, [&](const SessionAction& a) {
-    if (a.ch.size() >= 2 && a.ac != ac::kJoins && a.ac != ac::kAddsChips) out += a.ch;
+    if (a.ch.size() < 2 || a.ac == ac::kJoins || a.ac == ac::kAddsChips) return;
+    if (hideNames == 2 && a.pl == kObserverChat) {
+      // "Name (Observer): text" (Full Tilt), "Name said, "text"" (PokerStars).
+      const std::string_view line = a.ch;
+      if (const size_t at = line.find(" (Observer): "); at != std::string_view::npos) {
+        out += "Observer";
+        out += line.substr(at + 11);
+        return;
+      }
+      if (const size_t at = line.find(" said, \""); at != std::string_view::npos) {
+        out += "Observer";
+        out += line.substr(at);
+        return;
+      }
+    }
+    out += a.ch;
   });
   return out;
 }

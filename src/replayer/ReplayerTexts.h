@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "replayer/ReplayerSession.h"
 #include "replayer/ReplayerTypes.h"
@@ -52,9 +53,27 @@ std::string playingAsText(const ReplayerSession& session, bool namesHidden);
 // "Final Table" from the first final-table hand on, else "".
 std::string_view bannerText(const ReplayerState& state);
 
+// A player's name and the name shown for it while names are hidden.
+struct HiddenName {
+  std::string name;
+  std::string shown;
+};
+// The names hidden by `hideNames` (0 none, 1 the hero's, 2 all) in the hand
+// shown, with the names the table shows for them: the hero "Hero" and, with
+// all hidden, every other player of the session "Seat <n>", n its seat in
+// this hand (or, out of it, in its stretch at the table around this hand).
+std::vector<HiddenName> hiddenNames(const ReplayerSession& session, const ReplayerState& state,
+                                    int hideNames);
+// `text` with every hidden name replaced where it stands as a word of its
+// own (not inside a longer word or name), the longest name first.
+std::string withNamesHidden(std::string_view text, const std::vector<HiddenName>& names);
+
 // The hand-history lines and the chat lines of the records replayed on the
 // street shown (chat lines of two characters or more, joins left out).
 std::string streetHistoryText(const ReplayerSession& session, const ReplayerState& state);
-std::string streetChatText(const ReplayerSession& session, const ReplayerState& state);
+// With all names hidden (`hideNames` 2) an observer's line names the
+// speaker "Observer".
+std::string streetChatText(const ReplayerSession& session, const ReplayerState& state,
+                           int hideNames = 0);
 
 }  // namespace tarnwick::replayer

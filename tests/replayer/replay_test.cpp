@@ -247,6 +247,67 @@ TEST(ReplayTexts, StreetHistoryHoldsTheLinesReplayed) {
             "A: posts small blind\nB: posts big blind\n*** HOLE CARDS ***\nA: folds\n");
 }
 
+// With names hidden the lines name the players as the table does: the hero
+// "Hero", the others "Seat <n>" (n their seat + 1; out of the hand, their
+// seat at the table), names inside longer words or names left alone.
+TEST(ReplayTexts, HiddenNamesInTheLinesAreTheTablesNames) {
+  SessionBuilder b(3, "Cash");
+  b.hero("Wick");
+  b.player("Zed", {{2, 3, 4}});
+  HandPlan h = testing::basicHand(3);
+  h.players = {{0, "Bob"}, {1, "Bobby"}, {2, "Wick"}};
+  h.streets = {{{0, -1, 0, "", "Seat 1: Bob (1000 in chips)\nSeat 3: Wick (1000 in chips)\n"},
+                {1, 0, 1, "", "Bob: posts small blind\n"},
+                {2, 1, 2, "", "Bobby: posts big blind\n"},
+                {0, -1, 0, "", "Dealt to Wick [Ah Kd]\nZed joins the table at seat #5\n"},
+                {-1, 1, 0, "Bobby said, \"Bob, go Bobsled\"\n", ""},
+                {-1, -2, 0, "Kibitz said, \"hi Wick\"\n", ""},
+                {-1, -2, 0, "Kib Itz (Observer): hi Bobby\n", ""},
+                {3, 2, 0, "", "Wick: folds\n"}}};
+  b.hand(h);
+  HandPlan next = testing::basicHand(3);
+  next.players = h.players;
+  b.hand(next);
+  auto s = sessionOf(b);
+  const ReplayerState st = end(*s);
+  auto lines = [&](int hide) {
+    const auto names = hiddenNames(*s, st, hide);
+    return withNamesHidden(streetHistoryText(*s, st), names) + "|" +
+           withNamesHidden(streetChatText(*s, st, hide), names);
+  };
+  EXPECT_EQ(lines(0),
+            "Seat 1: Bob (1000 in chips)\nSeat 3: Wick (1000 in chips)\nBob: posts small blind\n"
+            "Bobby: posts big blind\nDealt to Wick [Ah Kd]\nZed joins the table at seat #5\n"
+            "Wick: folds\n|Bobby said, \"Bob, go Bobsled\"\nKibitz said, \"hi Wick\"\n"
+            "Kib Itz (Observer): hi Bobby\n");
+  EXPECT_EQ(lines(1),
+            "Seat 1: Bob (1000 in chips)\nSeat 3: Hero (1000 in chips)\nBob: posts small blind\n"
+            "Bobby: posts big blind\nDealt to Hero [Ah Kd]\nZed joins the table at seat #5\n"
+            "Hero: folds\n|Bobby said, \"Bob, go Bobsled\"\nKibitz said, \"hi Hero\"\n"
+            "Kib Itz (Observer): hi Bobby\n");
+  EXPECT_EQ(lines(2),
+            "Seat 1: Seat 1 (1000 in chips)\nSeat 3: Hero (1000 in chips)\n"
+            "Seat 1: posts small blind\nSeat 2: posts big blind\nDealt to Hero [Ah Kd]\n"
+            "Seat 5 joins the table at seat #5\nHero: folds\n|Seat 2 said, \"Seat 1, go "
+            "Bobsled\"\nObserver said, \"hi Hero\"\nObserver: hi Seat 2\n");
+}
+
+// Names as words: a name made of signs is found anywhere, a name of
+// letters only where no letter, digit or character of another script
+// touches it.
+TEST(ReplayTexts, HiddenNamesAreFoundAsWholeWords) {
+  const std::vector<HiddenName> names = {{"Al", "Seat 1"}, {"-=X=-", "Seat 2"}, {"Zoë", "Seat 3"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"Al: raises", "Seat 1: raises"},
+      {"Alan and Al.", "Alan and Seat 1."},
+      {"Al2 _Al Al", "Al2 _Al Seat 1"},
+      {"a-=X=-b", "aSeat 2b"},
+      {"Zoë, Zoëy, éAl", "Seat 3, Zoëy, éAl"},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(withNamesHidden(text, names), shown) << text;
+}
+
 TEST(ReplayTournamentEnd, BustedSeatsShowTheirPlaceAndTheWinnerChampion) {
   SessionBuilder b(2, "SNG");
   b.player("Ann", {{1, 1, 0}}, 1, 2).player("Hero", {{1, 1, 1}});

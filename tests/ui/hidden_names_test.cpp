@@ -1,0 +1,160 @@
+// View > Hide All Names on the imported demonstration sessions: every text
+// the main window shows on the replayer tab (the table and its texts, the
+// street's hand-history lines beside it, the session and hand lists, the
+// fields, the status line, the window title) names the players as the
+// table does, at every street of every hand, and no real name is left.
+// Hiding the hero's name alone leaves the others.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <set>
+
+#include "app/MainWindow.h"
+#include "app/ReplayerHosting.h"
+#include "app/WickController.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "model/SessionFile.h"
+#include "replayer/PlaybackTable.h"
+#include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableScene.h"
+#include "shell/view/MenuBar.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick::testing {
+namespace {
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+// Every text the window shows now: its title and status line, the texts
+// of its visible widgets and of the rows of its visible lists, and the
+// replayer's table with its texts (the layers drawn, the texts around).
+std::vector<std::pair<std::string, QString>> shownTexts(MainWindow& window) {
+  std::vector<std::pair<std::string, QString>> out;
+  out.emplace_back("window title", window.windowTitle());
+  out.emplace_back("status line", window.statusBar()->currentMessage());
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    const std::string where = w->metaObject()->className() + (" " + w->objectName().toStdString());
+    out.emplace_back(where + " tip", w->toolTip());
+    if (auto* l = qobject_cast<QLabel*>(w)) out.emplace_back(where, l->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) out.emplace_back(where, e->text());
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) out.emplace_back(where, t->toPlainText());
+    if (auto* t = qobject_cast<QTextEdit*>(w)) out.emplace_back(where, t->toPlainText());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) out.emplace_back(where, b->text());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < c->count(); ++i) out.emplace_back(where, c->itemText(i));
+    if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+      const QAbstractItemModel& m = *v->model();
+      for (int r = 0; r < m.rowCount(); ++r)
+        for (int col = 0; col < m.columnCount(); ++col)
+          for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+            out.emplace_back(where + " row " + std::to_string(r), m.data(m.index(r, col), role).toString());
+    }
+  }
+  replayer::ReplayerPane& pane = window.replayerPane();
+  pane.flush();
+  for (int i = 0; i < replayer::layer::kCount; ++i) {
+    const replayer::LayerItem* item = pane.scene().layerItem(i);
+    if (!item->isVisible() || item->effectiveOpacity() <= 0) continue;  // a seat not drawn
+    out.emplace_back("table layer " + std::to_string(i), item->text());
+    out.emplace_back("table layer tip " + std::to_string(i), item->toolTip());
+  }
+  const replayer::TableExtras& e = pane.table().extras();
+  for (const std::string* s : {&e.potLabels, &e.potAmounts, &e.playerName, &e.handName,
+                               &e.playerCount, &e.handCount, &e.blindsAnte, &e.historyText,
+                               &e.chatText, &e.statusText, &e.bannerText})
+    out.emplace_back("table text", QString::fromStdString(*s));
+  return out;
+}
+
+// Steps through every street of every hand of the session shown, calling
+// `look` at each.
+template <class Look>
+void everyStreet(replayer::ReplayerPane& pane, Look look) {
+  const int hands = pane.replayer().handCount();
+  for (int hand = 1; hand <= hands; ++hand) {
+    pane.selecthand(hand);
+    for (int street = 0; street < 4; ++street) {
+      pane.nextprevstreet(street);
+      look();
+    }
+    pane.gotoendofhand();
+    look();
+  }
+}
+
+TEST(HiddenNames, NoRealNameIsLeftInAnyTextOfTheReplayerTab) {
+  ControllerRig rig;
+  WickController& c = launchOnDemonstrations(rig);
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ReplayerPane);
+  replayer::ReplayerPane& pane = window.replayerPane();
+  // Each step drawn at once, with its equity.
+  pane.setEquitySynchronous(true);
+  SessionBrowser& browser = window.sessionBrowser();
+  ASSERT_EQ(browser.sessionModel().rowCount(), 4);
+  QAction* hideAll = window.menus().hide_all_names_option;
+  QAction* hideHero = window.menus().hide_hero_name_option;
+  ASSERT_NE(hideAll, nullptr);
+  ASSERT_NE(hideHero, nullptr);
+
+  for (int row = 0; row < browser.sessionModel().rowCount(); ++row) {
+    browser.selectSessionRow(row, false);
+    drain();
+    ASSERT_TRUE(c.playbackSession());
+    const SessionFile& session = *c.playbackSession();
+    SCOPED_TRACE(session.header.ti);
+    const std::string hero = session.header.pn;
+    std::set<std::string> others;
+    for (const SessionPlayer& p : session.players)
+      if (p.pn != hero) others.insert(p.pn);
+    ASSERT_FALSE(others.empty());
+
+    // Shown, the names are in the hand-history lines.
+    pane.selecthand(1);
+    EXPECT_NE(pane.table().extras().historyText.find(hero), std::string::npos);
+
+    hideAll->trigger();
+    ASSERT_TRUE(hideAll->isChecked());
+    std::size_t looks = 0;
+    everyStreet(pane, [&] {
+      ++looks;
+      for (const auto& [where, text] : shownTexts(window)) {
+        const std::string t = text.toStdString();
+        for (const std::string& name : others)
+          ASSERT_EQ(t.find(name), std::string::npos) << name << " in " << where << ": " << t;
+        ASSERT_EQ(t.find(hero), std::string::npos) << hero << " in " << where << ": " << t;
+      }
+    });
+    EXPECT_GT(looks, 10u);
+
+    // The hero's name alone hidden: the others are shown again.
+    hideHero->trigger();
+    pane.selecthand(1);
+    pane.gotoendofhand();
+    bool otherShown = false;
+    for (const auto& [where, text] : shownTexts(window)) {
+      const std::string t = text.toStdString();
+      EXPECT_EQ(t.find(hero), std::string::npos) << hero << " in " << where << ": " << t;
+      for (const std::string& name : others) otherShown |= t.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(otherShown);
+    hideHero->trigger();
+    ASSERT_EQ(pane.hideNames(), 0);
+  }
+  c.quit();
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
