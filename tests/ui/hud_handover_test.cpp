@@ -131,18 +131,10 @@ TEST(HudHandOvers, PreflopAggressionReachesTheHudAndTheStatisticsPane) {
 // the corpus in the user's hand-history folder, then the run that shows
 // them.
 WickController& launchOnEuroAndDollars(ControllerRig& rig, const std::filesystem::path& euro) {
-  rig.realImport = true;
-  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
   const std::filesystem::path folder = std::filesystem::path(rig.home) / "Documents/HandHistory";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(euro, folder / euro.filename());
-  WickController& first = rig.launch();
-  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
-  if (QMessageBox* welcome = first.importWindows().openPrompt())
-    for (QAbstractButton* b : welcome->buttons())
-      if (b->text() == "Continue") b->click();
-  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
-  return rig.relaunchRun();
+  return launchOnDemonstrations(rig);
 }
 
 TEST(HudHandOvers, TheReplayedSessionsCurrencyReachesTheHud) {

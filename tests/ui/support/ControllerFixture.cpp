@@ -124,16 +124,22 @@ void writeSessionFile(const std::string& dataFolder, const std::string& dt, cons
   ASSERT_TRUE(file.writeFile(*path));
 }
 
+namespace {
+
+void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+}  // namespace
+
 WickController& launchOnDemonstrations(ControllerRig& rig) {
-  auto drain = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
   rig.realImport = true;
   rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
   WickController& first = rig.launch();
-  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  EXPECT_TRUE(
+      waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drainEvents));
   if (QMessageBox* welcome = first.importWindows().openPrompt())
     for (QAbstractButton* b : welcome->buttons())
       if (b->text() == "Continue") b->click();
-  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drainEvents));
   return rig.relaunchRun();
 }
 

@@ -118,8 +118,9 @@ struct ControllerRig {
   PlistValue supportOnDisk() const;
 };
 
-// A first run on the demonstration sessions alone (the welcome window's
-// import answered, the relaunch it schedules), then the run that shows them.
+// The first run's import of the demonstration sessions (and whatever the
+// rig's hand-history folders hold), answered in its welcome window, then
+// the run after the relaunch it schedules, which shows them.
 WickController& launchOnDemonstrations(ControllerRig& rig);
 
 PlistValue sessionEntry(const std::string& dt, const std::string& pn, const std::string& sn,
