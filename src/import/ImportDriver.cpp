@@ -1069,9 +1069,13 @@ bool ImportDriver::commitSessionFile(GroupWork& group) {
 
 void ImportDriver::recordEntry(const SessionWork& work, const GroupWork& group,
                                SessionEntry& entry, FilesFate& files) {
-  for (size_t n = 0; n < work.infos.size(); ++n)
+  for (size_t n = 0; n < work.infos.size(); ++n) {
     entry.setFileRecord(static_cast<int>(n), work.infos[n].path,
                         std::to_string(work.infos[n].size), work.handFiles[n].hand);
+    // The file may have grown between the scan and this read (the client's
+    // last write): the timer's next scan compares with what was read here.
+    live_file_dict[work.infos[n].name] = work.infos[n].size;
+  }
   const int gt = group.sessionGameType;
   entry.setGame(gt == 4 ? "mh" : gt == 2 ? "nl" : gt == 3 ? "ph" : "lh");
   if (!entry.hasParseState()) entry.setParseState(SessionEntry::ParseState::New);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -414,6 +415,46 @@ TEST_F(DriverTest, OneMoreHandIsOneUpdatedSessionAtTheNextTick) {
   ASSERT_TRUE(session);
   EXPECT_EQ(session->hands.size(), 3u);
   EXPECT_EQ(sd_.entry(id)->fileSize(0), std::to_string(fs::file_size(file)));
+}
+
+// The client's last write lands after the timer's scan saw the file and
+// before the import reads it: the session is stored whole and new, and the
+// next ticks find the file as the import recorded it, nothing to update.
+TEST_F(DriverTest, AFileFinishedBetweenTheScanAndItsReadIsNewOnlyOnce) {
+  fs::path file = hh_ / "live.txt";
+  write(file, psHand(1) + psHand(2));
+  struct : FakeStores {
+    using FakeStores::FakeStores;
+    std::function<void()> afterScan;
+    std::optional<ImportCounts> finished;
+    bool holdsWriterCommits() const override {
+      if (afterScan) afterScan();
+      return false;
+    }
+    void importFinished(const ImportCounts& c, const LiveSessions&) override { finished = c; }
+  } stores{sd_};
+  stores.afterScan = [&] {
+    write(file, psHand(1) + psHand(2) + psHand(3));
+    stores.afterScan = nullptr;
+  };
+  ImportDriver d(sd_, data_.string(), stores, stores);
+  d.parseHistoryFiles(ImportDriver::Sender::Timer);
+  ASSERT_TRUE(stores.finished);
+  EXPECT_EQ(stores.finished->newSessions, 1);
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  auto session = SessionFile::read(sessionFilePath(data_.string(), sd_.entry(id)->get("dt"), id));
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->hands.size(), 3u);
+
+  for (auto sender : {ImportDriver::Sender::Timer, ImportDriver::Sender::Timer,
+                      ImportDriver::Sender::Menu}) {
+    stores.finished.reset();
+    d.parseHistoryFiles(sender);
+    ASSERT_TRUE(stores.finished);
+    EXPECT_EQ(stores.finished->newSessions, 0);
+    EXPECT_EQ(stores.finished->updatedSessions, 0);
+  }
+  EXPECT_EQ(stores.stored.size(), 1u);
 }
 
 // Requests in every order while an import is held inside its first store:

@@ -592,5 +592,30 @@ TEST(SessionHandOver, ASummaryAloneReachesTheResultsPane) {
   c.quit();
 }
 
+// A new table of three hands arrives while the program runs: the update
+// timer's import tells one new session, and the imports after it, the
+// timer's and the menu's, find nothing to update in the unchanged file.
+TEST(SessionHandOver, ANewTableIsToldOnceAsNew) {
+  ControllerRig rig;
+  WickController& c = firstRunAndRelaunch(rig, tables(2, 3));
+  HistoryTable newer{"Vega 9", "2009/04/20", 3, 39000000000L};
+  newer.write(rig);
+  timerImport(c);
+  const QString told = c.mainWindow()->tableMessage();
+  EXPECT_TRUE(told.contains("1 new session")) << told.toStdString();
+  EXPECT_EQ(browserOf(c).sessionModel().rowCount(), 3);
+
+  timerImport(c);
+  EXPECT_FALSE(c.mainWindow()->tableMessage().contains("updated"))
+      << c.mainWindow()->tableMessage().toStdString();
+  const long before = traceCount(c, "importFinished");
+  c.newfiles(false);
+  ASSERT_TRUE(spinUntil([&] { return traceCount(c, "importFinished") > before; }));
+  EXPECT_FALSE(c.mainWindow()->tableMessage().contains("updated"))
+      << c.mainWindow()->tableMessage().toStdString();
+  EXPECT_EQ(browserOf(c).sessionModel().rowCount(), 3);
+  c.quit();
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
