@@ -109,12 +109,6 @@ bool HandBuilder::addAction(int seat, int code, int64_t amount, int id, std::str
   return true;
 }
 
-void HandBuilder::restartStreet() {
-  if (current_street < 0 || current_street > 3) return;
-  std::vector<HandAction>& street = actions_[current_street];
-  street.resize(current_street == 0 ? std::min<size_t>(street.size(), 1) : 0);
-}
-
 const std::vector<HandAction>& HandBuilder::streetActions(int street) const {
   static const std::vector<HandAction> kNone;
   if (street < 0 || street > 3) return kNone;

@@ -129,9 +129,6 @@ class HandBuilder {
   bool addText(std::string_view line, int seat = -1) {
     return addAction(seat, ac::kText, 0, -1, line);
   }
-  // Starts the current street's records over (street 0 keeps its first
-  // record, the hand's title line): a street header that comes out of order.
-  void restartStreet();
   // The records of street 0..3 so far.
   const std::vector<HandAction>& streetActions(int street) const;
 

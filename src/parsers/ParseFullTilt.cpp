@@ -1147,22 +1147,29 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
   const char c5 = h.size() > 4 ? h[4] : 0;
   const char c6 = h.size() > 5 ? h[5] : 0;
   if (c5 != 'S' && c5 != 'H') {
-    rec(-1, ac::kEndOfStreet, 0, actionId_);
-    if (correctNextStreet(h, hand_.current_street)) {
+    const bool inOrder = correctNextStreet(h, hand_.current_street);
+    if (inOrder) {
+      rec(-1, ac::kEndOfStreet, 0, actionId_);
       hand_.nextStreet();
     } else {
-      // Out of order (a second board): the street's records start over.
+      // Out of order (a board run twice, "*** TURN 1 ***"): the hand is
+      // partial and stays on its street. The betting already recorded there
+      // is kept; the header follows it as one more step of the street.
       hand_.partial_hand = true;
       markPartialNumber();
-      hand_.restartStreet();
     }
     currentBets_.fill(0);
     if (hand_.current_street == kStreetHandOver) {
       hand_.partial_hand = true;
       return false;
     }
-    rec(-1, ac::kDeal, 0, 1, line);
-    actionId_ = 2;
+    if (inOrder) {
+      rec(-1, ac::kDeal, 0, 1, line);
+      actionId_ = 2;
+    } else {
+      rec(-1, ac::kDeal, 0, actionId_, line);
+      ++actionId_;
+    }
     if (c5 == 'F') {
       size_t p = line.find("*** [");
       if (p != std::string_view::npos) hand_.getFlopCards(line.substr(p + 5), 3);

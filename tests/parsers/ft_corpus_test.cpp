@@ -282,8 +282,8 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(matrix.session.header.ti,
             "Full Tilt #session: $26 Super Turbo Matrix (Super Turbo) (2012/11/23 09:20)");
 
-  // A board run twice: the second run's headers come out of order; the
-  // street starts over, the hand is partial, its title and summary stay.
+  // A board run twice: the runs' headers come out of order; the hand is
+  // partial, its title and summary stay.
   ParseResult twice = load("cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt");
   const SessionHand& t = twice.session.hands[0];
   EXPECT_TRUE(t.header.ph);

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/CorpusImport.h"
@@ -253,6 +255,125 @@ TEST(ReplayerCorpus, UnwrittenUncalledBetsGoBackWhenTheirStreetEnds) {
   // Hand 4: 8555 all in, called for 1075 at most; 2565 in the pot on the flop.
   EXPECT_EQ(replayPosition(*r.session(), replayer::Position{4, 1, 1}).wholePot(), 2565);
   EXPECT_GT(checked, 100);
+}
+
+// A Full Tilt hand as its text tells it, read here on its own: every
+// seat's stack at the end (its start, less what it put in on each street,
+// plus the pots it won) and the lines its players acted with on the flop.
+struct FullTiltText {
+  std::map<std::string, int64_t> start, end;  // name -> chips
+  std::vector<std::pair<std::string, int64_t>> flop;  // name, amount put in
+};
+
+FullTiltText readFullTiltHand(const std::vector<std::string>& lines) {
+  auto amount = [](const std::string& l, size_t at) {
+    std::string digits;
+    for (; at < l.size() && (std::isdigit(static_cast<unsigned char>(l[at])) || l[at] == ','); ++at)
+      if (l[at] != ',') digits += l[at];
+    return std::stoll(digits);
+  };
+  FullTiltText t;
+  std::map<std::string, int64_t> street;  // name -> put in on the street so far
+  int header = 0;
+  for (const std::string& l : lines) {
+    if (l.starts_with("*** ")) {
+      // The blinds count toward the first street's raises.
+      if (++header > 1)
+        for (auto& [name, put] : street) t.end[name] -= std::exchange(put, 0);
+      continue;
+    }
+    if (header == 0 && l.starts_with("Seat ")) {
+      const size_t colon = l.find(": "), open = l.find(" (");
+      const std::string name = l.substr(colon + 2, open - colon - 2);
+      t.start[name] = t.end[name] = amount(l, open + 2);
+      continue;
+    }
+    for (auto& [name, chips] : t.end) {
+      if (!l.starts_with(name + " ")) continue;
+      const std::string what = l.substr(name.size() + 1);
+      int64_t put = 0;
+      for (const char* adds : {"posts the small blind of ", "posts the big blind of ", "calls ",
+                               "bets "})
+        if (what.starts_with(adds)) put = amount(what, std::strlen(adds));
+      if (what.starts_with("raises to ")) put = amount(what, 10) - street[name];
+      if (what.starts_with("wins pot ")) chips += amount(what, what.find('(') + 1);
+      street[name] += put;
+      if (put > 0 && header == 2)
+        t.flop.emplace_back(name, put);
+    }
+  }
+  return t;
+}
+
+// A board run twice: all in on the flop, then "*** TURN 1 ***" and the
+// second run's headers, which are not the street the hand expects. The
+// betting of the flop stays in the session, and the replay ends with every
+// seat holding what the text leaves it.
+TEST(ReplayerCorpus, ABoardRunTwiceKeepsTheBettingBeforeIt) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  const fs::path path = corpus / "cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt";
+  std::optional<std::vector<std::string>> lines = readHandHistoryLines(path.string());
+  ASSERT_TRUE(lines.has_value());
+  const FullTiltText text = readFullTiltHand(*lines);
+  ASSERT_EQ(text.start.size(), 2u);
+  ASSERT_EQ(text.flop.size(), 4u);  // bet, raise, all-in raise, call
+
+  HandBuilder hand;
+  ParseFullTilt parser(hand);
+  parser.setLocaleFromSite(ParseUtils::getSite(*lines));
+  ParseResult parsed = parser.parse({*lines, "run twice"});
+  ASSERT_TRUE(parsed.ok());
+  auto file = std::make_shared<const SessionFile>(std::move(parsed.session));
+  ASSERT_EQ(file->hands.size(), 1u);
+  const SessionHand& h = file->hands[0];
+  EXPECT_TRUE(h.header.ph);
+
+  // Play chips are kept in hundredths.
+  constexpr int64_t kUnit = 100;
+  auto seatOf = [&](const std::string& name) {
+    for (size_t i = 0; i < h.seatPlayers.size(); ++i)
+      for (size_t p = 0; p < file->players.size(); ++p)
+        if (file->players[p].pn == name && h.seatPlayers[i] == "p" + std::to_string(p))
+          return static_cast<int>(i);
+    return -1;
+  };
+
+  // The flop's records that put chips in, in the order of the text; a raise
+  // is recorded as the street total it raises to.
+  std::vector<std::pair<int, int64_t>> recorded, written;
+  std::map<int, int64_t> street;
+  for (const SessionAction& a : h.streets.size() > 1 ? h.streets[1] : std::vector<SessionAction>{})
+    if (a.ac == ac::kBet || a.ac == ac::kBetAllIn || a.ac == ac::kCall ||
+        a.ac == ac::kCallAllIn || a.ac == ac::kRaise || a.ac == ac::kRaiseAllIn) {
+      const bool raise = a.ac == ac::kRaise || a.ac == ac::kRaiseAllIn;
+      const int64_t put = raise ? a.am - street[a.pl] : a.am;
+      street[a.pl] += put;
+      recorded.emplace_back(a.pl, put);
+    }
+  for (const auto& [name, put] : text.flop) written.emplace_back(seatOf(name), put * kUnit);
+  EXPECT_EQ(recorded, written);
+
+  Replayer r;
+  ASSERT_EQ(r.load(file), replayer::LoadError::None);
+  const testing::WalkResult w = testing::walkHand(r, 1, recordedInFile(h));
+  ASSERT_EQ(w.failure, "");
+  // The walk ends back at the start of the hand: forward to its end again.
+  while (!r.state().handFinished() && r.nextprevaction(1).moved) {
+  }
+  const replayer::ReplayerState& end = r.state();
+  ASSERT_TRUE(end.handFinished());
+  int64_t nets = 0;
+  for (const auto& [name, chips] : text.end) {
+    SCOPED_TRACE(name);
+    const int seat = seatOf(name);
+    ASSERT_GE(seat, 0);
+    const replayer::SeatState& s = end.seats[static_cast<size_t>(seat)];
+    EXPECT_EQ(s.stack - s.broughtIn, chips * kUnit);
+    EXPECT_EQ(h.header.seats[static_cast<size_t>(seat)].ch, (chips - text.start.at(name)) * kUnit);
+    nets += h.header.seats[static_cast<size_t>(seat)].ch;
+  }
+  EXPECT_EQ(nets, 0);  // no rake
+  EXPECT_EQ(end.pot + end.sidePotTotal - end.paidOut, 0);
 }
 
 TEST(ReplayerCorpus, EveryStoredSessionReplaysToItsStoredResults) {
