@@ -231,8 +231,11 @@ TEST(FirstRun, ADamagedStoreIsToldTheRebuildOfferedAndTheSessionKeptMarked) {
   EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{told});
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\nRebuild cancelled");
 
-  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt", psHand(1, "Canopus"));
+  // The start's own import ends before the new file is put in place, so the
+  // import counted below is the menu's.
   auto imports = [&] { return std::count(c.trace().begin(), c.trace().end(), "importFinished"); };
+  ASSERT_TRUE(spinUntil([&] { return imports() >= 1; }));
+  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt", psHand(1, "Canopus"));
   const auto before = imports();
   c.mainWindow()->trigger(MainWindow::Command::NewFiles);
   ASSERT_TRUE(spinUntil([&] { return imports() > before; }));
