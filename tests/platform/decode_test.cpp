@@ -76,6 +76,9 @@ TEST(Decode, EveryEncodingGivesTheSameLines) {
   } cases[] = {
       {"UTF-8, LF", joined("\n")},
       {"UTF-8 with BOM, CRLF", "\xEF\xBB\xBF" + joined("\r\n")},
+      // A mark written twice must not hide the first line's start.
+      {"UTF-8 with two BOMs", "\xEF\xBB\xBF\xEF\xBB\xBF" + joined("\n")},
+      {"UTF-16LE with two BOMs", "\xFF\xFE" + utf16("\xEF\xBB\xBF" + joined("\n"), true)},
       {"UTF-16LE with BOM, CRLF", "\xFF\xFE" + utf16(joined("\r\n"), true)},
       {"UTF-16LE with BOM, odd last byte", "\xFF\xFE" + utf16(joined("\n"), true) + "\n"},
       {"UTF-16BE with BOM, LF", std::string("\xFE\xFF") + utf16(joined("\n"), false)},
@@ -138,6 +141,7 @@ TEST(Decode, LimitedReadStopsAtTheTitlePastTheLimit) {
   } cases[] = {
       {"UTF-8", hands, firstTwo},
       {"UTF-8 with BOM, CRLF", "\xEF\xBB\xBF" + hands, firstTwo},
+      {"UTF-8 with two BOMs", "\xEF\xBB\xBF\xEF\xBB\xBF" + hands, firstTwo},
       {"UTF-16LE", "\xFF\xFE" + utf16(hands, true), firstTwo},
       {"no title past the limit", hands.substr(0, hands.find("PokerStars Game #3")), firstTwo},
   };

@@ -152,13 +152,25 @@ bool utf16Bom(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
 
+// The length of the byte-order marks a text begins with: a file may carry
+// the mark twice (written by a program that added its own), and a second
+// one would hide the file's first title.
+size_t leadingMarks(std::string_view text) {
+  size_t n = 0;
+  while (text.substr(n, 3) == kUtf8Bom) n += 3;
+  return n;
+}
+
 }  // namespace
 
 std::string decodeHandHistoryText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == kUtf8Bom)
-    bytes.remove_prefix(3);
-  else if (utf16Bom(bytes))
-    return decodeUtf16(bytes.substr(2), bytes[0] == '\xFF');
+  if (bytes.substr(0, 3) == kUtf8Bom) {
+    bytes.remove_prefix(leadingMarks(bytes));
+  } else if (utf16Bom(bytes)) {
+    std::string text = decodeUtf16(bytes.substr(2), bytes[0] == '\xFF');
+    text.erase(0, leadingMarks(text));
+    return text;
+  }
   if (isValidUtf8(bytes, true)) return std::string(bytes.substr(0, withoutCutTail(bytes)));
   return decodeCp1252(bytes);
 }
@@ -169,13 +181,13 @@ namespace {
 // copy of a large file).
 std::string decodeInPlace(std::string&& bytes) {
   std::string_view text(bytes);
-  const bool bom = text.substr(0, 3) == kUtf8Bom;
-  if (bom) text.remove_prefix(3);
-  if ((!bom && utf16Bom(text)) || !isValidUtf8(text, true))
+  const size_t marks = text.substr(0, 3) == kUtf8Bom ? leadingMarks(text) : 0;
+  text.remove_prefix(marks);
+  if ((marks == 0 && utf16Bom(text)) || !isValidUtf8(text, true))
     return decodeHandHistoryText(std::string_view(bytes));
   // Valid UTF-8: the same text, made in place.
-  bytes.resize((bom ? 3 : 0) + withoutCutTail(text));
-  if (bom) bytes.erase(0, 3);
+  bytes.resize(marks + withoutCutTail(text));
+  bytes.erase(0, marks);
   return std::move(bytes);
 }
 
@@ -222,7 +234,7 @@ std::optional<std::string> readUpToLimit(const std::string& path, const TitleLim
         atLineStart = true;
       }
       std::string_view line = all.substr(next);
-      if (next == 0 && line.substr(0, 3) == kUtf8Bom) line.remove_prefix(3);
+      if (next == 0) line.remove_prefix(leadingMarks(line));
       // Decided once the line's first bytes are all here.
       if (line.size() < longest + 3 && line.find('\n') == std::string_view::npos) break;
       for (std::string_view p : limit.prefixes) {

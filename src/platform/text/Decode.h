@@ -9,7 +9,7 @@ namespace tarnwick {
 
 // Decodes the bytes of a hand-history file to UTF-8, once, when it is read:
 // a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (the mark is
-// dropped); otherwise valid UTF-8 is kept as it is, an incomplete last
+// dropped, and so is a second one after it); otherwise valid UTF-8 is kept as it is, an incomplete last
 // character (a file cut while the client writes) being dropped rather than
 // switching the whole file to 8 bits; anything else is read as Windows-1252.
 std::string decodeHandHistoryText(std::string_view bytes);
