@@ -47,7 +47,11 @@ SessionAction actionFromPlist(const PlistValue& d) {
   SessionAction a;
   a.ac = d.contains("ac") ? readInt(d, "ac") : ac::kText;
   a.am = readNum(d, "am");
-  a.id = d.contains("id") ? readInt(d, "id") : -1;
+  a.id = -1;
+  if (const PlistValue* id = d.find("id"))
+    a.id = id->type() == PlistValue::Type::Integer ? sessionFileStepId(id->asInteger())
+           : id->type() == PlistValue::Type::String ? sessionFileStepId(id->asString())
+                                                     : kUnreadableStepId;
   a.pl = d.contains("pl") ? readInt(d, "pl") : -1;
   a.tx = d.str("tx");
   a.ch = d.str("ch");
@@ -390,6 +394,22 @@ int64_t sessionFileNumber(std::string_view text) {
   }
   if (!any) return 0;
   return negative ? -value : value;
+}
+
+int sessionFileStepId(int64_t value) {
+  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+    return kUnreadableStepId;
+  return static_cast<int>(value);
+}
+
+int sessionFileStepId(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits[0] == '-') digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return kUnreadableStepId;
+  // Past int's digits the value overflows what sessionFileNumber reads.
+  if (digits.size() > 10) return kUnreadableStepId;
+  return sessionFileStepId(sessionFileNumber(text));
 }
 
 int64_t sessionFileNumber(const PlistValue* value) {

@@ -52,7 +52,8 @@ inline constexpr int kSessionReaderMaxStreetRecords = 100;
 struct SessionAction {
   int ac = ac::kText;   // action code, always written
   int64_t am = 0;       // "am", written when not 0
-  int id = -1;          // "id", written when not -1 (the replayer takes a missing id as 0)
+  int id = -1;          // "id", written when not -1 (the replayer takes a missing id as 0;
+                        // kUnreadableStepId when the file's id is no step id)
   int pl = -1;          // "pl" seat index, -2 observer chat, written when not -1
   std::string tx;       // "tx" the line(s) with their line feeds, written when not empty
   std::string ch;       // "ch" chat text / side-pot number / name, written when not empty
@@ -207,6 +208,14 @@ int64_t sessionFileNumber(std::string_view text);
 // The same for a value of a session file: an integer as it is, a text as
 // above, 0 when absent or of another type.
 int64_t sessionFileNumber(const PlistValue* value);
+
+// A record's step id ("id"): a whole number within an int, written as text
+// or as an integer. Anything else (2^31 or more, "x7") reads as
+// kUnreadableStepId, which readers refuse: read as 0 it would replay the
+// record before the steps it follows.
+inline constexpr int kUnreadableStepId = -2147483647 - 1;
+int sessionFileStepId(std::string_view text);
+int sessionFileStepId(int64_t value);
 
 // Cuts a UTF-8 text to at most `maxCodePoints` code points.
 std::string cutToCodePoints(std::string_view text, size_t maxCodePoints);

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/fs/AtomicFile.h"
@@ -158,20 +160,25 @@ class Reader {
       BinaryPlistView::appendText(o, out);
     }
   }
+  // The text of a string value; nullopt for any other value.
+  std::optional<std::string_view> textOf(const Object& o) {
+    if (o.kind == Kind::Ascii) return BinaryPlistView::bytes(o);
+    if (o.kind != Kind::Utf16) return std::nullopt;
+    scratch_.clear();
+    BinaryPlistView::appendText(o, scratch_);
+    return std::string_view(scratch_);
+  }
   // An integer as it is, a string read by sessionFileNumber, 0 otherwise.
   int64_t number(const Object& o) {
-    switch (o.kind) {
-      case Kind::Integer:
-        return o.integer;
-      case Kind::Ascii:
-        return sessionFileNumber(BinaryPlistView::bytes(o));
-      case Kind::Utf16:
-        scratch_.clear();
-        BinaryPlistView::appendText(o, scratch_);
-        return sessionFileNumber(scratch_);
-      default:
-        return 0;
-    }
+    if (o.kind == Kind::Integer) return o.integer;
+    const auto text = textOf(o);
+    return text ? sessionFileNumber(*text) : 0;
+  }
+  // A record's step id, as sessionFileStepId reads it.
+  int stepId(const Object& o) {
+    if (o.kind == Kind::Integer) return sessionFileStepId(o.integer);
+    const auto text = textOf(o);
+    return text ? sessionFileStepId(*text) : kUnreadableStepId;
   }
   // number() when it fits an int, else 0.
   int intNumber(const Object& o) {
@@ -312,7 +319,7 @@ class Reader {
           code = true;
           break;
         case key2('a', 'm'): a.am = number(o); break;
-        case key2('i', 'd'): a.id = intNumber(o); break;
+        case key2('i', 'd'): a.id = stepId(o); break;
         case key2('p', 'l'): a.pl = intNumber(o); break;
         case key2('t', 'x'): text(o, a.tx); break;
         case key2('c', 'h'): text(o, a.ch); break;

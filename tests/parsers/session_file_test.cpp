@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "model/SessionFile.h"
+#include "model/SessionFileReader.h"
 #include "parsers/HandBuilder.h"
 
 namespace tarnwick {
@@ -433,6 +434,39 @@ TEST(SessionFile, ReadersTolerateMissingAndOddValues) {
   EXPECT_TRUE(f.hands[0].header.seats[3].present);
   EXPECT_EQ(f.hands[0].header.seats[3].s, 0);  // overflow reads as 0
   EXPECT_EQ(f.hands[0].header.seats[3].f, 99);
+}
+
+// A step id that is no step id (past an int, or not a number) is read as
+// one the replayer refuses, by both readers; read as 0 it would replay its
+// record before the steps it follows.
+TEST(SessionFile, StepIdsThatAreNoNumbersAreToldApart) {
+  const struct {
+    const char* name;
+    PlistValue id;
+    int expected;
+  } cases[] = {
+      {"text", PlistValue::string("7"), 7},
+      {"integer", PlistValue::integer(12), 12},
+      {"none", PlistValue::string("-1"), -1},
+      {"text past an int", PlistValue::string("2147483648"), kUnreadableStepId},
+      {"integer past an int", PlistValue::integer(int64_t{1} << 31), kUnreadableStepId},
+      {"long digits", PlistValue::string("99999999999999999999999"), kUnreadableStepId},
+      {"letters", PlistValue::string("x7"), kUnreadableStepId},
+      {"trailing letters", PlistValue::string("7x"), kUnreadableStepId},
+      {"empty", PlistValue::string(""), kUnreadableStepId},
+      {"another type", PlistValue::boolean(true), kUnreadableStepId},
+  };
+  for (const auto& c : cases) {
+    PlistValue root = rec({{"0", rec({{"hc", "1"}, {"sc", "2"}})},
+                           {"1", rec({{"0", rec({{"0", rec({})}, {"1", rec({{"ac", "3"}, {"id", c.id}})}})}})}});
+    const SessionFile tree = SessionFile::fromPlist(root);
+    ASSERT_EQ(tree.hands.size(), 1u) << c.name;
+    ASSERT_EQ(tree.hands[0].streets[0].size(), 1u) << c.name;
+    EXPECT_EQ(tree.hands[0].streets[0][0].id, c.expected) << c.name;
+    const auto direct = decodeBinarySessionFile(root.toBinary());
+    ASSERT_TRUE(direct) << c.name;
+    EXPECT_EQ(direct->hands[0].streets[0][0].id, c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -188,6 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"StepIdMinus5",
                    [](PlistValue& f) { at(f, {"1", "0", "5"}).set("id", PlistValue("-5")); },
                    LoadError::None, true},
+        // Past an int, or no number: never read as step 0, which would
+        // replay the record before the steps it follows.
+        DamageCase{"StepId2Pow31",
+                   [](PlistValue& f) { at(f, {"1", "0", "5"}).set("id", PlistValue("2147483648")); },
+                   LoadError::None, true},
+        DamageCase{"StepIdInteger2Pow32",
+                   [](PlistValue& f) {
+                     at(f, {"1", "0", "5"}).set("id", PlistValue::integer(int64_t{1} << 32));
+                   },
+                   LoadError::None, true},
+        DamageCase{"StepIdNoNumber",
+                   [](PlistValue& f) { at(f, {"1", "0", "5"}).set("id", PlistValue("x3")); },
+                   LoadError::None, true},
         DamageCase{"EmptyHand", [](PlistValue& f) { f.set("2", PlistValue::dict()); },
                    LoadError::None, true},
         DamageCase{"StreetWithoutItsEnd",
