@@ -495,8 +495,9 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
     return;
   }
 
+  // Titles that carry no hand number are damaged.
   auto hand = ParseUtils::getHandIdIn(*lines, site);
-  if (!hand) return unread("format");
+  if (!hand) return unread("corrupted");
   // A copy of a file the session already holds (another name, the same first
   // hand) adds nothing.
   if (auto stored = sd_.entry(first)) {
@@ -738,6 +739,9 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     // An amount out of range reads as unreadable, which fails its hand as if
     // it were cut short (or has it left out): it is told as what it is.
     const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
+    // Every hand stepped over: nothing of the session reads.
+    if (code == kParseOk && r.session.hands.empty() && parsed.handsLeftOut > 0)
+      code = kParseCorrupted;
     if (code == kParseOk && (!r.session.hands.empty() || !amountOutOfRange)) {
       // A hand the parser read but whose numbers contradict one another
       // (a seat line written twice, a tournament stack of 0) cannot be
@@ -746,6 +750,12 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       if (failed.empty() || tailCut ||
           std::find(lines.begin(), lines.end(), failed) == lines.end()) {
         r.code = kParseOk;
+        // Hands the parser stepped over itself are left out as well.
+        if (parsed.handsLeftOut > 0) {
+          r.dropped += parsed.handsLeftOut;
+          logMessage("import", std::to_string(parsed.handsLeftOut) +
+                                   " damaged hands are left out of " + name);
+        }
         return r;
       }
       code = kParseCorrupted;

@@ -195,16 +195,17 @@ void readSummarySeats(const HandBlock& hand, size_t summaryLine, Rebuild& r) {
     size_t colon = line.find(": ");
     if (colon == std::string_view::npos) continue;
     size_t nameStart = colon + 2;
+    // The name ends at the first of the seat's roles; it may itself hold a
+    // parenthesis ("Seat 1: Ann (x) (button) (small blind) folded ...").
     size_t end = std::string_view::npos;
-    if (size_t m = line.find(" (small blind) "); m != std::string_view::npos) {
+    for (std::string_view role : {" (small blind) ", " (big blind) ", " (button) "})
+      end = std::min(end, line.find(role, nameStart));
+    if (line.find(" (small blind) ") != std::string_view::npos) {
       r.smallBlindSeat = seat;
-      end = line.find(" (", nameStart);
-    } else if (size_t m2 = line.find(" (big blind) "); m2 != std::string_view::npos) {
+    } else if (line.find(" (big blind) ") != std::string_view::npos) {
       r.bigBlindSeat = seat;
-      end = line.find(" (", nameStart);
-    } else if (size_t m3 = line.find(" (button) "); m3 != std::string_view::npos) {
+    } else if (line.find(" (button) ") != std::string_view::npos) {
       r.buttonSeat = seat;
-      end = line.find(" (", nameStart);
     } else {
       for (std::string_view marker : {" collected ", " didn't bet ", " folded on the ",
                                       " folded before the ", " showed ", " mucked "}) {
@@ -232,10 +233,12 @@ bool readNextStacks(const HandBlock& next, const PartialHandOptions& options, Re
     if (!startsWith(line, "Seat ")) continue;
     size_t pos = 5;
     int64_t number = readPlainInt(line, pos);
-    size_t paren = line.find('(');
+    const size_t colon = line.find(": ");
+    const int paren =
+        colon == std::string_view::npos ? -1 : ParseUtils::stackParenthesis(line, colon + 2);
     int64_t stack = -1;
-    if (paren != std::string_view::npos)
-      stack = options.cash ? readCashAt(line, paren + 1) : readIntAt(line, paren + 1);
+    if (paren >= 0)
+      stack = options.cash ? readCashAt(line, size_t(paren) + 2) : readIntAt(line, size_t(paren) + 2);
     if (stack < 0) return false;
     if (number < 1 || number > kSeats) continue;
     r.nextStacks[size_t(number - 1)] = stack;
@@ -456,7 +459,7 @@ void doHandReconstruction(const HandBlock& handIn, const HandBlock& next,
 int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,
                                  const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers,
-                                 std::string* failedTitle) {
+                                 std::string* failedTitle, int* leftOut) {
   const size_t n = lines.size();
   size_t i = 0;
   while (i < n && !startsWith(lines[i], kTitlePrefix)) out.push_back(std::move(lines[i++]));
@@ -492,6 +495,8 @@ int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<st
     if (errCode != 0 && failedTitle) *failedTitle = lines[i];
     if (!nextAppended)
       for (size_t m = j; m < k; ++m) out.push_back(std::move(lines[m]));
+    // A hand block follows: the pass goes on without the failed hand.
+    if (errCode != 0 && k < n && leftOut) ++*leftOut;
     i = k;
   }
   return errCode;

@@ -47,11 +47,13 @@ void doHandReconstruction(const HandBlock& hand, const HandBlock& next,
 // The whole pass: fills `out` with the lines in their final order, complete
 // hands unchanged and partial hands rebuilt. The lines are taken over (moved
 // into `out`). Returns the error code of the last hand block looked at (0
-// when it was fine); `failedTitle`, when given, gets that block's title.
+// when it was fine); `failedTitle`, when given, gets that block's title. A
+// partial hand that cannot be rebuilt is left out; `leftOut`, when given,
+// counts those the pass went on after.
 int reconstructPartialHandStacks(std::vector<std::string>& lines, std::vector<std::string>& out,
                                  const PartialHandOptions& options,
                                  std::vector<std::string>& partialHandNumbers,
-                                 std::string* failedTitle = nullptr);
+                                 std::string* failedTitle = nullptr, int* leftOut = nullptr);
 
 // Money text of a cash amount in cents: "12", "0.50", with the sign in front.
 std::string fullTiltMoneyText(int64_t cents, std::string_view sign);

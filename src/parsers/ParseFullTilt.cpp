@@ -319,7 +319,7 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   bool heroFound = false;
   for (const std::string& l : input) {
     if (!startsWith(l, "Dealt to ")) continue;
-    int b = ParseUtils::scanForString(" [", l, 9);
+    int b = ParseUtils::cardsBracket(l, 9);
     if (b >= 9) {
       hero_ = l.substr(9, size_t(b) - 9);
       heroFound = true;
@@ -361,7 +361,7 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   options.hero = hero_;
   lines_.reserve(input.size() + 16);
   if (int err = reconstructPartialHandStacks(input, lines_, options, hand_.partial_hand_numbers,
-                                            &failedTitle_);
+                                            &failedTitle_, &result_.handsLeftOut);
       err != 0)
     return err;
 
@@ -565,8 +565,10 @@ int FullTiltSession::handLoop() {
     bool skip = false;
     int err = handSetUp(title, skip);
     if (err != 0) return fail(err);
+    // A hand passed over is left out of the session, and told.
     if (skip) {
       --handIndex_;
+      ++result_.handsLeftOut;
       continue;
     }
     if ((err = seatSection()) != 0) return fail(err);
@@ -577,6 +579,7 @@ int FullTiltSession::handLoop() {
     err = endOfHand();
     if (err == kDropHand) {
       --handIndex_;
+      ++result_.handsLeftOut;
       continue;
     }
     if (err != 0) return fail(err);
@@ -615,7 +618,7 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   // A title without its hand number is damaged.
   if (!sc.scanPast(" Game #")) return -2;
   sc.scanUpTo(":", &hand_.hand_number_text);
-  if (hand_.hand_number_text.size() > kMaxNameBytes) return -2;
+  if (hand_.hand_number_text.empty() || hand_.hand_number_text.size() > kMaxNameBytes) return -2;
 
   hand_.small_blind_amount = sessionSmallBlind_;
   hand_.big_blind_amount = sessionBigBlind_;
@@ -727,9 +730,11 @@ int FullTiltSession::seatSection() {
       if (number < 1 || number > kSeats) return -2;
       const int seat = int(number - 1);
       int colon = ParseUtils::scanForString(": ", line, 0);
-      int paren = colon < 0 ? -1 : ParseUtils::scanForString(" (", line, colon + 2);
+      int paren = colon < 0 ? -1 : ParseUtils::stackParenthesis(line, size_t(colon) + 2);
       int64_t stack = paren < 0 ? kUnreadableAmount : amountAt(line, size_t(paren) + 2);
-      if (stack < 0) return 0;  // the line opens the posts
+      // A seat whose stack cannot be read damages the hand: without it the
+      // hand would be read on with a player missing.
+      if (stack < 0) return -2;
       if (size_t(paren - colon - 2) > kMaxNameBytes) return -2;
       std::string name(line.substr(size_t(colon) + 2, size_t(paren - colon - 2)));
       hand_.start_stacks[size_t(seat)] = stack;
@@ -1125,7 +1130,8 @@ bool FullTiltSession::lineBeforeDeal(std::string_view line, bool header) {
   }
   if (dealLine) {
     rec(-1, ac::kDeal, 0, 0, line);
-    size_t open = line.find('[');
+    const int bracket = ParseUtils::cardsBracket(line, 9);
+    size_t open = bracket < 0 ? std::string_view::npos : size_t(bracket) + 1;
     size_t close = open == std::string_view::npos ? open : line.find(']', open);
     heroSeat_ = hand_.seatFromName(hero_);
     if (heroFirstSeat_ == -1) heroFirstSeat_ = heroSeat_;
@@ -1273,7 +1279,8 @@ void FullTiltSession::actionLine(int s) {
         generic(ac::kText, 0);
         return;
       }
-      size_t paren = line.find('(');
+      // The amount's parenthesis follows the name, which may hold one.
+      size_t paren = line.find('(', line.size() - rest.size());
       int64_t amount =
           paren == std::string_view::npos ? kUnreadableAmount : amountAt(line, paren + 1);
       if (amount < 0) return;

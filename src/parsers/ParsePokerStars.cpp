@@ -178,7 +178,9 @@ int ParsePokerStars::getHeroSeat(std::span<const std::string> lines, size_t from
     sc.setSkipsBlanks(false);
     int64_t n = 0;
     if (!sc.scanInt(&n) || n < 1 || n > kMaxSeats) continue;
-    if (between(l, colon + 2, kw_.stack_start) == parser_hero_name) return static_cast<int>(n) - 1;
+    const int paren = ParseUtils::stackParenthesis(l, colon + 2);
+    if (paren >= 0 && l.substr(colon + 2, static_cast<size_t>(paren) - (colon + 2)) == parser_hero_name)
+      return static_cast<int>(n) - 1;
   }
   return -1;
 }
@@ -452,7 +454,7 @@ bool ParsePokerStars::getHeroName(size_t from, int& err) {
   for (size_t i = from; i < lines_.size(); ++i) {
     std::string_view l = lines_[i];
     if (!startsWith(l, kw_.dealt_to)) continue;
-    int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
+    int b = ParseUtils::cardsBracket(l, kw_.dealt_to.size());
     if (b <= 0) continue;
     parser_hero_name = std::string(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
     return false;
@@ -626,7 +628,8 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   std::string number;
   if (!sc.scanString(kw_.hand_title_start)) sc.scanString(kw_.hand_title_start_newer);
   sc.scanUpTo(kw_.hand_title_end, &number);
-  if (number.size() > kMaxNameBytes) return kParseCorrupted;
+  // A title without its hand number (or with an endless one) is damaged.
+  if (number.empty() || number.size() > kMaxNameBytes) return kParseCorrupted;
   h_->hand_number_text = number;
 
   hand_type = game_type == 4 ? (indexOf(title, "No Limit") >= 0 ? 2 : 1) : game_type;
@@ -699,7 +702,7 @@ int ParsePokerStars::findPlayersAndStacks() {
     // A seat beyond the size the table line gave widens the table to it.
     if (seat >= h_->table_seat_count) h_->table_seat_count = seat + 1;
     size_t nameStart = colon + 2;
-    int paren = indexOf(l, kw_.stack_start, nameStart);
+    int paren = ParseUtils::stackParenthesis(l, nameStart);
     if (paren < 0) return kParseTruncated;
     if (static_cast<size_t>(paren) - nameStart > kMaxNameBytes) return kParseCorrupted;
     // "... (3216 in chips) out of hand (moved from another table into small
@@ -1092,7 +1095,7 @@ bool ParsePokerStars::handleStreetLine(std::string_view l) {
 void ParsePokerStars::handleDealtTo(std::string_view l) {
   // The cards belong to the player named (some files show every player's
   // cards this way, the hero's first).
-  int b = indexOf(l, kw_.hole_cards, kw_.dealt_to.size());
+  int b = ParseUtils::cardsBracket(l, kw_.dealt_to.size());
   if (b >= 0) {
     int to = h_->seatFromName(l.substr(kw_.dealt_to.size(), b - kw_.dealt_to.size()));
     if (to >= 0) h_->getHoleCards(cardText(between(l, b + kw_.hole_cards.size(), kw_.cards_end)), to, 2);

@@ -39,6 +39,22 @@ int ParseUtils::scanForString(std::string_view needle, std::string_view line, in
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+int ParseUtils::stackParenthesis(std::string_view line, size_t nameStart) {
+  if (nameStart > line.size()) return -1;
+  for (size_t at = line.rfind(" ("); at != std::string_view::npos && at >= nameStart;
+       at = at == 0 ? std::string_view::npos : line.rfind(" (", at - 1)) {
+    size_t p = at + 2;
+    while (p < line.size() && (line[p] == '$' || static_cast<unsigned char>(line[p]) >= 0x80)) ++p;
+    if (p < line.size() && line[p] >= '0' && line[p] <= '9') return static_cast<int>(at);
+  }
+  return -1;
+}
+
+int ParseUtils::cardsBracket(std::string_view line, size_t nameStart) {
+  const size_t at = line.rfind(" [");
+  return at == std::string_view::npos || at < nameStart ? -1 : static_cast<int>(at);
+}
+
 Amount ParseUtils::getCashAmount(const Scanner& scanner) {
   std::string_view s = scanner.text();
   size_t i = scanner.location();
@@ -197,6 +213,7 @@ std::optional<std::string> ParseUtils::getHandIdIn(std::span<const std::string> 
     if (at == std::string::npos) continue;
     std::string_view rest = std::string_view(line).substr(at + prefix.size());
     size_t end = rest.find(": ");
+    if (end == 0 || rest.empty()) continue;
     return std::string(rest.substr(0, end));
   }
   return std::nullopt;

@@ -74,6 +74,17 @@ class ParseUtils {
   // Callers test 0 for "starts with" and > 0 for "occurs after column 0".
   static int scanForString(std::string_view needle, std::string_view line, int offset = 0);
 
+  // Where the stack of a seat line opens: the last " (" at `nameStart` or
+  // later whose text begins with an amount (digits after any "$" or bytes of
+  // a non-ASCII currency sign). A player's name may itself hold " (" ("Seat
+  // 1: Ann (x) (1,500)"), and text may follow the stack ("(1500 in chips)
+  // out of hand (moved ...)"). -1 when none begins an amount: the seat's
+  // stack cannot be read ("(NaN)").
+  static int stackParenthesis(std::string_view line, size_t nameStart);
+  // Where the cards of a "Dealt to <name> [Xx Yy]" line open: the last " ["
+  // at `nameStart` or later (the name may hold one); -1 when there is none.
+  static int cardsBracket(std::string_view line, size_t nameStart);
+
   // Money amount at the scanner's position ("$12.34", "€0.5", "-$1.50",
   // "1,234"): "$", "€" and "," are skipped, "." starts the decimals, a blank,
   // ")" or the end of the line ends it, reading stops after the second
@@ -108,7 +119,8 @@ class ParseUtils {
   // later), -10 none. Lines shorter than 30 characters are passed over.
   static int getSite(std::span<const std::string> lines);
   // Hand number of the first hand: the text after the site's title prefix up
-  // to ": " (or the end). nullopt for site -10 or when no line has the prefix.
+  // to ": " (or the end). Titles without a number are passed over: nullopt
+  // for site -10 or when no line with the prefix carries one.
   static std::optional<std::string> getHandIdIn(std::span<const std::string> lines, int site);
 
   // True (with *error set to -31 stud, -32 razz, -33 Omaha, -30 other) when

@@ -278,6 +278,87 @@ TEST_F(HandTest, AHandTheStoreCannotTakeIsLeftOutAlone) {
   }
 }
 
+// Every hand of a hostile file is stored or counted as left out: titles
+// counted in the text here (anywhere in the bytes, however the file is
+// marked) are the hands stored plus the damaged hands told plus the hands
+// of a file skipped with its word.
+TEST_F(HandTest, EveryHandIsStoredOrToldLeftOut) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  auto titles = [](std::string_view bytes) {
+    int n = 0;
+    for (std::string_view prefix : {"Full Tilt Poker Game #", "PokerStars Game #"})
+      for (size_t at = bytes.find(prefix); at != std::string_view::npos;
+           at = bytes.find(prefix, at + 1))
+        ++n;
+    return n;
+  };
+  const std::string ft =
+      *readWholeFile((corpus / "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match2.txt").string());
+  const std::string ps =
+      *readWholeFile((corpus / "cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt").string());
+  const std::string bom =
+      *readWholeFile((corpus / "tour/Stars/Flop/LHE-FR-FPP-20100710.txt").string());
+  auto all = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+      text.replace(p, from.size(), to);
+    return text;
+  };
+  auto once = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t p = text.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
+    return p == std::string::npos ? text : text.replace(p, from.size(), to);
+  };
+  // The first hand of the Full Tilt file alone.
+  const std::string ftFirst = ft.substr(0, ft.find("Full Tilt Poker Game #", 1));
+  const struct {
+    const char* name;
+    std::string bytes;
+    int stored;
+    int dropped;
+    const char* skippedWord;  // the file is skipped with this word
+  } cases[] = {
+      {"ft name with a parenthesis", all(ft, "Player4", "paren (x)"), 46, 0, nullptr},
+      {"ps name with a parenthesis", all(ps, "Gles65", "paren (x)"), 78, 0, nullptr},
+      {"ft hero with a bracket", all(ft, "Hero", "a [b]"), 46, 0, nullptr},
+      {"ps hero with a bracket", all(ps, "Hero", "a [b]"), 78, 0, nullptr},
+      {"ft stack NaN, first seat", once(ft, "Seat 1: Player4 (285)", "Seat 1: Player4 (NaN)"),
+       45, 1, nullptr},
+      {"ft stack out of range, later seat",
+       once(ft, "Seat 4: Player3 (255)", "Seat 4: Player3 (99999999999999999999)"), 45, 1,
+       nullptr},
+      {"ft first title without its number", once(ft, "Game #31493005894:", "Game #:"), 45, 1,
+       nullptr},
+      {"ps title without its number", once(ps, "Game #35824123646:", "Game #:"), 77, 1, nullptr},
+      {"ft one hand without its number", once(ftFirst, "Game #31493005894:", "Game #:"), 0, 0,
+       "corrupted"},
+      {"two byte-order marks", "\xEF\xBB\xBF" + bom, 40, 0, nullptr},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const fs::path folder = dir.path() / ("hh" + std::to_string(row++));
+    fs::create_directories(folder);
+    writeText(folder / "file.txt", c.bytes);
+    OneImport imp(dir.path(), folder);
+    const ImportCounts counts = imp.run();
+    const int stored = static_cast<int>(imp.hands().size());
+    const auto skipped = listSkippedFiles(imp.sd);
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(counts.droppedHands, c.dropped);
+    if (c.skippedWord) {
+      ASSERT_EQ(skipped.size(), 1u);
+      EXPECT_EQ(skipped[0].word, c.skippedWord);
+      EXPECT_EQ(counts.skippedFiles, 1);
+    } else {
+      EXPECT_TRUE(skipped.empty());
+    }
+    // A skipped file's hands are told by the file's word.
+    const int told = c.skippedWord ? titles(c.bytes) : counts.droppedHands;
+    EXPECT_EQ(titles(c.bytes), stored + told);
+  }
+}
+
 // The bounded sweep: cuts at even steps and damaged bytes at seeded places
 // of a handful of corpus files. Nothing crashes, every hand that ends
 // before the damage is stored, nothing is stored that the text does not

@@ -261,6 +261,11 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
     s.erase(s.find(cut), cut.size());
     return s;
   };
+  auto with = [&](const std::string& text, const std::string& from, const std::string& to) {
+    std::string s = text;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
   struct Case {
     std::string name;
     std::string text;
@@ -280,6 +285,10 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
                true),
        -2},
       {"one player", without(hand, "Seat 2: Villain ($100)\n"), -2},
+      // A hand with a seat it cannot read, or without its number, is damaged.
+      {"a seat's stack unreadable", with(hand, "Hero ($100)", "Hero ($x)"), -2},
+      {"a later seat's stack unreadable", with(hand, "Villain ($100)", "Villain (nan)"), -2},
+      {"a title without its hand number", with(hand, "#20000000001:", "#:"), -2},
       {"stud",
        oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - 7 Card Stud - 21:42:27 ET "
                "- 2010/05/02",
@@ -419,26 +428,41 @@ TEST(FullTiltPartialHands, RebuildTableOfCases) {
                                       "\n*** SUMMARY ***\nTotal pot $3 | Rake $0\n"
                                       "Seat 1: Hero (small blind) folded before the Flop\n"
                                       "Seat 2: Villain (big blind) collected ($3), mucked\n\n";
+  // A name that holds a parenthesis, in the summary and the next seat lines.
+  auto parenthesised = [](std::string text) {
+    for (size_t p; (p = text.find("Villain")) != std::string::npos;)
+      text.replace(p, 7, "Vil (x)");
+    return text;
+  };
   struct Case {
     std::string name;
     std::string text;
     int code;
     size_t hands;
+    int leftOut;  // hands the parse went on without (and told)
   };
   const Case cases[] = {
       // The failed rebuild's code stands when no hand block follows the
       // next hand, which is taken as it is.
-      {"one summary seat, hand left out", summaryOneSeat + complete + third, 0, 2},
-      {"one summary seat, next hand last", summaryOneSeat + complete, -1, 0},
-      {"one summary seat as the last hand", complete + summaryOneSeat, -1, 0},
-      {"two summary seats", summaryTwoSeats + complete, 0, 2},
-      {"a title alone", complete + title + "\n", -1, 0},
+      {"one summary seat, hand left out", summaryOneSeat + complete + third, 0, 2, 1},
+      {"one summary seat, next hand last", summaryOneSeat + complete, -1, 0, 0},
+      {"one summary seat as the last hand", complete + summaryOneSeat, -1, 0, 0},
+      {"two summary seats", summaryTwoSeats + complete, 0, 2, 0},
+      {"a name with a parenthesis", parenthesised(summaryTwoSeats + complete), 0, 2, 0},
+      {"a title alone", complete + title + "\n", -1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ParseResult r = parseLines(linesOf(c.text));
     EXPECT_EQ(r.error, c.code);
     EXPECT_EQ(r.session.hands.size(), c.hands);
+    if (c.code == 0) {
+      EXPECT_EQ(r.handsLeftOut, c.leftOut);
+      EXPECT_EQ(occupiedSeats(r.session.hands[0]), 2);
+      // Only the names the text gives, whole.
+      for (const SessionPlayer& p : r.session.players)
+        EXPECT_TRUE(p.pn == "Hero" || p.pn == "Villain" || p.pn == "Vil (x)") << p.pn;
+    }
   }
 }
 
@@ -815,6 +839,7 @@ TEST(FullTiltActions, HandsLeftOutKeepTheNumberingWithoutGaps) {
   ParseResult r = parseLines(linesOf(text));
   ASSERT_EQ(r.error, 0);
   ASSERT_EQ(r.session.hands.size(), 2u);
+  EXPECT_EQ(r.handsLeftOut, 2);  // told, as every hand left out is
   EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
   EXPECT_EQ(r.session.hands[0].header.aa, 5);
   EXPECT_EQ(r.session.hands[1].header.hn, "20000000004");
