@@ -1,5 +1,7 @@
 #include "database/StoreContext.h"
 
+#include <sqlite3.h>
+
 #include "platform/log/Log.h"
 
 namespace tarnwick {
@@ -79,6 +81,15 @@ void StoreContext::reset() {
   if (!unitOpen_.load()) return;
   if (!onUnitThread("reset")) return;
   endUnit();
+}
+
+void StoreContext::writeBack() {
+  if (!writer_ || unitOpen_.load()) return;
+  sqlite3* db = connection_.handle();
+  if (!db) return;
+  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+      SQLITE_OK)
+    logMessage(name_, std::string("log not written back: ") + sqlite3_errmsg(db));
 }
 
 void StoreContext::close() {

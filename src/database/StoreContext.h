@@ -53,6 +53,11 @@ class StoreContext {
   // Closes the connection (rolling back an open unit), e.g. before the
   // rebuild deletes the file.
   void close();
+  // Between imports (writer contexts without an open unit): writes the log
+  // back into the store file, as far as no reader still uses its older
+  // pages (a passive checkpoint: it waits for no one), so that the file
+  // holds what was committed even when the log is lost.
+  void writeBack();
 
  private:
   bool onUnitThread(std::string_view what) const;

@@ -7,7 +7,8 @@ ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supp
       writer_(delegate.stores(), supportDict),
       index_(delegate.stores()),
       results_(delegate.stores()),
-      statistics_(delegate.stores(), delegate.readHelpers()) {}
+      statistics_(delegate.stores(), delegate.readHelpers()),
+      contexts_(delegate.stores()) {}
 
 std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string& id,
                                                              const SessionEntry& entry,
@@ -39,6 +40,13 @@ bool ImportDatabase::commitHeldWriters() {
   const bool index = index_.commitHeld();
   const bool results = results_.commitHeld();
   return statistics && index && results;
+}
+
+void ImportDatabase::writeBack() {
+  for (StoreContext* ctx :
+       {&contexts_.parserThreadStatisticsWriterMOC(), &contexts_.parserThreadIndexWriterMOC(),
+        &contexts_.parserThreadResultsWriterMOC()})
+    ctx->writeBack();
 }
 
 void ImportDatabase::updateResultsDatabase(const PlistValue& results) {

@@ -53,6 +53,7 @@ class ImportDatabase : public ImportStores {
   std::vector<std::string> damagedStores() override;
   void holdWriterCommits(bool hold) override;
   bool commitHeldWriters() override;
+  void writeBack() override;
   void updateResultsDatabase(const PlistValue& results) override;
   bool alreadyAddedToResultsDatabase(const std::string& id) override;
   bool holdsSession(const std::string& id) override { return writer_.holdsSession(id); }
@@ -75,6 +76,7 @@ class ImportDatabase : public ImportStores {
   IndexStore index_;
   ResultsStore results_;
   statistics::StatisticsWriter statistics_;
+  StoreContexts& contexts_;
   std::atomic<bool> withStatistics_{true};
   // The prepared work of the session being stored (import thread).
   const PreparedStores* prepared_ = nullptr;

@@ -270,6 +270,9 @@ void ImportDriver::runImport(Sender sender) {
     bytesRead_ = 0;
     const auto start = std::chrono::steady_clock::now();
     runSessions(sender, result, total, counts);
+    // Idle until the next import: the writers' logs go back into the store
+    // files.
+    if (counts.newSessions + counts.updatedSessions > 0) stores_.writeBack();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The rate of the next estimate, from an import long enough to tell.

@@ -154,6 +154,9 @@ class ImportStores {
   virtual std::vector<std::string> damagedStores() { return {}; }
   virtual void holdWriterCommits(bool /*hold*/) {}
   virtual bool commitHeldWriters() { return true; }
+  // The end of an import that stored something, the import thread now
+  // idle: the writers' logs are written back into their store files.
+  virtual void writeBack() {}
   // Results of a cash session or of tournament summaries, replacing
   // earlier ones; whether a cash session's results are stored already.
   virtual void updateResultsDatabase(const PlistValue& /*results*/) {}
@@ -195,6 +198,7 @@ class ForwardingImportStores : public ImportStores {
   std::vector<std::string> damagedStores() override { return inner_.damagedStores(); }
   void holdWriterCommits(bool hold) override { inner_.holdWriterCommits(hold); }
   bool commitHeldWriters() override { return inner_.commitHeldWriters(); }
+  void writeBack() override { inner_.writeBack(); }
   void updateResultsDatabase(const PlistValue& results) override {
     inner_.updateResultsDatabase(results);
   }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "common/FifoWatchdog.h"
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
@@ -1028,6 +1030,63 @@ TEST_F(HandTest, ARenamedEntryDoesNotDoubleACashSessionsResults) {
     ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu));
   }
   EXPECT_EQ(results(), once);
+}
+
+// ---------------------------------------------------------------------------
+// A machine that stops between imports
+
+// The rows of every table of a store file, read from the file alone or
+// with its log.
+std::map<std::string, std::int64_t> rowCounts(const std::string& path) {
+  std::map<std::string, std::int64_t> counts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return counts;
+  }
+  std::vector<std::string> tables;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  for (const std::string& t : tables) {
+    const std::string sql = "SELECT COUNT(*) FROM \"" + t + "\"";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) counts[t] = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return counts;
+}
+
+// An import of the update timer leaves the statistics, index and results
+// stores' files holding all it stored: a crash of the machine that loses
+// the logs beside them loses nothing (the logs are written back while the
+// import is idle, not only once they are large).
+TEST(IdleStores, TheStoreFilesHoldTheImportWithoutTheirLogs) {
+  testing::ScratchDir dir;
+  const fs::path hh = dir.path() / "hh";
+  fs::create_directories(hh);
+  writeText(hh / "a.txt", psHand(1) + psHand(2));
+  const std::string data = (dir.path() / "data").string();
+  HeadlessImport import(data, {hh.string()});
+  ASSERT_TRUE(import.run(ImportDriver::Sender::Timer));
+  ASSERT_EQ(import.lastCounts().newSessions, 1);
+  // The program runs on (its connections open: the last one to close writes
+  // its log back itself); the machine stops. Only the files are left.
+  for (const char* store : {"s2/s2.qvdb", "s3/s3.qvdb", "s4/s4.qvdb"}) {
+    SCOPED_TRACE(store);
+    const fs::path file = fs::path(data) / store;
+    const fs::path left = dir.path() / "left" / store;
+    fs::create_directories(left.parent_path());
+    fs::copy_file(file, left);
+    const std::map<std::string, std::int64_t> stored = rowCounts(file.string());
+    std::int64_t rows = 0;
+    for (const auto& [table, n] : stored) rows += n;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rowCounts(left.string()), stored);
+  }
 }
 
 }  // namespace
