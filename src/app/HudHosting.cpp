@@ -194,7 +194,15 @@ void HudHosting::setPreflopAF(bool includesPreflop) {
 }
 
 void HudHosting::holdForDownload(bool held) {
-  if (hud_) hud_->holdControlPanel(held);
+  if (hud_) hud_->holdControlPanel(hud::HudController::PanelHold::Download, held);
+}
+
+void HudHosting::holdForFirstRun(bool held) {
+  if (hud_) hud_->holdControlPanel(hud::HudController::PanelHold::FirstRun, held);
+}
+
+void HudHosting::holdForProgress(bool held) {
+  if (hud_) hud_->holdControlPanel(hud::HudController::PanelHold::Progress, held);
 }
 
 void HudHosting::setHideNames(int hideNames) {

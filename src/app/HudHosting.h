@@ -70,6 +70,13 @@ class HudHosting : public QObject {
   // A new version downloads: the control panel is put away until the
   // download is cancelled.
   void holdForDownload(bool held);
+  // The first run's windows (welcome or no sessions, then the progress
+  // window) stand alone: the control panel is put away from the first of
+  // them until the main window is back.
+  void holdForFirstRun(bool held);
+  // An import's progress window shows: the control panel is put away until
+  // it goes.
+  void holdForProgress(bool held);
   // Names hidden in the replayer (0 none, 1 the hero's, 2 all).
   void setHideNames(int hideNames);
   // The replayer's welcome banner is gone: the HUD and its control panel

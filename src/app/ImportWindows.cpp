@@ -226,6 +226,7 @@ void ImportWindows::showAddingWindow(int total) {
     adding_window_->show();
     if (parent) adding_window_->placeOver(parent->frameGeometry());
     adding_window_->raise();
+    if (onAddingWindowShown) onAddingWindowShown(true);
   });
 }
 
@@ -248,6 +249,7 @@ void ImportWindows::endAdding() {
     adding_window_->adding_window_text->clear();
     adding_window_->adding_window_time->clear();
     adding_window_->hide();
+    if (onAddingWindowShown) onAddingWindowShown(false);
   });
 }
 

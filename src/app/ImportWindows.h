@@ -75,6 +75,9 @@ class ImportWindows {
   // Cancel in the progress window: the import stops after its current
   // session. Called on the GUI thread.
   std::function<void()> onCancel;
+  // The progress window was shown (true) or went at the end of the session
+  // loop (false). Called on the GUI thread.
+  std::function<void(bool shown)> onAddingWindowShown;
 
   // Answers every open question "later" and closes it, and answers every
   // question asked from now on the same at once, until reopen() (the quit,

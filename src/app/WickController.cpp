@@ -69,6 +69,9 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   places_->setDefaultPlace(QStringLiteral("hudcontrol"), [this](QWidget& panel) {
     placeHudControlPanel(panel);
   });
+  places_->setDefaultPlace(QStringLiteral("prefs"), [this](QWidget& window) {
+    placePreferencesWindow(window);
+  });
 
   // The window exists, hidden, before the start-up sets it up; the panes
   // still to come hold their tabs with empty widgets of their own.
@@ -140,6 +143,10 @@ WickController::WickController(WickControllerServices services, QObject* parent)
   import_->windows().onCancel = [this] {
     prefs_.new_sessions_only = true;
     import_->service().requestStop();
+  };
+  // The progress window stands without the HUD control panel beside it.
+  import_->windows().onAddingWindowShown = [this](bool shown) {
+    hud_hosting_->holdForProgress(shown);
   };
   update_timer_.setTimerType(Qt::CoarseTimer);
   connect(&update_timer_, &QTimer::timeout, this, [this] { newfiles(true); });
@@ -482,17 +489,23 @@ void WickController::restoreMainWindowFrame() {
 // The HUD control panel's first place: the lower right corner of the
 // screen, clear of the main window's menu bar and search field, which sit at
 // its top.
+// The first places of the HUD control panel and the preferences window
+// (no place kept yet): the panel's top-left corner at the main window's,
+// the preferences window centred on the main window's screen.
 void WickController::placeHudControlPanel(QWidget& panel) {
+  if (!main_window_) return;
+  panel.move(main_window_->frameGeometry().topLeft());
+}
+
+void WickController::placePreferencesWindow(QWidget& window) {
   QScreen* screen = main_window_ ? main_window_->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  constexpr int kMargin = 24;
-  const QRect area = screen->availableGeometry();
-  const QSize size = panel.sizeHint().expandedTo(panel.minimumSizeHint());
-  // The window manager's frame is not known before the first show: room for
-  // a title bar is left below the panel.
-  panel.move(std::max(area.left(), area.right() - size.width() - kMargin),
-             std::max(area.top(), area.bottom() - size.height() - 2 * kMargin));
+  // The window manager's frame is not known before the first show: the
+  // window itself is centred.
+  QRect place(QPoint(), window.size());
+  place.moveCenter(screen->availableGeometry().center());
+  window.move(place.topLeft());
 }
 
 void WickController::saveMainWindowFrame() {
@@ -787,6 +800,8 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     main_window_->raise();
     main_window_->activateWindow();
   }
+  // With it the HUD control panel, if it is up.
+  if (!import_->updateParse()) hud_hosting_->holdForFirstRun(false);
   importFinished();
   if (!counts.damagedStores.empty()) storesDamaged(counts.damagedStores);
   if (plan.relaunch) {
@@ -838,6 +853,7 @@ void WickController::setGameTypeCounts(int realCash, int realTourney, int playCa
 void WickController::orderOutForFirstRunWindow() {
   closePreferencesWindow();
   main_window_->hide();
+  hud_hosting_->holdForFirstRun(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -226,6 +226,7 @@ class WickController : public QObject {
   void restoreMainWindowFrame();
   void saveMainWindowFrame();
   void placeHudControlPanel(QWidget& panel);
+  void placePreferencesWindow(QWidget& window);
   // The session-count message and the banner; true when the count shows.
   bool showLaunchMessages(bool welcomeBanner);
   void removeSummaryFilesFromFilesDict();

@@ -186,9 +186,6 @@ struct SeatStats {
   float bbcount = 0;                  // stack in big blinds (infinite when the big blind is 0)
   std::int64_t cashResults = 0;       // chip change over the hands counted
   std::int32_t longTermSessions = 0;  // the player's sessions in a long-term interval
-  // The hand count statistic 20 shows when it is not the hands played (the
-  // hero over the replayer at its first hand: the session's hands).
-  std::optional<std::int32_t> handsShown;
   bool operator==(const SeatStats&) const = default;
 };
 

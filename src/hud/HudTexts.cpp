@@ -120,7 +120,7 @@ std::string statText(int statId, const SeatStats& seat) {
     case kStatHoleCards: return holeCardsText(seat.holeCards[0], seat.holeCards[1]);
     case kStatM: return numberText(seat.mvalue);
     case kStatBigBlinds: return numberText(seat.bbcount);
-    case kStatHands: return handCountText(seat.handsShown.value_or(c.thp));
+    case kStatHands: return handCountText(c.thp);
     case kStatFoldToCbet: return percentText(c.at(Count::fc, 2), c.at(Count::bcfaced, 2));
     case kStatFoldToOneBet: return percentText(c.at(Count::f1, 0), c.at(Count::b1faced, 0));
     case kStatFoldToTwoBet: return percentText(c.at(Count::f2, 0), c.at(Count::b2faced, 0));

@@ -2,6 +2,8 @@
 
 #include "hud/LiveSessions.h"
 
+#include <algorithm>
+
 #include "import/CashResultsDict.h"
 #include "platform/time/LocalTime.h"
 
@@ -47,8 +49,7 @@ int liveSessionDuration(const std::string& dataFolder, const std::string& sessio
 }
 
 int replayerSessionDuration(const SessionFile& session, int currentHand, bool fullTilt) {
-  const int hand = currentHand <= 1 ? session.header.hc.value_or(0) : currentHand;
-  return sessionDurationToHand(session, hand, fullTilt);
+  return sessionDurationToHand(session, std::max(currentHand, 1), fullTilt);
 }
 
 }  // namespace tarnwick::hud

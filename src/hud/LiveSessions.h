@@ -63,8 +63,7 @@ ReplayerValues replayerValues(const LiveSession& entry);
 // folder (the path made from the record's date and the session id only).
 int liveSessionDuration(const std::string& dataFolder, const std::string& sessionId,
                         const LiveSession& entry);
-// The replayer's session: the hand being replayed, or the last hand while
-// the replayer stands at hand 1 (the whole session).
+// The replayer's session: up to the hand being replayed.
 int replayerSessionDuration(const SessionFile& session, int currentHand, bool fullTilt);
 
 }  // namespace tarnwick::hud

@@ -62,22 +62,19 @@ HandWindow handWindow(int n, int interval, bool replayer, int currentHand) {
     return w;
   }
   // A replayed session file may run ahead of the store: the hand is kept
-  // within the hands stored.
+  // within the hands stored. The hands counted are those before the one
+  // replayed, also at the first hand (none then): the figures never show
+  // hands still to come.
   const int h = std::clamp(currentHand, 1, n);
   w.stackAfterHand = false;
   w.referenceIndex = h - 1;
-  if (h <= 1) {
-    w.end = n;
-    w.stackIndex = 0;
-    w.unknownCards = true;
-    return w;
-  }
   w.end = h - 1;
   w.start = interval == kIntervalLast10 && h > 10   ? h - 11
             : interval == kIntervalLast30 && h > 30 ? h - 31
                                                     : 0;
   w.stackIndex = h - 1;
   w.cardsIndex = h - 2;
+  w.unknownCards = h <= 1;
   return w;
 }
 
@@ -147,8 +144,8 @@ bool computeSessionTable(const SessionData& data, const HandWindow& w, bool afIn
 TableTotals tableTotals(const SessionData& data, int interval, bool replayer, int currentHand) {
   TableTotals t;
   const int n = static_cast<int>(data.hands.size());
-  int count = n;
-  if (replayer && currentHand > 1) count = std::min(currentHand, n) - 1;
+  // The replayer table: the hands before the one replayed.
+  const int count = replayer ? std::clamp(currentHand, 1, std::max(n, 1)) - 1 : n;
   const int start = interval == kIntervalLast10   ? std::max(count - 10, 0)
                     : interval == kIntervalLast30 ? std::max(count - 30, 0)
                                                   : 0;

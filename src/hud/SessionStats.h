@@ -71,7 +71,7 @@ struct HandWindow {
 // For `handCount` hands: a live table covers the last 10 (interval 0) or 30
 // (interval 1) hands or all of them; the replayer table standing at
 // `currentHand` (clipped to the hands stored) the last 10 or 30 of the hands
-// before it, or all of them, and the whole session at hand 1.
+// before it, or all of them (none at hand 1).
 HandWindow handWindow(int handCount, int interval, bool replayer, int currentHand);
 
 // The worker set of one table.

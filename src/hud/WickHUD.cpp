@@ -275,6 +275,26 @@ void WickHUD::panelFigures(const TableMatch& match, const HudSettings& s, const 
   if (playerPanel) st.seconds = seconds;
 }
 
+void WickHUD::followHeroWhenUnseated(const std::vector<TableMatch>& matches, HudSettings& s) {
+  if (!s.playerPanel || replayer_.heroName.empty()) return;
+  for (const TableMatch& m : matches) {
+    if (!m.replayer || m.key != s.playerPanel->tableKey) continue;
+    const auto it = tables_.find(m.key);
+    if (it == tables_.end() || !it->second.computed) return;
+    const auto& names = it->second.session.names;
+    const auto seated = [&](const std::string& name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (seated(s.playerPanel->playerName) || !seated(replayer_.heroName)) return;
+    const PlayerPanelTarget clicked = *s.playerPanel;
+    s.playerPanel->playerName = replayer_.heroName;
+    std::lock_guard g(settingsMutex_);
+    // Unless the user chose another panel meanwhile.
+    if (settings_.playerPanel == clicked) settings_.playerPanel = s.playerPanel;
+    return;
+  }
+}
+
 bool WickHUD::computeLongTerm(const std::vector<const TableMatch*>& matches, const HudSettings& s,
                               std::int64_t now) {
   if (matches.empty()) return true;
@@ -358,11 +378,6 @@ HudTable WickHUD::tableSnapshot(const TableMatch& m, const std::vector<TableWind
     seat.longTermSessions = st.longTermSessions[i];
   }
   t.heroSeat = t.seatOf(t.heroName);
-  // Over the replayer standing at its first hand, the hero's hand count is
-  // the whole session's.
-  if (m.replayer && replayer_.currentHand <= 1 && !isLongTermInterval(s.interval) &&
-      t.heroSeat >= 0)
-    t.seats[t.heroSeat].handsShown = st.storedHands;
   t.totals = st.totals;
   t.sessionSeconds = st.seconds;
   return t;
@@ -373,7 +388,7 @@ void WickHUD::runPass() {
   start_over_ = false;
   const std::int64_t now =
       services_.now ? services_.now() : static_cast<std::int64_t>(std::time(nullptr));
-  const HudSettings s = settings();
+  HudSettings s = settings();
   // Flags set from here on belong to the next pass.
   const bool settingsChanged = settings_changed_.exchange(false);
   bool longTermDue = needs_long_term_recalc_.exchange(false);
@@ -456,6 +471,8 @@ void WickHUD::runPass() {
     }
     if (aborted) break;
   }
+  followHeroWhenUnseated(matches, s);
+  snap->settings = s;
   // Long-term statistics: every table when they are due; otherwise the
   // live tables whose sessions grew, whose long-term sums include them.
   if (!aborted && isLongTermInterval(s.interval)) {

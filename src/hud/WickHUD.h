@@ -171,6 +171,11 @@ class WickHUD {
   void panelFigures(const TableMatch& match, const HudSettings& s, const SessionData& data,
                     TableState& state);
   // The long-term counts of the tables named; false when stopped.
+  // The player data panel over the replayer shows the hero when its player
+  // is not seated in the hand replayed: the target becomes the hero, in
+  // `s` and in the settings, before the long-term pass computes every
+  // figure of the panel's player.
+  void followHeroWhenUnseated(const std::vector<TableMatch>& matches, HudSettings& s);
   bool computeLongTerm(const std::vector<const TableMatch*>& matches, const HudSettings& s,
                        std::int64_t now);
   HudTable tableSnapshot(const TableMatch& match, const std::vector<TableWindow>& windows,

@@ -66,7 +66,10 @@ TEST(SessionDuration, LiveSessionsFromTheirFiles) {
     entry.fullTilt = std::string(c.site) == "ft";
     entry.date = c.dt;
     EXPECT_EQ(liveSessionDuration(data.str(), id, entry), c.seconds);
-    EXPECT_EQ(replayerSessionDuration(f, 1, std::string(c.site) == "ft"), c.seconds);
+    // The replayer at the last hand reads the same title.
+    EXPECT_EQ(replayerSessionDuration(f, static_cast<int>(c.titles.size()),
+                                      std::string(c.site) == "ft"),
+              c.seconds);
   }
   LiveSession stars;
   stars.date = "2009/05/02 18:00";
@@ -83,7 +86,8 @@ TEST(SessionDuration, ReplayerToTheHandReplayed) {
                                            "Full Tilt Poker Game #3: Table Venice - $1/$2 - No "
                                            "Limit Hold'em - 21:30:00 ET - 2010/05/02"});
   EXPECT_EQ(replayerSessionDuration(f, 2, true), 600);
-  EXPECT_EQ(replayerSessionDuration(f, 1, true), 1800) << "hand 1 stands for the whole session";
+  EXPECT_EQ(replayerSessionDuration(f, 3, true), 1800);
+  EXPECT_EQ(replayerSessionDuration(f, 1, true), 60) << "the first hand is no whole session";
   EXPECT_EQ(replayerSessionDuration(f, 4, true), -1);
 }
 

@@ -76,8 +76,9 @@ TEST(HudTexts, StatisticsOfASeat) {
   s.holeCards = {"AS", "KH"};
   EXPECT_EQ(statText(kStatHoleCards, s), "A\u2660K\u2665");
   EXPECT_EQ(statText(kStatHands, s), "40");
-  s.handsShown = 1234;
+  s.counts.thp = 1234;
   EXPECT_EQ(statText(kStatHands, s), "1.2K");
+  s.counts.thp = 40;
   for (int empty : {0, 5, 11, 16, 21, 27, -3}) EXPECT_EQ(statText(empty, s), "") << empty;
 
   // Bets of a level over the streets seen, preflop included.

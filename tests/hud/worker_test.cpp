@@ -226,7 +226,7 @@ TEST_F(ReplayerPass, CountsTheHandsBeforeTheOneReplayed) {
   };
   const Case cases[] = {{12, 0, 2, 11, {"AS", "KH"}},
                         {5, 1, 1, 4, {"", ""}},
-                        {1, 0, 1, 45, {"??", "??"}},
+                        {1, 0, 1, 0, {"??", "??"}},  // none yet at the first hand
                         {60, 2, 1, 44, {"", ""}}};  // a hand beyond the store: the last one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hand);
@@ -244,13 +244,14 @@ TEST_F(ReplayerPass, CountsTheHandsBeforeTheOneReplayed) {
     EXPECT_EQ(t.seats[0].holeCards, c.cards);
     EXPECT_EQ(t.seats[3].name, c.hand >= 40 ? "Late" : "Early");
   }
-  // At its first hand the hero's hand count is the session's.
+  // Every seat's hand count is that of the hands before the one replayed,
+  // the hero's too, also at the first hand.
   EXPECT_EQ(statText(kStatHands, h.hud().snapshot()->tables[0].seats[0]), "43");
+  EXPECT_EQ(statText(kStatHands, h.hud().snapshot()->tables[0].seats[1]), "44");
   replay(h, s, 1);
-  const HudTable& whole = h.pass()->tables[0];
-  EXPECT_EQ(whole.seats[0].counts.thp, 44);
-  EXPECT_EQ(statText(kStatHands, whole.seats[0]), "45");
-  EXPECT_EQ(statText(kStatHands, whole.seats[1]), "45");
+  const HudTable& first = h.pass()->tables[0];
+  EXPECT_EQ(first.handCount, 0);
+  for (int seat : {0, 1}) EXPECT_EQ(statText(kStatHands, first.seats[seat]), "0") << seat;
 }
 
 // The HUD control panel comes to the front over the replayer (a click on

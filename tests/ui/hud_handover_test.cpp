@@ -4,17 +4,18 @@
 // reaches the HUD; a launch with imports set to never keeps that choice; a
 // download puts the HUD control panel away; and the preferences window,
 // the HUD control panel and the bankroll windows come back where the user
-// left them, in the same run and after a restart, the control panel first
-// opening clear of the menu bar and the session search field.
+// left them, in the same run and after a restart; the control panel first
+// opens at the main window's top-left corner, the preferences window
+// centred on the screen.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/HudHosting.h"
@@ -189,8 +190,6 @@ TEST(HudHandOvers, ADownloadPutsTheControlPanelAway) {
   c.quit();
 }
 
-QRect globalRect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
-
 TEST(WindowPlaces, SmallWindowsComeBackWhereTheUserLeftThem) {
   ControllerRig rig;
   rig.realStores = true;
@@ -200,11 +199,18 @@ TEST(WindowPlaces, SmallWindowsComeBackWhereTheUserLeftThem) {
   QWidget& panel = hudOf(c).controlPanel();
   ASSERT_TRUE(window.isVisible());
   ASSERT_TRUE(panel.isVisible());
-  // The control panel first opens clear of the menu bar and the session
-  // search field.
-  const QRect first = panel.frameGeometry();
-  EXPECT_FALSE(first.intersects(globalRect(*window.menuBar())));
-  EXPECT_FALSE(first.intersects(globalRect(*window.sessionBrowser().sessionField())));
+  // The control panel first opens with its top-left corner at the main
+  // window's (clear of the replayer's controls at the lower right).
+  EXPECT_EQ(panel.frameGeometry().topLeft(), window.frameGeometry().topLeft());
+  // The preferences window first opens centred on the screen (not over
+  // the main window's menus at the screen's top-left), within a pixel or
+  // two of rounding.
+  c.showpreferences();
+  const QRect area = window.screen()->availableGeometry();
+  const QPoint off = c.preferencesWindow()->frameGeometry().center() - area.center();
+  EXPECT_LE(std::abs(off.x()), 2);
+  EXPECT_LE(std::abs(off.y()), 2);
+  c.preferencesWindow()->hide();
 
   // Moved by the user; the HUD hides and shows it as the front window
   // changes: it stays where it was put.

@@ -11,21 +11,35 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <QTest>
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "app/HudHosting.h"
 #include "app/ImportWindows.h"
 #include "app/PreferencesWindow.h"
+#include "app/ReplayerHosting.h"
 #include "app/MainWindow.h"
 #include "browser/view/SessionBrowser.h"
 #include "common/WaitFor.h"
 #include "hud/HudScene.h"
+#include "hud/HudSnapshot.h"
+#include "hud/HudTexts.h"
 #include "hud/view/HudController.h"
 #include "hud/view/HudOverlay.h"
+#include "browser/view/SessionTableModel.h"
+#include "common/TestSupport.h"
+#include "replayer/Replayer.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -179,30 +193,45 @@ void bringToFront(WickController& c, QWidget& w, OwnWindowsDouble& display) {
 // The replayer's table with the HUD on it, the main window in front; then
 // the control panel is clicked ("graphs", "text", the replayer option off
 // and on again): the panels stay on the table, drawn as chosen.
-TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
-  ControllerRig rig;
-  rig.realImport = true;
-  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
-  // The first run imports the demonstration sessions.
+// The first run imports the hand histories of the rig (answering the
+// welcome window); the run after it starts with the HUD on, over the
+// replayer's table, with `prefs` besides, on a display whose window in
+// front the test sets.
+WickController& launchHudAfterFirstRun(ControllerRig& rig, OwnWindowsDouble*& display,
+                                       const std::map<std::string, std::string>& prefs = {}) {
   WickController& first = rig.launch();
-  ASSERT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
-  for (QAbstractButton* b : first.importWindows().openPrompt()->buttons())
-    if (b->text() == "Continue") b->click();
-  ASSERT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  if (QMessageBox* welcome = first.importWindows().openPrompt())
+    for (QAbstractButton* b : welcome->buttons())
+      if (b->text() == "Continue") b->click();
+  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
 
   rig.storedPrefs = rig.prefs->values;
   rig.storedPrefs["hudstate"] = "1";
   rig.storedPrefs["hudcontrolon"] = "1";
   rig.storedPrefs["hudonplaybackon"] = "1";
   rig.storedPrefs["hudgraphson"] = "0";
+  for (const auto& [key, value] : prefs) rig.storedPrefs[key] = value;
   rig.exits.clear();
   rig.controller.reset();
   WickController& c = rig.make();
   auto source = std::make_unique<OwnWindowsDouble>();
-  OwnWindowsDouble& display = *source;
+  display = source.get();
   c.hudHosting().setWindowSourceForTesting(std::move(source));
   c.hudHosting().setExplain([](const QString&) {});
   c.applicationDidFinishLaunching();
+  return c;
+}
+
+TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
+  ControllerRig rig;
+  rig.realImport = true;
+  // The first run imports the demonstration sessions.
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  OwnWindowsDouble* shown = nullptr;
+  WickController& c = launchHudAfterFirstRun(rig, shown);
+  ASSERT_NE(shown, nullptr);
+  OwnWindowsDouble& display = *shown;
   MainWindow& window = *c.mainWindow();
   hud::HudController& hud = *c.hudHosting().controller();
   ASSERT_TRUE(hud.isOn());
@@ -255,6 +284,298 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
   bringToFront(c, *c.preferencesWindow(), display);
   EXPECT_TRUE(waitUntil([&] { return overlay.scene().empty(); }, drain));
   c.quit();
+}
+
+// The user puts the control panel away with Escape or its close box: the
+// menu item's check mark and the preference follow, and the menu brings it
+// back at once. The HUD hiding it (another program in front) changes
+// neither.
+TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
+  ControllerRig rig;
+  rig.realStores = true;
+  rig.storedPrefs = {{"hudstate", "1"}, {"hudcontrolon", "1"}};
+  rig.make();
+  WickController& c = *rig.controller;
+  c.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>());
+  c.hudHosting().setExplain([](const QString&) {});
+  c.applicationDidFinishLaunching();
+  MainWindow& window = *c.mainWindow();
+  hud::HudController& hud = *c.hudHosting().controller();
+  QWidget& panel = hud.controlPanel();
+  ASSERT_TRUE(panel.isVisible());
+
+  struct Way {
+    const char* name;
+    std::function<void()> putAway;
+  };
+  const Way ways[] = {
+      {"Escape", [&] { QTest::keyClick(&panel, Qt::Key_Escape); }},
+      {"close box", [&] { panel.close(); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    w.putAway();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+    EXPECT_EQ(rig.prefs->values["hudcontrolon"], "0");
+    // A table in front does not bring it back.
+    auto snap = std::make_shared<hud::HudSnapshot>();
+    snap->panels = hud::Visibility::Show;
+    hud.follow(snap);
+    EXPECT_FALSE(panel.isVisible());
+    // The next use of the menu item shows it again.
+    window.trigger(MainWindow::Command::HudControl);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
+    EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+  }
+  // Hidden by the HUD, it stays on.
+  auto away = std::make_shared<hud::HudSnapshot>();
+  away->panels = hud::Visibility::Hide;
+  hud.follow(away);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
+  EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+  c.quit();
+}
+
+// The windows of an import stand alone: the control panel goes while the
+// first run's welcome window and the progress window show, a table in
+// front does not bring it back meanwhile, and it comes back after them.
+TEST(HudHosting, TheControlPanelStepsAsideForTheImportsWindows) {
+  ControllerRig rig;
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  rig.storedPrefs = {{"hudstate", "1"}, {"hudcontrolon", "1"}};
+  // The run goes on after its import (no relaunch within the test).
+  rig.relaunchDelayMs = 600000;
+  rig.make();
+  WickController& first = *rig.controller;
+  first.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>());
+  first.hudHosting().setExplain([](const QString&) {});
+  first.applicationDidFinishLaunching();
+  hud::HudController& hud = *first.hudHosting().controller();
+  QWidget& panel = hud.controlPanel();
+  auto tableInFront = [&] {
+    auto snap = std::make_shared<hud::HudSnapshot>();
+    snap->panels = hud::Visibility::Show;
+    hud.follow(snap);
+  };
+
+  // The first run's welcome window.
+  ASSERT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  ASSERT_TRUE(hud.isOn());
+  EXPECT_FALSE(panel.isVisible()) << "beside the welcome window";
+  tableInFront();
+  EXPECT_FALSE(panel.isVisible());
+  for (QAbstractButton* b : first.importWindows().openPrompt()->buttons())
+    if (b->text() == "Continue") b->click();
+  // The import ends with the main window back, and the panel with it.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto& t = first.trace();
+        return std::find(t.begin(), t.end(), "importFinished") != t.end();
+      },
+      drain));
+  EXPECT_TRUE(first.mainWindow()->isVisible());
+  EXPECT_TRUE(panel.isVisible()) << "after the first run's import";
+
+  // The progress window of an import the user asked for.
+  ImportWindows& windows = first.importWindows();
+  windows.showAddingWindow(3);
+  ASSERT_TRUE(windows.addingWindow() && windows.addingWindow()->isVisible());
+  EXPECT_FALSE(panel.isVisible()) << "beside the progress window";
+  tableInFront();
+  EXPECT_FALSE(panel.isVisible());
+  windows.endAdding();
+  EXPECT_TRUE(panel.isVisible()) << "after the progress window";
+  first.quit();
+}
+
+// ---------------------------------------------------------------------------
+// The HUD over the replayer on the corpus's "May IV" session (PokerStars,
+// 2009/11/25, 78 hands), with the hero's earlier session at another table
+// (2009/11/20) imported beside it.
+
+// The hero's session before "May IV" and "May IV" itself.
+const char* const kHeroSessions[] = {"cash/Stars/Flop/NLHE-6max-EUR-0.05-0.10-200911.txt",
+                                     "cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt"};
+
+QPoint centreOf(const hud::RectF& r) {
+  return QPoint(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+}
+
+class ReplayerHud : public ::testing::Test {
+ protected:
+  // Imports the two sessions, starts the HUD run with `interval` and shows
+  // "May IV" in the replayer, the main window in front.
+  void start(const std::filesystem::path& corpus, int interval) {
+    rig_.realImport = true;
+    const std::filesystem::path folder =
+        std::filesystem::path(rig_.home) / "Documents" / "HandHistory";
+    std::filesystem::create_directories(folder);
+    for (const char* file : kHeroSessions)
+      std::filesystem::copy_file(corpus / file, folder / std::filesystem::path(file).filename());
+    c_ = &launchHudAfterFirstRun(rig_, display_, {{"hudinterval", std::to_string(interval)}});
+    ASSERT_NE(display_, nullptr);
+    hud_ = c_->hudHosting().controller();
+    ASSERT_TRUE(hud_ && hud_->isOn());
+    MainWindow& window = *c_->mainWindow();
+    SessionBrowser& browser = window.sessionBrowser();
+    for (int row = 0; row < browser.sessionModel().rowCount(); ++row) {
+      browser.selectSessionRow(row, false);
+      drain();
+      if (c_->playbackSession() &&
+          c_->playbackSession()->header.ti.find("May IV") != std::string::npos)
+        break;
+    }
+    ASSERT_TRUE(c_->playbackSession());
+    ASSERT_NE(c_->playbackSession()->header.ti.find("May IV"), std::string::npos);
+    bringToFront(*c_, window, *display_);
+  }
+  void TearDown() override {
+    if (c_) c_->quit();
+  }
+
+  // The replayer goes on to `hand`, hand by hand.
+  void stepTo(int hand) {
+    replayer::Replayer& r = c_->mainWindow()->replayerPane().replayer();
+    while (r.currentHand() < hand) {
+      const int before = r.currentHand();
+      c_->replayerHosting().item(ReplayerHosting::Item::NextHand)->trigger();
+      ASSERT_GT(r.currentHand(), before);
+    }
+  }
+  // The replayer's table as the HUD draws it, once a pass has seen the
+  // replayer at `hand` and its long-term figures are in.
+  std::optional<hud::HudTable> tableAt(int hand) {
+    const hud::HudOverlay& overlay = hud_->overlay();
+    std::optional<hud::HudTable> table;
+    waitUntil(
+        [&] {
+          const auto snap = overlay.snapshot();
+          if (!snap || snap->tables.empty() || !snap->tables[0].replayer ||
+              snap->replayer.currentHand != hand || !snap->tables[0].computed)
+            return false;
+          table = snap->tables[0];
+          return true;
+        },
+        drain);
+    return table;
+  }
+  // The player data panel as shown: its title and the value of each row.
+  std::map<QString, QString> shownPanel(QString& title) {
+    std::map<QString, QString> rows;
+    QWidget* window = hud_->dataPanels().averageWindow();
+    auto* box = window->findChild<QGroupBox*>();
+    auto* grid = box ? box->findChild<QGridLayout*>() : nullptr;
+    if (!box || !grid) return rows;
+    title = box->title();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      auto text = [&](int col) {
+        QLayoutItem* item = grid->itemAtPosition(r, col);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label ? label->text() : QString();
+      };
+      rows[text(0)] = text(1);
+    }
+    return rows;
+  }
+
+  ControllerRig rig_;
+  OwnWindowsDouble* display_ = nullptr;
+  WickController* c_ = nullptr;
+  hud::HudController* hud_ = nullptr;
+};
+
+// Every seat counts the hands before the one replayed, from the first hand
+// of a freshly shown session on (none there), never hands still to come.
+// From the hand text: the hero plays hands 1-4; "shaunsaville" sits at
+// hands 2 to 4 only.
+TEST_F(ReplayerHud, CountsOnlyTheHandsBeforeTheOneReplayedFromTheFirstHandOn) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  start(corpus, 2);  // the session
+  struct Case {
+    int hand;
+    int heroHands;
+    int shaunsavilleHands;  // -1 not seated
+  };
+  for (const Case& k : {Case{1, 0, -1}, Case{2, 1, 0}, Case{3, 2, 1}, Case{5, 4, -1}}) {
+    SCOPED_TRACE(k.hand);
+    stepTo(k.hand);
+    const std::optional<hud::HudTable> t = tableAt(k.hand);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->handCount, k.hand - 1);
+    const int hero = t->seatOf("Hero");
+    ASSERT_GE(hero, 0);
+    EXPECT_EQ(hud::statText(hud::kStatHands, t->seats[hero]), std::to_string(k.heroHands));
+    const int other = t->seatOf("shaunsaville");
+    if (k.shaunsavilleHands < 0) {
+      EXPECT_LT(other, 0);
+    } else {
+      ASSERT_GE(other, 0);
+      EXPECT_EQ(hud::statText(hud::kStatHands, t->seats[other]),
+                std::to_string(k.shaunsavilleHands));
+    }
+  }
+}
+
+// Career figures. The player data panel opened on "shaunsaville" at hand 3
+// turns to the hero at hand 5, where he is no longer seated: every figure
+// under the hero's name is the hero's. From the files: the hero played one
+// session before "May IV" (2009/11/20), so his sessions are 2;
+// "shaunsaville" has only this one.
+TEST_F(ReplayerHud, APanelThatFallsBackToTheHeroShowsTheHerosFigures) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  start(corpus, 7);  // career
+  stepTo(3);
+  ASSERT_TRUE(tableAt(3));
+  hud::HudOverlay& overlay = hud_->overlay();
+  const hud::HitArea* hit = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const hud::HitArea& h : overlay.scene().hits)
+          if (h.player == "shaunsaville") hit = &h;
+        return hit != nullptr;
+      },
+      drain));
+  QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.mapFromGlobal(centreOf(hit->rect)));
+  QString title;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto rows = shownPanel(title);
+        return title == "shaunsaville" && rows.count("sess") && rows.at("sess") == "1";
+      },
+      drain))
+      << title.toStdString();
+
+  stepTo(5);
+  std::map<QString, QString> rows;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        rows = shownPanel(title);
+        return title == "Hero" && rows.count("sess") && rows.at("sess") == "2";
+      },
+      drain))
+      << title.toStdString() << " sess " << (rows.count("sess") ? rows["sess"].toStdString() : "-");
+  // The click on the hero's own panel shows the same figures (the main
+  // window back in front of the data panel).
+  const std::map<QString, QString> fellBack = rows;
+  bringToFront(*c_, *c_->mainWindow(), *display_);
+  const hud::HitArea* heroHit = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const hud::HitArea& h : overlay.scene().hits)
+          if (h.player == "Hero") heroHit = &h;
+        return heroHit != nullptr;
+      },
+      drain));
+  // The same panel again closes it; once more opens it on the hero.
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.mapFromGlobal(centreOf(heroHit->rect)));
+    drain();
+  }
+  EXPECT_TRUE(waitUntil([&] { return shownPanel(title) == fellBack && title == "Hero"; }, drain));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -119,6 +121,19 @@ void HudControlPanel::setChoices(const HudChoices& c) {
   grayText_->setChecked(c.grayText);
   onPlayback_->setChecked(c.onPlayback);
   setting_ = false;
+}
+
+void HudControlPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HudControlPanel::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) emit closedByUser();
 }
 
 }  // namespace tarnwick::hud

@@ -54,6 +54,10 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
   });
 
   connect(&control_, &HudControlPanel::hudSwitched, this, &HudController::setHUDOn);
+  // Put away by the user: off until the menu brings it back.
+  connect(&control_, &HudControlPanel::closedByUser, this, [this] {
+    if (prefs_.hud_control_is_on) toggleControlPanel();
+  });
   connect(&control_, &HudControlPanel::statChosen, this, [this](int slot, int id) {
     auto& stored = prefs_.hud_stat_index[static_cast<std::size_t>(slot)];
     if (id != stored) {
@@ -197,14 +201,16 @@ void HudController::toggleControlPanel() {
 
 void HudController::setPreflopAF(bool includesPreflop) { hud_->setPreflopAF(includesPreflop); }
 
-void HudController::holdControlPanel(bool held) {
-  control_held_ = held;
+void HudController::holdControlPanel(PanelHold why, bool held) {
+  const unsigned bit = static_cast<unsigned>(why);
+  if (held == ((control_held_ & bit) != 0)) return;
+  control_held_ ^= bit;
   if (held) control_.hide();
   else showControlPanel();
 }
 
 void HudController::showControlPanel() {
-  if (prefs_.hud_is_on && prefs_.hud_control_is_on && !control_held_) control_.show();
+  if (prefs_.hud_is_on && prefs_.hud_control_is_on && control_held_ == 0) control_.show();
 }
 
 void HudController::toggleOnPlayback() {

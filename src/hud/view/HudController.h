@@ -61,9 +61,13 @@ class HudController : public QObject, public HudHost {
 
   // The aggression factor's preference: whether it counts preflop.
   void setPreflopAF(bool includesPreflop);
-  // While a new version downloads the control panel stays hidden; when the
-  // download is cancelled it comes back if the HUD and the panel are on.
-  void holdControlPanel(bool held);
+  // Why the control panel is put away for a while: a new version
+  // downloads; the first run's windows stand alone; an import's progress
+  // window shows.
+  enum class PanelHold : unsigned { Download = 1, FirstRun = 2, Progress = 4 };
+  // While any hold is on the control panel stays hidden; once the last one
+  // is released it comes back if the HUD and the panel are on.
+  void holdControlPanel(PanelHold why, bool held);
   // Shows the control panel when the HUD and the panel are on and it is
   // not held.
   void showControlPanel();
@@ -109,7 +113,7 @@ class HudController : public QObject, public HudHost {
   QSocketNotifier* notifier_ = nullptr;
   std::function<void(const QString&)> explain_;
   std::shared_ptr<const HudSnapshot> last_;
-  bool control_held_ = false;
+  unsigned control_held_ = 0;  // PanelHold bits
 };
 
 }  // namespace tarnwick::hud
