@@ -29,6 +29,7 @@
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableScene.h"
 #include "shell/view/MenuBar.h"
+#include "common/WaitFor.h"
 #include "ui/support/ControllerFixture.h"
 
 namespace tarnwick::testing {
@@ -121,9 +122,13 @@ TEST(HiddenNames, NoRealNameIsLeftInAnyTextOfTheReplayerTab) {
       if (p.pn != hero) others.insert(p.pn);
     ASSERT_FALSE(others.empty());
 
-    // Shown, the names are in the hand-history lines.
+    // Shown, the names are in the hand-history lines (once the session
+    // chosen is the one on the table, which a loaded machine may take a
+    // moment to reach).
     pane.selecthand(1);
-    EXPECT_NE(pane.table().extras().historyText.find(hero), std::string::npos);
+    EXPECT_TRUE(waitUntil(
+        [&] { return pane.table().extras().historyText.find(hero) != std::string::npos; }, drain))
+        << pane.table().extras().historyText;
 
     hideAll->trigger();
     ASSERT_TRUE(hideAll->isChecked());
