@@ -248,8 +248,6 @@ void HudHosting::handOver() {
       live_.setReplayerEntry(r.liveEntry(*entry));
   }
   if (!hud_) return;
-  // The HUD's amounts are in the currency of the replayer's session.
-  if (r.hasSession()) hud_->hud().setCurrencyType(r.currencyCode());
   hud_->hud().setPlaybackSession(r.hasSession() ? r.session()->file : nullptr);
   hud_->hud().setLiveSessionsParsed(live_.snapshot());
 }

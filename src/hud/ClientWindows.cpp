@@ -173,7 +173,7 @@ std::vector<TableWindow> tableWindows(const std::vector<ClientWindowInfo>& windo
         default: break;
       }
     }
-    out.push_back({w.title, w.app, w.x, w.y, w.w, w.h, main});
+    out.push_back({w.title, w.app, w.x, w.y, w.w, w.h, main, w.id});
   }
   return out;
 }
@@ -268,18 +268,28 @@ void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held) {
     w.active = !held->title.empty() && w.app == held->app && w.title == held->title;
 }
 
+namespace {
+
+// A window of the program's own (its replayer table with a cash or a
+// tournament title), or a client's note window.
+bool leftOutOfOverlap(const TableWindow& w) {
+  if (w.app == kProgramName) return true;
+  for (const char* p : {"Player Note", kProgramName, "Full Tilt:", "Full Tilt.fr:", "Poker Stars:"})
+    if (startsWith(w.title, p)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool windowsOverlap(const std::vector<TableWindow>& windows) {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const TableWindow& a = windows[i];
-    bool skipA = false;
-    for (const char* p : {"Player Note", "Tarnwick", "Full Tilt:", "Full Tilt.fr:", "Poker Stars:"})
-      if (startsWith(a.title, p)) skipA = true;
-    if (skipA) continue;
+    if (leftOutOfOverlap(a)) continue;
     const long ax = static_cast<long>(a.x), ay = static_cast<long>(a.y);
     const long aw = static_cast<long>(a.w), ah = static_cast<long>(a.h);
     for (std::size_t j = i + 1; j < windows.size(); ++j) {
       const TableWindow& b = windows[j];
-      if (startsWith(b.title, "Tarnwick")) continue;
+      if (leftOutOfOverlap(b)) continue;
       const long bx = static_cast<long>(b.x), by = static_cast<long>(b.y);
       const long bw = static_cast<long>(b.w), bh = static_cast<long>(b.h);
       const bool horizontal = ax >= bx ? ax - bx < bw - 300 : bx - ax < aw - 300;

@@ -116,6 +116,9 @@ struct TableWindow {
   double x = 0, y = 0, w = 0, h = 0;
   // The window is in front and belongs to the client in front.
   bool main = false;
+  // The display's window (its X11 id; 0 unknown): the HUD's panels of the
+  // table are stacked with it.
+  std::uint32_t id = 0;
   bool operator==(const TableWindow&) const = default;
 };
 
@@ -182,7 +185,10 @@ struct ScanFront {
 void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held);
 
 // Two table windows overlap when their top-left corners are closer, in both
-// directions, than the left (upper) one's width (height) minus 300.
+// directions, than the left (upper) one's width (height) minus 300. The
+// program's own windows (its replayer table, cash or tournament) take no
+// part, on either side of a pair: they are stacked below or above the
+// clients' tables, never among them.
 bool windowsOverlap(const std::vector<TableWindow>& windows);
 
 }  // namespace tarnwick::hud

@@ -107,11 +107,25 @@ Rgba slotColour(int slot, bool translucent) {
   return c;
 }
 
+namespace {
+
+bool isPanel(const SceneItem& i) {
+  return i.kind == SceneItem::Kind::seatPanel || i.kind == SceneItem::Kind::tablePanel;
+}
+
+}  // namespace
+
 std::vector<RectF> HudScene::panelRects() const {
   std::vector<RectF> rects;
   for (const SceneItem& i : items)
-    if (i.kind == SceneItem::Kind::seatPanel || i.kind == SceneItem::Kind::tablePanel)
-      rects.push_back(i.rect);
+    if (isPanel(i)) rects.push_back(i.rect);
+  return rects;
+}
+
+std::vector<RectF> HudScene::panelRects(const SceneTable& table) const {
+  std::vector<RectF> rects;
+  for (std::size_t k = table.firstItem; k < table.endItem && k < items.size(); ++k)
+    if (isPanel(items[k])) rects.push_back(items[k].rect);
   return rects;
 }
 
@@ -172,6 +186,11 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
   const HudSettings& set = snap.settings;
   const std::vector<int> seats = seatsByPosition(table, snap.styles, snap.ftIsDotcom);
   if (seats.empty()) return;
+  SceneTable part;
+  part.key = table.key;
+  part.windowId = table.window.id;
+  part.replayer = table.replayer;
+  part.firstItem = scene.items.size();
   const TableStyle style = tableStyleOf(table, snap.styles, snap.ftIsDotcom);
   const PanelLayout layout = panelLayout(set.statSlots);
   const float s = style.scale;
@@ -245,6 +264,20 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
 
   scene.hits.push_back({tr.grown(kTableHitMargin), table.key, -1, {}, window});
   scene.hits.insert(scene.hits.end(), seatHits.begin(), seatHits.end());
+
+  part.window = window;
+  part.endItem = scene.items.size();
+  float left = tr.x, top = tr.y, right = tr.x + tr.w, bottom = tr.y + tr.h;
+  for (std::size_t k = part.firstItem; k < part.endItem; ++k) {
+    const RectF& r = scene.items[k].rect;
+    if (!isPanel(scene.items[k])) continue;
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.w);
+    bottom = std::max(bottom, r.y + r.h);
+  }
+  part.bounds = {left, top, right - left, bottom - top};
+  scene.tables.push_back(std::move(part));
 }
 
 }  // namespace
@@ -264,9 +297,11 @@ HudScene buildScene(const HudSnapshot& snap, const MeasureText& measure) {
   return scene;
 }
 
-PanelClick clickAt(const HudScene& scene, const HudSettings& settings, float x, float y) {
+PanelClick clickAt(const HudScene& scene, const HudSettings& settings, float x, float y,
+                   const std::string* table) {
   PanelClick click;
   for (const HitArea& hit : scene.hits) {
+    if (table && hit.table != *table) continue;
     if (!hit.rect.contains(x, y)) continue;
     click.hit = hit;
     if (hit.seat < 0) {

@@ -12,6 +12,7 @@
 // hero is not seated shows nothing.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +52,26 @@ struct HitArea {
   RectF window;       // the table window's content
 };
 
+// The part of the scene drawn over one table: its items are
+// items[firstItem, endItem). The panels of a table are shown stacked with
+// its window (`windowId`), so that they are seen exactly where the table is.
+struct SceneTable {
+  std::string key;            // the live sessions key
+  std::uint32_t windowId = 0; // the table window's display id (0 unknown)
+  RectF window;               // the table window's content
+  bool replayer = false;      // the program's own replayer table
+  std::size_t firstItem = 0, endItem = 0;
+  // The bounding rectangle of the table's panels.
+  RectF bounds;
+};
+
 struct HudScene {
   std::vector<SceneItem> items;
   std::vector<HitArea> hits;         // in the order they are tested
+  std::vector<SceneTable> tables;    // in painting order
   std::vector<RectF> panelRects() const;
+  // The panel rectangles of one table.
+  std::vector<RectF> panelRects(const SceneTable& table) const;
   bool empty() const { return items.empty(); }
 };
 
@@ -77,6 +94,8 @@ struct PanelClick {
   Kind kind = Kind::none;
   HitArea hit;
 };
-PanelClick clickAt(const HudScene& scene, const HudSettings& settings, float x, float y);
+// `table`: only the panels of that table (its live sessions key) count.
+PanelClick clickAt(const HudScene& scene, const HudSettings& settings, float x, float y,
+                   const std::string* table = nullptr);
 
 }  // namespace tarnwick::hud

@@ -35,7 +35,6 @@ struct HudSettings {
   bool afIncludesPreflop = false;
   int tableHandedness = 0;  // table-size class of the long-term queries
   bool hudOnPlayback = false;
-  int currency = 1;
   bool hideHeroName = false;
   bool hideAllNames = false;
   bool showGraphs = false;
@@ -69,6 +68,10 @@ struct HudTable {
   // For the table of an open data panel.
   std::optional<TableTotals> totals;  // the table data panel's table
   std::optional<int> sessionSeconds;  // the player data panel's table, -1 unknown
+
+  // The currency of the table's amounts: its own session's (1 dollar, 2
+  // euro), the replayed session's for the replayer table.
+  int currency() const { return entry.currency.value_or(1); }
 
   // The seat index of a player among the seated names, -1 when he has none.
   int seatOf(const std::string& name) const {

@@ -6,10 +6,10 @@
 // "Tarnwick". The HUD matches its entries to the clients' table windows.
 //
 // A live record (LiveSession) as the import writes it: site, cash or
-// tournament, the tournament table, hero, seats, date, hero seat, and
-// "updated" once the import stored the session in this run. The replayer's
-// record (made by Replayer::liveEntry) also holds the session shown, the
-// hand shown (1 standing for the whole session) and the currency.
+// tournament, the tournament table, hero, seats, date, hero seat, currency,
+// and "updated" once the import stored the session in this run. The
+// replayer's record (made by Replayer::liveEntry) also holds the session
+// shown and the hand shown (1 standing for the whole session).
 //
 // The controller keeps one LiveSessionsDict: the import thread hands over
 // its entries at the end of every import, the main thread sets the replayer

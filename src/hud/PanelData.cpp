@@ -112,7 +112,7 @@ PanelDict playerPanelDict(const HudTable& table, int seat, const HudSettings& s)
   d["hours"] = seconds >= 0 ? formatText("%6.2f", static_cast<double>(hours)) : "-";
   if (table.tournament) return d;
   const bool real = isRealMoneySession(table.sessionId);
-  std::string result = resultText(st.cashResults, real, s.currency);
+  std::string result = resultText(st.cashResults, real, table.currency());
   if (!result.empty() && result.back() == '\n') result.pop_back();
   d["results"] = result;
   if (seconds < 0 || seat != table.heroSeat) return d;
@@ -122,7 +122,7 @@ PanelDict playerPanelDict(const HudTable& table, int seat, const HudSettings& s)
   }
   const double rate = static_cast<double>(st.cashResults) / static_cast<double>(hours);
   const std::int64_t amount = static_cast<std::int64_t>(std::fabs(rate));
-  d["hr"] = (rate >= 0 ? "+" : "-") + amountText(amount, real, s.currency);
+  d["hr"] = (rate >= 0 ? "+" : "-") + amountText(amount, real, table.currency());
   return d;
 }
 
@@ -139,7 +139,7 @@ PanelDict tablePanelDict(const HudTable& table, const HudSettings& s) {
   } else {
     const float average = static_cast<float>(t.pot) / static_cast<float>(n);
     if (cash && real)
-      d["aps"] = moneyText(static_cast<std::int64_t>(average), s.currency);
+      d["aps"] = moneyText(static_cast<std::int64_t>(average), table.currency());
     else
       d["aps"] = formatText("%lld", static_cast<long long>(roundedHalfDown(cash ? average / 100 : average)));
     d["sdp"] = formatText("%3.2f", static_cast<double>(pct(t.showdowns, n)));
@@ -152,7 +152,7 @@ PanelDict tablePanelDict(const HudTable& table, const HudSettings& s) {
     const std::int64_t r = perHour >= 0 ? roundedHalfDown(perHour) : -1;
     d["hph"] = r < 0 || r > 10000 ? "inf." : formatText("%lld", static_cast<long long>(r));
   }
-  if ((cash && real) || t.rake > 0) d["tr"] = amountText(t.rake, cash && real, s.currency);
+  if ((cash && real) || t.rake > 0) d["tr"] = amountText(t.rake, cash && real, table.currency());
   return d;
 }
 

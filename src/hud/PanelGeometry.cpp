@@ -535,6 +535,22 @@ SlotGeometry slotGeometry(const PanelLayout& layout, const SlotPlace& p, float W
 
 // ------------------------------------------------------------ rectangles
 
+namespace {
+
+// A panel is kept inside its table window's content where it fits there:
+// its panels are stacked with the window and seen only where the window
+// is, so a panel hanging over an edge would be drawn over whatever lies
+// beside the table.
+RectF keptInside(RectF r, const TableWindow& w) {
+  const float x = static_cast<float>(w.x), y = static_cast<float>(w.y);
+  const float ww = static_cast<float>(w.w), wh = static_cast<float>(w.h);
+  if (r.w <= ww) r.x = std::clamp(r.x, x, x + ww - r.w);
+  if (r.h <= wh) r.y = std::clamp(r.y, y, y + wh - r.h);
+  return r;
+}
+
+}  // namespace
+
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
                                    const PanelLayout& layout, int position) {
   const bool tall = layout.rows == 3;
@@ -548,9 +564,10 @@ std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& styl
   const float pw = layout.width() * shrink, ph = layout.height() * shrink;
   const float lift = s < 1 ? 3 * (1 - s) : 0;
   const PanelPoint p = row[static_cast<std::size_t>(position)];
-  return RectF{static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
-               static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift - ph, pw,
-               ph};
+  return keptInside({static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+                     static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift - ph,
+                     pw, ph},
+                    table.window);
 }
 
 RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
@@ -562,11 +579,11 @@ RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
           : tablePanelPosition(style.style, table.seatCount);
   const float s = style.scale, shrink = std::min(s, 1.0f);
   const float tw = kTablePanelWidth * shrink, th = kTablePanelHeight * shrink;
-  // Kept below the window's content top (a few rows hold the panel's lower
-  // edge just under it).
-  const float top = std::max(static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - th,
-                             static_cast<float>(table.window.y));
-  return {static_cast<float>(table.window.x) + static_cast<float>(p.x) * s, top, tw, th};
+  // A few rows hold the panel's lower edge just under the content top: it
+  // is kept below the top like every panel.
+  return keptInside({static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+                     static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - th, tw, th},
+                    table.window);
 }
 
 }  // namespace tarnwick::hud

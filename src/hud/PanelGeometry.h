@@ -146,6 +146,9 @@ inline constexpr float kTablePanelWidth = 64, kTablePanelHeight = 18;
 // A seat panel at position index `position`; nullopt when the style has no
 // such position. Positions scale with the window; sizes shrink with it
 // below scale 1 and a small window lifts the seat panels by 3 (1 - s).
+// Both kinds of panel are kept inside the window's content where they fit
+// (a window shorter or narrower than its class's proportions would leave
+// some hanging over an edge).
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
                                    const PanelLayout& layout, int position);
 RectF tablePanelRect(const HudTable& table, const TableStyle& style);

@@ -91,7 +91,6 @@ void WickHUD::setTableHandedness(int tableClass) {
 }
 void WickHUD::setPlaybackPaneInFront(bool visible) { playback_pane_visible_ = visible; }
 void WickHUD::setHUDonPlayback(bool on) { store(&HudSettings::hudOnPlayback, on); }
-void WickHUD::setCurrencyType(int currency) { store(&HudSettings::currency, currency); }
 void WickHUD::setHideHeroName(bool hide) { store(&HudSettings::hideHeroName, hide); }
 void WickHUD::setHideAllNames(bool hide) { store(&HudSettings::hideAllNames, hide); }
 void WickHUD::setShowGraphs(bool on) { store(&HudSettings::showGraphs, on); }

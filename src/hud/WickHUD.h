@@ -111,7 +111,6 @@ class WickHUD {
   void setTableHandedness(int tableClass);
   void setPlaybackPaneInFront(bool visible);
   void setHUDonPlayback(bool on);
-  void setCurrencyType(int currency);
   void setHideHeroName(bool hide);
   void setHideAllNames(bool hide);
   void setShowGraphs(bool on);

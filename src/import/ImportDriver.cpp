@@ -1204,6 +1204,8 @@ void ImportDriver::recordLive(Sender sender, const SessionWork& work, const Grou
     rec.date = e->date();
     rec.heroIndex = e->heroSeat();
     rec.table = e->liveTable();
+    // The HUD shows the table's amounts in it.
+    rec.currency = e->currency();
   }
   // A record is written once; only a tournament moved to another table
   // (its table differs from the one the parser reported) gets a new one.

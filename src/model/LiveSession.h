@@ -23,10 +23,11 @@ struct LiveSession {
   std::optional<int> heroIndex;  // the hero's seat index
   bool updated = false;          // stored again by the import; a new replayer record
 
-  // The replayer's record only.
-  std::string sessionName;      // the session shown
-  int hand = 0;                 // the hand shown, 1 for the whole session
   std::optional<int> currency;  // the session's currency code, when not dollars
+
+  // The replayer's record only.
+  std::string sessionName;  // the session shown
+  int hand = 0;             // the hand shown, 1 for the whole session
 
   bool operator==(const LiveSession&) const = default;
 };

@@ -216,6 +216,63 @@ TEST(PanelGeometry, EveryStyleAndSeatCountHasPositionsInsideTheWindow) {
   EXPECT_EQ(playerPositions(1, 8, true, true)[4].x, 274);
 }
 
+// A table's panels are stacked with its window and seen only where it is:
+// every panel stays inside the window's content, whatever its size.
+TEST(PanelGeometry, PanelsStayInsideTheirTableWindow) {
+  const struct {
+    double w, h;
+  } sizes[] = {{620, 410}, {794, 569}, {760, 548}, {480, 300}, {1200, 640}, {700, 700}};
+  for (int style = 0; style < kReplayerTableStyle; ++style)
+    for (int n = 2; n <= 10; ++n)
+      for (int rows : {1, 3})
+        for (bool avatars : {false, true})
+          for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "style " << style << ", " << n << " seats, "
+                                            << size.w << " x " << size.h << ", rows " << rows);
+            HudTable t = table(n, 0);
+            t.site = style < 2 ? "ft" : "ps";
+            t.window.w = size.w;
+            t.window.h = size.h;
+            TableStyle ts;
+            ts.windowClass = style < 2 ? kClassFullTilt : kClassPokerStars;
+            ts.style = style;
+            ts.avatarsOn = avatars;
+            ts.scale = static_cast<float>(size.w / defaultWindowWidth(ts.windowClass));
+            PanelLayout layout;
+            layout.rows = rows;
+            const float left = 200, top = 100;
+            const float right = left + static_cast<float>(size.w);
+            const float bottom = top + static_cast<float>(size.h);
+            auto inside = [&](const RectF& r) {
+              return r.x >= left && r.y >= top && r.x + r.w <= right && r.y + r.h <= bottom;
+            };
+            for (int p = 0; p < n; ++p) {
+              const std::optional<RectF> r = seatPanelRect(t, ts, layout, p);
+              ASSERT_TRUE(r);
+              EXPECT_TRUE(inside(*r)) << "position " << p << " at " << r->x << ", " << r->y;
+            }
+            const RectF tp = tablePanelRect(t, ts);
+            EXPECT_TRUE(inside(tp)) << "the table panel at " << tp.x << ", " << tp.y;
+          }
+
+  // A Full Tilt nine-seat table squeezed to 620 x 410: the bottom seat's
+  // panel (369, 540 scaled by 620/794, lifted 3 (1 - s)) would reach 11
+  // pixels below the window; it sits on the window's lower edge instead,
+  // where it is drawn and clicked alike.
+  HudTable ft = table(9, 0, 620);
+  ft.site = "ft";
+  ft.window.h = 410;
+  TableStyle ts;
+  ts.windowClass = kClassFullTilt;
+  ts.style = 0;
+  ts.scale = 620.0f / 794;
+  const PanelLayout two = panelLayout(slotsOf({1, 2, 0, 0, 0, 0}));
+  const std::optional<RectF> bottomSeat = seatPanelRect(ft, ts, two, 0);
+  ASSERT_TRUE(bottomSeat);
+  EXPECT_FLOAT_EQ(bottomSeat->y + bottomSeat->h, 100 + 410);
+  EXPECT_FLOAT_EQ(bottomSeat->x, 200 + 369 * ts.scale);
+}
+
 TEST(PanelGeometry, ChoosesTheImageAndPlacesEachSlot) {
   struct Case {
     std::array<int, kPanelSlots> ids;
@@ -544,6 +601,40 @@ TEST(PanelData, TableDictionaryTexts) {
             (std::vector<std::string>{"avg. pot", "showdowns", "hands", "hours", "hands/hour"}));
   EXPECT_EQ(cols.values[3], "0");
   EXPECT_EQ(cols.values[4], "0");
+}
+
+// Every table's amounts are in its own session's currency: a euro table
+// beside a dollar one, whichever session the replayer shows.
+TEST(PanelData, EachTableShowsItsOwnSessionsCurrency) {
+  HudTable dollars = table(6, 0);
+  HudTable euros = table(6, 0);
+  euros.key = euros.sessionId = "Lampland Hold'em No Limit (0.05/0.10 EUR) - 2009/11/02";
+  euros.entry.currency = 2;
+  HudSettings s;
+  TableTotals tot;
+  tot.handsSummed = tot.handCount = 10;
+  tot.pot = 10 * 746;
+  tot.rake = 120;
+  tot.seconds = 3600;
+  for (HudTable* t : {&dollars, &euros}) {
+    t->seats[0].cashResults = 746;
+    t->sessionSeconds = 3600;
+    t->totals = tot;
+  }
+  const std::string euro = "\xE2\x82\xAC";
+  const struct {
+    const HudTable& table;
+    const char* key;
+    std::string text;
+  } cases[] = {
+      {dollars, "results", "+$7.46"}, {euros, "results", "+" + euro + "7.46 "},
+      {dollars, "hr", "+$7.46"},      {euros, "hr", "+" + euro + "7.46 "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(playerPanelDict(c.table, 0, s)[c.key], c.text) << c.table.key << " " << c.key;
+  EXPECT_EQ(tablePanelDict(dollars, s)["aps"], "$7.46");
+  EXPECT_EQ(tablePanelDict(euros, s)["aps"], euro + "7.46 ");
+  EXPECT_EQ(tablePanelDict(euros, s)["tr"], euro + "1.20 ");
 }
 
 TEST(PanelData, PlayerPanelRowsAndColumns) {

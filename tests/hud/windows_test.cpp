@@ -258,15 +258,39 @@ TEST(ClientWindows, TheProgramsOwnPanelLeavesTheFrontWhereItWas) {
 }
 
 TEST(ClientWindows, Overlap) {
-  auto rec = [](const char* title, double x, double y, double w = 800, double h = 600) {
-    return TableWindow{title, "PokerStars", x, y, w, h, false};
+  auto rec = [](const char* title, double x, double y, const char* app = "PokerStars",
+                double w = 800, double h = 600) {
+    return TableWindow{title, app, x, y, w, h, false};
   };
-  EXPECT_TRUE(windowsOverlap({rec("A", 0, 0), rec("B", 250, 100)}));
-  EXPECT_FALSE(windowsOverlap({rec("A", 0, 0), rec("B", 500, 100)}));
-  EXPECT_FALSE(windowsOverlap({rec("A", 0, 0), rec("B", 250, 300)}));
-  EXPECT_TRUE(windowsOverlap({rec("B", 250, 100), rec("A", 0, 0)}));
-  EXPECT_FALSE(windowsOverlap({rec("Poker Stars: replay", 0, 0), rec("B", 250, 100)}))
-      << "the replayer table never overlaps";
+  // The program's replayer area: large, behind the tables, on either side
+  // of each pair and with a cash or a tournament title.
+  const TableWindow cashReplayer = rec("Poker Stars: Aquila II", 0, 0, kProgramName, 1200, 800);
+  const TableWindow tourReplayer =
+      rec("PokerStars #123456789 Hold'em", 0, 0, kProgramName, 1200, 800);
+  const TableWindow mainWindow = rec("Tarnwick", 0, 0, kProgramName, 1200, 800);
+  const struct {
+    const char* what;
+    std::vector<TableWindow> windows;
+    bool overlap;
+  } cases[] = {
+      {"corners closer than the extent less 300", {rec("A", 0, 0), rec("B", 250, 100)}, true},
+      {"too far apart across", {rec("A", 0, 0), rec("B", 500, 100)}, false},
+      {"too far apart down", {rec("A", 0, 0), rec("B", 250, 300)}, false},
+      {"in the other order", {rec("B", 250, 100), rec("A", 0, 0)}, true},
+      {"a client's note window", {rec("Player Note: Bob", 0, 0), rec("B", 250, 100)}, false},
+      {"cash replayer first", {cashReplayer, rec("A", 100, 100)}, false},
+      {"cash replayer last", {rec("A", 100, 100), cashReplayer}, false},
+      {"tournament replayer first", {tourReplayer, rec("A", 100, 100)}, false},
+      {"tournament replayer last", {rec("A", 100, 100), tourReplayer}, false},
+      {"the main window last", {rec("A", 100, 100), mainWindow}, false},
+      {"two apart tables over the replayer",
+       {rec("A", 100, 100), rec("B", 900, 100), tourReplayer},
+       false},
+      {"the replayer between two overlapping tables",
+       {rec("A", 100, 100), cashReplayer, rec("B", 350, 200)},
+       true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(windowsOverlap(c.windows), c.overlap) << c.what;
 }
 
 }  // namespace

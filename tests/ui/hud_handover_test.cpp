@@ -1,7 +1,8 @@
 // What the main window hands the HUD, and the places of the small windows:
 // the aggression factor's preference reaches the HUD and the statistics
-// pane at launch and when it is chosen; the replayed session's currency
-// reaches the HUD; a launch with imports set to never keeps that choice; a
+// pane at launch and when it is chosen; live tables in euros and in
+// dollars each show their own currency, with the Replayer tab behind them;
+// a launch with imports set to never keeps that choice; a
 // download puts the HUD control panel away; and the preferences window,
 // the HUD control panel and the bankroll windows come back where the user
 // left them, in the same run and after a restart; the control panel first
@@ -13,10 +14,13 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "app/HudHosting.h"
 #include "app/ImportWindows.h"
@@ -27,8 +31,10 @@
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
+#include "hud/HudScene.h"
 #include "hud/HudSnapshot.h"
 #include "hud/view/HudController.h"
+#include "hud/view/HudOverlay.h"
 #include "model/SessionFile.h"
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
@@ -128,39 +134,161 @@ TEST(HudHandOvers, PreflopAggressionReachesTheHudAndTheStatisticsPane) {
   c.quit();
 }
 
-// The first run on the demonstration sessions and a euro cash session of
-// the corpus in the user's hand-history folder, then the run that shows
-// them.
-WickController& launchOnEuroAndDollars(ControllerRig& rig, const std::filesystem::path& euro) {
-  const std::filesystem::path folder = std::filesystem::path(rig.home) / "Documents/HandHistory";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(euro, folder / euro.filename());
-  return launchOnDemonstrations(rig);
+// A display whose window manager lists poker tables that the test sets
+// (on the main thread; the HUD's worker reads them), a client in front.
+class TablesDouble : public hud::WindowSource {
+ public:
+  hud::WindowScan scan() override {
+    std::lock_guard g(m_);
+    return scan_;
+  }
+  void set(std::vector<hud::ClientWindowInfo> windows) {
+    std::lock_guard g(m_);
+    scan_ = hud::WindowScan{true, "PokerStars", std::move(windows)};
+  }
+
+ private:
+  std::mutex m_;
+  // Until the tables come: the program in front, its replayer's table only.
+  hud::WindowScan scan_{true, hud::kProgramName, {}};
+};
+
+// The texts of the player data panel's labels.
+QStringList playerPanelTexts(hud::HudController& hud) {
+  QStringList texts;
+  for (const QLabel* l : hud.dataPanels().averageWindow()->findChildren<QLabel*>())
+    texts << l->text();
+  return texts;
 }
 
-TEST(HudHandOvers, TheReplayedSessionsCurrencyReachesTheHud) {
+// Two client tables being played, a euro one and a dollar one, their
+// hand-history files written into the watched folder while the main window
+// shows the Replayer tab with the dollar session behind the tables: both
+// tables get their panels (the replayer's large table overlaps neither),
+// and each table's data panel shows its amounts in its own session's
+// currency, whichever session the replayer shows.
+TEST(HudHandOvers, EachTableShowsItsAmountsInItsOwnCurrency) {
   TARNWICK_REQUIRE_CORPUS(corpus);
   const std::filesystem::path euro = corpus / "cash/Stars/Flop/NLHE-6max-EUR-0.05-0.10-200911.txt";
+  const std::filesystem::path dollar = corpus / "cash/Stars/Flop/NLHE-6max-USD-0.05-0.10-200911.txt";
   ASSERT_TRUE(std::filesystem::exists(euro));
+  ASSERT_TRUE(std::filesystem::exists(dollar));
   ControllerRig rig;
-  WickController& c = launchOnEuroAndDollars(rig, euro);
-  hud::WickHUD& hud = hudOf(c).hud();
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  const std::filesystem::path folder = std::filesystem::path(rig.home) / "Documents/HandHistory";
+  std::filesystem::create_directories(folder);
+  // The first run (the demonstration sessions), then the run of the test.
+  WickController& first = rig.launch();
+  ASSERT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  for (QAbstractButton* b : first.importWindows().openPrompt()->buttons())
+    if (b->text() == "Continue") b->click();
+  ASSERT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  rig.storedPrefs = rig.prefs->values;
+  rig.storedPrefs["hudstate"] = "1";
+  rig.storedPrefs["hudonplaybackon"] = "1";
+  rig.exits.clear();
+  rig.controller.reset();
+  WickController& c = rig.make();
+  auto source = std::make_unique<TablesDouble>();
+  TablesDouble& display = *source;
+  c.hudHosting().setWindowSourceForTesting(std::move(source));
+  c.hudHosting().setExplain([](const QString&) {});
+  c.applicationDidFinishLaunching();
+  hud::HudController& hud = hudOf(c);
+  ASSERT_TRUE(hud.isOn());
+
+  // The clients write the two tables' hands now: the update timer's import
+  // takes them as live sessions.
   SessionBrowser& browser = c.mainWindow()->sessionBrowser();
-  const int rows = browser.sessionModel().rowCount();
-  ASSERT_EQ(rows, 5);
-  // The hand text says which session is in euros: "(€0.05/€0.10 EUR)".
-  int euros = 0;
-  for (int row = 0; row < rows; ++row) {
+  const int before = browser.sessionModel().rowCount();
+  for (const auto& f : {euro, dollar}) std::filesystem::copy_file(f, folder / f.filename());
+  c.newfiles(true);
+  ASSERT_TRUE(waitUntil([&] { return browser.sessionModel().rowCount() == before + 2; }, drain));
+  // The replayer shows the dollar table's session.
+  std::string dollarId, euroId;
+  for (int row = 0; row < browser.sessionModel().rowCount(); ++row) {
     browser.selectSessionRow(row, false);
     drain();
-    ASSERT_TRUE(c.playbackSession());
-    const std::string& title = c.playbackSession()->header.ti;
-    SCOPED_TRACE(title);
-    const bool inEuros = title.find("Lampland") != std::string::npos;
-    euros += inEuros;
-    EXPECT_EQ(hud.settings().currency, inEuros ? 2 : 1);
+    const std::string title = c.playbackSession() ? c.playbackSession()->header.ti : "";
+    if (title.find("Lampland") != std::string::npos) euroId = c.sessionId().value_or("");
+    if (title.find("May IV") != std::string::npos) dollarId = c.sessionId().value_or("");
   }
-  EXPECT_EQ(euros, 1);
+  ASSERT_FALSE(euroId.empty());
+  ASSERT_FALSE(dollarId.empty());
+  ASSERT_TRUE(c.hudHosting().sessionIsLive(euroId));
+  ASSERT_TRUE(c.hudHosting().sessionIsLive(dollarId));
+  for (int row = 0; row < browser.sessionModel().rowCount(); ++row) {
+    browser.selectSessionRow(row, false);
+    if (c.sessionId().value_or("") == dollarId) break;
+  }
+  ASSERT_EQ(c.sessionId().value_or(""), dollarId);
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ReplayerPane);
+
+  // The two client tables over the top-left of the replayer's table, the
+  // euro one in front.
+  const hud::HudOverlay& overlay = hud.overlay();
+  auto replayerTable = [&]() -> const hud::HudTable* {
+    const auto snap = overlay.snapshot();
+    return snap ? snap->table(hud::kReplayerKey) : nullptr;
+  };
+  c.hudHosting().replayerPlaceChanged();
+  hud.hud().recalculate();
+  ASSERT_TRUE(waitUntil([&] { return replayerTable() != nullptr; }, drain))
+      << "the replayer's table followed";
+  const hud::TableWindow area = replayerTable()->window;
+  hud::ClientWindowInfo euroTable{1, "PokerStars", "Lampland - \xE2\x82\xAC" "0.05/\xE2\x82\xAC"
+                                  "0.10 EUR - No Limit Hold'em",
+                                  area.x + 10, area.y + 10, 760, 548, false, true};
+  hud::ClientWindowInfo dollarTable{2, "PokerStars", "May IV - $0.05/$0.10 USD - No Limit Hold'em",
+                                    area.x + 800, area.y + 10, 760, 548, false, false};
+  display.set({euroTable, dollarTable});
+  hud.hud().recalculate();
+  auto drawnKeys = [&] {
+    std::set<std::string> keys;
+    for (const hud::SceneTable& t : overlay.scene().tables) keys.insert(t.key);
+    return keys;
+  };
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const std::set<std::string> keys = drawnKeys();
+        return keys.count(euroId) && keys.count(dollarId) && keys.count(hud::kReplayerKey);
+      },
+      drain))
+      << "both client tables and the replayer's have their panels ("
+      << drawnKeys().size() << " tables drawn)";
+
+  // The hero's data panel at each table, and over the replayer's table.
+  const struct {
+    std::string key;
+    const char* sign;
+    const char* other;
+  } tables[] = {{euroId, "\xE2\x82\xAC", "$"}, {dollarId, "$", "\xE2\x82\xAC"},
+                {hud::kReplayerKey, "$", "\xE2\x82\xAC"}};
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.key);
+    const hud::HitArea* hero = nullptr;
+    for (const hud::HitArea& h : overlay.scene().hits)
+      if (h.table == t.key && h.player == "Hero") hero = &h;
+    ASSERT_NE(hero, nullptr);
+    hud::PanelClick click;
+    click.kind = hud::PanelClick::Kind::openPlayer;
+    click.hit = *hero;
+    emit hud.overlay().panelClicked(click);
+    QString results;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          results.clear();
+          for (const QString& text : playerPanelTexts(hud))
+            if (text.size() > 1 && (text.startsWith('+') || text.startsWith('-'))) results = text;
+          return !results.isEmpty() && hud.hud().settings().playerPanel &&
+                 hud.hud().settings().playerPanel->tableKey == t.key;
+        },
+        drain));
+    EXPECT_TRUE(results.contains(QString::fromUtf8(t.sign))) << results.toStdString();
+    EXPECT_FALSE(results.contains(QString::fromUtf8(t.other))) << results.toStdString();
+  }
   c.quit();
 }
 

@@ -1,82 +1,159 @@
-// The HUD window (see HudOverlay.h).
+// The HUD's panels on screen (see HudOverlay.h).
 
 #include "hud/view/HudOverlay.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
-#include <QScreen>
+#include <QSurfaceFormat>
+#include <QWindow>
 #include <cmath>
+#include <set>
 
 namespace tarnwick::hud {
 
-HudOverlay::HudOverlay(QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setFocusPolicy(Qt::NoFocus);
-  setWindowTitle(QStringLiteral("Tarnwick HUD"));
-  placeOnScreen();
+namespace {
+
+// The whole pixels a rectangle of the scene touches, one more each way
+// for the antialiased edges.
+QRect pixelsOf(const RectF& r) {
+  const int left = static_cast<int>(std::floor(r.x)), top = static_cast<int>(std::floor(r.y));
+  const int right = static_cast<int>(std::ceil(r.x + r.w)),
+            bottom = static_cast<int>(std::ceil(r.y + r.h));
+  return QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
-void HudOverlay::placeOnScreen() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  area_ = screen ? screen->geometry() : QRect(0, 0, 1920, 1200);
-  setGeometry(area_);
+// The program's own window with a display id, if it is one.
+QWindow* ownWindow(std::uint32_t id) {
+  for (QWindow* w : QGuiApplication::allWindows())
+    if (w->handle() && w->type() != Qt::ForeignWindow && w->winId() == id) return w;
+  return nullptr;
 }
+
+}  // namespace
+
+// ------------------------------------------------------------ one table
+
+TablePanelsWindow::TablePanelsWindow(HudOverlay& overlay, std::string key,
+                                     std::uint32_t tableWindow)
+    : overlay_(overlay), key_(std::move(key)), tableWindow_(tableWindow) {
+  setFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  QSurfaceFormat format = this->format();
+  format.setAlphaBufferSize(8);
+  setFormat(format);
+  setTitle(QStringLiteral("Tarnwick HUD"));
+  // A child of the table's window: clipped and moved with it.
+  if (tableWindow_ != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    ownParent_ = ownWindow(tableWindow_);
+    if (!ownParent_) tableHandle_ = QWindow::fromWinId(tableWindow_);
+    if (QWindow* parent = ownParent_ ? ownParent_ : tableHandle_) setParent(parent);
+  }
+}
+
+TablePanelsWindow::~TablePanelsWindow() {
+  // The panels go before the stand-in for the client's window they are in
+  // (it only names that window; nothing is done to it).
+  destroy();
+  setParent(nullptr);  // its children would go with it
+  delete tableHandle_;
+}
+
+QPoint TablePanelsWindow::parentOrigin(const SceneTable& part) const {
+  if (ownParent_) return ownParent_->mapToGlobal(QPoint(0, 0));
+  // A client's window: the table's content is the whole window.
+  if (tableHandle_) return QPoint(static_cast<int>(part.window.x), static_cast<int>(part.window.y));
+  return {};
+}
+
+bool TablePanelsWindow::place(const SceneTable& part, const std::vector<QRect>& keepClear) {
+  const QRect bounds = pixelsOf(part.bounds);
+  QRegion mask;
+  for (const RectF& r : overlay_.scene().panelRects(part))
+    mask += pixelsOf(r).translated(-bounds.topLeft());
+  for (const QRect& clear : keepClear) mask -= clear.translated(-bounds.topLeft());
+  if (mask.isEmpty()) return false;
+  origin_ = bounds.topLeft();
+  const QRect local = bounds.translated(-parentOrigin(part));
+  if (geometry() != local) setGeometry(local);
+  setMask(mask);
+  if (!isVisible()) show();
+  update();
+  return true;
+}
+
+void TablePanelsWindow::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : event->region()) p.fillRect(r, Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const HudScene& scene = overlay_.scene();
+  for (const SceneTable& t : scene.tables)
+    if (t.key == key_) overlay_.painter().paint(p, scene, t, QPointF(origin_));
+}
+
+void TablePanelsWindow::mousePressEvent(QMouseEvent* event) {
+  const QPointF at = event->position() + QPointF(origin_);
+  overlay_.pressed(*this, event->button(), static_cast<float>(at.x()),
+                   static_cast<float>(at.y()));
+}
+
+// Drags on the panels are swallowed.
+void TablePanelsWindow::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+// ------------------------------------------------------------ every table
+
+HudOverlay::HudOverlay(QObject* parent) : QObject(parent) {}
+
+HudOverlay::~HudOverlay() = default;
 
 void HudOverlay::showSnapshot(std::shared_ptr<const HudSnapshot> snapshot) {
   if (!snapshot) return;
   snapshot_ = std::move(snapshot);
-  placeOnScreen();
   if (snapshot_->window == Visibility::Hide) {
     scene_ = {};
-    hide();
+    hideAll();
     return;
   }
-  if (snapshot_->window == Visibility::Keep && !isVisible()) return;
+  if (snapshot_->window == Visibility::Keep && !shown_) return;
   scene_ = buildScene(*snapshot_, painter_.measurer());
-  const std::vector<RectF> rects = scene_.panelRects();
-  if (rects.empty()) {
-    hide();
-    return;
-  }
-  QRegion mask;
-  for (const RectF& r : rects) {
-    const QRect q(static_cast<int>(std::floor(r.x)) - area_.x(),
-                  static_cast<int>(std::floor(r.y)) - area_.y(),
-                  static_cast<int>(std::ceil(r.w)) + 1, static_cast<int>(std::ceil(r.h)) + 1);
-    mask += q;
-  }
-  // Our own data panels and control panel stay readable: the overlay draws
-  // nothing where they are. Raising them is not enough under a window
-  // manager, which stacks their frames among its own windows only, below
-  // this unmanaged overlay.
+
+  // Our own data panels and control panel stay readable: no panel is
+  // drawn where they are, whatever the window manager stacks above.
+  std::vector<QRect> keepClear;
   for (const QPointer<QWidget>& w : above_)
-    if (w && w->isVisible()) {
-      const QRect frame = w->frameGeometry();
-      mask -= QRect(mapFromGlobal(frame.topLeft()), frame.size());
+    if (w && w->isVisible()) keepClear.push_back(w->frameGeometry());
+
+  std::set<std::string> drawn;
+  for (const SceneTable& t : scene_.tables) {
+    std::unique_ptr<TablePanelsWindow>& w = windows_[t.key];
+    // Shown in another window now (a table closed and opened again): the
+    // panels go with the new one.
+    if (w && w->tableWindow() != t.windowId) w.reset();
+    if (!w) w = std::make_unique<TablePanelsWindow>(*this, t.key, t.windowId);
+    if (w->place(t, keepClear)) drawn.insert(t.key);
+  }
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (drawn.count(it->first)) {
+      ++it;
+      continue;
     }
-  if (mask.isEmpty()) {
-    hide();
-    return;
+    // A table still followed but not drawn now keeps its window, hidden.
+    const HudTable* t = snapshot_->table(it->first);
+    if (t && t->window.id == it->second->tableWindow()) {
+      it->second->hide();
+      ++it;
+    } else {
+      it = windows_.erase(it);
+    }
   }
-  setMask(mask);
-  if (!isVisible()) show();
-  // Over the tables, but never over the program's own open menu or dialog
-  // (a panel there would hide its items and take their clicks).
-  if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()) {
-    raise();
-    // The data panels and the control panel are read over the tables: the
-    // panels drawn here never cover them.
-    for (const QPointer<QWidget>& w : above_)
-      if (w && w->isVisible()) w->raise();
-  }
-  update();
+  shown_ = !drawn.empty();
+}
+
+void HudOverlay::hideAll() {
+  for (auto& [key, w] : windows_) w->hide();
+  shown_ = false;
 }
 
 void HudOverlay::keepAbove(QWidget* window) {
@@ -86,23 +163,34 @@ void HudOverlay::keepAbove(QWidget* window) {
 void HudOverlay::clear() {
   scene_ = {};
   snapshot_.reset();
-  hide();
+  windows_.clear();
+  shown_ = false;
 }
 
-void HudOverlay::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : event->region()) p.fillRect(r, Qt::transparent);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter_.paint(p, scene_, QPointF(area_.topLeft()));
+bool HudOverlay::isVisible() const {
+  for (const auto& [key, w] : windows_)
+    if (w->isVisible()) return true;
+  return false;
 }
 
-void HudOverlay::mousePressEvent(QMouseEvent* event) {
-  const QPointF at = event->position() + QPointF(area_.topLeft());
-  const float x = static_cast<float>(at.x()), y = static_cast<float>(at.y());
-  if (event->button() == Qt::RightButton) {
+QWindow* HudOverlay::panelWindow(const std::string& tableKey) const {
+  const auto it = windows_.find(tableKey);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<QWindow*> HudOverlay::shownWindows() const {
+  std::vector<QWindow*> out;
+  for (const auto& [key, w] : windows_)
+    if (w->isVisible()) out.push_back(w.get());
+  return out;
+}
+
+void HudOverlay::pressed(const TablePanelsWindow& window, Qt::MouseButton button, float x,
+                         float y) {
+  if (!snapshot_) return;
+  if (button == Qt::RightButton) {
     for (const HitArea& hit : scene_.hits)
-      if (hit.window.contains(x, y) && snapshot_) {
+      if (hit.table == window.key() && hit.window.contains(x, y)) {
         if (const HudTable* t = snapshot_->table(hit.table)) {
           emit eightMaxClicked(QString::fromStdString(t->window.title));
           break;
@@ -110,12 +198,9 @@ void HudOverlay::mousePressEvent(QMouseEvent* event) {
       }
     return;
   }
-  if (event->button() != Qt::LeftButton || !snapshot_) return;
-  const PanelClick click = clickAt(scene_, snapshot_->settings, x, y);
+  if (button != Qt::LeftButton) return;
+  const PanelClick click = clickAt(scene_, snapshot_->settings, x, y, &window.key());
   if (click.kind != PanelClick::Kind::none) emit panelClicked(click);
 }
-
-// Drags on the panels are swallowed.
-void HudOverlay::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace tarnwick::hud

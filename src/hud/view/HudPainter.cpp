@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "panes/view/QtCanvas.h"
@@ -109,12 +110,24 @@ const QPixmap& HudPainter::panelPixmap(const SceneItem& item, qreal dpr) {
 }
 
 void HudPainter::paint(QPainter& painter, const HudScene& scene, QPointF origin) {
+  paintItems(painter, scene.items, 0, scene.items.size(), origin);
+}
+
+void HudPainter::paint(QPainter& painter, const HudScene& scene, const SceneTable& table,
+                       QPointF origin) {
+  paintItems(painter, scene.items, table.firstItem, table.endItem, origin);
+}
+
+void HudPainter::paintItems(QPainter& painter, const std::vector<SceneItem>& items,
+                            std::size_t first, std::size_t end, QPointF origin) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.translate(-origin);
   const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  for (const SceneItem& item : scene.items) {
+  end = std::min(end, items.size());
+  for (std::size_t k = first; k < end; ++k) {
+    const SceneItem& item = items[k];
     const QRectF r(item.rect.x, item.rect.y, item.rect.w, item.rect.h);
     switch (item.kind) {
       case SceneItem::Kind::seatPanel:

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "hud/HudScene.h"
 
@@ -28,8 +29,12 @@ class HudPainter {
   }
   // Paints the scene with its origin at `origin` of the painter.
   void paint(QPainter& painter, const HudScene& scene, QPointF origin = {});
+  // Paints the part of the scene drawn over one table.
+  void paint(QPainter& painter, const HudScene& scene, const SceneTable& table, QPointF origin);
 
  private:
+  void paintItems(QPainter& painter, const std::vector<SceneItem>& items, std::size_t first,
+                  std::size_t end, QPointF origin);
   const QFont& font(float pixelSize);
   const QPixmap& panelPixmap(const SceneItem& item, qreal dpr);
   const QString& qtext(const std::string& text);

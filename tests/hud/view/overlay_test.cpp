@@ -1,10 +1,13 @@
-// The HUD window, its data panels and its switch on a real X server: an
+// The HUD's panels, its data panels and its switch on a real X server: an
 // Xvfb of the test's own with stand-in poker tables (painted as tables),
-// the overlay shown over them with its input mask, real clicks through
-// XTest (xdotool) that reach the table outside the panels and open a data
-// panel on them, renders of a 6-seat and a 9-seat table with their panels
-// and of both data panels, the HUD's own panels known as such when they are
-// the active window, and the HUD switch without a usable display.
+// each table's panels in a window inside the table's own with its input
+// mask, real clicks through XTest (xdotool) that reach the table outside
+// the panels and open a data panel on them, renders of a 6-seat and a
+// 9-seat table with their panels and of both data panels, the panels seen
+// exactly where their table is under a real window manager (openbox) as
+// windows cover the tables and tables come to the front, the HUD's own
+// panels known as such when they are the active window, and the HUD switch
+// without a usable display.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +18,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,6 +34,7 @@
 namespace tarnwick::hud {
 namespace {
 
+using testing::Openbox;
 using testing::StandIn;
 using testing::Xvfb;
 
@@ -154,6 +159,14 @@ QImage screen(StandIn& wm, int x, int y, int w, int h) {
   return img.copy();
 }
 
+// Every panel window of the overlay is on screen.
+bool exposed(const HudOverlay& overlay) {
+  if (overlay.shownWindows().empty()) return false;
+  for (QWindow* w : overlay.shownWindows())
+    if (!QTest::qWaitForWindowExposed(w)) return false;
+  return true;
+}
+
 bool xdotool(const std::string& args) {
   const std::string cmd = "DISPLAY=" + server().display() + " xdotool " + args + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
@@ -163,8 +176,9 @@ TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
   REQUIRE_APP_ON_X();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   StandIn wm(server().display());
-  const HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
+  HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
   const xcb_window_t table = wm.window("PokerStars.exe", t.window.title, 200, 100, 760, 548);
+  t.window.id = table;
   wm.selectButtons(table);
   HudOverlay overlay;
   std::vector<PanelClick> clicks;
@@ -173,7 +187,7 @@ TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
   auto snap = snapshotOf({t});
   snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
   overlay.showSnapshot(snap);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+  ASSERT_TRUE(exposed(overlay));
   waitFor(100);
   wm.takeButtonPresses();
 
@@ -213,10 +227,12 @@ TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
 TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
   REQUIRE_APP_ON_X();
   StandIn wm(server().display());
-  const HudTable six = standInTable(6, 0, 40, 60, "May IV");
+  HudTable six = standInTable(6, 0, 40, 60, "May IV");
   HudTable nine = standInTable(9, 6, 860, 60, "Aquila II");
   const xcb_window_t w6 = wm.window("PokerStars.exe", six.window.title, 40, 60, 760, 548);
   const xcb_window_t w9 = wm.window("PokerStars.exe", nine.window.title, 860, 60, 760, 548);
+  six.window.id = w6;
+  nine.window.id = w9;
   for (auto [win, seats, title] : {std::tuple{w6, 6, "May IV"}, std::tuple{w9, 9, "Aquila II"}}) {
     const QImage pic = tablePicture(seats, title);
     wm.paint(win, reinterpret_cast<const std::uint32_t*>(pic.constBits()), 760, 548);
@@ -231,8 +247,8 @@ TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
   b->settings.grayText = true;
   texts.showSnapshot(a);
   graphs.showSnapshot(b);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&texts));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphs));
+  ASSERT_TRUE(exposed(texts));
+  ASSERT_TRUE(exposed(graphs));
   waitFor(300);
   const QImage shot6 = screen(wm, 20, 40, 800, 590);
   const QImage shot9 = screen(wm, 840, 40, 800, 590);
@@ -271,8 +287,9 @@ TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
 TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   REQUIRE_APP_ON_X();
   StandIn wm(server().display());
-  const HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
+  HudTable t = standInTable(10, 6, 200, 100, "Aquila II");
   const xcb_window_t table = wm.window("PokerStars.exe", t.window.title, 200, 100, 760, 548);
+  t.window.id = table;
   const QImage pic = tablePicture(10, "Aquila II");
   wm.paint(table, reinterpret_cast<const std::uint32_t*>(pic.constBits()), 760, 548);
   HudOverlay overlay;
@@ -282,7 +299,7 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   auto snap = snapshotOf({t});
   snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
   overlay.showSnapshot(snap);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+  ASSERT_TRUE(exposed(overlay));
 
   // The table window's top-right corner is the table panel's.
   HudSettings s;
@@ -318,6 +335,161 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
         << "pass " << pass << ": the HUD's seat panel covers the data panel";
     saveRender(screen(wm, 180, 80, 800, 590), QString("hud-data-panels-above-%1.png").arg(pass));
   }
+}
+
+// ------------------------------------------------------------ stacking
+
+constexpr std::uint32_t kStarsFelt = 0x1E8C3C, kTiltFelt = 0xAA2828, kOtherApp = 0x9CC8F0,
+                        kOwnWindow = 0xE6C850;
+
+// A window painted in one flat colour.
+void flat(StandIn& x, xcb_window_t win, std::uint32_t colour, int w, int h) {
+  const std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, colour);
+  x.paint(win, px.data(), w, h);
+}
+
+// What the screen shows at each point the test looks at: the windows from
+// the top down, each with its content rectangle and flat colour; a table's
+// panels are seen at a point when no window above the table holds it.
+struct Layer {
+  const char* name;
+  QRect rect;
+  std::uint32_t colour;
+  std::string tableKey;  // a table: its panels
+};
+
+// Counts, over the panels of every table, the points (a grid 3 pixels
+// inside each panel) where the screen is wrong: a covered point that
+// does not show the window over it, or an uncovered one that shows the
+// table's felt instead of its panel. `seen` and `covered` count the points
+// of each kind looked at.
+int wrongPoints(const QImage& shot, const HudScene& scene, const std::vector<Layer>& layers,
+                int& seen, int& covered, std::string& first) {
+  int wrong = 0;
+  for (std::size_t li = 0; li < layers.size(); ++li) {
+    const Layer& table = layers[li];
+    if (table.tableKey.empty()) continue;
+    for (const SceneTable& part : scene.tables) {
+      if (part.key != table.tableKey) continue;
+      for (const RectF& r : scene.panelRects(part))
+        for (int y = static_cast<int>(r.y) + 3; y < static_cast<int>(r.y + r.h) - 3; y += 4)
+          for (int x = static_cast<int>(r.x) + 3; x < static_cast<int>(r.x + r.w) - 3; x += 4) {
+            // Another table's panel over this one: not looked at.
+            bool otherPanel = false;
+            for (const SceneTable& o : scene.tables)
+              if (o.key != part.key)
+                for (const RectF& q : scene.panelRects(o))
+                  otherPanel = otherPanel || q.grown(2).contains(static_cast<float>(x),
+                                                                 static_cast<float>(y));
+            if (otherPanel) continue;
+            const Layer* over = nullptr;
+            for (std::size_t k = 0; k < li && !over; ++k)
+              if (layers[k].rect.contains(x, y)) over = &layers[k];
+            const std::uint32_t px = shot.pixel(x, y) & 0xFFFFFF;
+            bool ok;
+            if (over) {
+              ++covered;
+              ok = px == over->colour;
+            } else {
+              ++seen;
+              ok = px != table.colour;
+            }
+            if (!ok && wrong++ == 0)
+              first = std::string(table.name) + "'s panel at " + std::to_string(x) + ", " +
+                      std::to_string(y) + (over ? std::string(" under ") + over->name : "");
+          }
+    }
+  }
+  return wrong;
+}
+
+// The panels of each table are stacked with it: seen exactly where the
+// table is. A Full Tilt table in front partly covers a PokerStars table
+// 320 pixels to its left, a window of another program covers a corner of
+// the Full Tilt table and a window of the program's own a part of the
+// PokerStars one; then the PokerStars table is brought to the front, and
+// then a press on a panel of the Full Tilt table brings that one back.
+TEST(HudOverlay, EachTablesPanelsAreSeenExactlyWhereTheirTableIs) {
+  REQUIRE_APP_ON_X();
+  Openbox openbox(server().display());
+  if (!openbox.running()) GTEST_SKIP() << "no window manager: " << openbox.why();
+  StandIn x(server().display(), false);
+  const std::string starsTitle = "Aquila II - $0.01/$0.02 USD - No Limit Hold'em";
+  const std::string tiltTitle = "Corona (6 max) - $0.05/$0.10 - No Limit Hold'em";
+  const xcb_window_t stars = x.window("PokerStars.exe", starsTitle, 100, 120, 760, 548);
+  flat(x, stars, kStarsFelt, 760, 548);
+  const xcb_window_t tilt = x.window("FullTiltPoker.exe", tiltTitle, 420, 120, 794, 569);
+  flat(x, tilt, kTiltFelt, 794, 569);
+  const xcb_window_t other = x.window("XTerm", "a shell", 980, 400, 400, 300);
+  flat(x, other, kOtherApp, 400, 300);
+  QWidget own;
+  own.setWindowTitle("Tarnwick");
+  own.setAutoFillBackground(true);
+  own.setPalette(QPalette(QColor::fromRgb(kOwnWindow)));
+  own.setGeometry(0, 430, 330, 300);
+  own.show();
+  // The window manager may take a while to manage its first window.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 15000));
+  waitFor(300);
+
+  // The windows where the window manager put their content.
+  auto contentOf = [&](xcb_window_t win) {
+    const std::array<int, 4> r = x.content(win);
+    return QRect(r[0], r[1], r[2], r[3]);
+  };
+  const QRect starsRect = contentOf(stars), tiltRect = contentOf(tilt),
+              otherRect = contentOf(other);
+  ASSERT_FALSE(starsRect.isEmpty());
+  ASSERT_FALSE(tiltRect.isEmpty());
+  HudTable a = standInTable(10, 6, starsRect.x(), starsRect.y(), "Aquila II");
+  a.window.title = starsTitle;
+  a.window.id = stars;
+  HudTable b = standInTable(9, 2, tiltRect.x(), tiltRect.y(), "Corona");
+  b.key = b.sessionId = "Corona (6 max) - $0.05/$0.10 - 2010/05/01";
+  b.site = "ft";
+  b.window = {tiltTitle, "Full Tilt Poker", double(tiltRect.x()), double(tiltRect.y()),
+              794, 569, false, tilt};
+  auto snap = snapshotOf({a, b});
+  snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
+  HudOverlay overlay;
+  overlay.showSnapshot(snap);
+  ASSERT_TRUE(exposed(overlay));
+  ASSERT_EQ(overlay.shownWindows().size(), 2u);
+
+  auto look = [&](const char* step, std::vector<Layer> layers) {
+    waitFor(400);
+    const QImage shot = screen(x, 0, 0, 1920, 1200);
+    ASSERT_FALSE(shot.isNull());
+    saveRender(shot, QString("hud-stacking-%1.png").arg(step));
+    int seen = 0, covered = 0;
+    std::string first;
+    EXPECT_EQ(wrongPoints(shot, overlay.scene(), layers, seen, covered, first), 0)
+        << step << ": " << first;
+    EXPECT_GT(seen, 0) << step;
+    EXPECT_GT(covered, 0) << step;
+  };
+  const QRect ownRect = own.geometry();
+  const Layer ownLayer{"our window", ownRect, kOwnWindow, ""};
+  const Layer otherLayer{"another program", otherRect, kOtherApp, ""};
+  const Layer starsLayer{"PokerStars", starsRect, kStarsFelt, a.key};
+  const Layer tiltLayer{"Full Tilt", tiltRect, kTiltFelt, b.key};
+  look("tilt-in-front", {ownLayer, otherLayer, tiltLayer, starsLayer});
+
+  x.raise(stars);
+  look("stars-in-front", {starsLayer, ownLayer, otherLayer, tiltLayer});
+
+  // A press on a panel of the Full Tilt table where it shows: a press on
+  // the table for the window manager, which brings it to the front.
+  const HitArea* press = nullptr;
+  for (const HitArea& h : overlay.scene().hits) {
+    const QRect r(int(h.rect.x), int(h.rect.y), int(h.rect.w), int(h.rect.h));
+    if (h.table == b.key && h.seat >= 0 && !starsRect.intersects(r) && !otherRect.intersects(r))
+      press = &h;
+  }
+  ASSERT_NE(press, nullptr);
+  if (xdotool("mousemove " + std::to_string(int(press->rect.x + press->rect.w / 2)) + " " +
+              std::to_string(int(press->rect.y + press->rect.h / 2)) + " click 1"))
+    look("tilt-pressed", {tiltLayer, starsLayer, ownLayer, otherLayer});
 }
 
 // The window list read from the display when one of the program's windows

@@ -1,9 +1,10 @@
 #pragma once
 
-// Test support for the HUD's X11 tests: an Xvfb of the test's own, and the
-// test's own connection to it standing in for the poker clients' windows
-// and for the window manager (the root's window list and active window,
-// minimized windows marked as window managers mark them).
+// Test support for the HUD's X11 tests: an Xvfb of the test's own, an
+// openbox window manager on it for the tests of stacking, and the test's
+// own connection to it standing in for the poker clients' windows and,
+// without openbox, for the window manager (the root's window list and
+// active window, minimized windows marked as window managers mark them).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -97,16 +99,86 @@ class Xvfb {
   std::string why_ = "no X server";
 };
 
-// The test's own connection: client windows and the window manager's part.
+// An openbox window manager on a display, ready once it has taken the
+// display over; `running()` is false when none could start.
+class Openbox {
+ public:
+  explicit Openbox(const std::string& display) {
+    const char* path = "/usr/bin/openbox";
+    if (display.empty() || ::access(path, X_OK) != 0) {
+      why_ = "openbox is not installed";
+      return;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = path, arg1 = "--sm-disable";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, path, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid_ = -1;
+      why_ = "openbox could not be started";
+      return;
+    }
+    // Ready when the root names the window manager's check window.
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* a = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof name - 1), name), nullptr);
+    const xcb_atom_t check = a ? a->atom : XCB_NONE;
+    std::free(a);
+    for (int i = 0; i < 500 && !running_; ++i) {
+      auto* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      running_ = r && xcb_get_property_value_length(r) == 4;
+      std::free(r);
+      if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_disconnect(c);
+    if (!running_) why_ = "openbox did not take the display over";
+  }
+  ~Openbox() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  bool running() const { return running_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+  std::string why_;
+};
+
+// The test's own connection: client windows and, unless a real window
+// manager runs, the window manager's part.
 class StandIn {
  public:
-  explicit StandIn(const std::string& display) {
+  // `windowManager`: the stand-in keeps the root's window list and active
+  // window itself; without it a real window manager does.
+  explicit StandIn(const std::string& display, bool windowManager = true)
+      : windowManager_(windowManager) {
     c_ = xcb_connect(display.c_str(), nullptr);
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     for (const char* name :
          {"_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
-          "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "WM_STATE"})
+          "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "WM_STATE",
+          "WM_NORMAL_HINTS", "WM_SIZE_HINTS"})
       atoms_[name] = atom(name);
+    if (!windowManager_) return;
     const std::vector<xcb_atom_t> supported = {
         atoms_["_NET_CLIENT_LIST"], atoms_["_NET_ACTIVE_WINDOW"], atoms_["_NET_WM_STATE"],
         atoms_["_NET_WM_STATE_HIDDEN"]};
@@ -132,10 +204,44 @@ class StandIn {
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_["_NET_WM_NAME"],
                         atoms_["UTF8_STRING"], 8, static_cast<std::uint32_t>(title.size()),
                         title.data());
+    // A place of the user's choice (USPosition, USSize): a window manager
+    // keeps it.
+    std::uint32_t hints[18] = {1 | 2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                               static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atoms_["WM_NORMAL_HINTS"],
+                        atoms_["WM_SIZE_HINTS"], 32, 18, hints);
     xcb_map_window(c_, win);
     clients_.push_back(win);
-    publishClients();
+    if (windowManager_) publishClients();
+    else sync();
     return win;
+  }
+  // The window's content on the screen: x, y, width, height (a window
+  // manager's frame moves it).
+  std::array<int, 4> content(xcb_window_t win) {
+    auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, win), nullptr);
+    auto* t = xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, win, root(), 0, 0), nullptr);
+    std::array<int, 4> r{};
+    if (g && t) r = {t->dst_x, t->dst_y, g->width, g->height};
+    std::free(g);
+    std::free(t);
+    return r;
+  }
+  // Asks the window manager to bring the window to the front, as a pager
+  // does (with a real one); the stand-in's own only marks it active.
+  void raise(xcb_window_t win) {
+    if (windowManager_) return activate(win);
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = atoms_["_NET_ACTIVE_WINDOW"];
+    ev.data.data32[0] = 2;
+    xcb_send_event(c_, 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ev));
+    sync();
   }
   // A window of this very process (the program itself).
   void markOwn(xcb_window_t win) {
@@ -248,6 +354,7 @@ class StandIn {
     sync();
   }
 
+  bool windowManager_ = true;
   xcb_connection_t* c_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
   std::map<std::string, xcb_atom_t> atoms_;
