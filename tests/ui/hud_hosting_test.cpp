@@ -405,6 +405,18 @@ QPoint centreOf(const hud::RectF& r) {
   return QPoint(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
 }
 
+// A left click on a panel, as the window holding its table's panels passes
+// it on.
+void clickPanel(hud::HudOverlay& overlay, const hud::HitArea& area) {
+  const hud::HitArea hit = area;  // the scene is laid out again on a click
+  const QPoint p = centreOf(hit.rect);
+  const hud::PanelClick click = hud::clickAt(overlay.scene(), overlay.snapshot()->settings,
+                                             static_cast<float>(p.x()), static_cast<float>(p.y()),
+                                             &hit.table);
+  ASSERT_NE(click.kind, hud::PanelClick::Kind::none);
+  emit overlay.panelClicked(click);
+}
+
 class ReplayerHud : public ::testing::Test {
  protected:
   // Imports the two sessions, starts the HUD run with `interval` and shows
@@ -539,7 +551,7 @@ TEST_F(ReplayerHud, APanelThatFallsBackToTheHeroShowsTheHerosFigures) {
         return hit != nullptr;
       },
       drain));
-  QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.mapFromGlobal(centreOf(hit->rect)));
+  clickPanel(overlay, *hit);
   QString title;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -571,8 +583,9 @@ TEST_F(ReplayerHud, APanelThatFallsBackToTheHeroShowsTheHerosFigures) {
       },
       drain));
   // The same panel again closes it; once more opens it on the hero.
+  const hud::HitArea heroArea = *heroHit;
   for (int click = 0; click < 2; ++click) {
-    QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.mapFromGlobal(centreOf(heroHit->rect)));
+    clickPanel(overlay, heroArea);
     drain();
   }
   EXPECT_TRUE(waitUntil([&] { return shownPanel(title) == fellBack && title == "Hero"; }, drain));
