@@ -94,11 +94,11 @@ def seated_names(hand):
 
 
 class Table:
-    def __init__(self, spec, corpus, folder, serial):
-        self.spec = spec
-        self.hands = split_hands(read_text(os.path.join(corpus, spec["file"])))
+    def __init__(self, kind, corpus, folder, serial):
+        self.kind = kind
+        self.hands = split_hands(read_text(os.path.join(corpus, kind["file"])))
         if not self.hands:
-            sys.exit("no hands in " + spec["file"])
+            sys.exit("no hands in " + kind["file"])
         names = set()
         for h in self.hands:
             names |= seated_names(h)
@@ -109,7 +109,7 @@ class Table:
         self.serial = serial
         self.number = 90000000000 + serial * 1000000000
         stamp = now().strftime("%Y%m%d")
-        self.path = os.path.join(folder, spec["name"].format(date=stamp))
+        self.path = os.path.join(folder, kind["name"].format(date=stamp))
 
     def next_hand(self):
         text = self.hands[self.count % len(self.hands)]
@@ -117,7 +117,7 @@ class Table:
         self.number += 1
         text = NUMBER.sub("#%d:" % self.number, text, count=1)
         t = now()
-        if self.spec["site"] == "ft":
+        if self.kind["site"] == "ft":
             text = FT_TIME.sub(t.strftime("%H:%M:%S ET - %Y/%m/%d"), text)
         else:
             text = PS_TIME.sub(t.strftime("%Y/%m/%d ") + "%d:%s" % (t.hour, t.strftime("%M:%S")), text)
@@ -161,10 +161,10 @@ def main():
     root.withdraw()
     windows = []
     for i, t in enumerate(tables):
-        cls = t.spec["cls"]
+        cls = t.kind["cls"]
         w = tk.Toplevel(root, class_=cls, name="table%d" % i, background="#1d5e2e")
-        w.title(t.spec["title"])
-        x, y, width, height = t.spec["geometry"]
+        w.title(t.kind["title"])
+        x, y, width, height = t.kind["geometry"]
         w.geometry("%dx%d+%d+%d" % (width, height, x, y))
         windows.append(w)
 
