@@ -20,6 +20,7 @@
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/log/Log.h"
+#include "platform/mem/FreedMemory.h"
 #include "platform/threads/OrderedPipeline.h"
 #include "platform/text/Decode.h"
 
@@ -271,8 +272,13 @@ void ImportDriver::runImport(Sender sender) {
     const auto start = std::chrono::steady_clock::now();
     runSessions(sender, result, total, counts);
     // Idle until the next import: the writers' logs go back into the store
-    // files.
-    if (counts.newSessions + counts.updatedSessions > 0) stores_.writeBack();
+    // files, and what the sessions' parses and writes took goes back to the
+    // system (a long live table's import otherwise leaves the process as
+    // large as its biggest session made it).
+    if (counts.newSessions + counts.updatedSessions > 0) {
+      stores_.writeBack();
+      returnFreedMemory();
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The rate of the next estimate, from an import long enough to tell.
@@ -598,9 +604,10 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   threads = std::clamp(threads, 1, 16);
   if (guard_.foundStop()) threads = 1;
   const std::size_t lookahead = threads == 1 ? 0 : static_cast<std::size_t>(2 * threads);
-  // Hand history read ahead and not yet stored, at most (a few long tables
-  // must not fill the memory with their parsed hands).
-  constexpr int64_t kBytesAhead = 24 << 20;
+  // Hand history read ahead and not yet stored, at most: a session parsed,
+  // serialised and prepared for the stores takes about fifteen times its
+  // text, so a few long tables must not be worked on at once.
+  constexpr int64_t kBytesAhead = 4 << 20;
 
   // Session files staged a few sessions ahead are synced meanwhile, so the
   // storing thread seldom waits for the disk before it renames them.
