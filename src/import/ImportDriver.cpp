@@ -844,7 +844,9 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     joined.insert(joined.end(), std::make_move_iterator(lines->begin()),
                   std::make_move_iterator(lines->end()));
   }
-  work.live = now - newest <= liveWindowSeconds;
+  // A file stamped a moment ahead of the clock (file times are finer than
+  // the clock's seconds) is newer than any window, not outside a negative one.
+  work.live = liveWindowSeconds >= 0 && now - newest <= liveWindowSeconds;
 
   const int site = ParseUtils::getSite(joined);
   work.site = site;

@@ -313,7 +313,8 @@ class ImportDriver {
   // A rebuild was started in this run (at launch: `rebuild_just_called`).
   std::atomic<bool> user_clicked_rebuild{false};
   std::atomic<bool> rebuild_just_called{false};
-  // Sessions whose files are newer than this many seconds are live.
+  // Sessions whose files are newer than this many seconds are live (a file
+  // dated ahead of the clock too); negative: none is.
   int liveWindowSeconds = 3600;
   // The most hands a session keeps.
   int maxSessionHands = kMaxSessionHands;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -905,6 +906,28 @@ TEST_F(HandTest, AmountsOutOfRangeAreToldAndCounted) {
   for (const SkippedFile& f : listSkippedFiles(imp.sd)) listed[f.path] = f.word;
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(imp.hands(), std::set<std::string>{"27853167505"});
+}
+
+// With no file live, a table whose last hand is cut short loses that hand
+// and says so, also when the file is dated a second ahead of the clock (file
+// times are finer than the clock's seconds, so a file written just before a
+// second turns carries the next one).
+TEST_F(HandTest, ACutLastHandIsToldWhenNoFileIsLiveWhateverTheFilesDate) {
+  const std::string cut = psHand(2).substr(0, psHand(2).find("Anna: folds"));
+  for (int ahead : {0, 1, 30}) {
+    SCOPED_TRACE("dated " + std::to_string(ahead) + " s ahead");
+    testing::ScratchDir dir;
+    const fs::path hh = dir.path() / "hh";
+    fs::create_directories(hh);
+    const fs::path file = hh / "a.txt";
+    writeText(file, psHand(1) + cut);
+    const auto when = fs::file_time_type::clock::now() + std::chrono::seconds(ahead);
+    fs::last_write_time(file, when);
+    OneImport imp(dir.path(), hh);
+    const ImportCounts counts = imp.run();
+    EXPECT_EQ(counts.newSessions, 1);
+    EXPECT_EQ(counts.droppedHands, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
