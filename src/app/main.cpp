@@ -11,10 +11,13 @@
 #include "app/QtImportService.h"
 #include "app/WickController.h"
 #include "import/Rebuild.h"
+#include "platform/mem/FreedMemory.h"
 #include "platform/qt/QuitOnSignals.h"
 #include "tarnwick_version.h"
 
 int main(int argc, char** argv) {
+  // The program runs for hours: what a long import frees goes back.
+  tarnwick::mapLargeBlocksApart();
   // Started by a relaunch: the predecessor still closes its stores; open
   // them only once it has gone.
   if (pid_t predecessor = tarnwick::relaunchPredecessorPid(argc, argv))

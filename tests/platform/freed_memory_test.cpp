@@ -1,9 +1,11 @@
 // Freed memory handed back: after a burst of small allocations is freed,
-// the process's resident memory goes back down instead of staying at the
+// or of large blocks after the allocator saw a larger one freed, the
+// process's resident memory goes back down instead of staying at the
 // burst's height.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -54,6 +56,40 @@ TEST(FreedMemory, ABurstOfSmallBlocksFreedLeavesTheResidentMemory) {
   }
   EXPECT_TRUE(returnFreedMemory());
   EXPECT_LT(residentAnonKb(), before + 16 * 1024);
+}
+
+// Without a fixed size, freeing a block of several MB raises the size the
+// allocator maps blocks on their own from, and 1 MB blocks are then cut from
+// the heap between lasting small allocations, so freeing them gives nothing
+// back until a trim. Run in a fresh process: free chunks that earlier tests
+// left in the heap would serve the blocks whatever the size.
+void freeLargeBlocksAfterABiggerOne() {
+  mapLargeBlocksApart();
+  {
+    std::unique_ptr<char[]> big(new char[8 << 20]);
+    std::fill_n(big.get(), 8 << 20, 'x');
+  }
+  const long before = residentAnonKb();
+  std::vector<std::unique_ptr<char[]>> kept;
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 64; ++i) {
+      blocks.emplace_back(new char[1 << 20]);
+      std::fill_n(blocks.back().get(), 1 << 20, static_cast<char>(i));
+      kept.emplace_back(new char[64]);
+    }
+    if (residentAnonKb() < before + 60 * 1024) std::exit(2);  // never resident
+  }
+  std::exit(residentAnonKb() < before + 8 * 1024 ? 0 : 1);
+}
+
+TEST(FreedMemory, LargeBlocksGoBackAsSoonAsTheyAreFreed) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocator in use cannot hand memory back";
+#endif
+  if (residentAnonKb() < 0) GTEST_SKIP() << "no /proc/self/status";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(freeLargeBlocksAfterABiggerOne(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

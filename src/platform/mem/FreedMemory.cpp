@@ -10,6 +10,13 @@
 
 namespace tarnwick {
 
+void mapLargeBlocksApart() {
+#if defined(__GLIBC__)
+  // A size set here also stops the allocator from moving it.
+  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 bool returnFreedMemory() {
 #if defined(__GLIBC__)
   // Every arena, and the free pages inside each, not only the heap's top.
