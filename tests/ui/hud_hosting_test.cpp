@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "app/HudHosting.h"
 #include "app/ImportWindows.h"
@@ -50,10 +53,14 @@ using testing::ControllerRig;
 using testing::waitUntil;
 
 // A display whose window manager lists the windows (none of them poker
-// tables).
+// tables), with another program's window in front, or `activeApp`'s.
 class WindowListDouble : public hud::WindowSource {
  public:
-  hud::WindowScan scan() override { return hud::WindowScan{true, "", {}}; }
+  explicit WindowListDouble(std::string activeApp = "") : activeApp_(std::move(activeApp)) {}
+  hud::WindowScan scan() override { return hud::WindowScan{true, activeApp_, {}}; }
+
+ private:
+  std::string activeApp_;
 };
 
 TEST(HudHosting, OffscreenTheHudStaysOffAndSaysWhy) {
@@ -159,45 +166,90 @@ TEST(HudHosting, TheRebuildStopsTheHudAndPutsItsWindowsAway) {
 }
 
 // A display whose window manager lists no poker table and has one of the
-// program's windows in front: the one the test made active, the HUD
-// control panel being one of the program's floating panels. Set on the
+// program's windows in front: the one last made active, the HUD control
+// panel and the data panels being the program's floating panels. As with
+// a window manager, the display knows of the new window in front before
+// any window of the program hears of it: the front is taken as Qt
+// activates the window, ahead of the widgets' own handlers. Set on the
 // main thread, read by the HUD's worker.
-class OwnWindowsDouble : public hud::WindowSource {
+//
+// The offscreen platform also makes every window it shows the active one,
+// the HUD's panel windows among them, which a real display never does with
+// a window that takes no focus or is shown without activating (the HUD
+// control panel): such a window gives the focus straight back to the
+// window that had it.
+constexpr const char* kUserActivates = "userActivates";
+
+class OwnWindowsDouble : public QObject, public hud::WindowSource {
  public:
+  OwnWindowsDouble() { QCoreApplication::instance()->installEventFilter(this); }
   hud::WindowScan scan() override {
     std::lock_guard g(m_);
     return scan_;
   }
-  void front(const QWidget& active) {
-    std::lock_guard g(m_);
-    scan_ = hud::WindowScan{true, hud::kProgramName, {}};
-    scan_.activeIsOwnPanel = active.windowType() == Qt::Tool;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        if (event->type() == QEvent::Show)
+          shownQuietly_.insert(w->windowHandle());
+        else
+          shownQuietly_.erase(w->windowHandle());
+      }
+    }
+    if (event->type() == QEvent::FocusIn && watched->isWindowType()) {
+      auto* window = static_cast<QWindow*>(watched);
+      // Unless the user brings it to the front (see bringToFront).
+      const bool asked = window->property(kUserActivates).toBool();
+      window->setProperty(kUserActivates, false);
+      const bool quiet = shownQuietly_.erase(window) > 0 && !asked;
+      if (!quiet && !(window->flags() & Qt::WindowDoesNotAcceptFocus))
+        focused_ = window;
+      else if (focused_)
+        focused_->requestActivate();
+    }
+    if (event->type() == QEvent::WindowActivate)
+      if (QWidget* active = QApplication::activeWindow()) {
+        std::lock_guard g(m_);
+        scan_ = hud::WindowScan{true, hud::kProgramName, {}};
+        scan_.activeIsOwnPanel = active->windowType() == Qt::Tool;
+      }
+    return QObject::eventFilter(watched, event);
   }
 
  private:
   std::mutex m_;
   hud::WindowScan scan_{true, "", {}};
+  QPointer<QWindow> focused_;
+  std::set<const QWindow*> shownQuietly_;  // shown, not yet given the focus
 };
 
 void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
 
-// The user brings `w` to the front; the HUD hears of it.
-void bringToFront(WickController& c, QWidget& w, OwnWindowsDouble& display) {
-  w.activateWindow();
-  ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }, drain));
-  display.front(w);
+// The user brings `w` to the front, clicking it again while another of the
+// program's windows takes the focus on its way (the HUD hiding and showing
+// its control panel); the HUD hears of it.
+void bringToFront(WickController& c, QWidget& w) {
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (w.isActiveWindow()) return true;
+        if (QWindow* window = w.windowHandle()) window->setProperty(kUserActivates, true);
+        w.activateWindow();
+        return false;
+      },
+      drain));
   c.hudHosting().replayerPlaceChanged();
   c.hudHosting().controller()->hud().recalculate();
 }
 
-// The replayer's table with the HUD on it, the main window in front; then
-// the control panel is clicked ("graphs", "text", the replayer option off
-// and on again): the panels stay on the table, drawn as chosen.
 // The first run imports the hand histories of the rig (answering the
 // welcome window); the run after it starts with the HUD on, over the
 // replayer's table, with `prefs` besides, on a display whose window in
-// front the test sets.
-WickController& launchHudAfterFirstRun(ControllerRig& rig, OwnWindowsDouble*& display,
+// front is the one last made active.
+WickController& launchHudAfterFirstRun(ControllerRig& rig,
                                        const std::map<std::string, std::string>& prefs = {}) {
   WickController& first = rig.launch();
   EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
@@ -215,23 +267,21 @@ WickController& launchHudAfterFirstRun(ControllerRig& rig, OwnWindowsDouble*& di
   rig.exits.clear();
   rig.controller.reset();
   WickController& c = rig.make();
-  auto source = std::make_unique<OwnWindowsDouble>();
-  display = source.get();
-  c.hudHosting().setWindowSourceForTesting(std::move(source));
+  c.hudHosting().setWindowSourceForTesting(std::make_unique<OwnWindowsDouble>());
   c.hudHosting().setExplain([](const QString&) {});
   c.applicationDidFinishLaunching();
   return c;
 }
 
+// The replayer's table with the HUD on it, the main window in front; then
+// the control panel is clicked ("graphs", "text", the replayer option off
+// and on again): the panels stay on the table, drawn as chosen.
 TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
   ControllerRig rig;
   rig.realImport = true;
   // The first run imports the demonstration sessions.
   rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
-  OwnWindowsDouble* shown = nullptr;
-  WickController& c = launchHudAfterFirstRun(rig, shown);
-  ASSERT_NE(shown, nullptr);
-  OwnWindowsDouble& display = *shown;
+  WickController& c = launchHudAfterFirstRun(rig);
   MainWindow& window = *c.mainWindow();
   hud::HudController& hud = *c.hudHosting().controller();
   ASSERT_TRUE(hud.isOn());
@@ -257,12 +307,12 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
         },
         drain);
   };
-  bringToFront(c, window, display);
+  bringToFront(c, window);
   ASSERT_TRUE(drawn(false)) << "the HUD over the replayer's table with the main window in front";
 
   hud::HudControlPanel& control = hud.controlPanel();
   ASSERT_TRUE(control.isVisible());
-  bringToFront(c, control, display);
+  bringToFront(c, control);
   control.graphsButton()->click();
   EXPECT_TRUE(drawn(true)) << "graphs chosen in the control panel in front";
   QPushButton* text = nullptr;
@@ -281,7 +331,7 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
   // The preferences window in front is a window of the program's own, not
   // a panel used over the table: the panels go.
   c.showpreferences();
-  bringToFront(c, *c.preferencesWindow(), display);
+  bringToFront(c, *c.preferencesWindow());
   EXPECT_TRUE(waitUntil([&] { return overlay.scene().empty(); }, drain));
   c.quit();
 }
@@ -351,7 +401,10 @@ TEST(HudHosting, TheControlPanelStepsAsideForTheImportsWindows) {
   rig.relaunchDelayMs = 600000;
   rig.make();
   WickController& first = *rig.controller;
-  first.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>());
+  // The program in front: the HUD's passes leave the panel as the windows
+  // put it.
+  first.hudHosting().setWindowSourceForTesting(
+      std::make_unique<WindowListDouble>(hud::kProgramName));
   first.hudHosting().setExplain([](const QString&) {});
   first.applicationDidFinishLaunching();
   hud::HudController& hud = *first.hudHosting().controller();
@@ -378,7 +431,8 @@ TEST(HudHosting, TheControlPanelStepsAsideForTheImportsWindows) {
       },
       drain));
   EXPECT_TRUE(first.mainWindow()->isVisible());
-  EXPECT_TRUE(panel.isVisible()) << "after the first run's import";
+  EXPECT_TRUE(waitUntil([&] { return panel.isVisible(); }, drain))
+      << "after the first run's import";
 
   // The progress window of an import the user asked for.
   ImportWindows& windows = first.importWindows();
@@ -410,10 +464,15 @@ QPoint centreOf(const hud::RectF& r) {
 void clickPanel(hud::HudOverlay& overlay, const hud::HitArea& area) {
   const hud::HitArea hit = area;  // the scene is laid out again on a click
   const QPoint p = centreOf(hit.rect);
-  const hud::PanelClick click = hud::clickAt(overlay.scene(), overlay.snapshot()->settings,
-                                             static_cast<float>(p.x()), static_cast<float>(p.y()),
-                                             &hit.table);
-  ASSERT_NE(click.kind, hud::PanelClick::Kind::none);
+  hud::PanelClick click;
+  // Once the panel is drawn there (a pass may be laying the table out).
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        click = hud::clickAt(overlay.scene(), overlay.snapshot()->settings,
+                             static_cast<float>(p.x()), static_cast<float>(p.y()), &hit.table);
+        return click.kind != hud::PanelClick::Kind::none;
+      },
+      drain));
   emit overlay.panelClicked(click);
 }
 
@@ -428,8 +487,7 @@ class ReplayerHud : public ::testing::Test {
     std::filesystem::create_directories(folder);
     for (const char* file : kHeroSessions)
       std::filesystem::copy_file(corpus / file, folder / std::filesystem::path(file).filename());
-    c_ = &launchHudAfterFirstRun(rig_, display_, {{"hudinterval", std::to_string(interval)}});
-    ASSERT_NE(display_, nullptr);
+    c_ = &launchHudAfterFirstRun(rig_, {{"hudinterval", std::to_string(interval)}});
     hud_ = c_->hudHosting().controller();
     ASSERT_TRUE(hud_ && hud_->isOn());
     MainWindow& window = *c_->mainWindow();
@@ -443,7 +501,7 @@ class ReplayerHud : public ::testing::Test {
     }
     ASSERT_TRUE(c_->playbackSession());
     ASSERT_NE(c_->playbackSession()->header.ti.find("May IV"), std::string::npos);
-    bringToFront(*c_, window, *display_);
+    bringToFront(*c_, window);
   }
   void TearDown() override {
     if (c_) c_->quit();
@@ -495,7 +553,6 @@ class ReplayerHud : public ::testing::Test {
   }
 
   ControllerRig rig_;
-  OwnWindowsDouble* display_ = nullptr;
   WickController* c_ = nullptr;
   hud::HudController* hud_ = nullptr;
 };
@@ -573,7 +630,7 @@ TEST_F(ReplayerHud, APanelThatFallsBackToTheHeroShowsTheHerosFigures) {
   // The click on the hero's own panel shows the same figures (the main
   // window back in front of the data panel).
   const std::map<QString, QString> fellBack = rows;
-  bringToFront(*c_, *c_->mainWindow(), *display_);
+  bringToFront(*c_, *c_->mainWindow());
   const hud::HitArea* heroHit = nullptr;
   ASSERT_TRUE(waitUntil(
       [&] {
