@@ -11,6 +11,12 @@ namespace {
 
 constexpr int idx(Count c) { return static_cast<int>(c); }
 
+// One seat's additions while a hand is read: per count kind the value of
+// street indices 1-5 (at 0-4).
+struct SeatHandDelta {
+  std::array<std::array<std::uint8_t, 5>, kCountKinds> streets{};
+};
+
 // The count a flag character adds to on every occurrence, besides the
 // aggression counts.
 int eventCount(char ch, int street) {
@@ -89,21 +95,23 @@ HudHand makeHudHand(const HandRow& row) {
   const SeatTexts* flags[4] = {&row.flagp, &row.flagf, &row.flagt, &row.flagr};
 
   for (int r = 0; r < kHudSeats; ++r) {
+    h.deltaBegin[r] = static_cast<std::uint16_t>(h.deltas.size());
     h.stack[r] = row.stack[r];
     h.change[r] = row.change[r];
     const std::string& cards = row.cards[r];
+    const auto bit = static_cast<std::uint16_t>(1u << r);
     if (row.cards.has(r) && cards.size() >= 4) {
       for (int i = 0; i < 4; ++i) h.cards[r][i] = cards[i];
-      h.cardsMask |= static_cast<std::uint16_t>(1u << r);
+      h.cardsMask |= bit;
     }
-    SeatHandDelta& d = h.seats[r];
     if (row.sittingout.has(r)) continue;
-    d.counted = true;
+    h.countedMask |= bit;
+    SeatHandDelta d;
     const bool folded = row.fold.has(r);
     const std::int64_t f = row.fold[r];
     if (h.showdown && folded && f == 99) {
-      d.showdown = true;
-      d.showdownWon = row.winpot.has(r) || row.tiepot.has(r);
+      h.showdownMask |= bit;
+      if (row.winpot.has(r) || row.tiepot.has(r)) h.showdownWonMask |= bit;
     }
     if (!h.showdown && row.uncalled && *row.uncalled == r && row.winstreet && w >= 0 && w <= 3)
       d.streets[idx(Count::ubp)][w] = 1;
@@ -115,20 +123,28 @@ HudHand makeHudHand(const HandRow& row) {
       const int last = v == 99 ? 5 : v >= 0 && v <= 3 ? static_cast<int>(v) + 1 : 0;
       for (int k = 1; k <= last; ++k) d.streets[idx(Count::ss)][k - 1] = 1;
     }
+    for (int c = 0; c < kCountKinds; ++c)
+      for (int k = 0; k < 5; ++k)
+        if (d.streets[c][k] != 0)
+          h.deltas.push_back(HandDelta{static_cast<std::uint8_t>(c * 5 + k), d.streets[c][k]});
   }
+  h.deltaBegin[kHudSeats] = static_cast<std::uint16_t>(h.deltas.size());
+  h.deltas.shrink_to_fit();
   return h;
 }
 
 void addSeatHand(const HudHand& hand, int r, SeatCounts& counts, std::int64_t& cash) {
   if (r < 0 || r >= kHudSeats) return;
-  const SeatHandDelta& d = hand.seats[r];
-  if (!d.counted) return;
+  const unsigned bit = 1u << r;
+  if (!(hand.countedMask & bit)) return;
   ++counts.thp;
   cash += hand.change[r];
-  if (d.showdown) ++counts.sd;
-  if (d.showdownWon) ++counts.swp;
-  for (int c = 0; c < kCountKinds; ++c)
-    for (int k = 0; k < 5; ++k) counts.street[c][k + 1] += d.streets[c][k];
+  if (hand.showdownMask & bit) ++counts.sd;
+  if (hand.showdownWonMask & bit) ++counts.swp;
+  for (int i = hand.deltaBegin[r]; i < hand.deltaBegin[r + 1]; ++i) {
+    const HandDelta& d = hand.deltas[i];
+    counts.street[d.slot / 5][d.slot % 5 + 1] += d.value;
+  }
 }
 
 void finishAllStreets(SeatCounts& counts, bool afIncludesPreflop) {

@@ -2,7 +2,8 @@
 
 // One stored hand as the HUD's session statistics use it. A hand is read
 // once from the sessions store (only the columns the HUD needs) and turned
-// into what each seat adds to the counts: a few bytes per seat and street.
+// into what each seat adds to the counts: two bytes per count kind and
+// street that is not zero.
 // Summing a window of hands is then additions only, so a settings change
 // recomputes twenty tables of a thousand hands without going back to the
 // store.
@@ -29,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/Rows.h"
 #include "hud/HudStatistics.h"
@@ -39,27 +41,32 @@ namespace tarnwick::hud {
 // `afterHandId`.
 HandQuery hudHandQuery(std::int64_t afterHandId = 0);
 
-// What one seat adds to the counts in one hand: per count kind the value of
-// street indices 1-5 (at 0-4). The all-streets values follow from them (see
-// finishAllStreets).
-struct SeatHandDelta {
-  std::array<std::array<std::uint8_t, 5>, kCountKinds> streets{};
-  bool counted = false;      // dealt in, not sitting out
-  bool showdown = false;     // reached the showdown without folding
-  bool showdownWon = false;  // and won or shared a pot there
-  bool operator==(const SeatHandDelta&) const = default;
+// What a seat adds to one count kind at one street: `slot` is the count
+// kind times 5 plus the street index (0-4 for street indices 1-5).
+struct HandDelta {
+  std::uint8_t slot = 0;
+  std::uint8_t value = 0;
+  bool operator==(const HandDelta&) const = default;
 };
 
+// A live table's hands stay with the HUD for as long as the table is open,
+// so a hand keeps only what its seats add: the additions that are not zero,
+// seat by seat (most seats fold before the flop and add a count or two).
 struct HudHand {
   std::int64_t handid = 0;
-  std::array<SeatHandDelta, kHudSeats> seats{};
   std::array<std::int64_t, kHudSeats> stack{};   // at the start of the hand, 0 absent
   std::array<std::int64_t, kHudSeats> change{};  // chip change, 0 absent
   std::array<std::array<char, 4>, kHudSeats> cards{};
-  std::uint16_t cardsMask = 0;  // seats with four card characters
+  std::uint16_t cardsMask = 0;        // seats with four card characters
+  std::uint16_t countedMask = 0;      // seats dealt in, not sitting out
+  std::uint16_t showdownMask = 0;     // reached the showdown without folding
+  std::uint16_t showdownWonMask = 0;  // and won or shared a pot there
   std::int64_t ante = 0, smallBlind = 0, bigBlind = 0;
   std::int64_t totalPot = 0, totalRake = 0;
   bool showdown = false;  // the hand went to a showdown (win street 99)
+  // Seat r's additions are deltas[deltaBegin[r], deltaBegin[r + 1]).
+  std::array<std::uint16_t, kHudSeats + 1> deltaBegin{};
+  std::vector<HandDelta> deltas;
   bool operator==(const HudHand&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,7 +32,9 @@ namespace tarnwick::hud {
 // A session's record (players and their seat ranges) and its hands.
 struct SessionData {
   SessionRow session;
-  std::vector<HudHand> hands;  // by hand id
+  // By hand id; a deque, so that a live table's hands grow without a
+  // vector's spare room or its copies.
+  std::deque<HudHand> hands;
   // Goes up whenever the hands or the record change.
   std::uint64_t version = 0;
 };
