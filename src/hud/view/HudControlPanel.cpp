@@ -2,6 +2,7 @@
 
 #include "hud/view/HudControlPanel.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -58,10 +60,14 @@ HudControlPanel::HudControlPanel(QWidget* parent)
     const Rgba c = slotColour(slot);
     const QColor colour = QColor::fromRgbF(c.r, c.g, c.b);
     // The closed pop-up in the slot's colour; the open list in plain text.
-    box->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: #1e222a; }"
-                                      "QComboBox QAbstractItemView { color: palette(text); "
-                                      "background: palette(base); }")
-                           .arg(colour.name()));
+    // A palette, not a style sheet: a style sheet gives each painting of
+    // the box a palette of its own, and so another drawing of it in Qt's
+    // pixmap cache every time it is painted.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Button, QColor(0x1e, 0x22, 0x2a));
+    box->setPalette(palette);
+    if (QAbstractItemView* list = box->view()) list->setPalette(this->palette());
     stats_[static_cast<std::size_t>(slot)] = box;
     grid->addWidget(box, slot / 2, slot % 2);
     connect(box, &QComboBox::activated, this, [this, slot](int index) {

@@ -118,8 +118,21 @@ void HudPainter::paint(QPainter& painter, const HudScene& scene, const SceneTabl
   paintItems(painter, scene.items, table.firstItem, table.endItem, origin);
 }
 
+void HudPainter::forgetOldEntries() {
+  // The texts change with every hand (hand counts, figures, results): the
+  // kept sizes start again once they are many, as do the panel pictures
+  // when tables have taken many sizes.
+  constexpr std::size_t kTextsKept = 4096, kPicturesKept = 256;
+  if (strings_.size() > kTextsKept || sizes_.size() > kTextsKept) {
+    strings_.clear();
+    sizes_.clear();
+  }
+  if (static_cast<std::size_t>(pixmaps_.size()) > kPicturesKept) pixmaps_.clear();
+}
+
 void HudPainter::paintItems(QPainter& painter, const std::vector<SceneItem>& items,
                             std::size_t first, std::size_t end, QPointF origin) {
+  forgetOldEntries();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -3,7 +3,7 @@
 // Paints a prepared HudScene with QPainter: the seat and table panel
 // backgrounds (drawn here in code, kept as pixmaps per image and size), the
 // statistic texts as plain text cut to their panel, and the bar graphs.
-// Text sizes are measured once per (text, size) and kept.
+// Text sizes are measured once per (text, size) and kept, up to a bound.
 
 #include <QFont>
 #include <QHash>
@@ -38,6 +38,8 @@ class HudPainter {
   const QFont& font(float pixelSize);
   const QPixmap& panelPixmap(const SceneItem& item, qreal dpr);
   const QString& qtext(const std::string& text);
+  // Keeps the caches below from growing for as long as the program runs.
+  void forgetOldEntries();
 
   std::map<int, QFont> fonts_;
   std::unordered_map<std::string, std::map<int, TextSize>> sizes_;

@@ -164,8 +164,16 @@ void PlaybackControls::refresh() {
   }
   for (QToolButton* b : playback_) b->setEnabled(session);
   QToolButton* play = playback_[2];
-  play->setIcon(style()->standardIcon(pane_.playing() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  play->setToolTip(pane_.playing() ? "Pause" : "Play");
+  if (play_icon_.isNull()) {
+    play_icon_ = style()->standardIcon(QStyle::SP_MediaPlay);
+    pause_icon_ = style()->standardIcon(QStyle::SP_MediaPause);
+    showing_pause_ = !pane_.playing();  // set below
+  }
+  if (showing_pause_ != pane_.playing()) {
+    showing_pause_ = pane_.playing();
+    play->setIcon(showing_pause_ ? pause_icon_ : play_icon_);
+    play->setToolTip(showing_pause_ ? "Pause" : "Play");
+  }
   const SessionControl sessions = pane_.sessionControl();
   session_[0]->setEnabled(sessions.older);
   session_[1]->setEnabled(sessions.newer);

@@ -6,6 +6,7 @@
 // street, end of hand), the speed slider and the session control. Each
 // control calls the pane's move; refresh() shows which can be clicked.
 
+#include <QIcon>
 #include <QWidget>
 #include <array>
 
@@ -49,6 +50,11 @@ class PlaybackControls : public QWidget {
   QWidget* playback_group_ = nullptr;
   QSlider* speed_ = nullptr;
   QSpinBox* hand_field_ = nullptr;
+  // The play button's two icons, made once: an icon made anew at each
+  // refresh would leave another drawing of it in Qt's pixmap cache each
+  // time the button is painted.
+  QIcon play_icon_, pause_icon_;
+  bool showing_pause_ = false;
   bool refreshing_ = false;
 };
 

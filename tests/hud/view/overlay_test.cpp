@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include "common/QtTestApp.h"
 #include "hud/HudScene.h"
 #include "hud/view/HudController.h"
+#include "hud/view/HudControlPanel.h"
 #include "hud/view/HudDataPanels.h"
 #include "hud/view/HudOverlay.h"
 #include "hud/view/X11WindowSource.h"
@@ -531,6 +533,31 @@ TEST(HudControlPanel, TheDisplayTellsTheProgramsOwnPanelsInFront) {
     const WindowScan scan = source.scan();
     EXPECT_EQ(scan.activeApp, c.app);
     EXPECT_EQ(scan.activeIsOwnPanel, c.panel);
+  }
+}
+
+// Each statistic slot's pop-up shows its choice in the slot's colour on a
+// dark ground, as the panels draw that statistic.
+TEST(HudControlPanel, EachSlotsChoiceIsDrawnInTheSlotsColour) {
+  tarnwick::testing::qtTestApp();
+  HudControlPanel control;
+  control.resize(control.sizeHint());
+  for (int slot = 0; slot < 6; ++slot) {
+    SCOPED_TRACE(slot);
+    const QImage image = control.statPopup(slot)->grab().toImage();
+    const Rgba c = slotColour(slot);
+    const QColor want = QColor::fromRgbF(c.r, c.g, c.b);
+    int inColour = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (std::abs(p.red() - want.red()) + std::abs(p.green() - want.green()) +
+                std::abs(p.blue() - want.blue()) < 40)
+          ++inColour;
+        if (p.lightness() < 60) ++dark;
+      }
+    EXPECT_GT(inColour, 10) << "the choice's text in the slot's colour";
+    EXPECT_GT(dark, image.width() * image.height() / 2) << "on a dark ground";
   }
 }
 

@@ -264,6 +264,26 @@ TEST(ReplayerControlsBar, ButtonsFollowThePosition) {
   EXPECT_EQ(bar.playbackButton(2)->toolTip(), "Pause");
 }
 
+// The bar is refreshed at every move and after every import: the play
+// button keeps its icon until playing starts or stops (an icon made anew
+// each time left another drawing of the button in Qt's pixmap cache at
+// each paint, for as long as the program ran).
+TEST(ReplayerControlsBar, RefreshesKeepThePlayIconUntilPlayingChanges) {
+  Rig rig;
+  PlaybackControls& bar = rig.pane->controls();
+  QToolButton* play = bar.playbackButton(2);
+  const qint64 playIcon = play->icon().cacheKey();
+  for (int i = 0; i < 3; ++i) bar.refresh();
+  EXPECT_EQ(play->icon().cacheKey(), playIcon);
+  play->click();
+  ASSERT_TRUE(rig.pane->playing());
+  const qint64 pauseIcon = play->icon().cacheKey();
+  EXPECT_NE(pauseIcon, playIcon);
+  bar.refresh();
+  EXPECT_EQ(play->icon().cacheKey(), pauseIcon);
+  EXPECT_EQ(play->toolTip(), "Pause");
+}
+
 TEST(ReplayerSwitches, NameHidingSwitchesBetweenTheTwoModes) {
   Rig rig;
   QSignalSpy hidden(rig.pane.get(), &ReplayerPane::hideNamesChanged);
