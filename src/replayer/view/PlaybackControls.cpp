@@ -109,6 +109,8 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
     playback_[static_cast<size_t>(s)] = b;
     connect(b, &QToolButton::clicked, this, [this, s] { pane_.playbackControlClicked(s); });
   }
+  play_icon_ = playback_[2]->icon();
+  pause_icon_ = style()->standardIcon(QStyle::SP_MediaPause);
   speed_ = new QSlider(Qt::Horizontal, playback_group_);
   speed_->setObjectName("playbackspeed");
   speed_->setRange(0, 100);
@@ -164,16 +166,9 @@ void PlaybackControls::refresh() {
   }
   for (QToolButton* b : playback_) b->setEnabled(session);
   QToolButton* play = playback_[2];
-  if (play_icon_.isNull()) {
-    play_icon_ = style()->standardIcon(QStyle::SP_MediaPlay);
-    pause_icon_ = style()->standardIcon(QStyle::SP_MediaPause);
-    showing_pause_ = !pane_.playing();  // set below
-  }
-  if (showing_pause_ != pane_.playing()) {
-    showing_pause_ = pane_.playing();
-    play->setIcon(showing_pause_ ? pause_icon_ : play_icon_);
-    play->setToolTip(showing_pause_ ? "Pause" : "Play");
-  }
+  const QIcon& icon = pane_.playing() ? pause_icon_ : play_icon_;
+  if (play->icon().cacheKey() != icon.cacheKey()) play->setIcon(icon);
+  play->setToolTip(pane_.playing() ? "Pause" : "Play");
   const SessionControl sessions = pane_.sessionControl();
   session_[0]->setEnabled(sessions.older);
   session_[1]->setEnabled(sessions.newer);

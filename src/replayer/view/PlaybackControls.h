@@ -54,7 +54,6 @@ class PlaybackControls : public QWidget {
   // refresh would leave another drawing of it in Qt's pixmap cache each
   // time the button is painted.
   QIcon play_icon_, pause_icon_;
-  bool showing_pause_ = false;
   bool refreshing_ = false;
 };
 
