@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <tuple>
 
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
@@ -28,11 +30,13 @@
 #include "common/WaitFor.h"
 #include "model/SessionFile.h"
 #include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/controls/PlayerSlots.h"
 #include "panes/controls/StatisticChooser.h"
 #include "panes/graph/view/GraphPaneWidget.h"
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "panes/view/SegmentedControl.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -59,7 +63,9 @@ struct DemoRig {
   PaneHosting* panes = nullptr;
   MainWindow* window = nullptr;
 
-  DemoRig() {
+  // `prepare` fills the rig's folders before the first run.
+  explicit DemoRig(const std::function<void(ControllerRig&)>& prepare = {}) {
+    if (prepare) prepare(rig);
     c = &launchOnDemonstrations(rig);
     panes = c->paneHosting();
     window = c->mainWindow();
@@ -197,6 +203,75 @@ TEST(PaneTabs, RendersOfEveryDemonstrationSessionInEveryTheme) {
   }
 }
 
+// With TARNWICK_RENDERS set to a folder and the hand-history corpus at
+// hand: the corpus imported as a new user's first run does, and each pane
+// in the smallest window and in a 1600 x 1000 one, in every theme: the
+// graph of the session with the most hands (and of a cash session), the
+// statistics and analysis of that session for four players, the results
+// over all sessions. Written as corpus-<pane>-<size>-theme<k>.png.
+TEST(PaneTabs, RendersOfTheCorpusAtTwoSizesInEveryTheme) {
+  const char* renders = std::getenv("TARNWICK_RENDERS");
+  if (!renders) GTEST_SKIP() << "TARNWICK_RENDERS not set";
+  const auto found = corpusDir();
+  if (!found) GTEST_SKIP() << "hand-history corpus not found (set TARNWICK_CORPUS)";
+  const std::filesystem::path corpus = *found;
+  std::filesystem::create_directories(renders);
+  DemoRig r([&](ControllerRig& rig) {
+    const std::filesystem::path history = std::filesystem::path(rig.home) / "Documents/HandHistory";
+    std::filesystem::create_directories(history);
+    for (const char* part : {"cash", "tour", "summaries"})
+      std::filesystem::copy(corpus / part, history / part, std::filesystem::copy_options::recursive);
+  });
+  ASSERT_NE(r.panes, nullptr);
+  // The session with the most hands, and the first cash session.
+  int longest = 0, cash = -1;
+  std::size_t most = 0;
+  for (int row = 0; row < r.rowCount(); ++row) {
+    r.choose(row);
+    if (!r.c->playbackSession()) continue;
+    const SessionFile& f = *r.c->playbackSession();
+    if (f.hands.size() > most) most = f.hands.size(), longest = row;
+    if (cash < 0 && f.header.st == "Cash") cash = row;
+  }
+  auto save = [&](QWidget& pane, const std::string& name) {
+    for (int k = 0; k < 5; ++k) drain();
+    pane.grab();
+    for (int k = 0; k < 5; ++k) drain();
+    const auto file = std::filesystem::path(renders) / (name + ".png");
+    EXPECT_TRUE(pane.grab().save(QString::fromStdString(file.string()))) << file;
+  };
+  for (const auto& [size, w, h] : {std::tuple{"small", 0, 0}, std::tuple{"large", 1600, 1000}}) {
+    if (w == 0) r.window->resize(r.window->minimumSizeHint());
+    else r.window->resize(w, h);
+    for (int theme = 0; theme < 4; ++theme) {
+      r.panes->setTheme(theme);
+      const std::string suffix = std::string("-") + size + "-theme" + std::to_string(theme);
+      for (const int row : {longest, cash}) {
+        if (row < 0) continue;
+        r.choose(row);
+        const std::string which = row == longest ? "long" : "cash";
+        // Four players where the session has them.
+        panes::PlayerSlots& players = r.panes->playerSlots();
+        for (int k = 1; k < 4; ++k)
+          if (static_cast<int>(players.menu(k).titles.size()) > k + 1)
+            players.popupmenuselection(k, k + 1, theme);
+        ASSERT_TRUE(r.show(MainWindow::GraphPane, r.panes->graphPane()));
+        save(r.panes->graphPane(), "corpus-graph-" + which + suffix);
+        ASSERT_TRUE(r.show(MainWindow::StatisticsPane, r.panes->statisticsPane()));
+        save(r.panes->statisticsPane(), "corpus-statistics-" + which + suffix);
+        ASSERT_TRUE(r.show(MainWindow::AnalysisPane, r.panes->analysisPane()));
+        save(r.panes->analysisPane(), "corpus-analysis-" + which + suffix);
+      }
+      panes::ResultsPaneWidget& results = r.panes->resultsPane();
+      r.window->showPane(MainWindow::ResultsPane);
+      results.chooseInterval(5);
+      ASSERT_TRUE(waitUntil([&] { return resultsSettled(results) && !results.titleText().empty(); },
+                            drain));
+      save(results, "corpus-results" + suffix);
+    }
+  }
+}
+
 TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {
   DemoRig r;
   ASSERT_NE(r.panes, nullptr);
@@ -258,6 +333,57 @@ TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {
   EXPECT_TRUE(results.bankrollWindow().isVisible());
   bankroll->click();
   EXPECT_FALSE(results.bankrollWindow().isVisible());
+}
+
+// The segmented control of a pane that has a segment reading `label`.
+panes::SegmentedControl* segmentsWith(QWidget& pane, const QString& label) {
+  for (auto* s : pane.findChildren<panes::SegmentedControl*>())
+    for (int i = 0; i < s->count(); ++i)
+      if (s->button(i)->text() == label) return s;
+  return nullptr;
+}
+
+TEST(PaneTabs, ThePotsFiltersShowWhatTheGraphIsFilteredBy) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  r.choose(0);
+  panes::GraphPaneWidget& graph = r.panes->graphPane();
+  ASSERT_TRUE(r.show(MainWindow::GraphPane, graph));
+  QToolButton* pots = nullptr;
+  for (QToolButton* b : graph.findChildren<QToolButton*>())
+    if (b->text() == "Pots") pots = b;
+  ASSERT_NE(pots, nullptr);
+  pots->click();
+  ASSERT_TRUE(waitUntil([&] { return settled(graph); }, drain));
+  panes::SegmentedControl* wonLost = segmentsWith(graph, "Won");
+  panes::SegmentedControl* street = segmentsWith(graph, "Showdown");
+  ASSERT_NE(wonLost, nullptr);
+  ASSERT_NE(street, nullptr);
+  EXPECT_EQ(wonLost->selected(), 0);
+  EXPECT_EQ(street->selected(), 0);
+
+  // Each click: the graph filters by it and the controls show it.
+  struct Click {
+    panes::SegmentedControl* control;
+    int segment;
+    int wonorlost, winstreet;  // what the graph is asked to show
+  };
+  const Click clicks[] = {{wonLost, 1, 1, -1}, {street, 2, 1, 1}, {wonLost, 2, 2, 1},
+                          {street, 0, 2, -1}, {wonLost, 0, 0, -1}};
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.control->button(c.segment)->text().toStdString());
+    ASSERT_TRUE(c.control->button(c.segment)->isEnabled());
+    c.control->button(c.segment)->click();
+    drain();
+    EXPECT_EQ(graph.pane().requested().wonorlost, c.wonorlost);
+    EXPECT_EQ(graph.pane().requested().winstreet, c.winstreet);
+    EXPECT_EQ(wonLost->selected(), c.wonorlost);
+    EXPECT_EQ(street->selected(), c.winstreet < 0 ? 0 : c.winstreet + 1);
+    ASSERT_TRUE(waitUntil([&] { return settled(graph); }, drain));
+    // Still so once the filtered graph is drawn.
+    EXPECT_EQ(wonLost->selected(), c.wonorlost);
+    EXPECT_EQ(street->selected(), c.winstreet < 0 ? 0 : c.winstreet + 1);
+  }
 }
 
 TEST(PaneTabs, ThemeReachesEveryPaneAndPaneChoicesSurviveThePreferenceWrites) {

@@ -308,6 +308,12 @@ void PaneControls::enablePositionButtonsDependingOnSeatCount(int n) {
 void PaneControls::setGraphWonLostCells(int wonLostCell, int streetWonCell) {
   wonLostCell_ = wonLostCell;
   streetWonCell_ = streetWonCell;
+  // The pots graph's filters show the choice they filter by.
+  if (graphType_ != 1) {
+    select(wonLost_, wonLostCell_);
+    select(streetWon_, streetWonCell_);
+  }
+  notifyChanged();
 }
 
 void PaneControls::enableGraphButtonsDependingOnSeatCount(int n) {
