@@ -228,24 +228,22 @@ TEST_F(ResultsCorpus, TheDotsAreTheSessionsResultsAndEachLineEndsAtTheirSumPlusT
       const std::string name = *s.name(p);
       SCOPED_TRACE(name);
       const PlayerResults& shown = r.players[static_cast<std::size_t>(p)];
-      // Every session the player sat in is a dot; those in the display
-      // currency show the text's sum as it stands.
+      // Every session the player sat in is a dot showing the text's sum as
+      // it stands, in the session's own currency; the line adds them up in
+      // the display currency (a cash session costs nothing).
       std::vector<std::pair<std::time_t, std::int64_t>> expected;
+      std::int64_t sum = 0;
       for (const ResultsSessionRow& row : storedRows(name)) {
         const int f = fileOf(row.sessionID);
         ASSERT_GE(f, 0) << row.sessionID;
-        expected.emplace_back(*row.sessionDateStart, kFiles[f].currency == currency
-                                                         ? sums_[static_cast<std::size_t>(f)].net.at(name)
-                                                         : std::numeric_limits<std::int64_t>::min());
+        const std::int64_t net = sums_[static_cast<std::size_t>(f)].net.at(name);
+        expected.emplace_back(*row.sessionDateStart, net);
+        sum += convertCents(net, kFiles[f].currency, currency);
       }
       ASSERT_EQ(shown.dots.size(), expected.size());
-      std::int64_t sum = 0;
       for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(shown.dots[i].date, expected[i].first);
-        if (expected[i].second != std::numeric_limits<std::int64_t>::min()) {
-          EXPECT_EQ(shown.dots[i].net, expected[i].second) << i;
-        }
-        sum += shown.dots[i].net;
+        EXPECT_EQ(shown.dots[i].net, expected[i].second) << i;
       }
       if (p == 0) sum += convertCents(10000, kDollar, currency) + convertCents(-2550, kDollar, currency);
       ASSERT_EQ(shown.line.values.size(), shown.dots.size() + (p == 0 ? 2 : 0));

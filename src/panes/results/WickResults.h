@@ -5,8 +5,8 @@
 // results interval, the session dots of a hero (or all heroes) and of up
 // to three compared players through the ten filters, the filter pop-up
 // lists, and the running bankroll line of each of them over their whole
-// history with the bankroll adjustments merged in, all in the display
-// currency.
+// history with the bankroll adjustments merged in. The lines are in the
+// display currency; a dot keeps its session's own amounts.
 //
 // The setters run on the main thread (setNewSummaryParsed also on the
 // import thread). The worker reads only its copy of the settings and the
@@ -64,7 +64,7 @@ inline constexpr std::uint32_t kCurrencyChanged = 1u << 12;
 
 struct SessionDot {
   std::time_t date = 0;
-  std::int64_t net = 0;  // cents of the display currency
+  std::int64_t net = 0;  // cents of the session's own currency (never converted)
   bool operator==(const SessionDot&) const = default;
 };
 
