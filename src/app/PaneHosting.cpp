@@ -53,13 +53,15 @@ int storedInt(const PrefStore& store, const std::string& key, int fallback) {
   return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
-// The charts' size: a pane beside the session browser and the chat drawer
-// fits a window of 1520 pixels.
+// The charts' smallest size (they take the room their tab gives them): a
+// pane beside the session browser and the chat drawer fits a window of 1520
+// pixels.
 constexpr int kChartWidth = 760;
 constexpr int kChartHeight = 400;
 
-// A pane's widget in its tab: a window narrower or lower than the pane's
-// fixed chart scrolls it instead of squeezing the session browser.
+// A pane's widget in its tab, sized to it: a window narrower or lower than
+// the pane's smallest chart scrolls it instead of squeezing the session
+// browser.
 void host(MainWindow& window, MainWindow::Pane pane, QWidget* widget) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);

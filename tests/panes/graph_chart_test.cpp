@@ -13,6 +13,7 @@
 #include "panes/graph/GraphChart.h"
 #include "panes/graph/WickGraph.h"
 #include "panes/support/GraphFixtures.h"
+#include "panes/support/TextBoxes.h"
 #include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
@@ -387,9 +388,10 @@ TEST(GraphStacks, CashSegmentsAndResultsBox) {
   const auto hero = paths(d->canvas, kColours.getPlayer1Color(), 3.0);
   ASSERT_EQ(hero.size(), 4u);
   for (const Shape* seg : hero) EXPECT_EQ(seg->points.size(), 2u);
-  // The box: two players and the rake, 55 high, from y 340 to 395.
+  // The box: two players and the rake, 55 high, its top 5 below the
+  // chart's (from y 340 to 395 in a chart 400 high).
   EXPECT_TRUE(hasFill(d->canvas, grey(1.0f, 0.7f),
-                      {5, 340, d->canvas.fillsOf(grey(1.0f, 0.7f)).at(0).w, 55}));
+                      {5, kH - 5 - 55, d->canvas.fillsOf(grey(1.0f, 0.7f)).at(0).w, 55}));
   const auto heroTexts = texts(d->canvas, kColours.getPlayer1Color());
   EXPECT_NE(std::find(heroTexts.begin(), heroTexts.end(), "+$2.25"), heroTexts.end());
   EXPECT_NE(std::find(heroTexts.begin(), heroTexts.end(), "+22.5 bb"), heroTexts.end());
@@ -397,7 +399,7 @@ TEST(GraphStacks, CashSegmentsAndResultsBox) {
   EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "-$2.25"), vTexts.end());
   const Shape* rake = d->canvas.findText("total rake");
   ASSERT_TRUE(rake);
-  EXPECT_EQ(rake->at.y, 375 - 30);
+  EXPECT_EQ(rake->at.y, kH - 25 - 30);
   EXPECT_TRUE(d->canvas.findText("$0.40"));
   // Drawing the same result twice gives the same picture: drawings keep no
   // state of their own.
@@ -614,12 +616,21 @@ TEST(GraphAxes, HandNumbersAndValues) {
     std::vector<std::string> out;
     const auto all = c.texts();
     for (std::size_t i = 3; i < all.size(); i += 2) out.push_back(all[i]);
+    std::reverse(out.begin(), out.end());  // drawn from the top down
     return out;
   };
+  // Sixty steps: a label every third; twenty steps: every step. Either
+  // way the top label, raised to stay inside, would touch the one below
+  // it, which gives way; at sixty the lowest one would touch the caption.
   const auto sixty = labels(60, false, 0);
-  ASSERT_EQ(sixty.size(), 20u);
-  EXPECT_EQ(sixty.front(), "300");
-  EXPECT_EQ(labels(20, false, 0).size(), 20u);
+  ASSERT_EQ(sixty.size(), 18u);
+  EXPECT_EQ(sixty.front(), "600");
+  EXPECT_EQ(sixty[sixty.size() - 2], "5400");
+  const auto twenty = labels(20, false, 0);
+  ASSERT_EQ(twenty.size(), 18u);
+  EXPECT_EQ(twenty.front(), "200");
+  EXPECT_EQ(twenty.back(), "2000");
+  EXPECT_EQ(twenty[twenty.size() - 2], "1800");
   EXPECT_EQ(labels(4, true, -400).front(), "-$3.00");
   // The caption says what the numbers are.
   struct CaptionCase {
@@ -647,6 +658,104 @@ TEST(GraphAxes, HandNumbersAndValues) {
   RecordingCanvas c(kW, 26);
   drawGraphXAxis(c, {1, 10, true}, 0);
   EXPECT_EQ(c.texts(), (std::vector<std::string>{"", ""}));
+}
+
+// A long tournament with blinds that rise every twelve hands over deep
+// stacks, players who bust, and a hero who changes seats at his table after
+// five hands and moves to another table at hand 300.
+struct LongTournament : FakeGraphSource {
+  explicit LongTournament(int hands) : FakeGraphSource("LONG", 9) {
+    player(0, "Hero", {{1, 5, 0, "18"}, {6, 299, 3, "18"}, {300, hands, 5, "19"}});
+    std::array<int, 9> bust{};
+    for (int k = 1; k < 9; ++k) bust[static_cast<std::size_t>(k)] = std::min(hands, 60 * k);
+    player(1, "Vilain_1", {{1, bust[1], 1, "18"}});
+    player(2, "Vilain_2", {{1, bust[2], 2, "18"}});
+    player(3, "Vilain_3", {{1, bust[3], 4, "18"}});
+    for (int h = 1; h <= hands; ++h) {
+      const std::int64_t level = (h - 1) / 12;
+      const std::int64_t bb = 20 + 10 * level + 10 * level * level;
+      std::vector<std::int64_t> stacks(9, 0);
+      int live = 0;
+      for (int k = 0; k < 9; ++k) {
+        if (k > 0 && h > bust[static_cast<std::size_t>(k)]) continue;
+        stacks[static_cast<std::size_t>(k)] = 30000 - 40 * h + (h * (k + 3) * 37) % 9000;
+        ++live;
+      }
+      HandRow& r = hand(stacks, bb / 2, bb, level >= 4 ? bb / 10 : 0);
+      r.pcount = live;
+    }
+  }
+};
+
+// Every text of the graph (blind levels, player counts, table labels, M
+// labels, results) and of its axes, in the smallest chart and in larger
+// ones, over short and long stretches: none cut, none over another.
+TEST(GraphTexts, NeitherOverlapNorLeaveTheirViews) {
+  const std::pair<double, double> sizes[] = {{760, 400}, {860, 420}, {1390, 850}};
+  for (int hands : {40, 400, 1500}) {
+    LongTournament source(hands);
+    for (int type : {kStacksGraph, kPotsGraph}) {
+      GraphSettings s = settingsFor("LONG", hands, {1, 2, 3, 4});
+      s.graphtype = type;
+      s.showblinds = s.showplayercount = s.showinflections = true;
+      const GraphPublished p = publish(source, s);
+      for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(hands) + " hands, graph " + std::to_string(type) + " at " +
+                     std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        RecordingCanvas c(w, h);
+        GraphView v;
+        v.curhand = 1;
+        const GraphDrawn out = drawGraph(c, p, v);
+        const auto boxes = testing::textBoxes(c);
+        EXPECT_EQ(testing::crowdedTexts(boxes, w, h), std::vector<std::string>{});
+        // The table is named once at the start, once at the move.
+        int tables = 0;
+        for (const auto& b : boxes) tables += b.text == "table 18";
+        EXPECT_EQ(tables, 1);
+
+        GraphYAxisState a;
+        a.buyincount = out.buyincount;
+        a.buyinsize = out.buyinsize;
+        a.minY = out.minY;
+        a.maxY = out.maxY;
+        a.pixelheight = h;
+        const double yw = graphYAxisWidth(a, RecordingCanvas(0, 0), 60);
+        RecordingCanvas y(yw, h);
+        drawGraphYAxis(y, a, 0);
+        EXPECT_EQ(testing::crowdedTexts(testing::textBoxes(y), yw, h), std::vector<std::string>{});
+      }
+    }
+  }
+  // The axes alone over more ranges and scales.
+  for (const double w : {760.0, 1390.0}) {
+    for (const auto& [first, last] : {std::pair{1, 10}, {57, 66}, {1, 99}, {1, 121}, {1, 300},
+                                      {1, 2000}, {1, 9999}}) {
+      SCOPED_TRACE("hands " + std::to_string(first) + "-" + std::to_string(last));
+      RecordingCanvas x(w, 26);
+      drawGraphXAxis(x, {first, last, false}, 0);
+      const auto boxes = testing::textBoxes(x);
+      EXPECT_EQ(testing::crowdedTexts(boxes, w, 26), std::vector<std::string>{});
+      EXPECT_GE(boxes.size(), 3u);
+    }
+  }
+  for (const double h : {400.0, 850.0}) {
+    for (const std::int64_t steps : {4, 20, 27, 28, 60, 200}) {
+      for (const bool cash : {false, true}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps" + (cash ? " of cash" : ""));
+        GraphYAxisState a;
+        a.buyincount = steps;
+        a.buyinsize = cash ? 25'000'00 : 50'000;
+        a.pixelheight = h;
+        a.cashgame = a.realmoney = a.showdecimal = cash;
+        const double yw = graphYAxisWidth(a, RecordingCanvas(0, 0), 60);
+        RecordingCanvas y(yw, h);
+        drawGraphYAxis(y, a, 0);
+        const auto boxes = testing::textBoxes(y);
+        EXPECT_EQ(testing::crowdedTexts(boxes, yw, h), std::vector<std::string>{});
+        EXPECT_GE(boxes.size(), 3u);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -19,13 +19,14 @@
 #include "panes/results/ResultsChart.h"
 #include "panes/results/ResultsInterval.h"
 #include "panes/results/WickResults.h"
+#include "panes/support/TextBoxes.h"
 #include "platform/threads/MainThread.h"
 #include "platform/time/LocalTime.h"
 
 namespace tarnwick::panes {
 namespace {
 
-using testing::ZoneScope;
+using tarnwick::testing::ZoneScope;
 constexpr const char* kParis = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class FakeResults : public ResultsSource {
@@ -387,6 +388,72 @@ TEST_F(ResultsPane, AxisCaptionsOfTheIntervals) {
   EXPECT_EQ(L.xcaptions[3].line1, "21:15");
   EXPECT_FALSE(L.xcaptions[3].grey);
   EXPECT_TRUE(L.xcaptions[4].grey);
+}
+
+// Both axes' captions over short and long careers and every interval, in
+// the smallest chart and in a maximized one: none cut, none written over
+// another, some written; the vertical dividers never so close that they
+// read as a band.
+TEST_F(ResultsPane, AxisCaptionsNeitherOverlapNorLeaveTheirViews) {
+  struct Case {
+    const char* name;
+    int interval;
+    std::time_t first, last;
+    std::int64_t biggest;  // the largest session result, cents
+  };
+  const std::time_t day = localTime(2010, 3, 10, 12);
+  const Case cases[] = {
+      {"all 2005-2013", kAll, localTime(2005, 1, 5, 12), localTime(2013, 12, 5, 12), 100'000'000'00},
+      {"all 2005-2025", kAll, localTime(2005, 3, 5, 12), localTime(2025, 6, 5, 12), 1500},
+      {"all 1965-2009", kAll, localTime(1965, 1, 5, 12), localTime(2009, 12, 5, 12), 99'999'99},
+      {"all 40 months", kAll, localTime(2005, 3, 5, 12), localTime(2008, 7, 5, 12), 250},
+      {"all 30 months", kAll, localTime(2008, 1, 5, 12), localTime(2010, 6, 5, 12), 12'345'67},
+      {"all 15 months", kAll, localTime(2009, 1, 5, 12), localTime(2010, 3, 5, 12), 5},
+      {"year", kYear, day, day + 3600, 1'000'000'00},
+      {"month", kMonth, day, day + 3600, 2000},
+      {"week", kWeek, day, day + 3600, 2000},
+      {"day", kDay, day, day + 3600, 2000},
+      {"hour", kHour, day, day + 600, 2000},
+  };
+  const std::pair<double, double> sizes[] = {{760, 400}, {1390, 840}};
+  for (const Case& c : cases) {
+    source.rows.clear();
+    source.add("H1", c.first, c.biggest, 0);
+    source.add("H1", c.last, 0, c.biggest / 3);
+    s.interval = c.interval;
+    s.startDate = c.first;
+    const ResultsPublished shown = run();
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+      const ResultsLayout L = layoutResults(shown, w, h, {});
+      RecordingCanvas xaxis(w, 36);
+      paintResultsXAxis(xaxis, L, {});
+      const auto xboxes = testing::textBoxes(xaxis);
+      EXPECT_EQ(testing::crowdedTexts(xboxes, w, 36), std::vector<std::string>{});
+      EXPECT_GE(xboxes.size(), 2u);
+      // The y axis as wide as the pane makes it, over the chart and the
+      // title's row.
+      const double yw = resultsYAxisWidth(L, RecordingCanvas(0, 0), 70);
+      RecordingCanvas yaxis(yw, h + 26);
+      paintResultsYAxis(yaxis, L, {});
+      const auto yboxes = testing::textBoxes(yaxis);
+      EXPECT_EQ(testing::crowdedTexts(yboxes, yw, h + 26), std::vector<std::string>{});
+      EXPECT_GE(yboxes.size(), 3u);
+
+      RecordingCanvas chart(w, h);
+      paintResultsChart(chart, shown, L, {});
+      std::vector<double> across, up;
+      for (const RectF& f : chart.framesOf(ThemeColours(0).getGridColor())) {
+        if (f.w == 1 && f.h == h) across.push_back(f.x);
+        if (f.h == 1 && f.w == w) up.push_back(f.y);
+      }
+      for (auto* dividers : {&across, &up}) {
+        std::sort(dividers->begin(), dividers->end());
+        for (std::size_t i = 1; i < dividers->size(); ++i)
+          EXPECT_GE((*dividers)[i] - (*dividers)[i - 1], 7) << "dividers at " << (*dividers)[i - 1];
+      }
+    }
+  }
 }
 
 TEST_F(ResultsPane, ZeroSizedChartDrawsNothingAlongTheAxes) {

@@ -1,7 +1,7 @@
 // The graph pane's two drawings, their shared marks and the axes.
-// Coordinates are the chart's own, y up from the bottom edge; fixed places
-// (the results box topped at y 395, the window pointers) assume a chart at
-// least 640 wide and 400 high.
+// Coordinates are the chart's own, y up from the bottom edge; the results
+// box stands 5 below the top edge and the window pointers at the two ends
+// (a chart at least 640 wide and 400 high has room for both).
 
 #include "panes/graph/GraphChart.h"
 
@@ -28,7 +28,10 @@ constexpr double kLineClearance = 4;
 constexpr double kBlindTextSize = 9;
 constexpr double kBlindLine = 11;
 constexpr double kAxisTextSize = 12;
-constexpr double kBoxTop = 395;
+// The line box of an axis text, and the air kept between two.
+constexpr double kAxisLine = 14;
+constexpr double kAxisAir = 3;
+constexpr double kBoxBelowTop = 5;
 
 double trunc(double v) { return std::trunc(v); }
 
@@ -171,8 +174,9 @@ struct Drawing {
 
   // Player-count marks.
   int lastbustout = -1, playertextlevel = 1, lastCount = -1;
-  // The hero's stretch in use.
+  // The hero's stretch in use, and the table last named by a label.
   std::size_t heroRange = 0;
+  std::optional<std::string> labelledTable;
   bool tournamentMove = false;
   std::size_t match = 0;
   // Per player: name, running result.
@@ -258,11 +262,16 @@ struct Drawing {
       playertextlevel = 1;
     lastbustout = i;
     const double tw = c.textWidth(text, kLabelSize);
-    const double x =
-        trunc(trunc((i - minhand + 1) * w + 1.0) + static_cast<int>(trunc(w)) / 2 - 0.5 * tw);
+    // Centred on the hand's column, kept inside the chart; left out where
+    // another text stands.
+    const double x = std::clamp(
+        trunc(trunc((i - minhand + 1) * w + 1.0) + static_cast<int>(trunc(w)) / 2 - 0.5 * tw), 0.0,
+        std::max(0.0, W - tw));
     const double y = H - 12 * (playertextlevel + 1);
+    const RectF box{x, y, tw, kLabelLine};
+    if (!texts.free(box)) return;
     c.drawText(text, x, y, kLabelSize, grid());
-    texts.add({x, y, tw, kLabelLine});
+    texts.add(box);
   }
 
   // The table label or the new opponent's name, turned, right of the
@@ -275,12 +284,16 @@ struct Drawing {
         heroRange < r.heroRanges.size() ? &r.heroRanges[heroRange] : nullptr;
     const bool atMove = hero && hero->firsthand == h && tournamentMove;
     const bool unless = hero && hero->lasthand == h && h != maxhand;
-    if ((atMove || startsMatch >= 0) && !unless) {
+    // A stretch at the table already named (the hero changed seats) names
+    // it again only at a match start.
+    const bool sameTable = hero && startsMatch < 0 && labelledTable && *labelledTable == hero->tablename;
+    if ((atMove || startsMatch >= 0) && !unless && !sameTable) {
       std::string text;
       if (startsMatch >= 0 && static_cast<std::size_t>(startsMatch) < r.villain_names.size())
         text = r.villain_names[static_cast<std::size_t>(startsMatch)];
       else if (hero)
         text = "table " + hero->tablename;
+      if (hero && startsMatch < 0) labelledTable = hero->tablename;
       Rgba colour = grid();
       for (int k = 0; k < kGraphPlayers; ++k)
         if (r.players[static_cast<std::size_t>(k)].name == text) {
@@ -288,7 +301,18 @@ struct Drawing {
           break;
         }
       const double tw = trunc(c.textWidth(text, kLabelSize));
-      c.drawTextTurned(text, {xr + 10.0, 0}, H - tw - 15, w, kLabelSize, colour);
+      // Turned, reading upward just right of the column's left edge; its
+      // line box kept inside the chart, clear of the other texts.
+      double across = w;
+      RectF box{xr + 10.0 - across - kLabelLine, H - tw - 15, kLabelLine, tw};
+      if (box.x < 0) {
+        across += box.x;
+        box.x = 0;
+      }
+      if (box.x + box.w <= W && box.y >= 0 && texts.free(box)) {
+        c.drawTextTurned(text, {xr + 10.0, 0}, box.y, across, kLabelSize, colour);
+        texts.add(box);
+      }
     }
     if (hero && hero->lasthand == h) ++heroRange;
   }
@@ -324,9 +348,14 @@ struct Drawing {
             if (h == maxhand && h != r.xmaxvalue) tx -= 15;
           }
         }
-        if (!stacks || h == minhand || tx - textEnd > 1.0) {
-          c.drawText(t, tx, y, kBlindTextSize, colour);
-          texts.add({tx, y, tw, kBlindLine});
+        // Inside the chart and clear of the texts drawn so far (the
+        // levels' texts before it among them); else left out.
+        tx = std::clamp(tx, 0.0, std::max(0.0, W - tw));
+        const double ty = std::clamp(y, 0.0, std::max(0.0, H - kBlindLine));
+        const RectF box{tx, ty, tw, kBlindLine};
+        if (tx >= textEnd && texts.free(box)) {
+          c.drawText(t, tx, ty, kBlindTextSize, colour);
+          texts.add(box);
           textEnd = tx + tw;
         }
       }
@@ -391,7 +420,7 @@ struct Drawing {
     }
     out.N += 14;
     const double h = 10 + 15.0 * static_cast<double>(out.rows.size());
-    out.box = {5, kBoxTop - h, out.N + out.M + out.G + 24, h};
+    out.box = {5, H - kBoxBelowTop - h, out.N + out.M + out.G + 24, h};
     return out;
   }
 
@@ -402,7 +431,7 @@ struct Drawing {
     c.strokePath({{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
                   {box.x, box.y + box.h}},
                  Pen{kGrayColor, 0.5, {}}, true);
-    double y = 375;
+    double y = box.y + box.h - 20;
     for (const ResultsRow& row : results.rows) {
       c.drawText(row.name, N - resultsWidth(row.name), y, kLabelSize, row.colour);
       c.drawText(row.money, N + M + 10 - resultsWidth(row.money), y, kLabelSize, row.colour);
@@ -1013,15 +1042,47 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
     step = n <= 120 ? 10 : n % 120 == 0 ? 10 * (n / 120) : 10 * ((n + 120) / 120);
     first = a.minhand + step - 1, k = step, offset = 11;
   }
+  // Each number inside the view and clear of the caption and of the
+  // number before; else left out.
+  double end = canvas.textWidth("hands", kAxisTextSize);
   for (int h = first; h <= a.maxhand; h += step, k += step) {
     const int shift = h > 99 && step != 1 ? 10 : h > 99 ? 5 : h > 9 && step == 1 ? 2 : 0;
     const std::string text = number(h);
-    // The last number stays inside the view.
-    const double x = std::min(trunc(k * p) - offset - shift,
-                              trunc(canvas.width() - canvas.textWidth(text, kAxisTextSize)));
+    const double tw = canvas.textWidth(text, kAxisTextSize);
+    const double x = std::clamp(trunc(k * p) - offset - shift, 0.0,
+                                std::max(0.0, trunc(canvas.width() - tw)));
+    if (x < end + kAxisAir) continue;
     canvas.drawEmbossedText(text, x, 7, kAxisTextSize, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
+    end = x + tw;
   }
+}
+
+namespace {
+
+// The label of the value v (cents of a cash game) and the figure that
+// places it.
+std::string yAxisLabel(const GraphYAxisState& a, std::int64_t v, std::int64_t& figure) {
+  figure = v;
+  if (a.cashgame && a.showdecimal) {
+    const std::string sign = !a.realmoney ? "" : a.currency_type == 2 ? "€" : "$";
+    return (v < 0 ? "-" : "") + sign + floatText(std::fabs(v / 100.0));
+  }
+  if (a.cashgame) {
+    figure = v / 100;
+    return number(v / 100);
+  }
+  return number(v);
+}
+
+}  // namespace
+
+double graphYAxisWidth(const GraphYAxisState& a, const Canvas& measure, double least) {
+  double widest = measure.textWidth(graphYAxisCaption(a), kAxisTextSize);
+  std::int64_t figure = 0;
+  for (const std::int64_t v : {a.minY, a.minY + a.buyincount * a.buyinsize})
+    widest = std::max(widest, measure.textWidth(yAxisLabel(a, v, figure), kAxisTextSize));
+  return std::max(least, std::ceil(widest + 4));
 }
 
 std::string graphYAxisCaption(const GraphYAxisState& a) {
@@ -1036,24 +1097,24 @@ void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& a, int theme) {
   const double q = a.pixelheight / static_cast<double>(a.buyincount);
   // What the values are, right-aligned with them.
   const std::string caption = a.erase ? "" : graphYAxisCaption(a);
-  canvas.drawEmbossedText(caption, canvas.width() - 4 - canvas.textWidth(caption, kAxisTextSize), 0,
+  canvas.drawEmbossedText(caption, canvas.width() - 4 - canvas.textWidth(caption, kAxisTextSize), 1,
                           kAxisTextSize, colours.getAxisTextColor(), colours.getEmbossedColor());
   if (a.erase) return;
-  std::string sign;
-  if (a.realmoney) sign = a.currency_type == 2 ? "€" : "$";
-  const std::int64_t every = a.buyincount / 28 + 1;
-  for (std::int64_t i = every; i <= a.buyincount; i += every) {
-    const std::int64_t v = a.minY + i * a.buyinsize;
-    std::string label;
-    std::int64_t m = v;
-    if (a.cashgame && a.showdecimal) {
-      label = (v < 0 ? "-" : "") + sign + floatText(std::fabs(v / 100.0));
-    } else if (a.cashgame) {
-      label = number(v / 100);
-      m = v / 100;
-    } else {
-      label = number(v);
-    }
+  // A label every few steps, as many steps as keep two labels' line boxes
+  // apart; each kept inside the view, clear of the label above it (the
+  // top one stays) and of the caption at the foot.
+  // An embossed text takes its line and the copy's one unit below it.
+  constexpr double kEmbossedLine = kAxisLine + 1;
+  const double room = kEmbossedLine + kAxisAir;
+  std::int64_t every = a.buyincount / 28 + 1;
+  if (q > 0 && q * static_cast<double>(every) < room)
+    every = static_cast<std::int64_t>(std::ceil(room / q));
+  const double W = canvas.width(), H = canvas.height();
+  const double lowest = caption.empty() ? 0 : kEmbossedLine + kAxisAir;
+  double above = H + kAxisAir;  // the bottom of the label above
+  for (std::int64_t i = a.buyincount / every * every; i >= every; i -= every) {
+    std::int64_t m = 0;
+    const std::string label = yAxisLabel(a, a.minY + i * a.buyinsize, m);
     double x = m == 0                          ? 45
                : m > 999999 || m < -99999      ? 3
                : m > 99999 || m < -9999        ? 10
@@ -1061,9 +1122,15 @@ void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& a, int theme) {
                : m >= 1 && m <= 999            ? 31
                                                : 25;
     if (a.realmoney && a.cashgame) x -= m == 0 ? 25 : 12;
+    const double tw = canvas.textWidth(label, kAxisTextSize);
+    x = std::clamp(x, 0.0, std::max(0.0, W - tw));
     const double y = trunc(static_cast<double>(i) * q) + (i == a.buyincount ? -6 : 0);
-    canvas.drawEmbossedText(label, x, y - 7, kAxisTextSize, colours.getAxisTextColor(),
+    // The line box's bottom (the embossed copy's), centred on the level.
+    const double bottom = std::min(y - 8, H - kEmbossedLine);
+    if (bottom + kEmbossedLine + kAxisAir > above || bottom < lowest) continue;
+    canvas.drawEmbossedText(label, x, bottom + 1, kAxisTextSize, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
+    above = bottom;
   }
 }
 

@@ -84,6 +84,9 @@ struct GraphYAxisState {
   bool erase = false;
 };
 void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& axis, int theme);
+// The width the y axis needs for its caption and its widest label (the
+// ends of the scale), at least `least`.
+double graphYAxisWidth(const GraphYAxisState& axis, const Canvas& measure, double least);
 // The y axis's caption: the money of a real-money cash session ("dollars",
 // "euros"), else "chips" (tournaments, play money).
 std::string graphYAxisCaption(const GraphYAxisState& axis);

@@ -16,8 +16,11 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonthLetters[] = {"J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"};
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::size_t kMaxCaptions = 120;
 constexpr double kAxisText = 12;
+// The room a quarter's caption ("Q4") and a year's ("2010 ➔") take with
+// the air between two.
+constexpr double kQuarterRoom = 26;
+constexpr double kYearRoom = 56;
 
 int toInt(double v) {
   // Clamped before the conversion: a zero size never gives an undefined
@@ -144,21 +147,31 @@ void xCaptions(const ResultsPublished& shown, ResultsLayout& L) {
       L.pixelsPerUnit = L.daysInCareer > 0 ? L.width / L.daysInCareer : 0;
       L.divisions = walk;
       L.divisionStep = M <= 22 ? 1 : M <= 35 ? 2 : 3;
-      const int labelled = M > 35 ? (walk + 2) / 3 : walk;
-      // Beyond 120 labels every k-th one is labelled.
-      const int every = static_cast<int>((static_cast<std::size_t>(labelled) + kMaxCaptions - 1) /
-                                         kMaxCaptions);
-      int count = 0;
+      // Quarters while each has room for its caption; else whole years,
+      // every year or every few, each with room for its year.
+      const double perMonth = walk > 0 ? L.width / walk : 0;
+      int step = M > 35 ? 3 : 1;
+      if (M > 35 && perMonth * 3 < kQuarterRoom) {
+        step = 12;
+        for (int years : {2, 5, 10, 20, 50, 100})
+          if (perMonth * step < kYearRoom) step = 12 * years;
+      }
+      const int firstMonth = y0 * 12 + startMonth - 1;  // months since year 0
+      if (M > 35) {
+        L.divisionStep = step;
+        L.divisionPhase = firstMonth % step;
+      }
       for (int i = 0; i < walk; ++i) {
         const int month = (startMonth - 1 + i) % 12;  // 0-11
         const int year = y0 + (startMonth - 1 + i) / 12;
-        if (M > 35 && month % 3 != 0) continue;
-        if (count++ % every != 0) continue;
+        if ((firstMonth + i) % step != 0) continue;
         std::string l1 = M > 35 ? "Q" + std::to_string(month / 3 + 1)
                          : M >= 24 ? kMonthLetters[month]
                                    : kMonths[month];
         std::string l2 = month == 0 || i == 0 ? std::to_string(year) + " \u2794" : " ";
-        L.xcaptions.push_back({std::move(l1), std::move(l2), false});
+        const double from = static_cast<double>(i) / walk;
+        const double to = std::min(1.0, static_cast<double>(i + step) / walk);
+        L.xcaptions.push_back({std::move(l1), std::move(l2), false, from, to});
       }
       break;
     }
@@ -391,11 +404,18 @@ void paintChartData(Canvas& canvas, const ResultsPublished& shown, const Results
   const double W = L.width, H = L.height;
   drawChartBackground(canvas, BackgroundKind::Split, look.theme);
 
-  // Horizontal dividers, the zero line black (white in the dark themes).
+  // Horizontal dividers, the zero line black (white in the dark themes);
+  // where the divisions are closer than a few pixels, every few of them
+  // counted from zero, so that they never run together into a band.
+  constexpr double kLeastDividerGap = 8;
   const int zero = (L.ydivisions + 1) / 2;
+  const int every = L.ypixelsperdiv > 0
+                        ? std::max(1, static_cast<int>(std::ceil(kLeastDividerGap / L.ypixelsperdiv)))
+                        : 1;
   double y = 0;
   for (int i = 1; i < L.ydivisions; ++i) {
     y += L.ypixelsperdiv;
+    if ((i - zero) % every != 0) continue;
     const Rgba c = i == zero ? (dark ? kWhite : kBlack) : colours.getGridColor();
     canvas.frameRect({0, std::trunc(y), W, 1}, c);
   }
@@ -403,8 +423,10 @@ void paintChartData(Canvas& canvas, const ResultsPublished& shown, const Results
   if (L.divisions > 0 && W > 0) {
     const double spacing = W / L.divisions;
     double x = spacing;
+    const int step = std::max(1, L.divisionStep);
     for (int i = 1; spacing > 0 && x < W - 5; ++i, x += spacing)
-      if (i % L.divisionStep == 0) canvas.frameRect({std::trunc(x), 0, 1, H}, colours.getGridColor());
+      if ((i + L.divisionPhase) % step == 0)
+        canvas.frameRect({std::trunc(x), 0, 1, H}, colours.getGridColor());
   }
   if (r.noSessions || L.pixelsPerUnit <= 0 || H <= 0) return;
 
@@ -514,18 +536,32 @@ void paintResultsXAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook
   if (n == 0) return;
   const double W = canvas.width();
   const double w = W / static_cast<double>(n);
+  // Each line's texts left to right: one that would reach the last one
+  // written (or leave the view) is left out.
+  constexpr double kAir = 4;
+  double end1 = -kAir, end2 = -kAir;
+  auto write = [&](const std::string& text, double x, double y, double tw, bool grey, double& end) {
+    if (text == " " || text.empty()) return;
+    if (x < end + kAir || x + tw > W + 0.5) return;
+    if (grey) canvas.drawText(text, x, y, kAxisText, greyText);
+    else canvas.drawEmbossedText(text, x, y, kAxisText, normal, embossed);
+    end = x + tw;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const XCaption& c = L.xcaptions[i];
+    // The slot the caption names.
+    const bool placed = c.to > c.from;
+    const double left = placed ? c.from * W : static_cast<double>(i) * w;
+    const double slot = placed ? (c.to - c.from) * W : w;
     const double t1 = canvas.textWidth(c.line1, kAxisText);
-    double x = static_cast<double>(i) * w + (L.centerLine1 ? w / 2 : 0) - t1 / 2;
+    double x = left + (L.centerLine1 ? slot / 2 : 0) - t1 / 2;
     x = std::clamp(x, 0.0, std::max(0.0, W - t1));
-    if (c.grey) canvas.drawText(c.line1, x, 18, kAxisText, greyText);
-    else canvas.drawEmbossedText(c.line1, x, 18, kAxisText, normal, embossed);
+    // Line 1 one unit higher than line 2's line box reaches.
+    write(c.line1, x, 19, t1, c.grey, end1);
     const double t2 = canvas.textWidth(c.line2, kAxisText);
-    double x2 = static_cast<double>(i) * w;
-    if (x2 + t2 > W) x2 = W - t2;
-    if (c.grey) canvas.drawText(c.line2, x2, 4, kAxisText, greyText);
-    else canvas.drawEmbossedText(c.line2, x2, 4, kAxisText, normal, embossed);
+    double x2 = left;
+    if (x2 + t2 > W) x2 = std::max(0.0, W - t2);
+    write(c.line2, x2, 4, t2, c.grey, end2);
   }
 }
 
@@ -567,10 +603,18 @@ void paintResultsYAxis(Canvas& canvas, const ResultsLayout& L, const ResultsLook
   for (int i = 0; i < n; ++i) {
     if (!shown[static_cast<std::size_t>(i)]) continue;
     const std::string& text = L.ycaptions[static_cast<std::size_t>(i)];
-    const double x = W - canvas.textWidth(text, kAxisText) - 5;
+    const double x = std::max(0.0, W - canvas.textWidth(text, kAxisText) - 5);
     canvas.drawEmbossedText(text, x, bottomOf(i) + 1, kAxisText, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
   }
+}
+
+double resultsYAxisWidth(const ResultsLayout& L, const Canvas& measure, double least) {
+  double widest = 0;
+  for (const std::string& caption : L.ycaptions)
+    widest = std::max(widest, measure.textWidth(caption, kAxisText));
+  // The captions end 5 from the chart; as much air on their left.
+  return std::max(least, std::ceil(widest + 10));
 }
 
 void paintResultsCentredText(Canvas& canvas, const std::string& text, const ResultsLook& look) {

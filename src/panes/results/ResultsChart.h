@@ -22,6 +22,10 @@ namespace tarnwick::panes {
 struct XCaption {
   std::string line1 = " ", line2 = " ";
   bool grey = false;
+  // The stretch of the axis it names, as fractions of the width ("all"
+  // only, whose captions are thinned to what fits); else the captions
+  // share the width evenly, one slot each.
+  double from = 0, to = 0;
 };
 
 struct ResultsLayout {
@@ -34,7 +38,9 @@ struct ResultsLayout {
   bool centerLine1 = false;
   std::time_t origin = 0;
   double pixelsPerUnit = 0;
-  int divisions = 0, divisionStep = 1;
+  // A divider at every divisionStep-th of the divisions, counted from
+  // divisionPhase (so that they stand where the captions do).
+  int divisions = 0, divisionStep = 1, divisionPhase = 0;
   int daysInMonth = 0, monthsInCareer = 0, daysInCareer = 0;
   // The bankroll lines: each player's drawn range and extremes, the scale.
   std::array<int, kResultsPlayers> firstIndex{}, lastIndex{};
@@ -56,6 +62,8 @@ struct ResultsLook {
 
 ResultsLayout layoutResults(const ResultsPublished& shown, double width, double height,
                             const ResultsLook& look);
+// The width the y axis needs for its widest caption (at least `least`).
+double resultsYAxisWidth(const ResultsLayout& layout, const Canvas& measure, double least);
 
 // The chart: background, dividers, bankroll lines, dots, and the scale box
 // on top.

@@ -305,8 +305,9 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
 
     // A bar that stands to the top for an infinite value says so even
     // where the bars are too narrow for the other captions (its neighbours
-    // then have none), at the size its width gives.
-    const double size = fs > 0 ? fs : infinite && sw > 6 ? std::min(sw, 10) : 0;
+    // then have none), at the largest size whose line fits across it.
+    const double infiniteSize = std::min(10.0, std::floor(sw / 1.17));
+    const double size = fs > 0 ? fs : infinite && infiniteSize >= 5 ? infiniteSize : 0;
     if (size > 0) {
       const double cw = canvas.textWidth(caption, size);
       const bool underMark =

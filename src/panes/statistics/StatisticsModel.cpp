@@ -42,6 +42,11 @@ void layoutBars(int groupwidth, int playercount, int& groupgap, int& barwidth) {
   }
 }
 
+void layoutGroups(StatisticsResult& r, double width, int playercount) {
+  r.groupwidth = r.graphcount > 0 ? static_cast<int>(width / r.graphcount) : 0;
+  layoutBars(r.groupwidth, playercount, r.groupgap, r.barwidth);
+}
+
 std::string percentText(double fraction) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f%%", fraction * 100.0);

@@ -90,6 +90,9 @@ int groupCodes(const std::array<int, kStatisticSlots>& ids,
 // Layout of a group's bars: gap 10 and (group width - 20) / players, or,
 // when that is above 70, bars of 70 centred in the group.
 void layoutBars(int groupwidth, int playercount, int& groupgap, int& barwidth);
+// The groups of a result in a chart `width` wide: width / groups each (0
+// without a group), their bars laid out for `playercount` players.
+void layoutGroups(StatisticsResult& r, double width, int playercount);
 
 // Special per-street values.
 inline constexpr float kInfinite = -1.0f;  // shown "inf"

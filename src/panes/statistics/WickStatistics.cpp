@@ -49,6 +49,11 @@ WickStatistics::~WickStatistics() {
 
 void WickStatistics::setListener(StatisticsPaneListener* listener) { *listener_ = listener; }
 
+void WickStatistics::setPixelSize(double xpixelsize, double ypixelsize) {
+  xpixelsize_.store(xpixelsize);
+  ypixelsize_.store(ypixelsize);
+}
+
 void WickStatistics::start() {
   worker_.start([this](Run& run) { compute(run); }, [this] { post([](auto& l) { l.redisplay(); }); });
 }
@@ -156,7 +161,7 @@ void WickStatistics::clearThreadGlobals(const StatisticsSettings& s, StatisticsR
   r = StatisticsResult{};
   r.graphcount = groupCodes(s.statisticIds, r.graphids);
   // No statistic: the run stops before the width is used.
-  r.groupwidth = r.graphcount > 0 ? static_cast<int>(xpixelsize_ / r.graphcount) : 0;
+  r.groupwidth = r.graphcount > 0 ? static_cast<int>(xpixelsize_.load() / r.graphcount) : 0;
 }
 
 bool WickStatistics::prepareRun(Run& run, StatisticsResult& r) {

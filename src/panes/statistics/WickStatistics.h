@@ -44,7 +44,7 @@ class StatisticsPaneListener {
 
 class WickStatistics {
  public:
-  // The chart's fixed size in pixels; the group width is width / groups.
+  // The chart's size in pixels as made; the group width is width / groups.
   WickStatistics(StatisticsSource& source, MainThread& mainThread, double xpixelsize,
                  double ypixelsize);
   ~WickStatistics();
@@ -95,8 +95,11 @@ class WickStatistics {
   // Every run asked for has finished, its posts made (tests).
   bool idle() const { return worker_.idle(); }
 
-  double xpixelsize() const { return xpixelsize_; }
-  double ypixelsize() const { return ypixelsize_; }
+  double xpixelsize() const { return xpixelsize_.load(); }
+  double ypixelsize() const { return ypixelsize_.load(); }
+  // The chart's size now: the runs from now on lay their groups out for
+  // it (a view lays a result of another size out again for its own).
+  void setPixelSize(double xpixelsize, double ypixelsize);
 
  private:
   using Run = StatisticsWorker::Run;
@@ -114,7 +117,7 @@ class WickStatistics {
 
   StatisticsSource& source_;
   MainThread& main_;
-  const double xpixelsize_, ypixelsize_;
+  std::atomic<double> xpixelsize_, ypixelsize_;
   std::shared_ptr<StatisticsPaneListener*> listener_;
   std::atomic<bool> calculating_{false};
   StatisticsWorker worker_;  // last: stopped first

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QThread>
 
 #include "panes/view/QtCanvas.h"
@@ -13,8 +14,10 @@ constexpr int kEraseMilliseconds = 6000;
 }
 
 PaneChartWidget::PaneChartWidget(int width, int height, QWidget* parent)
-    : QWidget(parent), fixedWidth_(width), fixedHeight_(height) {
-  setFixedSize(width, height);
+    : QWidget(parent), shownWidth_(width), shownHeight_(height) {
+  setMinimumSize(width, height);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  resize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   eraseTimer_.setSingleShot(true);
   eraseTimer_.setInterval(kEraseMilliseconds);
@@ -32,12 +35,13 @@ void PaneChartWidget::drawPicture(ChartPicture& picture,
                                   const std::function<void(Canvas&)>& draw) const {
   const double ratio = shownRatio_.load();
   picture.theme = shownTheme_.load();
+  const int w = shownWidth_.load(), h = shownHeight_.load();
   // Sized as the paint sizes the chart it draws itself.
-  picture.image = QImage(QSize(fixedWidth_, fixedHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.image = QImage(QSize(w, h) * ratio, QImage::Format_ARGB32_Premultiplied);
   picture.image.setDevicePixelRatio(ratio);
   picture.image.fill(Qt::transparent);
   QPainter p(&picture.image);
-  QtCanvas canvas(p, fixedWidth_, fixedHeight_);
+  QtCanvas canvas(p, w, h);
   draw(canvas);
 }
 
@@ -71,7 +75,7 @@ void PaneChartWidget::paintEvent(QPaintEvent*) {
   shownRatio_.store(dpr);
   auto shows = chartIdentity();
   if (chart_.isNull() || !shows || shows != chartShows_ || chartTheme_ != theme_ ||
-      chart_.devicePixelRatio() != dpr) {
+      chart_.devicePixelRatio() != dpr || chart_.size() != size() * dpr) {
     // The worker's picture when it is of this theme and pixel ratio; else
     // the chart drawn here.
     const auto picture = shows ? chartPicture() : nullptr;
@@ -94,6 +98,15 @@ void PaneChartWidget::paintEvent(QPaintEvent*) {
   drawUnderChart(canvas);
   painter.drawImage(QPoint(0, 0), chart_);
   if (drawViewMessage(canvas, message_, theme_)) eraseTimer_.start();
+}
+
+void PaneChartWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size() == event->oldSize()) return;
+  shownWidth_.store(width());
+  shownHeight_.store(height());
+  chartResized();
+  update();
 }
 
 void PaneChartWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,13 +1,14 @@
 #pragma once
 
-// The chart view that every chart pane builds on: a widget of fixed size
-// that paints its whole chart on each paint event (Qt clips to the exposed
-// part), draws the pane's two-line view message over it, and erases that
-// message 6.0 seconds after it was last drawn. Clicks arrive in the
-// chart's y-up coordinates.
+// The chart view that every chart pane builds on: a widget that takes the
+// room its pane gives it (the size it is made with is its smallest), paints
+// its whole chart on each paint event (Qt clips to the exposed part), draws
+// the pane's two-line view message over it, and erases that message 6.0
+// seconds after it was last drawn. Clicks arrive in the chart's y-up
+// coordinates, at the size drawn.
 //
-// The chart is drawn once per published result (and theme) into an image
-// that later paint events copy: an expose, a message or its erasure
+// The chart is drawn once per published result (theme and size) into an
+// image that later paint events copy: an expose, a message or its erasure
 // repaints without drawing the chart again. A pane whose worker draws that
 // image itself (a ChartPicture carried by the published result, drawn at
 // the theme and pixel ratio last shown) hands it over instead: the paint
@@ -38,6 +39,7 @@ class ChartPicture : public PanePicture {
 class PaneChartWidget : public QWidget {
   Q_OBJECT
  public:
+  // `width` x `height` is the smallest size.
   PaneChartWidget(int width, int height, QWidget* parent = nullptr);
 
   int theme() const { return theme_; }
@@ -53,7 +55,8 @@ class PaneChartWidget : public QWidget {
   bool eraseTimerActive() const { return eraseTimer_.isActive(); }
 
   // Draws `picture` with `draw` at the widget's size, in the theme and at
-  // the pixel ratio last shown: from any thread (a worker's drawer).
+  // the pixel ratio last shown: from any thread (a worker's drawer). A
+  // picture of another size than the one shown is not used.
   void drawPicture(ChartPicture& picture, const std::function<void(Canvas&)>& draw) const;
 
  protected:
@@ -71,17 +74,21 @@ class PaneChartWidget : public QWidget {
   // then handed to chartTaken.
   virtual std::shared_ptr<const ChartPicture> chartPicture() const { return nullptr; }
   virtual void chartTaken(const ChartPicture& picture) {}
+  // The size changed: what the chart is laid out with follows (once per
+  // resize, before the chart is drawn again at the new size).
+  virtual void chartResized() {}
 
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void eraseViewMessage();
 
   int theme_ = 0;
-  // What a drawer off the main thread draws at (fixed size; the theme and
-  // pixel ratio as last shown).
-  const int fixedWidth_, fixedHeight_;
+  // What a drawer off the main thread draws at (the size, theme and pixel
+  // ratio as last shown).
+  std::atomic<int> shownWidth_, shownHeight_;
   std::atomic<int> shownTheme_{0};
   std::atomic<double> shownRatio_{1.0};
   ViewMessage message_;

@@ -77,13 +77,18 @@ AnalysisPaneWidget::AnalysisPaneWidget(AnalysisSource& source, MainThread& mainT
       this);
   infoView_ = new CanvasView(
       chartWidth, 24, [this](Canvas& c) { drawStatisticsInfoText(c, info_, theme_); }, this);
-  grid->addWidget(yaxis_, 0, 0, Qt::AlignTop);
+  // The chart takes the room the pane has; the axes and the info line
+  // follow it.
+  yaxis_->grow(Qt::Vertical);
+  xaxis_->grow(Qt::Horizontal);
+  infoView_->grow(Qt::Horizontal);
+  grid->addWidget(yaxis_, 0, 0);
   grid->addWidget(chart_, 0, 1);
   grid->addWidget(xaxis_, 1, 1);
   grid->addWidget(infoView_, 2, 1);
-  grid->setColumnStretch(2, 1);
-  column->addLayout(grid);
-  column->addStretch(1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
+  column->addLayout(grid, 1);
 
   controls_.setGraph = [this](int type) { pane_->setGraph(type); };
   controls_.setStreet = [this](int street) { pane_->setStreet(street); };

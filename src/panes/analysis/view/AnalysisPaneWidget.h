@@ -41,6 +41,7 @@ class AnalysisPaneWidget : public QWidget, private AnalysisPaneListener {
     PlayerSlots& players;
     PaneControls& controls;
   };
+  // The chart's smallest size: it takes the room the pane is given.
   static constexpr int kChartWidth = 860;
   static constexpr int kChartHeight = 420;
 

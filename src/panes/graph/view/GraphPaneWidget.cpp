@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,11 +15,15 @@
 #include "panes/view/PanePopup.h"
 #include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
+#include "panes/view/QtCanvas.h"
 #include "panes/view/SegmentedControl.h"
 
 namespace tarnwick::panes {
 
 namespace {
+
+// The y axis's width unless its labels need more.
+constexpr int kYAxisWidth = 60;
 
 // A fresh token: the chart is drawn again at the next paint.
 std::shared_ptr<const void> newIdentity() { return std::make_shared<const int>(0); }
@@ -114,8 +119,7 @@ void WickGraphChart::mouseMoveEvent(QMouseEvent* event) {
 GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Models models,
                                  QWidget* parent, int chartWidth, int chartHeight)
     : QWidget(parent), models_(models),
-      pane_(std::make_unique<WickGraph>(source, mainThread)), chartWidth_(chartWidth),
-      chartHeight_(chartHeight) {
+      pane_(std::make_unique<WickGraph>(source, mainThread)) {
   pane_->setListener(this);
 
   auto* column = new QVBoxLayout(this);
@@ -137,18 +141,23 @@ GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Mo
   };
   chart_->onHandHovered = [this](int h) { emit handHovered(h); };
   yaxis_ = new CanvasView(
-      60, chartHeight, [this](Canvas& c) { drawGraphYAxis(c, ystate_, theme_); }, this);
+      kYAxisWidth, chartHeight, [this](Canvas& c) { drawGraphYAxis(c, ystate_, theme_); }, this);
   xaxis_ = new CanvasView(
       chartWidth, 26, [this](Canvas& c) { drawGraphXAxis(c, xstate_, theme_); }, this);
   infoView_ = new CanvasView(
       chartWidth, 24, [this](Canvas& c) { drawStatisticsInfoText(c, info_, theme_); }, this);
-  grid->addWidget(yaxis_, 0, 0, Qt::AlignTop);
+  // The chart takes the room the pane has; the axes and the info line
+  // follow it.
+  yaxis_->grow(Qt::Vertical);
+  xaxis_->grow(Qt::Horizontal);
+  infoView_->grow(Qt::Horizontal);
+  grid->addWidget(yaxis_, 0, 0);
   grid->addWidget(chart_, 0, 1);
   grid->addWidget(xaxis_, 1, 1);
   grid->addWidget(infoView_, 2, 1);
-  grid->setColumnStretch(2, 1);
-  column->addLayout(grid);
-  column->addStretch(1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
+  column->addLayout(grid, 1);
 
   observing_.emplace_back(&models_.players.changed,
                           models_.players.changed.add([this] { refreshSlots(); }));
@@ -418,12 +427,22 @@ void GraphPaneWidget::chartDrawn(const GraphDrawn& d) {
   ystate_.buyinsize = d.buyinsize;
   ystate_.minY = d.minY;
   ystate_.maxY = d.maxY;
-  ystate_.pixelheight = chartHeight_;
+  ystate_.pixelheight = chart_->height();
   ystate_.cashgame = s.cashgame;
   ystate_.showdecimal = s.showdecimal;
   ystate_.realmoney = s.realmoney;
   ystate_.currency_type = s.currency_type;
   ystate_.erase = false;
+  // The y axis as wide as its widest label; the chart gives up the room.
+  {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    const int width = static_cast<int>(graphYAxisWidth(ystate_, QtCanvas(painter, 1, 1), kYAxisWidth));
+    if (width != yaxis_->minimumWidth()) {
+      yaxis_->setMinimumWidth(width);
+      yaxis_->setMaximumWidth(width);
+    }
+  }
   xaxis_->update();
   yaxis_->update();
   if (d.drawn && s.graphtype == kPotsGraph) models_.controls.enableSessionStreetButtons(d.highestStreet);

@@ -102,6 +102,7 @@ class GraphPaneWidget : public QWidget,
     PaneControls& controls;
     GraphControls& graph;
   };
+  // The chart's smallest size: it takes the room the pane is given.
   static constexpr int kChartWidth = 860;
   static constexpr int kChartHeight = 420;
 
@@ -184,7 +185,6 @@ class GraphPaneWidget : public QWidget,
   Models models_;
   std::unique_ptr<WickGraph> pane_;
   int theme_ = 0;
-  int chartWidth_, chartHeight_;
   std::vector<std::pair<Observers*, int>> observing_;
   std::string info_;
   GraphXAxisState xstate_;

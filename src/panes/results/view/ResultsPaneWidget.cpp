@@ -25,6 +25,8 @@ class WickResultsChart : public PaneChartWidget {
   WickResultsChart(const WickResults& pane, const ResultsLayout& layout, const ResultsLook& look,
                    int width, int height, QWidget* parent)
       : PaneChartWidget(width, height, parent), pane_(pane), layout_(layout), look_(look) {}
+  // The size changed: the pane lays the chart out again for it.
+  std::function<void()> onResized;
 
  protected:
   void drawChart(Canvas& canvas) override {
@@ -32,6 +34,9 @@ class WickResultsChart : public PaneChartWidget {
     if (shown) paintResultsChart(canvas, *shown, layout_, look_);
   }
   std::shared_ptr<const void> chartIdentity() const override { return pane_.published(); }
+  void chartResized() override {
+    if (onResized) onResized();
+  }
 
  private:
   const WickResults& pane_;
@@ -40,6 +45,9 @@ class WickResultsChart : public PaneChartWidget {
 };
 
 namespace {
+
+// The y axis's width unless its captions need more.
+constexpr int kYAxisWidth = 70;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -72,10 +80,11 @@ ResultsPaneWidget::ResultsPaneWidget(ResultsSource& source, MainThread& mainThre
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(0);
   chart_ = new WickResultsChart(*pane_, layout_, look_, chartWidth, chartHeight, this);
+  chart_->onResized = [this] { layOut(); };
   titleView_ = new CanvasView(chartWidth, 26, [this](Canvas& c) {
     paintResultsCentredText(c, title_, look_);
   }, this);
-  yaxis_ = new CanvasView(70, chartHeight + 10, [this](Canvas& c) {
+  yaxis_ = new CanvasView(kYAxisWidth, chartHeight + 10, [this](Canvas& c) {
     // The captions' levels are the chart's, counted from its bottom; the
     // view is 10 taller, above the chart, so the top caption is not cut.
     paintResultsYAxis(c, layout_, look_);
@@ -86,15 +95,21 @@ ResultsPaneWidget::ResultsPaneWidget(ResultsSource& source, MainThread& mainThre
   infoView_ = new CanvasView(chartWidth, 26, [this](Canvas& c) {
     paintResultsCentredText(c, info_, look_);
   }, this);
+  // The chart takes the room the pane has; the axes and the lines follow
+  // it. The y axis reaches over the title's row: its bottom is the chart's
+  // and the captions at the top are not cut.
+  titleView_->grow(Qt::Horizontal);
+  xaxis_->grow(Qt::Horizontal);
+  infoView_->grow(Qt::Horizontal);
+  yaxis_->grow(Qt::Vertical);
   grid->addWidget(titleView_, 0, 1);
-  // Both sit on the row's bottom: the chart's bottom is the axis view's.
-  grid->addWidget(yaxis_, 1, 0, Qt::AlignBottom);
-  grid->addWidget(chart_, 1, 1, Qt::AlignBottom);
+  grid->addWidget(yaxis_, 0, 0, 2, 1);
+  grid->addWidget(chart_, 1, 1);
   grid->addWidget(xaxis_, 2, 1);
   grid->addWidget(infoView_, 3, 1);
-  grid->setColumnStretch(2, 1);
-  column->addLayout(grid);
-  column->addStretch(1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+  column->addLayout(grid, 1);
 
   applyPreferences();
   pane_->start();
@@ -367,6 +382,8 @@ void ResultsPaneWidget::redisplay() {
   const ResultsPublishedPtr shown = pane_->published();
   if (!shown) return;
   layout_ = layoutResults(*shown, chart_->width(), chart_->height(), look_);
+  laidOutFor_ = chart_->size();
+  fitYAxis();
   info_ = resultsInfoText(*shown);
   const std::string title = resultsTitleText(*shown);
   if (title != title_) {
@@ -410,6 +427,29 @@ void ResultsPaneWidget::redisplay() {
   yaxis_->update();
   infoView_->update();
   titleView_->update();
+}
+
+void ResultsPaneWidget::layOut() {
+  const ResultsPublishedPtr shown = pane_->published();
+  if (!shown || chart_->size() == laidOutFor_) return;
+  layout_ = layoutResults(*shown, chart_->width(), chart_->height(), look_);
+  laidOutFor_ = chart_->size();
+  fitYAxis();
+  xaxis_->update();
+  yaxis_->update();
+}
+
+void ResultsPaneWidget::fitYAxis() {
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  const QtCanvas measure(painter, 1, 1);
+  const int width = static_cast<int>(resultsYAxisWidth(layout_, measure, kYAxisWidth));
+  // The chart gives up what the captions need; its new size lays it out
+  // again (the captions stay as they are).
+  if (width != yaxis_->minimumWidth()) {
+    yaxis_->setMinimumWidth(width);
+    yaxis_->setMaximumWidth(width);
+  }
 }
 
 QImage ResultsPaneWidget::render() { return grab().toImage(); }

@@ -35,6 +35,7 @@ class WickResultsChart;
 class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   Q_OBJECT
  public:
+  // The chart's smallest size: it takes the room the pane is given.
   static constexpr int kChartWidth = 860;
   static constexpr int kChartHeight = 420;
 
@@ -85,6 +86,10 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
 
  private:
   void redisplay() override;
+  // The chart's layout for its size now (after a resize).
+  void layOut();
+  // The y axis as wide as its captions need.
+  void fitYAxis();
   void buildControls(QWidget* box);
   void refreshIntervalButtons();
   void refreshDots();
@@ -96,6 +101,7 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   std::unique_ptr<BankrollStore> store_;
   ResultsLook look_;
   ResultsLayout layout_;
+  QSize laidOutFor_;  // the chart size the layout was made for
   std::string info_, title_;
   // The hero list of the last run (name, site), the hero chosen.
   std::vector<std::string> heroNames_, heroSites_;

@@ -38,18 +38,25 @@ StatisticsPaneWidget::StatisticsPaneWidget(StatisticsSource& source, MainThread&
   chart_ = new WickStatisticsChart([this] { return pane_->published(); }, chartWidth, chartHeight,
                                    this);
   chart_->onPressed = [this](double x, double y) { clickChart(x, y); };
+  // The runs lay their groups out for the chart's size.
+  chart_->onResized = [this](int w, int h) { pane_->setPixelSize(w, h); };
   title_ = new WickStatisticsTitleText(theme_, chartWidth, this);
   yaxis_ = new WickStatisticsYAxis(theme_, chartHeight, this);
   xaxis_ = new WickStatisticsXAxis(*pane_, theme_, chartWidth, this);
   info_ = new WickStatisticsInfoText(theme_, chartWidth, this);
+  // The chart takes the room the pane has; the axes and lines follow it.
+  yaxis_->grow(Qt::Vertical);
+  for (CanvasView* v : {static_cast<CanvasView*>(title_), static_cast<CanvasView*>(xaxis_),
+                        static_cast<CanvasView*>(info_)})
+    v->grow(Qt::Horizontal);
   grid->addWidget(title_, 0, 1);
-  grid->addWidget(yaxis_, 1, 0, Qt::AlignTop);
+  grid->addWidget(yaxis_, 1, 0);
   grid->addWidget(chart_, 1, 1);
   grid->addWidget(xaxis_, 2, 1);
   grid->addWidget(info_, 3, 1);
-  grid->setColumnStretch(2, 1);
-  column->addLayout(grid);
-  column->addStretch(1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+  column->addLayout(grid, 1);
 
   // The control models: the chooser hands its statistics to this pane; the
   // slots and shared controls are watched.
@@ -277,7 +284,7 @@ void StatisticsPaneWidget::enablePositionButtonsDependingOnSeatCount(int seats) 
 // Clicks
 
 void StatisticsPaneWidget::clickChart(double x, double y) {
-  const StatisticsPublishedPtr shown = pane_->published();
+  const StatisticsPublishedPtr shown = chart_->shown();
   if (!shown) return;
   const StatisticsClick click =
       statisticsClick(*shown, chart_->barHeights(), chart_->height(), x, y, playerClicked_);

@@ -47,6 +47,7 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
     PlayerSlots& players;
     PaneControls& controls;
   };
+  // The chart's smallest size: it takes the room the pane is given.
   static constexpr int kChartWidth = 860;
   static constexpr int kChartHeight = 420;
 

@@ -25,28 +25,41 @@ class WickStatisticsChart : public PaneChartWidget {
   // `shown` answers the published object to draw (the pane's).
   WickStatisticsChart(Shown shown, int width, int height, QWidget* parent = nullptr);
 
+  // The published object with its groups laid out for the chart's width:
+  // what is drawn and what a click tests. Laid out again only when a new
+  // object is published or the width changes.
+  StatisticsPublishedPtr shown() const;
   // The bar heights of the last drawing (what a click tests).
   const BarHeights& barHeights() const { return heights_; }
   // A click at (x, y), y-up; the pane widget acts on the outcome.
   std::function<void(double x, double y)> onPressed;
+  // The size changed (the pane's runs follow it).
+  std::function<void(int width, int height)> onResized;
 
  protected:
   void drawChart(Canvas& canvas) override;
-  std::shared_ptr<const void> chartIdentity() const override { return shown_(); }
+  std::shared_ptr<const void> chartIdentity() const override { return shown(); }
   void chartPressed(double x, double y) override;
+  void chartResized() override;
 
  private:
   Shown shown_;
   BarHeights heights_;
+  // The last object laid out, what it was laid out from and for.
+  mutable StatisticsPublishedPtr laidOut_, laidOutFrom_;
+  mutable int laidOutWidth_ = -1;
 };
 
 // A small view that draws itself with a core routine on the QPainter
-// canvas.
+// canvas. It keeps the size it is made with, unless told to grow.
 class CanvasView : public QWidget {
   Q_OBJECT
  public:
   using Draw = std::function<void(Canvas&)>;
   CanvasView(int width, int height, Draw draw, QWidget* parent = nullptr);
+  // Takes the room the layout gives it along `directions` (an axis along
+  // its chart), its size so far the smallest.
+  void grow(Qt::Orientations directions);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
