@@ -36,6 +36,8 @@
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "panes/statistics/view/StatisticsViews.h"
+#include "panes/view/PaneChartWidget.h"
 #include "panes/view/SegmentedControl.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
@@ -270,6 +272,58 @@ TEST(PaneTabs, RendersOfTheCorpusAtTwoSizesInEveryTheme) {
       save(results, "corpus-results" + suffix);
     }
   }
+}
+
+// In a 1600 x 1000 window each chart fills its tab (the size it had in
+// every window, about 760 x 400, is its smallest), its axes along it, and
+// what it is laid out with follows: the statistics groups share the width
+// drawn, and a click there finds the bar under it.
+TEST(PaneTabs, EachChartTakesTheRoomItsTabGives) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  r.window->resize(1600, 1000);
+  r.window->show();
+  r.choose(0);
+  auto chartOf = [](QWidget& pane) {
+    const auto charts = pane.findChildren<panes::PaneChartWidget*>();
+    return charts.size() == 1 ? charts.front() : nullptr;
+  };
+  struct Tab {
+    MainWindow::Pane pane;
+    QWidget* widget;
+  };
+  const Tab tabs[] = {{MainWindow::GraphPane, &r.panes->graphPane()},
+                      {MainWindow::StatisticsPane, &r.panes->statisticsPane()},
+                      {MainWindow::AnalysisPane, &r.panes->analysisPane()},
+                      {MainWindow::ResultsPane, &r.panes->resultsPane()}};
+  for (const Tab& t : tabs) {
+    SCOPED_TRACE(t.pane);
+    r.window->showPane(t.pane);
+    for (int k = 0; k < 5; ++k) drain();
+    panes::PaneChartWidget* chart = chartOf(*t.widget);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_GE(chart->width(), 1000);
+    EXPECT_GE(chart->height(), 600);
+    // The tab holds the chart, not an empty margin beside or below it.
+    const QRect inTab(chart->mapTo(t.widget, QPoint(0, 0)), chart->size());
+    EXPECT_LE(t.widget->width() - inTab.right(), 150);
+    EXPECT_LE(t.widget->height() - inTab.bottom(), 120);
+  }
+
+  panes::StatisticsPaneWidget& stats = r.panes->statisticsPane();
+  ASSERT_TRUE(r.show(MainWindow::StatisticsPane, stats));
+  for (int k = 0; k < 5; ++k) drain();
+  const auto shown = stats.chart()->shown();
+  ASSERT_TRUE(shown);
+  ASSERT_GT(shown->result.graphcount, 0);
+  EXPECT_EQ(shown->result.groupwidth, stats.chart()->width() / shown->result.graphcount);
+  // The middle of the first group's first bar (the hero's chips in pot),
+  // low on it.
+  const auto& lay = shown->result;
+  const double x = lay.groupgap + lay.barwidth / 2.0;
+  stats.clickChart(x, 3);
+  EXPECT_NE(stats.infoText().find(shown->settings.playerNames[0].value_or("?")), std::string::npos)
+      << stats.infoText();
 }
 
 TEST(PaneTabs, OnlyThePaneInFrontComputesAndHandsGoBothWays) {

@@ -18,6 +18,7 @@
 #include "panes/controls/PaneTargetRouter.h"
 #include "panes/support/AnalysisFixture.h"
 #include "panes/support/AnalysisSample.h"
+#include "panes/view/PaneChartWidget.h"
 #include "platform/qt/QtMainThread.h"
 
 namespace tarnwick::panes {
@@ -34,8 +35,11 @@ struct ViewRig {
   std::unique_ptr<AnalysisPaneWidget> widget;
   std::vector<std::string> ids;
 
+  int chartWidth, chartHeight;
+
   explicit ViewRig(int theme, int width = AnalysisPaneWidget::kChartWidth,
-                   int height = AnalysisPaneWidget::kChartHeight) {
+                   int height = AnalysisPaneWidget::kChartHeight)
+      : chartWidth(width), chartHeight(height) {
     tarnwick::testing::qtTestApp();
     widget = std::make_unique<AnalysisPaneWidget>(
         source, main, AnalysisPaneWidget::Models{players, controls}, nullptr, width, height);
@@ -60,6 +64,10 @@ struct ViewRig {
     widget->pane().setSessions(static_cast<int>(ids.size()), ids);
     players.initializePlayerPopups({"Ann", "Bob"});
     players.populatePlayerPopups(std::string("Ann"), widget->theme());
+    // The chart kept at the size the checks are for (it would take the
+    // room of the controls' width).
+    for (auto* chart : widget->findChildren<PaneChartWidget*>())
+      chart->setFixedSize(chartWidth, chartHeight);
     widget->resize(widget->sizeHint());
     widget->show();
     widget->setInFront(true);
