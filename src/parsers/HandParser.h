@@ -40,6 +40,9 @@ struct ParseResult {
   SessionEntry entry;    // the session's SupportDict entry (on success)
   std::string hudTable;  // the table of the last hand (the HUD's table name)
   bool lastHandCutOff = false;  // live file: the unfinished last hand was left out
+  // A failure at the end of a live file inside its last hand, which is
+  // still being written: nothing is damaged, the hand is read once written.
+  bool cutOff = false;
   // Damaged hands the parser stepped over on its own (the session is stored
   // without them); the caller tells them with the hands it left out.
   int handsLeftOut = 0;

@@ -731,7 +731,10 @@ int FullTiltSession::seatSection() {
       const int seat = int(number - 1);
       int colon = ParseUtils::scanForString(": ", line, 0);
       int paren = colon < 0 ? -1 : ParseUtils::stackParenthesis(line, size_t(colon) + 2);
-      int64_t stack = paren < 0 ? kUnreadableAmount : amountAt(line, size_t(paren) + 2);
+      int64_t stack =
+          paren < 0 || !ParseUtils::amountTextWellFormed(line, size_t(paren) + 2)
+              ? kUnreadableAmount
+              : amountAt(line, size_t(paren) + 2);
       // A seat whose stack cannot be read damages the hand: without it the
       // hand would be read on with a player missing.
       if (stack < 0) return -2;
@@ -1731,12 +1734,15 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
   std::vector<std::string> kept;
   if (options.liveFile) kept = lines;
   result.error = static_cast<ParseError>(parseOnce(lines, sessionId, result, ranOut));
-  if (result.error == kParseTruncated && ranOut && options.liveFile) {
+  size_t last = kept.size();
+  while (last > 0 && !startsWith(kept[last - 1], kTitlePrefix)) --last;
+  // A last hand written whole that does not read is damaged, not unfinished.
+  if (result.error == kParseTruncated && ranOut && options.liveFile && last > 0 &&
+      !ParseUtils::handWrittenWhole(std::span<const std::string>(kept).subspan(last - 1))) {
+    result.cutOff = true;
     lines = std::move(kept);
     // The client may still be writing the last hand: parse the hands before
     // it and leave it for a later import.
-    size_t last = lines.size();
-    while (last > 0 && !startsWith(lines[last - 1], kTitlePrefix)) --last;
     size_t firstTitle = 0;
     while (firstTitle < lines.size() && !startsWith(lines[firstTitle], kTitlePrefix)) ++firstTitle;
     if (last > 0 && last - 1 > firstTitle) {
@@ -1747,6 +1753,8 @@ FullTiltParseResult ParseFullTilt::parse(std::vector<std::string> lines, std::st
       if (retry.ok()) {
         result = std::move(retry);
         result.lastHandCutOff = true;
+      } else {
+        result.cutOff = false;  // damaged before it
       }
     }
   }

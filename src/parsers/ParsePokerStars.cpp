@@ -125,14 +125,17 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
   };
 
   parseAll(lines);
+  // A last hand written whole that does not read is damaged, not unfinished.
   if (liveFile_ && (err == kParseTruncated || err == kParseCorrupted) && ran_out &&
-      lastTitle < lines.size()) {
+      lastTitle < lines.size() && !ParseUtils::handWrittenWhole(lines.subspan(lastTitle))) {
+    result.cutOff = true;
     // The last hand is not yet fully written: keep the hands before it.
     bool earlierHand = false;
     for (size_t i = 0; i < lastTitle && !earlierHand; ++i) earlierHand = isTitle(lines[i]);
     if (earlierHand) {
       parseAll(lines.first(lastTitle));
       result.lastHandCutOff = err == 0;
+      result.cutOff = false;  // read without it, or damaged before it
     }
   }
   if (err != 0) {
@@ -716,7 +719,8 @@ int ParsePokerStars::findPlayersAndStacks() {
     h_->still_in_hand[seat] = true;
     ++h_->players_dealt;
     textRecord(seat, l);
-    int64_t stack = amountAt(l, paren + kw_.stack_start.size());
+    const size_t stackAt = paren + kw_.stack_start.size();
+    int64_t stack = ParseUtils::amountTextWellFormed(l, stackAt) ? amountAt(l, stackAt) : -1;
     if (stack < 0) return kParseTruncated;
     h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
     if (endsWith(l, kw_.sitting_out)) {

@@ -338,4 +338,29 @@ int ParseUtils::getCardRanksAndSuits(std::string_view term, CardTerm* out) {
   return 0;
 }
 
+bool ParseUtils::handWrittenWhole(std::span<const std::string> hand) {
+  bool summary = false;
+  for (const std::string& line : hand) {
+    if (!summary)
+      summary = line.find("*** SUMMARY ***") != std::string::npos;
+    else if (line.compare(0, 5, "Seat ") == 0)
+      return true;
+  }
+  return false;
+}
+
+bool ParseUtils::amountTextWellFormed(std::string_view line, size_t pos) {
+  size_t i = pos;
+  while (i < line.size() && (line[i] == '$' || static_cast<unsigned char>(line[i]) >= 0x80)) ++i;
+  bool digit = false;
+  for (; i < line.size() && line[i] != ' ' && line[i] != ')'; ++i) {
+    const char c = line[i];
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ',' && c != '.')
+      return false;
+  }
+  return digit;
+}
+
 }  // namespace tarnwick

@@ -122,6 +122,16 @@ class ParseUtils {
   // to ": " (or the end). Titles without a number are passed over: nullopt
   // for site -10 or when no line with the prefix carries one.
   static std::optional<std::string> getHandIdIn(std::span<const std::string> lines, int site);
+  // Whether a hand's lines (its title first) were written whole: they reach
+  // its summary and a seat line after it. The last hand of a growing file
+  // that was not is still being written; one that was and does not read is
+  // damaged.
+  static bool handWrittenWhole(std::span<const std::string> hand);
+  // Whether the amount at `pos` (up to a blank, ")" or the end) is written
+  // as one: currency signs, then digits with "," and "." only. A seat's
+  // stack such as "$1.2x3" or "1x2" is unreadable, not the number it
+  // starts with.
+  static bool amountTextWellFormed(std::string_view line, size_t pos);
 
   // True (with *error set to -31 stud, -32 razz, -33 Omaha, -30 other) when
   // the title is not hold'em; false with *error 0 for hold'em.

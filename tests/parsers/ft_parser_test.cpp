@@ -288,6 +288,8 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
       // A hand with a seat it cannot read, or without its number, is damaged.
       {"a seat's stack unreadable", with(hand, "Hero ($100)", "Hero ($x)"), -2},
       {"a later seat's stack unreadable", with(hand, "Villain ($100)", "Villain (nan)"), -2},
+      {"a stack with a letter in it", with(hand, "Villain ($100)", "Villain (1x2)"), -2},
+      {"a cash stack with a letter in it", with(hand, "Hero ($100)", "Hero ($1.2x3)"), -2},
       {"a title without its hand number", with(hand, "#20000000001:", "#:"), -2},
       {"stud",
        oneHand("Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - 7 Card Stud - 21:42:27 ET "

@@ -490,6 +490,7 @@ TEST(ParsePokerStars, ErrorCodes) {
       {"no table line", without(1), kParseTruncated},
       {"no hero", with(7, "Dealt to"), kParseTruncated},
       {"stack unreadable", with(3, "Seat 4: Bob ($99999999999999 in chips)"), kParseTruncated},
+      {"stack with a letter in it", with(3, "Seat 4: Bob ($1.2x3 in chips)"), kParseTruncated},
       {"post unreadable", with(5, "Bob: posts big blind $99999999999999"), kParseCorrupted},
       {"no big blind", without(5), kParseCorrupted},
       {"one player", without(2), kParseCorrupted},
