@@ -3,9 +3,18 @@
 // skipped file with the word that says why.
 //
 //   tarnwick-import --data DIR --folder DIR [--folder DIR ...] [--timer] [--skipped]
+//
+// Exit status: 0 when everything found was imported or skipped for what it
+// holds; 1 when a folder cannot be read, the data folder or a store cannot
+// be used, or the import stopped for want of room or of the right to write;
+// 2 for a wrong command line.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +24,30 @@
 #include "import/ImportMessages.h"
 
 using namespace tarnwick;
+namespace fs = std::filesystem;
 
 namespace {
+
+// Why a hand-history folder cannot be imported ("" when it can).
+std::string folderProblem(const std::string& folder) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(folder, ec);
+  if (ec || !fs::exists(st)) return ec ? ec.message() : "no such folder";
+  if (!fs::is_directory(st)) return "not a folder";
+  fs::directory_iterator it(folder, ec);
+  if (ec) return ec.message();
+  return {};
+}
+
+// Why the data folder cannot be used ("" when it can, or can be made).
+std::string dataFolderProblem(const std::string& folder) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(folder, ec);
+  if (!fs::exists(st)) return {};
+  if (!fs::is_directory(st)) return "not a folder";
+  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
 
 int usage() {
   std::fprintf(stderr,
@@ -45,10 +76,24 @@ int main(int argc, char** argv) {
       return usage();
   }
   if (data.empty() || folders.empty()) return usage();
+  // A folder that is not there, or not a folder, is a mistake to tell, not
+  // an empty folder.
+  for (const std::string& f : folders)
+    if (std::string why = folderProblem(f); !why.empty()) {
+      std::fprintf(stderr, "tarnwick-import: %s: %s\n", f.c_str(), why.c_str());
+      return 1;
+    }
+  if (std::string why = dataFolderProblem(data); !why.empty()) {
+    std::fprintf(stderr, "tarnwick-import: data folder %s: %s\n", data.c_str(), why.c_str());
+    return 1;
+  }
   HeadlessImport import(data, folders);
-  for (const auto& p : import.storeProblems())
+  bool failed = false;
+  for (const auto& p : import.storeProblems()) {
     std::fprintf(stderr, "store problem: %s: %s\n", p.path.c_str(),
                  std::string(storeStatusText(p.status)).c_str());
+    failed = true;
+  }
   import.run(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);
   ImportCounts c = import.lastCounts();
   int total = 0;
@@ -59,12 +104,17 @@ int main(int argc, char** argv) {
   if (c.skippedFiles + c.crashedFiles > 0)
     std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
-  if (c.writeFault != WriteFault::None) std::printf("%s\n", writeFaultText(c.writeFault).c_str());
+  if (c.writeFault != WriteFault::None) {
+    std::printf("%s\n", writeFaultText(c.writeFault).c_str());
+    failed = true;
+  }
+  if (!c.damagedStores.empty()) failed = true;
   if (c.cutSessions > 0)
     std::printf("%d sessions kept their first %d hands\n", c.cutSessions, kMaxSessionHands);
   if (listSkipped)
     for (const SkippedFile& f : listSkippedFiles(import.supportDict()))
       std::printf("skipped (%s): %s\n", f.word.c_str(), f.path.c_str());
   import.finish();
-  return 0;
+  if (!import.supportDict().writeSupportDict()) failed = true;
+  return failed ? 1 : 0;
 }
