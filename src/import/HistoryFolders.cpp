@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "platform/log/Log.h"
 #include "platform/text/NameList.h"
@@ -129,6 +130,7 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
 
 std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
   std::vector<SkippedFile> out;
+  std::set<std::string> listed;
   for (const auto& [name, path] : supportDict.skipped()) {
     std::string word;
     if (auto why = supportDict.skipReason(path)) word = why->word;
@@ -136,7 +138,13 @@ std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
       if (auto id = supportDict.fileSession(name))
         if (auto entry = supportDict.entry(*id)) word = entry->error();
     out.push_back({name, path, word.empty() ? "unfinished" : word});
+    listed.insert(path);
   }
+  // Files skipped under a name that another file of the same name took
+  // later are known by their paths.
+  for (const auto& [path, why] : supportDict.skipReasons())
+    if (!listed.count(path))
+      out.push_back({fs::path(path).filename().string(), path, why.word});
   return out;
 }
 

@@ -1,7 +1,13 @@
 #include "import/ImportDriver.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +53,17 @@ std::string expandHome(const std::string& folder) {
 
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
+// Whether `recorded`, a path a record holds under a file's name, is another
+// file than the one at `path`: two folders may hold files of one name. A
+// recorded file that is gone (moved or deleted) is taken for this one.
+bool anotherFile(const std::string& recorded, const std::string& path) {
+  if (recorded == path) return false;
+  struct stat a {}, b {};
+  if (::stat(recorded.c_str(), &a) != 0) return false;
+  if (::stat(path.c_str(), &b) != 0) return true;
+  return a.st_dev != b.st_dev || a.st_ino != b.st_ino;
+}
+
 // The date a client names a hand-history file by ("HH20090512 ...",
 // "FT20090512 ..."): the first eight digits in a row of its name, from
 // 19000101 on; empty when there are none.
@@ -66,6 +83,13 @@ std::string_view fileNameDate(std::string_view path) {
 }
 
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+
+bool openable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 // Why lines that give no session give none: "encoding" for text with NUL
 // characters (UTF-16 without a byte-order mark, or bytes that are no text),
@@ -92,12 +116,12 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   return "format";
 }
 
-// The names of the files of every session whose store, or whose index and
+// The files (paths) of every session whose store, or whose index and
 // statistics records, an import left unfinished (a stop of the program, a
 // failed commit): the scan reads them again, whichever session of the file
 // they are filed under.
 std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
-  std::set<std::string> names;
+  std::set<std::string> paths;
   sd.inspect([&](const PlistValue& root) {
     for (const auto& [key, value] : root.dictItems()) {
       if (SupportDict::isSpecialKey(key) || !value.isDict()) continue;
@@ -106,11 +130,36 @@ std::set<std::string> filesOfUnfinishedSessions(const SupportDict& sd) {
       for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
         const std::string path = entry.filePath(n);
         if (path.empty()) break;
-        names.insert(fileNameOf(path));
+        paths.insert(path);
       }
     }
   });
-  return names;
+  return paths;
+}
+
+// The files recorded in the session entries (full path -> session id): a
+// session's hand histories and summaries, and the summaries of tournaments
+// without an entry.
+std::map<std::string, std::string> recordedFiles(const SupportDict& sd) {
+  std::map<std::string, std::string> paths;
+  sd.inspect([&](const PlistValue& root) {
+    for (const auto& [key, value] : root.dictItems()) {
+      if (key == SupportDict::kSummaryFiles) {
+        for (const auto& [tournament, path] : value.dictItems())
+          if (path.isString()) paths.emplace(path.asString(), tournament);
+        continue;
+      }
+      if (SupportDict::isSpecialKey(key) || !value.isDict()) continue;
+      const SessionEntryView entry(value);
+      if (entry.hasError()) continue;
+      for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+        const std::string path = entry.filePath(n);
+        if (path.empty()) break;
+        paths.emplace(path, key);
+      }
+    }
+  });
+  return paths;
 }
 
 // New sessions whose statistics, index and results records share one commit,
@@ -157,7 +206,14 @@ const char* errorWordForCode(int code) {
   }
 }
 
-int importGameType(const std::string& title) { return ParseUtils::getGameType(title); }
+int importGameType(const std::string& title) {
+  const int type = ParseUtils::getGameType(title);
+  // No-limit and pot-limit games other than hold'em are Omaha only when the
+  // title says so: draw and other games are "game", not "omaha".
+  if ((type == 12 || type == 14) && ParseUtils::scanForString("Omaha", title, 0) <= 0)
+    return kParseGame;
+  return type;
+}
 
 ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, ImportStores& stores,
                            ImportUi& ui)
@@ -214,11 +270,14 @@ void ImportDriver::runImport(Sender sender) {
   const int crashed = guard_.recover(sd_);
   sd_.markUnfinishedStoresNew();
   unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
+  recordedFiles_ = recordedFiles(sd_);
   rereadWords_.clear();
 
   ScanResult result;
   scan(sender, result);
   guard_.finish();
+  recordedFiles_.clear();
+  clearInterruptedOutside(result.work);
 
   // Counts.
   int known = 0;
@@ -317,12 +376,26 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec) continue;
+    // A folder that is not there is no folder of this machine's clients;
+    // one that cannot be read is told.
+    if (ec) {
+      if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        folderRead(folder, ec.message(), result);
+      continue;
+    }
+    folderRead(folder, {}, result);
     std::vector<std::string> paths;
     for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
       if (ec) break;
       const fs::directory_entry& e = *it;
       std::error_code fec;
+      if (e.is_directory(fec) && !e.is_symlink(fec)) {
+        // The enumeration passes over a folder it cannot enter.
+        DIR* d = ::opendir(e.path().c_str());
+        folderRead(e.path().string(), d ? std::string() : std::strerror(errno), result);
+        if (d) ::closedir(d);
+        continue;
+      }
       if (!e.is_regular_file(fec)) continue;
       if (e.path().extension() != ".txt") continue;
       paths.push_back(e.path().string());
@@ -341,12 +414,47 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
   }
 }
 
+void ImportDriver::folderRead(const std::string& folder, const std::string& error,
+                              ScanResult& result) {
+  const auto before = sd_.skipReason(folder);
+  const std::string name = fileNameOf(folder);
+  if (error.empty()) {
+    // Readable again: no longer skipped.
+    if (before) sd_.removeSkippedFile(name, folder);
+    return;
+  }
+  // Skipped as an unreadable file is, and told once.
+  if (before && before->word == "unreadable") return;
+  logMessage("import", "cannot read the folder " + folder + ": " + error);
+  int64_t size = 0, mtime = 0;
+  statFile(folder, size, mtime);
+  sd_.addSkipped(name, folder, {"unreadable", size, mtime});
+  ++result.skippedFiles;
+}
+
+void ImportDriver::clearInterruptedOutside(const std::vector<WorkItem>& work) {
+  // A file in progress at a stop that this import does not read (its
+  // session was done before the stop) was at no fault: it loses its mark,
+  // so that a stop while it is read later is not its second.
+  std::set<std::string> listed;
+  for (const auto& item : work)
+    for (const auto& slot : item.fileSlots) {
+      listed.insert(slot.file);
+      listed.insert(fileNameOf(slot.file));
+    }
+  for (const std::string& file : sd_.interrupted())
+    if (!listed.count(file)) sd_.clearInterrupted(file);
+}
+
 bool ImportDriver::skippedNow(FileInfo& info) {
   const auto why = sd_.skipReason(info.path);
   if (why && why->rereadOnChange()) {
-    // Skipped for what it held: read again once it changed.
+    // Skipped for what it held: read again once it changed, or, when it
+    // could not be read, once it can (its rights changed, not its time).
     statFile(info.path, info.size, info.mtime);
-    if (why->size == info.size && why->mtime == info.mtime) return true;
+    if (why->size == info.size && why->mtime == info.mtime &&
+        (why->word != "unreadable" || !openable(info.path)))
+      return true;
     rereadWords_[info.name] = why->word;
     sd_.removeSkippedFile(info.name, info.path);
     return false;
@@ -354,23 +462,50 @@ bool ImportDriver::skippedNow(FileInfo& info) {
   if (why) return true;
   if (auto path = sd_.skippedPath(info.name)) {
     // Skipped by name, unless the name's record is that of another file of
-    // the same name, skipped only for what that file held.
+    // the same name.
     const auto other = sd_.skipReason(*path);
-    if (!other || !other->rereadOnChange()) return true;
+    if ((!other || !other->rereadOnChange()) && !anotherFile(*path, info.path)) return true;
   }
   statFile(info.path, info.size, info.mtime);
   return false;
 }
 
-bool ImportDriver::fileChanged(const std::string& name, bool recent) const {
-  auto id = sd_.fileSession(name);
-  if (!id) return false;
+std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file) const {
+  if (auto it = recordedFiles_.find(file.path); it != recordedFiles_.end()) return it->second;
+  // "files" is kept by file name: its record stands for this file unless
+  // it is another file's of the same name.
+  auto id = sd_.fileSession(file.name);
+  if (!id) return std::nullopt;
   auto entry = sd_.entry(*id);
+  if (!entry) {
+    // A summary of a tournament without an entry.
+    const SupportDict::StringMap summaries = sd_.summaryFiles();
+    auto s = summaries.find(*id);
+    if (s != summaries.end() && anotherFile(s->second, file.path)) return std::nullopt;
+    return id;
+  }
+  if (entry->hasError()) {
+    // The failed file is the one skipped under the name.
+    auto skipped = sd_.skippedPath(file.name);
+    if (skipped && anotherFile(*skipped, file.path)) return std::nullopt;
+    return id;
+  }
+  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+    const std::string path = entry->filePath(n);
+    if (path.empty()) break;
+    if (fileNameOf(path) == file.name && anotherFile(path, file.path)) return std::nullopt;
+  }
+  return id;
+}
+
+bool ImportDriver::fileChanged(const std::string& id, const std::string& name,
+                               bool recent) const {
+  auto entry = sd_.entry(id);
   if (!entry || entry->hasError()) return false;
   for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
     std::string path = entry->filePath(n);
     if (path.empty()) return true;  // the session's file, not recorded yet
-    if (endsWith(path, name)) {
+    if (fileNameOf(path) == name) {
       std::string size = entry->fileSize(n);
       if (size.empty()) return recent;
       return false;  // compared by the caller against the current size
@@ -384,7 +519,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   bool recent = ageDays <= 1;
   if (new_sessions_only && !recent) return;
 
-  auto id = sd_.fileSession(file.name);
+  auto id = recordedSession(file);
   bool known = id.has_value();
   // Known files: unchanged when the recorded size of this file is its size.
   auto recordedSize = [&]() -> std::optional<int64_t> {
@@ -394,7 +529,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
     for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
       std::string path = entry->filePath(n);
       if (path.empty()) break;
-      if (endsWith(path, file.name)) {
+      if (fileNameOf(path) == file.name) {
         std::string s = entry->fileSize(n);
         if (s.empty()) return std::nullopt;
         return sessionFileNumber(s);
@@ -405,7 +540,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   auto changed = [&]() {
     // A session of the file (not only the one it is filed under) was left
     // unfinished: done again.
-    if (unfinishedFiles_.count(file.name)) return true;
+    if (unfinishedFiles_.count(file.path)) return true;
     auto entry = id ? sd_.entry(*id) : std::nullopt;
     // A hand history whose session never got its entry (the program
     // stopped in between) is read again; a summary belongs to a tournament
@@ -416,7 +551,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
     if (entry->hasParseState() || entry->writersPending()) return true;
     auto size = recordedSize();
     if (size) return *size != file.size;
-    return fileChanged(file.name, recent);
+    return fileChanged(*id, file.name, recent);
   };
 
   if (known && sender == Sender::Timer) {
@@ -547,6 +682,7 @@ struct ImportDriver::GroupParse {
   SessionFile session;   // as the session file is written (code kParseOk)
   int dropped = 0;       // damaged hands stepped over
   bool cut = false;      // kept only its first maxSessionHands hands
+  bool waiting = false;  // only the hand a live file's client is still writing
 };
 
 struct ImportDriver::GroupWork {
@@ -746,6 +882,13 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     r.entry = parsed.ok() ? std::move(parsed.entry) : SessionEntry();
     r.session = parsed.ok() ? std::move(parsed.session) : SessionFile();
     std::string failed = parsed.failedTitle;
+    if (code != kParseOk && parsed.cutOff) {
+      // The hand the client is still writing, and no complete one before
+      // it: read once it is written. Nothing is damaged.
+      r.code = kParseTruncated;
+      r.waiting = true;
+      return r;
+    }
     // An amount out of range reads as unreadable, which fails its hand as if
     // it were cut short (or has it left out): it is told as what it is.
     const bool amountOutOfRange = ParseUtils::outOfRangeAmounts() != outOfRange;
@@ -788,9 +931,9 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
     lines.erase(at, next);
     if (std::none_of(lines.begin(), lines.end(), isTitle)) break;
   }
-  // No hand is complete: the session fails with its first hand's error.
+  // No hand is complete: the session fails with its first hand's error,
+  // and the hands stepped over are told as left out.
   r.code = firstError;
-  r.dropped = 0;
   return r;
 }
 
@@ -813,9 +956,14 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
   work.id = item.id;
   work.needsUpdate = item.needsUpdate;
   // Files in hand order; summaries filed with the session are not hand text.
+  // A file listed twice under two hand ids (its recorded one damaged) is
+  // read once.
   for (const auto& s : item.fileSlots) work.listed.push_back({s.file, s.hand});
   for (const auto& s : sortArrayByHandNumber(work.listed))
-    if (!s.hand.empty()) work.handFiles.push_back(s);
+    if (!s.hand.empty() &&
+        std::none_of(work.handFiles.begin(), work.handFiles.end(),
+                     [&](const SessionFileSlot& kept) { return kept.file == s.file; }))
+      work.handFiles.push_back(s);
   if (work.handFiles.empty()) return work;
 
   // The files are in progress while they are read and parsed here, and
@@ -934,7 +1082,10 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
       // A file imported after a stop is no longer suspect; that must be on
       // disk before a next stop could count against it.
       bool cleared = false;
-      for (const auto& p : paths) cleared = sd.clearInterrupted(fileNameOf(p)) || cleared;
+      for (const auto& p : paths) {
+        cleared = sd.clearInterrupted(p) || cleared;
+        cleared = sd.clearInterrupted(fileNameOf(p)) || cleared;  // marked by name before
+      }
       if (cleared) sd.flushSupportDict();
     }
   } sessionDone{*this, work, sd_, paths};
@@ -971,6 +1122,10 @@ void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
     case SessionOutcome::WriteFault:
       return;
     case SessionOutcome::Failed:
+      // Its hands stepped over before it failed as a whole are left out.
+      counts.droppedHands += group.parse.dropped;
+      ++counts.skippedSessions;
+      return;
     case SessionOutcome::Refused:
       ++counts.skippedSessions;
       return;
@@ -1033,7 +1188,7 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
 
   int code = group.parse.code;
   // A live file cut inside its only hand: read again when it grows.
-  if (code == kParseTruncated && work.live) {
+  if (group.parse.waiting && work.live) {
     if (!state.stored) files.waiting = true;
     return SessionOutcome::Waiting;
   }
@@ -1064,14 +1219,12 @@ ImportDriver::SessionOutcome ImportDriver::recordParseFailure(const GroupState& 
     sd_.setEntry(state.name, failed);
     fileUnder(files, state.name);
   }
-  // The files stay skipped until the skipped files are read again; a code
-  // without a word (a tournament buy-in in euros that does not read) still
-  // says why.
+  // The files stay skipped until the skipped files are read again, each by
+  // its path too (another file of the same name may take the name's
+  // record); a code without a word (a tournament buy-in in euros that does
+  // not read) still says why.
   for (const auto& f : files.infos)
-    if (*word)
-      sd_.addSkipped(f.name, f.path);
-    else
-      sd_.addSkipped(f.name, f.path, {"buyin", std::nullopt, std::nullopt});
+    sd_.addSkipped(f.name, f.path, {*word ? word : "buyin", std::nullopt, std::nullopt});
   sd_.writeSupportDict();
   return SessionOutcome::Failed;
 }

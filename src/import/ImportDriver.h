@@ -362,11 +362,19 @@ class ImportDriver {
   struct SessionWork;
 
   void scan(Sender sender, ScanResult& result);
+  // A folder of the scan read (`error` empty) or not: one that cannot be
+  // read is skipped with "unreadable" and told once.
+  void folderRead(const std::string& folder, const std::string& error, ScanResult& result);
+  // Files in progress at a stop that the work list does not hold lose
+  // their mark.
+  void clearInterruptedOutside(const std::vector<WorkItem>& work);
   // True when the scan passes the file over; otherwise its size and
   // modification time are read.
   bool skippedNow(FileInfo& info);
   void scanFile(Sender sender, const FileInfo& file, int64_t now, ScanResult& result);
-  bool fileChanged(const std::string& name, bool recent) const;
+  // The session a file is recorded under, if any.
+  std::optional<std::string> recordedSession(const FileInfo& file) const;
+  bool fileChanged(const std::string& id, const std::string& name, bool recent) const;
   void readFile(const FileInfo& file, ScanResult& result);
   // Records a file that yields nothing under "skipped" with `word`, to be
   // read again once it changes; true when it is newly skipped (not the same
@@ -472,8 +480,11 @@ class ImportDriver {
   // New sessions whose statistics, index and results records wait for a
   // shared commit.
   std::vector<std::string> heldSessions_;
-  // The files of sessions an import left unfinished (read again by the scan).
+  // The files (paths) of sessions an import left unfinished (read again by
+  // the scan), and every file recorded in a session entry (path -> session
+  // id), as they stood when the scan began.
   std::set<std::string> unfinishedFiles_;
+  std::map<std::string, std::string> recordedFiles_;
   // The sessions of the files being stored, and those of them whose writers
   // are done: their marks go once all of them are recorded.
   std::set<std::string> storing_;

@@ -76,11 +76,13 @@ std::optional<Record> readRecord(const std::string& path) {
   return r;
 }
 
-std::map<std::string, std::string> filesOf(const PlistValue& marker) {
-  std::map<std::string, std::string> out;
+// The paths of a mark: the values of its "files" (keyed by path, or by
+// name in marks of earlier versions).
+std::set<std::string> filesOf(const PlistValue& marker) {
+  std::set<std::string> out;
   if (const PlistValue* files = marker.find("files"); files && files->isDict())
-    for (const auto& [name, path] : files->dictItems())
-      if (!name.empty() && path.isString()) out[name] = path.asString();
+    for (const auto& [key, path] : files->dictItems())
+      if (path.isString() && !path.asString().empty()) out.insert(path.asString());
   return out;
 }
 
@@ -90,8 +92,8 @@ ImportGuard::ImportGuard(const std::string& dataFolder) : folder_(dataFolder) {}
 
 ImportGuard::~ImportGuard() { finish(); }
 
-std::map<std::string, std::string> ImportGuard::marked(const std::string& dataFolder) {
-  std::map<std::string, std::string> files;
+std::set<std::string> ImportGuard::marked(const std::string& dataFolder) {
+  std::set<std::string> files;
   if (auto legacy = PlistValue::readFile((fs::path(dataFolder) / kLegacyName).string()))
     files = filesOf(*legacy);
   // The newer of the two whole records.
@@ -102,7 +104,7 @@ std::map<std::string, std::string> ImportGuard::marked(const std::string& dataFo
   }
   if (newest)
     if (auto marker = PlistValue::fromBinary(newest->payload))
-      for (auto& [name, path] : filesOf(*marker)) files[name] = path;
+      for (const std::string& path : filesOf(*marker)) files.insert(path);
   return files;
 }
 
@@ -113,16 +115,20 @@ bool ImportGuard::present(const std::string& dataFolder) {
 }
 
 int ImportGuard::recover(SupportDict& supportDict) {
-  const std::map<std::string, std::string> files = marked(folder_);
+  const std::set<std::string> files = marked(folder_);
   foundStop_ = !files.empty();
   int crashed = 0;
-  for (const auto& [name, path] : files) {
-    if (supportDict.clearInterrupted(name)) {
+  for (const std::string& path : files) {
+    const std::string name = fs::path(path).filename().string();
+    // By path; a file marked by name in earlier versions loses that mark.
+    const bool before = supportDict.clearInterrupted(path);
+    supportDict.clearInterrupted(name);
+    if (before) {
       supportDict.addSkipped(name, path, {"crash", std::nullopt, std::nullopt});
       logMessage("import guard", "skipped, in progress at two stops of the program: " + path);
       ++crashed;
     } else {
-      supportDict.setInterrupted(name);
+      supportDict.setInterrupted(path);
     }
   }
   // The change must be on disk before the mark goes: otherwise a second stop
@@ -143,6 +149,8 @@ void ImportGuard::write(const std::string& payload) {
                  "cannot mark the files in progress: " + std::string(std::strerror(errno)));
       return;
     }
+    // Made: it goes at the end, also when no record fits in it (a full disk).
+    written_ = true;
   }
   const auto length = static_cast<std::uint32_t>(payload.size());
   std::string record(kMagic, 4);
@@ -171,7 +179,7 @@ void ImportGuard::write(const std::string& payload) {
 
 void ImportGuard::begin(const std::vector<std::string>& paths) {
   PlistValue files = PlistValue::dict();
-  for (const std::string& p : paths) files.set(fs::path(p).filename().string(), PlistValue(p));
+  for (const std::string& p : paths) files.set(p, PlistValue(p));
   PlistValue root = PlistValue::dict();
   root.set("files", std::move(files));
   write(root.toBinary());

@@ -19,7 +19,7 @@
 // by an earlier version of the program is read too.
 
 #include <cstdint>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,15 +40,16 @@ class ImportGuard {
   int recover(SupportDict& supportDict);
 
   // The files (full paths) about to be read; replaces an earlier mark.
+  // Marked by path: two folders may hold files of one name.
   void begin(const std::vector<std::string>& paths);
   // No file is in progress any more.
   void end();
   // The import is over: the mark's files go.
   void finish();
 
-  // The files the mark in `dataFolder` names (file name -> path): what a
-  // stop there left in progress.
-  static std::map<std::string, std::string> marked(const std::string& dataFolder);
+  // The files (full paths) the mark in `dataFolder` names: what a stop there
+  // left in progress.
+  static std::set<std::string> marked(const std::string& dataFolder);
   // Whether a mark is in `dataFolder` at all.
   static bool present(const std::string& dataFolder);
 

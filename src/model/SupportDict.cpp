@@ -102,6 +102,11 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
   // something changes. Anything else is written at the next write.
   writtenGeneration_ = fileIsGood_ ? generation_ : UINT64_MAX;
   if (markUnfinishedStoresNewLocked() > 0) ++generation_;
+  // An empty "interrupted" left by earlier versions goes.
+  if (const PlistValue* d = root_.find(kInterrupted); d && d->isDict() && d->size() == 0) {
+    root_.erase(kInterrupted);
+    ++generation_;
+  }
   return status;
 }
 
@@ -175,6 +180,9 @@ SupportDict::WriteResult SupportDict::write(bool now) {
     const std::string tmp = bak + ".tmp";
     ::unlink(tmp.c_str());
     bool kept = ::link(path.c_str(), tmp.c_str()) == 0 && ::rename(tmp.c_str(), bak.c_str()) == 0;
+    // A backup that is the file already (its last replacement failed, on a
+    // full disk) leaves the rename nothing to do: the link goes.
+    ::unlink(tmp.c_str());
     if (!kept) {
       ::unlink(tmp.c_str());
       auto old = readWholeFile(path);
@@ -465,19 +473,34 @@ void SupportDict::addSkipped(std::string_view fileName, std::string_view path,
   map(kReasons).set(path, std::move(why));
 }
 
-std::optional<SupportDict::SkipReason> SupportDict::skipReason(std::string_view path) const {
-  std::lock_guard g(m_);
-  const PlistValue* reasons = root_.find(kReasons);
-  const PlistValue* why = reasons ? reasons->find(path) : nullptr;
-  if (!why || !why->isDict()) return std::nullopt;
+namespace {
+SupportDict::SkipReason skipReasonOf(const PlistValue& why) {
   auto number = [&](std::string_view key) -> std::optional<int64_t> {
-    const std::string& text = why->str(key);
+    const std::string& text = why.str(key);
     int64_t v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return v;
   };
-  return SkipReason{why->str("w"), number("s"), number("t")};
+  return {why.str("w"), number("s"), number("t")};
+}
+}  // namespace
+
+std::optional<SupportDict::SkipReason> SupportDict::skipReason(std::string_view path) const {
+  std::lock_guard g(m_);
+  const PlistValue* reasons = root_.find(kReasons);
+  const PlistValue* why = reasons ? reasons->find(path) : nullptr;
+  if (!why || !why->isDict()) return std::nullopt;
+  return skipReasonOf(*why);
+}
+
+std::vector<std::pair<std::string, SupportDict::SkipReason>> SupportDict::skipReasons() const {
+  std::vector<std::pair<std::string, SkipReason>> out;
+  std::lock_guard g(m_);
+  if (const PlistValue* reasons = root_.find(kReasons); reasons && reasons->isDict())
+    for (const auto& [path, why] : reasons->dictItems())
+      if (why.isDict()) out.emplace_back(path, skipReasonOf(why));
+  return out;
 }
 
 std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) const {
@@ -494,21 +517,27 @@ void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view 
   if (erased) ++generation_;
 }
 
-bool SupportDict::isInterrupted(std::string_view fileName) const {
+bool SupportDict::isInterrupted(std::string_view file) const {
   std::lock_guard g(m_);
   const PlistValue* d = root_.find(kInterrupted);
-  return d && d->contains(fileName);
+  return d && d->contains(file);
 }
-void SupportDict::setInterrupted(std::string_view fileName) {
-  setInMap(kInterrupted, fileName, "1");
+void SupportDict::setInterrupted(std::string_view file) { setInMap(kInterrupted, file, "1"); }
+bool SupportDict::clearInterrupted(std::string_view file) {
+  std::lock_guard g(m_);
+  PlistValue* d = root_.find(kInterrupted);
+  if (!d || !d->isDict() || !d->erase(file)) return false;
+  ++generation_;
+  // No empty key is left behind.
+  if (d->size() == 0) root_.erase(kInterrupted);
+  return true;
 }
-bool SupportDict::clearInterrupted(std::string_view fileName) {
-  {
-    std::lock_guard g(m_);
-    const PlistValue* d = root_.find(kInterrupted);
-    if (!d || !d->contains(fileName)) return false;
-  }
-  return eraseInMap(kInterrupted, fileName);
+std::vector<std::string> SupportDict::interrupted() const {
+  std::vector<std::string> out;
+  std::lock_guard g(m_);
+  if (const PlistValue* d = root_.find(kInterrupted); d && d->isDict())
+    for (const auto& [file, value] : d->dictItems()) out.push_back(file);
+  return out;
 }
 
 SupportDict::StringMap SupportDict::summaryFiles() const { return stringMap(kSummaryFiles); }

@@ -36,8 +36,9 @@ class SupportDict {
   // is read again once it changes). By path: two folders may hold files of
   // one name.
   static constexpr const char* kReasons = "reasons";
-  // Files that were being imported when the program stopped: file name ->
-  // "1". A file found there at a second stop is skipped with "crash".
+  // Files that were being imported when the program stopped: full path ->
+  // "1" (a file name in files of earlier versions). A file found there at
+  // a second stop is skipped with "crash". The key goes with its last file.
   static constexpr const char* kInterrupted = "interrupted";
   // Bytes of hand history read a second by the last import, for estimates.
   static constexpr const char* kImportRate = "importrate";
@@ -176,6 +177,8 @@ class SupportDict {
   void addSkipped(std::string_view fileName, std::string_view path, const SkipReason& reason);
   // The reason recorded for the file at `path`.
   std::optional<SkipReason> skipReason(std::string_view path) const;
+  // Every reason recorded, by path.
+  std::vector<std::pair<std::string, SkipReason>> skipReasons() const;
   // The path recorded under the name in "skipped".
   std::optional<std::string> skippedPath(std::string_view fileName) const;
   // Forgets the reason of the file at `path`, and the name in "skipped"
@@ -184,10 +187,12 @@ class SupportDict {
 
   // ---- "interrupted": files in progress at one stop of the program
 
-  bool isInterrupted(std::string_view fileName) const;
-  void setInterrupted(std::string_view fileName);
-  // False when the name was not there.
-  bool clearInterrupted(std::string_view fileName);
+  bool isInterrupted(std::string_view file) const;
+  void setInterrupted(std::string_view file);
+  // False when the file was not there.
+  bool clearInterrupted(std::string_view file);
+  // The files there (paths, or names of earlier versions).
+  std::vector<std::string> interrupted() const;
 
   // ---- "sfiles": tournament number -> summary file path
 

@@ -8,6 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/TestSupport.h"
 #include "import/support/ImportTestSupport.h"
 #include "import/HistoryFolders.h"
@@ -619,6 +622,132 @@ TEST_F(DriverTest, AFailedSessionFileWriteIsRetriedByTheNextScan) {
   EXPECT_TRUE(fs::exists(sessionFilePath(data.string(), entry.get("dt"), id)));
 }
 
+// Games other than hold'em are skipped with the word of their game: a
+// no-limit or pot-limit game is "omaha" only when it is Omaha.
+TEST_F(DriverTest, OtherGamesAreSkippedWithTheWordOfTheirGame) {
+  const struct {
+    const char* game;
+    const char* word;
+  } cases[] = {
+      {"5 Card Draw No Limit", "game"},     {"Single Draw 2-7 Lowball No Limit", "game"},
+      {"Triple Draw 2-7 Lowball Pot Limit", "game"}, {"Omaha Pot Limit", "omaha"},
+      {"Omaha Hi/Lo No Limit", "omaha"},    {"7 Card Stud Limit", "stud"},
+      {"Razz Limit", "razz"},
+  };
+  int table = 0;
+  for (const auto& c : cases) {
+    std::string text = psHand(1, "Table " + std::to_string(++table));
+    text.replace(text.find("Hold'em No Limit"), 16, c.game);
+    write(hh_ / (std::to_string(table) + ".txt"), text);
+  }
+  ASSERT_TRUE(driver()->parseHistoryFiles(ImportDriver::Sender::Menu));
+  table = 0;
+  for (const auto& c : cases) {
+    const auto why = sd_.skipReason((hh_ / (std::to_string(++table) + ".txt")).string());
+    ASSERT_TRUE(why) << c.game;
+    EXPECT_EQ(why->word, c.word) << c.game;
+  }
+}
+
+// Damaged hands are left out and counted wherever they stand, and a session
+// whose only hand is damaged is counted as skipped too; the hand a live
+// file's client is still writing is neither: it waits for the rest.
+TEST_F(DriverTest, DamagedHandsAreLeftOutAndCounted) {
+  auto with = [](std::string hand, const std::string& from, const std::string& to) {
+    hand.replace(hand.find(from), from.size(), to);
+    return hand;
+  };
+  const std::string badStack = "($1.2x3 in chips)";
+  const std::string cut = psHand(1, "Delta").substr(0, psHand(1, "Delta").find("*** SUMMARY"));
+  const struct {
+    const char* what;
+    std::string text;
+    int newSessions, skippedSessions, droppedHands;
+  } cases[] = {
+      {"the last hand of a live file, written whole without its winner",
+       psHand(1, "Alpha") + with(psHand(2, "Alpha"), "Bob collected $0.02 from pot\n", ""), 1, 0,
+       1},
+      {"a stack that does not read", psHand(1, "Beta") + with(psHand(2, "Beta"), "($2 in chips)", badStack),
+       1, 0, 1},
+      {"the only hand of a session", with(psHand(1, "Gamma"), "($2 in chips)", badStack), 0, 1, 1},
+      {"the only hand, still being written", cut, 0, 0, 0},
+  };
+  int file = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(hh_ / (std::to_string(++file) + ".txt"), c.text);
+    auto d = driver();
+    ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+    EXPECT_EQ(d->lastCounts().newSessions, c.newSessions);
+    EXPECT_EQ(d->lastCounts().skippedSessions, c.skippedSessions);
+    EXPECT_EQ(d->lastCounts().droppedHands, c.droppedHands);
+  }
+}
+
+// A file recorded in its session's entry under a first hand id that is not
+// its own, and missing from "files": grown, it is read once and each of its
+// hands stored once.
+TEST_F(DriverTest, AFileRecordedUnderADamagedHandIdIsReadOnce) {
+  const fs::path file = hh_ / "a.txt";
+  write(file, psHand(1) + psHand(2));
+  ASSERT_TRUE(driver()->parseHistoryFiles(ImportDriver::Sender::Menu));
+  const std::string id = "Aludra IV Hold'em No Limit ($0.01/$0.02) - 2009/05/12 14:01:00 ET";
+  ASSERT_TRUE(sd_.updateEntry(id, [&](SessionEntry& e) {
+    e.setFileRecord(0, file.string(), e.fileSize(0), "not a number");
+  }));
+  sd_.clearFiles();
+  write(file, psHand(1) + psHand(2) + psHand(3));
+  ASSERT_TRUE(driver()->parseHistoryFiles(ImportDriver::Sender::Menu));
+  auto session = SessionFile::read(sessionFilePath(data_.string(), sd_.entry(id)->date(), id));
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->hands.size(), 3u);
+  EXPECT_EQ(sd_.entry(id)->fileHand(0), "27853167501");
+}
+
+// A file that could not be read is read once it can be, though its time is
+// unchanged; a folder that cannot be read is told as skipped until it can.
+// Run as a user the rights apply to (root reads everything).
+TEST_F(DriverTest, UnreadableFilesAndFoldersAreToldAndReadOnceReadable) {
+  const fs::path file = hh_ / "a.txt", folder = hh_ / "sub";
+  write(file, psHand(1));
+  write(folder / "b.txt", psHand(2, "Beta"));
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(folder, fs::perms::none);
+  auto body = [&] {
+    auto d = driver();
+    ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+    EXPECT_EQ(d->lastCounts().newSessions, 0);
+    EXPECT_EQ(d->lastCounts().skippedFiles, 2);
+    std::map<std::string, std::string> listed;
+    for (const SkippedFile& f : listSkippedFiles(sd_)) listed[f.path] = f.word;
+    EXPECT_EQ(listed, (std::map<std::string, std::string>{{file.string(), "unreadable"},
+                                                          {folder.string(), "unreadable"}}));
+    // Told once.
+    ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+    EXPECT_EQ(d->lastCounts().skippedFiles, 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_TRUE(d->parseHistoryFiles(ImportDriver::Sender::Menu));
+    EXPECT_EQ(d->lastCounts().newSessions, 2);
+    EXPECT_TRUE(listSkippedFiles(sd_).empty());
+  };
+  if (::geteuid() != 0) return body();
+  // As root: in a child process of another user, the folders made its own.
+  for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+    ::lchown(e.path().c_str(), 65534, 65534);
+  ::chown(dir_.path().c_str(), 65534, 65534);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(SessionGrouping, IdsOrderAndGroups) {
   std::vector<std::string> lines = {
       "Full Tilt Poker Game #20000000001: $10 + $1 Sit & Go (Turbo) (123456789), Table 1 - 15/30 - "
@@ -715,16 +844,18 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
   for (const auto& [name, path] : sd.skipped()) {
     SCOPED_TRACE(path);
     auto id = sd.fileSession(name);
-    if (auto why = sd.skipReason(path)) {
-      // No session: the file says why.
-      EXPECT_TRUE(why->word == "format" || why->word == "summary" || why->word == "duplicate" ||
-                  why->word == "store")
-          << why->word;
+    const auto why = sd.skipReason(path);
+    // No session: the file says why.
+    if (why && (why->word == "format" || why->word == "summary" || why->word == "duplicate" ||
+                why->word == "store"))
       continue;
-    }
     ASSERT_TRUE(id);
     auto entry = sd.entry(*id);
     if (!entry) continue;  // a summary file
+    // A session that failed: its files say why as its entry does.
+    if (why) {
+      EXPECT_EQ(why->word, entry->error());
+    }
     auto lines = readHandHistoryLines(path);
     ASSERT_TRUE(lines);
     const int site = ParseUtils::getSite(*lines);

@@ -901,7 +901,8 @@ TEST_F(HandTest, AmountsOutOfRangeAreToldAndCounted) {
   const ImportCounts counts = imp.run();
   EXPECT_EQ(counts.skippedSessions, static_cast<int>(std::size(cases)));
   EXPECT_EQ(counts.newSessions, 1);
-  EXPECT_EQ(counts.droppedHands, 1);
+  // The hand of every skipped session is left out as well.
+  EXPECT_EQ(counts.droppedHands, 1 + static_cast<int>(std::size(cases)));
   std::map<std::string, std::string> listed;
   for (const SkippedFile& f : listSkippedFiles(imp.sd)) listed[f.path] = f.word;
   EXPECT_EQ(listed, expected);

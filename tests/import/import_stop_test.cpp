@@ -182,6 +182,20 @@ bool killed(pid_t pid) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// The scripted imports of `runs` into `data`, each killed, then an import
+// to its end; returns the files that one skipped as crashes (then read
+// again on request).
+int stoppedThenImported(const std::string& data, const fs::path& hh,
+                        const std::vector<std::vector<Step>>& runs) {
+  for (const auto& script : runs)
+    EXPECT_TRUE(killed(startScriptedChild(data, hh.string(), script)));
+  HeadlessImport imp(data, {hh.string()});
+  imp.run(ImportDriver::Sender::Menu, -1);
+  const int crashed = imp.lastCounts().crashedFiles;
+  if (crashed > 0) rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
+  return crashed;
+}
+
 bool importInChild(const std::string& data, const std::string& folder, std::optional<Stop> stop,
                    const std::function<bool(const std::string&)>& may) {
   return killed(startChild(data, folder, stop, may));
@@ -190,7 +204,8 @@ bool importInChild(const std::string& data, const std::string& folder, std::opti
 // The names of the files an import was reading when it stopped.
 std::set<std::string> inProgress(const std::string& data) {
   std::set<std::string> names;
-  for (const auto& [name, path] : ImportGuard::marked(data)) names.insert(name);
+  for (const std::string& path : ImportGuard::marked(data))
+    names.insert(fs::path(path).filename().string());
   return names;
 }
 
@@ -462,18 +477,72 @@ TEST_F(StopTest, EverySessionOfAFileIsFinishedAfterStopsBetweenThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = (dir_.path() / ("data" + std::to_string(row++))).string();
-    for (const auto& script : c.runs)
-      EXPECT_TRUE(killed(startScriptedChild(data, hh.string(), script)));
-    {
-      HeadlessImport imp(data, {hh.string()});
-      imp.run(ImportDriver::Sender::Menu, -1);
-      // Gamma's file, in progress at both stops, is skipped: read again on
-      // request.
-      if (imp.lastCounts().crashedFiles > 0)
-        rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
-    }
+    // Gamma's file, in progress at both stops, may be skipped: read again
+    // on request.
+    stoppedThenImported(data, hh, c.runs);
     const Snapshot got = snapshot(data);
     EXPECT_TRUE(got == expected) << differences(expected, got);
+  }
+}
+
+// Two folders holding files of the same names and sizes: stopped between
+// the sessions of two such files, however SupportDict stood on disk at each
+// stop, the import imported again to its end ends as a clean import. One
+// file's record never stands for the other: neither a session stored nor a
+// file skipped hides the other file of its name.
+TEST_F(StopTest, FilesOfOneNameInTwoFoldersEndAsACleanImport) {
+  const fs::path hh = dir_.path() / "hh";
+  auto twoHands = [](int day, const std::string& table) {
+    return testing::psHand(10 * day, table) + testing::psHand(10 * day + 1, table);
+  };
+  // Stored newest first by the date of the file names, in each day Bravo's
+  // before Charlie's before Alpha's: day 3 (Bravo's file is Omaha,
+  // skipped), day 2, day 1.
+  for (int day = 1; day <= 3; ++day)
+    for (const std::string table : {"Alpha", "Bravo"}) {
+      std::string text = twoHands(day, table + " " + std::to_string(day));
+      if (day == 3 && table == "Bravo")
+        for (size_t at; (at = text.find("Hold'em No Limit")) != std::string::npos;)
+          text.replace(at, 16, "Omaha Pot Limit");
+      testing::writeText(hh / (table == "Alpha" ? "a" : "b") /
+                             ("HH2009050" + std::to_string(day) + " T.txt"),
+                         text);
+    }
+  // Charlie's file of day 2, imported before with its first hand, has grown:
+  // its update commits the records of Bravo 2 before Alpha 2 is stored.
+  const fs::path charlie = hh / "ab" / "HH20090502 T.txt";
+  auto importedBefore = [&](const std::string& data) {
+    testing::writeText(charlie, testing::psHand(22, "Charl 2"));
+    HeadlessImport(data, {(hh / "ab").string()}).run(ImportDriver::Sender::Menu, -1);
+    testing::writeText(charlie, testing::psHand(22, "Charl 2") + testing::psHand(23, "Charl 2"));
+  };
+  const std::string clean = (dir_.path() / "clean").string();
+  importedBefore(clean);
+  ASSERT_FALSE(killed(startChild(clean, hh.string(), std::nullopt, {})));
+  const Snapshot expected = snapshot(clean);
+  ASSERT_EQ(expected.hands.size(), 6u);
+  ASSERT_EQ(expected.entries.size(), 7u);
+
+  const struct {
+    const char* what;
+    std::vector<std::vector<Step>> runs;  // each ends in a kill
+  } cases[] = {
+      {"a file skipped beside one of its name not read yet",
+       {{{Point::BeforeStore, "Alpha 3", Act::FlushAndKill}}}},
+      {"a session finished beside one of its file's name not stored yet",
+       {{{Point::BeforeStore, "Alpha 2", Act::FlushAndKill}}}},
+      {"the last files, after the writers of one of them",
+       {{{Point::AfterWriters, "Bravo 1", Act::FlushAndKill}}}},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = (dir_.path() / ("data" + std::to_string(row++))).string();
+    importedBefore(data);
+    EXPECT_EQ(stoppedThenImported(data, hh, c.runs), 0);
+    const Snapshot got = snapshot(data);
+    EXPECT_TRUE(got == expected) << differences(expected, got);
+    EXPECT_FALSE(got.interrupted);
   }
 }
 

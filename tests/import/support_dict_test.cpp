@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -286,6 +287,46 @@ TEST_F(SupportDictTest, FailedWriteIsReportedAndRetried) {
   SupportDict nowhere((dir_ / "file" / "data").string());
   nowhere.setCurrent("b");
   EXPECT_FALSE(nowhere.writeSupportDict().ok);
+}
+
+// A write that failed after the backup was taken (a full disk) leaves the
+// backup and the file one file: the next write keeps it as the backup and
+// leaves nothing else behind.
+TEST_F(SupportDictTest, AWriteAfterAFailedOneLeavesNoTemporaryFile) {
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  sd.setCurrent("a");
+  ASSERT_TRUE(sd.writeSupportDict());
+  const std::string main = sd.filePath(), bak = sd.backupPath();
+  fs::remove(bak);
+  fs::create_hard_link(main, bak);
+  sd.setCurrent("b");
+  ASSERT_TRUE(sd.writeSupportDict());
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"sessions.plist", "sessions.plist.bak"}));
+  EXPECT_EQ(PlistValue::readFile(bak)->str("current"), "a");
+  EXPECT_EQ(PlistValue::readFile(main)->str("current"), "b");
+}
+
+// The files in progress at a stop: the key goes with the last of them, and
+// an empty one found in the file goes when it is read.
+TEST_F(SupportDictTest, NoEmptyInterruptedKeyIsKept) {
+  SupportDict sd(dir_.str());
+  sd.setInterrupted("/hh/one/x.txt");
+  sd.setInterrupted("/hh/two/x.txt");
+  EXPECT_TRUE(sd.clearInterrupted("/hh/one/x.txt"));
+  EXPECT_TRUE(sd.snapshot().contains(SupportDict::kInterrupted));
+  EXPECT_FALSE(sd.clearInterrupted("x.txt"));
+  EXPECT_TRUE(sd.clearInterrupted("/hh/two/x.txt"));
+  EXPECT_FALSE(sd.snapshot().contains(SupportDict::kInterrupted));
+
+  PlistValue root = PlistValue::dict();
+  root.set(SupportDict::kInterrupted, PlistValue::dict());
+  ASSERT_TRUE(root.writeFile(sd.filePath()));
+  SupportDict read(dir_.str());
+  read.readSupportDict();
+  EXPECT_FALSE(read.snapshot().contains(SupportDict::kInterrupted));
 }
 
 TEST_F(SupportDictTest, LaunchUpkeep) {
