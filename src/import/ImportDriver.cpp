@@ -1180,9 +1180,16 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
   // again, though the files are listed under another one of their sessions.
   const bool unfinished = state.stored && (state.existing->hasParseState() || state.existing->writersPending());
   if (!state.isNew && done.count(group.name) == 0 && !unfinished) {
-    // Known and not listed: nothing to do.
-    fileUnder(files, group.name);
-    return SessionOutcome::Unchanged;
+    // Known and not listed: nothing to do, unless it is another session of
+    // files that changed (a tournament further down a file of several)
+    // whose session file changes with them. Either way it records the
+    // files as read now, as a first import of them would.
+    const bool allRead = readsEveryFileOf(work, *state.existing);
+    if (!allRead || !sessionFileChanges(group)) {
+      if (allRead) recordFileSizes(work, group.name);
+      fileUnder(files, group.name);
+      return SessionOutcome::Unchanged;
+    }
   }
   state.writersPending = state.existing && state.existing->writersPending();
 
@@ -1205,6 +1212,36 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
   }
   recordEntry(work, group, entry, files);
   return writeStores(sender, work, group, state, entry, files);
+}
+
+bool ImportDriver::readsEveryFileOf(const SessionWork& work, const SessionEntry& existing) const {
+  // A session read from fewer files than it was stored from would lose
+  // the hands of the others.
+  if (!work.needsUpdate || existing.hasError() || work.infos.empty()) return false;
+  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+    const std::string path = existing.filePath(n);
+    if (path.empty()) break;
+    if (existing.fileHand(n).empty()) continue;  // a summary filed with it
+    if (std::none_of(work.infos.begin(), work.infos.end(),
+                     [&](const FileInfo& f) { return f.path == path; }))
+      return false;
+  }
+  return true;
+}
+
+bool ImportDriver::sessionFileChanges(const GroupWork& group) {
+  if (!group.staged) return false;
+  const auto before = readWholeFile(group.staged->path);
+  const auto now = readWholeFile(group.staged->tmp);
+  return !before || !now || *before != *now;
+}
+
+void ImportDriver::recordFileSizes(const SessionWork& work, const std::string& name) {
+  sd_.updateEntry(name, [&](SessionEntry& e) {
+    for (size_t n = 0; n < work.infos.size(); ++n)
+      e.setFileRecord(static_cast<int>(n), work.infos[n].path, std::to_string(work.infos[n].size),
+                      work.handFiles[n].hand);
+  });
 }
 
 ImportDriver::SessionOutcome ImportDriver::recordParseFailure(const GroupState& state, int code,

@@ -412,6 +412,13 @@ class ImportDriver {
   void fileUnder(FilesFate& files, const std::string& name);
   SessionOutcome storeGroup(Sender sender, const SessionWork& work, GroupWork& group,
                             const std::set<std::string>& done, FilesFate& files);
+  // For a stored session that is not the one its files are filed under:
+  // whether the import read every file it was stored from (and they
+  // changed), whether its session file changes with them, and its record
+  // of the files as read now.
+  bool readsEveryFileOf(const SessionWork& work, const SessionEntry& existing) const;
+  static bool sessionFileChanges(const GroupWork& group);
+  void recordFileSizes(const SessionWork& work, const std::string& name);
   SessionOutcome recordParseFailure(const GroupState& state, int code, FilesFate& files);
   // Moves the staged session file to its place; false when it cannot.
   bool commitSessionFile(GroupWork& group);
