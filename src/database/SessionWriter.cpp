@@ -289,9 +289,35 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     return abandon(why);
   readBusts(file, session.lasthand, session);
 
-  bool insertFailed = false;
-  const std::int64_t sessionRowid = unit->insertSession(session);
-  insertFailed = sessionRowid == 0;
+  // Hands prepared ahead from the same session serve when they were
+  // derived for the same kind of session; otherwise they are derived here.
+  const bool cash = session.type == "Cash";
+  PreparedHands derived;
+  const PreparedHands* hands = prepared;
+  if (!parsed || !prepared || prepared->cash != cash) {
+    derived = prepareHands(file, cash);
+    hands = &derived;
+  }
+  const int leftOut = hands->leftOut;
+
+  // A session that grew (a live table) keeps the hands it stored last time
+  // when they are the first hands of it now, record for record: only the
+  // hands after them are inserted. Anything else replaces it whole.
+  std::vector<std::uint64_t> prints = fingerprints(*hands);
+  std::size_t kept = 0;
+  if (auto known = storedHands_.find(sessionId);
+      existed && known != storedHands_.end() && known->second.size() <= prints.size() &&
+      std::equal(known->second.begin(), known->second.end(), prints.begin()))
+    kept = known->second.size();
+  storedHands_.erase(sessionId);
+
+  std::int64_t sessionRowid = 0;
+  if (kept > 0) sessionRowid = unit->reviseSession(session, static_cast<std::int64_t>(kept));
+  if (sessionRowid == 0 && !unit->failed()) {
+    kept = 0;
+    sessionRowid = unit->insertSession(session);
+  }
+  bool insertFailed = sessionRowid == 0;
   for (std::size_t i = 0; i < players.size() && !insertFailed; ++i) {
     const std::int64_t playerRowid = unit->insertPlayer(sessionRowid, players[i]);
     insertFailed = playerRowid == 0;
@@ -300,30 +326,18 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   }
 
   HandLoopEnd end = HandLoopEnd::Normal;
-  int leftOut = 0;
-  if (!insertFailed) {
-    // Hands prepared ahead from the same session serve when they were
-    // derived for the same kind of session; otherwise they are derived here.
-    const bool cash = session.type == "Cash";
-    PreparedHands derived;
-    const PreparedHands* hands = prepared;
-    if (!parsed || !prepared || prepared->cash != cash) {
-      derived = prepareHands(file, cash);
-      hands = &derived;
-    }
-    end = storeHands(*hands, *unit, sessionRowid);
-    leftOut = hands->leftOut;
-  }
+  if (!insertFailed) end = storeHands(*hands, *unit, sessionRowid, kept);
 
   // Commit first; only a committed session loses its mark. A failed commit
   // (or insert) leaves "N" so that the next import stores it again.
-  if (end == HandLoopEnd::InsertFailed || !context_.save()) {
+  if (insertFailed || end == HandLoopEnd::InsertFailed || !context_.save()) {
     context_.reset();
     setParseState(ParseState::New);
     supportDict_.writeSupportDict();
     logMessage(kTag, "session not saved: " + sessionId);
     return false;
   }
+  rememberStoredHands(sessionId, std::move(prints));
   setParseState(ParseState::Stored);
   supportDict_.writeSupportDict();
   if (leftOut > 0)
@@ -585,11 +599,38 @@ std::vector<PlayerRow> SessionWriter::preparePlayers(const SessionFile& parsed) 
   return players;
 }
 
-SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepared,
-                                                     SessionsUnit& unit,
-                                                     std::int64_t sessionRowid) {
+std::vector<std::uint64_t> SessionWriter::fingerprints(const PreparedHands& prepared) {
+  std::vector<std::uint64_t> out;
+  out.reserve(prepared.hands.size());
   std::size_t first = 0;
   for (std::size_t h = 0; h < prepared.hands.size(); ++h) {
+    const std::size_t end = prepared.actionEnds[h];
+    out.push_back(handRecordFingerprint(prepared.hands[h], prepared.actions.data() + first,
+                                        end - first));
+    first = end;
+  }
+  return out;
+}
+
+void SessionWriter::rememberStoredHands(const std::string& sessionId,
+                                        std::vector<std::uint64_t> prints) {
+  // The sessions stored last, a few: the live tables grow among them.
+  storedOrder_.erase(std::remove(storedOrder_.begin(), storedOrder_.end(), sessionId),
+                     storedOrder_.end());
+  storedOrder_.push_back(sessionId);
+  storedHands_[sessionId] = std::move(prints);
+  while (storedOrder_.size() > kRememberedSessions) {
+    storedHands_.erase(storedOrder_.front());
+    storedOrder_.erase(storedOrder_.begin());
+  }
+}
+
+SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepared,
+                                                     SessionsUnit& unit,
+                                                     std::int64_t sessionRowid,
+                                                     std::size_t from) {
+  std::size_t first = from > 0 && from <= prepared.actionEnds.size() ? prepared.actionEnds[from - 1] : 0;
+  for (std::size_t h = from; h < prepared.hands.size(); ++h) {
     const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[h]);
     if (handRowid == 0) return HandLoopEnd::InsertFailed;
     const std::size_t end = prepared.actionEnds[h];

@@ -13,6 +13,7 @@
 // Runs on the import thread with that thread's sessions writer context.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,7 +111,15 @@ class SessionWriter {
   // The hand loop: one Hands record per prepared hand, with its Actions;
   // ends normally or meets a failed insert.
   HandLoopEnd storeHands(const PreparedHands& hands, SessionsUnit& unit,
-                         std::int64_t sessionRowid);
+                         std::int64_t sessionRowid, std::size_t from = 0);
+  static std::vector<std::uint64_t> fingerprints(const PreparedHands& hands);
+  void rememberStoredHands(const std::string& sessionId, std::vector<std::uint64_t> prints);
+
+  // The fingerprints of the hands of the sessions this writer stored last
+  // (handRecordFingerprint), by session id, the oldest first in the order.
+  static constexpr std::size_t kRememberedSessions = 32;
+  std::map<std::string, std::vector<std::uint64_t>> storedHands_;
+  std::vector<std::string> storedOrder_;
 
   SessionsContext& context_;  // the import thread's writer
   SupportDict& supportDict_;

@@ -107,6 +107,21 @@ std::string insertSql(std::string_view tableName) {
   return "INSERT INTO " + quoteIdentifier(t.name) + " (" + cols + ") VALUES (" + marks + ")";
 }
 
+// "UPDATE Sessions SET c1 = ?, ... WHERE id = ?" over every column but
+// "id", in the order of insertSql.
+const std::string& reviseSessionSql() {
+  static const std::string s = [] {
+    const TableDef& t = table("Sessions");
+    std::string out = "UPDATE Sessions SET ";
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      if (i) out += ", ";
+      out += quoteIdentifier(t.columns[i].name) + " = ?";
+    }
+    return out + " WHERE id = ?";
+  }();
+  return s;
+}
+
 const std::string& insertSessionSql() {
   static const std::string s = insertSql("Sessions");
   return s;
@@ -294,6 +309,98 @@ std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
     sessionRows_.insert(id);
   }
   return id;
+}
+
+std::int64_t SessionsUnit::reviseSession(const SessionRow& r, std::int64_t keptHands) {
+  // Only the record this shard holds of the id, with exactly hands 1 to
+  // keptHands: anything else is replaced whole by the caller.
+  const std::vector<ShardKey> holders = registry_->shardsOfSession(r.sessionid);
+  if (holders.size() != 1 || holders.front() != shard_ || inserted_.count(r.sessionid)) return 0;
+  std::int64_t rowid = 0;
+  {
+    sql::CachedStatement find = connection_->cached(
+        "SELECT s.id, COUNT(h.id), IFNULL(MIN(h.handid), 0), IFNULL(MAX(h.handid), 0) "
+        "FROM Sessions s LEFT JOIN Hands h ON h.session_fk = s.id WHERE s.sessionid = ? "
+        "GROUP BY s.id",
+        "revise Sessions");
+    if (!find || !find->bind(1, r.sessionid).step()) return 0;
+    const bool asKept = find->int64(1) == keptHands && find->int64(3) == keptHands &&
+                        (keptHands == 0 || find->int64(2) == 1);
+    rowid = find->int64(0);
+    const bool single = !find->step();
+    find->reset();
+    if (!asKept || !single) return 0;
+  }
+  // The record in place, its players and ranges anew.
+  sql::CachedStatement s = connection_->cached(reviseSessionSql(), "revise Sessions");
+  if (!s) {
+    failed_ = true;
+    return 0;
+  }
+  s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
+             r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
+  for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
+  s->bind(15 + kSeatCount, rowid);
+  const bool updated = s->run();
+  s->reset();
+  if (!updated) {
+    failed_ = true;
+    return 0;
+  }
+  for (const char* text :
+       {"DELETE FROM Ranges WHERE player_fk IN (SELECT id FROM Players WHERE session_fk = ?)",
+        "DELETE FROM Players WHERE session_fk = ?"}) {
+    sql::CachedStatement d = connection_->cached(text, "revise Sessions");
+    if (!d || !d->bind(1, rowid).run()) {
+      failed_ = true;
+      return 0;
+    }
+  }
+  inserted_.insert(r.sessionid);
+  sessionRows_.insert(rowid);
+  return rowid;
+}
+
+std::uint64_t handRecordFingerprint(const HandRow& h, const ActionRow* actions,
+                                    std::size_t count) {
+  std::uint64_t f = 1469598103934665603ull;
+  auto mix = [&f](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) f = (f ^ p[i]) * 1099511628211ull;
+  };
+  auto mixInt = [&](std::int64_t v) { mix(&v, sizeof v); };
+  auto mixText = [&](const std::string& t) {
+    mixInt(static_cast<std::int64_t>(t.size()));
+    mix(t.data(), t.size());
+  };
+  mixInt(h.handid);
+  for (const HandMember& m : handMembers()) {
+    if (m.optInt) {
+      const auto& v = h.*m.optInt;
+      mixInt(v ? 1 : 0);
+      if (v) mixInt(*v);
+    } else if (m.optText) {
+      const auto& v = h.*m.optText;
+      mixInt(v ? 1 : 0);
+      if (v) mixText(*v);
+    } else if (m.seatInt) {
+      const SeatInts& v = h.*m.seatInt;
+      mixInt(v.mask());
+      for (int n = 0; n < kSeatCount; ++n)
+        if (v.has(n)) mixInt(v[n]);
+    } else if (m.seatText) {
+      const SeatTexts& v = h.*m.seatText;
+      mixInt(v.mask());
+      for (int n = 0; n < kSeatCount; ++n)
+        if (v.has(n)) mixText(v[n]);
+    }
+  }
+  mixInt(static_cast<std::int64_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const ActionRow& a = actions[i];
+    for (std::int64_t v : {a.actionid, a.street, a.action, a.amount, a.seat}) mixInt(v);
+  }
+  return f;
 }
 
 std::int64_t SessionsUnit::insertPlayer(std::int64_t sessionRowid, const PlayerRow& r) {

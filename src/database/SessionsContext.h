@@ -63,6 +63,13 @@ class SessionsUnit {
   const ShardKey& shard() const { return shard_; }
 
   std::int64_t insertSession(const SessionRow& session);
+  // The record of the id this shard alone holds, with its hands 1 to
+  // keptHands and nothing else, rewritten in place for a session that grew:
+  // its players and ranges go (inserted again by the caller), its hands
+  // stay, and the hands after them are inserted as under insertSession.
+  // Returns its row id, or 0 when the store does not hold it so (nothing
+  // written; the caller inserts the session whole) or a write failed.
+  std::int64_t reviseSession(const SessionRow& session, std::int64_t keptHands);
   std::int64_t insertPlayer(std::int64_t sessionRowid, const PlayerRow& player);
   std::int64_t insertRange(std::int64_t playerRowid, const RangeRow& range);
   std::int64_t insertHand(std::int64_t sessionRowid, const HandRow& hand);
@@ -106,6 +113,12 @@ class SessionsUnit {
   std::unordered_set<std::int64_t> sessionRows_, playerRows_, handRows_;
   bool failed_ = false;
 };
+
+// A fingerprint of a hand's record and its actions as the writer stores
+// them: two hands with the same fingerprint store the same rows (up to
+// hash collisions of 64 bits).
+std::uint64_t handRecordFingerprint(const HandRow& hand, const ActionRow* actions,
+                                    std::size_t count);
 
 class SessionsContext {
  public:
