@@ -1,0 +1,290 @@
+// A live table's file grows hand by hand while timer imports run: whatever
+// the imports along the way stored only of the new hands, the data folder at
+// the end is the one a single import of the finished file makes: the same
+// sessions, hands, actions, players and ranges, index, statistics and
+// results rows, SupportDict entries and session files. A file replaced by
+// other hands, or cut back, is imported whole again.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../bench/support/HistoryGenerator.h"
+#include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "import/support/ImportTestSupport.h"
+#include "model/SessionFile.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows a query returns, each as its columns' values in one text (blobs
+// byte for byte), sorted: the rows' order and row ids do not matter.
+std::multiset<std::string> rowsOf(const fs::path& store, const std::string& query) {
+  std::multiset<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << store;
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK)
+      << query << ": " << sqlite3_errmsg(db);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+      const int n = sqlite3_column_bytes(st, c);
+      row += sqlite3_column_type(st, c) == SQLITE_NULL ? std::string("<null>")
+                                                       : std::string(bytes, bytes + n);
+      row += '|';
+    }
+    rows.insert(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+// Every column of `table` but those named in `leaveOut` (row ids and the
+// links made of them), with the names of the parents they link to.
+std::string columnsOf(const fs::path& store, const std::string& table,
+                      const std::set<std::string>& leaveOut, const std::string& alias) {
+  std::string cols;
+  for (const std::string& row : rowsOf(store, "SELECT name FROM pragma_table_info('" + table + "')")) {
+    const std::string name = row.substr(0, row.size() - 1);
+    if (leaveOut.count(name)) continue;
+    cols += (cols.empty() ? "" : ", ") + alias + ".\"" + name + "\"";
+  }
+  return cols;
+}
+
+// Everything an import leaves in a data folder, named so that two folders
+// compare whatever row ids their stores gave.
+std::map<std::string, std::multiset<std::string>> contents(const fs::path& data) {
+  std::map<std::string, std::multiset<std::string>> out;
+  const std::set<std::string> links = {"id", "session_fk", "player_fk", "hand_fk"};
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    const fs::path p = e.path();
+    const std::string name = p.filename().string();
+    const std::string where = fs::relative(p, data).string();
+    if (p.extension() == ".plist" && name != "sessions.plist" && name.find(".bak") == std::string::npos) {
+      std::ifstream in(p, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      out["session file " + where].insert(bytes.str());
+    }
+    if (p.extension() != ".qvdb") continue;
+    if (name.rfind("s1", 0) == 0) {
+      out["Sessions"].merge(rowsOf(p, "SELECT " + columnsOf(p, "Sessions", links, "s") +
+                                          " FROM Sessions s"));
+      out["Players"].merge(rowsOf(p, "SELECT s.sessionid, " +
+                                         columnsOf(p, "Players", links, "p") +
+                                         " FROM Players p JOIN Sessions s ON p.session_fk = s.id"));
+      out["Ranges"].merge(rowsOf(
+          p, "SELECT s.sessionid, p.pxkey, " + columnsOf(p, "Ranges", links, "r") +
+                 " FROM Ranges r JOIN Players p ON r.player_fk = p.id JOIN Sessions s ON "
+                 "p.session_fk = s.id"));
+      out["Hands"].merge(rowsOf(p, "SELECT s.sessionid, " + columnsOf(p, "Hands", links, "h") +
+                                       " FROM Hands h JOIN Sessions s ON h.session_fk = s.id"));
+      out["Actions"].merge(rowsOf(
+          p, "SELECT s.sessionid, h.handid, " + columnsOf(p, "Actions", links, "a") +
+                 " FROM Actions a JOIN Hands h ON a.hand_fk = h.id JOIN Sessions s ON "
+                 "h.session_fk = s.id"));
+    } else if (name == "s3.qvdb") {
+      out["StatisticsRecords"] = rowsOf(
+          p, "SELECT pl.name, se.name, se.date, " +
+                 columnsOf(p, "StatisticsRecords", {"id", "player", "session"}, "r") +
+                 " FROM StatisticsRecords r JOIN StatisticsPlayers pl ON r.player = pl.id JOIN "
+                 "StatisticsSessions se ON r.session = se.id");
+      out["StatisticsPeriods"] = rowsOf(
+          p, "SELECT pl.name, " + columnsOf(p, "StatisticsPeriods", {"id", "player"}, "r") +
+                 " FROM StatisticsPeriods r JOIN StatisticsPlayers pl ON r.player = pl.id");
+      out["StatisticsTotals"] =
+          rowsOf(p, "SELECT " + columnsOf(p, "StatisticsTotals", {"id"}, "t") +
+                        " FROM StatisticsTotals t");
+    } else {
+      // The index and results stores: rows of names and values only.
+      for (const std::string& row :
+           rowsOf(p, "SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        const std::string table = row.substr(0, row.size() - 1);
+        out[name + " " + table] = rowsOf(p, "SELECT * FROM \"" + table + "\"");
+      }
+    }
+  }
+  SupportDict sd(data.string());
+  sd.readSupportDict();
+  for (const auto& [id, entry] : sd.entries()) out["entry " + id].insert(entry.plist().toXml());
+  for (const auto& [file, id] : sd.files()) out["files"].insert(file + " " + id);
+  for (const auto& [file, path] : sd.skipped()) out["skipped"].insert(file + " " + path);
+  return out;
+}
+
+void expectSameContents(const fs::path& grown, const fs::path& fresh) {
+  const auto a = contents(grown);
+  const auto b = contents(fresh);
+  for (const auto& [what, rows] : b) {
+    auto it = a.find(what);
+    if (it == a.end()) {
+      ADD_FAILURE() << what << " missing after the imports of the growing file";
+      continue;
+    }
+    EXPECT_EQ(it->second.size(), rows.size()) << what;
+    EXPECT_TRUE(it->second == rows) << what << " differs";
+  }
+  for (const auto& [what, rows] : a)
+    if (!b.count(what)) ADD_FAILURE() << what << " only after the imports of the growing file";
+}
+
+// The hands of a hand history: the text up to each title, then each hand.
+std::vector<std::string> handsOf(const std::string& text, const std::string& title) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(title, at + 1)) != std::string::npos; at = next)
+    parts.push_back(text.substr(at, next - at));
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LiveGrowthTest : public testing::QuietImportTest {
+ protected:
+  // The file as it stood at each of `stages` (its whole text each time),
+  // imported after each by a timer import of one data folder; the last
+  // stage imported once into another.
+  void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages) {
+    const fs::path history = dir_.path() / "history";
+    const fs::path grownData = dir_.path() / "grown-data", freshData = dir_.path() / "fresh-data";
+    for (const auto& d : {history, grownData, freshData}) fs::create_directories(d);
+    {
+      HeadlessImport import(grownData.string(), {history.string()});
+      for (std::size_t i = 0; i < stages.size(); ++i) {
+        testing::writeText(history / fileName, stages[i]);
+        import.run(i == 0 ? ImportDriver::Sender::Launch : ImportDriver::Sender::Timer);
+      }
+    }
+    {
+      // The finished file, where it grew, imported once.
+      HeadlessImport import(freshData.string(), {history.string()});
+      import.run(ImportDriver::Sender::Launch);
+    }
+    expectSameContents(grownData, freshData);
+  }
+
+  testing::ScratchDir dir_;
+};
+
+// One generated table of each kind (cash and tournament, PokerStars and
+// Full Tilt), grown by one hand and by a few at a time.
+TEST_F(LiveGrowthTest, AGrowingTableEndsAsAFreshImportOfItsFile) {
+  struct Case {
+    const char* name;
+    double fullTilt, tournament;
+    std::vector<int> steps;  // hands appended before each timer import
+  };
+  const Case cases[] = {
+      {"stars cash", 0, 0, {1, 1, 1, 3, 1, 7}},
+      {"stars tournament", 0, 1, {1, 2, 1, 5}},
+      {"full tilt cash", 1, 0, {1, 1, 4, 1}},
+      {"full tilt tournament", 1, 1, {2, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir generated;
+    bench::HistoryOptions options;
+    options.sessions = 1;
+    options.totalHands = 60;
+    options.fullTiltShare = c.fullTilt;
+    options.tournamentShare = c.tournament;
+    options.utf16Share = 0;
+    const auto history = bench::generateHistory(generated.path().string(), options);
+    ASSERT_EQ(history.files.size(), 1u);
+    const fs::path file = history.files.front().path;
+    const std::string title = c.fullTilt > 0 ? "Full Tilt Poker Game #" : "PokerStars Game #";
+    const std::vector<std::string> hands = handsOf(readText(file), title);
+    ASSERT_GT(hands.size(), 30u);
+    std::vector<std::string> stages;
+    std::string text;
+    std::size_t next = 0;
+    while (next < 20) text += hands[next++];
+    stages.push_back(text);
+    for (int step : c.steps) {
+      for (int k = 0; k < step && next < hands.size(); ++k) text += hands[next++];
+      stages.push_back(text);
+    }
+    growAndCompare(file.filename().string(), stages);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A file of three tournaments whose last one gets a hand: the tournament
+// takes it though the file is filed under the first one (and though the
+// hand's number is below that of the tournament's hand before it).
+TEST_F(LiveGrowthTest, AHandOfTheLastSessionOfAFileIsStoredOnUpdate) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  const fs::path file = corpus / "tour/Stars/Flop/NLHE-9max-MTT-USD-201112.3.merged.sessions.txt";
+  const std::string whole = readText(file);
+  std::size_t cut = 0;
+  for (int line = 0; line < 160; ++line) cut = whole.find('\n', cut) + 1;
+  growAndCompare("HH20111212 merged.txt", {whole.substr(0, cut), whole});
+
+  // Independently of the code: the tournament holds both of its hands.
+  std::size_t hands = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir_.path() / "grown-data")) {
+    if (e.path().filename().string().rfind("s1", 0) != 0 || e.path().extension() != ".qvdb")
+      continue;
+    hands += rowsOf(e.path(),
+                    "SELECT h.handname FROM Hands h JOIN Sessions s ON h.session_fk = s.id "
+                    "WHERE s.sessionid = '551010531'")
+                 .size();
+  }
+  EXPECT_EQ(hands, 2u);
+}
+
+// A file that does not grow but changes (its hands after the first replaced
+// by others, cut back to fewer, cut and grown again) is imported whole
+// again.
+TEST_F(LiveGrowthTest, AReplacedOrCutFileIsImportedWholeAgain) {
+  // The session of a cash table is named by its first hand: the other
+  // files keep it.
+  std::string first, other = testing::psHand(1);
+  for (int n = 1; n <= 12; ++n) first += testing::psHand(n);
+  for (int n = 30; n <= 36; ++n) other += testing::psHand(n);
+  std::string cutBack;
+  for (int n = 1; n <= 5; ++n) cutBack += testing::psHand(n);
+  struct Case {
+    const char* name;
+    std::vector<std::string> stages;
+  };
+  const Case cases[] = {
+      {"cut back", {first, cutBack}},
+      {"cut back and grown", {first, cutBack, cutBack + testing::psHand(40)}},
+      {"hands replaced", {first, first + testing::psHand(13), other + testing::psHand(13)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    growAndCompare("HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt", c.stages);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
