@@ -336,7 +336,14 @@ void ImportDriver::runImport(Sender sender) {
     // large as its biggest session made it).
     if (counts.newSessions + counts.updatedSessions > 0) {
       stores_.writeBack();
-      returnFreedMemory();
+      // A live table's imports come every few seconds and free little each:
+      // their memory goes back once a minute, the walk over the allocator's
+      // pages costing more than what a single one frees.
+      const auto now = std::chrono::steady_clock::now();
+      if (sender != Sender::Timer || now - lastMemoryReturn_ >= std::chrono::seconds(60)) {
+        returnFreedMemory();
+        lastMemoryReturn_ = now;
+      }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -8,6 +8,7 @@
 // so the core runs (and is tested) without either.
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -480,6 +481,8 @@ class ImportDriver {
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
+  // When the last import gave the memory it freed back to the system.
+  std::chrono::steady_clock::time_point lastMemoryReturn_{};
   // Session files of the running session loop, committed in order.
   std::unique_ptr<StagedFiles> stagedFiles_;
   std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
