@@ -10,7 +10,11 @@ then a seat changes hands (a player's name is replaced by a new one), as at
 a real table.
 
     feed.py --corpus DIR --folder DIR [--min 2] [--max 5] [--speed 1]
-            [--hands-log FILE]
+            [--hands-log FILE] [--seed-only] [--seed-hands N]
+
+--seed-hands N writes N hands to each table's file first (with
+--seed-only, and nothing more), so that a run starts at tables that have
+been played for a while.
 
 Runs until killed. Needs Tk (python3-tk) and an X display with a window
 manager; the window in front is rotated among the tables every minute.
@@ -49,12 +53,12 @@ TABLES = [
         "site": "ps",
     },
     {
-        "file": "cash/FTP/Flop/LHE-9max-USD-1-2.201012.Button.Player4.Sitting.out.txt",
-        "name": "FT{date} Slaw - $1-$2 - Limit Hold'em.txt",
-        "title": "Slaw - $1/$2 - Limit Hold'em - Logged In As Hero",
-        "cls": "FullTiltPoker.exe",
-        "geometry": (400, 420, 794, 569),
-        "site": "ft",
+        "file": "cash/Stars/Flop/NLHE-6max-EUR-0.05-0.10-200911.txt",
+        "name": "HH{date} Lampland - \u20ac0.05-\u20ac0.10 - EUR No Limit Hold'em.txt",
+        "title": "Lampland - \u20ac0.05/\u20ac0.10 EUR - No Limit Hold'em",
+        "cls": "PokerStars.exe",
+        "geometry": (400, 420, 760, 548),
+        "site": "ps",
     },
 ]
 
@@ -110,6 +114,11 @@ class Table:
         self.number = 90000000000 + serial * 1000000000
         stamp = now().strftime("%Y%m%d")
         self.path = os.path.join(folder, kind["name"].format(date=stamp))
+        # A file seeded before goes on with the hands after its own.
+        if os.path.exists(self.path):
+            written = len(HAND_START.findall(read_text(self.path)))
+            self.count += written
+            self.number += written
 
     def next_hand(self):
         text = self.hands[self.count % len(self.hands)]
@@ -148,13 +157,16 @@ def main():
     p.add_argument("--speed", type=float, default=1.0)
     p.add_argument("--hands-log")
     p.add_argument("--seed-only", action="store_true",
-                   help="write one hand per table and exit (no windows)")
+                   help="write the first hands of each table and exit (no windows)")
+    p.add_argument("--seed-hands", type=int, default=1,
+                   help="hands written to each table's file before the feed starts")
     a = p.parse_args()
     os.makedirs(a.folder, exist_ok=True)
     tables = [Table(s, a.corpus, a.folder, i) for i, s in enumerate(TABLES)]
-    for t in tables:
-        t.append()
     if a.seed_only:
+        for t in tables:
+            for _ in range(max(a.seed_hands, 1)):
+                t.append()
         return
 
     root = tk.Tk()
