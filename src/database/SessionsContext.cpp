@@ -285,6 +285,19 @@ bool SessionsUnit::hasParent(const std::unordered_set<std::int64_t>& parents, st
   return false;
 }
 
+sql::CachedStatement SessionsUnit::sessionStatement(const std::string& text, const SessionRow& r,
+                                                   std::string_view tag) {
+  sql::CachedStatement s = connection_->cached(text, tag);
+  if (!s) {
+    failed_ = true;
+    return s;
+  }
+  s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
+             r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
+  for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
+  return s;
+}
+
 std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
   // One record per id in a shard: an earlier one goes in the same
   // transaction, so a rollback brings it back. The registry knows every
@@ -295,14 +308,8 @@ std::int64_t SessionsUnit::insertSession(const SessionRow& r) {
     if (!deleteSession(r.sessionid)) return 0;
     deleted_.erase(r.sessionid);
   }
-  sql::CachedStatement s = connection_->cached(insertSessionSql(), "insert Sessions");
-  if (!s) {
-    failed_ = true;
-    return 0;
-  }
-  s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
-             r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
-  for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
+  sql::CachedStatement s = sessionStatement(insertSessionSql(), r, "insert Sessions");
+  if (!s) return 0;
   std::int64_t id = finishInsert(s.get());
   if (id) {
     inserted_.insert(r.sessionid);
@@ -332,14 +339,8 @@ std::int64_t SessionsUnit::reviseSession(const SessionRow& r, std::int64_t keptH
     if (!asKept || !single) return 0;
   }
   // The record in place, its players and ranges anew.
-  sql::CachedStatement s = connection_->cached(reviseSessionSql(), "revise Sessions");
-  if (!s) {
-    failed_ = true;
-    return 0;
-  }
-  s->bindAll(r.sessionid, r.hero, r.site, r.type, r.real, r.sessiondate, r.lasthand, r.seats,
-             r.twinner, r.buyin, r.fee, r.game, r.limitlimits, r.nolimitblinds);
-  for (int n = 0; n < kSeatCount; ++n) s->bind(15 + n, r.bust.opt(n));
+  sql::CachedStatement s = sessionStatement(reviseSessionSql(), r, "revise Sessions");
+  if (!s) return 0;
   s->bind(15 + kSeatCount, rowid);
   const bool updated = s->run();
   s->reset();

@@ -89,6 +89,11 @@ class SessionsUnit {
                ShardRegistry& registry)
       : connection_(&connection), registry_(&registry), txn_(std::move(txn)), shard_(shard) {}
   std::int64_t finishInsert(sql::Statement* s);
+  // The cached statement `text` with the columns of `session` bound to its
+  // first parameters, in the order of the Sessions table; empty (and the
+  // unit failed) when it cannot be made.
+  sql::CachedStatement sessionStatement(const std::string& text, const SessionRow& session,
+                                        std::string_view tag);
   // False (and the unit failed) unless `rowid` is among `parents`.
   bool hasParent(const std::unordered_set<std::int64_t>& parents, std::int64_t rowid,
                  std::string_view what);
