@@ -573,6 +573,7 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
       live_file_dict[file.name] = recordedSize().value_or(file.size);
       return;
     }
+    return readFile(file, result, true);
   } else if (known) {
     storeCashResults(*id);
     if (!changed()) return;
@@ -612,7 +613,7 @@ TitleLimit ImportDriver::handLimit() const {
           static_cast<size_t>(std::max(maxSessionHands, 0)) + 1};
 }
 
-void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
+void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headOnly) {
   live_file_dict[file.name] = file.size;
   // A file that yields no session is skipped with the word that says why,
   // and read again only once it changed.
@@ -620,7 +621,22 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result) {
     if (skipUnread(file, word)) ++result.skippedFiles;
   };
   bool tooLarge = false;
-  auto lines = readHandHistoryLines(file.path, handLimit(), &tooLarge);
+  // A known file that grew again under a live table (a timer import) is
+  // read up to its first hand here: that names the session it is filed
+  // under, and the session's step reads it whole. Anything else is read
+  // up to the hand limit.
+  std::optional<std::vector<std::string>> lines;
+  if (headOnly) {
+    TitleLimit firstHand = handLimit();
+    firstHand.maxTitles = 1;
+    lines = readHandHistoryLines(file.path, firstHand, &tooLarge);
+    std::vector<std::string> ids;
+    const int site = lines && lines->size() > 1 ? ParseUtils::getSite(*lines) : kSiteNone;
+    if (site != kSiteNone)
+      getSessionIds(ids, *lines, site, file.name, endsWith(file.path, "Summary.txt"), nullptr);
+    if (ids.empty()) lines.reset();
+  }
+  if (!lines) lines = readHandHistoryLines(file.path, handLimit(), &tooLarge);
   if (!lines) return unread(tooLarge ? "size" : "unreadable");
   if (lines->size() <= 1) return unread(noSessionWord(*lines));
   int site = ParseUtils::getSite(*lines);

@@ -376,7 +376,8 @@ class ImportDriver {
   // The session a file is recorded under, if any.
   std::optional<std::string> recordedSession(const FileInfo& file) const;
   bool fileChanged(const std::string& id, const std::string& name, bool recent) const;
-  void readFile(const FileInfo& file, ScanResult& result);
+  // `headOnly`: a known file read only as far as the scan needs it.
+  void readFile(const FileInfo& file, ScanResult& result, bool headOnly = false);
   // Records a file that yields nothing under "skipped" with `word`, to be
   // read again once it changes; true when it is newly skipped (not the same
   // word again for a file that changed).

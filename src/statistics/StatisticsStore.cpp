@@ -281,12 +281,19 @@ bool StatisticsStore::writeRecord(std::int64_t player, const SessionKey& session
       exists = true;
       id = s->int64(0);
       old_.date = s->int64(1);
+      old_.counted = s->int64(2) != 0;
       if (!unpackRow(*s, 3, 1, old_.counters)) return false;
     } else if (s->failed()) {
       return false;
     }
   }
   if (!exists && mode == Write::ReplaceOnly) {
+    outcome = Outcome::Skipped;
+    return true;
+  }
+  // A record written again as it is stored (a player of a live table who
+  // sat out its new hands) is left as it is, with its totals and period.
+  if (exists && old_.date == session.date && old_.counted == counted && old_.counters == counters) {
     outcome = Outcome::Skipped;
     return true;
   }

@@ -64,7 +64,8 @@ class StatisticsStore {
   enum class Outcome { Created, Replaced, Skipped };
   // Writes a player's counters for a session (every cell, the row counts
   // saying which entities have a row) and keeps the period sums; with
-  // ReplaceOnly a missing record is left missing (Skipped).
+  // ReplaceOnly a missing record is left missing (Skipped), and a record
+  // that would be written as it is stored is left as it is (Skipped).
   bool writeRecord(std::int64_t player, const SessionKey& session, const CounterSet& counters,
                    bool counted, Write mode, Outcome& outcome);
   // Creates the record with a row in every entity and nothing counted, when
