@@ -88,6 +88,14 @@ class Writer {
   // Streaming: dictionaries and strings given one by one (see
   // BinaryPlistBuilder). Texts are copied the first time they are seen.
   void beginDict() {
+    if (objects_.empty()) {
+      // A stream is a session file, up to thousands of hands of tens of
+      // objects each: the tables start large enough for most, so that they
+      // are not copied over and over as they grow. Pages never written
+      // cost nothing (blocks this large are mapped apart).
+      objects_.reserve(size_t{1} << 17);
+      refs_.reserve(size_t{1} << 18);
+    }
     const auto index = static_cast<uint32_t>(objects_.size());
     objects_.push_back(Object{nullptr, {}, Kind::Dict});
     if (!frames_.empty()) values_.push_back(index);
