@@ -537,10 +537,10 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
   };
   if (handCount > 0 && handCount <= SessionWriter::kMaxHands)
     out.hands.reserve(static_cast<std::size_t>(handCount));
-  auto keep = [&](HandRow&& hand) {
-    out.hands.push_back(std::move(hand));
-    out.actionEnds.push_back(out.actions.size());
-  };
+  // Each hand is made in its place in the list (a hand record is large:
+  // moving it costs as much as filling it); its actions end where the
+  // actions stand once it is kept.
+  auto keep = [&] { out.actionEnds.push_back(out.actions.size()); };
 
   HandInput in;
   std::vector<ActionInput> inputActions;
@@ -549,12 +549,14 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
   for (int n = 1; n <= handCount; ++n) {
     if (!readHand(file, n, in, inputActions)) return;
 
-    HandRow hand;
+    HandRow& hand = out.hands.emplace_back();
     HandFacts facts;
     switch (readHandHeader(n, cash, tableSeats, in, hand, facts)) {
       case CountsRead::Go: break;
-      case CountsRead::Keep: return keep(std::move(hand));
-      case CountsRead::Unstorable: return leaveOut(n);
+      case CountsRead::Keep: return keep();
+      case CountsRead::Unstorable:
+        out.hands.pop_back();
+        return leaveOut(n);
     }
     readMadeHandsAndBoard(in, hand, facts);
     readHoleCardsAndFolds(in, hand, facts);
@@ -562,7 +564,7 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
     derivations.startHand(facts);
     storeStreets(in, inputActions, derivations, hand, out.actions);
     derivations.endHand(hand);
-    keep(std::move(hand));
+    keep();
   }
 }
 
