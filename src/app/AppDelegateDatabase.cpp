@@ -7,10 +7,10 @@ namespace tarnwick {
 AppDelegateDatabase::AppDelegateDatabase(const std::string& dataFolder)
     : delegate_(std::filesystem::path(dataFolder)) {}
 
-void AppDelegateDatabase::initializeAllManagedObjectContexts() {
-  for (const StoreProblem& problem : delegate_.initializeAllManagedObjectContexts()) {
+void AppDelegateDatabase::initializeAllManagedObjectContexts(const SupportDict* sessionList) {
+  for (const StoreProblem& problem : delegate_.initializeAllManagedObjectContexts(sessionList)) {
     logMessage("stores", problem.path + ": " + std::string(storeStatusText(problem.status)));
-    if (problem.status == StoreStatus::Damaged || problem.status == StoreStatus::VersionMismatch)
+    if (storeNeedsRebuild(problem.status))
       damaged_.push_back(describeStore(problem, delegate_.stores().dataFolder()));
   }
 }

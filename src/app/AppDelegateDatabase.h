@@ -12,7 +12,7 @@ class AppDelegateDatabase : public DatabaseServices {
  public:
   explicit AppDelegateDatabase(const std::string& dataFolder);
 
-  void initializeAllManagedObjectContexts() override;
+  void initializeAllManagedObjectContexts(const SupportDict* sessionList) override;
   std::vector<std::string> damagedStores() override { return damaged_; }
   void setSessionID(const std::string& sessionId) override { session_id_ = sessionId; }
   void applicationShouldTerminate() override;

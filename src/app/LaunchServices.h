@@ -11,6 +11,7 @@
 namespace tarnwick {
 
 class StoreContexts;
+class SupportDict;
 
 // The import driver as the controller starts and stops it. It runs on a
 // thread of its own and hands its changes of the session list to the main
@@ -53,7 +54,8 @@ class DatabaseServices {
   virtual void initPlaysStrings() {}
   virtual void initFlagCodeStrings() {}
   // Creates the per-thread contexts; once, before any worker thread starts.
-  virtual void initializeAllManagedObjectContexts() {}
+  // The session list (when given) says which sessions the stores must hold.
+  virtual void initializeAllManagedObjectContexts(const SupportDict* sessionList) {}
   // The stores that cannot be used (damaged, or of another database
   // version), each told in a sentence.
   virtual std::vector<std::string> damagedStores() { return {}; }

@@ -305,7 +305,7 @@ class WickLaunchSteps : public StartUpSteps {
     c_.writeSupportDict();
     c_.addAllSessionFilesToAllSessionsDict();
     c_.sortAllSessionsArrayAndUpdateSessionTable();
-    c_.database_->initializeAllManagedObjectContexts();
+    c_.database_->initializeAllManagedObjectContexts(c_.support_dict_.get());
     c_.database_->setUpStatisticsForHUD();
     c_.database_->setUpStatisticsForStatistics();
     c_.updateGameTypeCounts();

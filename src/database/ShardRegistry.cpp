@@ -16,6 +16,7 @@ std::string ShardRegistry::pathOf(const ShardKey& key) const {
 
 void ShardRegistry::discover() {
   std::vector<ShardKey> found;
+  std::vector<StoreProblem> problems;
   std::error_code ec;
   for (const auto& yearDir : fs::directory_iterator(dataFolder_, ec)) {
     if (!yearDir.is_directory(ec)) continue;
@@ -27,8 +28,16 @@ void ShardRegistry::discover() {
                           monthDir.path().filename().string() + "/s1" + std::to_string(part) +
                           ".qvdb";
         auto key = shardFromRelativePath(rel);
+        if (!key) continue;
         std::error_code ec3;
-        if (key && fs::is_regular_file(dataFolder_ / rel, ec3)) found.push_back(*key);
+        const fs::path path = dataFolder_ / rel;
+        if (fs::symlink_status(path, ec3).type() == fs::file_type::not_found) continue;
+        // Something other than a store file in a shard's place (a folder, a
+        // FIFO, a link in a loop) is told, never opened.
+        if (isStoreFileOrAbsent(path.string()))
+          found.push_back(*key);
+        else
+          problems.push_back({path.string(), StoreStatus::Damaged});
       }
     }
   }
@@ -36,7 +45,6 @@ void ShardRegistry::discover() {
 
   std::set<ShardKey> shards;
   std::unordered_map<std::string, std::vector<ShardKey>> sessions;
-  std::vector<StoreProblem> problems;
   for (const ShardKey& key : found) {
     std::string path = pathOf(key);
     StoreOpenResult r = openStoreFile(path, StoreKind::Sessions, false, "shard discover");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/StoredSessionsCheck.h"
 #include "platform/fs/OpenFileLimit.h"
 #include "platform/log/Log.h"
 
@@ -40,7 +41,8 @@ StoreContexts::StoreContexts(fs::path dataFolder)
 
 StoreContexts::~StoreContexts() { closeAll(); }
 
-std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts() {
+std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts(
+    const SupportDict* sessionList) {
   std::vector<StoreProblem> problems;
   std::error_code ec;
   fs::create_directories(dataFolder_, ec);
@@ -54,6 +56,11 @@ std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts() {
   }
   registry_.discover();
   for (const StoreProblem& p : registry_.problems()) problems.push_back(p);
+  if (sessionList) {
+    lacking_ = storesLackingSessions(storedSessions(*sessionList, registry_), dataFolder_,
+                                     problems);
+    for (const StoreProblem& p : lacking_) problems.push_back(p);
+  }
   return problems;
 }
 
@@ -62,6 +69,14 @@ std::vector<StoreProblem> StoreContexts::unusableWriterStores() const {
   for (const StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()})
     if (c->status() == StoreStatus::Damaged || c->status() == StoreStatus::VersionMismatch)
       unusable.push_back({c->path(), c->status()});
+  // The shards found unusable at start-up, and the stores found lacking.
+  std::vector<StoreProblem> found = registry_.problems();
+  found.insert(found.end(), lacking_.begin(), lacking_.end());
+  for (const StoreProblem& p : found) {
+    if (!storeNeedsRebuild(p.status)) continue;
+    auto same = [&](const StoreProblem& u) { return u.path == p.path; };
+    if (std::none_of(unusable.begin(), unusable.end(), same)) unusable.push_back(p);
+  }
   return unusable;
 }
 
@@ -72,9 +87,13 @@ std::string describeStore(const StoreProblem& problem, const fs::path& dataFolde
   if (relative == storeRelativePath(StoreKind::Index)) name = "index";
   if (relative == storeRelativePath(StoreKind::Statistics)) name = "statistics";
   if (relative == storeRelativePath(StoreKind::Results)) name = "results";
-  const std::string what = problem.status == StoreStatus::VersionMismatch
-                               ? " was made by another version of Tarnwick."
-                               : " is damaged.";
+  const char* what = " is damaged.";
+  if (problem.status == StoreStatus::VersionMismatch)
+    what = " was made by another version of Tarnwick.";
+  else if (problem.status == StoreStatus::Missing)
+    what = " is missing.";
+  else if (problem.status == StoreStatus::Lost)
+    what = " has lost sessions stored in it.";
   return std::string("The ") + name + " store (" + (relative.empty() ? problem.path : relative) +
          ")" + what;
 }

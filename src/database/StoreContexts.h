@@ -25,6 +25,8 @@ enum class ThreadCode : int { Import = 1, Hud = 2, Graph = 3, StatisticsPane = 4
 
 enum class TerminateReply { TerminateNow };
 
+class SupportDict;
+
 class StoreContexts {
  public:
   explicit StoreContexts(std::filesystem::path dataFolder);
@@ -36,13 +38,17 @@ class StoreContexts {
   ShardRegistry& shardRegistry() { return registry_; }
 
   // Creates the data folder's single-file stores when missing, discovers the
-  // sessions-store shards and checks every file's open and version stamp.
-  // The files that cannot be used come back, for a message that offers the
-  // rebuild; an empty list means every store is ready.
-  std::vector<StoreProblem> initializeAllManagedObjectContexts();
+  // sessions-store shards and checks every file's open and version stamp,
+  // and, given the session list, that the stores hold the sessions it says
+  // were stored (StoredSessionsCheck.h). The files that cannot be used come
+  // back, for a message that offers the rebuild; an empty list means every
+  // store is ready.
+  std::vector<StoreProblem> initializeAllManagedObjectContexts(
+      const SupportDict* sessionList = nullptr);
   // The single-file stores the import's writers found damaged or made by
-  // another database version: their records cannot be written until a
-  // rebuild makes them again. Import thread (or before it starts).
+  // another database version, and the stores found lacking stored sessions
+  // at start-up: what they lack stays missing until a rebuild makes them
+  // again. Import thread (or before it starts).
   std::vector<StoreProblem> unusableWriterStores() const;
 
   // The import thread's writers.
@@ -92,6 +98,8 @@ class StoreContexts {
       analysisSessions_;
   std::unique_ptr<StoreContext> hudStatistics_, statisticsStatistics_;
   std::unique_ptr<StoreContext> resultsHeroReader_, resultsReader_;
+  // Found lacking stored sessions at start-up (set before the import runs).
+  std::vector<StoreProblem> lacking_;
 };
 
 // The store of a problem as the user is told of it, by its file in the data

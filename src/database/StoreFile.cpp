@@ -26,8 +26,14 @@ std::string_view storeStatusText(StoreStatus status) {
     case StoreStatus::Damaged: return "damaged";
     case StoreStatus::CannotWrite: return "cannot be written";
     case StoreStatus::VersionMismatch: return "made by another database version";
+    case StoreStatus::Lost: return "lacks records of stored sessions";
   }
   return "?";
+}
+
+bool storeNeedsRebuild(StoreStatus status) {
+  return status == StoreStatus::Damaged || status == StoreStatus::VersionMismatch ||
+         status == StoreStatus::Missing || status == StoreStatus::Lost;
 }
 
 namespace {
@@ -38,7 +44,37 @@ bool createSchema(sql::Connection& c, StoreKind kind, std::string_view tag) {
   return true;
 }
 
+// Every table of the store with every column this build reads and writes:
+// a file that lost one (a table or column dropped by hand) would fail each
+// statement that names it, and its records would be missing without a word.
+bool hasEveryColumn(sql::Connection& c, StoreKind kind, std::string_view tag) {
+  for (const TableDef& table : storeSchema(kind).tables) {
+    std::string select = "SELECT ";
+    if (table.hasIdColumn) select += "id, ";
+    for (const ColumnDef& column : table.columns) select += column.name + ", ";
+    select.resize(select.size() - 2);
+    select += " FROM " + table.name + " LIMIT 0";
+    if (!c.prepare(select, tag)) {
+      logMessage(tag, "the table " + table.name + " or one of its columns is missing");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool isStoreFileOrAbsent(const std::string& path) {
+  // The link itself first: a link that leads nowhere is not absent, and one
+  // that leads round in a loop is told by the status of what it names.
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(path, ec);
+  if (own.type() == fs::file_type::not_found) return true;
+  if (ec) return false;
+  if (own.type() == fs::file_type::regular) return true;
+  const fs::file_status target = fs::status(path, ec);
+  return !ec && target.type() == fs::file_type::regular;
+}
 
 StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool create,
                               std::string_view tag) {
@@ -51,14 +87,13 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
                                                         : StoreStatus::Damaged;
   };
   // SQLite would open a FIFO in the place of the file or of its journal and
-  // wait in its first read for good: anything but a regular file there is
-  // refused.
+  // wait in its first read for good: anything but a regular file there (a
+  // folder, a FIFO, a link that leads nowhere or round in a loop) is a store
+  // that cannot be used, and its making again is offered.
   for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-    std::error_code typeEc;
-    const fs::file_status st = fs::status(path + side, typeEc);
-    if (fs::exists(st) && !fs::is_regular_file(st)) {
+    if (!isStoreFileOrAbsent(path + side)) {
       logMessage(tag, path + side + ": it is not a regular file");
-      result.status = StoreStatus::CannotOpen;
+      result.status = StoreStatus::Damaged;
       return result;
     }
   }
@@ -115,6 +150,10 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
       result.status = damaged();
       return result;
     }
+  }
+  if (!hasEveryColumn(c, kind, tag)) {
+    result.status = StoreStatus::Damaged;
+    return result;
   }
   result.connection = std::move(c);
   result.status = StoreStatus::Ok;

@@ -23,14 +23,23 @@ enum class StoreStatus {
   Damaged,          // not a database, or its schema cannot be read or made
   CannotWrite,      // the disk is full or the file or folder cannot be written
   VersionMismatch,  // made by another database version: rebuild needed
+  Lost,             // lacks records of sessions the session list says it holds
 };
 
 std::string_view storeStatusText(StoreStatus status);
+// A store found so (damaged, of another version, missing or lacking what
+// was stored in it) is told to the user with the rebuild offered.
+bool storeNeedsRebuild(StoreStatus status);
 
 struct StoreOpenResult {
   sql::Connection connection;  // valid only with StoreStatus::Ok
   StoreStatus status = StoreStatus::CannotOpen;
 };
+
+// True when nothing is at `path` or a regular file (or a link to one) is:
+// what else stands there cannot be opened as a store without waiting (a
+// FIFO) or at all (a folder, a link to nothing or in a loop). Never opens it.
+bool isStoreFileOrAbsent(const std::string& path);
 
 // Opens the store file at `path`. With `create`, a missing file (and its
 // folder) is created, given the store's schema and stamped with the

@@ -26,8 +26,9 @@ class Tarnwick_AppDelegate {
   const std::filesystem::path& applicationSupportFolder() const {
     return contexts_.dataFolder();
   }
-  std::vector<StoreProblem> initializeAllManagedObjectContexts() {
-    return contexts_.initializeAllManagedObjectContexts();
+  std::vector<StoreProblem> initializeAllManagedObjectContexts(
+      const SupportDict* sessionList = nullptr) {
+    return contexts_.initializeAllManagedObjectContexts(sessionList);
   }
   TerminateReply applicationShouldTerminate() { return contexts_.applicationShouldTerminate(); }
 

@@ -19,7 +19,7 @@ HeadlessImport::HeadlessImport(const std::string& dataFolder,
       supportDict_(dataFolder),
       delegate_(dataFolder),
       problems_((readWithFolders(supportDict_, folders),
-                 delegate_.initializeAllManagedObjectContexts())),
+                 delegate_.initializeAllManagedObjectContexts(&supportDict_))),
       database_(delegate_, supportDict_) {}
 
 HeadlessImport::~HeadlessImport() { finish(); }

@@ -253,6 +253,46 @@ TEST(FirstRun, ADamagedStoreIsToldTheRebuildOfferedAndTheSessionKeptMarked) {
   c.quit();
 }
 
+// The sessions' shard emptied between runs (its sessions still listed):
+// the start names the file, offers the rebuild, and the rebuild stores the
+// sessions into it again.
+TEST(FirstRun, AnEmptiedSessionsShardIsToldAndTheRebuildStoresItAgain) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  rig.relaunchRun().quit();
+
+  const fs::path shard = fs::path(rig.dataFolder) / "2009" / "5" / "s12.qvdb";
+  ASSERT_TRUE(fs::exists(shard));
+  fs::resize_file(shard, 0);
+  const char* told = "The sessions store (2009/5/s12.qvdb) has lost sessions stored in it.";
+
+  rig.storedPrefs = rig.prefs->values;
+  rig.exits.clear();
+  rig.controller.reset();
+  WickController& c = rig.make();
+  c.applicationDidFinishLaunching();
+  EXPECT_EQ(c.mainWindow()->tableMessage(),
+            QString("\n") + told + "\nRebuild the database (File menu) to make it again.\n");
+  ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+  EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{told});
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+
+  // The run after the rebuild imports both sessions into the shard again,
+  // and the one after it has nothing to tell.
+  WickController& rebuilt = rig.relaunchRun();
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  EXPECT_EQ(rebuilt.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  WickController& after = rig.relaunchRun();
+  EXPECT_EQ(after.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  EXPECT_EQ(after.sessionList().sorted()->size(), 2u);
+  EXPECT_EQ(rig.rebuild->asked.size(), 1u);
+  EXPECT_GT(fs::file_size(shard), 0u);
+  after.quit();
+}
+
 TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {
   ControllerRig rig;
   rig.realImport = true;

@@ -66,7 +66,9 @@ class KeysDouble : public LaunchKeySource {
 class DatabaseDouble : public DatabaseServices {
  public:
   explicit DatabaseDouble(std::vector<std::string>* log) : log_(log) {}
-  void initializeAllManagedObjectContexts() override { log_->push_back("contexts"); }
+  void initializeAllManagedObjectContexts(const SupportDict*) override {
+    log_->push_back("contexts");
+  }
   void setSessionID(const std::string& id) override { log_->push_back("session " + id); }
   void applicationShouldTerminate() override { log_->push_back("terminate"); }
 

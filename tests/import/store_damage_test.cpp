@@ -1,0 +1,190 @@
+// A store file damaged or taken away between runs: the next start names it
+// (the sentence the player reads) for the rebuild, and so does each import
+// after it, whatever the damage; a shard no session was ever stored into is
+// not told.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/FifoWatchdog.h"
+#include "common/TestSupport.h"
+#include "database/StoreContexts.h"
+#include "import/HeadlessImport.h"
+#include "support/ImportTestSupport.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::psHand;
+using testing::ScratchDir;
+using testing::writeText;
+
+class StoreDamageTest : public testing::QuietImportTest {};
+
+void exec(const fs::path& file, const std::string& sqlText) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sqlText.c_str(), nullptr, nullptr, &error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
+}
+
+// Zeroes every page of a store file after the first (the schema's), so the
+// file still opens and names its tables but their rows are gone.
+void zeroPagesAfterTheFirst(const fs::path& file) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char header[18];
+  f.read(reinterpret_cast<char*>(header), sizeof header);
+  const std::size_t page = header[16] << 8 | header[17];
+  const std::size_t size = fs::file_size(file);
+  ASSERT_GT(size, page);
+  f.seekp(static_cast<std::streamoff>(page));
+  const std::string zeros(size - page, '\0');
+  f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+// The sessions stored at a first run: two cash tables on 12 May 2009, both
+// in the shard of its second week.
+struct StoredFolder {
+  ScratchDir dir;
+  fs::path data = dir / "data";
+  fs::path histories = dir / "hh";
+
+  StoredFolder() {
+    writeText(histories / "a.txt", psHand(1, "Aludra IV") + psHand(2, "Aludra IV"));
+    writeText(histories / "b.txt", psHand(3, "Canopus") + psHand(4, "Canopus"));
+    HeadlessImport imp(data.string(), {histories.string()});
+    EXPECT_TRUE(imp.storeProblems().empty());
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions, 2);
+  }
+};
+
+std::vector<std::string> told(const std::vector<StoreProblem>& problems, const fs::path& data) {
+  std::vector<std::string> out;
+  for (const StoreProblem& p : problems) out.push_back(describeStore(p, data));
+  return out;
+}
+
+TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
+  using Damage = std::function<void(const fs::path& file)>;
+  const Damage deleted = [](const fs::path& f) { fs::remove(f); };
+  const Damage emptied = [](const fs::path& f) { fs::resize_file(f, 0); };
+  const Damage folder = [](const fs::path& f) {
+    fs::remove(f);
+    fs::create_directories(f / "inside");
+  };
+  const Damage fifo = [](const fs::path& f) {
+    fs::remove(f);
+    ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+  };
+  const Damage loop = [](const fs::path& f) {
+    fs::remove(f);
+    fs::create_symlink(f.filename().string() + ".other", f);
+    fs::create_symlink(f.filename(), f.string() + ".other");
+  };
+  const Damage zeroedHeader = [](const fs::path& f) {
+    std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).write(
+        std::string(100, '\0').data(), 100);
+  };
+  const Damage zeroedPages = zeroPagesAfterTheFirst;
+  auto sql = [](std::string text) {
+    return Damage([text](const fs::path& f) { exec(f, text); });
+  };
+
+  const std::string shard = "2009/5/s12.qvdb";
+  const char* missing = " is missing.";
+  const char* lost = " has lost sessions stored in it.";
+  const char* damaged = " is damaged.";
+  struct Case {
+    const char* what;
+    std::string file;   // relative to the data folder
+    const char* store;  // as told
+    Damage damage;
+    const char* how;    // the end of the sentence
+  };
+  const Case cases[] = {
+      {"shard deleted", shard, "sessions", deleted, missing},
+      {"shard emptied", shard, "sessions", emptied, lost},
+      {"shard a folder", shard, "sessions", folder, damaged},
+      {"shard a FIFO", shard, "sessions", fifo, damaged},
+      {"shard a link in a loop", shard, "sessions", loop, damaged},
+      {"shard header zeroed", shard, "sessions", zeroedHeader, damaged},
+      {"shard pages zeroed", shard, "sessions", zeroedPages, damaged},
+      {"shard sessions deleted", shard, "sessions", sql("DELETE FROM Sessions"), lost},
+      {"shard column dropped", shard, "sessions",
+       sql("ALTER TABLE Hands DROP COLUMN madehandsriver"), damaged},
+      {"index deleted", "s2/s2.qvdb", "index", deleted, lost},
+      {"index emptied", "s2/s2.qvdb", "index", emptied, lost},
+      {"index a FIFO", "s2/s2.qvdb", "index", fifo, damaged},
+      {"index a link in a loop", "s2/s2.qvdb", "index", loop, damaged},
+      {"index pages zeroed", "s2/s2.qvdb", "index", zeroedPages, damaged},
+      {"index column dropped", "s2/s2.qvdb", "index",
+       sql("ALTER TABLE DateSessions DROP COLUMN timeZoneString"), damaged},
+      {"index rows deleted", "s2/s2.qvdb", "index",
+       sql("DELETE FROM DateSessions WHERE rowid = 1"), lost},
+      {"results deleted", "s4/s4.qvdb", "results", deleted, lost},
+      {"results emptied", "s4/s4.qvdb", "results", emptied, lost},
+      {"results a folder", "s4/s4.qvdb", "results", folder, damaged},
+      {"results pages zeroed", "s4/s4.qvdb", "results", zeroedPages, damaged},
+      {"results column dropped", "s4/s4.qvdb", "results",
+       sql("ALTER TABLE ResultsSessions DROP COLUMN sessionTZString"), damaged},
+      {"results rows deleted", "s4/s4.qvdb", "results",
+       sql("DELETE FROM ResultsSessions WHERE sessionName LIKE 'Canopus%'"), lost},
+      {"statistics a FIFO", "s3/s3.qvdb", "statistics", fifo, damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredFolder stored;
+    const fs::path file = stored.data / c.file;
+    c.damage(file);
+    const std::string sentence = std::string("The ") + c.store + " store (" + c.file + ")" + c.how;
+    // Nothing waits on a FIFO in a store's place.
+    testing::FifoWatchdog watchdog({file});
+
+    HeadlessImport start(stored.data.string(), {stored.histories.string()});
+    EXPECT_EQ(told(start.storeProblems(), stored.data), std::vector<std::string>{sentence});
+    // The import that follows stores a session of June (a shard not made
+    // before) and tells the damage again.
+    std::string june = psHand(5, "Mira");
+    june.replace(june.find("2009/05/12"), 10, "2009/06/12");
+    writeText(stored.histories / "c.txt", june);
+    start.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(start.lastCounts().newSessions, 1);
+    EXPECT_EQ(start.lastCounts().damagedStores, std::vector<std::string>{sentence});
+    start.finish();
+    EXPECT_FALSE(watchdog.fired());
+  }
+}
+
+// Shards never made (no session stored in their month part), files that
+// yield no session, and sessions whose records an import left to write
+// again (as a stop leaves them) are not taken for lost ones.
+TEST_F(StoreDamageTest, WhatWasNeverStoredIsNotTold) {
+  StoredFolder stored;
+  writeText(stored.histories / "bad.txt", "PokerStars Game #1: nothing else\n");
+  {
+    HeadlessImport again(stored.data.string(), {stored.histories.string()});
+    EXPECT_TRUE(again.storeProblems().empty());
+    again.run(ImportDriver::Sender::Menu);
+    EXPECT_TRUE(again.lastCounts().damagedStores.empty());
+    for (const std::string& id : again.supportDict().sessionIds())
+      again.supportDict().updateEntry(id, [](SessionEntry& e) { e.setWritersPending(); });
+  }
+  exec(stored.data / "s2/s2.qvdb", "DELETE FROM DateSessions");
+  exec(stored.data / "s4/s4.qvdb", "DELETE FROM ResultsSessions");
+  HeadlessImport third(stored.data.string(), {stored.histories.string()});
+  EXPECT_TRUE(third.storeProblems().empty());
+}
+
+}  // namespace
+}  // namespace tarnwick
