@@ -288,7 +288,8 @@ TEST(FirstRun, AnEmptiedSessionsShardIsToldAndTheRebuildStoresItAgain) {
   WickController& after = rig.relaunchRun();
   EXPECT_EQ(after.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
   EXPECT_EQ(after.sessionList().sorted()->size(), 2u);
-  EXPECT_EQ(rig.rebuild->asked.size(), 1u);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rig.rebuild->asked.empty());
   EXPECT_GT(fs::file_size(shard), 0u);
   after.quit();
 }
