@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include "platform/fs/WriteFault.h"
 #include "platform/log/Log.h"
@@ -47,14 +48,20 @@ bool createSchema(sql::Connection& c, StoreKind kind, std::string_view tag) {
 // Every table of the store with every column this build reads and writes:
 // a file that lost one (a table or column dropped by hand) would fail each
 // statement that names it, and its records would be missing without a word.
+// Read from the schema's table list, so that a start-up over hundreds of
+// shards spends little on it.
 bool hasEveryColumn(sql::Connection& c, StoreKind kind, std::string_view tag) {
+  sql::Statement s = c.prepare("SELECT name FROM pragma_table_info(?)", tag);
+  if (!s) return false;
+  std::unordered_set<std::string> names;
   for (const TableDef& table : storeSchema(kind).tables) {
-    std::string select = "SELECT ";
-    if (table.hasIdColumn) select += "id, ";
-    for (const ColumnDef& column : table.columns) select += column.name + ", ";
-    select.resize(select.size() - 2);
-    select += " FROM " + table.name + " LIMIT 0";
-    if (!c.prepare(select, tag)) {
+    names.clear();
+    s.reset();
+    s.bind(1, table.name);
+    while (s.step()) names.insert(s.text(0));
+    bool whole = !s.failed() && (!table.hasIdColumn || names.count("id"));
+    for (const ColumnDef& column : table.columns) whole = whole && names.count(column.name);
+    if (!whole) {
       logMessage(tag, "the table " + table.name + " or one of its columns is missing");
       return false;
     }
