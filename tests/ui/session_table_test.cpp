@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 
 #include "app/MainWindow.h"
 #include "browser/view/SessionBrowser.h"
@@ -149,6 +152,51 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(c, r, SessionTableModel::PlayerColumn), "Hero");
   auto all = c.sessionList().sorted();
   EXPECT_EQ((*all)[all->indexOf("FT 9")].player, "Bob");
+  c.quit();
+}
+
+// The shown session's row stays selected whatever the mouse does around
+// it, so that the session buttons and keys keep stepping from it.
+TEST(SessionTable, ClicksBesideTheRowsKeepTheShownSessionSelected) {
+  ControllerRig rig;
+  writeSupport(rig, "PS 123/4:5");
+  WickController& c = rig.launch();
+  MainWindow& window = *c.mainWindow();
+  auto* table = window.findChild<QTableView*>("session_table");
+  ASSERT_NE(table, nullptr);
+  window.resize(1200, 800);
+  window.show();
+  QCoreApplication::processEvents();
+  const long shown = rowOf(c, "PS 123/4:5");
+  ASSERT_EQ(browser(c).selectedSessionRow(), shown);
+  const bool older = window.olderSessionEnabled(), newer = window.newerSessionEnabled();
+  ASSERT_TRUE(older);
+
+  QWidget* viewport = table->viewport();
+  const QRect last = table->visualRect(sessionModel(c)->index(2, 0));
+  ASSERT_LT(last.bottom() + 20, viewport->height());
+  const QPoint below(last.center().x(), last.bottom() + 10);
+  const QPoint onShown = table->visualRect(sessionModel(c)->index(static_cast<int>(shown), 1)).center();
+  struct Case {
+    const char* what;
+    QPoint where;
+    Qt::KeyboardModifiers keys;
+  };
+  for (const Case& k : {Case{"click below the last row", below, Qt::NoModifier},
+                        Case{"Ctrl+click below the last row", below, Qt::ControlModifier},
+                        Case{"Ctrl+click on the shown row", onShown, Qt::ControlModifier}}) {
+    SCOPED_TRACE(k.what);
+    QTest::mouseClick(viewport, Qt::LeftButton, k.keys, k.where);
+    EXPECT_EQ(browser(c).selectedSessionRow(), shown);
+    EXPECT_EQ(window.olderSessionEnabled(), older);
+    EXPECT_EQ(window.newerSessionEnabled(), newer);
+  }
+
+  // The older-session key still steps from the shown session.
+  auto* olderKey = window.findChild<QAction*>("keyprevsessionpressed");
+  ASSERT_NE(olderKey, nullptr);
+  olderKey->trigger();
+  EXPECT_EQ(browser(c).selectedSessionRow(), shown + 1);
   c.quit();
 }
 

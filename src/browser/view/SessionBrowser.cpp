@@ -17,8 +17,29 @@ namespace tarnwick {
 
 namespace {
 
-QTableView* makeTable(QWidget* parent, const char* name) {
-  auto* table = new QTableView(parent);
+// The session table keeps the shown session's row selected: a click below
+// the last row, or a Ctrl+click or Ctrl+Space on the selected row, leaves
+// the selection as it is (the replayer still shows that session, and the
+// session keys step from its row).
+class SessionTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    const QItemSelectionModel::SelectionFlags command =
+        QTableView::selectionCommand(index, event);
+    if (!event) return command;  // a selection made in code
+    if (!index.isValid() || (command & QItemSelectionModel::Deselect) ||
+        (command & QItemSelectionModel::Toggle))
+      return QItemSelectionModel::NoUpdate;
+    return command;
+  }
+};
+
+QTableView* makeTable(QWidget* parent, const char* name, QTableView* table = nullptr) {
+  if (!table) table = new QTableView(parent);
   table->setObjectName(name);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -65,7 +86,7 @@ SessionBrowser::SessionBrowser(QWidget* parent) : QWidget(parent) {
   session_search_progress_->setMaximumHeight(6);
   session_search_progress_->setTextVisible(false);
   session_search_progress_->hide();
-  session_table_ = makeTable(sessionsBox, "session_table");
+  session_table_ = makeTable(sessionsBox, "session_table", new SessionTableView(sessionsBox));
   session_model_ = new SessionTableModel(this);
   session_table_->setModel(session_model_);
   session_table_->setColumnWidth(SessionTableModel::DateColumn, 118);
