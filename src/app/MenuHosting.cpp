@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include "app/SearchHosting.h"
 #include "app/WickController.h"
 #include "replayer/view/ReplayerPane.h"
+#include "platform/qt/TitleRoom.h"
 #include "shell/VersionCheck.h"
 #include "shell/view/WindowCommands.h"
 
@@ -158,10 +160,27 @@ void MenuHosting::resultspane() { c_.mainWindow()->showPane(MainWindow::ResultsP
 
 void MenuHosting::sendfeedback() {
   const std::string address = readUpdateSettings(*c_.services_.prefs).supportAddress;
-  if (open_url_)
-    open_url_(feedbackUrl(address));
-  else
-    tarnwick::sendFeedback(address);
+  const bool opened =
+      open_url_ ? open_url_(feedbackUrl(address)) : tarnwick::sendFeedback(address);
+  if (opened) return;
+  // No mail program took it: the address to write to, to copy from.
+  if (!feedback_message_) {
+    feedback_message_ = new QMessageBox(c_.mainWindow());
+    feedback_message_->setObjectName("feedback_message");
+    feedback_message_->setIcon(QMessageBox::Information);
+    feedback_message_->setWindowTitle("Send Feedback");
+    feedback_message_->setTextFormat(Qt::PlainText);
+    feedback_message_->setText("No mail program could be opened for the feedback mail.");
+    feedback_message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    feedback_message_->setStandardButtons(QMessageBox::Ok);
+    feedback_message_->setWindowModality(Qt::NonModal);
+  }
+  feedback_message_->setInformativeText(QString::fromStdString(
+      "Please write to " + address + " with the subject \"Tarnwick Feedback\"."));
+  fitWindowTitle(*feedback_message_);
+  feedback_message_->show();
+  feedback_message_->raise();
+  feedback_message_->activateWindow();
 }
 
 bool MenuHosting::mainWindowIsActive() const { return c_.mainWindow()->isActiveWindow(); }

@@ -14,6 +14,7 @@
 #include "shell/view/MenuBar.h"
 
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 class QUrl;
 class QWidget;
@@ -36,6 +37,9 @@ class MenuHosting : public QObject, public MenuCommands {
   // and the desktop's mail program.
   void setPrinter(std::function<void(QWidget* pane)> print) { print_ = std::move(print); }
   void setUrlOpener(std::function<bool(const QUrl&)> open) { open_url_ = std::move(open); }
+  // The message shown when no mail program took the feedback mail (none
+  // shown yet: null).
+  QMessageBox* feedbackMessage() const { return feedback_message_; }
 
   // File.
   void newfiles() override;
@@ -103,6 +107,7 @@ class MenuHosting : public QObject, public MenuCommands {
   SearchHosting& search_;
   std::function<void(QWidget*)> print_;
   std::function<bool(const QUrl&)> open_url_;
+  QMessageBox* feedback_message_ = nullptr;
   std::unique_ptr<QMenu> tray_menu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
+#include "platform/qt/CloseKeys.h"
 #include "settings/Preferences.h"
 
 namespace tarnwick {
@@ -45,6 +46,7 @@ void selectTag(QButtonGroup* group, int tag) {
 PreferencesWindow::PreferencesWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("prefs");
   setWindowTitle("Preferences");
+  closeOnEscapeAndCtrlW(*this);
   auto* form = new QFormLayout(this);
   prefs_update_radio = radioRow(this, form, "prefs_update_radio", "Look for new hands every",
                                 {{"5 seconds", 0}, {"15 seconds", 1}, {"1 minute", 2},

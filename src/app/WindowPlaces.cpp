@@ -3,9 +3,13 @@
 #include "app/WindowPlaces.h"
 
 #include <QApplication>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QByteArray>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 #include "platform/prefs/PrefStore.h"
@@ -18,6 +22,19 @@ constexpr std::array<const char*, 6> kFollowed = {"prefs",  "hudcontrol",   "ban
                                                   "brdeposit", "brwithdrawal", "bredit"};
 
 }  // namespace
+
+QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& screen) {
+  constexpr int kGap = 8;  // room for the window manager's frame
+  const int top = std::max(main.top(), screen.top());
+  const int y = std::max(screen.top(), std::min(top, screen.bottom() + 1 - size.height() - kGap));
+  if (main.right() + kGap + size.width() + kGap <= screen.right() + 1)
+    return {main.right() + 1 + kGap, y};
+  if (main.left() - kGap - size.width() - kGap >= screen.left())
+    return {main.left() - kGap - size.width() - kGap, y};
+  const QRect inside = main.intersected(screen);
+  return {std::max(inside.left(), inside.right() + 1 - size.width() - 2 * kGap),
+          std::max(inside.top(), inside.bottom() + 1 - size.height() - 2 * kGap)};
+}
 
 WindowPlaces::WindowPlaces(PrefStore& store, QObject* parent) : QObject(parent), store_(store) {
   if (qApp) qApp->installEventFilter(this);

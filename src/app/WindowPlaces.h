@@ -16,11 +16,20 @@
 #include <functional>
 #include <map>
 
+class QPoint;
+class QRect;
+class QSize;
 class QWidget;
 
 namespace tarnwick {
 
 class PrefStore;
+
+// Where a small window of `size` goes beside the main window's frame `main`
+// on a screen whose free area is `screen`: to its right, else to its left,
+// when the screen has room there; else inside the main window's bottom-right
+// corner, clear of its menu bar and of the top of its session list.
+QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& screen);
 
 class WindowPlaces : public QObject {
   Q_OBJECT

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/CloseKeys.h"
+
 namespace tarnwick::hud {
 
 namespace {
@@ -54,7 +56,10 @@ HudDataPanels::HudDataPanels(bool perStreet, QObject* parent)
   auto* toAverage = streets_->findChild<QPushButton*>();
   toAverage->setText(QStringLiteral("average"));
   connect(toAverage, &QPushButton::clicked, this, [this] { showPerStreet(false); });
-  for (QWidget* w : {average_, streets_, table_}) w->installEventFilter(this);
+  for (QWidget* w : {average_, streets_, table_}) {
+    w->installEventFilter(this);
+    closeOnEscapeAndCtrlW(*w);
+  }
 }
 
 HudDataPanels::~HudDataPanels() {
