@@ -494,7 +494,13 @@ void WickController::restoreMainWindowFrame() {
 // the preferences window centred on the main window's screen.
 void WickController::placeHudControlPanel(QWidget& panel) {
   if (!main_window_) return;
-  panel.move(main_window_->frameGeometry().topLeft());
+  QScreen* screen = main_window_->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Beside the main window, never over its menu bar and session list.
+  panel.adjustSize();
+  panel.move(besideMainWindow(main_window_->frameGeometry(), panel.frameGeometry().size(),
+                              screen->availableGeometry()));
 }
 
 void WickController::placePreferencesWindow(QWidget& window) {
