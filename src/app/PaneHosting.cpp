@@ -72,7 +72,8 @@ void host(MainWindow& window, MainWindow::Pane pane, QWidget* widget) {
 
 }  // namespace
 
-PaneHosting::PaneHosting(Services services) : s_(std::move(services)) {
+PaneHosting::PaneHosting(Services services)
+    : s_(std::move(services)), hideNames_(s_.prefs.hide_names) {
   queries_ = std::make_unique<statistics::StatisticQueries>(s_.stores);
   statisticsSource_ = makeStoreStatisticsSource(s_.stores, *queries_);
   statisticsHands_ = makeStoreStatisticsHandSource(s_.stores);
@@ -186,6 +187,8 @@ void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& sessio
 
   // The player slots from the session's players, the hero in slot 1 when
   // none of the chosen players sits here.
+  players_->setShownNames(ShownNames(hideNames_, *session_));
+  graph_->setShownNames(ShownNames(hideNames_, *session_));
   rebuildPlayerPopups();
   statistics_->setPlayerIndices();
 
@@ -320,12 +323,31 @@ void PaneHosting::setTheme(int theme) {
   results_->setTheme(theme);
 }
 
+void PaneHosting::setHideNames(int hideNames) {
+  hideNames_ = hideNames;
+  if (!session_) return;
+  players_->setShownNames(ShownNames(hideNames_, *session_));
+  graph_->setShownNames(ShownNames(hideNames_, *session_));
+  statistics_->namesChanged();
+  analysis_->namesChanged();
+  replayerHandChanged();
+}
+
 void PaneHosting::replayerHandChanged() {
   replayer::Replayer& r = s_.window.replayerPane().replayer();
   if (!r.hasSession() || !session_) return;
   std::array<std::string, kGraphSeats> seats;
   const auto names = r.seatNames();
   std::copy_n(names.begin(), std::min(names.size(), seats.size()), seats.begin());
+  // The seats named as the replayer's table names them.
+  for (int seat = 0; seat < kGraphSeats; ++seat) {
+    std::string& name = seats[static_cast<std::size_t>(seat)];
+    if (hideNames_ == 0 || name.empty() || name == "empty seat") continue;
+    if (seat == r.heroSeat())
+      name = "Hero";
+    else if (hideNames_ == 2)
+      name = "Seat " + std::to_string(seat + 1);
+  }
   graph_->setCurHand(r.currentHand(), seats);
 }
 
@@ -370,6 +392,7 @@ void PaneHosting::shownSessionGrew(const std::shared_ptr<const SessionFile>& ses
     // menu index follows its player).
     session_ = session;
     lastHandPlayers_ = session->hands.empty() ? 0 : session->hands.back().header.pc;
+    players_->setShownNames(ShownNames(hideNames_, *session_));
     rebuildPlayerPopups();
     statistics_->setPlayerIndices();
     graph_->setPlayerIndices();

@@ -102,6 +102,9 @@ class PaneHosting : public QObject {
   void showBankrollWindows(const PaneSwitchPlan& plan);
   bool bankrollWindowUp() const;
   void setTheme(int theme);
+  // The replayer's name hiding (0 shown, 1 the hero's name hidden, 2 all
+  // names hidden): the panes, their pop-ups and texts name the players so.
+  void setHideNames(int hideNames);
   // The replayer moved to another hand: the graph follows.
   void replayerHandChanged();
   // An import added or grew sessions.
@@ -182,6 +185,7 @@ class PaneHosting : public QObject {
   std::shared_ptr<const SessionFile> session_;
   std::string sessionId_;
   std::string hero_;
+  int hideNames_ = 0;
   Interval interval_;
   // The shown session's seat count and the players dealt its last hand
   // (the table-size segments of the session interval).

@@ -101,8 +101,9 @@ void SearchHosting::replayerMoved() {
 void SearchHosting::namesHidden(int hideNames) {
   c_.preferences().hide_names = hideNames;
   c_.mainWindow()->sessionBrowser().sessionModel().setHideNames(hideNames);
+  // The lists name the players anew; the replayer keeps its hand and step.
   list_->setOptions(options());
-  list_->rerunSearch(true);
+  list_->relist();
   clearSessionSearch();
 }
 

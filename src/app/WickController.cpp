@@ -133,6 +133,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
           [this](int hideNames) {
             session_list_->setHideNames(hideNames);
             hud_hosting_->setHideNames(hideNames);
+            if (panes_) panes_->setHideNames(hideNames);
           });
   import_ = std::make_unique<ImportController>(
       services_.makeImportService ? services_.makeImportService(*this) : nullptr, *main_thread_,

@@ -20,11 +20,15 @@
 #include <set>
 
 #include "app/MainWindow.h"
+#include "app/PaneHosting.h"
 #include "app/ReplayerHosting.h"
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "model/SessionFile.h"
+#include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "replayer/PlaybackTable.h"
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableScene.h"
@@ -158,6 +162,107 @@ TEST(HiddenNames, NoRealNameIsLeftInAnyTextOfTheReplayerTab) {
     hideHero->trigger();
     ASSERT_EQ(pane.hideNames(), 0);
   }
+  c.quit();
+}
+
+// The info lines of the chart tabs, which are drawn rather than held by a
+// widget.
+std::vector<std::pair<std::string, QString>> paneTexts(PaneHosting& panes) {
+  return {{"graph info", QString::fromStdString(panes.graphPane().infoText())},
+          {"statistics info", QString::fromStdString(panes.statisticsPane().infoText())},
+          {"analysis info", QString::fromStdString(panes.analysisPane().infoText())}};
+}
+
+TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
+  ControllerRig rig;
+  WickController& c = launchOnDemonstrations(rig);
+  MainWindow& window = *c.mainWindow();
+  ASSERT_NE(c.paneHosting(), nullptr);
+  PaneHosting& panes = *c.paneHosting();
+  SessionBrowser& browser = window.sessionBrowser();
+  browser.selectSessionRow(0, false);
+  drain();
+  ASSERT_TRUE(c.playbackSession());
+  const SessionFile& session = *c.playbackSession();
+  const std::string hero = session.header.pn;
+  std::set<std::string> others;
+  for (const SessionPlayer& p : session.players)
+    if (p.pn != hero) others.insert(p.pn);
+  // A second player in the graph and statistics pop-ups, so that the
+  // boxes show one beside the hero.
+  window.replayerPane().selecthand(1);
+
+  struct Mode {
+    QAction* item;
+    int hideNames;
+  };
+  const MainWindow::Pane tabs[] = {MainWindow::GraphPane, MainWindow::StatisticsPane,
+                                   MainWindow::AnalysisPane};
+  for (const Mode mode : {Mode{window.menus().hide_hero_name_option, 1},
+                          Mode{window.menus().hide_all_names_option, 2}}) {
+    SCOPED_TRACE(mode.hideNames);
+    mode.item->trigger();
+    ASSERT_EQ(window.replayerPane().hideNames(), mode.hideNames);
+    for (MainWindow::Pane tab : tabs) {
+      SCOPED_TRACE(tab);
+      window.showPane(tab);
+      // Each tab runs when shown; its info line names the hero (hidden).
+      EXPECT_TRUE(waitUntil(
+          [&] {
+            for (const auto& [where, text] : paneTexts(panes))
+              if (text.contains("Hero")) return true;
+            return false;
+          },
+          drain));
+      std::vector<std::pair<std::string, QString>> texts = shownTexts(window);
+      for (const auto& t : paneTexts(panes)) texts.push_back(t);
+      bool heroShown = false;
+      for (const auto& [where, text] : texts) {
+        const std::string t = text.toStdString();
+        heroShown |= t.find("Hero") != std::string::npos;
+        EXPECT_EQ(t.find(hero), std::string::npos) << hero << " in " << where << ": " << t;
+        if (mode.hideNames == 2) {
+          for (const std::string& name : others)
+            EXPECT_EQ(t.find(name), std::string::npos) << name << " in " << where << ": " << t;
+        }
+      }
+      EXPECT_TRUE(heroShown);
+    }
+  }
+  // Shown again: the hero's name is back in the pop-ups.
+  window.menus().hide_all_names_option->trigger();
+  bool heroBack = false;
+  for (const auto& [where, text] : shownTexts(window)) heroBack |= text.contains(QString::fromStdString(hero));
+  EXPECT_TRUE(heroBack);
+  c.quit();
+}
+
+TEST(HiddenNames, SwitchingTheHidingKeepsTheHandAndStep) {
+  ControllerRig rig;
+  WickController& c = launchOnDemonstrations(rig);
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ReplayerPane);
+  replayer::ReplayerPane& pane = window.replayerPane();
+  window.sessionBrowser().selectSessionRow(0, false);
+  drain();
+  ASSERT_GE(pane.replayer().handCount(), 2);
+  pane.selecthand(2);
+  pane.nextprevstreet(1);
+  pane.nextprevaction(1);
+  const int hand = pane.replayer().currentHand();
+  const auto where = pane.replayer().position();
+  ASSERT_EQ(hand, 2);
+  ASSERT_GT(where.street + where.step, 0);
+  for (QAction* item : {window.menus().hide_hero_name_option, window.menus().hide_all_names_option,
+                        window.menus().hide_hero_name_option, window.menus().hide_hero_name_option}) {
+    SCOPED_TRACE(item->text().toStdString());
+    item->trigger();
+    drain();
+    EXPECT_EQ(pane.replayer().currentHand(), hand);
+    EXPECT_EQ(pane.replayer().position().street, where.street);
+    EXPECT_EQ(pane.replayer().position().step, where.step);
+  }
+  EXPECT_EQ(pane.hideNames(), 0);
   c.quit();
 }
 

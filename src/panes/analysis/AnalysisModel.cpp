@@ -187,6 +187,12 @@ void appendQualifiers(std::string& text, const AnalysisSettings& s, int sessions
   if (any) text += ")";
 }
 
+AnalysisPublished withShownNames(const AnalysisPublished& shown, const ShownNames& names) {
+  AnalysisPublished copy = shown;
+  if (copy.settings.playername) copy.settings.playername = names(*copy.settings.playername);
+  return copy;
+}
+
 std::string analysisInfoText(const AnalysisPublished& shown) {
   const AnalysisSettings& s = shown.settings;
   const std::string name = s.playername.value_or("");

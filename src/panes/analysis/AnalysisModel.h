@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ShownNames.h"
 #include "panes/PaneWorker.h"
 
 namespace tarnwick::panes {
@@ -112,6 +113,9 @@ bool barNotApplicable(int type, int bar, int street);
 // or "No cash game sessions found for Ann" when the player was in no
 // session.
 std::string analysisInfoText(const AnalysisPublished& shown);
+// `shown` with the analysed player named as `names` shows him: the copy the
+// texts of the pane are made from while names are hidden.
+AnalysisPublished withShownNames(const AnalysisPublished& shown, const ShownNames& names);
 // The qualifiers alone (finishInfoText), appended to `text`.
 void appendQualifiers(std::string& text, const AnalysisSettings& s, int sessionsplayed);
 // "%d of %d sessions".

@@ -187,4 +187,17 @@ void PlayerSlots::resetPopUpButtonMenu(int slot) {
   changed.notify();
 }
 
+void PlayerSlots::setShownNames(ShownNames shown) {
+  shown_ = std::move(shown);
+  changed.notify();
+}
+
+std::vector<std::string> PlayerSlots::shownTitles(const std::vector<std::string>& titles) const {
+  std::vector<std::string> out;
+  out.reserve(titles.size());
+  for (const std::string& t : titles)
+    out.push_back(t == kPrompt || t == kNoPlayer ? t : shown_(t));
+  return out;
+}
+
 }  // namespace tarnwick::panes

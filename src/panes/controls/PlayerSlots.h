@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ShownNames.h"
 #include "panes/controls/Observers.h"
 #include "panes/statistics/StatisticId.h"
 
@@ -44,6 +45,12 @@ class PlayerSlots {
   void resetPopUpButtonMenu(int slot);
   // A theme change: the colour bar of slot 1 follows it.
   void setTheme(int theme);
+  // How the panes show the players while names are hidden (the menus and
+  // the chosen names keep the real ones, which the panes look up).
+  void setShownNames(ShownNames shown);
+  const ShownNames& shownNames() const { return shown_; }
+  // A menu's titles as the pop-up shows them.
+  std::vector<std::string> shownTitles(const std::vector<std::string>& titles) const;
 
   int getPlayerIndex(int slot) const { return index_[clampSlot(slot)]; }
   const std::optional<std::string>& getPlayerName(int slot) const { return name_[clampSlot(slot)]; }
@@ -90,6 +97,7 @@ class PlayerSlots {
   // The menus were rebuilt since the last populate: the pop-ups show
   // their first item.
   bool shownRebuilt_ = false;
+  ShownNames shown_;
 };
 
 }  // namespace tarnwick::panes

@@ -289,10 +289,13 @@ struct Drawing {
     const bool sameTable = hero && startsMatch < 0 && labelledTable && *labelledTable == hero->tablename;
     if ((atMove || startsMatch >= 0) && !unless && !sameTable) {
       std::string text;
-      if (startsMatch >= 0 && static_cast<std::size_t>(startsMatch) < r.villain_names.size())
+      bool villain = false;
+      if (startsMatch >= 0 && static_cast<std::size_t>(startsMatch) < r.villain_names.size()) {
         text = r.villain_names[static_cast<std::size_t>(startsMatch)];
-      else if (hero)
+        villain = true;
+      } else if (hero) {
         text = "table " + hero->tablename;
+      }
       if (hero && startsMatch < 0) labelledTable = hero->tablename;
       Rgba colour = grid();
       for (int k = 0; k < kGraphPlayers; ++k)
@@ -300,6 +303,7 @@ struct Drawing {
           colour = playerColour(k);
           break;
         }
+      if (villain) text = v.names(text);
       const double tw = trunc(c.textWidth(text, kLabelSize));
       // Turned, reading upward just right of the column's left edge; its
       // line box kept inside the chart, clear of the other texts.
@@ -403,7 +407,7 @@ struct Drawing {
       const std::int64_t a = std::llabs(res);
       const std::string sign = res >= 0 ? "+" : "-";
       ResultsRow row;
-      row.name = *p.name;
+      row.name = v.names(*p.name);
       row.money = sign + (s.realmoney ? moneyText(a, s.currency_type) : number(a / 100));
       if (bigBlind > 0) row.bb = sign + bigBlindText(static_cast<double>(a) / bigBlind, a);
       row.colour = playerColour(k);
@@ -1016,7 +1020,7 @@ std::string graphInfoLine(const GraphPublished& shown, const GraphView& view) {
     if (!ph) continue;
     std::string name;
     if (ph->seat >= 0 && ph->seat < kGraphSeats) name = view.seatNames[static_cast<std::size_t>(ph->seat)];
-    if (name.empty()) name = p.name.value_or("");
+    if (name.empty()) name = view.names(p.name.value_or(""));
     line += name + " (" + changeText(ph->change, shown.settings) + ") ";
   }
   return line;

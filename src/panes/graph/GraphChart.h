@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/ShownNames.h"
 #include "panes/Canvas.h"
 #include "panes/graph/GraphModel.h"
 
@@ -24,6 +25,9 @@ struct GraphView {
   int theme = 0;
   // The names at the seats of the replayer's current hand (empty: none).
   std::array<std::string, kGraphSeats> seatNames;
+  // How the players are named while names are hidden (the seat names come
+  // already hidden).
+  ShownNames names;
   // Draw every hand's shapes one by one even where several hands share a
   // pixel column. Otherwise such a graph is drawn by pixel columns (the
   // same picture, made much faster); tests compare the two.

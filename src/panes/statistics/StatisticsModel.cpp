@@ -206,6 +206,13 @@ std::string finishInfoText(const StatisticsPublished& shown, int playerClicked) 
   return text;
 }
 
+StatisticsPublished withShownNames(const StatisticsPublished& shown, const ShownNames& names) {
+  StatisticsPublished copy = shown;
+  for (auto& name : copy.settings.playerNames)
+    if (name) name = names(*name);
+  return copy;
+}
+
 std::string statisticsInfoText(const StatisticsPublished& shown, int playerClicked) {
   if (!shown.result.message.empty()) return shown.result.message;
   return startInfoText(shown) + finishInfoText(shown, playerClicked);

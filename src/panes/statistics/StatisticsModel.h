@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "model/ShownNames.h"
 #include "panes/PaneWorker.h"
 #include "panes/statistics/StatisticId.h"
 
@@ -123,6 +124,9 @@ bool isPositionCode(int code);
 std::string startInfoText(const StatisticsPublished& shown);
 std::string finishInfoText(const StatisticsPublished& shown, int playerClicked);
 std::string statisticsInfoText(const StatisticsPublished& shown, int playerClicked);
+// `shown` with its players named as `names` shows them: the copy the texts
+// of the pane are made from while names are hidden.
+StatisticsPublished withShownNames(const StatisticsPublished& shown, const ShownNames& names);
 
 // The game and money test of a session record (nothing sends it; kept as
 // described: with game type 0 a cash session fails).

@@ -66,7 +66,7 @@ void PlayerSlotRow::refresh() {
     if (m.titles.empty())
       popup->setItems({PlayerSlots::kPrompt}, {false}, 0);
     else
-      popup->setItems(m.titles, m.enabled, slots_.getPlayerIndex(k));
+      popup->setItems(slots_.shownTitles(m.titles), m.enabled, slots_.getPlayerIndex(k));
     bars_[static_cast<std::size_t>(k)]->setPixmap(
         playerColourBar(slots_.colourBars()[static_cast<std::size_t>(k)]));
   }

@@ -276,7 +276,7 @@ void AnalysisPaneWidget::refreshPlayers() {
   if (menu.empty())
     playerPopup_->setItems({PlayerSlots::kPrompt}, {false}, 0);
   else
-    playerPopup_->setItems(menu, std::vector<bool>(menu.size(), true),
+    playerPopup_->setItems(models_.players.shownTitles(menu), std::vector<bool>(menu.size(), true),
                            models_.players.analysisSelected());
 }
 
@@ -308,7 +308,7 @@ void AnalysisPaneWidget::redisplay() {
   yaxis_->update();
   // A run in progress keeps its "%d of %d sessions" line.
   if (shown && (shown->result.complete || !progressBar_->isVisible()))
-    showInfo(analysisInfoText(*shown));
+    showInfo(analysisInfoText(withShownNames(*shown, models_.players.shownNames())));
 }
 
 void AnalysisPaneWidget::clearInfoText() {
@@ -320,7 +320,7 @@ void AnalysisPaneWidget::setAnalysisInfoText(const std::string& text) {
   const AnalysisPublishedPtr shown = pane_->published();
   // The empty line at the end of a long run gives way to the chart's own.
   if (text.empty() && shown) {
-    showInfo(analysisInfoText(*shown));
+    showInfo(analysisInfoText(withShownNames(*shown, models_.players.shownNames())));
     return;
   }
   showInfo(text);
@@ -368,7 +368,9 @@ void AnalysisPaneWidget::enableAllPlayerCountButtons() {
 void AnalysisPaneWidget::clickChart(double x, double y) {
   const AnalysisPublishedPtr shown = pane_->published();
   if (!shown) return;
-  const AnalysisClick click = analysisClick(*shown, chart_->width(), chart_->height(), x, y);
+  // The texts name the player as the pop-ups do; the hands are his.
+  const AnalysisClick click = analysisClick(withShownNames(*shown, models_.players.shownNames()),
+                                            chart_->width(), chart_->height(), x, y);
   showInfo(click.infoText);
   if (click.listHands) emit handListRequested(click.hands, QString::fromStdString(click.label));
 }

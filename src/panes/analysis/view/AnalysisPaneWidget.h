@@ -73,6 +73,8 @@ class AnalysisPaneWidget : public QWidget, private AnalysisPaneListener {
   void chooseAnalysisType(int type);
   void chooseStreetSegment(int segment);
   std::string infoText() const { return info_; }
+  // The player slots' names were hidden or shown again: the texts follow.
+  void namesChanged() { redisplay(); }
   // Empties the info line at the end of an import (the next run writes it
   // again).
   void clearInfoText();

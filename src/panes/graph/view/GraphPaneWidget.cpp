@@ -47,6 +47,11 @@ void WickGraphChart::setSeatNames(const std::array<std::string, kGraphSeats>& na
   seatNames_ = names;
 }
 
+void WickGraphChart::setShownNames(ShownNames names) {
+  std::lock_guard lock(names_mutex_);
+  names_ = std::move(names);
+}
+
 void WickGraphChart::redraw() {
   identity_ = newIdentity();
   update();
@@ -57,6 +62,8 @@ GraphView WickGraphChart::view() const {
   view.curhand = pane_.curhand();
   view.theme = theme();
   view.seatNames = seatNames_;
+  std::lock_guard lock(names_mutex_);
+  view.names = names_;
   return view;
 }
 
@@ -79,6 +86,10 @@ std::shared_ptr<const PanePicture> WickGraphChart::drawPublished(const GraphPubl
   drawPicture(*picture, [&](Canvas& canvas) {
     GraphView view;
     view.theme = picture->theme;
+    {
+      std::lock_guard lock(names_mutex_);
+      view.names = names_;
+    }
     picture->drawn = drawGraph(canvas, shown, view, GraphLayer::Over);
   });
   return picture;
@@ -306,6 +317,15 @@ void GraphPaneWidget::setCurHand(int h, const std::array<std::string, kGraphSeat
   chart_->setSeatNames(seatNames);
   pane_->setCurHand(h);
   showCurrentHand();
+}
+
+void GraphPaneWidget::setShownNames(ShownNames names) {
+  chart_->setShownNames(std::move(names));
+  // The chart's names are drawn with each result.
+  pane_->setForceRecalculation();
+  pane_->recalculate();
+  chart_->redraw();
+  updateInfoLine();
 }
 
 void GraphPaneWidget::showCurrentHand() {

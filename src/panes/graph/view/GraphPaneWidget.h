@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ class WickGraphChart : public PaneChartWidget {
   WickGraphChart(WickGraph& pane, int width, int height, QWidget* parent = nullptr);
 
   void setSeatNames(const std::array<std::string, kGraphSeats>& names);
+  // How the players are named while names are hidden; the worker's drawings
+  // read it too.
+  void setShownNames(ShownNames names);
   // A new result: draw the chart again.
   void redraw();
   // The chart as the view draws it now (the current hand, the seat names).
@@ -88,6 +92,8 @@ class WickGraphChart : public PaneChartWidget {
  private:
   WickGraph& pane_;
   std::array<std::string, kGraphSeats> seatNames_;
+  mutable std::mutex names_mutex_;
+  ShownNames names_;
   std::shared_ptr<const void> identity_;
   GraphDrawn drawn_;
 };
@@ -126,6 +132,9 @@ class GraphPaneWidget : public QWidget,
   void setSession(const WickGraph::SessionChoice& session, int seatCount);
   // The replayer shows hand h; `seatNames` are the names at its seats.
   void setCurHand(int h, const std::array<std::string, kGraphSeats>& seatNames);
+  // Names hidden or shown again: the chart and its texts name the players
+  // so (the seat names come with the next setCurHand).
+  void setShownNames(ShownNames names);
   // After a player choice: the slots' players to the pane.
   void setPlayerIndices();
   void setTheme(int theme);

@@ -260,7 +260,7 @@ void StatisticsPaneWidget::redisplay() {
   chart_->update();
   xaxis_->update();
   if (!shown) return;
-  setInfoText(statisticsInfoText(*shown, playerClicked_));
+  setInfoText(statisticsInfoText(withShownNames(*shown, models_.players.shownNames()), playerClicked_));
   if (shown->result.sessioncount > 0) emit statisticsTitleTextRequested();
 }
 
@@ -286,8 +286,11 @@ void StatisticsPaneWidget::enablePositionButtonsDependingOnSeatCount(int seats) 
 void StatisticsPaneWidget::clickChart(double x, double y) {
   const StatisticsPublishedPtr shown = chart_->shown();
   if (!shown) return;
+  // The texts name the players as the pop-ups do; the hands listed are the
+  // real player's.
   const StatisticsClick click =
-      statisticsClick(*shown, chart_->barHeights(), chart_->height(), x, y, playerClicked_);
+      statisticsClick(withShownNames(*shown, models_.players.shownNames()), chart_->barHeights(),
+                      chart_->height(), x, y, playerClicked_);
   if (!click.acted) return;
   setInfoText(click.infoText);
   if (!click.listHands || !click.player) return;

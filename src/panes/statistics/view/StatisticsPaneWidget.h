@@ -80,6 +80,8 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
   // writes it again).
   std::string infoText() const;
   void clearInfoText();
+  // The player slots' names were hidden or shown again: the texts follow.
+  void namesChanged() { redisplay(); }
   WickStatisticsChart* chart() const { return chart_; }
   // A click in the chart at (x, y), y-up (what a mouse press does).
   void clickChart(double x, double y);
