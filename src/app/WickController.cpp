@@ -771,10 +771,14 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   // after the next launch.
   if (counts.newSessions > 0) session_list_->listAsALaunchWould();
   ImportEndInput in;
-  in.counts.newSessions = counts.newSessions;
+  // New demonstration sessions that the list leaves out are not told as
+  // new: what is told as new is listed.
+  in.counts.newSessions =
+      counts.newSessions -
+      std::min(counts.newDemoSessions, sessionList().demos_left_out.load());
   in.counts.updatedSessions = counts.updatedSessions;
-  // Files that yield no session count with the skipped sessions.
-  in.counts.skippedSessions = counts.skippedSessions + counts.skippedFiles + counts.crashedFiles;
+  in.counts.skippedSessions = counts.skippedSessions;
+  in.counts.skippedFiles = counts.skippedFiles + counts.crashedFiles;
   in.counts.totalSessions = static_cast<int>(sessionList().sorted()->size());
   in.counts.updateParse = import_->updateParse();
   in.counts.keyboardParse = import_->keyboardParse();

@@ -12,19 +12,11 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kDemoLeaveOutThreshold = 15;
-constexpr int kDemoLeaveOutMax = 9;
-// The key of the installed demonstration sessions' folder in "folders".
-constexpr const char* kDemoFolderKey = "5";
-
 // A demonstration session is one read from the installed demonstration
 // folder: no session of the user's comes from there, whatever its id (a real
 // tournament may well be numbered 999999999...).
-bool isDemoSession(const PlistValue& entry, std::string demoFolder) {
-  if (demoFolder.empty()) return false;
-  if (demoFolder.back() != '/') demoFolder.push_back('/');
-  const std::string first = SessionEntryView(entry).filePath(0);
-  return first.compare(0, demoFolder.size(), demoFolder) == 0;
+bool isDemoSession(const PlistValue& entry, const std::string& demoFolder) {
+  return SupportDict::inDemoFolder(demoFolder, SessionEntryView(entry).filePath(0));
 }
 
 bool newerFirst(const SessionRecordPtr& a, const SessionRecordPtr& b) { return a->date > b->date; }
@@ -73,6 +65,7 @@ SessionList::SessionList(std::string dataFolder)
 void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportDict) {
   std::vector<SessionRecordPtr> records;
   int listable = 0;
+  int demosLeftOut = 0;
   if (supportDict && supportDict->isDict()) {
     // The thresholds count the entries that could be listed.
     for (const auto& [key, value] : supportDict->dictItems())
@@ -81,14 +74,18 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
 
     // With a history of their own, the user does not need the
     // demonstration sessions: up to nine of them are left out.
-    int demosToLeaveOut = listable >= kDemoLeaveOutThreshold ? kDemoLeaveOutMax : 0;
+    int demosToLeaveOut = listable >= SupportDict::kDemoLeaveOutThreshold
+                              ? SupportDict::kDemoLeaveOutMax
+                              : 0;
     const PlistValue* folders = supportDict->find(SupportDict::kFolders);
-    const std::string demoFolder = folders ? folders->str(kDemoFolderKey) : std::string();
+    const std::string demoFolder =
+        folders ? folders->str(SupportDict::kDemoFolderKey) : std::string();
     records.reserve(static_cast<size_t>(listable));
     for (const auto& [key, value] : supportDict->dictItems()) {
       if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
       if (demosToLeaveOut > 0 && isDemoSession(value, demoFolder)) {
         --demosToLeaveOut;
+        ++demosLeftOut;
         continue;
       }
       if (SessionEntryView(value).hasError()) continue;
@@ -97,6 +94,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
     }
   }
   no_sessions_on_launch = listable == 0;
+  demos_left_out = demosLeftOut;
   std::sort(records.begin(), records.end(), newerFirst);
   publishSorted(std::move(records));
 }

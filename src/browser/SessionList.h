@@ -117,6 +117,8 @@ class SessionList {
   std::atomic<int> first_session_index{0};
   std::atomic<int> last_session_index{0};
   std::atomic<bool> no_sessions_on_launch{true};
+  // The demonstration sessions the last rebuild of the list left out.
+  std::atomic<int> demos_left_out{0};
 
  private:
   void publishSorted(std::vector<SessionRecordPtr> records);

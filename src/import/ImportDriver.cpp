@@ -279,13 +279,31 @@ void ImportDriver::runImport(Sender sender) {
   recordedFiles_.clear();
   clearInterruptedOutside(result.work);
 
-  // Counts.
+  // Counts: each session found once, whichever files hold it.
+  std::set<std::string> found = result.extraIds;
+  int newDemos = 0;
+  for (const auto& w : result.work) {
+    found.insert(w.id);
+    if (!sd_.hasEntry(w.id) && !w.fileSlots.empty() && isDemoWork(w.fileSlots.front().file))
+      ++newDemos;
+  }
   int known = 0;
-  for (const auto& w : result.work)
-    if (sd_.hasEntry(w.id)) ++known;
-  int newCount = result.extraSessions + static_cast<int>(result.work.size()) - known;
+  for (const auto& id : found)
+    if (sd_.hasEntry(id)) ++known;
+  int newCount = static_cast<int>(found.size()) - known;
   if (new_session_limit) newCount = std::min(newCount, 500);
   int total = newCount + known;
+  // New demonstration sessions that the session list will leave out (the
+  // user has a history of his own) are not counted in what the user reads.
+  hiddenDemos_ = 0;
+  if (newDemos > 0) {
+    int listable = 0;
+    for (const auto& [id, entry] : sd_.entries())
+      if (!entry.hasError()) ++listable;
+    if (listable + newCount >= SupportDict::kDemoLeaveOutThreshold)
+      hiddenDemos_ = std::min(newDemos, SupportDict::kDemoLeaveOutMax);
+  }
+  const int shownTotal = total - hiddenDemos_;
 
   ImportCounts counts;
   counts.summaryStored = result.summaryStored;
@@ -300,7 +318,7 @@ void ImportDriver::runImport(Sender sender) {
   if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild) {
     const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
-    if (total > 0) {
+    if (shownTotal > 0) {
       if (sd_.addingCancelled()) {
         sd_.clearAddingCancelled();
         sd_.writeSupportDict();
@@ -309,9 +327,9 @@ void ImportDriver::runImport(Sender sender) {
       if (sd_.rebuilding()) {
         sd_.setRebuilding(false);
       } else if (!listEmpty) {
-        addNow = ui_.promptUserToAddNewSessions(total, estimate);
+        addNow = ui_.promptUserToAddNewSessions(shownTotal, estimate);
       } else if (!rebuild_just_called && !sd_.typeCount(0)) {
-        ui_.showWelcomeWindow(total, estimate);
+        ui_.showWelcomeWindow(shownTotal, estimate);
       }
     } else if (listEmpty) {
       ui_.showNoSessionsWindow();
@@ -583,6 +601,12 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   readFile(file, result);
 }
 
+bool ImportDriver::isDemoWork(const std::string& firstFile) const {
+  const SupportDict::StringMap folders = sd_.folders();
+  auto it = folders.find(SupportDict::kDemoFolderKey);
+  return it != folders.end() && SupportDict::inDemoFolder(it->second, firstFile);
+}
+
 void ImportDriver::storeCashResults(const std::string& id) {
   auto entry = sd_.entry(id);
   if (!entry || !entry->isCash() || entry->hasError()) return;
@@ -649,7 +673,8 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
   if (ids.empty())
     return unread(summary ? "summary" : overLong > 0 ? "length" : noSessionWord(*lines));
   const std::string first = ids.front();
-  result.extraSessions += static_cast<int>(ids.size()) - 1;
+  // A summary makes no session of its own.
+  if (!summary) result.extraIds.insert(ids.begin() + 1, ids.end());
 
   if (summary) {
     if (sd_.fileSession(file.name)) return;
@@ -741,7 +766,9 @@ struct ImportDriver::SessionWork {
 void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts) {
   counts.ran = true;
   bool userImport = sender != Sender::Timer;
-  if (userImport && total > 1) ui_.showAddingWindow(total);
+  // The demonstration sessions the list leaves out are not counted.
+  const int shownTotal = total - hiddenDemos_;
+  if (userImport && total > 1) ui_.showAddingWindow(shownTotal);
   std::set<std::string> done;
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
@@ -798,7 +825,9 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
       if (userImport && total > 1) {
         double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ui_.addingProgress(counts.newSessions + counts.updatedSessions, total, secs);
+        ui_.addingProgress(counts.newSessions + counts.updatedSessions -
+                               std::min(counts.newDemoSessions, hiddenDemos_),
+                           shownTotal, secs);
       }
     }
   }
@@ -1127,6 +1156,9 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   for (auto& group : work.groups) {
     const SessionOutcome outcome = storeGroup(sender, work, group, done, files);
     countOutcome(outcome, group, counts);
+    if (outcome == SessionOutcome::New && !work.infos.empty() &&
+        isDemoWork(work.infos.front().path))
+      ++counts.newDemoSessions;
     const bool stored = outcome == SessionOutcome::New || outcome == SessionOutcome::Updated;
     if (stored && new_session_limit && counts.parsedSessions >= 500) {
       thread_.cancel();  // the session limit ends this import

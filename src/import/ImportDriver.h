@@ -42,6 +42,8 @@ struct ImportCounts {
   int updatedSessions = 0;
   int skippedSessions = 0;
   int parsedSessions = 0;
+  // Of the new sessions, those read from the demonstration sessions' folder.
+  int newDemoSessions = 0;
   // New sessions by kind: real cash, real tournament, play cash, play tournament.
   int kinds[4] = {0, 0, 0, 0};
   bool summaryStored = false;
@@ -349,7 +351,9 @@ class ImportDriver {
   };
   struct ScanResult {
     std::vector<WorkItem> work;  // in the order sessions were found
-    int extraSessions = 0;
+    // The other sessions of files holding more than one (a file's first
+    // session is its work item's).
+    std::set<std::string> extraIds;
     bool summaryStored = false;
     int skippedFiles = 0;
     int64_t bytesToRead = 0;  // sizes of the files of the work list
@@ -369,6 +373,8 @@ class ImportDriver {
   // Files in progress at a stop that the work list does not hold lose
   // their mark.
   void clearInterruptedOutside(const std::vector<WorkItem>& work);
+  // Whether a work item is a session of the demonstration sessions' folder.
+  bool isDemoWork(const std::string& firstFile) const;
   // True when the scan passes the file over; otherwise its size and
   // modification time are read.
   bool skippedNow(FileInfo& info);
@@ -502,6 +508,9 @@ class ImportDriver {
   std::vector<std::string> finished_;
   // Write faults noted before this import began.
   std::uint64_t faultsBefore_ = 0;
+  // New demonstration sessions of this import that the session list will
+  // leave out, and that the counts the user reads leave out with it.
+  int hiddenDemos_ = 0;
 };
 
 // Game type of a session's first hand title: 1 limit, 2 no-limit, 3 pot-limit

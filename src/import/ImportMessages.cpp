@@ -94,16 +94,23 @@ void appendTrouble(EndOfImportMessage& out, const std::string& trouble) {
 }  // namespace
 
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
-  const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions;
+  const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions,
+            f = in.skippedFiles;
   std::vector<std::string> lines;
   std::string a, b;
   bool noneFound = false;
   if (n > 0) a = std::to_string(n) + " new session" + plural(n);
+  // Sessions and files skipped are told as what they are.
+  const std::string files = f > 0 ? std::to_string(f) + " skipped file" + plural(f) : "";
   if (u > 0) {
     b = std::to_string(u) + " updated session" + plural(u);
     if (k > 0) b += ", " + std::to_string(k) + " skipped";
+    if (f > 0) b += ", " + files;
   } else if (k > 0) {
     b = std::to_string(k) + " skipped session" + plural(k);
+    if (f > 0) b += ", " + files;
+  } else {
+    b = files;
   }
   if (n == 0 && u == 0 && in.keyboardParse) {
     b = "No new or updated sessions";
@@ -139,7 +146,7 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   // Something skipped is told too: files a new layout made unreadable must
   // not go unnoticed; so is a write fault, whatever else is showing.
   const bool fault = c.writeFault != WriteFault::None || !c.damagedStores.empty();
-  if (found || c.keyboardParse || c.skippedSessions > 0 || fault) {
+  if (found || c.keyboardParse || c.skippedSessions > 0 || c.skippedFiles > 0 || fault) {
     if (in.firstLaunchMessageUp && !in.newSessionLimit) plan.clearFirstLaunchMessage = true;
     // The start-up message holds back only what adds nothing to it: sessions
     // found, an answer the user asked for and a fault are always told.

@@ -47,6 +47,8 @@ struct EndOfImportInput {
   // Stores found damaged, each in a sentence ("The statistics store
   // (s3/s3.qvdb) is damaged.").
   std::vector<std::string> damagedStores;
+  // Files that yielded no session at all (another game or layout, a copy).
+  int skippedFiles = 0;
 };
 
 // The damaged stores' sentences, one a line, and what mends them. Empty for

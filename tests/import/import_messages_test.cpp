@@ -66,6 +66,13 @@ TEST(ImportMessagesTest, EndOfImportMessage) {
       // A timer import that found nothing says nothing.
       {{0, 0, 0, 7, true, false}, std::nullopt, "", ""},
       {{0, 0, 3, 7, true, false}, "\n3 skipped sessions\n", "", ""},
+      // Files that held no session are told as files, beside the sessions.
+      {{0, 0, 2, 7, false, false, WriteFault::None, {}, 3},
+       "\n2 skipped sessions, 3 skipped files\n7 total sessions\n", "", ""},
+      {{0, 0, 0, 7, true, false, WriteFault::None, {}, 1}, "\n1 skipped file\n", "", ""},
+      {{0, 2, 1, 1, false, false, WriteFault::None, {}, 2},
+       "\n2 updated sessions, 1 skipped, 2 skipped files\n1 total session\n", "",
+       "2 updated sessions, 1 skipped, 2 skipped files"},
       // The update key: "No new or updated sessions" even with skipped ones.
       {{0, 0, 0, 7, true, true},
        "\nNo new or updated sessions\n7 total sessions\n",

@@ -18,6 +18,8 @@
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/WickController.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
 #include "import/ImportDriver.h"
 #include "import/support/ImportTestSupport.h"
@@ -170,6 +172,47 @@ TEST(FirstRun, TheRelaunchedRunTellsTheSkippedFiles) {
   WickController& third = rig.relaunchRun();
   EXPECT_EQ(third.mainWindow()->tableMessage(), "\n2 total sessions");
   third.quit();
+}
+
+// The first run's counts agree with each other and with the list: the
+// welcome window counts the sessions found (the demonstration sessions,
+// which the list leaves out once the user has sessions of his own, are not
+// among them), the end of the import tells the sessions and the files it
+// skipped as what they are, and every session told as new is listed.
+TEST(FirstRun, TheCountsToldAgreeWithEachOtherAndWithTheList) {
+  ControllerRig rig;
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
+  fs::create_directories(folder);
+  const int tables = 14;
+  for (int n = 1; n <= tables; ++n)
+    writeText(folder / ("table" + std::to_string(n) + ".txt"),
+              psHand(n, "Table " + std::string(1, static_cast<char>('A' + n))));
+  // A session of a game the program does not read, and a file of a layout
+  // it does not read.
+  std::string omaha = psHand(30, "Canopus");
+  omaha.replace(omaha.find("Hold'em No Limit"), 16, "Omaha Pot Limit");
+  writeText(folder / "omaha.txt", omaha);
+  std::string later = psHand(31, "Deneb");
+  later.replace(later.find("PokerStars Game #"), 17, "PokerStars Hand #");
+  writeText(folder / "later.txt", later);
+
+  WickController& first = rig.launch();
+  ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
+  QMessageBox* welcome = first.importWindows().openPrompt();
+  EXPECT_TRUE(welcome->informativeText().startsWith("15 new or updated sessions found."))
+      << welcome->informativeText().toStdString();
+  clickButton(welcome, "Continue");
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  const QString told = "14 new sessions\n1 skipped session, 1 skipped file\n14 total sessions";
+  EXPECT_EQ(first.mainWindow()->tableMessage(), told);
+
+  WickController& second = rig.relaunchRun();
+  EXPECT_EQ(second.sessionList().sorted()->size(), static_cast<std::size_t>(tables));
+  EXPECT_EQ(second.mainWindow()->sessionBrowser().sessionModel().rowCount(), tables);
+  EXPECT_EQ(second.mainWindow()->tableMessage(), told);
+  second.quit();
 }
 
 // A full disk met by an import asked for from the menu: the table message
