@@ -8,7 +8,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
@@ -134,6 +137,39 @@ TEST(BankrollWindowOfTheResultsTab, TheAmountFollowsTheCurrencyAndContradictions
   // A minus in a withdrawal only says what the withdrawal is.
   EXPECT_TRUE(w.withdraw([](panes::AdjustmentDialog& d) { d.setAmountText("-5"); }));
   EXPECT_EQ(panes::readBankrollAdjustments(t.rig.dataFolder).size(), 2u);
+}
+
+// While a dialog of the window is open, the window's buttons wait for it
+// and look so; they come back when it closes.
+TEST(BankrollWindowOfTheResultsTab, ItsButtonsWaitWhileADialogIsOpen) {
+  ResultsTab t;
+  ASSERT_NE(t.results, nullptr);
+  t.results->chooseInterval(5);
+  panes::BankrollWindow& w = t.bankroll();
+  ASSERT_TRUE(waitUntil([&] { return !w.heroes().empty(); }, drain));
+  t.bankrollButton->click();
+  ASSERT_TRUE(w.deposit([](panes::AdjustmentDialog& d) { d.setAmountText("$10.00"); }));
+  w.selectId(w.model().rows()[0].id);
+  QPushButton* const buttons[] = {w.depositButton(), w.withdrawButton(), w.editButton(),
+                                  w.deleteButton()};
+  for (QPushButton* b : buttons) ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+
+  for (QPushButton* opener : {w.depositButton(), w.withdrawButton(), w.editButton()}) {
+    SCOPED_TRACE(opener->text().toStdString());
+    bool dialogShown = false;
+    std::vector<bool> enabledMeanwhile;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<panes::AdjustmentDialog*>(QApplication::activeModalWidget());
+      dialogShown = dialog && dialog->isVisible();
+      for (QPushButton* b : buttons) enabledMeanwhile.push_back(b->isEnabled());
+      if (dialog) dialog->reject();
+    });
+    opener->click();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(enabledMeanwhile, std::vector<bool>(4, false));
+    for (QPushButton* b : buttons) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+  }
+  EXPECT_EQ(w.model().rowCount(), 1);
 }
 
 TEST(BankrollWindowOfTheResultsTab, ARefusalKeepsTheDialogsSize) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "panes/results/ResultsFilters.h"
+#include "platform/qt/CloseKeys.h"
 #include "panes/results/ResultsMoney.h"
 
 namespace tarnwick::panes {
@@ -277,6 +278,7 @@ BankrollWindow::BankrollWindow(const std::string& dataFolder, QWidget* parent)
   column->addWidget(message_);
   column->addLayout(buttons);
   resize(520, 360);
+  closeOnEscapeAndCtrlW(*this);
   store_.load();
   reload(0);
 }
@@ -314,7 +316,8 @@ void BankrollWindow::reload(std::uint64_t select) {
 }
 
 void BankrollWindow::refreshButtons() {
-  const bool writable = !store_.readOnly();
+  // While a dialog is open the four buttons wait for it.
+  const bool writable = !store_.readOnly() && !dialogOpen_;
   const bool selected = selectedId() != 0;
   depositButton_->setEnabled(writable);
   withdrawButton_->setEnabled(writable);
@@ -324,6 +327,15 @@ void BankrollWindow::refreshButtons() {
 
 bool BankrollWindow::runDialog(AdjustmentDialog& dialog,
                                const std::function<void(AdjustmentDialog&)>& typed) {
+  dialogOpen_ = true;
+  refreshButtons();
+  struct Reopen {
+    BankrollWindow* w;
+    ~Reopen() {
+      w->dialogOpen_ = false;
+      w->refreshButtons();
+    }
+  } reopen{this};
   if (typed) {
     typed(dialog);
     return dialog.adjustment().has_value();

@@ -107,6 +107,12 @@ class BankrollWindow : public QDialog {
   bool withdraw(const std::function<void(AdjustmentDialog&)>& typed = {});
   bool edit(const std::function<void(AdjustmentDialog&)>& typed = {});
   bool deleteSelected();
+  // The four buttons (Deposit, Withdraw, Edit, Delete): disabled while a
+  // dialog of the window is open.
+  QPushButton* depositButton() const { return depositButton_; }
+  QPushButton* withdrawButton() const { return withdrawButton_; }
+  QPushButton* editButton() const { return editButton_; }
+  QPushButton* deleteButton() const { return deleteButton_; }
   // The selected row's adjustment id; 0 none.
   std::uint64_t selectedId() const;
   void selectId(std::uint64_t id);
@@ -121,6 +127,7 @@ class BankrollWindow : public QDialog {
   BankrollTableModel model_;
   std::vector<std::pair<std::string, int>> heroes_;
   int defaultCurrency_ = 1;
+  bool dialogOpen_ = false;
   QTableView* table_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* depositButton_ = nullptr;
