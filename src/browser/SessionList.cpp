@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/DemoSessions.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
@@ -16,7 +17,7 @@ namespace {
 // folder: no session of the user's comes from there, whatever its id (a real
 // tournament may well be numbered 999999999...).
 bool isDemoSession(const PlistValue& entry, const std::string& demoFolder) {
-  return SupportDict::inDemoFolder(demoFolder, SessionEntryView(entry).filePath(0));
+  return inDemoFolder(demoFolder, SessionEntryView(entry).filePath(0));
 }
 
 bool newerFirst(const SessionRecordPtr& a, const SessionRecordPtr& b) { return a->date > b->date; }
@@ -74,12 +75,12 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
 
     // With a history of their own, the user does not need the
     // demonstration sessions: up to nine of them are left out.
-    int demosToLeaveOut = listable >= SupportDict::kDemoLeaveOutThreshold
-                              ? SupportDict::kDemoLeaveOutMax
+    int demosToLeaveOut = listable >= kDemoLeaveOutThreshold
+                              ? kDemoLeaveOutMax
                               : 0;
     const PlistValue* folders = supportDict->find(SupportDict::kFolders);
     const std::string demoFolder =
-        folders ? folders->str(SupportDict::kDemoFolderKey) : std::string();
+        folders ? folders->str(kDemoFolderKey) : std::string();
     records.reserve(static_cast<size_t>(listable));
     for (const auto& [key, value] : supportDict->dictItems()) {
       if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;

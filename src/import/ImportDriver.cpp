@@ -17,6 +17,7 @@
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
 #include "import/ImportGuard.h"
+#include "model/DemoSessions.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
 #include "import/SiteParsers.h"
@@ -300,8 +301,8 @@ void ImportDriver::runImport(Sender sender) {
     int listable = 0;
     for (const auto& [id, entry] : sd_.entries())
       if (!entry.hasError()) ++listable;
-    if (listable + newCount >= SupportDict::kDemoLeaveOutThreshold)
-      hiddenDemos_ = std::min(newDemos, SupportDict::kDemoLeaveOutMax);
+    if (listable + newCount >= kDemoLeaveOutThreshold)
+      hiddenDemos_ = std::min(newDemos, kDemoLeaveOutMax);
   }
   const int shownTotal = total - hiddenDemos_;
 
@@ -603,8 +604,8 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
 
 bool ImportDriver::isDemoWork(const std::string& firstFile) const {
   const SupportDict::StringMap folders = sd_.folders();
-  auto it = folders.find(SupportDict::kDemoFolderKey);
-  return it != folders.end() && SupportDict::inDemoFolder(it->second, firstFile);
+  auto it = folders.find(kDemoFolderKey);
+  return it != folders.end() && inDemoFolder(it->second, firstFile);
 }
 
 void ImportDriver::storeCashResults(const std::string& id) {

@@ -632,10 +632,4 @@ PlistValue SupportDict::snapshot() const {
   return root_;
 }
 
-bool SupportDict::inDemoFolder(std::string demoFolder, const std::string& path) {
-  if (demoFolder.empty()) return false;
-  if (demoFolder.back() != '/') demoFolder.push_back('/');
-  return path.compare(0, demoFolder.size(), demoFolder) == 0;
-}
-
 }  // namespace tarnwick

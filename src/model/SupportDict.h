@@ -36,15 +36,6 @@ class SupportDict {
   // is read again once it changes). By path: two folders may hold files of
   // one name.
   static constexpr const char* kReasons = "reasons";
-  // The demonstration sessions that come with the program are read from the
-  // folder under this key of "folders". With this many sessions that could
-  // be listed, the user has a history of his own, and up to kDemoLeaveOutMax
-  // demonstration sessions are left out of the session list.
-  static constexpr const char* kDemoFolderKey = "5";
-  static constexpr int kDemoLeaveOutThreshold = 15;
-  static constexpr int kDemoLeaveOutMax = 9;
-  // Whether `path` is a file of the demonstration folder `demoFolder`.
-  static bool inDemoFolder(std::string demoFolder, const std::string& path);
   // Files that were being imported when the program stopped: full path ->
   // "1" (a file name in files of earlier versions). A file found there at
   // a second stop is skipped with "crash". The key goes with its last file.
