@@ -188,7 +188,8 @@ void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& sessio
   // The player slots from the session's players, the hero in slot 1 when
   // none of the chosen players sits here.
   players_->setShownNames(ShownNames(hideNames_, *session_));
-  graph_->setShownNames(ShownNames(hideNames_, *session_));
+  // While names are shown the graph's names stay as they are (no other run).
+  if (hideNames_ != 0) graph_->setShownNames(ShownNames(hideNames_, *session_));
   rebuildPlayerPopups();
   statistics_->setPlayerIndices();
 
@@ -325,6 +326,7 @@ void PaneHosting::setTheme(int theme) {
 
 void PaneHosting::setHideNames(int hideNames) {
   hideNames_ = hideNames;
+  results_->setHideNames(hideNames);
   if (!session_) return;
   players_->setShownNames(ShownNames(hideNames_, *session_));
   graph_->setShownNames(ShownNames(hideNames_, *session_));

@@ -197,7 +197,13 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
     int hideNames;
   };
   const MainWindow::Pane tabs[] = {MainWindow::GraphPane, MainWindow::StatisticsPane,
-                                   MainWindow::AnalysisPane};
+                                   MainWindow::AnalysisPane, MainWindow::ResultsPane};
+  // The results tab's hero pop-up, once its run listed the heroes.
+  auto heroesListed = [&] {
+    for (QComboBox* box : window.findChildren<QComboBox*>())
+      if (box->isVisible() && box->count() > 1 && box->itemText(0) == "all heroes") return true;
+    return false;
+  };
   for (const Mode mode : {Mode{window.menus().hide_hero_name_option, 1},
                           Mode{window.menus().hide_all_names_option, 2}}) {
     SCOPED_TRACE(mode.hideNames);
@@ -206,6 +212,7 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
     for (MainWindow::Pane tab : tabs) {
       SCOPED_TRACE(tab);
       window.showPane(tab);
+      if (tab == MainWindow::ResultsPane) EXPECT_TRUE(waitUntil(heroesListed, drain));
       // Each tab runs when shown; its info line names the hero (hidden).
       EXPECT_TRUE(waitUntil(
           [&] {

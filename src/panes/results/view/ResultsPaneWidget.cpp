@@ -237,7 +237,9 @@ void ResultsPaneWidget::applyPreferences() {
   pane_->initializeGraph(graphChoice_);
   graphPopup_->setItems({kGraphTypeTitles.begin(), kGraphTypeTitles.end()}, {true, true, true},
                         graphChoice_);
-  heroPopup_->setItems({heroName_ == kAllHeroes ? heroName_ : heroName_ + " (" + heroSite_ + ")"},
+  heroPopup_->setItems({heroName_ == kAllHeroes ? heroName_
+                                               : (hideNames_ != 0 ? std::string("Hero") : heroName_) +
+                                                     " (" + heroSite_ + ")"},
                        {true}, 0);
   refreshDots();
   refreshIntervalButtons();
@@ -378,13 +380,26 @@ void ResultsPaneWidget::setViewMessageLine1(std::optional<std::string> line1,
   chart_->setViewMessageLine1(std::move(line1), std::move(line2));
 }
 
+void ResultsPaneWidget::setHideNames(int hideNames) {
+  if (hideNames == hideNames_) return;
+  hideNames_ = hideNames;
+  heroNames_.clear();  // the hero pop-up is filled anew
+  redisplay();
+}
+
 void ResultsPaneWidget::redisplay() {
   const ResultsPublishedPtr shown = pane_->published();
   if (!shown) return;
   layout_ = layoutResults(*shown, chart_->width(), chart_->height(), look_);
   laidOutFor_ = chart_->size();
   fitYAxis();
-  info_ = resultsInfoText(*shown);
+  if (hideNames_ != 0 && shown->settings.heroName != kAllHeroes) {
+    ResultsPublished hidden = *shown;
+    hidden.settings.heroName = "Hero";
+    info_ = resultsInfoText(hidden);
+  } else {
+    info_ = resultsInfoText(*shown);
+  }
   const std::string title = resultsTitleText(*shown);
   if (title != title_) {
     title_ = title;
@@ -400,7 +415,8 @@ void ResultsPaneWidget::redisplay() {
       std::vector<std::string> items{kAllHeroes};
       int selected = 0;
       for (std::size_t i = 0; i < heroNames_.size(); ++i) {
-        items.push_back(heroNames_[i] + " (" + heroSites_[i] + ")");
+        items.push_back((hideNames_ != 0 ? std::string("Hero") : heroNames_[i]) + " (" +
+                        heroSites_[i] + ")");
         if (heroNames_[i] == heroName_ && heroSites_[i] == heroSite_)
           selected = static_cast<int>(i) + 1;
       }

@@ -53,6 +53,9 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   WickResults& pane() { return *pane_; }
   void setInFront(bool front);
   void setTheme(int theme);
+  // Names hidden (the replayer's 1 or 2): the heroes show as "Hero" in the
+  // hero pop-up and the info line.
+  void setHideNames(int hideNames);
   int theme() const { return look_.theme; }
   // The display currency's sign and the locale's country ("FR" writes the
   // sign after the zero caption).
@@ -106,6 +109,7 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   // The hero list of the last run (name, site), the hero chosen.
   std::vector<std::string> heroNames_, heroSites_;
   std::string heroName_ = "all heroes", heroSite_ = "any site";
+  int hideNames_ = 0;
   std::array<std::vector<int>, 9> lists_;
   int intervalChoice_ = 1;
   std::array<int, 9> savedCodes_{};
