@@ -31,8 +31,10 @@ QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& scree
     return {main.right() + 1 + kGap, y};
   if (main.left() - kGap - size.width() - kGap >= screen.left())
     return {main.left() - kGap - size.width() - kGap, y};
+  // Over the lower end of the hand list, clear of the replayer's controls
+  // at the lower right.
   const QRect inside = main.intersected(screen);
-  return {std::max(inside.left(), inside.right() + 1 - size.width() - 2 * kGap),
+  return {inside.left() + kGap,
           std::max(inside.top(), inside.bottom() + 1 - size.height() - 2 * kGap)};
 }
 

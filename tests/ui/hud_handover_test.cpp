@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdlib>
@@ -327,9 +328,14 @@ TEST(WindowPlaces, SmallWindowsComeBackWhereTheUserLeftThem) {
   QWidget& panel = hudOf(c).controlPanel();
   ASSERT_TRUE(window.isVisible());
   ASSERT_TRUE(panel.isVisible());
-  // The control panel first opens with its top-left corner at the main
-  // window's (clear of the replayer's controls at the lower right).
-  EXPECT_EQ(panel.frameGeometry().topLeft(), window.frameGeometry().topLeft());
+  // The control panel first opens beside the main window, or over its lower
+  // left corner: clear of its menu bar and the top of the session list.
+  const QRect placed = panel.frameGeometry();
+  auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+  EXPECT_FALSE(placed.intersects(global(window.menuBar())));
+  const QWidget* sessions = window.findChild<QWidget*>("session_table");
+  ASSERT_NE(sessions, nullptr);
+  EXPECT_FALSE(placed.intersects(global(sessions).adjusted(0, 0, 0, -global(sessions).height() / 2)));
   // The preferences window first opens centred on the screen (not over
   // the main window's menus at the screen's top-left), within a pixel or
   // two of rounding.

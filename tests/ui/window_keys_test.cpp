@@ -125,6 +125,9 @@ TEST(WindowKeys, TheHudControlPanelFirstGoesBesideTheMainWindow) {
     const QRect sessionListTop(k.frame.left(), k.frame.top(), 420, 300);
     EXPECT_FALSE(placed.intersects(menuBar.intersected(screen)));
     EXPECT_FALSE(placed.intersects(sessionListTop.intersected(screen)));
+    // Nor over the replayer's controls at the lower right.
+    const QRect controls(k.frame.right() - 700, k.frame.bottom() - 100, 700, 100);
+    EXPECT_FALSE(placed.intersects(controls.intersected(screen)));
   }
 }
 
