@@ -381,6 +381,12 @@ TEST(BankrollFile, EntriesLeftUnchangedAreSavedAsTheyWereRead) {
     const auto saved = PlistValue::readFile(path.string());
     ASSERT_TRUE(saved);
     EXPECT_EQ(PlistValue::isBinary(*readWholeFile(path.string())), binary);
+    if (!binary) {
+      // The text of the reals too, not only their values.
+      const std::string text = *readWholeFile(path.string());
+      for (const char* real : {"<real>1.234</real>", "<real>-2.5</real>", "<real>5</real>"})
+        EXPECT_NE(text.find(real), std::string::npos) << real << "\n" << text;
+    }
     const PlistValue* hero = saved->find("H1");
     ASSERT_TRUE(hero);
     ASSERT_EQ(hero->size(), 5u);

@@ -73,6 +73,48 @@ TEST_F(PlistFiles, RealsIgnoreTheNumericLocale) {
   EXPECT_DOUBLE_EQ(PlistValue::fromXml(xml)->find("r")->asReal(), 0.71);
 }
 
+// A real is written in the shortest text that reads back to the same
+// number, so that reading a file and writing it again leaves its values as
+// they stood; both formats give the number back exactly.
+TEST_F(PlistFiles, RealsAreWrittenShortestAndReadBackExactly) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.29, "0.29"},
+      {0.1, "0.1"},
+      {-20.5, "-20.5"},
+      {1.234, "1.234"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {250, "250"},
+      {-3, "-3"},
+      {1e-7, "1e-07"},
+      {123456789.125, "123456789.125"},
+      {1e300, "1e+300"},
+      {5e-324, "5e-324"},
+      {static_cast<double>(0.29f), "0.28999999165534973"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlistValue root = PlistValue::dict();
+    root.set("v", PlistValue::real(c.value));
+    const std::string xml = root.toXml();
+    EXPECT_NE(xml.find(std::string("<real>") + c.text + "</real>"), std::string::npos) << xml;
+    for (auto format : {PlistValue::Format::Binary, PlistValue::Format::Xml}) {
+      const std::string path = (dir_ / "r.plist").string();
+      ASSERT_TRUE(root.writeFile(path, format));
+      auto back = PlistValue::readFile(path);
+      ASSERT_TRUE(back && back->find("v"));
+      EXPECT_EQ(back->find("v")->asReal(), c.value);
+    }
+    // The text read from a file comes out as it went in.
+    auto read = PlistValue::fromXml(xml);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toXml(), xml);
+  }
+}
+
 TEST_F(PlistFiles, InterruptedWriteKeepsOldFileAndReportsFailure) {
   std::string path = (dir_ / "sessions.plist").string();
   PlistValue first = sampleSupportDict();

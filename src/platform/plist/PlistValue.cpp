@@ -2,7 +2,10 @@
 
 #include <locale.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/plist/BinaryPlistReader.h"
@@ -28,6 +31,41 @@ class CLocaleScope {
 };
 
 const std::string kEmptyString;
+
+// libplist writes an XML real with all seventeen digits ("0.29" becomes
+// "0.28999999999999998"), so that a file read and written again changes
+// values nobody touched. Each real is rewritten in the shortest form that
+// reads back to the same number; a text that does not read as a whole
+// finite number (an infinity, say) stays as libplist wrote it. Strings and keys
+// cannot hold the tag: their "<" is written as "&lt;".
+std::string withShortestReals(std::string xml) {
+  static constexpr std::string_view kOpen = "<real>", kClose = "</real>";
+  std::string out;
+  out.reserve(xml.size());
+  size_t from = 0;
+  for (;;) {
+    const size_t open = xml.find(kOpen, from);
+    const size_t start = open == std::string::npos ? open : open + kOpen.size();
+    const size_t close = start == std::string::npos ? start : xml.find(kClose, start);
+    if (close == std::string::npos) break;
+    out.append(xml, from, start - from);
+    const char* first = xml.data() + start;
+    const char* last = xml.data() + close;
+    double d = 0;
+    auto read = std::from_chars(first, last, d);
+    char buf[64];
+    auto written = std::to_chars(buf, buf + sizeof buf, d);
+    if (read.ec == std::errc() && read.ptr == last && std::isfinite(d) &&
+        written.ec == std::errc())
+      out.append(buf, written.ptr);
+    else
+      out.append(first, last);
+    from = close;
+  }
+  if (from == 0) return xml;
+  out.append(xml, from, std::string::npos);
+  return out;
+}
 
 }  // namespace
 
@@ -123,7 +161,7 @@ std::string PlistValue::toBinary() const { return encodeBinaryPlist(*this); }
 
 std::string PlistValue::toXml() const {
   CLocaleScope cLocale;
-  return libplistXml(isNone() ? PlistValue::dict() : *this);
+  return withShortestReals(libplistXml(isNone() ? PlistValue::dict() : *this));
 }
 
 std::optional<PlistValue> PlistValue::fromBinary(std::string_view bytes, std::string* error) {
