@@ -160,9 +160,14 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   if (!dict) return;
   const PlistValue& d = *dict;
   std::int64_t currency = dictInt(d, "ci");
-  if (currency == 0) return;
+  // Only dollars and euros are stored: play money (0) and other currencies
+  // would be summed as one of them. Such a dictionary still takes away the
+  // rows an earlier store left for its id.
+  const bool storable = currency == 1 || currency == 2;
+  if (!storable && !d.contains("id")) return;
   const PlistValue* players = d.find("pd");
-  if (!players || !players->isDict()) return;
+  if (storable && (!players || !players->isDict())) return;
+  if (!storable && !alreadyAddedToResultsDatabase(d.str("id"))) return;
 
   StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
@@ -186,6 +191,15 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   if (del) del->reset();
   if (!deleted) {
     rollBack();
+    return;
+  }
+
+  if (!storable) {
+    if (held_.keep()) return;
+    if (!ctx.save()) {
+      logMessage("detailedErrors S4", "results of " + id + " not removed");
+      rollBack();
+    }
     return;
   }
 

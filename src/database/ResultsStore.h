@@ -80,9 +80,11 @@ class ResultsStore {
         heroReader_(contexts.mainThreadResultsReaderMOC()) {}
 
   // Stores a results dictionary's player entries and records its hero, in
-  // one unit of work. Nothing for an absent dictionary, a currency "ci" of 0
-  // (play money) or one without "pd". Storing a session or tournament again
-  // replaces its earlier rows on that site rather than adding to them.
+  // one unit of work. Nothing for an absent dictionary or one without "pd".
+  // Storing a session or tournament again replaces its earlier rows on that
+  // site rather than adding to them. Only dollars and euros ("ci" 1 or 2)
+  // are stored: a dictionary in play money (0) or another currency stores
+  // nothing, and removes the rows stored earlier under its id and site.
   void updateResultsDatabase(const PlistValue* resultsDict);
   // Adds a ResultsHeroes row for (name, site) unless one exists, saved or
   // not. Called inside updateResultsDatabase's unit; does not save.

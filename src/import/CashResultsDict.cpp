@@ -120,7 +120,12 @@ int getCurrencyIntFromCashGameName(const std::string& id) {
   };
   if (has(" - $") || has("($")) return 1;
   if (has("Play Money") || has("play money") || has("Play Chips") || has("play chips")) return 0;
+  if (has("(\xC2\xA3")) return 3;
   return 2;
+}
+
+int cashResultsCurrency(const std::string& sessionId, const SessionEntryView& entry) {
+  return entry.realMoney() ? getCurrencyIntFromCashGameName(sessionId) : 0;
 }
 
 std::string getTimeZoneString(time_t at) {
@@ -161,7 +166,7 @@ void createResultsDictForCashSession(const std::string& sessionId, const Session
   const std::string& m2 = entry.speed();
   dest.set("m2", PlistValue::integer(m2 == "tu" ? 2 : m2 == "st" ? 3 : 1));
   dest.set("st", PlistValue::integer(4));
-  dest.set("ci", PlistValue::integer(getCurrencyIntFromCashGameName(sessionId)));
+  dest.set("ci", PlistValue::integer(cashResultsCurrency(sessionId, entry)));
   dest.set("id", sessionId);
   dest.set("sn", sessionId);
   dest.set("ss", entry.site());

@@ -611,7 +611,18 @@ bool ImportDriver::isDemoWork(const std::string& firstFile) const {
 void ImportDriver::storeCashResults(const std::string& id) {
   auto entry = sd_.entry(id);
   if (!entry || !entry->isCash() || entry->hasError()) return;
-  if (stores_.alreadyAddedToResultsDatabase(id)) return;
+  const bool stored = stores_.alreadyAddedToResultsDatabase(id);
+  const int currency = cashResultsCurrency(id, *entry);
+  if (currency != 1 && currency != 2) {
+    // Play money, or a currency the results do not sum: rows an earlier
+    // version stored for it go.
+    if (!stored) return;
+    PlistValue results = PlistValue::dict();
+    createResultsDictForCashSession(id, *entry, nullptr, -1, results);
+    stores_.updateResultsDatabase(results);
+    return;
+  }
+  if (stored) return;
   // Results only for a session that is stored under this very id: an entry
   // renamed in a damaged "sessions.plist" ("9.50:09" for "9:50:09") leads
   // to the same session file, whose results the stored session already has.

@@ -124,12 +124,40 @@ TEST_F(ResultsStoreTest, NothingStoredWithoutCurrencyOrPlayers) {
   noPlayers.erase("pd");
   PlistValue noCurrency = tournament();
   noCurrency.erase("ci");
-  for (PlistValue* d : {&play, &noPlayers, &noCurrency}) store_->updateResultsDatabase(d);
+  PlistValue pounds = tournament();
+  pounds.set("ci", PlistValue::integer(3));
+  for (PlistValue* d : {&play, &noPlayers, &noCurrency, &pounds}) store_->updateResultsDatabase(d);
   store_->updateResultsDatabase(nullptr);
   EXPECT_TRUE(all().empty());
   std::vector<std::string> heroes, sites;
   store_->getAllHeroes(heroes, sites);
   EXPECT_TRUE(heroes.empty());
+}
+
+// A session stored in euros and stored again as play money, or in a
+// currency that is not summed, keeps no rows on its site; the same id on
+// another site keeps its own.
+TEST_F(ResultsStoreTest, AStoreThatMayNotBeKeptRemovesTheEarlierRows) {
+  for (const int currency : {0, 3}) {
+    SCOPED_TRACE(currency);
+    PlistValue ft = cash("King of the Hill - 500K/1000K", 100, "FT");
+    PlistValue ps = cash("King of the Hill - 500K/1000K", 100, "PS");
+    store_->updateResultsDatabase(&ft);
+    store_->updateResultsDatabase(&ps);
+    ASSERT_EQ(all().size(), 4u);
+    PlistValue again = ft;
+    again.set("ci", PlistValue::integer(currency));
+    store_->updateResultsDatabase(&again);
+    const auto rows = all();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& r : rows) EXPECT_EQ(r.sessionSite, "PS");
+    // Without any rows of its own it changes nothing.
+    store_->updateResultsDatabase(&again);
+    EXPECT_EQ(all().size(), 2u);
+    again.set("ss", "PS");
+    store_->updateResultsDatabase(&again);
+    EXPECT_TRUE(all().empty());
+  }
 }
 
 TEST_F(ResultsStoreTest, CashRowsAndGrownSessionsReplaceEarlierOnes) {

@@ -86,8 +86,20 @@ TEST(CashResultsDict, CurrencyFromTheSessionId) {
                {"Aludra (Play Money) Hold'em No Limit (10/20)", 0},
                {"Table Play Money 10/20", 0},
                {"Table - play chips", 0},
-               {"Table \xE2\x82\xAC" "0.05/0.10", 2}};
-  for (const auto& c : cases) EXPECT_EQ(getCurrencyIntFromCashGameName(c.id), c.ci) << c.id;
+               {"Table \xE2\x82\xAC" "0.05/0.10", 2},
+               {"Aludra Hold'em No Limit (\xC2\xA3" "0.01/\xC2\xA3" "0.02 GBP) - 2011/01/02 3:04:05 ET", 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(getCurrencyIntFromCashGameName(c.id), c.ci) << c.id;
+    // A session the parser found played for real money has the currency of
+    // its id; any other is play money, whatever its id says.
+    PlistValue real = PlistValue::dict();
+    real.set("rm", "1");
+    EXPECT_EQ(cashResultsCurrency(c.id, SessionEntry(real)), c.ci) << c.id;
+    EXPECT_EQ(cashResultsCurrency(c.id, SessionEntry()), 0) << c.id;
+  }
+  // A Full Tilt play-money table names no currency.
+  EXPECT_EQ(getCurrencyIntFromCashGameName("King of the Hill (heads up, deep) - 500K/1000K"), 2);
+  EXPECT_EQ(cashResultsCurrency("King of the Hill (heads up, deep) - 500K/1000K", SessionEntry()), 0);
 }
 
 TEST_F(LocalZone, FillsTheSessionLevelKeys) {
@@ -95,6 +107,7 @@ TEST_F(LocalZone, FillsTheSessionLevelKeys) {
   entry.set("dt", "2009/07/12 14:30");
   entry.set("st", "Cash");
   entry.set("sn", "PS");
+  entry.set("rm", "1");
   entry.set("pn", "Hero");
   entry.set("gt", "ph");
   entry.set("sc", "6");
