@@ -41,7 +41,7 @@ class SessionEntryView {
   // file number: leading digits, 0 without any).
   std::optional<int> seats() const;
   bool realMoney() const;
-  // Currency code (2 euro); absent for dollars.
+  // Currency code (2 euro, 3 pound); absent for dollars.
   std::optional<int> currency() const;
   // Stakes text of a limit game, blinds text of a no-limit or pot-limit
   // game; nullopt when absent.

@@ -138,7 +138,7 @@ struct SessionHeader {
   int pc = 0;                      // player records (set by finish())
   bool rm = false;                 // "rm" "1": real money
   bool sd = false;                 // "sd" "1": some amount had cents
-  int cs = 1;                      // currency, written when not 1 ("2" euro)
+  int cs = 1;                      // currency, written when not 1 ("2" euro, "3" pound)
   std::string st;                  // "Cash", "SNG", "HU", "MTT"
   std::optional<std::string> gt;   // "lh", "nl", "ph", "mh"
   std::string ll;                  // cash limit stakes, written when not empty

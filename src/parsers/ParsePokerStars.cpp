@@ -17,6 +17,8 @@ namespace {
 // The euro sign of a UTF-8 file that was read as Mac OS Roman: U+201A U+00C7
 // U+00A8.
 constexpr std::string_view kEuroMacRoman = "\xE2\x80\x9A\xC3\x87\xC2\xA8";
+// The pound sign, U+00A3 (0xA3 in a Windows-1252 file, decoded to this).
+constexpr std::string_view kPoundSign = "\xC2\xA3";
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -42,7 +44,11 @@ std::string cardText(std::string_view s) {
 // Money formats of the display title, from a fixed table.
 std::string moneyText(double units, int currencyType) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, currencyType == 1 ? "$%.2f " : "\xE2\x82\xAC%.2f ", units);
+  std::snprintf(buf, sizeof buf,
+                currencyType == 1   ? "$%.2f "
+                : currencyType == 3 ? "\xC2\xA3%.2f "
+                                    : "\xE2\x82\xAC%.2f ",
+                units);
   return buf;
 }
 
@@ -194,7 +200,7 @@ int ParsePokerStars::getHeroSeat(std::span<const std::string> lines, size_t from
 void ParsePokerStars::initGlobals() {
   tourney_winner = -1;
   hero_first_hand_seat = -1;
-  parser_buyin = parser_fee = 0;
+  parser_buyin = parser_bounty = parser_fee = 0;
   parser_play_buyin_string.clear();
   parser_tournament_id.clear();
   parser_table_name.clear();
@@ -306,6 +312,10 @@ void ParsePokerStars::getCurrency(std::string_view title) {
     parser_currency_symbol = std::string(kEuroMacRoman);
     parser_currency_type = 2;
     h_->real_money = true;
+  } else if (indexOf(title, kPoundSign) > 0) {
+    parser_currency_symbol = std::string(kPoundSign);
+    parser_currency_type = 3;
+    h_->real_money = true;
   } else {
     h_->real_money = false;
   }
@@ -317,15 +327,28 @@ void ParsePokerStars::getSessionIDandBuyinAndFee(std::string_view title, Scanner
     if (sc.scanUpTo(kw_.tournament_end, &id)) parser_tournament_id = id;
     sc.scanString(kw_.tournament_end);
   }
-  parser_buyin = parser_fee = 0;
+  parser_buyin = parser_bounty = parser_fee = 0;
   parser_play_buyin_string.clear();
   const std::string& sign = parser_currency_symbol;
+  // A knock-out names three amounts: buy-in, bounty and fee
+  // ("$1.00+$0.25+$0.15"); the third follows the second directly.
+  auto knockOut = [&](std::string_view next) {
+    double fee = 0;
+    const size_t at = sc.location();
+    if (sc.scanString(next) && sc.scanDecimal(&fee)) {
+      parser_bounty = parser_fee;
+      parser_fee = fee;
+    } else {
+      sc.setLocation(at);
+    }
+  };
   if (h_->real_money && indexOf(title, sign, sc.location()) >= 0) {
     sc.scanPast(sign);
     sc.scanDecimal(&parser_buyin);
     if (indexOf(title, sign, sc.location()) >= 0) {
       sc.scanPast(sign);
       sc.scanDecimal(&parser_fee);
+      knockOut("+" + sign);
     }
     return;
   }
@@ -339,9 +362,15 @@ void ParsePokerStars::getSessionIDandBuyinAndFee(std::string_view title, Scanner
     sc.scanDecimal(&parser_buyin);
     sc.scanPast("+");
     sc.scanDecimal(&parser_fee);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%lld+%lld %s", static_cast<long long>(parser_buyin),
-                  static_cast<long long>(parser_fee), "(Play Money)");
+    knockOut("+");
+    char buf[128];
+    if (parser_bounty > 0)
+      std::snprintf(buf, sizeof buf, "%lld+%lld+%lld %s", static_cast<long long>(parser_buyin),
+                    static_cast<long long>(parser_bounty), static_cast<long long>(parser_fee),
+                    "(Play Money)");
+    else
+      std::snprintf(buf, sizeof buf, "%lld+%lld %s", static_cast<long long>(parser_buyin),
+                    static_cast<long long>(parser_fee), "(Play Money)");
     parser_play_buyin_string = buf;
   }
 }
@@ -445,6 +474,7 @@ void ParsePokerStars::initTitleForSession(const std::string& sessionName) {
   std::string t = displayTitlePrefix() + sessionName + ": ";
   if (h_->real_money) {
     if (parser_buyin > 0) t += moneyText(parser_buyin, parser_currency_type);
+    if (parser_bounty > 0) t += "+ " + moneyText(parser_bounty, parser_currency_type);
     if (parser_fee > 0) t += "+ " + moneyText(parser_fee, parser_currency_type);
   } else {
     t += parser_play_buyin_string + " ";
@@ -474,7 +504,9 @@ void ParsePokerStars::addHeaderToSession(const std::string& sessionName) {
   hd = SessionHeader{};
   hd.ti = parser_display_title;
   hd.sc = h_->table_seat_count;
-  hd.bu = ParseUtils::formatFloat(parser_buyin);
+  // The bounty is part of the buy-in: the header's buy-in and fee add up
+  // to the whole cost.
+  hd.bu = ParseUtils::formatFloat(parser_buyin + parser_bounty);
   hd.fe = ParseUtils::formatFloat(parser_fee);
   hd.dt = session_date;
   hd.pn = parser_hero_name;
@@ -725,8 +757,9 @@ int ParsePokerStars::findPlayersAndStacks() {
     h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
     if (endsWith(l, kw_.sitting_out)) {
       // Not dealt in: an uncalled bet to the only other player left is
-      // returned to the last player in the hand.
-      record(seat, ac::kSitsOut, 0, l);
+      // returned to the last player in the hand. The line's text is in the
+      // seat's text record already.
+      record(seat, ac::kSitsOut);
       h_->seat_status[seat] = kSeatSittingOut;
       h_->still_in_hand[seat] = false;
     }
@@ -1214,7 +1247,13 @@ bool ParsePokerStars::handlePotsWon() {
 bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   size_t n = h_->seat_names[seat].size();
   int c = indexOf(l, kw_.collected, n);
-  if (c < 1) return true;
+  if (c < 1) {
+    // Any other line of a player ("... finished the tournament in 8th
+    // place", "... wins the $0.25 bounty for eliminating ...") is kept in
+    // the hand's text.
+    textRecord(seat, l);
+    return true;
+  }
   int64_t amount = amountAt(l, c + kw_.collected.size());
   if (amount < 0) return false;
   record(seat, ac::kCollected, amount);

@@ -246,10 +246,13 @@ class ParsePokerStars : public HandParser {
   std::string parser_limits_or_blinds;
   std::string parser_tournament_id;
   std::string parser_play_buyin_string;
+  // 1 dollar, 2 euro, 3 pound (header and entry "cs" when not 1).
   int parser_currency_type = 1;
   int game_type = 2;
   int hand_type = 2;
   double parser_buyin = 0;
+  // A knock-out's bounty, paid with the buy-in ("$1.00+$0.25+$0.15"); 0 else.
+  double parser_bounty = 0;
   double parser_fee = 0;
   int parser_hand_number = 0;
   std::array<std::string, kMaxSeats> prev_hand_names;

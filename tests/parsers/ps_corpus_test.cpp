@@ -13,6 +13,7 @@
 
 #include "common/TestSupport.h"
 #include "import/SiteParsers.h"
+#include "model/ActionCode.h"
 #include "model/SessionFile.h"
 #include "parsers/ParsePokerStars.h"
 #include "parsers/ParserErrors.h"
@@ -339,6 +340,9 @@ TEST(PokerStarsCorpus, SessionHeadersOfRealFiles) {
        "2010/07/26 04:19", "$2.00 + $0.20 Mixed Hold'em (2010/07/26 04:19)"},
       {"tour/Stars/Flop/NLHE-USD-MTT-5r-200710.txt", "MTT", 9, "nl", nullptr, 1, true,
        "2007/10/15 05:34", "$5.00 + $0.50 No Limit Hold'em (2007/10/15 05:34)"},
+      // A knock-out: buy-in, bounty and fee.
+      {"tour/Stars/Flop/NLHE-USD-MTT-1-KO.201008.txt", "MTT", 9, "nl", nullptr, 1, true,
+       "2010/08/03 10:57", "$1.00 + $0.25 + $0.15 No Limit Hold'em (2010/08/03 10:57)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -408,6 +412,75 @@ TEST(PokerStarsCorpus, SpotChecksOfRealHands) {
                         {1, "8"}, {22, "2"}, {41, "3"}, {55, "8"}, {164, "7"}}));
   EXPECT_EQ(hero.bo, 211);
   EXPECT_EQ(mtt.hud, "7");
+}
+
+// The lines of `text`, without empty ones.
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    if (end > from) out.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return out;
+}
+
+// Every line of every hand is kept once in the hand's records: as text
+// (what the hand-text pane shows) or, for chat, as chat. A seat line of a
+// player sitting out is not shown twice, and the lines of players
+// finishing the tournament or winning a bounty are not dropped.
+TEST(PokerStarsCorpus, EveryLineOfAHandIsStoredOnce) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  int hands = 0, sittingOut = 0, finished = 0;
+  for (const CorpusFile& f : starsFiles(corpus)) {
+    if (expectedCode(f.lines) != 0) continue;
+    SCOPED_TRACE(f.path.string());
+    ParsePokerStars parser;
+    ParseResult r = parser.parse({f.lines, f.path.stem().string()});
+    if (!r.ok()) continue;
+    // The file's hands, read here: from a title up to the next one.
+    std::vector<std::vector<std::string>> text;
+    for (const std::string& l : f.lines) {
+      if (isTitle(l)) text.emplace_back();
+      if (text.empty() || l.empty()) continue;
+      text.back().push_back(l);
+      sittingOut += startsWith(l, "Seat ") && l.ends_with(" is sitting out") &&
+                    l.find(" in chips) ") != std::string::npos;
+      finished += l.find(" finished the tournament in ") != std::string::npos;
+    }
+    ASSERT_EQ(r.session.hands.size(), text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+      // Each record's chat is one line; that of a join (the player's name)
+      // and of a side pot (its number) is none.
+      std::string tx;
+      std::vector<std::string> chat;
+      for (const auto& street : r.session.hands[k].streets)
+        for (const SessionAction& a : street) {
+          tx += a.tx;
+          if (a.ac != ac::kJoins && a.ac != ac::kAddsChips && a.ac != ac::kSidePot)
+            for (std::string& l : splitLines(a.ch)) chat.push_back(std::move(l));
+        }
+      std::vector<std::string> stored = splitLines(tx);
+      stored.insert(stored.end(), chat.begin(), chat.end());
+      std::vector<std::string> want = text[k];
+      std::sort(stored.begin(), stored.end());
+      std::sort(want.begin(), want.end());
+      std::vector<std::string> missing, extra;
+      std::set_difference(want.begin(), want.end(), stored.begin(), stored.end(),
+                          std::back_inserter(missing));
+      std::set_difference(stored.begin(), stored.end(), want.begin(), want.end(),
+                          std::back_inserter(extra));
+      EXPECT_TRUE(missing.empty() && extra.empty())
+          << text[k].front() << "\nmissing: " << ::testing::PrintToString(missing)
+          << "\nextra: " << ::testing::PrintToString(extra);
+      ++hands;
+    }
+  }
+  EXPECT_GE(hands, 1000);
+  EXPECT_GE(sittingOut, 10);
+  EXPECT_GE(finished, 30);
 }
 
 // In every tournament file, a player the text says finished the tournament

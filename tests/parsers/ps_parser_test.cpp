@@ -12,6 +12,7 @@
 
 #include "common/TestSupport.h"
 #include "import/SiteParsers.h"
+#include "model/ActionCode.h"
 #include "model/SessionFile.h"
 #include "parsers/ParseOmaha.h"
 #include "parsers/ParsePokerStars.h"
@@ -595,6 +596,84 @@ namespace {
 // "raises <increment> to <total>": the record holds the total, also when
 // the increment is not counted from the bet before (a small blind that
 // raises, an export that writes the total twice).
+// A tournament's buy-in as its title writes it: dollars, euros and
+// pounds, a knock-out's buy-in, bounty and fee, play money. The title shows
+// each amount in its own currency, a real-money tournament is never called
+// play money, and the header's buy-in and fee add up to the whole cost.
+TEST(ParsePokerStars, TournamentBuyInsInTheirOwnCurrency) {
+  struct Case {
+    const char* buyIn;  // as the hand titles write it
+    const char* title;  // the display title between the id and the game
+    const char* bu;
+    const char* fe;
+    int cs;
+    bool rm;
+  } cases[] = {
+      {"$5.00+$0.50 USD", "$5.00 + $0.50 ", "5", "0.50", 1, true},
+      {"\xE2\x82\xAC" "10.00+\xE2\x82\xAC" "1.00 EUR", "\xE2\x82\xAC" "10.00 + \xE2\x82\xAC" "1.00 ", "10",
+       "1", 2, true},
+      {"\xC2\xA3" "5.00+\xC2\xA3" "0.50 GBP", "\xC2\xA3" "5.00 + \xC2\xA3" "0.50 ", "5", "0.50", 3, true},
+      {"$1.00+$0.25+$0.15 USD", "$1.00 + $0.25 + $0.15 ", "1.25", "0.15", 1, true},
+      {"$12.30+$12.25+$2.45 USD", "$12.30 + $12.25 + $2.45 ", "24.55", "2.45", 1, true},
+      {"300+20", "300+20 (Play Money) ", "300", "20", 1, false},
+      {"300+100+20", "300+100+20 (Play Money) ", "400", "20", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buyIn);
+    std::vector<std::string> lines = fixtureLines("ps_sit_and_go.txt");
+    for (std::string& l : lines)
+      if (const size_t at = l.find("$5.00+$0.50 USD"); at != std::string::npos)
+        l.replace(at, 15, c.buyIn);
+    testing::ScratchDir data;
+    Parsed p = parse(lines, "777000111", data);
+    ASSERT_EQ(p.err, 0);
+    const SessionHeader& h = p.file.header;
+    EXPECT_EQ(h.ti, std::string("PokerStars #777000111: ") + c.title +
+                        "No Limit Hold'em (2011/06/10 21:00)");
+    EXPECT_EQ(h.bu, c.bu);
+    EXPECT_EQ(h.fe, c.fe);
+    EXPECT_EQ(h.rm, c.rm);
+    EXPECT_EQ(p.entry.contains("rm"), c.rm);
+    if (c.rm) {
+      EXPECT_EQ(h.cs, c.cs);
+      EXPECT_EQ(p.entry.contains("cs") ? p.entry.str("cs") : "1", std::to_string(c.cs));
+    }
+  }
+}
+
+// What the hand-text pane shows is the text of the hand's records: each
+// line of the hand once, in the file's order, the lines of a seat sitting
+// out and of a player finishing the tournament included. These hands hold
+// no chat; a side pot's record carries its number as chat.
+TEST(ParsePokerStars, EveryLineOfAHandIsInItsTextOnce) {
+  for (const char* name : {"ps_sit_and_go.txt", "ps_euro_session.txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> lines = fixtureLines(name);
+    testing::ScratchDir data;
+    Parsed p = parse(lines, "777000111", data);
+    ASSERT_EQ(p.err, 0);
+    // The file's hands, read here: from a title to the next one; the blank
+    // lines between hands do not count.
+    std::vector<std::string> hands;
+    for (const std::string& l : lines) {
+      if (l.rfind("PokerStars Game #", 0) == 0) hands.emplace_back();
+      if (!hands.empty() && !l.empty()) hands.back() += l + "\n";
+    }
+    ASSERT_EQ(p.file.hands.size(), hands.size());
+    for (size_t k = 0; k < hands.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      std::string text;
+      for (const auto& street : p.file.hands[k].streets)
+        for (const SessionAction& a : street) {
+          text += a.tx;
+          EXPECT_TRUE(a.ch.empty() || a.ac == ac::kJoins || a.ac == ac::kSidePot) << a.ch;
+        }
+      while (text.ends_with("\n\n")) text.pop_back();
+      EXPECT_EQ(text, hands[k]);
+    }
+  }
+}
+
 TEST(ParsePokerStars, RaisesRecordTheirTotal) {
   const std::vector<std::string> lines = {
       "PokerStars Game #100: Tournament #200, $1+$0.10 USD Hold'em No Limit - Level I (10/20) "
