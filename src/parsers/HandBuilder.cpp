@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/SittingOut.h"
 #include "parsers/MadeHands.h"
 
 namespace tarnwick {
@@ -187,6 +188,13 @@ SessionHand HandBuilder::buildHand() {
       if (a.code == ac::kEndOfStreet) break;
     }
     hand.streets.push_back(std::move(records));
+  }
+  // A cash seat listed as sitting out that then plays was dealt in.
+  if (session_type == 1) {
+    const SittingOutSeatsThatPlay back = sittingOutSeatsThatPlay(hand.streets);
+    for (std::size_t k : back.records) hand.streets[0][k].ac = ac::kText;
+    for (int i = 0; i < seats; ++i)
+      if (back.seats & (1u << i)) h.seats[i].so = false;
   }
   current_street = endStreet >= 0 ? endStreet : kStreetHandOver;
   return hand;

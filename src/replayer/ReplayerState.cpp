@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/SittingOut.h"
 #include "replayer/ReplayerTexts.h"
 
 namespace tarnwick::replayer {
@@ -267,6 +268,12 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
     s.handGameType = header.gt == "ph" ? 3 : header.gt.empty() ? 2 : 1;
   }
 
+  // A cash seat listed as sitting out that then plays was dealt in: its
+  // sit-out records before its first decision are lines only (session
+  // files stored before the parsers knew it still hold them).
+  std::vector<std::size_t> satOutButPlays;
+  if (streets > 0 && session.cash()) satOutButPlays = sittingOutSeatsThatPlay(hand->streets).records;
+
   // The action table: records "1".."99" of every street; a street that does
   // not end with its end record ends after its last one.
   for (int st = 0; st < streets; ++st) {
@@ -278,6 +285,8 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
       const SessionAction& a = records[k];
       ActionEntry& e = table[k];
       e.code = static_cast<int16_t>(std::clamp(a.ac, -1000, 1000));
+      if (st == 0 && std::find(satOutButPlays.begin(), satOutButPlays.end(), k) != satOutButPlays.end())
+        e.code = ac::kText;
       e.seat = static_cast<int8_t>(recordSeat(a, session.seatCount));
       // Observer chat carries -2; any other seat out of range is refused.
       e.seatRefused = e.seat < 0 && a.pl != -1 && a.pl != -2;
@@ -526,8 +535,12 @@ class Replay {
         if (e.arg >= 1) {
           s_.pot -= a;
           s_.sidePotTotal += a;
-          ++s_.sidePotCount;
-          s_.sidePots[static_cast<size_t>(e.arg) - 1] = a;
+          s_.sidePotCount = std::max<int>(s_.sidePotCount, e.arg);
+          // A winner's record is his share (a pot split between several
+          // winners comes as one record each); a record of no seat is the
+          // pot's whole amount.
+          int64_t& sidePot = s_.sidePots[static_cast<size_t>(e.arg) - 1];
+          sidePot = seated ? sidePot + a : a;
           if (seated) s_.sidePotWinnerSlot = slotOf(p);
         }
         if (seated) win(p, a, SeatTextKind::Wins);

@@ -301,23 +301,27 @@ std::string streetHistoryText(const ReplayerSession& session, const ReplayerStat
 std::string streetChatText(const ReplayerSession& session, const ReplayerState& state,
                            int hideNames) {
   std::string out;
+  // The chat lines are stored without their line ends: each is a line of
+  // its own.
+  auto line = [&out](std::string_view text) {
+    out += text;
+    if (!text.empty() && text.back() != '\n') out += '\n';
+  };
   forEachReplayedRecord(session, state, [&](const SessionAction& a) {
     if (a.ch.size() < 2 || a.ac == ac::kJoins || a.ac == ac::kAddsChips) return;
+    const std::string_view chat = a.ch;
     if (hideNames == 2 && a.pl == kObserverChat) {
       // "Name (Observer): text" (Full Tilt), "Name said, "text"" (PokerStars).
-      const std::string_view line = a.ch;
-      if (const size_t at = line.find(" (Observer): "); at != std::string_view::npos) {
-        out += "Observer";
-        out += line.substr(at + 11);
+      if (const size_t at = chat.find(" (Observer): "); at != std::string_view::npos) {
+        line("Observer" + std::string(chat.substr(at + 11)));
         return;
       }
-      if (const size_t at = line.find(" said, \""); at != std::string_view::npos) {
-        out += "Observer";
-        out += line.substr(at);
+      if (const size_t at = chat.find(" said, \""); at != std::string_view::npos) {
+        line("Observer" + std::string(chat.substr(at)));
         return;
       }
     }
-    out += a.ch;
+    line(chat);
   });
   return out;
 }

@@ -236,13 +236,16 @@ TEST(ReplayTexts, StreetHistoryHoldsTheLinesReplayed) {
                 {2, 1, 2, "", "B: posts big blind\n"},
                 {0, -1, 0, "", "*** HOLE CARDS ***\n"},
                 {-1, 0, 0, "A said, \"hi\"", ""},
+                {-1, 1, 0, "B said, \"lol\"", ""},
                 {3, 0, 0, "", "A: folds\n"}}};
   b.hand(h);
   auto two = sessionOf(b);
   EXPECT_EQ(streetHistoryText(*two, at(*two, 1, 0, 0)),
             "A: posts small blind\nB: posts big blind\n*** HOLE CARDS ***\n");
   EXPECT_EQ(streetChatText(*two, at(*two, 1, 0, 0)), "");
-  EXPECT_EQ(streetChatText(*two, at(*two, 1, 0, 1)), "A said, \"hi\"");
+  // The parsers store chat lines without their line ends: each shows on a
+  // line of its own.
+  EXPECT_EQ(streetChatText(*two, at(*two, 1, 0, 1)), "A said, \"hi\"\nB said, \"lol\"\n");
   EXPECT_EQ(streetHistoryText(*two, at(*two, 1, 0, 1)),
             "A: posts small blind\nB: posts big blind\n*** HOLE CARDS ***\nA: folds\n");
 }

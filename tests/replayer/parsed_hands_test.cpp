@@ -1,0 +1,266 @@
+// Small hands written as the clients write them, read by the site's parser
+// and replayed on the table: a side pot split between two winners, the chat
+// lines of a street, and a cash seat whose seat line says it is sitting out
+// but which then plays. The amounts expected are counted from the text by
+// hand in the comments.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/SittingOut.h"
+#include "parsers/HandBuilder.h"
+#include "parsers/ParseFullTilt.h"
+#include "parsers/ParsePokerStars.h"
+#include "replayer/Replayer.h"
+#include "replayer/ReplayerTexts.h"
+#include "replayer/support/HandWalk.h"
+#include "replayer/support/TableRig.h"
+
+namespace tarnwick::replayer {
+namespace {
+
+std::vector<std::string> linesOf(const char* text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+SessionFile parseStars(const char* text) {
+  const std::vector<std::string> lines = linesOf(text);
+  ParsePokerStars parser;
+  ParseResult r = parser.parse({lines, "ps test"});
+  EXPECT_TRUE(r.ok()) << r.failedTitle;
+  return std::move(r.session);
+}
+
+SessionFile parseTilt(const char* text) {
+  const std::vector<std::string> lines = linesOf(text);
+  HandBuilder hand;
+  ParseFullTilt parser(hand);
+  parser.setLocaleFromSite(1);
+  ParseResult r = parser.parse({lines, "ft test"});
+  EXPECT_TRUE(r.ok()) << r.failedTitle;
+  return std::move(r.session);
+}
+
+testing::HandRecorded recorded(const SessionHand& hand) {
+  testing::HandRecorded r;
+  for (size_t i = 0; i < 10; ++i)
+    if (hand.header.seats[i].present) r.change[i] = hand.header.seats[i].ch;
+  for (const auto& street : hand.streets)
+    for (const SessionAction& a : street) {
+      if (a.ac == ac::kTotalPot) r.totalPot = a.am;
+      if (a.ac == ac::kRake) r.totalRake = a.am;
+    }
+  return r;
+}
+
+// Cid is all in on the flop for 400 (main pot 3 x 400 = 1200); Ann and
+// Bob bet 300 each on the river (side pot 600). All three hold kings and
+// sixes with a ten: the side pot goes 300 / 300, the main pot 400 each.
+constexpr const char* kSplitSidePot = R"(PokerStars Game #12640100001: Tournament #63850001, $5.00+$0.50 Hold'em No Limit - Level I (10/20) - 2007/10/15 - 10:44:56 (ET)
+Table '63850001 1' 9-max Seat #1 is the button
+Seat 1: Ann (1000 in chips)
+Seat 2: Bob (1000 in chips)
+Seat 3: Cid (400 in chips)
+Bob: posts small blind 10
+Cid: posts big blind 20
+*** HOLE CARDS ***
+Dealt to Ann [Kh Th]
+Ann: calls 20
+Bob: calls 10
+Cid: checks
+*** FLOP *** [Kd 6d 4h]
+Bob: checks
+Cid: bets 380 and is all-in
+Ann: calls 380
+Bob: calls 380
+*** TURN *** [Kd 6d 4h] [6s]
+Bob: checks
+Ann: checks
+*** RIVER *** [Kd 6d 4h 6s] [2c]
+Bob: bets 300
+Ann: calls 300
+*** SHOW DOWN ***
+Bob: shows [Kc Tc] (two pair, Kings and Sixes)
+Ann: shows [Kh Th] (two pair, Kings and Sixes)
+Ann collected 300 from side pot
+Bob collected 300 from side pot
+Cid: shows [Ks Td] (two pair, Kings and Sixes)
+Ann collected 400 from main pot
+Bob collected 400 from main pot
+Cid collected 400 from main pot
+Ann said, "lol"
+Bob said, "lol"
+*** SUMMARY ***
+Total pot 1800 Main pot 1200. Side pot 600. | Rake 0
+Board [Kd 6d 4h 6s 2c]
+Seat 1: Ann (button) showed [Kh Th] and won (700) with two pair, Kings and Sixes
+Seat 2: Bob (small blind) showed [Kc Tc] and won (700) with two pair, Kings and Sixes
+Seat 3: Cid (big blind) showed [Ks Td] and won (400) with two pair, Kings and Sixes
+)";
+
+TEST(ParsedHands, ASidePotSplitBetweenTwoWinnersShowsAsOneSidePot) {
+  auto file = std::make_shared<const SessionFile>(parseStars(kSplitSidePot));
+  ASSERT_EQ(file->hands.size(), 1u);
+  Replayer r;
+  ASSERT_EQ(r.load(file), LoadError::None);
+  // Chips are conserved at every step, and the hand ends as the text says.
+  const testing::WalkResult w = testing::walkHand(r, 1, recorded(file->hands[0]));
+  EXPECT_EQ(w.failure, "");
+  EXPECT_EQ(w.resultDiffers, "");
+
+  testing::TableRig rig;
+  rig.load(file);
+  const ReplayerState& end = rig.goEnd();
+  EXPECT_EQ(end.sidePotCount, 1);
+  EXPECT_EQ(end.sidePots[0], 600);
+  EXPECT_EQ(rig.table.extras().potLabels, "\n\nMain pot:\nSide pot:");
+  EXPECT_EQ(rig.table.extras().potAmounts, "\n\n1200\n600");
+  // The two chat lines, each on its own line.
+  EXPECT_EQ(rig.table.extras().chatText, "Ann said, \"lol\"\nBob said, \"lol\"\n");
+}
+
+// Player8's seat line says he is sitting out, yet he calls, raises the
+// turn and takes the pot: 0.05 + 0.15 preflop and 0.22 on the turn put
+// in, 0.89 won, 0.47 up. Player6 sits out and plays nothing.
+constexpr const char* kSittingOutButPlays = R"(Full Tilt Poker Game #32709600001: Table Lakeview - $0.02/$0.05 - No Limit Hold'em - 18:30:23 UTC - 2013/06/01 [14:30:23 ET - 2013/06/01]
+Seat 1: Hero ($5)
+Seat 3: Player2 ($3)
+Seat 5: Player4 ($2)
+Seat 7: Player6 ($2.50), is sitting out
+Seat 9: Player8 ($4.96), is sitting out
+Hero posts the small blind of $0.02
+Player2 posts the big blind of $0.05
+The button is in seat #9
+*** HOLE CARDS ***
+Dealt to Hero [Ah Kd]
+Player4 folds
+Player8 calls $0.05
+Hero raises to $0.20
+Player2 folds
+Player8 calls $0.15
+*** FLOP *** [7c 8d 2s] (Total Pot: $0.45, 2 Players)
+Hero checks
+Player8 checks
+*** TURN *** [7c 8d 2s] [9h] (Total Pot: $0.45, 2 Players)
+Hero checks
+Player8 bets $0.22
+Hero calls $0.22
+*** RIVER *** [7c 8d 2s 9h] [3c] (Total Pot: $0.89, 2 Players)
+Hero checks
+Player8 bets $0.40
+Hero folds
+Uncalled bet of $0.40 returned to Player8
+Player8 mucks
+Player8 wins the pot ($0.89)
+*** SUMMARY ***
+Total pot $0.89 | Rake $0
+Board: [7c 8d 2s 9h 3c]
+Seat 1: Hero (small blind) folded on the River
+Seat 3: Player2 (big blind) folded before the Flop
+Seat 5: Player4 didn't bet (folded)
+Seat 7: Player6 is sitting out
+Seat 9: Player8 (button) collected ($0.89), mucked
+)";
+
+// The seat plays as any seat dealt in: face-down cards, percentages, its
+// name and stack on its plate, the pot won; the seat that only sits out
+// stays out.
+void expectPlayerEightPlays(const std::shared_ptr<const SessionFile>& file) {
+  Replayer r;
+  ASSERT_EQ(r.load(file), LoadError::None);
+  const testing::WalkResult w = testing::walkHand(r, 1, recorded(file->hands[0]));
+  EXPECT_EQ(w.failure, "");
+  EXPECT_EQ(w.resultDiffers, "");
+
+  testing::TableRig rig;
+  rig.load(file);
+  constexpr int kEight = 8, kSix = 6;
+  // The flop, after both checked.
+  const ReplayerState& flop = rig.go(1, 1, 2, PlaybackTable::Deal::None, true);
+  const SeatState& eight = flop.seats[kEight];
+  EXPECT_EQ(eight.status, SeatStatus::InHand);
+  EXPECT_TRUE(eight.inHand);
+  EXPECT_EQ(eight.stack, 496 - 20);
+  EXPECT_EQ(flop.seats[kSix].status, SeatStatus::SittingOut);
+  const odds::EquityInput in = equityInput(*rig.session, flop, 1000);
+  EXPECT_EQ(in.seatStatus[kEight], 1);
+  EXPECT_EQ(in.holeCards[kEight][0], "??");
+  EXPECT_NE(in.seatStatus[kSix], 1);
+  const int d = rig.slot(kEight);
+  EXPECT_EQ(rig.layer(layer::kHoleCard1 + d).contents.substr(0, 2), "??");
+  EXPECT_GT(rig.layer(layer::kHoleCard1 + d).opacity, 0);
+  EXPECT_EQ(rig.layer(layer::kHoleCard1 + rig.slot(kSix)).contents, "nocards");
+  EXPECT_NE(rig.text(layer::kName + d).find("Player8"), std::string::npos);
+
+  const ReplayerState& end = rig.goEnd();
+  EXPECT_EQ(end.seats[kEight].stack, 496 + 47);
+  EXPECT_EQ(seatTextString(rig.session->money, end.seats[kEight].text), "wins $0.89");
+  EXPECT_EQ(end.seats[kSix].status, SeatStatus::SittingOut);
+}
+
+TEST(ParsedHands, ACashSeatListedAsSittingOutThatPlaysIsDealtIn) {
+  SessionFile parsed = parseTilt(kSittingOutButPlays);
+  ASSERT_EQ(parsed.hands.size(), 1u);
+  const SessionHand& hand = parsed.hands[0];
+  // Stored as dealt in: no sitting-out flag, and no sit-out record before
+  // its first decision; the seat that plays nothing keeps both.
+  EXPECT_FALSE(hand.header.seats[8].so);
+  EXPECT_TRUE(hand.header.seats[6].so);
+  int sitOuts[10] = {};
+  for (const SessionAction& a : hand.streets[0])
+    if (a.ac == ac::kSitsOut && a.pl >= 0) ++sitOuts[a.pl];
+  EXPECT_EQ(sitOuts[8], 0);
+  EXPECT_GE(sitOuts[6], 1);
+  expectPlayerEightPlays(std::make_shared<const SessionFile>(parsed));
+
+  // A session file stored before, with the seat's sit-out record and flag,
+  // replays the same.
+  SessionFile stored = parsed;
+  for (SessionAction& a : stored.hands[0].streets[0])
+    if (a.pl == 8 && a.tx.find("is sitting out") != std::string::npos) a.ac = ac::kSitsOut;
+  stored.hands[0].header.seats[8].so = true;
+  ASSERT_NE(sittingOutSeatsThatPlay(stored.hands[0].streets).seats, 0);
+  expectPlayerEightPlays(std::make_shared<const SessionFile>(stored));
+}
+
+// Seats that sit out after their last decision, or in a hand they never
+// play, stay sitting out; only the sit-out lines before a seat's first
+// decision are taken back.
+TEST(ParsedHands, OnlySitOutLinesBeforeTheSeatsFirstDecisionAreTakenBack) {
+  auto act = [](int code, int seat) {
+    SessionAction a;
+    a.ac = code;
+    a.pl = seat;
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<SessionAction>> streets;
+    uint16_t seats;
+    std::vector<std::size_t> records;
+  };
+  const Case cases[] = {
+      {"sits out and never plays", {{act(ac::kSitsOut, 2), act(ac::kDeal, -1), act(ac::kFold, 1)}}, 0, {}},
+      {"sits out, then calls", {{act(ac::kSitsOut, 2), act(ac::kDeal, -1), act(ac::kCall, 2)}}, 1u << 2, {0}},
+      {"folds, then sits out", {{act(ac::kDeal, -1), act(ac::kFold, 2), act(ac::kSitsOut, 2)}}, 0, {}},
+      {"sits out, first plays on the flop",
+       {{act(ac::kSitsOut, 4), act(ac::kDeal, -1)}, {act(ac::kDeal, -1), act(ac::kBet, 4)}},
+       1u << 4, {0}},
+      {"a line of no seat", {{act(ac::kSitsOut, -1), act(ac::kDeal, -1), act(ac::kCheck, 0)}}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SittingOutSeatsThatPlay got = sittingOutSeatsThatPlay(c.streets);
+    EXPECT_EQ(got.seats, c.seats);
+    EXPECT_EQ(got.records, c.records);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::replayer
