@@ -20,6 +20,7 @@
 #include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
 #include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableScene.h"
 #include "ui/support/HistoryTables.h"
 
 namespace tarnwick::testing {
@@ -103,6 +104,41 @@ TEST(SearchHosting, HandSearchFieldListsTheHandsAndTheReplayerFollows) {
   t.choose("Kochab");
   EXPECT_TRUE(browser(c).handSearchField()->text().isEmpty());
   EXPECT_EQ(listedHands(c), (std::vector<int>{1, 2, 3}));
+}
+
+// A click anywhere on the pot's panel, on its texts as on its margin,
+// searches the hands the player won.
+TEST(SearchHosting, AClickOnThePotPanelSearchesTheHandsWon) {
+  SixTables t;
+  WickController& c = *t.c;
+  replayer::ReplayerPane& pane = c.mainWindow()->replayerPane();
+  // The cards dealt from the muck, over the pot's texts, are at their seats
+  // at once.
+  pane.scene().setInstant(true);
+  t.choose("Lyra");
+  ASSERT_TRUE(spinUntil([&] { return !pane.table().extras().potLabels.empty(); }));
+  pane.scene().finishAnimations();
+  ASSERT_EQ(pane.table().extras().potLabels, "\n\nPot size:");
+  c.mainWindow()->resize(1400, 900);
+  c.mainWindow()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(c.mainWindow()));
+  replayer::TableView& view = pane.view();
+  // The panel, its label "Pot size:" (the third line, right-aligned at
+  // the middle) and its amount (left-aligned from the middle).
+  const QRectF pot = replayer::TableScene::toScene(replayer::kPotTextArea);
+  const double line = pot.top() + 1 + 2.5 * replayer::kPotLineHeight;
+  const struct {
+    const char* name;
+    QPointF at;
+  } places[] = {{"the label", {replayer::kPotTextMiddle - 20, line}},
+                {"the amount", {replayer::kPotTextMiddle + 12, line}},
+                {"the margin", {pot.left() + 4, pot.top() + 4}}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    browser(c).handSearchField()->clear();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(place.at));
+    EXPECT_EQ(browser(c).handSearchField()->text(), "wins");
+  }
 }
 
 TEST(SearchHosting, SessionSearchShowsTheFirstSessionFound) {

@@ -168,6 +168,12 @@ LayerItem::LayerItem(const TableArt& art, QGraphicsItem* parent)
 
 QString LayerItem::text() const { return qs(layer_.plainText()); }
 
+bool LayerItem::blank() const {
+  return pixmap_.isNull() && previous_.isNull() && !layer_.background &&
+         !(layer_.border && layer_.borderWidth > 0) &&
+         (layer_.kind != LayerKind::Text || layer_.text.empty());
+}
+
 void LayerItem::updateScenePos() {
   setPos(TableScene::toScene(table_pos_, size_.height()));
 }
@@ -496,7 +502,9 @@ TableScene::~TableScene() = default;
 void TableScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
   QGraphicsScene::mousePressEvent(event);  // the playback buttons take their own
   if (event->isAccepted() || event->button() != Qt::LeftButton) return;
-  // The topmost clickable picture or text under the pointer.
+  // The topmost clickable picture or text under the pointer; a layer that
+  // shows nothing (a hole card without cards lies in the muck, over the
+  // pot's texts) is passed over.
   for (QGraphicsItem* item : items(event->scenePos())) {
     if (!item->isVisible() || item->opacity() <= 0.01) continue;
     if (item == pot_panel_ || item == pot_labels_ || item == pot_amounts_) {
@@ -505,7 +513,7 @@ void TableScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
       return;
     }
     const auto it = std::find(layers_.begin(), layers_.end(), item);
-    if (it == layers_.end()) continue;
+    if (it == layers_.end() || (*it)->blank()) continue;
     const int index = static_cast<int>(it - layers_.begin());
     if (index == layer::kDealerButton) {
       event->accept();

@@ -127,6 +127,8 @@ class LayerItem : public QGraphicsObject {
   TablePoint tablePosition() const { return table_pos_; }
   const std::string& contents() const { return contents_; }
   QString text() const;
+  // Nothing of the layer shows: no picture, fill, border or text.
+  bool blank() const;
 
  private:
   void startAnimation(QVariantAnimation*& slot, const QByteArray& property, const QVariant& from,
