@@ -62,9 +62,9 @@ int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 
 // scene as drawn (its default width stands for the scene's width). Each
 // seat's panel lies on a free place of the scene: clear of every seat's
 // plate (name, stack, cards, percentages), made-hand label, bet and its
-// amount, the board and the pot, the header texts above the
-// table and the status line and playback buttons below it, and of the
-// panels already placed; the free place nearest its own seat, and nearer it
+// amount, the board and the pot, the header texts above the table and the
+// status line and playback buttons below it, of every seat's dealer button
+// place where the table leaves room, and of the panels already placed; the free place nearest its own seat, and nearer it
 // than any other seat. Position p shows the seat `p - start` after the
 // hero's (see seatsByPosition), drawn where the replayer draws that seat
 // for this hero. The place is worked out for the tallest panel; a shorter
@@ -111,29 +111,37 @@ Row computeReplayerRow(int n, bool threeRows, int hero) {
     const int slot = slots[static_cast<std::size_t>(seat)];
     if (slot < 0 || slot >= r::kSeats) continue;
     const auto [cx, cy] = centres[static_cast<std::size_t>(seat)];
-    std::optional<TableRect> best;
-    double bestDistance = 0;
-    for (double y = scene.y; y + tallH <= scene.top(); y += kStep) {
-      for (double x = scene.x; x + panelW <= scene.right(); x += kStep) {
-        const TableRect panel{x, y, panelW, tallH};
-        const double px = x + panelW / 2, py = y + tallH / 2;
-        const double mine = std::hypot(px - cx, py - cy);
-        if (best && mine >= bestDistance) continue;
-        const TableRect clear{x - kGap, y - kGap, panelW + 2 * kGap, tallH + 2 * kGap};
-        if (std::any_of(blocked.begin(), blocked.end(),
-                        [&](const TableRect& b) { return b.intersects(clear); }))
-          continue;
-        bool nearest = true;
-        for (int other = 0; other < n && nearest; ++other) {
-          if (other == seat || slots[static_cast<std::size_t>(other)] < 0) continue;
-          const auto [ox, oy] = centres[static_cast<std::size_t>(other)];
-          nearest = std::hypot(px - ox, py - oy) > mine;
+    // A free place clear of the dealer button's places too (the button
+    // stands at each seat in turn); where the table has none (the middle
+    // seats of ten), one that may lie over a button.
+    auto search = [&](bool clearOfButtons) {
+      std::optional<TableRect> best;
+      double bestDistance = 0;
+      for (double y = scene.y; y + tallH <= scene.top(); y += kStep) {
+        for (double x = scene.x; x + panelW <= scene.right(); x += kStep) {
+          const TableRect panel{x, y, panelW, tallH};
+          const double px = x + panelW / 2, py = y + tallH / 2;
+          const double mine = std::hypot(px - cx, py - cy);
+          if (best && mine >= bestDistance) continue;
+          const TableRect clear{x - kGap, y - kGap, panelW + 2 * kGap, tallH + 2 * kGap};
+          auto isFree = [&](const TableRect& b) { return !b.intersects(clear); };
+          if (!std::all_of(blocked.begin(), blocked.end(), isFree)) continue;
+          if (clearOfButtons && !std::all_of(buttons.begin(), buttons.end(), isFree)) continue;
+          bool nearest = true;
+          for (int other = 0; other < n && nearest; ++other) {
+            if (other == seat || slots[static_cast<std::size_t>(other)] < 0) continue;
+            const auto [ox, oy] = centres[static_cast<std::size_t>(other)];
+            nearest = std::hypot(px - ox, py - oy) > mine;
+          }
+          if (!nearest) continue;
+          best = panel;
+          bestDistance = mine;
         }
-        if (!nearest) continue;
-        best = panel;
-        bestDistance = mine;
       }
-    }
+      return best;
+    };
+    std::optional<TableRect> best = search(true);
+    if (!best) best = search(false);
     if (!best) {
       // No free place (never at the table's seat counts): on the plate's
       // outer edge.

@@ -3,8 +3,9 @@
 // shown, the welcome text in the header), the HUD scene is built for it as
 // the HUD builds it for the replayer's window, and no panel may cover the
 // table's own texts and cards: the made-hand labels, the names and stacks,
-// the hole cards, the header texts and the status line. With TARNWICK_RENDER_DIR set, each table is
-// written there with its panels, in every theme.
+// the hole cards, the dealer button at any seat (up to nine seats), the
+// header texts and the status line. With TARNWICK_RENDER_DIR set, each
+// table is written there with its panels, in every theme.
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
   };
   // Three rows of statistics (the tallest panels), and the name alone.
   const Slots sets[] = {{"stats", {17, 0, 1, 2, 3, 20}}, {"names", {0, 0, 0, 0, 0, 0}}};
-  for (int seats : {2, 6, 10}) {
+  for (int seats = 2; seats <= 10; ++seats) {
     for (int theme = 0; theme < kThemeCount; ++theme) {
       SCOPED_TRACE(std::to_string(seats) + " seats, theme " + std::to_string(theme));
       FakeScheduler clock;
@@ -145,6 +146,17 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
         }
       }
       ASSERT_GE(texts.size(), static_cast<size_t>(4 * seats)) << "made hands, names and cards show";
+      // The dealer button wherever it may stand: at every seat's place. (Ten
+      // seats leave no place clear of the buttons for the four middle
+      // seats' panels.)
+      for (int seat = 0; seat < seats && seats < 10; ++seat) {
+        const int slot = pane.replayer().state().seatSlots[static_cast<size_t>(seat)];
+        ASSERT_GE(slot, 0);
+        const TablePoint b = pane.table().layout().places[static_cast<size_t>(slot)].dealerButton;
+        const QRectF r = TableScene::toScene(TableRect{b.x, b.y, kButtonSize, kButtonSize});
+        texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
+                               r.height() * k));
+      }
       // The header's texts and the status line.
       const QRectF header = TableScene::toScene(kHeaderArea);
       const QRectF status = TableScene::toScene(kStatusArea);
