@@ -41,6 +41,7 @@ struct SceneItem {
   std::string text;                    // texts: plain text, cut to maxWidth
   float pixelSize = 10;
   float maxWidth = 0;
+  bool operator==(const SceneItem&) const = default;
 };
 
 // A panel a click can hit.

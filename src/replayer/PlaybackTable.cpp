@@ -196,6 +196,18 @@ void PlaybackTable::setSession(std::shared_ptr<const ReplayerSession> session) {
   if (session_ && session_->seatCount != layout_.seatCount) setUpDisplayOffsets(session_->seatCount);
 }
 
+void PlaybackTable::sessionGrew(std::shared_ptr<const ReplayerSession> session) {
+  if (!session || !session_ || session->seatCount != session_->seatCount) {
+    setSession(std::move(session));
+    return;
+  }
+  session_ = std::move(session);
+  const std::string count = handCountText(session_->handCount);
+  if (extras_.handCount == count) return;
+  extras_.handCount = count;
+  touchExtras();
+}
+
 void PlaybackTable::setUpDisplayOffsets(int seatCount) {
   layout_ = replayer::setUpDisplayOffsets(seatCount);
   placeLayout();

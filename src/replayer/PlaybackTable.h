@@ -77,6 +77,12 @@ class PlaybackTable {
   // A session was chosen (null: none). Lays the seats out when the seat
   // count differs from the one laid out.
   void setSession(std::shared_ptr<const ReplayerSession> session);
+  // The session shown grew and the position shown is as it was: only the
+  // texts that tell the session's length are drawn again.
+  void sessionGrew(std::shared_ptr<const ReplayerSession> session);
+  // Whether the table can be seen (its tab in front): out of sight nothing
+  // blinks.
+  void setInSight(bool inSight) { highlights_.setInSight(inSight); }
   void setUpDisplayOffsets(int seatCount);
   // The theme menu: pictures, chip stacks, cut of the names, the button,
   // the layout; then the table is drawn again.

@@ -59,15 +59,32 @@ void TableHighlights::shownexttoact(const ReplayerState& state) {
   layers_.setContents(layer::kBackground + d, seatImage(SeatLook::Next, d));
   next_to_act_index_ = seat;
   next_to_act_lit_ = true;
-  next_to_act_timer_ = scheduler_.every(0.5, [this] { changebackground(); });
+  if (in_sight_) next_to_act_timer_ = scheduler_.every(0.5, [this] { changebackground(); });
 }
 
 void TableHighlights::changebackground() {
   const int d = slotOf(state_, next_to_act_index_);
   if (d < 0) return;
+  // The plate's picture switches at once, as a picture does: no cross-fade
+  // redraws the table through half of every blink.
+  L t(layers_, 0.0);
   layers_.setContents(layer::kBackground + d,
                       seatImage(next_to_act_lit_ ? SeatLook::Normal : SeatLook::Next, d));
   next_to_act_lit_ = !next_to_act_lit_;
+}
+
+void TableHighlights::setInSight(bool inSight) {
+  if (inSight == in_sight_) return;
+  in_sight_ = inSight;
+  const int d = slotOf(state_, next_to_act_index_);
+  if (d < 0) return;
+  if (!inSight) {
+    stopNextToActTimer();
+    if (!next_to_act_lit_) changebackground();
+    return;
+  }
+  if (!next_to_act_timer_)
+    next_to_act_timer_ = scheduler_.every(0.5, [this] { changebackground(); });
 }
 
 void TableHighlights::startFlashingWinnerBackground() {

@@ -32,6 +32,9 @@ class TableHighlights : private TablePart {
   void queueFlashes(const ReplayerState& state, bool winnerFlash);
   void shownexttoact(const ReplayerState& state);
   int nextToActSeat() const { return next_to_act_index_; }
+  // Out of sight the next seat to act stays lit without blinking: a table
+  // nobody sees is not drawn again twice a second.
+  void setInSight(bool inSight);
 
  private:
   void stopNextToActTimer();
@@ -49,6 +52,7 @@ class TableHighlights : private TablePart {
   Scheduler::Handle next_to_act_timer_ = 0;
   int next_to_act_index_ = kNoSeat;
   bool next_to_act_lit_ = false;
+  bool in_sight_ = true;
   Scheduler::Handle flashing_winner_bg_timer_ = 0;
   bool flashing_winner_bg_on_ = false;
   int flashing_winner_bg_count_ = 0;

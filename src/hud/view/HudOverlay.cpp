@@ -74,16 +74,29 @@ bool TablePanelsWindow::place(const SceneTable& part, const std::vector<QRect>& 
     mask += pixelsOf(r).translated(-bounds.topLeft());
   for (const QRect& clear : keepClear) mask -= clear.translated(-bounds.topLeft());
   if (mask.isEmpty()) return false;
+  // Drawn again only when what it shows changed: a pass of the HUD that
+  // brought nothing new paints nothing.
+  const HudScene& scene = overlay_.scene();
+  std::vector<SceneItem> items(scene.items.begin() + static_cast<std::ptrdiff_t>(part.firstItem),
+                               scene.items.begin() + static_cast<std::ptrdiff_t>(part.endItem));
+  const bool changed = items != drawn_ || origin_ != bounds.topLeft();
   origin_ = bounds.topLeft();
   const QRect local = bounds.translated(-parentOrigin(part));
   if (geometry() != local) setGeometry(local);
-  setMask(mask);
+  if (mask != mask_) {
+    setMask(mask);
+    mask_ = mask;
+  }
   if (!isVisible()) show();
-  update();
+  if (changed) {
+    drawn_ = std::move(items);
+    update();
+  }
   return true;
 }
 
 void TablePanelsWindow::paintEvent(QPaintEvent* event) {
+  ++paints_;
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : event->region()) p.fillRect(r, Qt::transparent);

@@ -95,9 +95,12 @@ class TablePanelsWindow : public QRasterWindow {
   const std::string& key() const { return key_; }
   std::uint32_t tableWindow() const { return tableWindow_; }
   // Places the window over the table's panels with its input mask and
-  // paints them; false when nothing of them is left to show. `table`: the
-  // table's content on the screen; `keepClear`: screen areas kept free.
+  // paints them when they changed; false when nothing of them is left to
+  // show. `table`: the table's content on the screen; `keepClear`: screen
+  // areas kept free.
   bool place(const SceneTable& part, const std::vector<QRect>& keepClear);
+  // Paints done since the window was made.
+  int paints() const { return paints_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -112,6 +115,9 @@ class TablePanelsWindow : public QRasterWindow {
   std::string key_;
   std::uint32_t tableWindow_ = 0;
   QPoint origin_;                   // the window's top-left on the screen
+  std::vector<SceneItem> drawn_;    // the items painted last
+  QRegion mask_;
+  int paints_ = 0;
   QWindow* tableHandle_ = nullptr;  // stands for a client's table window
   QWindow* ownParent_ = nullptr;    // or the program's own window
 };

@@ -187,9 +187,20 @@ bool ReplayerPane::showSession(std::shared_ptr<const SessionFile> session) {
 
 bool ReplayerPane::updateCurrentSession(std::shared_ptr<const SessionFile> session) {
   if (!session || !replayer_.hasSession()) return false;
+  const ReplayerState before = replayer_.state();
+  const int seatsBefore = replayer_.session()->seatCount;
   if (replayer_.updateCurrentSession(std::move(session), last_hand_mode_is_on_) !=
       LoadError::None)
     return false;
+  // New hands after the one shown, which stays as it was: the table stays as
+  // drawn (its deal, percentages and timers go on), only the hand count and
+  // the controls change.
+  if (replayer_.state() == before && replayer_.session()->seatCount == seatsBefore &&
+      !waiting_for_equity_) {
+    table_->sessionGrew(replayer_.session());
+    flush();
+    return true;
+  }
   table_->setSession(replayer_.session());
   // The hand is set up again at the position kept.
   perform(Move{false, true, true, true}, Deal::Preflop, true);
@@ -440,6 +451,8 @@ void ReplayerPane::showOrHidePlaybackControls() {
 }
 
 void ReplayerPane::setInFront(bool inFront) {
+  table_->setInSight(inFront);
+  flush();
   if (!inFront) {
     if (!playback_timer_) return;
     stopPlaybackTimer();

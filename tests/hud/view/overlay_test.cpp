@@ -226,6 +226,33 @@ TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
   EXPECT_FALSE(overlay.isVisible());
 }
 
+// A pass of the HUD that brings nothing new paints nothing: the panels are
+// painted again only when a figure they show changed.
+TEST(HudOverlay, APassThatBringsNothingNewPaintsNothing) {
+  REQUIRE_APP_ON_X();
+  StandIn wm(server().display());
+  HudTable t = standInTable(6, 0, 200, 100, "May IV");
+  t.window.id = wm.window("PokerStars.exe", t.window.title, 200, 100, 760, 548);
+  HudOverlay overlay;
+  overlay.showSnapshot(snapshotOf({t}));
+  ASSERT_TRUE(exposed(overlay));
+  auto* window = dynamic_cast<TablePanelsWindow*>(overlay.panelWindow(t.key));
+  ASSERT_NE(window, nullptr);
+  waitFor(200);
+  const int painted = window->paints();
+  EXPECT_GE(painted, 1);
+  for (int pass = 0; pass < 5; ++pass) {
+    overlay.showSnapshot(snapshotOf({t}));
+    waitFor(40);
+  }
+  EXPECT_EQ(window->paints(), painted);
+  // A hand more for a seat: painted again.
+  t.seats[2].counts.thp += 1;
+  overlay.showSnapshot(snapshotOf({t}));
+  for (int i = 0; i < 50 && window->paints() == painted; ++i) waitFor(20);
+  EXPECT_GT(window->paints(), painted);
+}
+
 TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
   REQUIRE_APP_ON_X();
   StandIn wm(server().display());

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Shows a tab of the program's main window for the HUD soak: a click on the
+tab's title, sent through the X server's test extension, as a player's
+click would be; with --session first the newest session (a click on a row
+of the session list, then Home).
+
+    tab.py [--session] NAME      (Replayer, Graph, Statistics, Analysis or Results)
+
+The main window is the program's largest window on the display named by
+$DISPLAY; it must not be covered where its tabs are (the soak runs this
+before the stand-in tables open). The places of the tab titles are those
+of the window as it opens (its session list 300 pixels wide, DejaVu Sans).
+"""
+
+import ctypes
+import re
+import subprocess
+import sys
+import time
+
+# The middle of each tab title, from the main window's top-left corner.
+TABS = {"Replayer": 341, "Graph": 410, "Statistics": 481, "Analysis": 557, "Results": 628}
+TAB_Y = 31
+# A row of the session list below the HUD's control panel.
+SESSION_ROW = (109, 221)
+
+
+def main_window():
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          check=True).stdout
+    best = None
+    for line in tree.splitlines():
+        m = re.search(r'\("tarnwick" "Tarnwick"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)', line)
+        if not m:
+            continue
+        w, h, x, y = (int(v) for v in m.groups())
+        if best is None or w * h > best[0] * best[1]:
+            best = (w, h, x, y)
+    return best
+
+
+class Display:
+    def __init__(self):
+        self.xlib = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.xlib.XStringToKeysym.restype = ctypes.c_ulong
+        self.xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.xlib.XFlush.argtypes = [ctypes.c_void_p]
+        self.d = self.xlib.XOpenDisplay(None)
+        if not self.d:
+            sys.exit("no X display")
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.d, -1, x, y, 0)
+        self.xlib.XFlush(self.d)
+        time.sleep(0.2)
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 0, 30)
+        self.xlib.XFlush(self.d)
+        time.sleep(0.5)
+
+    def keys(self, *names):
+        codes = [self.xlib.XKeysymToKeycode(self.d, self.xlib.XStringToKeysym(n.encode()))
+                 for n in names]
+        for c in codes:
+            self.xtst.XTestFakeKeyEvent(self.d, c, 1, 0)
+        for c in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.d, c, 0, 0)
+        self.xlib.XFlush(self.d)
+        time.sleep(0.5)
+
+
+def main():
+    args = sys.argv[1:]
+    session = "--session" in args
+    args = [a for a in args if a != "--session"]
+    if len(args) != 1 or args[0] not in TABS:
+        sys.exit("usage: tab.py [--session] " + "|".join(TABS))
+    name = args[0]
+    window = None
+    for _ in range(20):
+        window = main_window()
+        if window and window[0] >= 800:
+            break
+        time.sleep(0.5)
+    if not window:
+        sys.exit("the program's main window was not found")
+    _, _, x, y = window
+    display = Display()
+    if session:
+        # A click on a row of the session list (its top lies under the HUD's
+        # control panel), then Home: the newest session, a live one.
+        display.click(x + TABS["Replayer"], y + TAB_Y)
+        display.click(x + SESSION_ROW[0], y + SESSION_ROW[1])
+        display.keys("Home")
+        time.sleep(1)
+    display.click(x + TABS[name], y + TAB_Y)
+    print("clicked %s at %d, %d" % (name, x + TABS[name], y + TAB_Y))
+
+
+if __name__ == "__main__":
+    main()
