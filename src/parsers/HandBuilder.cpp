@@ -206,9 +206,30 @@ bool HandBuilder::addHandToDict(SessionFile& session, int handId) {
 }
 
 int HandBuilder::storeHand(SessionFile& session) {
-  int handId = hand_number_text.empty() ? 0 : session.findHand(hand_number_text);
-  if (handId == 0) handId = static_cast<int>(session.hands.size()) + 1;
+  const std::size_t count = session.hands.size();
+  if (numbered_session_ != &session || numbered_hands_ != count ||
+      (count > 0 && !session.hands.back().header.hn.empty() &&
+       hand_ids_.count(session.hands.back().header.hn) == 0)) {
+    // The first hand of a number is the one a duplicate replaces.
+    hand_ids_.clear();
+    for (std::size_t i = 0; i < count; ++i)
+      if (!session.hands[i].header.hn.empty())
+        hand_ids_.emplace(session.hands[i].header.hn, static_cast<int>(i) + 1);
+    numbered_session_ = &session;
+  }
+  int handId = 0;
+  if (!hand_number_text.empty()) {
+    auto known = hand_ids_.find(hand_number_text);
+    if (known != hand_ids_.end() && known->second <= static_cast<int>(count) &&
+        session.hands[static_cast<std::size_t>(known->second) - 1].header.hn == hand_number_text)
+      handId = known->second;
+  }
+  if (handId == 0) {
+    handId = static_cast<int>(count) + 1;
+    if (!hand_number_text.empty()) hand_ids_.emplace(hand_number_text, handId);
+  }
   session.putHand(handId, buildHand());
+  numbered_hands_ = session.hands.size();
   return handId;
 }
 

@@ -39,6 +39,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ActionCode.h"
@@ -219,6 +220,13 @@ class HandBuilder {
  private:
   void readBoard(std::string_view line, size_t offset);
   std::array<std::vector<HandAction>, 4> actions_;
+  // The hand numbers of the session storeHand stores to, each with its
+  // hand id: a long session's duplicate test is then one look-up, not a
+  // walk over every hand stored before it. Rebuilt from the session when
+  // it is another one or was changed outside storeHand.
+  const SessionFile* numbered_session_ = nullptr;
+  std::size_t numbered_hands_ = 0;
+  std::unordered_map<std::string, int> hand_ids_;
 };
 
 }  // namespace tarnwick

@@ -119,6 +119,12 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
     err = 0;
     if (getAllSessionInfo(sessionName, err)) return;
     session_ = SessionFile{};
+    // A hand record is large: the list is made once at the size of the
+    // hands to come, not moved over and over as a long session fills it.
+    session_.hands.reserve(
+        static_cast<size_t>(std::count_if(ls.begin(), ls.end(), [&](const std::string& l) {
+          return isTitle(l);
+        })));
     players_.clear();
     parser_hand_number = 0;
     pos_ = 0;

@@ -409,6 +409,30 @@ TEST(SessionFile, DuplicateHandReplacesItsRecordInPlace) {
   EXPECT_EQ(session.hands.size(), 4u);
   EXPECT_FALSE(session.setSeatPlayer(9, 0, 0));
   EXPECT_FALSE(session.setSeatPlayer(1, 10, 0));
+
+  // The same builder on a session started over in the same place (a parse
+  // tried again), and on one whose hands changed between two stores: each
+  // hand number is looked up in the hands the session holds now.
+  struct Step {
+    const char* hn;
+    size_t handsAfter;
+    int id;
+  };
+  session = SessionFile{};
+  for (const Step& step : {Step{"101", 1, 1}, Step{"100", 2, 2}, Step{"101", 2, 1}}) {
+    hand.resetHand();
+    hand.hand_number_text = step.hn;
+    EXPECT_EQ(hand.storeHand(session), step.id) << step.hn;
+    EXPECT_EQ(session.hands.size(), step.handsAfter) << step.hn;
+  }
+  session.hands.erase(session.hands.begin());  // "100" is hand 1 now
+  hand.resetHand();
+  hand.hand_number_text = "100";
+  EXPECT_EQ(hand.storeHand(session), 1);
+  hand.resetHand();
+  hand.hand_number_text = "101";
+  EXPECT_EQ(hand.storeHand(session), 2);
+  EXPECT_EQ(session.hands.size(), 2u);
 }
 
 TEST(SessionFile, ReadersTolerateMissingAndOddValues) {
