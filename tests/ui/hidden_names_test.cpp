@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <array>
 #include <set>
 
 #include "app/MainWindow.h"
@@ -28,6 +29,8 @@
 #include "model/SessionFile.h"
 #include "panes/analysis/view/AnalysisPaneWidget.h"
 #include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/view/BankrollWindow.h"
+#include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "replayer/PlaybackTable.h"
 #include "replayer/view/ReplayerPane.h"
@@ -53,7 +56,7 @@ std::vector<std::pair<std::string, QString>> shownTexts(MainWindow& window) {
     const std::string where = w->metaObject()->className() + (" " + w->objectName().toStdString());
     out.emplace_back(where + " tip", w->toolTip());
     if (auto* l = qobject_cast<QLabel*>(w)) out.emplace_back(where, l->text());
-    if (auto* e = qobject_cast<QLineEdit*>(w)) out.emplace_back(where, e->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) out.emplace_back(where, e->displayText());
     if (auto* t = qobject_cast<QPlainTextEdit*>(w)) out.emplace_back(where, t->toPlainText());
     if (auto* t = qobject_cast<QTextEdit*>(w)) out.emplace_back(where, t->toPlainText());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) out.emplace_back(where, b->text());
@@ -165,6 +168,23 @@ TEST(HiddenNames, NoRealNameIsLeftInAnyTextOfTheReplayerTab) {
   c.quit();
 }
 
+// The two hiding modes, each switched on through its View menu item (the
+// one switched on before goes off).
+struct HidingMode {
+  QAction* item;
+  int hideNames;
+};
+std::array<HidingMode, 2> hidingModes(MainWindow& window) {
+  return {HidingMode{window.menus().hide_hero_name_option, 1},
+          HidingMode{window.menus().hide_all_names_option, 2}};
+}
+
+// Switches `mode` on; the replayer hides names as asked.
+void switchOn(MainWindow& window, const HidingMode& mode) {
+  mode.item->trigger();
+  ASSERT_EQ(window.replayerPane().hideNames(), mode.hideNames);
+}
+
 // The info lines of the chart tabs, which are drawn rather than held by a
 // widget.
 std::vector<std::pair<std::string, QString>> paneTexts(PaneHosting& panes) {
@@ -192,10 +212,6 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
   // boxes show one beside the hero.
   window.replayerPane().selecthand(1);
 
-  struct Mode {
-    QAction* item;
-    int hideNames;
-  };
   const MainWindow::Pane tabs[] = {MainWindow::GraphPane, MainWindow::StatisticsPane,
                                    MainWindow::AnalysisPane, MainWindow::ResultsPane};
   // The results tab's hero pop-up, once its run listed the heroes.
@@ -204,11 +220,9 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
       if (box->isVisible() && box->count() > 1 && box->itemText(0) == "all heroes") return true;
     return false;
   };
-  for (const Mode mode : {Mode{window.menus().hide_hero_name_option, 1},
-                          Mode{window.menus().hide_all_names_option, 2}}) {
+  for (const HidingMode& mode : hidingModes(window)) {
     SCOPED_TRACE(mode.hideNames);
-    mode.item->trigger();
-    ASSERT_EQ(window.replayerPane().hideNames(), mode.hideNames);
+    ASSERT_NO_FATAL_FAILURE(switchOn(window, mode));
     for (MainWindow::Pane tab : tabs) {
       SCOPED_TRACE(tab);
       window.showPane(tab);
@@ -241,6 +255,82 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
   bool heroBack = false;
   for (const auto& [where, text] : shownTexts(window)) heroBack |= text.contains(QString::fromStdString(hero));
   EXPECT_TRUE(heroBack);
+  c.quit();
+}
+
+// The results tab's own windows: the bankroll window's table and the hero
+// pop-ups of its dialogs show the heroes as "Hero"; with all names hidden
+// the players typed for comparing are shown neither in their fields nor
+// in the info line.
+TEST(HiddenNames, TheBankrollWindowItsDialogsAndTheComparedPlayers) {
+  ControllerRig rig;
+  WickController& c = launchOnDemonstrations(rig);
+  MainWindow& window = *c.mainWindow();
+  ASSERT_NE(c.paneHosting(), nullptr);
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  window.showPane(MainWindow::ResultsPane);
+  results.chooseInterval(5);  // every date: every hero of the demonstrations
+  panes::BankrollWindow& bankroll = results.bankrollWindow();
+  ASSERT_TRUE(waitUntil([&] { return bankroll.heroes().size() >= 2; }, drain));
+  std::set<std::string> heroes;
+  for (const auto& [name, site] : bankroll.heroes()) heroes.insert(name);
+  ASSERT_FALSE(heroes.empty());
+  // One deposit for each hero, and a player of a demonstration to compare.
+  for (std::size_t i = 0; i < bankroll.heroes().size(); ++i)
+    ASSERT_TRUE(bankroll.deposit([&](panes::AdjustmentDialog& d) {
+      d.heroPopup()->setCurrentIndex(static_cast<int>(i));
+      d.setAmountText("$100.00");
+    }));
+  ASSERT_EQ(bankroll.model().rowCount(), static_cast<int>(bankroll.heroes().size()));
+  window.sessionBrowser().selectSessionRow(0, false);
+  drain();
+  ASSERT_TRUE(c.playbackSession());
+  std::string other;
+  for (const SessionPlayer& p : c.playbackSession()->players)
+    if (!heroes.count(p.pn)) other = p.pn;
+  ASSERT_FALSE(other.empty());
+  results.choosePlayers({other, "", ""});
+  bankroll.show();
+
+  for (const HidingMode& mode : hidingModes(window)) {
+    SCOPED_TRACE(mode.hideNames);
+    ASSERT_NO_FATAL_FAILURE(switchOn(window, mode));
+    window.showPane(MainWindow::ResultsPane);
+    ASSERT_TRUE(bankroll.isVisible());
+    std::set<std::string> hidden = heroes;
+    if (mode.hideNames == 2) hidden.insert(other);
+    EXPECT_TRUE(waitUntil(
+        [&] { return results.infoText().find(" found for ") != std::string::npos; }, drain))
+        << results.infoText();
+    std::vector<std::pair<std::string, QString>> texts = shownTexts(window);
+    texts.emplace_back("results info", QString::fromStdString(results.infoText()));
+    // The deposit and edit dialogs' hero pop-ups.
+    auto dialogItems = [&](panes::AdjustmentDialog& d) {
+      for (int i = 0; i < d.heroPopup()->count(); ++i)
+        texts.emplace_back(d.windowTitle().toStdString() + " hero", d.heroPopup()->itemText(i));
+      EXPECT_EQ(d.heroPopup()->count(), static_cast<int>(bankroll.heroes().size()));
+    };
+    bankroll.deposit(dialogItems);
+    bankroll.selectId(bankroll.model().rows().front().id);
+    bankroll.edit(dialogItems);
+    int heroRows = 0;
+    for (const auto& [where, text] : texts) {
+      const std::string t = text.toStdString();
+      if (where.find("QTableView") != std::string::npos) heroRows += t.rfind("Hero (", 0) == 0;
+      for (const std::string& name : hidden)
+        EXPECT_EQ(t.find(name), std::string::npos) << name << " in " << where << ": " << t;
+    }
+    EXPECT_GE(heroRows, bankroll.model().rowCount());
+    if (mode.hideNames == 2)
+      EXPECT_NE(results.infoText().find("Player 1"), std::string::npos) << results.infoText();
+  }
+  // Shown again: the names are back.
+  window.menus().hide_all_names_option->trigger();
+  drain();
+  const QModelIndex first = bankroll.model().index(0, 0);
+  EXPECT_EQ(bankroll.model().data(first, Qt::DisplayRole).toString().toStdString(),
+            bankroll.model().rows().front().hero);
+  EXPECT_NE(results.infoText().find(other), std::string::npos) << results.infoText();
   c.quit();
 }
 

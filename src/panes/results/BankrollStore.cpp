@@ -281,7 +281,8 @@ std::vector<BankrollRow> bankrollRows(const std::vector<Adjustment>& adjustments
   std::vector<BankrollRow> rows;
   for (const Adjustment* a : sorted)
     rows.push_back({a->hero + bankrollSiteLabel(a->site), formatSessionDate(a->when),
-                    formatAdjustmentValue(a->cents, a->currency, decimalSep, groupSep), a->id});
+                    formatAdjustmentValue(a->cents, a->currency, decimalSep, groupSep), a->id,
+                    a->site});
   return rows;
 }
 

@@ -112,8 +112,9 @@ class BankrollStore {
 // The rows of the bankroll table: grouped by hero (in name order), each
 // group newest first.
 struct BankrollRow {
-  std::string hero, date, value;
+  std::string hero, date, value;  // the hero with his site, as "Name (PS)"
   std::uint64_t id = 0;
+  int site = 0;  // the hero's site code
 };
 std::vector<BankrollRow> bankrollRows(const std::vector<Adjustment>& adjustments,
                                       const char* decimalSep = ".", const char* groupSep = ",");

@@ -49,6 +49,12 @@ std::string refusalText(MoneyRefusal why) {
 // ---------------------------------------------------------------------------
 // Table
 
+void BankrollTableModel::setNamesHidden(bool hidden) {
+  if (hidden == namesHidden_) return;
+  namesHidden_ = hidden;
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
 void BankrollTableModel::setRows(std::vector<BankrollRow> rows, bool unsaved) {
   beginResetModel();
   rows_ = std::move(rows);
@@ -69,7 +75,7 @@ QVariant BankrollTableModel::data(const QModelIndex& index, int role) const {
   const BankrollRow& r = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case 0: return qs(r.hero);
+      case 0: return namesHidden_ ? qs("Hero" + bankrollSiteLabel(r.site)) : qs(r.hero);
       case 1: return qs(r.date);
       default: return qs(r.value);
     }
@@ -147,7 +153,11 @@ void AdjustmentDialog::setHeroes(const std::vector<std::pair<std::string, int>>&
   heroes_ = heroes;
   hero_->clear();
   for (const auto& [name, site] : heroes_)
-    hero_->addItem(qs(name + " (" + siteAbbreviation(site) + ")"));
+    hero_->addItem(heroItem(name, " (" + siteAbbreviation(site) + ")"));
+}
+
+QString AdjustmentDialog::heroItem(const std::string& name, const std::string& siteLabel) const {
+  return qs((namesHidden_ ? std::string("Hero") : name) + siteLabel);
 }
 
 void AdjustmentDialog::chooseHero(const std::string& name, int site) {
@@ -155,7 +165,7 @@ void AdjustmentDialog::chooseHero(const std::string& name, int site) {
   if (it == heroes_.end()) {
     // A hero the store does not list (yet) is added, so the row loads.
     heroes_.emplace_back(name, site);
-    hero_->addItem(qs(name + bankrollSiteLabel(site)));
+    hero_->addItem(heroItem(name, bankrollSiteLabel(site)));
     it = heroes_.end() - 1;
   }
   hero_->setCurrentIndex(static_cast<int>(it - heroes_.begin()));
@@ -291,6 +301,11 @@ void BankrollWindow::setHeroes(std::vector<std::string> names, std::vector<std::
     heroes_.emplace_back(names[i], siteCodeForText(sites[i]));
 }
 
+void BankrollWindow::setHideNames(int hideNames) {
+  namesHidden_ = hideNames != 0;
+  model_.setNamesHidden(namesHidden_);
+}
+
 std::uint64_t BankrollWindow::selectedId() const {
   const auto rows = table_->selectionModel()->selectedRows();
   if (rows.isEmpty()) return 0;
@@ -347,6 +362,7 @@ bool BankrollWindow::add(AdjustmentDialog::Kind kind,
                          const std::function<void(AdjustmentDialog&)>& typed) {
   if (store_.readOnly()) return false;
   AdjustmentDialog dialog(kind, this);
+  dialog.setNamesHidden(namesHidden_);
   dialog.setHeroes(heroes_);
   // The selected row's hero and currency come first.
   int currency = defaultCurrency_;
@@ -379,6 +395,7 @@ bool BankrollWindow::edit(const std::function<void(AdjustmentDialog&)>& typed) {
                          [id](const Adjustment& a) { return a.id == id; });
   if (it == store_.adjustments().end()) return false;
   AdjustmentDialog dialog(AdjustmentDialog::Kind::Edit, this);
+  dialog.setNamesHidden(namesHidden_);
   dialog.setHeroes(heroes_);
   dialog.load(*it);
   if (!runDialog(dialog, typed)) return false;

@@ -34,6 +34,8 @@ class BankrollTableModel : public QAbstractTableModel {
   explicit BankrollTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
   void setRows(std::vector<BankrollRow> rows, bool unsaved);
   const std::vector<BankrollRow>& rows() const { return rows_; }
+  // With names hidden every hero shows as "Hero" with his site.
+  void setNamesHidden(bool hidden);
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -42,6 +44,7 @@ class BankrollTableModel : public QAbstractTableModel {
  private:
   std::vector<BankrollRow> rows_;
   bool unsaved_ = false;
+  bool namesHidden_ = false;
 };
 
 // The deposit, withdrawal and edit dialog.
@@ -51,6 +54,9 @@ class AdjustmentDialog : public QDialog {
   enum class Kind { Deposit, Withdrawal, Edit };
   AdjustmentDialog(Kind kind, QWidget* parent = nullptr);
 
+  // With names hidden the hero items show every hero as "Hero"; set before
+  // the heroes.
+  void setNamesHidden(bool hidden) { namesHidden_ = hidden; }
   // Hero items: name and site code ("FT", "PS", "FF").
   void setHeroes(const std::vector<std::pair<std::string, int>>& heroes);
   // Loads an adjustment (edit), or chooses a hero and currency (deposit).
@@ -72,8 +78,10 @@ class AdjustmentDialog : public QDialog {
 
  private:
   void showError(const std::string& text);
+  QString heroItem(const std::string& name, const std::string& siteLabel) const;
 
   Kind kind_;
+  bool namesHidden_ = false;
   std::vector<std::pair<std::string, int>> heroes_;
   QComboBox* hero_ = nullptr;
   QDateTimeEdit* date_ = nullptr;
@@ -96,6 +104,9 @@ class BankrollWindow : public QDialog {
   void setHeroes(std::vector<std::string> names, std::vector<std::string> sites);
   // The heroes the dialogs offer: name and site code.
   const std::vector<std::pair<std::string, int>>& heroes() const { return heroes_; }
+  // Names hidden (the replayer's 1 or 2): the heroes show as "Hero" in the
+  // table and in the dialogs' hero pop-ups.
+  void setHideNames(int hideNames);
   // The display currency chosen first in a new deposit.
   void setDefaultCurrency(int currency) { defaultCurrency_ = currency; }
   // Told after every saved change (setBankrollUpdated and recalculate).
@@ -127,6 +138,7 @@ class BankrollWindow : public QDialog {
   BankrollTableModel model_;
   std::vector<std::pair<std::string, int>> heroes_;
   int defaultCurrency_ = 1;
+  bool namesHidden_ = false;
   bool dialogOpen_ = false;
   QTableView* table_ = nullptr;
   QLabel* message_ = nullptr;

@@ -384,6 +384,10 @@ void ResultsPaneWidget::setHideNames(int hideNames) {
   if (hideNames == hideNames_) return;
   hideNames_ = hideNames;
   heroNames_.clear();  // the hero pop-up is filled anew
+  bankroll_->setHideNames(hideNames);
+  // With all names hidden the players typed for comparing are not shown.
+  for (QLineEdit* field : search_)
+    field->setEchoMode(hideNames == 2 ? QLineEdit::Password : QLineEdit::Normal);
   redisplay();
 }
 
@@ -393,9 +397,14 @@ void ResultsPaneWidget::redisplay() {
   layout_ = layoutResults(*shown, chart_->width(), chart_->height(), look_);
   laidOutFor_ = chart_->size();
   fitYAxis();
-  if (hideNames_ != 0 && shown->settings.heroName != kAllHeroes) {
+  if (hideNames_ != 0) {
+    // The hero as "Hero"; with all names hidden the compared players by
+    // their places ("Player 1" .. "Player 3").
     ResultsPublished hidden = *shown;
-    hidden.settings.heroName = "Hero";
+    if (hidden.settings.heroName != kAllHeroes) hidden.settings.heroName = "Hero";
+    for (std::size_t k = 0; k < hidden.settings.playerNames.size() && hideNames_ == 2; ++k)
+      if (hidden.settings.name(static_cast<int>(k) + 1))
+        hidden.settings.playerNames[k] = "Player " + std::to_string(k + 1);
     info_ = resultsInfoText(hidden);
   } else {
     info_ = resultsInfoText(*shown);
