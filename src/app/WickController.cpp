@@ -778,6 +778,7 @@ void WickController::importDidFinish(const ImportCounts& counts) {
       std::min(counts.newDemoSessions, sessionList().demos_left_out.load());
   in.counts.updatedSessions = counts.updatedSessions;
   in.counts.skippedSessions = counts.skippedSessions;
+  in.counts.waitingSessions = counts.waitingSessions;
   in.counts.skippedFiles = counts.skippedFiles + counts.crashedFiles;
   in.counts.totalSessions = static_cast<int>(sessionList().sorted()->size());
   in.counts.updateParse = import_->updateParse();

@@ -1184,8 +1184,10 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
 void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
                                 ImportCounts& counts) {
   switch (outcome) {
-    case SessionOutcome::Unchanged:
     case SessionOutcome::Waiting:
+      ++counts.waitingSessions;
+      return;
+    case SessionOutcome::Unchanged:
     case SessionOutcome::WriteFault:
       return;
     case SessionOutcome::Failed:

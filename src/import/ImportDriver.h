@@ -41,6 +41,9 @@ struct ImportCounts {
   int newSessions = 0;
   int updatedSessions = 0;
   int skippedSessions = 0;
+  // Sessions of live files whose only hand is still being written: read
+  // once it is.
+  int waitingSessions = 0;
   int parsedSessions = 0;
   // Of the new sessions, those read from the demonstration sessions' folder.
   int newDemoSessions = 0;

@@ -116,6 +116,11 @@ EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
     b = "No new or updated sessions";
     noneFound = true;
   }
+  // A session found but not read yet is told as such, so that every
+  // session found is told once.
+  if (in.waitingSessions > 0)
+    b += (b.empty() ? "" : ", ") + std::to_string(in.waitingSessions) + " session" +
+         plural(in.waitingSessions) + " still being written";
   std::string c;
   if (!(n == 0 && u == 0 && in.updateParse && !in.keyboardParse))
     c = std::to_string(in.totalSessions) + " total session" + plural(in.totalSessions);

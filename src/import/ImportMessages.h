@@ -49,6 +49,8 @@ struct EndOfImportInput {
   std::vector<std::string> damagedStores;
   // Files that yielded no session at all (another game or layout, a copy).
   int skippedFiles = 0;
+  // Sessions found whose only hand is still being written.
+  int waitingSessions = 0;
 };
 
 // The damaged stores' sentences, one a line, and what mends them. Empty for

@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     if (!entry.hasError()) ++total;
   std::printf("%d new, %d updated, %d skipped, %d total sessions\n", c.newSessions,
               c.updatedSessions, c.skippedSessions, total);
+  if (c.waitingSessions > 0)
+    std::printf("%d sessions still being written\n", c.waitingSessions);
   if (c.skippedFiles + c.crashedFiles > 0)
     std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);

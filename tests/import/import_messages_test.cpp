@@ -84,6 +84,13 @@ TEST(ImportMessagesTest, EndOfImportMessage) {
        "No new or updated sessions"},
       // A menu import that found nothing still shows the total.
       {{0, 0, 0, 7}, "\n7 total sessions\n", "", ""},
+      // A session whose only hand is still being written is told as such.
+      {{1, 0, 1, 2, false, false, WriteFault::None, {}, 0, 1},
+       "1 new session\n1 skipped session, 1 session still being written\n2 total sessions",
+       "1 new session", ""},
+      {{0, 0, 0, 7, true, true, WriteFault::None, {}, 0, 2},
+       "\nNo new or updated sessions, 2 sessions still being written\n7 total sessions\n", "",
+       "No new or updated sessions, 2 sessions still being written"},
   };
   for (const auto& c : cases) {
     const EndOfImportMessage m = endOfImportMessage(c.in);

@@ -197,15 +197,21 @@ TEST(FirstRun, TheCountsToldAgreeWithEachOtherAndWithTheList) {
   std::string later = psHand(31, "Deneb");
   later.replace(later.find("PokerStars Game #"), 17, "PokerStars Hand #");
   writeText(folder / "later.txt", later);
+  // A table whose client is still writing its first hand (the file is
+  // fresh): a session found, read once its hand is written.
+  const std::string hand = psHand(32, "Electra");
+  writeText(folder / "live.txt", hand.substr(0, hand.find("Anna: folds")));
 
   WickController& first = rig.launch();
   ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
   QMessageBox* welcome = first.importWindows().openPrompt();
-  EXPECT_TRUE(welcome->informativeText().startsWith("15 new or updated sessions found."))
+  EXPECT_TRUE(welcome->informativeText().startsWith("16 new or updated sessions found."))
       << welcome->informativeText().toStdString();
   clickButton(welcome, "Continue");
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
-  const QString told = "14 new sessions\n1 skipped session, 1 skipped file\n14 total sessions";
+  const QString told =
+      "14 new sessions\n1 skipped session, 1 skipped file, 1 session still being written\n"
+      "14 total sessions";
   EXPECT_EQ(first.mainWindow()->tableMessage(), told);
 
   WickController& second = rig.relaunchRun();
