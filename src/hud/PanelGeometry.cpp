@@ -64,8 +64,8 @@ int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 
 // plate (name, stack, cards, percentages), made-hand label, bet and its
 // amount, the board and the pot, the header texts above the table and the
 // status line and playback buttons below it, of every seat's dealer button
-// place where the table leaves room, and of the panels already placed; the free place nearest its own seat, and nearer it
-// than any other seat. Position p shows the seat `p - start` after the
+// place, and of the panels already placed; the free place nearest its own
+// seat, and nearer it than any other seat. Position p shows the seat `p - start` after the
 // hero's (see seatsByPosition), drawn where the replayer draws that seat
 // for this hero. The place is worked out for the tallest panel; a shorter
 // one keeps its top.
@@ -112,8 +112,8 @@ Row computeReplayerRow(int n, bool threeRows, int hero) {
     if (slot < 0 || slot >= r::kSeats) continue;
     const auto [cx, cy] = centres[static_cast<std::size_t>(seat)];
     // A free place clear of the dealer button's places too (the button
-    // stands at each seat in turn); where the table has none (the middle
-    // seats of ten), one that may lie over a button.
+    // stands at each seat in turn); were there none, one that may lie over
+    // a button rather than none.
     auto search = [&](bool clearOfButtons) {
       std::optional<TableRect> best;
       double bestDistance = 0;

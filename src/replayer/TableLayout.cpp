@@ -152,6 +152,19 @@ void placeDealerButtons(TableLayout& layout) {
     // Failing that (never at the table's seat counts), in front of the bet.
     p.dealerButton = found ? *found : TablePoint{p.chipsBet.x - kButtonSize, p.chipsBet.y};
   }
+  // At ten seats the cloth between the pot and the two seats at the top and
+  // the two at the bottom is the only room left for the boxes the HUD draws
+  // for those seats over the table. The first places of the buttons of the
+  // two top seats and of the seats beside the bottom two lie there; these
+  // places beside their bets (on the cloth, clear of every seat, bet and
+  // made hand, each nearest its own seat, like every button place) leave
+  // that room free.
+  if (layout.seatCount == 10) {
+    layout.places[1].dealerButton = {159, 207};
+    layout.places[4].dealerButton = {344, 410};
+    layout.places[5].dealerButton = {346, 410};
+    layout.places[8].dealerButton = {531, 207};
+  }
 }
 
 }  // namespace

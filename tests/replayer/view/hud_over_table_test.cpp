@@ -3,9 +3,10 @@
 // shown, the welcome text in the header), the HUD scene is built for it as
 // the HUD builds it for the replayer's window, and no panel may cover the
 // table's own texts and cards: the made-hand labels, the names and stacks,
-// the hole cards, the dealer button at any seat (up to nine seats), the
-// header texts and the status line. With TARNWICK_RENDER_DIR set, each
-// table is written there with its panels, in every theme.
+// the hole cards, the dealer button at any seat, the header texts and the
+// status line, at every seat count, in a window of the table's own size and
+// in a wider one. With TARNWICK_RENDER_DIR set, each table is written there
+// with its panels, in every theme and at both sizes.
 
 #include <gtest/gtest.h>
 
@@ -117,89 +118,90 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
       clock.advance(1.2);
       pane.flush();
       pane.scene().finishAnimations();
-      const int width = 732;
-      const QImage table = pane.render(width);
-      const QRectF source = pane.scene().sceneRect();
-      const double k = width / source.width();  // pixels per scene unit
+      for (const int width : {732, 1100}) {
+        SCOPED_TRACE(width);
+        const QImage table = pane.render(width);
+        const QRectF source = pane.scene().sceneRect();
+        const double k = width / source.width();  // pixels per scene unit
 
-      // The table's own texts that show, in render pixels.
-      std::vector<QRectF> texts;
-      for (int slot = 0; slot < kSeats; ++slot) {
-        // A made-hand label is its box (its text layer is wider than the
-        // text); a name is its line on the plate.
-        for (int family : {layer::kMadeHandImage, layer::kName, layer::kHoleCard1, layer::kHoleCard2}) {
-          const LayerItem* item = pane.scene().layerItem(family + slot);
-          const Layer& l = pane.table().layers()[family + slot];
-          if (l.opacity <= 0 || (family == layer::kName && l.plainText().empty())) continue;
-          if (family == layer::kMadeHandImage && l.width <= 0) continue;
-          if ((family == layer::kHoleCard1 || family == layer::kHoleCard2) &&
-              (l.contents.empty() || l.contents == "nocards"))
-            continue;
-          QRectF r = item->sceneBoundingRect();
-          // A name is centred on its seat's plate.
-          if (family == layer::kName) {
-            const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(slot)];
-            r = r.intersected(TableScene::toScene(place.backgroundRect()));
+        // The table's own texts that show, in render pixels.
+        std::vector<QRectF> texts;
+        for (int slot = 0; slot < kSeats; ++slot) {
+          // A made-hand label is its box (its text layer is wider than the
+          // text); a name is its line on the plate.
+          for (int family : {layer::kMadeHandImage, layer::kName, layer::kHoleCard1, layer::kHoleCard2}) {
+            const LayerItem* item = pane.scene().layerItem(family + slot);
+            const Layer& l = pane.table().layers()[family + slot];
+            if (l.opacity <= 0 || (family == layer::kName && l.plainText().empty())) continue;
+            if (family == layer::kMadeHandImage && l.width <= 0) continue;
+            if ((family == layer::kHoleCard1 || family == layer::kHoleCard2) &&
+                (l.contents.empty() || l.contents == "nocards"))
+              continue;
+            QRectF r = item->sceneBoundingRect();
+            // A name is centred on its seat's plate.
+            if (family == layer::kName) {
+              const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(slot)];
+              r = r.intersected(TableScene::toScene(place.backgroundRect()));
+            }
+            texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
+                                   r.height() * k));
           }
+        }
+        ASSERT_GE(texts.size(), static_cast<size_t>(4 * seats)) << "made hands, names and cards show";
+        // The dealer button wherever it may stand: at every seat's place.
+        for (int seat = 0; seat < seats; ++seat) {
+          const int slot = pane.replayer().state().seatSlots[static_cast<size_t>(seat)];
+          ASSERT_GE(slot, 0);
+          const TablePoint b = pane.table().layout().places[static_cast<size_t>(slot)].dealerButton;
+          const QRectF r = TableScene::toScene(TableRect{b.x, b.y, kButtonSize, kButtonSize});
           texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
                                  r.height() * k));
         }
-      }
-      ASSERT_GE(texts.size(), static_cast<size_t>(4 * seats)) << "made hands, names and cards show";
-      // The dealer button wherever it may stand: at every seat's place. (Ten
-      // seats leave no place clear of the buttons for the four middle
-      // seats' panels.)
-      for (int seat = 0; seat < seats && seats < 10; ++seat) {
-        const int slot = pane.replayer().state().seatSlots[static_cast<size_t>(seat)];
-        ASSERT_GE(slot, 0);
-        const TablePoint b = pane.table().layout().places[static_cast<size_t>(slot)].dealerButton;
-        const QRectF r = TableScene::toScene(TableRect{b.x, b.y, kButtonSize, kButtonSize});
-        texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
-                               r.height() * k));
-      }
-      // The header's texts and the status line.
-      const QRectF header = TableScene::toScene(kHeaderArea);
-      const QRectF status = TableScene::toScene(kStatusArea);
-      for (QRectF r : {QRectF(header.left() + 4, header.top() + 3, header.width() - 8, 33),
-                       QRectF(status.left() + 150, status.top(), status.width() - 150,
-                              status.height())})
-        texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
-                               r.height() * k));
+        // The header's texts and the status line.
+        const QRectF header = TableScene::toScene(kHeaderArea);
+        const QRectF status = TableScene::toScene(kStatusArea);
+        for (QRectF r : {QRectF(header.left() + 4, header.top() + 3, header.width() - 8, 33),
+                         QRectF(status.left() + 150, status.top(), status.width() - 150,
+                                status.height())})
+          texts.push_back(QRectF((r.x() - source.x()) * k, (r.y() - source.y()) * k, r.width() * k,
+                                 r.height() * k));
 
-      for (const Slots& set : sets) {
-        SCOPED_TRACE(set.name);
-        hud::HudSnapshot snap;
-        snap.settings.statSlots = std::string(set.name) == "names"
-                                      ? hud::StatSlots{}
-                                      : hud::StatSlots::fromPreferences(set.ids);
-        snap.settings.hudOnPlayback = true;
-        snap.playbackPaneVisible = true;
-        snap.window = snap.panels = hud::Visibility::Show;
-        snap.tables = {hudTableOf(pane, names, width, table.height())};
-        hud::HudPainter painter;
-        const hud::HudScene scene = hud::buildScene(snap, painter.measurer());
-        const std::vector<hud::RectF> panels = scene.panelRects();
-        ASSERT_EQ(panels.size(), static_cast<size_t>(seats + 1));
-        for (const hud::RectF& p : panels) {
-          const QRectF panel(p.x, p.y, p.w, p.h);
-          EXPECT_TRUE(QRectF(0, 0, width, table.height()).contains(panel))
-              << "a panel leaves the table at " << p.x << ", " << p.y;
-          for (const QRectF& t : texts)
-            EXPECT_FALSE(panel.intersects(t.adjusted(1, 1, -1, -1)))
-                << "panel at " << p.x << ", " << p.y << " " << p.w << " x " << p.h
-                << " covers the text at " << t.x() << ", " << t.y() << " " << t.width() << " x "
-                << t.height();
-        }
-        if (!dir.isEmpty()) {
-          QImage shot = table;
-          QPainter paint(&shot);
-          painter.paint(paint, scene);
-          paint.end();
-          shot.save(QString("%1/hud-table-%2-seats-theme-%3-%4.png")
-                        .arg(dir)
-                        .arg(seats)
-                        .arg(theme)
-                        .arg(set.name));
+        for (const Slots& set : sets) {
+          SCOPED_TRACE(set.name);
+          hud::HudSnapshot snap;
+          snap.settings.statSlots = std::string(set.name) == "names"
+                                        ? hud::StatSlots{}
+                                        : hud::StatSlots::fromPreferences(set.ids);
+          snap.settings.hudOnPlayback = true;
+          snap.playbackPaneVisible = true;
+          snap.window = snap.panels = hud::Visibility::Show;
+          snap.tables = {hudTableOf(pane, names, width, table.height())};
+          hud::HudPainter painter;
+          const hud::HudScene scene = hud::buildScene(snap, painter.measurer());
+          const std::vector<hud::RectF> panels = scene.panelRects();
+          ASSERT_EQ(panels.size(), static_cast<size_t>(seats + 1));
+          for (const hud::RectF& p : panels) {
+            const QRectF panel(p.x, p.y, p.w, p.h);
+            EXPECT_TRUE(QRectF(0, 0, width, table.height()).contains(panel))
+                << "a panel leaves the table at " << p.x << ", " << p.y;
+            for (const QRectF& t : texts)
+              EXPECT_FALSE(panel.intersects(t.adjusted(1, 1, -1, -1)))
+                  << "panel at " << p.x << ", " << p.y << " " << p.w << " x " << p.h
+                  << " covers the text at " << t.x() << ", " << t.y() << " " << t.width() << " x "
+                  << t.height();
+          }
+          if (!dir.isEmpty()) {
+            QImage shot = table;
+            QPainter paint(&shot);
+            painter.paint(paint, scene);
+            paint.end();
+            shot.save(QString("%1/hud-table-%2-seats-theme-%3-%4-%5.png")
+                          .arg(dir)
+                          .arg(seats)
+                          .arg(theme)
+                          .arg(set.name)
+                          .arg(width));
+          }
         }
       }
     }
