@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QSurfaceFormat>
 #include <QWindow>
 #include <cmath>
 #include <set>
@@ -40,9 +39,10 @@ TablePanelsWindow::TablePanelsWindow(HudOverlay& overlay, std::string key,
                                      std::uint32_t tableWindow)
     : overlay_(overlay), key_(std::move(key)), tableWindow_(tableWindow) {
   setFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-  QSurfaceFormat format = this->format();
-  format.setAlphaBufferSize(8);
-  setFormat(format);
+  // An opaque window: the display puts a child window's pixels on the
+  // screen as they are, with or without a compositing manager (which only
+  // blends top-level windows), so a see-through background would show as
+  // black. What is not a panel is cut away by the window's shape instead.
   setTitle(QStringLiteral("Tarnwick HUD"));
   // A child of the table's window: clipped and moved with it.
   if (tableWindow_ != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -71,7 +71,7 @@ bool TablePanelsWindow::place(const SceneTable& part, const std::vector<QRect>& 
   const QRect bounds = pixelsOf(part.bounds);
   QRegion mask;
   for (const RectF& r : overlay_.scene().panelRects(part))
-    mask += pixelsOf(r).translated(-bounds.topLeft());
+    mask += panelRegion(r).translated(-bounds.topLeft());
   for (const QRect& clear : keepClear) mask -= clear.translated(-bounds.topLeft());
   if (mask.isEmpty()) return false;
   // Drawn again only when what it shows changed: a pass of the HUD that
@@ -83,6 +83,8 @@ bool TablePanelsWindow::place(const SceneTable& part, const std::vector<QRect>& 
   origin_ = bounds.topLeft();
   const QRect local = bounds.translated(-parentOrigin(part));
   if (geometry() != local) setGeometry(local);
+  // A shape given before the display has the window would be lost.
+  if (!handle()) create();
   if (mask != mask_) {
     setMask(mask);
     mask_ = mask;

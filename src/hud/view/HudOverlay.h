@@ -7,10 +7,11 @@
 // window by everything that covers its parent and moves it with the
 // parent, so a table's panels are seen exactly where the table is: never
 // over a window that covers the table, over another client's table or over
-// the program's own windows. Each window's input mask is its panels'
-// rectangles, so a click anywhere else reaches the table; a click on a
-// panel is one on the table for the window manager, which brings the table
-// to the front as it would. A table without panels has no window.
+// the program's own windows. Each window is shaped to its panels: the
+// table is seen around them and a click anywhere else reaches the table; a
+// click on a panel is one on the table for the window manager, which
+// brings the table to the front as it would. A table without panels has no
+// window.
 //
 // A left click on a panel is told as a PanelClick (open, switch or close a
 // data panel), a right click as the table window's title (the eight-seat
@@ -94,7 +95,7 @@ class TablePanelsWindow : public QRasterWindow {
 
   const std::string& key() const { return key_; }
   std::uint32_t tableWindow() const { return tableWindow_; }
-  // Places the window over the table's panels with its input mask and
+  // Places the window over the table, shaped to its panels, and
   // paints them when they changed; false when nothing of them is left to
   // show. `table`: the table's content on the screen; `keepClear`: screen
   // areas kept free.

@@ -15,6 +15,16 @@ namespace {
 
 QColor qcolour(Rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
+// The rounding of a panel plate `h` pixels high.
+qreal cornerRadius(int h) { return std::min<qreal>(5, h / 4.0); }
+
+// Where a panel's picture goes: its rectangle's top-left at whole pixels,
+// its size rounded to whole pixels.
+QRect panelPixels(const RectF& rect) {
+  return QRect(static_cast<int>(std::round(rect.x)), static_cast<int>(std::round(rect.y)),
+               static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h)));
+}
+
 // Rows of each layout (counts of statistics per row) for its lines.
 std::vector<int> rowsOf(PanelImage image) {
   switch (image) {
@@ -46,7 +56,7 @@ QImage panelImage(PanelImage image, bool tablePanel, int w, int h, qreal dpr) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, true);
   const QRectF r(0.5, 0.5, w - 1.0, h - 1.0);
-  const qreal radius = std::min<qreal>(5, h / 4.0);
+  const qreal radius = cornerRadius(h);
   QLinearGradient fill(0, 0, 0, h);
   fill.setColorAt(0, tablePanel ? QColor(34, 38, 46, 236) : QColor(30, 34, 42, 232));
   fill.setColorAt(1, tablePanel ? QColor(18, 20, 26, 236) : QColor(14, 16, 21, 232));
@@ -64,6 +74,15 @@ QImage panelImage(PanelImage image, bool tablePanel, int w, int h, qreal dpr) {
     }
   }
   return img;
+}
+
+QRegion panelRegion(const RectF& rect) {
+  const QRect r = panelPixels(rect);
+  if (r.isEmpty()) return {};
+  const qreal radius = cornerRadius(r.height());
+  QPainterPath plate;
+  plate.addRoundedRect(QRectF(r), radius, radius);
+  return QRegion(plate.toFillPolygon().toPolygon());
 }
 
 HudPainter::HudPainter() = default;
@@ -94,8 +113,8 @@ TextSize HudPainter::measure(const std::string& text, float pixelSize) {
 }
 
 const QPixmap& HudPainter::panelPixmap(const SceneItem& item, qreal dpr) {
-  const int w = static_cast<int>(std::lround(item.rect.w));
-  const int h = static_cast<int>(std::lround(item.rect.h));
+  const QRect at = panelPixels(item.rect);
+  const int w = at.width(), h = at.height();
   const bool table = item.kind == SceneItem::Kind::tablePanel;
   const QString key = QStringLiteral("%1/%2/%3x%4@%5")
                           .arg(table ? -1 : static_cast<int>(item.image))
@@ -145,7 +164,7 @@ void HudPainter::paintItems(QPainter& painter, const std::vector<SceneItem>& ite
     switch (item.kind) {
       case SceneItem::Kind::seatPanel:
       case SceneItem::Kind::tablePanel:
-        painter.drawPixmap(QPointF(std::round(r.x()), std::round(r.y())), panelPixmap(item, dpr));
+        painter.drawPixmap(panelPixels(item.rect).topLeft(), panelPixmap(item, dpr));
         break;
       case SceneItem::Kind::fill: painter.fillRect(r, qcolour(item.colour)); break;
       case SceneItem::Kind::text: {

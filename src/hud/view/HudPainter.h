@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
+#include <QRegion>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -51,5 +52,8 @@ class HudPainter {
 // with the row and column lines of its layout (the table panel: a plain
 // plate).
 QImage panelImage(PanelImage image, bool tablePanel, int w, int h, qreal dpr);
+// The screen pixels a panel's picture covers where the painter draws it:
+// its rectangle without the corners the rounding leaves empty.
+QRegion panelRegion(const RectF& rect);
 
 }  // namespace tarnwick::hud

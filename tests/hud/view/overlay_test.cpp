@@ -2,7 +2,8 @@
 // Xvfb of the test's own with stand-in poker tables (painted as tables),
 // each table's panels in a window inside the table's own with its input
 // mask, real clicks through XTest (xdotool) that reach the table outside
-// the panels and open a data panel on them, renders of a 6-seat and a
+// the panels and open a data panel on them, the table seen around the
+// panels without and with a compositing manager, renders of a 6-seat and a
 // 9-seat table with their panels and of both data panels, the panels seen
 // exactly where their table is under a real window manager (openbox) as
 // windows cover the tables and tables come to the front, the HUD's own
@@ -22,6 +23,8 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 
 #include "common/QtTestApp.h"
 #include "hud/HudScene.h"
@@ -36,6 +39,7 @@
 namespace tarnwick::hud {
 namespace {
 
+using testing::Compositor;
 using testing::Openbox;
 using testing::StandIn;
 using testing::Xvfb;
@@ -521,6 +525,118 @@ TEST(HudOverlay, EachTablesPanelsAreSeenExactlyWhereTheirTableIs) {
   if (xdotool("mousemove " + std::to_string(int(press->rect.x + press->rect.w / 2)) + " " +
               std::to_string(int(press->rect.y + press->rect.h / 2)) + " click 1"))
     look("tilt-pressed", {tiltLayer, starsLayer, ownLayer, otherLayer});
+}
+
+// The table is seen around its panels, up to their rounded edges: the
+// window that holds them is cut to the plates (a see-through pixel of a
+// child window shows black), over a client's table and over the
+// program's own window (its replayer table), without and with a
+// compositing manager.
+TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
+  REQUIRE_APP_ON_X();
+  StandIn x(server().display());
+  struct Case {
+    const char* name;
+    bool ownWindow;
+    bool compositor;
+  };
+  const Case cases[] = {{"a client's table", false, false},
+                        {"the program's own window", true, false},
+                        {"a client's table, compositing manager", false, true},
+                        {"the program's own window, compositing manager", true, true}};
+  constexpr int kX = 200, kY = 100, kW = 760, kH = 548;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Compositor> compositor;
+    if (c.compositor) {
+      compositor = std::make_unique<Compositor>(server().display());
+      if (!compositor->running()) {
+        std::cerr << "skipped (" << c.name << "): " << compositor->why() << "\n";
+        continue;
+      }
+    }
+    HudTable t = standInTable(9, 3, kX, kY, "Aquila II");
+    QWidget own;
+    if (c.ownWindow) {
+      own.setWindowTitle("Tarnwick");
+      own.setAutoFillBackground(true);
+      own.setPalette(QPalette(QColor::fromRgb(kStarsFelt)));
+      own.setGeometry(kX, kY, kW, kH);
+      own.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+      t.window.id = static_cast<std::uint32_t>(own.winId());
+    } else {
+      t.window.id = x.window("PokerStars.exe", t.window.title, kX, kY, kW, kH);
+      flat(x, t.window.id, kStarsFelt, kW, kH);
+    }
+    auto snap = snapshotOf({t});
+    snap->settings.statSlots = StatSlots::fromPreferences({17, 0, 1, 2, 3, 20});
+    HudOverlay overlay;
+    overlay.showSnapshot(snap);
+    ASSERT_TRUE(exposed(overlay));
+    waitFor(400);
+    const QImage shot = screen(x, kX, kY, kW, kH);
+    ASSERT_FALSE(shot.isNull());
+    saveRender(shot, QString("hud-seen-around-%1%2.png")
+                         .arg(c.ownWindow ? "own" : "client")
+                         .arg(c.compositor ? "-composited" : ""));
+
+    // Every 5th pixel of the table: off the panels (and their edges) the
+    // felt, on them the panels.
+    const std::vector<RectF> panels = overlay.scene().panelRects(overlay.scene().tables.at(0));
+    ASSERT_FALSE(panels.empty());
+    int felt = 0, notFelt = 0, onPanels = 0, panelShown = 0;
+    std::string first;
+    for (int py = 0; py < kH; py += 5)
+      for (int px = 0; px < kW; px += 5) {
+        const float sx = static_cast<float>(kX + px), sy = static_cast<float>(kY + py);
+        bool near = false, inside = false;
+        for (const RectF& r : panels) {
+          near = near || r.grown(2).contains(sx, sy);
+          inside = inside || r.grown(-3).contains(sx, sy);
+        }
+        const bool isFelt = (shot.pixel(px, py) & 0xFFFFFF) == kStarsFelt;
+        if (inside) {
+          ++onPanels;
+          panelShown += !isFelt;
+        } else if (!near) {
+          ++felt;
+          if (!isFelt && notFelt++ == 0)
+            first = std::to_string(kX + px) + ", " + std::to_string(kY + py) + " shows " +
+                    QColor::fromRgb(shot.pixel(px, py)).name().toStdString();
+        }
+      }
+    EXPECT_GT(felt, 1000);
+    EXPECT_EQ(notFelt, 0) << "off the panels the table is hidden, first at " << first;
+    EXPECT_GT(onPanels, 0);
+    EXPECT_EQ(panelShown, onPanels) << "the panels show the table's felt";
+
+    // Each plate is drawn at whole pixels from its rectangle's rounded
+    // corner: the corner pixels outside the rounding and the pixels just
+    // right of and below the plate are the felt's.
+    int edgeWrong = 0;
+    std::string firstEdge;
+    for (const RectF& r : panels) {
+      const QRect plate(static_cast<int>(std::round(r.x)), static_cast<int>(std::round(r.y)),
+                        static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h)));
+      const QPoint around[] = {plate.topLeft(), plate.topRight(), plate.bottomLeft(),
+                               plate.bottomRight(), QPoint(plate.right() + 1, plate.center().y()),
+                               QPoint(plate.center().x(), plate.bottom() + 1)};
+      for (const QPoint& at : around) {
+        const QPoint local = at - QPoint(kX, kY);
+        if (!shot.rect().contains(local)) continue;
+        bool otherPlate = false;  // a neighbour's plate there
+        for (const RectF& o : panels)
+          otherPlate = otherPlate || (&o != &r && o.grown(1).contains(static_cast<float>(at.x()),
+                                                                      static_cast<float>(at.y())));
+        if (otherPlate || (shot.pixel(local) & 0xFFFFFF) == kStarsFelt) continue;
+        if (edgeWrong++ == 0)
+          firstEdge = std::to_string(at.x()) + ", " + std::to_string(at.y()) + " shows " +
+                      QColor::fromRgb(shot.pixel(local)).name().toStdString();
+      }
+    }
+    EXPECT_EQ(edgeWrong, 0) << "beside a plate the table is hidden, first at " << firstEdge;
+  }
 }
 
 // The window list read from the display when one of the program's windows

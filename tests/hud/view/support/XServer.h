@@ -1,7 +1,8 @@
 #pragma once
 
 // Test support for the HUD's X11 tests: an Xvfb of the test's own, an
-// openbox window manager on it for the tests of stacking, and the test's
+// openbox window manager on it for the tests of stacking, a compositing
+// manager (xcompmgr) for the tests of what is seen through, and the test's
 // own connection to it standing in for the poker clients' windows and,
 // without openbox, for the window manager (the root's window list and
 // active window, minimized windows marked as window managers mark them).
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -99,14 +101,25 @@ class Xvfb {
   std::string why_ = "no X server";
 };
 
-// An openbox window manager on a display, ready once it has taken the
-// display over; `running()` is false when none could start.
-class Openbox {
+inline xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
+  auto* a = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  const xcb_atom_t atom = a ? a->atom : XCB_NONE;
+  std::free(a);
+  return atom;
+}
+
+// A helper program on a display (its output dropped), stopped at the end;
+// running once `ready` holds on a connection to the display (within
+// 10 s). `running()` is false when it could not start or get ready.
+class DisplayHelper {
  public:
-  explicit Openbox(const std::string& display) {
-    const char* path = "/usr/bin/openbox";
-    if (display.empty() || ::access(path, X_OK) != 0) {
-      why_ = "openbox is not installed";
+  using Ready = std::function<bool(xcb_connection_t*, xcb_window_t root)>;
+  DisplayHelper(const std::string& display, const std::string& path,
+                std::vector<std::string> args, const Ready& ready) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (display.empty() || ::access(path.c_str(), X_OK) != 0) {
+      why_ = name + " is not installed";
       return;
     }
     std::vector<std::string> env;
@@ -116,44 +129,41 @@ class Openbox {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string arg0 = path, arg1 = "--sm-disable";
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&pid_, path, &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       pid_ = -1;
-      why_ = "openbox could not be started";
+      why_ = name + " could not be started";
       return;
     }
-    // Ready when the root names the window manager's check window.
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    auto* a = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(sizeof name - 1), name), nullptr);
-    const xcb_atom_t check = a ? a->atom : XCB_NONE;
-    std::free(a);
-    for (int i = 0; i < 500 && !running_; ++i) {
-      auto* r = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-      running_ = r && xcb_get_property_value_length(r) == 4;
-      std::free(r);
-      if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!xcb_connection_has_error(c)) {
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      for (int i = 0; i < 500 && !running_; ++i) {
+        running_ = ready(c, root);
+        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
     xcb_disconnect(c);
-    if (!running_) why_ = "openbox did not take the display over";
+    if (!running_) why_ = name + " did not take the display over";
   }
-  ~Openbox() {
+  ~DisplayHelper() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
   }
+  DisplayHelper(const DisplayHelper&) = delete;
+  DisplayHelper& operator=(const DisplayHelper&) = delete;
   bool running() const { return running_; }
   const std::string& why() const { return why_; }
 
@@ -161,6 +171,39 @@ class Openbox {
   pid_t pid_ = -1;
   bool running_ = false;
   std::string why_;
+};
+
+// An openbox window manager on a display, ready once the root names its
+// check window.
+class Openbox : public DisplayHelper {
+ public:
+  explicit Openbox(const std::string& display)
+      : DisplayHelper(display, "/usr/bin/openbox", {"--sm-disable"},
+                      [](xcb_connection_t* c, xcb_window_t root) {
+                        const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+                        auto* r = xcb_get_property_reply(
+                            c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1),
+                            nullptr);
+                        const bool named = r && xcb_get_property_value_length(r) == 4;
+                        std::free(r);
+                        return named;
+                      }) {}
+};
+
+// A compositing manager (xcompmgr) on a display, ready once it owns the
+// display's compositing manager selection.
+class Compositor : public DisplayHelper {
+ public:
+  explicit Compositor(const std::string& display)
+      : DisplayHelper(display, "/usr/bin/xcompmgr", {},
+                      [](xcb_connection_t* c, xcb_window_t) {
+                        auto* r = xcb_get_selection_owner_reply(
+                            c, xcb_get_selection_owner(c, internAtom(c, "_NET_WM_CM_S0")),
+                            nullptr);
+                        const bool owned = r && r->owner != XCB_NONE;
+                        std::free(r);
+                        return owned;
+                      }) {}
 };
 
 // The test's own connection: client windows and, unless a real window
