@@ -27,7 +27,15 @@ HeadlessImport::~HeadlessImport() { finish(); }
 void HeadlessImport::withoutStatistics() { database_.setWithStatistics(false); }
 
 bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
-  ImportDriver driver(supportDict_, dataFolder_, *stores_, *ui_);
+  // One driver for every run, as the program keeps one: the live tables it
+  // follows carry over from one run to the next.
+  if (!driver_ || driverStores_ != stores_ || driverUi_ != ui_) {
+    driver_.reset();
+    driver_ = std::make_unique<ImportDriver>(supportDict_, dataFolder_, *stores_, *ui_);
+    driverStores_ = stores_;
+    driverUi_ = ui_;
+  }
+  ImportDriver& driver = *driver_;
   driver.liveWindowSeconds = liveWindowSeconds;
   driver.importThreads = importThreads_;
   const bool ran = driver.parseHistoryFiles(sender);
@@ -39,6 +47,7 @@ bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
 void HeadlessImport::finish() {
   if (finished_) return;
   finished_ = true;
+  driver_.reset();
   supportDict_.writeSupportDict();
   delegate_.applicationShouldTerminate();
 }

@@ -64,6 +64,10 @@ class HeadlessImport {
   LiveSessions live_;
   int importThreads_ = 0;
   bool finished_ = false;
+  // The driver of the runs, made for the stores and window it was given.
+  std::unique_ptr<ImportDriver> driver_;
+  const ImportStores* driverStores_ = nullptr;
+  const ImportUi* driverUi_ = nullptr;
 };
 
 }  // namespace tarnwick

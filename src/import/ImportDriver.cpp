@@ -17,6 +17,7 @@
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
 #include "import/ImportGuard.h"
+#include "import/LiveTables.h"
 #include "model/DemoSessions.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
@@ -222,7 +223,8 @@ ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, Imp
       dataFolder_(std::move(dataFolder)),
       stores_(stores),
       ui_(ui),
-      guard_(dataFolder_) {}
+      guard_(dataFolder_),
+      liveTables_(std::make_unique<LiveTables>()) {}
 
 ImportDriver::~ImportDriver() { thread_.stopAndJoin(); }
 
@@ -800,6 +802,9 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   int threads = importThreads > 0 ? importThreads
                                   : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, 16);
+  // No more workers than sessions: a timer import of a table or two starts
+  // one or two, not one per core, every few seconds.
+  threads = std::min(threads, static_cast<int>(std::max<std::size_t>(order.size(), 1)));
   if (guard_.foundStop()) threads = 1;
   const std::size_t lookahead = threads == 1 ? 0 : static_cast<std::size_t>(2 * threads);
   // Hand history read ahead and not yet stored, at most: a session parsed,
@@ -1040,6 +1045,8 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
   } reading{*this, {}};
   for (const auto& s : work.handFiles) reading.paths.push_back(s.file);
   markInProgress(reading.paths, true);
+  if (work.handFiles.size() == 1 && liveWindowSeconds >= 0 && prepareLiveTable(work, now))
+    return work;
 
   // Read and join. A file that cannot be read now is left unrecorded: the
   // next scan finds it again and says why.
@@ -1087,24 +1094,68 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.sessionGameType = hand.session_game_type;
     g.sessionType = hand.session_type;
     g.realMoney = hand.real_money;
-    if (g.parse.code == kParseOk) {
-      // The session file, written beside its place; it takes its place
-      // when the session is stored.
-      const SessionEntry& entry = g.parse.entry;
-      const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
-      if (!path.empty()) {
-        const std::string bytes = g.parse.session.toBinary();
-        if (bytes.empty())
-          g.stageError = "cannot serialise the session file " + path;
-        else
-          g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
-      }
-      if (!g.parse.session.hands.empty())
-        g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
-    }
+    if (g.parse.code == kParseOk) stageAndPrepare(g, nullptr);
     work.groups.push_back(std::move(g));
   }
   return work;
+}
+
+bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
+  const std::string& path = work.handFiles.front().file;
+  FileInfo info{path, fileNameOf(path)};
+  if (!statFile(path, info.size, info.mtime) || now - info.mtime > liveWindowSeconds) return false;
+  std::unique_ptr<LiveTable> table = liveTables_->take(path);
+  struct PutBack {
+    LiveTables& tables;
+    std::unique_ptr<LiveTable>& table;
+    ~PutBack() { tables.put(std::move(table)); }
+  } putBack{*liveTables_, table};
+  if (!LiveTables::read(*table, handLimit(), static_cast<std::size_t>(std::max(0, maxSessionHands))))
+    return false;
+
+  GroupWork g;
+  g.name = table->groupName;
+  g.cash = table->cash;
+  g.parse.entry = table->result.entry;
+  g.parse.hud = table->result.hudTable;
+  g.parse.session = std::move(table->result.session);
+  table->result = ParseResult{};
+  // A hand whose numbers contradict one another is left out by the whole
+  // read, as a damaged hand is.
+  if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash()).empty()) {
+    table->given = false;
+    return false;
+  }
+  const HandBuilder& hand = table->parser->handBuilder();
+  g.sessionGameType = hand.session_game_type;
+  g.sessionType = hand.session_type;
+  g.realMoney = hand.real_money;
+
+  work.bytesRead += info.size;
+  work.infos.push_back(info);
+  work.live = true;
+  work.site = kSitePokerStars;
+  work.read = true;
+  stageAndPrepare(g, table.get());
+  work.groups.push_back(std::move(g));
+  return true;
+}
+
+void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
+  (void)live;
+  // The session file, written beside its place; it takes its place when the
+  // session is stored.
+  const SessionEntry& entry = g.parse.entry;
+  const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
+  if (!path.empty()) {
+    const std::string bytes = g.parse.session.toBinary();
+    if (bytes.empty())
+      g.stageError = "cannot serialise the session file " + path;
+    else
+      g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
+  }
+  if (!g.parse.session.hands.empty())
+    g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
 }
 
 // What became of the files of a session being stored: the session they are

@@ -32,6 +32,8 @@ class HandBuilder;
 class SessionEntry;
 class SessionFile;
 class StagedFiles;
+class LiveTables;
+struct LiveTable;
 // What the stores can make of a parsed session before they store it (the
 // stores' port defines it).
 struct PreparedStores;
@@ -398,6 +400,12 @@ class ImportDriver {
   void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
   // The reading part of a session (any thread; no SupportDict access).
   SessionWork prepareSession(const WorkItem& item, int64_t now);
+  // The reading part of a live table followed since an earlier import (a
+  // single file); false when the file must be read whole.
+  bool prepareLiveTable(SessionWork& work, int64_t now);
+  // Stages a parsed group's session file and prepares its stores' rows;
+  // `live`: the followed table it was read from.
+  void stageAndPrepare(GroupWork& g, LiveTable* live);
   // The rest, on the import thread, in work-list order.
   void storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
                     ImportCounts& counts);
@@ -495,6 +503,8 @@ class ImportDriver {
   std::chrono::steady_clock::time_point lastMemoryReturn_{};
   // Session files of the running session loop, committed in order.
   std::unique_ptr<StagedFiles> stagedFiles_;
+  // The live tables followed from one import to the next.
+  std::unique_ptr<LiveTables> liveTables_;
   std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
   std::map<std::string, int> inProgress_;
   // New sessions whose statistics, index and results records wait for a

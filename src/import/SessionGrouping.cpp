@@ -263,4 +263,19 @@ std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
   return groups;
 }
 
+bool handsJoinGroup(const std::vector<std::string>& lines, int site, std::string_view lastFileName,
+                    const std::string& groupName) {
+  Markers m = markers(site, false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!isTitle(lines[i], m.prefix)) continue;
+    auto t = sessionOfTitle(lines, i, site, lastFileName, m);
+    if (!t || t->id.empty() || t->id.size() > kMaxNameBytes || (t->cash && site == kSiteTheta))
+      return false;
+    const bool joins = t->cash ? startsWith(groupName, t->tableName + " ") || groupName == t->tableName
+                               : t->id == groupName;
+    if (!joins && t->id != groupName) return false;
+  }
+  return true;
+}
+
 }  // namespace tarnwick

@@ -52,6 +52,12 @@ struct TableGroup {
 std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
                                     std::string_view lastFileName, int* unnamed = nullptr);
 
+// Whether every hand title of `lines` names a session and joins the table
+// group `groupName` as tableGroups puts a table's later hands with its first
+// (a cash table's hands by the table's name, a tournament's by its number).
+bool handsJoinGroup(const std::vector<std::string>& lines, int site, std::string_view lastFileName,
+                    const std::string& groupName);
+
 // The hand title prefix of a site ("" for an unknown site).
 std::string_view handTitlePrefix(int site);
 

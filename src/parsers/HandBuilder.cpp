@@ -223,6 +223,7 @@ int HandBuilder::storeHand(SessionFile& session) {
     if (known != hand_ids_.end() && known->second <= static_cast<int>(count) &&
         session.hands[static_cast<std::size_t>(known->second) - 1].header.hn == hand_number_text)
       handId = known->second;
+    if (handId > 0 && (lowest_replaced_ == 0 || handId < lowest_replaced_)) lowest_replaced_ = handId;
   }
   if (handId == 0) {
     handId = static_cast<int>(count) + 1;

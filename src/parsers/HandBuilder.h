@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/ActionCode.h"
@@ -148,6 +149,9 @@ class HandBuilder {
   // Stores the hand: in place of an earlier hand with the same hand number
   // (a duplicate), else as the next hand. Answers the hand id used.
   int storeHand(SessionFile& session);
+  // The lowest id of a hand that storeHand replaced since the last call (a
+  // hand of a number stored before), 0 for none; starts counting anew.
+  int takeLowestReplacedHand() { return std::exchange(lowest_replaced_, 0); }
   // The hand record that addHandToDict would store (made hands computed).
   SessionHand buildHand();
 
@@ -227,6 +231,7 @@ class HandBuilder {
   const SessionFile* numbered_session_ = nullptr;
   std::size_t numbered_hands_ = 0;
   std::unordered_map<std::string, int> hand_ids_;
+  int lowest_replaced_ = 0;
 };
 
 }  // namespace tarnwick

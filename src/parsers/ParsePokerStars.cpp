@@ -156,6 +156,16 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
     return result;
   }
 
+  finishResult(sessionName, result, false);
+  return result;
+}
+
+void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& result,
+                                   bool keep) {
+  // Finishing closes the open stretches and sets the finishing places: the
+  // players are put back afterwards when the state is kept.
+  std::vector<SessionPlayer> players;
+  if (keep) players = session_.players;
   addHeaderToSession(sessionName);
   session_.finish();
 
@@ -175,8 +185,113 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
   if (!hd.ll.empty()) entry.setLimitStakes(hd.ll);
   if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
   result.hudTable = parser_table_name;
-  result.session = std::move(session_);
-  session_ = SessionFile{};
+  if (keep) {
+    result.session = session_;
+    session_.players = std::move(players);
+    session_.header = SessionHeader{};
+  } else {
+    result.session = std::move(session_);
+    session_ = SessionFile{};
+  }
+}
+
+ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
+                                       std::span<const std::string> open,
+                                       const std::string& sessionName) {
+  ParseResult result;
+  liveFile_ = true;
+  int err = 0;
+  auto fail = [&](int e) {
+    result.error = static_cast<ParseError>(e);
+    result.failedTitle = failed_title_;
+    return result;
+  };
+  const std::size_t before = session_.hands.size();
+  if (liveBroken_) return fail(kParseCorrupted);
+  h_->takeLowestReplacedHand();
+  if (!sealed.empty()) {
+    lines_ = sealed;
+    ran_out = false;
+    failed_title_.clear();
+    bool first = false;
+    if (!liveStarted_) {
+      // The session's values come from its first hand, as parse() reads them.
+      initParserKeywords();
+      initGlobals();
+      h_->initBustoutStack();
+      hero_seat_index = -1;
+      if (getAllSessionInfo(sessionName, err)) {
+        liveBroken_ = true;
+        return fail(err);
+      }
+      session_ = SessionFile{};
+      players_.clear();
+      parser_hand_number = 0;
+      liveStarted_ = true;
+      first = true;
+    }
+    pos_ = 0;
+    while (!atEnd() && !isTitle(line())) ++pos_;
+    if (!atEnd()) parseHands(err, first);
+    if (err != 0) {
+      liveBroken_ = true;
+      return fail(err);
+    }
+  }
+  if (!liveStarted_) return fail(kParseTruncated);
+  // The hands kept before that a hand of the same number replaced.
+  liveUnchanged_ = before;
+  if (const int replaced = h_->takeLowestReplacedHand(); replaced > 0)
+    liveUnchanged_ = std::min(before, static_cast<std::size_t>(replaced) - 1);
+
+  // The open hand is parsed on a copy of the state, which is put back after:
+  // its hands are moved aside, not copied.
+  const std::size_t kept = session_.hands.size();
+  std::vector<SessionHand> hands = std::move(session_.hands);
+  session_.hands.clear();
+  HandBuilder* builder = h_;
+  const HandBuilder builderSaved = *h_;
+  const ParsePokerStars saved(*this);
+  session_.hands = std::move(hands);
+  auto putBack = [&] {
+    hands = std::move(session_.hands);
+    hands.resize(kept);
+    *this = saved;
+    *builder = builderSaved;
+    session_.hands = std::move(hands);
+  };
+
+  bool withOpen = false;
+  if (!open.empty()) {
+    lines_ = open;
+    pos_ = 0;
+    ran_out = false;
+    failed_title_.clear();
+    while (!atEnd() && !isTitle(line())) ++pos_;
+    if (!atEnd()) {
+      parseHands(err, kept == 0);
+      withOpen = true;
+      if (err != 0 || session_.hands.size() != kept + 1) {
+        // A hand the client is still writing is left for a later import; a
+        // damaged one, or one that replaced a kept hand, is the whole
+        // parse's to tell.
+        const bool cut = err != 0 && ran_out && !ParseUtils::handWrittenWhole(open);
+        const std::string failedTitle = failed_title_;
+        const bool replaced = err == 0;
+        putBack();
+        if (!cut) {
+          failed_title_ = failedTitle;
+          if (replaced) liveBroken_ = true;
+          return fail(err != 0 ? err : kParseCorrupted);
+        }
+        result.lastHandCutOff = true;
+        withOpen = false;
+      }
+    }
+  }
+  finishResult(sessionName, result, true);
+  if (withOpen) putBack();
+  h_->session_game_type = game_type;  // as finishing the session sets it
   return result;
 }
 
@@ -586,8 +701,7 @@ void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_vie
   }
 }
 
-void ParsePokerStars::parseHands(int& err) {
-  bool firstHand = true;
+void ParsePokerStars::parseHands(int& err, bool firstHand) {
   for (;;) {
     // Per-hand reset.
     hand_title = pos_;

@@ -34,8 +34,6 @@ class ParsePokerStars : public HandParser {
  public:
   ParsePokerStars();
   ~ParsePokerStars() override = default;
-  ParsePokerStars(const ParsePokerStars&) = delete;
-  ParsePokerStars& operator=(const ParsePokerStars&) = delete;
 
   // The hand under construction to use (the import's); without one the parser
   // uses a builder of its own.
@@ -48,6 +46,25 @@ class ParsePokerStars : public HandParser {
   // lines end inside the session's last hand, that hand is "not yet written"
   // and the complete hands before it are the session.
   ParseResult parse(const ParseInput& input) override;
+
+  // A table still being played, parsed as it grows without its earlier
+  // hands being parsed again. `sealed`: the lines of hands that are complete
+  // and will not change (the first call: from the session's first title;
+  // each later call: from the title after the hands given before; may be
+  // empty). `open`: the lines of the newest hand, which the client may still
+  // be writing (may be empty); it is parsed on top of the kept hands for this
+  // result only. The result is what parse() gives for all the lines so far of
+  // a live file. A failure in the sealed lines leaves nothing to go on
+  // (liveBroken()); a failure in the open hand leaves the kept hands as they
+  // were.
+  ParseResult parseLive(std::span<const std::string> sealed, std::span<const std::string> open,
+                        const std::string& sessionName);
+  bool liveBroken() const { return liveBroken_; }
+  // Hands kept from the sealed lines so far.
+  std::size_t liveHands() const { return session_.hands.size(); }
+  // The number of first kept hands the last parseLive() left as they were
+  // (a hand of a number already kept replaces it in place).
+  std::size_t liveUnchangedHands() const { return liveUnchanged_; }
 
   // PokerStars summary files give no results: nothing is done.
   void parsePSSummary(std::span<const std::string> lines, PlistValue& resultsDict,
@@ -147,7 +164,9 @@ class ParsePokerStars : public HandParser {
   void putHeroInNewSeat();
 
   // ---- hand loop ----
-  void parseHands(int& err);
+  // Parses the hands from pos_ to the end of lines_; `firstHand`: the first
+  // of them is the session's first hand.
+  void parseHands(int& err, bool firstHand = true);
   // Steps of one hand before the seats; -1/-2/-30 on failure. Leaves pos_ at
   // the first seat line.
   virtual int handSetUp(std::string_view title);
@@ -221,6 +240,13 @@ class ParsePokerStars : public HandParser {
   SessionStretch* firstOpenStretch(const std::string& name);
   SessionStretch* lastStretch(const std::string& name);
   bool tournament() const { return h_->session_type == 2; }
+  // The session, its entry and table name from the state after the hands
+  // parsed; `keep` leaves the parser's session as it was (a copy is given).
+  void finishResult(const std::string& sessionName, ParseResult& result, bool keep);
+
+  // Copied only by parseLive, to put the kept state back after the open hand.
+  ParsePokerStars(const ParsePokerStars&) = default;
+  ParsePokerStars& operator=(const ParsePokerStars&) = default;
 
   Keywords kw_;
   HandBuilder ownHand_;
@@ -297,6 +323,12 @@ class ParsePokerStars : public HandParser {
   // title of the hand a failed parse stopped in.
   size_t hand_title = 0;
   std::string failed_title_;
+
+  // parseLive's state: the session's first hand was read, the kept state can
+  // no longer be used, and the first hands its last call left as they were.
+  bool liveStarted_ = false;
+  bool liveBroken_ = false;
+  std::size_t liveUnchanged_ = 0;
 };
 
 // Reads one hand-history file and parses all of its lines as one session

@@ -175,7 +175,14 @@ class LiveGrowthTest : public testing::QuietImportTest {
     {
       HeadlessImport import(grownData.string(), {history.string()});
       for (std::size_t i = 0; i < stages.size(); ++i) {
-        testing::writeText(history / fileName, stages[i]);
+        // A stage that adds to the one before is appended to the file, as
+        // a client writes it; any other replaces the file.
+        if (i > 0 && stages[i].compare(0, stages[i - 1].size(), stages[i - 1]) == 0) {
+          std::ofstream out(history / fileName, std::ios::binary | std::ios::app);
+          out << stages[i].substr(stages[i - 1].size());
+        } else {
+          testing::writeText(history / fileName, stages[i]);
+        }
         import.run(i == 0 ? ImportDriver::Sender::Launch : ImportDriver::Sender::Timer);
       }
     }
@@ -281,6 +288,46 @@ TEST_F(LiveGrowthTest, AReplacedOrCutFileIsImportedWholeAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     growAndCompare("HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt", c.stages);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A table whose file the client writes a hand at a time, in pieces, and
+// whatever else a file may be given along the way: each import reads what
+// was added, and the stores end as a single import of the file makes them.
+TEST_F(LiveGrowthTest, AFileWrittenInPiecesEndsAsAFreshImportOfIt) {
+  std::string start;
+  for (int n = 1; n <= 5; ++n) start += testing::psHand(n);
+  // The sixth hand up to (and without) the line that starts with `upTo`.
+  const std::string six = testing::psHand(6);
+  auto sixUpTo = [&](const std::string& upTo) { return six.substr(0, six.find(upTo)); };
+  std::string damaged = testing::psHand(6);
+  damaged.replace(damaged.find("Bob: posts big blind $0.02"), 26, "Bob: posts big blind $0.0x");
+  struct Case {
+    const char* name;
+    std::vector<std::string> added;  // appended before each import after the first
+  };
+  const Case cases[] = {
+      {"a hand in pieces",
+       {sixUpTo("Table '"), six.substr(sixUpTo("Table '").size(), sixUpTo("*** HOLE").size() -
+                                                                    sixUpTo("Table '").size()),
+        six.substr(sixUpTo("*** HOLE").size(),
+                   sixUpTo("Seat 4: Bob (big").size() - sixUpTo("*** HOLE").size()),
+        six.substr(sixUpTo("Seat 4: Bob (big").size()), testing::psHand(7)}},
+      {"a hand whose summary is half written",
+       {sixUpTo("Seat 4: Bob (big"), six.substr(sixUpTo("Seat 4: Bob (big").size()),
+        testing::psHand(7)}},
+      {"a hand written twice", {testing::psHand(5), testing::psHand(6)}},
+      {"another table's hand", {testing::psHand(6, "Deneb"), testing::psHand(7)}},
+      {"a damaged hand", {damaged, testing::psHand(7), testing::psHand(8)}},
+      {"text after the last hand", {"stray text\n\n", testing::psHand(6)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> stages{start};
+    for (const std::string& piece : c.added) stages.push_back(stages.back() + piece);
+    growAndCompare("HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt", stages);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }

@@ -269,9 +269,8 @@ std::vector<std::string> splitLines(std::string_view text, const TitleLimit& lim
   return lines;
 }
 
-std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
-                                                             const TitleLimit& limit,
-                                                             bool* tooLarge) {
+std::optional<std::string> readHandHistoryText(const std::string& path, const TitleLimit& limit,
+                                               bool* tooLarge) {
   bool large = false;
   if (tooLarge) *tooLarge = false;
   auto bytes = readUpToLimit(path, limit, large);
@@ -279,7 +278,15 @@ std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& 
     if (tooLarge) *tooLarge = large;
     return std::nullopt;
   }
-  std::string text = decodeInPlace(std::move(*bytes));
+  return decodeInPlace(std::move(*bytes));
+}
+
+std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& path,
+                                                             const TitleLimit& limit,
+                                                             bool* tooLarge) {
+  std::optional<std::string> read = readHandHistoryText(path, limit, tooLarge);
+  if (!read) return std::nullopt;
+  std::string& text = *read;
   // Counted before they are made: a file of nothing but line ends would
   // otherwise take some thirty times its size in empty lines.
   const char sep = text.find('\n') != std::string::npos ? '\n' : '\r';

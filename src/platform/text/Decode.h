@@ -46,6 +46,11 @@ std::optional<std::vector<std::string>> readHandHistoryLines(const std::string& 
                                                              const TitleLimit& limit = {},
                                                              bool* tooLarge = nullptr);
 
+// Reads and decodes a hand-history file as readHandHistoryLines does, without
+// splitting it into lines.
+std::optional<std::string> readHandHistoryText(const std::string& path, const TitleLimit& limit = {},
+                                               bool* tooLarge = nullptr);
+
 // True when `bytes` is valid UTF-8 (an incomplete sequence at the very end is
 // accepted when `allowCutTail`).
 bool isValidUtf8(std::string_view bytes, bool allowCutTail = false);

@@ -1,0 +1,151 @@
+// Following live tables between timer imports: what a table's file gained
+// since its last read is split into the hands now complete (a title follows
+// them), which the table's parser adds to what it keeps, and the newest hand,
+// which the client may still be writing and which is parsed anew each time.
+
+#include "import/LiveTables.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "import/ImportDriver.h"
+#include "import/SessionGrouping.h"
+#include "parsers/ParseUtils.h"
+#include "parsers/ParserErrors.h"
+
+namespace tarnwick {
+namespace {
+
+// Where the last line of `text` that starts with `prefix` starts, from
+// `from` on; npos when none does.
+std::size_t lastTitleAt(std::string_view text, std::string_view prefix, std::size_t from) {
+  std::size_t at = text.size();
+  while (at > from) {
+    at = text.rfind(prefix, at - 1);
+    if (at == std::string_view::npos || at < from) return std::string_view::npos;
+    if (at == 0 || text[at - 1] == '\n') return at;
+  }
+  return std::string_view::npos;
+}
+
+// Where the first line of `text` that starts with `prefix` starts; npos when
+// none does.
+std::size_t firstTitleAt(std::string_view text, std::string_view prefix) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (startsWith(text.substr(at), prefix)) return at;
+    at = text.find('\n', at);
+    if (at == std::string_view::npos) break;
+    ++at;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t countTitles(const std::vector<std::string>& lines, std::string_view prefix) {
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return startsWith(l, prefix); }));
+}
+
+}  // namespace
+
+std::unique_ptr<LiveTable> LiveTables::take(const std::string& path) {
+  std::lock_guard g(mutex_);
+  for (auto it = tables_.begin(); it != tables_.end(); ++it)
+    if ((*it)->path == path) {
+      std::unique_ptr<LiveTable> t = std::move(*it);
+      tables_.erase(it);
+      return t;
+    }
+  auto t = std::make_unique<LiveTable>();
+  t->path = path;
+  return t;
+}
+
+void LiveTables::put(std::unique_ptr<LiveTable> table) {
+  std::lock_guard g(mutex_);
+  tables_.push_back(std::move(table));
+  while (tables_.size() > kMaxTables) tables_.pop_front();
+}
+
+void LiveTables::clear() {
+  std::lock_guard g(mutex_);
+  tables_.clear();
+}
+
+bool LiveTables::read(LiveTable& t, const TitleLimit& limit, std::size_t maxHands) {
+  struct stat st {};
+  if (::stat(t.path.c_str(), &st) != 0) return false;
+  const bool started = !t.groupName.empty();
+  if ((started || t.refused) && (st.st_dev != t.device || st.st_ino != t.inode)) {
+    // Another file at the path: followed anew.
+    std::string path = std::move(t.path);
+    t = LiveTable{};
+    t.path = std::move(path);
+  }
+  t.device = st.st_dev;
+  t.inode = st.st_ino;
+  if (t.refused) return false;
+
+  std::optional<std::string> read = readHandHistoryText(t.path, limit);
+  if (!read) return false;
+  const std::string& text = *read;
+  const std::string_view prefix = handTitlePrefix(kSitePokerStars);
+  auto refuse = [&] {
+    t.refused = true;
+    return false;
+  };
+
+  if (!t.groupName.empty()) {
+    // Only text added at the end is followed.
+    if (text.size() < t.sealedText.size() || text.compare(0, t.sealedText.size(), t.sealedText) != 0)
+      return refuse();
+  } else {
+    // The first read: a PokerStars hold'em file of one table.
+    if (text.find('\n') == std::string::npos) return false;
+    std::vector<std::string> lines = splitLines(text);
+    if (ParseUtils::getSite(lines) != kSitePokerStars) return refuse();
+    auto title = std::find_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return startsWith(l, prefix); });
+    if (title == lines.end()) return false;
+    const int gameType = importGameType(*title);
+    if (gameType < 1 || gameType > 3) return refuse();
+    const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
+    int unnamed = 0;
+    std::vector<TableGroup> groups = tableGroups(std::move(lines), kSitePokerStars, fileName, &unnamed);
+    if (groups.size() != 1 || unnamed != 0) return refuse();
+    const std::size_t first = firstTitleAt(text, prefix);
+    if (first == std::string::npos) return false;
+    t.groupName = groups[0].name;
+    t.cash = groups[0].cash;
+    t.sealedText = text.substr(0, first);
+  }
+
+  // The text after the kept hands starts with the newest hand read last
+  // time; the hands from it to the last title are complete now.
+  const std::string_view tail = std::string_view(text).substr(t.sealedText.size());
+  if (!startsWith(tail, prefix)) return refuse();
+  const std::size_t open = lastTitleAt(tail, prefix, 0);
+  const std::vector<std::string> sealedLines = splitLines(tail.substr(0, open));
+  const std::vector<std::string> openLines = splitLines(tail.substr(open));
+  const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
+  if (!handsJoinGroup(sealedLines, kSitePokerStars, fileName, t.groupName) ||
+      !handsJoinGroup(openLines, kSitePokerStars, fileName, t.groupName))
+    return refuse();
+  if (t.parser->liveHands() + countTitles(sealedLines, prefix) + 1 > maxHands) return refuse();
+
+  const std::size_t keptBefore = t.parser->liveHands();
+  const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
+  ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName);
+  t.sealedText.append(tail.substr(0, open));
+  const bool given = t.given;
+  t.given = false;
+  if (t.parser->liveBroken() || ParseUtils::outOfRangeAmounts() != outOfRange) return refuse();
+  // A damaged newest hand is told by the whole read; the kept hands stay.
+  if (!r.ok()) return false;
+  t.unchangedHands = given ? std::min(keptBefore, t.parser->liveUnchangedHands()) : 0;
+  t.result = std::move(r);
+  t.given = true;
+  return true;
+}
+
+}  // namespace tarnwick

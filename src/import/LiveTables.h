@@ -1,0 +1,75 @@
+#pragma once
+
+// The tables being played, followed from one timer import to the next. A
+// live table's hand-history file grows at its end while the client writes
+// it; reading, parsing, serialising and preparing the whole session again
+// each time it grows makes an import cost more the longer the table is
+// played. A followed table keeps the text it read, the parser's state after
+// its complete hands, the session file's encoding and the stores' prepared
+// rows, so that an import reads and works only on the hands added since.
+//
+// Only a PokerStars hold'em file holding one table is followed; any other
+// file, or a file that changed anywhere but at its end, is read whole as
+// before. The session a followed table gives is the one a whole read of its
+// file gives.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "model/SessionFile.h"
+#include "parsers/HandParser.h"
+#include "parsers/ParsePokerStars.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+
+// One followed table.
+struct LiveTable {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // The file can be followed no longer (another kind of file, a damaged
+  // hand): read whole until another file takes its path.
+  bool refused = false;
+  // The text before the newest hand, as read: a later read must begin with it.
+  std::string sealedText;
+  std::string groupName;
+  bool cash = false;
+  std::unique_ptr<ParsePokerStars> parser = std::make_unique<ParsePokerStars>();
+  // The last read gave a session; and how many first hands of the one it
+  // gave this one keeps as they were.
+  bool given = false;
+  std::size_t unchangedHands = 0;
+  // The session given by the last read.
+  ParseResult result;
+};
+
+class LiveTables {
+ public:
+  // The followed table of `path`, or a new one; the caller gives it back
+  // with put() once done (tables are worked on by one thread at a time).
+  std::unique_ptr<LiveTable> take(const std::string& path);
+  void put(std::unique_ptr<LiveTable> table);
+  void clear();
+
+  // Reads what was added to the table's file since its last read and parses
+  // it. True when the table gave its session (table.result, with
+  // table.unchangedHands); false when the file must be read whole this time
+  // (the table then says whether it can be followed later).
+  static bool read(LiveTable& table, const TitleLimit& limit, std::size_t maxHands);
+
+ private:
+  // Tables followed at once, at most: the oldest is forgotten first.
+  static constexpr std::size_t kMaxTables = 16;
+  std::mutex mutex_;
+  std::list<std::unique_ptr<LiveTable>> tables_;  // the most recently used last
+};
+
+}  // namespace tarnwick
