@@ -570,12 +570,12 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
 
 }  // namespace
 
-int SessionWriter::firstUnstorableHand(const SessionFile& parsed, bool cash) {
+int SessionWriter::firstUnstorableHand(const SessionFile& parsed, bool cash, int fromHand) {
   const std::int64_t handCount = parsed.header.hc.value_or(0);
   const int tableSeats = parsed.header.sc.value_or(0);
   HandInput in;
   std::vector<ActionInput> actions;
-  for (int n = 1; n <= handCount && readHand(parsed, n, in, actions); ++n) {
+  for (int n = std::max(fromHand, 1); n <= handCount && readHand(parsed, n, in, actions); ++n) {
     HandRow hand;
     HandFacts facts;
     switch (readHandHeader(n, cash, tableSeats, in, hand, facts)) {

@@ -84,7 +84,8 @@ class SessionWriter {
   // dealt, an active count outside 0..10, or a tournament hand whose count
   // of seats with chips differs from its players dealt. The import leaves
   // such a hand out of the text before the session is written.
-  static int firstUnstorableHand(const SessionFile& parsed, bool cash);
+  // `fromHand`: the hands before it are known to be storable.
+  static int firstUnstorableHand(const SessionFile& parsed, bool cash, int fromHand = 1);
 
   // The Hands and Actions records of a session, derived without any
   // store: safe on any thread.

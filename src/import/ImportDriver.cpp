@@ -174,9 +174,9 @@ constexpr double kDefaultImportRate = 1'000'000;
 
 // The title line of the first hand of a parsed session that the sessions
 // store cannot take (its numbers contradict one another), or "" when it
-// takes every hand.
-std::string unstorableHandTitle(const SessionFile& session, bool cash) {
-  const int n = SessionWriter::firstUnstorableHand(session, cash);
+// takes every hand; `known`: the first hands known to be storable.
+std::string unstorableHandTitle(const SessionFile& session, bool cash, std::size_t known = 0) {
+  const int n = SessionWriter::firstUnstorableHand(session, cash, static_cast<int>(known) + 1);
   if (n < 1 || static_cast<std::size_t>(n) > session.hands.size()) return {};
   const SessionHand& hand = session.hands[static_cast<std::size_t>(n) - 1];
   if (hand.streets.empty() || hand.streets[0].empty()) return {};
@@ -745,6 +745,8 @@ struct ImportDriver::GroupParse {
   int dropped = 0;       // damaged hands stepped over
   bool cut = false;      // kept only its first maxSessionHands hands
   bool waiting = false;  // only the hand a live file's client is still writing
+  // The hands are a followed live table's, given back once stored.
+  bool lent = false;
 };
 
 struct ImportDriver::GroupWork {
@@ -1110,7 +1112,7 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
     std::unique_ptr<LiveTable>& table;
     ~PutBack() { tables.put(std::move(table)); }
   } putBack{*liveTables_, table};
-  if (!LiveTables::read(*table, handLimit(), static_cast<std::size_t>(std::max(0, maxSessionHands))))
+  if (!LiveTables::read(*table, static_cast<std::size_t>(std::max(0, maxSessionHands))))
     return false;
 
   GroupWork g;
@@ -1119,10 +1121,12 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   g.parse.entry = table->result.entry;
   g.parse.hud = table->result.hudTable;
   g.parse.session = std::move(table->result.session);
+  g.parse.lent = true;
   table->result = ParseResult{};
   // A hand whose numbers contradict one another is left out by the whole
   // read, as a damaged hand is.
-  if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash()).empty()) {
+  if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash(), table->unchangedHands).empty()) {
+    table->parser->liveGiveBack(std::move(g.parse.session.hands));
     table->given = false;
     return false;
   }
@@ -1230,6 +1234,9 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   }
   releaseStoringMarks(files.unwritten);
   recordFiles(files, counts);
+  for (auto& group : work.groups)
+    if (group.parse.lent)
+      liveTables_->giveBack(work.handFiles.front().file, std::move(group.parse.session.hands));
 }
 
 void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
@@ -1579,7 +1586,9 @@ void ImportDriver::showGrownSession(const std::string& name, GroupParse& parse) 
   if (name != shownSession()) return;
   std::shared_ptr<const SessionFile> reread;
   if (!parse.session.hands.empty()) {
-    reread = std::make_shared<const SessionFile>(std::move(parse.session));
+    // A followed table's hands go back to it: the replayer gets a copy.
+    reread = parse.lent ? std::make_shared<const SessionFile>(parse.session)
+                        : std::make_shared<const SessionFile>(std::move(parse.session));
   } else if (auto e = sd_.entry(name)) {
     if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)))
       reread = std::make_shared<const SessionFile>(std::move(*file));

@@ -72,12 +72,23 @@ void LiveTables::clear() {
   tables_.clear();
 }
 
-bool LiveTables::read(LiveTable& t, const TitleLimit& limit, std::size_t maxHands) {
+void LiveTables::giveBack(const std::string& path, std::vector<SessionHand>&& hands) {
+  std::lock_guard g(mutex_);
+  for (auto& t : tables_)
+    if (t->path == path) {
+      t->parser->liveGiveBack(std::move(hands));
+      return;
+    }
+}
+
+bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   struct stat st {};
   if (::stat(t.path.c_str(), &st) != 0) return false;
   const bool started = !t.groupName.empty();
-  if ((started || t.refused) && (st.st_dev != t.device || st.st_ino != t.inode)) {
-    // Another file at the path: followed anew.
+  // Another file at the path, or a session whose hands were not given back
+  // (its import was cancelled): followed anew.
+  if (((started || t.refused) && (st.st_dev != t.device || st.st_ino != t.inode)) ||
+      t.parser->liveLent()) {
     std::string path = std::move(t.path);
     t = LiveTable{};
     t.path = std::move(path);
@@ -86,7 +97,9 @@ bool LiveTables::read(LiveTable& t, const TitleLimit& limit, std::size_t maxHand
   t.inode = st.st_ino;
   if (t.refused) return false;
 
-  std::optional<std::string> read = readHandHistoryText(t.path, limit);
+  // Read whole, without looking for titles on the way: the hands kept are
+  // counted already, and the file is bounded in bytes.
+  std::optional<std::string> read = readHandHistoryText(t.path);
   if (!read) return false;
   const std::string& text = *read;
   const std::string_view prefix = handTitlePrefix(kSitePokerStars);
@@ -135,7 +148,7 @@ bool LiveTables::read(LiveTable& t, const TitleLimit& limit, std::size_t maxHand
 
   const std::size_t keptBefore = t.parser->liveHands();
   const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
-  ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName);
+  ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName, true);
   t.sealedText.append(tail.substr(0, open));
   const bool given = t.given;
   t.given = false;

@@ -58,12 +58,16 @@ class LiveTables {
   std::unique_ptr<LiveTable> take(const std::string& path);
   void put(std::unique_ptr<LiveTable> table);
   void clear();
+  // The hands of the session a followed table gave, back once it is stored
+  // (see ParsePokerStars::parseLive).
+  void giveBack(const std::string& path, std::vector<SessionHand>&& hands);
 
   // Reads what was added to the table's file since its last read and parses
-  // it. True when the table gave its session (table.result, with
+  // it; a table of more than `maxHands` hands is read whole. The session's
+  // hands are lent to the result: they are to be given back. True when the table gave its session (table.result, with
   // table.unchangedHands); false when the file must be read whole this time
   // (the table then says whether it can be followed later).
-  static bool read(LiveTable& table, const TitleLimit& limit, std::size_t maxHands);
+  static bool read(LiveTable& table, std::size_t maxHands);
 
  private:
   // Tables followed at once, at most: the oldest is forgotten first.

@@ -161,7 +161,7 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
 }
 
 void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& result,
-                                   bool keep) {
+                                   bool keep, bool lend) {
   // Finishing closes the open stretches and sets the finishing places: the
   // players are put back afterwards when the state is kept.
   std::vector<SessionPlayer> players;
@@ -186,7 +186,14 @@ void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& 
   if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
   result.hudTable = parser_table_name;
   if (keep) {
-    result.session = session_;
+    if (lend) {
+      std::vector<SessionHand> hands = std::move(session_.hands);
+      session_.hands.clear();
+      result.session = session_;
+      result.session.hands = std::move(hands);
+    } else {
+      result.session = session_;
+    }
     session_.players = std::move(players);
     session_.header = SessionHeader{};
   } else {
@@ -197,7 +204,7 @@ void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& 
 
 ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
                                        std::span<const std::string> open,
-                                       const std::string& sessionName) {
+                                       const std::string& sessionName, bool lend) {
   ParseResult result;
   liveFile_ = true;
   int err = 0;
@@ -207,7 +214,10 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     return result;
   };
   const std::size_t before = session_.hands.size();
-  if (liveBroken_) return fail(kParseCorrupted);
+  if (liveBroken_ || liveLent_ >= 0) {
+    liveBroken_ = true;
+    return fail(kParseCorrupted);
+  }
   h_->takeLowestReplacedHand();
   if (!sealed.empty()) {
     lines_ = sealed;
@@ -255,7 +265,7 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
   session_.hands = std::move(hands);
   auto putBack = [&] {
     hands = std::move(session_.hands);
-    hands.resize(kept);
+    if (hands.size() >= kept) hands.resize(kept);
     *this = saved;
     *builder = builderSaved;
     session_.hands = std::move(hands);
@@ -289,10 +299,19 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
       }
     }
   }
-  finishResult(sessionName, result, true);
+  finishResult(sessionName, result, true, lend);
   if (withOpen) putBack();
   h_->session_game_type = game_type;  // as finishing the session sets it
+  if (lend) liveLent_ = static_cast<long>(kept);
   return result;
+}
+
+bool ParsePokerStars::liveGiveBack(std::vector<SessionHand>&& hands) {
+  if (liveLent_ < 0 || hands.size() < static_cast<std::size_t>(liveLent_)) return false;
+  hands.resize(static_cast<std::size_t>(liveLent_));
+  session_.hands = std::move(hands);
+  liveLent_ = -1;
+  return true;
 }
 
 int ParsePokerStars::getHeroSeat(std::span<const std::string> lines, size_t from) const {

@@ -57,8 +57,16 @@ class ParsePokerStars : public HandParser {
   // a live file. A failure in the sealed lines leaves nothing to go on
   // (liveBroken()); a failure in the open hand leaves the kept hands as they
   // were.
+  // With `lend`, the result's session takes the kept hands rather than a
+  // copy of them: they must be given back with liveGiveBack() before the
+  // next call.
   ParseResult parseLive(std::span<const std::string> sealed, std::span<const std::string> open,
-                        const std::string& sessionName);
+                        const std::string& sessionName, bool lend = false);
+  // The hands of a session that parseLive lent, back (the newest hand's is
+  // dropped); false when none were lent or these are not all of them.
+  bool liveGiveBack(std::vector<SessionHand>&& hands);
+  // Hands were lent and not given back: the kept state is incomplete.
+  bool liveLent() const { return liveLent_ >= 0; }
   bool liveBroken() const { return liveBroken_; }
   // Hands kept from the sealed lines so far.
   std::size_t liveHands() const { return session_.hands.size(); }
@@ -242,7 +250,9 @@ class ParsePokerStars : public HandParser {
   bool tournament() const { return h_->session_type == 2; }
   // The session, its entry and table name from the state after the hands
   // parsed; `keep` leaves the parser's session as it was (a copy is given).
-  void finishResult(const std::string& sessionName, ParseResult& result, bool keep);
+  // `lend`: with `keep`, the session's hands are moved to the result.
+  void finishResult(const std::string& sessionName, ParseResult& result, bool keep,
+                    bool lend = false);
 
   // Copied only by parseLive, to put the kept state back after the open hand.
   ParsePokerStars(const ParsePokerStars&) = default;
@@ -329,6 +339,8 @@ class ParsePokerStars : public HandParser {
   bool liveStarted_ = false;
   bool liveBroken_ = false;
   std::size_t liveUnchanged_ = 0;
+  // The number of kept hands lent with a result, -1 when none are.
+  long liveLent_ = -1;
 };
 
 // Reads one hand-history file and parses all of its lines as one session
