@@ -518,16 +518,22 @@ void storeStreets(const HandInput& in, const std::vector<ActionInput>& inputActi
   }
 }
 
-// The hand loop's reading and derivations, without the store: every Hands
-// record of the session with its Actions records, as storeHands inserts
-// them. `derivations` keeps state across the hands of the session.
-void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& derivations,
+// The hand loop's reading and derivations, without the store: the Hands
+// records of the session from hand `first` on with their Actions records,
+// as storeHands inserts them, after those of the hands before it already in
+// `out`. `resume.derivations` keeps state across the hands of the session
+// (as the hands before `first` left it); `resume.derived` tells on return
+// how many hands were derived whole.
+void prepareHandsWith(const SessionFile& file, bool cash, int first, HandsResume& resume,
                       PreparedHands& out) {
-  out = PreparedHands{};
   out.cash = cash;
   const std::int64_t handCount = file.header.hc.value_or(0);
   const int tableSeats = file.header.sc.value_or(0);
-  derivations.startSession(cash);
+  HandDerivations& derivations = resume.derivations;
+  resume.cash = cash;
+  resume.tableSeats = tableSeats;
+  resume.derived = static_cast<std::size_t>(first - 1);
+  if (first == 1) derivations.startSession(cash);
   // A hand that cannot be stored ends the hands: it and the hands after it
   // are left out, so the stored hands keep the numbers of the session file.
   auto leaveOut = [&](int n) {
@@ -535,8 +541,10 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
     std::vector<ActionInput> restActions;
     for (int k = n; k <= handCount && readHand(file, k, rest, restActions); ++k) ++out.leftOut;
   };
-  if (handCount > 0 && handCount <= SessionWriter::kMaxHands)
-    out.hands.reserve(static_cast<std::size_t>(handCount));
+  if (handCount > 0 && handCount <= SessionWriter::kMaxHands &&
+      out.hands.capacity() < static_cast<std::size_t>(handCount))
+    out.hands.reserve(first == 1 ? static_cast<std::size_t>(handCount)
+                                 : SessionWriter::roomForGrowth(handCount));
   // Each hand is made in its place in the list (a hand record is large:
   // moving it costs as much as filling it); its actions end where the
   // actions stand once it is kept.
@@ -546,7 +554,7 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
   std::vector<ActionInput> inputActions;
   inputActions.reserve(4 * SessionWriter::kMaxActionsPerStreet);
 
-  for (int n = 1; n <= handCount; ++n) {
+  for (int n = first; n <= handCount; ++n) {
     if (!readHand(file, n, in, inputActions)) return;
 
     HandRow& hand = out.hands.emplace_back();
@@ -565,6 +573,7 @@ void prepareHandsWith(const SessionFile& file, bool cash, HandDerivations& deriv
     storeStreets(in, inputActions, derivations, hand, out.actions);
     derivations.endHand(hand);
     keep();
+    resume.derived = static_cast<std::size_t>(n);
   }
 }
 
@@ -588,9 +597,39 @@ int SessionWriter::firstUnstorableHand(const SessionFile& parsed, bool cash, int
 }
 
 PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) {
-  HandDerivations derivations;
+  HandsResume resume;
   PreparedHands out;
-  prepareHandsWith(parsed, cash, derivations, out);
+  prepareHandsWith(parsed, cash, 1, resume, out);
+  return out;
+}
+
+PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
+                                          PreparedHands previous, std::size_t unchangedHands,
+                                          HandsResume& resume) {
+  // The rows of a hand depend on the hands before it (through the
+  // derivations' state), on whether the session is a cash one and on the
+  // table's seats, never on the hands after it nor on the hand count. So
+  // the hands derived whole last time stand while they are unchanged; the
+  // hand that ended them then (kept as read, or left out with the rest) is
+  // read again.
+  const std::size_t derived = resume.derived;
+  const bool goOn = derived > 0 && unchangedHands >= derived && resume.cash == cash &&
+                    resume.tableSeats == parsed.header.sc.value_or(0) &&
+                    static_cast<std::int64_t>(derived) <= parsed.header.hc.value_or(0) &&
+                    previous.cash == cash && previous.hands.size() >= derived &&
+                    previous.actionEnds.size() >= derived;
+  if (!goOn) {
+    resume = HandsResume{};
+    PreparedHands out;
+    prepareHandsWith(parsed, cash, 1, resume, out);
+    return out;
+  }
+  PreparedHands out = std::move(previous);
+  out.leftOut = 0;
+  out.hands.resize(derived);
+  out.actionEnds.resize(derived);
+  out.actions.resize(out.actionEnds.back());
+  prepareHandsWith(parsed, cash, static_cast<int>(derived) + 1, resume, out);
   return out;
 }
 

@@ -12,6 +12,7 @@
 //
 // Runs on the import thread with that thread's sessions writer context.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,6 +40,18 @@ struct PreparedHands {
   std::vector<HandRow> hands;
   std::vector<ActionRow> actions;
   std::vector<std::size_t> actionEnds;
+};
+
+// Where a preparation of a session's hands stopped, so that the next one of
+// the same session, grown since, goes on from there: the derivations' state
+// after the last hand derived whole, and what the hands were read with.
+struct HandsResume {
+  bool cash = false;
+  int tableSeats = 0;  // the session header's "sc"
+  // Hands 1..derived were derived whole (a hand that ended the hands, kept
+  // as read or left out, is not among them).
+  std::size_t derived = 0;
+  HandDerivations derivations;
 };
 
 class SessionWriter {
@@ -90,8 +103,22 @@ class SessionWriter {
   // The Hands and Actions records of a session, derived without any
   // store: safe on any thread.
   static PreparedHands prepareHands(const SessionFile& parsed, bool cash);
+  // The same, going on from an earlier preparation of the session: its
+  // first `unchangedHands` hands are those `previous` was made from, and
+  // `resume` is where that preparation stopped (0 hands: everything is
+  // prepared). `previous` is taken apart; `resume` is set for the next call.
+  static PreparedHands prepareHands(const SessionFile& parsed, bool cash, PreparedHands previous,
+                                    std::size_t unchangedHands, HandsResume& resume);
   // The Players and Ranges records of a parsed session, as stored.
   static std::vector<PlayerRow> preparePlayers(const SessionFile& parsed);
+
+  // The hands a growing session's prepared rows make room for once they
+  // hold `handCount`: the rows are large, and a live table grows by a hand
+  // at a time, so they are moved to a larger place only now and then.
+  static std::size_t roomForGrowth(std::int64_t handCount) {
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(handCount, 0));
+    return n + n / 2 + 16;
+  }
 
   // Makes the stored record of `sessionId` the current session record for
   // the writers that run after the store; false (and no current record)

@@ -1,5 +1,7 @@
 #include "import/ImportDatabase.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 ImportDatabase::ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict)
@@ -19,6 +21,58 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   out->players = SessionWriter::preparePlayers(parsed);
   if (withStatistics_)
     out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
+  return out;
+}
+
+namespace {
+
+// A copy of the first `hands` hands of `last` (no more than it holds), with
+// room for the session's hands to come.
+PreparedHands rowsToKeep(const PreparedHands& last, std::size_t hands, std::int64_t handCount) {
+  PreparedHands out;
+  out.cash = last.cash;
+  const std::size_t n = std::min({hands, last.hands.size(), last.actionEnds.size()});
+  out.hands.reserve(SessionWriter::roomForGrowth(handCount));
+  out.hands.assign(last.hands.begin(), last.hands.begin() + static_cast<std::ptrdiff_t>(n));
+  out.actionEnds.assign(last.actionEnds.begin(),
+                        last.actionEnds.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::size_t actions = n > 0 ? std::min(last.actionEnds[n - 1], last.actions.size()) : 0;
+  out.actions.assign(last.actions.begin(), last.actions.begin() + static_cast<std::ptrdiff_t>(actions));
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string& id,
+                                                             const SessionEntry& entry,
+                                                             const SessionFile& parsed,
+                                                             StoresPreparation& reuse,
+                                                             std::size_t unchangedHands) const {
+  const bool withStatistics = withStatistics_;
+  const bool sameSession = reuse.last_ && reuse.last_->id == id &&
+                           reuse.withStatistics_ == withStatistics && unchangedHands > 0;
+  // The last preparation's hands, taken over when nobody holds it any more
+  // (it was made here, not const), copied otherwise.
+  PreparedHands previous;
+  if (sameSession && unchangedHands >= reuse.hands_.derived) {
+    if (reuse.last_.use_count() == 1)
+      previous = std::move(const_cast<PreparedStores&>(*reuse.last_).hands);
+    else
+      previous = rowsToKeep(reuse.last_->hands, reuse.hands_.derived,
+                            parsed.header.hc.value_or(0));
+  }
+  reuse.last_.reset();
+  if (!sameSession) reuse.hands_ = HandsResume{};
+
+  auto out = std::make_shared<PreparedStores>();
+  out->id = id;
+  out->hands = SessionWriter::prepareHands(parsed, entry.isCash(), std::move(previous),
+                                           sameSession ? unchangedHands : 0, reuse.hands_);
+  out->players = SessionWriter::preparePlayers(parsed);
+  if (withStatistics)
+    out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
+  reuse.last_ = out;
+  reuse.withStatistics_ = withStatistics;
   return out;
 }
 

@@ -26,6 +26,23 @@ struct PreparedStores {
   statistics::SessionCounts counts;  // empty when statistics are left out
 };
 
+// What preparing a growing session's rows keeps from one import to the next:
+// the last preparation and where its hands stopped. One per session that
+// grows (a live table); used by one thread at a time.
+class StoresPreparation {
+ public:
+  // Forgets the last preparation: the next one prepares everything.
+  void clear() { *this = StoresPreparation(); }
+  // Hands of the last preparation whose rows the next one can keep.
+  std::size_t resumableHands() const { return last_ ? hands_.derived : 0; }
+
+ private:
+  friend class ImportDatabase;
+  std::shared_ptr<const PreparedStores> last_;
+  bool withStatistics_ = false;
+  HandsResume hands_;
+};
+
 class ImportDatabase : public ImportStores {
  public:
   ImportDatabase(Tarnwick_AppDelegate& delegate, SupportDict& supportDict);
@@ -37,6 +54,12 @@ class ImportDatabase : public ImportStores {
   // The work of prepareStores (any thread).
   std::shared_ptr<const PreparedStores> prepare(const std::string& id, const SessionEntry& entry,
                                                 const SessionFile& parsed) const;
+  // The same, going on from the last preparation of the session that
+  // `reuse` kept (see ImportStores::prepareStores).
+  std::shared_ptr<const PreparedStores> prepare(const std::string& id, const SessionEntry& entry,
+                                                const SessionFile& parsed,
+                                                StoresPreparation& reuse,
+                                                std::size_t unchangedHands) const;
 
   SessionWriter& sessionWriter() { return writer_; }
   IndexStore& indexStore() { return index_; }
@@ -48,6 +71,13 @@ class ImportDatabase : public ImportStores {
                                                       const SessionEntry& entry,
                                                       const SessionFile& parsed) override {
     return prepare(id, entry, parsed);
+  }
+  std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
+                                                      const SessionEntry& entry,
+                                                      const SessionFile& parsed,
+                                                      StoresPreparation& reuse,
+                                                      std::size_t unchangedHands) override {
+    return prepare(id, entry, parsed, reuse, unchangedHands);
   }
   bool holdsWriterCommits() const override { return withStatistics_; }
   std::vector<std::string> damagedStores() override;

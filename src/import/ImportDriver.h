@@ -37,6 +37,9 @@ struct LiveTable;
 // What the stores can make of a parsed session before they store it (the
 // stores' port defines it).
 struct PreparedStores;
+// What preparing a growing session's rows keeps from one preparation to the
+// next (the stores' port defines it).
+class StoresPreparation;
 
 // The counts of the last import.
 struct ImportCounts {
@@ -151,6 +154,16 @@ class ImportStores {
                                                               const SessionFile& /*parsed*/) {
     return nullptr;
   }
+  // As prepareStores, reusing what `reuse` kept of the previous preparation
+  // of this session: its first `unchangedHands` hands are the same as then
+  // (0 = prepare everything). `reuse` is updated for the next call.
+  virtual std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
+                                                              const SessionEntry& entry,
+                                                              const SessionFile& parsed,
+                                                              StoresPreparation& /*reuse*/,
+                                                              std::size_t /*unchangedHands*/) {
+    return prepareStores(id, entry, parsed);
+  }
   // The statistics, index and results records of consecutive new sessions
   // share one commit: the session loop holds those writers' commits while
   // it runs (when the stores hold them at all), and commits what is held
@@ -201,6 +214,13 @@ class ForwardingImportStores : public ImportStores {
                                                       const SessionEntry& entry,
                                                       const SessionFile& parsed) override {
     return inner_.prepareStores(id, entry, parsed);
+  }
+  std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
+                                                      const SessionEntry& entry,
+                                                      const SessionFile& parsed,
+                                                      StoresPreparation& reuse,
+                                                      std::size_t unchangedHands) override {
+    return inner_.prepareStores(id, entry, parsed, reuse, unchangedHands);
   }
   bool holdsWriterCommits() const override { return inner_.holdsWriterCommits(); }
   std::vector<std::string> damagedStores() override { return inner_.damagedStores(); }
