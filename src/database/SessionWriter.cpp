@@ -606,14 +606,15 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) 
 PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
                                           PreparedHands previous, std::size_t unchangedHands,
                                           HandsResume& resume) {
-  // The rows of a hand depend on the hands before it (through the
-  // derivations' state), on whether the session is a cash one and on the
-  // table's seats, never on the hands after it nor on the hand count. So
-  // the hands derived whole last time stand while they are unchanged; the
-  // hand that ended them then (kept as read, or left out with the rest) is
-  // read again.
-  const std::size_t derived = resume.derived;
-  const bool goOn = derived > 0 && unchangedHands >= derived && resume.cash == cash &&
+  // The rows of a hand depend on that hand, on whether the session is a
+  // cash one and on the table's seats: never on the other hands (the
+  // derivations start each hand afresh) nor on the hand count. So the rows
+  // of the hands derived whole last time stand while those hands are
+  // unchanged (a newest hand that was still being written is not); the hand
+  // that ended them then (kept as read, or left out with the rest) is read
+  // again.
+  const std::size_t derived = std::min(resume.derived, unchangedHands);
+  const bool goOn = derived > 0 && resume.cash == cash &&
                     resume.tableSeats == parsed.header.sc.value_or(0) &&
                     static_cast<std::int64_t>(derived) <= parsed.header.hc.value_or(0) &&
                     previous.cash == cash && previous.hands.size() >= derived &&
@@ -624,6 +625,7 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
     prepareHandsWith(parsed, cash, 1, resume, out);
     return out;
   }
+  resume.derived = derived;
   PreparedHands out = std::move(previous);
   out.leftOut = 0;
   out.hands.resize(derived);

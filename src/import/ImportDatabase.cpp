@@ -54,11 +54,11 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   // The last preparation's hands, taken over when nobody holds it any more
   // (it was made here, not const), copied otherwise.
   PreparedHands previous;
-  if (sameSession && unchangedHands >= reuse.hands_.derived) {
+  if (sameSession) {
     if (reuse.last_.use_count() == 1)
       previous = std::move(const_cast<PreparedStores&>(*reuse.last_).hands);
     else
-      previous = rowsToKeep(reuse.last_->hands, reuse.hands_.derived,
+      previous = rowsToKeep(reuse.last_->hands, std::min(reuse.hands_.derived, unchangedHands),
                             parsed.header.hc.value_or(0));
   }
   reuse.last_.reset();

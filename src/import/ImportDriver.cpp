@@ -1159,7 +1159,9 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
   }
   if (!g.parse.session.hands.empty())
-    g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
+    g.prepared = live ? stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
+                                              live->unchangedHands)
+                      : stores_.prepareStores(g.name, entry, g.parse.session);
 }
 
 // What became of the files of a session being stored: the session they are

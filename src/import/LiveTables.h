@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "import/ImportDatabase.h"
 #include "model/SessionFile.h"
 #include "parsers/HandParser.h"
 #include "parsers/ParsePokerStars.h"
@@ -49,6 +50,8 @@ struct LiveTable {
   std::size_t unchangedHands = 0;
   // The session given by the last read.
   ParseResult result;
+  // What preparing the stores' rows keeps from one import to the next.
+  StoresPreparation preparation;
 };
 
 class LiveTables {
