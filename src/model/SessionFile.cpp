@@ -1,6 +1,7 @@
 #include "model/SessionFile.h"
 #include "model/SessionFileReader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -164,9 +165,10 @@ SessionHeader headerFromPlist(const PlistValue& d) {
 
 // ---------------------------------------------------------------------------
 // The keys of the file, written once for every sink: a PlistValue tree
-// (toPlist) or the binary property list itself (write). A sink has
-// beginDict() (the top dictionary, or the value of the last key), key(),
-// string() and endDict().
+// (toPlist) or the binary property list itself (toBinary). A sink has
+// beginDict() (a record of its own, or the value of the last key), key(),
+// string() and endDict(); the records' emitters give what endDict() gives
+// (the binary builder's object number).
 
 // Keys built once: "s0".."s9" and the other per-seat keys, and the record
 // numbers "0".."100".
@@ -264,7 +266,7 @@ void emitHandHeader(Sink& o, const SessionHandHeader& h) {
 }
 
 template <class Sink>
-void emitHand(Sink& o, const SessionHand& hand) {
+auto emitHand(Sink& o, const SessionHand& hand) {
   const EmitKeys& k = emitKeys();
   o.beginDict();
   for (size_t s = 0; s < hand.streets.size() && s < 4; ++s) {
@@ -283,11 +285,11 @@ void emitHand(Sink& o, const SessionHand& hand) {
     }
     o.endDict();
   }
-  o.endDict();
+  return o.endDict();
 }
 
 template <class Sink>
-void emitPlayer(Sink& o, const SessionPlayer& p) {
+auto emitPlayer(Sink& o, const SessionPlayer& p) {
   o.beginDict();
   putText(o, "pn", p.pn);
   putNumber(o, "bo", p.bo);
@@ -304,11 +306,11 @@ void emitPlayer(Sink& o, const SessionPlayer& p) {
     putText(o, "tn", cutToCodePoints(st.tn, 30));
     o.endDict();
   }
-  o.endDict();
+  return o.endDict();
 }
 
 template <class Sink>
-void emitHeader(Sink& o, const SessionHeader& h) {
+auto emitHeader(Sink& o, const SessionHeader& h) {
   const EmitKeys& k = emitKeys();
   o.beginDict();
   putText(o, "ti", h.ti);
@@ -337,7 +339,7 @@ void emitHeader(Sink& o, const SessionHeader& h) {
   putIfNotEmpty(o, "sf", h.sf);
   for (int i = 0; i < kSessionMaxSeats; ++i)
     if (h.b[i] != 0) putNumber(o, k.b[i], h.b[i]);
-  o.endDict();
+  return o.endDict();
 }
 
 template <class Sink>
@@ -379,6 +381,55 @@ class TreeSink {
 };
 
 }  // namespace
+
+// The file of a session, its objects in this order: each hand's record
+// number and record, hand by hand, then the header "0" and the players
+// "p<n>", and last the top dictionary (its entries "0", "p0".., "1".. as
+// the tree has them). The objects of the first hands so stay the first of
+// the file from one state of a growing session to the next, and the builder
+// keeps them: marks[k] is where it stood after the first k hands.
+struct SessionFileEncoder::State {
+  explicit State(BinaryPlistBuilder::Use use) : builder(use) { marks.push_back(builder.mark()); }
+
+  std::string encode(const SessionFile& f, size_t unchangedHands) {
+    const size_t keep = std::min({unchangedHands, handValues.size(), f.hands.size()});
+    builder.rollBack(marks[keep]);
+    marks.resize(keep + 1);
+    handKeys.resize(keep);
+    handValues.resize(keep);
+    for (size_t k = keep; k < f.hands.size(); ++k) {
+      handKeys.push_back(builder.text(NumberText(static_cast<int64_t>(k + 1)).view()));
+      handValues.push_back(emitHand(builder, f.hands[k]));
+      marks.push_back(builder.mark());
+    }
+    keys.clear();
+    values.clear();
+    keys.push_back(builder.text("0"));
+    values.push_back(emitHeader(builder, f.header));
+    for (size_t n = 0; n < f.players.size(); ++n) {
+      keys.push_back(builder.text(SessionFile::playerKey(static_cast<int>(n))));
+      values.push_back(emitPlayer(builder, f.players[n]));
+    }
+    keys.insert(keys.end(), handKeys.begin(), handKeys.end());
+    values.insert(values.end(), handValues.begin(), handValues.end());
+    return builder.finish(keys, values);
+  }
+
+  BinaryPlistBuilder builder;
+  std::vector<BinaryPlistBuilder::Mark> marks;
+  std::vector<uint32_t> handKeys, handValues;  // object numbers of hand k+1's key and record
+  std::vector<uint32_t> keys, values;          // the top dictionary's entries
+};
+
+SessionFileEncoder::SessionFileEncoder()
+    : state_(std::make_unique<State>(BinaryPlistBuilder::Use::Again)) {}
+SessionFileEncoder::~SessionFileEncoder() = default;
+SessionFileEncoder::SessionFileEncoder(SessionFileEncoder&&) noexcept = default;
+SessionFileEncoder& SessionFileEncoder::operator=(SessionFileEncoder&&) noexcept = default;
+
+std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t unchangedHands) {
+  return state_->encode(session, unchangedHands);
+}
 
 int64_t sessionFileNumber(std::string_view text) {
   size_t i = 0;
@@ -485,9 +536,8 @@ PlistValue SessionFile::toPlist() const {
 }
 
 std::string SessionFile::toBinary() const {
-  BinaryPlistBuilder builder;
-  emitSession(builder, *this);
-  return builder.finish();
+  SessionFileEncoder::State once(BinaryPlistBuilder::Use::Once);
+  return once.encode(*this, 0);
 }
 
 SessionFile SessionFile::fromPlist(const PlistValue& root) {

@@ -32,7 +32,9 @@
 // tree, and gives what fromPlist gives (model/SessionFileReader.h).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -183,7 +185,8 @@ class SessionFile {
   PlistValue toPlist() const;
   static SessionFile fromPlist(const PlistValue& root);
 
-  // The binary property list of toPlist(), built straight from the records.
+  // The binary property list of toPlist(), built straight from the records
+  // (what a new SessionFileEncoder's encode(*this, 0) gives).
   std::string toBinary() const;
 
   // Serialises as a binary property list and writes atomically (year and
@@ -193,6 +196,35 @@ class SessionFile {
   static std::optional<SessionFile> read(const std::string& path);
 
   bool operator==(const SessionFile&) const = default;
+};
+
+// Encodes successive states of one session that grows at its end (a live
+// table): each encode() reuses the encoding of the hands it was given
+// unchanged by the call before, so its cost follows the new hands.
+//
+// The file's objects are the hands' records first, hand by hand, then the
+// header, the players and the top dictionary; the encoder keeps the objects
+// and bytes of the hands between calls, and writes those of the changed and
+// new hands, the header, the players and the top again (every object again
+// only when the file's count of objects crosses 256 or 65536, which widens
+// its references).
+class SessionFileEncoder {
+ public:
+  SessionFileEncoder();
+  ~SessionFileEncoder();
+  SessionFileEncoder(SessionFileEncoder&&) noexcept;
+  SessionFileEncoder& operator=(SessionFileEncoder&&) noexcept;
+
+  // The bytes of session.toBinary(). `unchangedHands`: how many first hands
+  // of `session` are equal to those of the session of the previous call
+  // (the caller knows; 0 = encode everything anew). A count larger than the
+  // previous call's hands is taken as that count.
+  std::string encode(const SessionFile& session, std::size_t unchangedHands);
+
+ private:
+  friend class SessionFile;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // The one path of a session file: data folder / year / month / name.plist,

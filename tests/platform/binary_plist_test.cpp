@@ -111,6 +111,25 @@ TEST(BinaryPlist, MoreThan65535ObjectsUseFourByteReferences) {
   EXPECT_EQ(fromLibplistBinary(bytes), root);
 }
 
+// A builder rolled back to a mark finds every string made before the mark
+// under its number again, and numbers new ones from the mark on: with few
+// strings made after the mark, and with so many that its string table grew
+// in between (it is then made again from the strings before the mark).
+TEST(BinaryPlist, BuilderRolledBackKeepsTheStringsBeforeItsMark) {
+  for (int after : {20, 5000}) {
+    SCOPED_TRACE(after);
+    BinaryPlistBuilder b(BinaryPlistBuilder::Use::Again);
+    std::vector<uint32_t> before;
+    for (int i = 0; i < 400; ++i) before.push_back(b.text("kept " + std::to_string(i)));
+    BinaryPlistBuilder::Mark mark = b.mark();
+    for (int i = 0; i < after; ++i) b.text("dropped " + std::to_string(i));
+    b.rollBack(mark);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(b.text("kept " + std::to_string(i)), before[i]) << i;
+    EXPECT_EQ(b.text("dropped 0"), mark.objects);
+    EXPECT_EQ(b.text("kept 0"), before[0]);
+  }
+}
+
 TEST(BinaryPlist, StringsAreSharedAndBadTextIsReplaced) {
   PlistValue same = PlistValue::array();
   for (int i = 0; i < 1000; ++i) same.append("a repeated string value");

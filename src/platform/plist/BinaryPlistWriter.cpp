@@ -48,6 +48,39 @@ class StringTable {
     }
   }
 
+  size_t slotCount() const { return slots_.size(); }
+
+  // Takes out the string object `index`, the one added last of those still
+  // in the table, while the table has not grown since it was added: the
+  // slots are then exactly as they were before it came, so every other
+  // string is found along the same probe as before.
+  void forget(uint32_t index) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash(objects_[index].text) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].index == index + 1) {
+        slots_[i] = Slot{};
+        --used_;
+        return;
+      }
+    }
+  }
+
+  // The table of the string objects among the first `count` objects, at its
+  // present size.
+  void rebuild(uint32_t count) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+    const size_t mask = slots_.size() - 1;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (objects_[k].kind != Kind::String) continue;
+      const uint64_t h = hash(objects_[k].text);
+      size_t i = h & mask;
+      while (slots_[i].index != 0) i = (i + 1) & mask;
+      slots_[i] = Slot{h, k + 1};
+      ++used_;
+    }
+  }
+
  private:
   struct Slot {
     uint64_t hash = 0;
@@ -77,6 +110,155 @@ class StringTable {
   size_t used_ = 0;
 };
 
+// The bytes of objects, appended to a buffer.
+void putBigEndian(std::string& out, uint64_t v, int bytes) {
+  char buf[8];
+  for (int i = 0; i < bytes; ++i) buf[i] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
+  out.append(buf, bytes);
+}
+
+void putInteger(std::string& out, int64_t i) {
+  if (i < 0) {
+    out.push_back(static_cast<char>(0x13));
+    putBigEndian(out, static_cast<uint64_t>(i), 8);
+  } else if (i < (1 << 8)) {
+    out.push_back(static_cast<char>(0x10));
+    putBigEndian(out, static_cast<uint64_t>(i), 1);
+  } else if (i < (1 << 16)) {
+    out.push_back(static_cast<char>(0x11));
+    putBigEndian(out, static_cast<uint64_t>(i), 2);
+  } else if (i < (INT64_C(1) << 32)) {
+    out.push_back(static_cast<char>(0x12));
+    putBigEndian(out, static_cast<uint64_t>(i), 4);
+  } else {
+    out.push_back(static_cast<char>(0x13));
+    putBigEndian(out, static_cast<uint64_t>(i), 8);
+  }
+}
+
+void putMarker(std::string& out, uint8_t type, uint64_t length) {
+  if (length < 15) {
+    out.push_back(static_cast<char>(type | length));
+  } else {
+    out.push_back(static_cast<char>(type | 0x0F));
+    putInteger(out, static_cast<int64_t>(length));
+  }
+}
+
+void putDouble(std::string& out, uint8_t marker, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  out.push_back(static_cast<char>(marker));
+  putBigEndian(out, bits, 8);
+}
+
+char32_t decodeUtf8(std::string_view s, size_t& i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  i += len;
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  return cp;
+}
+
+// ASCII strings as bytes; anything else as UTF-16BE (invalid UTF-8 bytes
+// become U+FFFD).
+void putString(std::string& out, std::string_view s) {
+  bool ascii = true;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    putMarker(out, 0x50, s.size());
+    out.append(s);
+    return;
+  }
+  std::vector<uint16_t> units;
+  units.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = decodeUtf8(s, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  putMarker(out, 0x60, units.size());
+  for (uint16_t u : units) putBigEndian(out, u, 2);
+}
+
+void putRefs(std::string& out, const uint32_t* refs, uint32_t count, int refSize) {
+  const size_t at = out.size();
+  out.resize(at + size_t{count} * refSize);
+  char* p = out.data() + at;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t r = refs[i];
+    for (int b = refSize - 1; b >= 0; --b) *p++ = static_cast<char>(r >> (8 * b));
+  }
+}
+
+// A string, dictionary or array object of the table.
+void putObject(std::string& out, const Object& o, const std::vector<uint32_t>& refs, int refSize) {
+  switch (o.kind) {
+    case Kind::String:
+      putString(out, o.text);
+      return;
+    case Kind::Dict:
+      putMarker(out, 0xD0, o.refCount / 2);
+      putRefs(out, refs.data() + o.refBegin, o.refCount, refSize);
+      return;
+    case Kind::Array:
+      putMarker(out, 0xA0, o.refCount);
+      putRefs(out, refs.data() + o.refBegin, o.refCount, refSize);
+      return;
+    case Kind::Other:
+      return;
+  }
+}
+
+// The widths the format takes for references to `count` objects and for
+// offsets up to `maxOffset`.
+int refSizeFor(uint64_t count) { return count < (1u << 8) ? 1 : count < (1u << 16) ? 2 : 4; }
+int offsetSizeFor(uint64_t maxOffset) {
+  return maxOffset < (1u << 8) ? 1 : maxOffset < (1u << 16) ? 2 : maxOffset < (UINT64_C(1) << 32) ? 4 : 8;
+}
+
+void putOffsets(std::string& out, const uint64_t* offsets, size_t count, int offsetSize) {
+  const size_t at = out.size();
+  out.resize(at + count * offsetSize);
+  char* p = out.data() + at;
+  for (size_t i = 0; i < count; ++i)
+    for (int b = offsetSize - 1; b >= 0; --b) *p++ = static_cast<char>(offsets[i] >> (8 * b));
+}
+
+void putTrailer(std::string& out, int offsetSize, int refSize, uint64_t count, uint64_t top,
+                uint64_t tableOffset) {
+  out.append(6, '\0');
+  out.push_back(static_cast<char>(offsetSize));
+  out.push_back(static_cast<char>(refSize));
+  putBigEndian(out, count, 8);
+  putBigEndian(out, top, 8);
+  putBigEndian(out, tableOffset, 8);
+}
+
+// Writes a PlistValue tree.
 class Writer {
  public:
   std::string encode(const PlistValue& root) {
@@ -85,66 +267,26 @@ class Writer {
     return output();
   }
 
-  // Streaming: dictionaries and strings given one by one (see
-  // BinaryPlistBuilder). Texts are copied the first time they are seen.
-  void beginDict() {
-    if (objects_.empty()) {
-      // A stream is a session file, up to thousands of hands of tens of
-      // objects each: the tables start large enough for most, so that they
-      // are not copied over and over as they grow. Pages never written
-      // cost nothing (blocks this large are mapped apart).
-      objects_.reserve(size_t{1} << 17);
-      refs_.reserve(size_t{1} << 18);
-    }
-    const auto index = static_cast<uint32_t>(objects_.size());
-    objects_.push_back(Object{nullptr, {}, Kind::Dict});
-    if (!frames_.empty()) values_.push_back(index);
-    frames_.push_back(Frame{index, keys_.size(), values_.size()});
-  }
-  void key(std::string_view k) { keys_.push_back(internCopy(k)); }
-  void string(std::string_view v) { values_.push_back(internCopy(v)); }
-  void endDict() {
-    const Frame f = frames_.back();
-    frames_.pop_back();
-    const size_t n = keys_.size() - f.keyBase;
-    const auto begin = static_cast<uint32_t>(refs_.size());
-    refs_.insert(refs_.end(), keys_.begin() + static_cast<std::ptrdiff_t>(f.keyBase), keys_.end());
-    refs_.insert(refs_.end(), values_.begin() + static_cast<std::ptrdiff_t>(f.valueBase),
-                 values_.end());
-    keys_.resize(f.keyBase);
-    values_.resize(f.valueBase);
-    objects_[f.object].refBegin = begin;
-    objects_[f.object].refCount = static_cast<uint32_t>(2 * n);
-  }
-  bool streamComplete() const { return frames_.empty() && !objects_.empty(); }
-
+ private:
   std::string output() {
     const uint64_t count = objects_.size();
-    refSize_ = count < (1u << 8) ? 1 : count < (1u << 16) ? 2 : 4;
-
-    out_.reserve(count * 6 + refs_.size() * refSize_ + 64);
-    out_ = "bplist00";
+    const int refSize = refSizeFor(count);
+    std::string out;
+    out.reserve(count * 6 + refs_.size() * refSize + 64);
+    out = "bplist00";
     std::vector<uint64_t> offsets;
     offsets.reserve(count);
     for (const Object& o : objects_) {
-      offsets.push_back(out_.size());
-      write(o);
+      offsets.push_back(out.size());
+      write(out, o, refSize);
     }
-    const uint64_t tableOffset = out_.size();
-    const uint64_t maxOffset = offsets.empty() ? 0 : offsets.back();
-    const int offsetSize = maxOffset < (1u << 8) ? 1 : maxOffset < (1u << 16) ? 2
-                           : maxOffset < (UINT64_C(1) << 32) ? 4 : 8;
-    for (uint64_t off : offsets) putBigEndian(off, offsetSize);
-    out_.append(6, '\0');
-    out_.push_back(static_cast<char>(offsetSize));
-    out_.push_back(static_cast<char>(refSize_));
-    putBigEndian(count, 8);
-    putBigEndian(0, 8);  // the top object is the first
-    putBigEndian(tableOffset, 8);
-    return std::move(out_);
+    const uint64_t tableOffset = out.size();
+    const int offsetSize = offsetSizeFor(offsets.empty() ? 0 : offsets.back());
+    putOffsets(out, offsets.data(), offsets.size(), offsetSize);
+    putTrailer(out, offsetSize, refSize, count, 0, tableOffset);  // the top object is the first
+    return out;
   }
 
- private:
   // Flattens the tree into objects; strings (keys and values) are shared.
   uint32_t add(const PlistValue& v) {
     if (v.isString()) return strings_.intern(v.asString());
@@ -187,115 +329,8 @@ class Writer {
     return index;
   }
 
-  void putBigEndian(uint64_t v, int bytes) {
-    char buf[8];
-    for (int i = 0; i < bytes; ++i) buf[i] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
-    out_.append(buf, bytes);
-  }
-
-  void putMarker(uint8_t type, uint64_t length) {
-    if (length < 15) {
-      out_.push_back(static_cast<char>(type | length));
-    } else {
-      out_.push_back(static_cast<char>(type | 0x0F));
-      putInteger(static_cast<int64_t>(length));
-    }
-  }
-
-  void putInteger(int64_t i) {
-    if (i < 0) {
-      out_.push_back(static_cast<char>(0x13));
-      putBigEndian(static_cast<uint64_t>(i), 8);
-    } else if (i < (1 << 8)) {
-      out_.push_back(static_cast<char>(0x10));
-      putBigEndian(static_cast<uint64_t>(i), 1);
-    } else if (i < (1 << 16)) {
-      out_.push_back(static_cast<char>(0x11));
-      putBigEndian(static_cast<uint64_t>(i), 2);
-    } else if (i < (INT64_C(1) << 32)) {
-      out_.push_back(static_cast<char>(0x12));
-      putBigEndian(static_cast<uint64_t>(i), 4);
-    } else {
-      out_.push_back(static_cast<char>(0x13));
-      putBigEndian(static_cast<uint64_t>(i), 8);
-    }
-  }
-
-  void putDouble(uint8_t marker, double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    out_.push_back(static_cast<char>(marker));
-    putBigEndian(bits, 8);
-  }
-
-  // ASCII strings as bytes; anything else as UTF-16BE (invalid UTF-8 bytes
-  // become U+FFFD).
-  void putString(std::string_view s) {
-    bool ascii = true;
-    for (char c : s)
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    if (ascii) {
-      putMarker(0x50, s.size());
-      out_.append(s);
-      return;
-    }
-    std::vector<uint16_t> units;
-    units.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-      char32_t cp = decodeUtf8(s, i);
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-        units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-      } else {
-        units.push_back(static_cast<uint16_t>(cp));
-      }
-    }
-    putMarker(0x60, units.size());
-    for (uint16_t u : units) putBigEndian(u, 2);
-  }
-
-  static char32_t decodeUtf8(std::string_view s, size_t& i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      ++i;
-      return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-      if ((b(i + k) & 0xC0) != 0x80) {
-        ++i;
-        return 0xFFFD;
-      }
-      cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    i += len;
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-  }
-
-  void write(const Object& o) {
-    switch (o.kind) {
-      case Kind::String:
-        putString(o.text);
-        return;
-      case Kind::Dict:
-        putMarker(0xD0, o.refCount / 2);
-        putRefs(o);
-        return;
-      case Kind::Array:
-        putMarker(0xA0, o.refCount);
-        putRefs(o);
-        return;
-      case Kind::Other:
-        break;
-    }
+  void write(std::string& out, const Object& o, int refSize) {
+    if (o.kind != Kind::Other) return putObject(out, o, refs_, refSize);
     const PlistValue& v = *o.value;
     switch (v.type()) {
       case PlistValue::Type::None:
@@ -304,96 +339,226 @@ class Writer {
       case PlistValue::Type::String:
         return;  // held by the kinds above
       case PlistValue::Type::Integer:
-        putInteger(v.asInteger());
+        putInteger(out, v.asInteger());
         return;
       case PlistValue::Type::Real:
-        putDouble(0x23, v.asReal());
+        putDouble(out, 0x23, v.asReal());
         return;
       case PlistValue::Type::Boolean:
-        out_.push_back(static_cast<char>(v.asBool() ? 0x09 : 0x08));
+        out.push_back(static_cast<char>(v.asBool() ? 0x09 : 0x08));
         return;
       case PlistValue::Type::Date: {
         // Whole microseconds, as libplist's reader gives them back.
         double rel = v.asDate() - kAppleEpochOffset;
         double sec = std::floor(rel);
         double usec = std::llround((rel - sec) * 1e6);
-        putDouble(0x33, sec + usec / 1e6);
+        putDouble(out, 0x33, sec + usec / 1e6);
         return;
       }
       case PlistValue::Type::Data:
-        putMarker(0x40, v.asData().size());
-        out_.append(v.asData());
+        putMarker(out, 0x40, v.asData().size());
+        out.append(v.asData());
         return;
     }
   }
-
-  void putRefs(const Object& o) {
-    const size_t at = out_.size();
-    out_.resize(at + size_t{o.refCount} * refSize_);
-    char* p = out_.data() + at;
-    for (uint32_t i = 0; i < o.refCount; ++i) {
-      const uint32_t r = refs_[o.refBegin + i];
-      for (int b = refSize_ - 1; b >= 0; --b) *p++ = static_cast<char>(r >> (8 * b));
-    }
-  }
-
-  // A string object for `s`, its text copied into the writer's own storage
-  // when it is new.
-  uint32_t internCopy(std::string_view s) {
-    const size_t before = objects_.size();
-    const uint32_t index = strings_.intern(s);
-    if (objects_.size() != before) objects_[index].text = store(s);
-    return index;
-  }
-
-  // Texts live in blocks that never move once filled.
-  std::string_view store(std::string_view s) {
-    if (s.empty()) return {};
-    if (blocks_.empty() || blockUsed_ + s.size() > blockSize_) {
-      blockSize_ = std::max<size_t>(s.size(), 64 * 1024);
-      blocks_.push_back(std::make_unique<char[]>(blockSize_));
-      blockUsed_ = 0;
-    }
-    char* at = blocks_.back().get() + blockUsed_;
-    std::memcpy(at, s.data(), s.size());
-    blockUsed_ += s.size();
-    return {at, s.size()};
-  }
-
-  struct Frame {
-    uint32_t object;
-    size_t keyBase, valueBase;
-  };
 
   std::vector<Object> objects_;
   std::vector<uint32_t> refs_;
   std::vector<const PlistValue::Dict::value_type*> scratch_;
   StringTable strings_{objects_};
-  std::string out_;
-  int refSize_ = 1;
-  // Streaming state.
-  std::vector<Frame> frames_;
-  std::vector<uint32_t> keys_, values_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t blockSize_ = 0, blockUsed_ = 0;
 };
+
 }  // namespace
 
 std::string encodeBinaryPlist(const PlistValue& value) { return Writer().encode(value); }
 
+// The streaming builder. Objects are numbered in the order they are made (a
+// dictionary when it is opened, a string when its text is first given); the
+// bytes of objects [0, written_) are in out_ (after the header) with their
+// offsets, and with Use::Again the offset table of objects [0, tabled_) is
+// kept in table_. A roll back cuts all of these back to the mark, so the next
+// finish() writes the objects made since and their offsets only.
 struct BinaryPlistBuilder::Impl {
-  Writer writer;
+  explicit Impl(Use u) : use(u) {
+    // A stream is a session file, up to thousands of hands of tens of
+    // objects each: the tables start large enough for most, so that they
+    // are not copied over and over as they grow. Pages never written
+    // cost nothing (blocks this large are mapped apart).
+    objects.reserve(size_t{1} << 17);
+    refs.reserve(size_t{1} << 18);
+  }
+
+  Use use;
+  bool spent = false;
+  std::vector<Object> objects;
+  std::vector<uint32_t> refs;
+  StringTable strings{objects};
+  // Dictionaries open, and the keys and values of their entries so far.
+  struct Frame {
+    uint32_t object;
+    size_t keyBase, valueBase;
+  };
+  std::vector<Frame> frames;
+  std::vector<uint32_t> keys, values;
+  // Texts live in blocks that never move; a roll back reuses the blocks after
+  // its mark's place (their texts belonged to dropped objects only).
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<size_t> blockSizes;
+  size_t block = 0, blockUsed = 0;  // the block being filled, and how far
+  // Bytes written.
+  std::string out;
+  std::vector<uint64_t> offsets;  // of objects [0, written)
+  uint32_t written = 0;
+  int writtenRefSize = 0;
+  std::string table;  // Use::Again: offsets of objects [0, tabled)
+  uint32_t tabled = 0;
+  int tableOffsetSize = 0;
+
+  // A string object for `s`, its text copied into the builder's own storage
+  // when it is new.
+  uint32_t internCopy(std::string_view s) {
+    const size_t before = objects.size();
+    const uint32_t index = strings.intern(s);
+    if (objects.size() != before) objects[index].text = store(s);
+    return index;
+  }
+
+  std::string_view store(std::string_view s) {
+    if (s.empty()) return {};
+    if (blocks.empty() || blockUsed + s.size() > blockSizes[block]) {
+      if (!blocks.empty()) ++block;
+      blockUsed = 0;
+      if (block == blocks.size()) {
+        blocks.emplace_back();
+        blockSizes.push_back(0);
+      }
+      if (blockSizes[block] < s.size()) {
+        blockSizes[block] = std::max<size_t>(s.size(), 64 * 1024);
+        blocks[block] = std::make_unique<char[]>(blockSizes[block]);
+      }
+    }
+    char* at = blocks[block].get() + blockUsed;
+    std::memcpy(at, s.data(), s.size());
+    blockUsed += s.size();
+    return {at, s.size()};
+  }
+
+  void rollBack(Mark& m) {
+    if (strings.slotCount() != m.slots) {
+      strings.rebuild(m.objects);
+      m.slots = strings.slotCount();
+    } else {
+      for (auto i = static_cast<uint32_t>(objects.size()); i-- > m.objects;)
+        if (objects[i].kind == Kind::String) strings.forget(i);
+    }
+    objects.resize(m.objects);
+    refs.resize(m.refs);
+    block = m.textBlock;
+    blockUsed = m.textUsed;
+    if (written > m.objects) {
+      out.resize(offsets[m.objects]);
+      offsets.resize(m.objects);
+      written = m.objects;
+    }
+    if (tabled > m.objects) {
+      tabled = m.objects;
+      table.resize(size_t{tabled} * tableOffsetSize);
+    }
+  }
+
+  std::string finish(std::span<const uint32_t> keyRefs, std::span<const uint32_t> valueRefs) {
+    if (!frames.empty() || keyRefs.size() != valueRefs.size() || spent) return {};
+    const uint64_t count = objects.size() + 1;  // the top dictionary last
+    const int refSize = refSizeFor(count);
+    if (refSize != writtenRefSize) {
+      // Every dictionary's references change width: all bytes again.
+      out = "bplist00";
+      offsets.clear();
+      written = 0;
+      tabled = 0;
+      table.clear();
+      writtenRefSize = refSize;
+    }
+    if (use == Use::Once) out.reserve(count * 6 + refs.size() * refSize + 64);
+    for (; written < objects.size(); ++written) {
+      offsets.push_back(out.size());
+      putObject(out, objects[written], refs, refSize);
+    }
+    const uint64_t top = out.size();
+    const int offsetSize = offsetSizeFor(top);
+    std::string file;
+    if (use == Use::Once) {
+      spent = true;
+      file = std::move(out);
+    } else {
+      if (offsetSize != tableOffsetSize) {
+        table.clear();
+        tabled = 0;
+        tableOffsetSize = offsetSize;
+      }
+      putOffsets(table, offsets.data() + tabled, offsets.size() - tabled, offsetSize);
+      tabled = written;
+      file.reserve(top + 16 + (keyRefs.size() + valueRefs.size()) * refSize + table.size() +
+                   offsetSize + 32);
+      file = out;
+    }
+    putMarker(file, 0xD0, keyRefs.size());
+    putRefs(file, keyRefs.data(), static_cast<uint32_t>(keyRefs.size()), refSize);
+    putRefs(file, valueRefs.data(), static_cast<uint32_t>(valueRefs.size()), refSize);
+    const uint64_t tableOffset = file.size();
+    if (use == Use::Once)
+      putOffsets(file, offsets.data(), offsets.size(), offsetSize);
+    else
+      file += table;
+    putOffsets(file, &top, 1, offsetSize);
+    putTrailer(file, offsetSize, refSize, count, count - 1, tableOffset);
+    return file;
+  }
 };
 
-BinaryPlistBuilder::BinaryPlistBuilder() : impl_(std::make_unique<Impl>()) {}
+BinaryPlistBuilder::BinaryPlistBuilder(Use use) : impl_(std::make_unique<Impl>(use)) {}
 BinaryPlistBuilder::~BinaryPlistBuilder() = default;
-void BinaryPlistBuilder::beginDict() { impl_->writer.beginDict(); }
-void BinaryPlistBuilder::key(std::string_view k) { impl_->writer.key(k); }
-void BinaryPlistBuilder::string(std::string_view v) { impl_->writer.string(v); }
-void BinaryPlistBuilder::endDict() { impl_->writer.endDict(); }
-std::string BinaryPlistBuilder::finish() {
-  if (!impl_->writer.streamComplete()) return {};
-  return impl_->writer.output();
+
+void BinaryPlistBuilder::beginDict() {
+  Impl& b = *impl_;
+  const auto index = static_cast<uint32_t>(b.objects.size());
+  b.objects.push_back(Object{nullptr, {}, Kind::Dict});
+  if (!b.frames.empty()) b.values.push_back(index);
+  b.frames.push_back(Impl::Frame{index, b.keys.size(), b.values.size()});
+}
+
+void BinaryPlistBuilder::key(std::string_view k) { impl_->keys.push_back(impl_->internCopy(k)); }
+void BinaryPlistBuilder::string(std::string_view v) { impl_->values.push_back(impl_->internCopy(v)); }
+
+uint32_t BinaryPlistBuilder::endDict() {
+  Impl& b = *impl_;
+  const Impl::Frame f = b.frames.back();
+  b.frames.pop_back();
+  const size_t n = b.keys.size() - f.keyBase;
+  const auto begin = static_cast<uint32_t>(b.refs.size());
+  b.refs.insert(b.refs.end(), b.keys.begin() + static_cast<std::ptrdiff_t>(f.keyBase), b.keys.end());
+  b.refs.insert(b.refs.end(), b.values.begin() + static_cast<std::ptrdiff_t>(f.valueBase),
+                b.values.end());
+  b.keys.resize(f.keyBase);
+  b.values.resize(f.valueBase);
+  b.objects[f.object].refBegin = begin;
+  b.objects[f.object].refCount = static_cast<uint32_t>(2 * n);
+  return f.object;
+}
+
+uint32_t BinaryPlistBuilder::text(std::string_view s) { return impl_->internCopy(s); }
+
+BinaryPlistBuilder::Mark BinaryPlistBuilder::mark() const {
+  const Impl& b = *impl_;
+  return Mark{static_cast<uint32_t>(b.objects.size()), static_cast<uint32_t>(b.refs.size()),
+              b.block, b.blockUsed, b.strings.slotCount()};
+}
+
+void BinaryPlistBuilder::rollBack(Mark& m) { impl_->rollBack(m); }
+
+std::string BinaryPlistBuilder::finish(std::span<const uint32_t> keys,
+                                       std::span<const uint32_t> values) {
+  return impl_->finish(keys, values);
 }
 
 }  // namespace tarnwick
