@@ -215,6 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IntegerOfThirtyTwoBytes",
                    [] { return holding([](RawPlist& p) { return p.raw("\x15" + std::string(32, '\0')); }); },
                    true},
+        // Sixteen bytes whose high eight are no sign of the low eight: a
+        // number beyond int64_t, which the tree refuses; the direct reader
+        // kept the low bits of it.
+        DamageCase{"IntegerBeyondSixtyFourBits",
+                   [] {
+                     return holding([](RawPlist& p) {
+                       return p.raw("\x14" + RawPlist::bigEndian(1, 8) + RawPlist::bigEndian(5, 8));
+                     });
+                   },
+                   true},
+        DamageCase{"NegativeIntegerOfSixteenBytes",
+                   [] { return holding([](RawPlist& p) { return p.integer(-5, 16); }); }, false},
         DamageCase{"IntegerCutShort",
                    [] { return holding([](RawPlist& p) { return p.raw("\x14\x01"); }); }, true},
         DamageCase{"RealOfTwoBytes",

@@ -138,6 +138,9 @@ BinaryPlistView::Object BinaryPlistView::object(uint64_t ref) const {
       const int n = 1 << low;
       if (!fits(n)) return o;
       o.integer = static_cast<int64_t>(n == 16 ? be(p_ + pos + 8, 8) : be(p_ + pos, n));
+      // A 16-byte integer beyond int64_t is refused, as decodeBinaryPlist
+      // refuses it.
+      if (n == 16 && be(p_ + pos, 8) != (o.integer < 0 ? ~uint64_t{0} : 0)) return o;
       o.kind = Kind::Integer;
       return o;
     }

@@ -47,7 +47,7 @@ class BinaryPlistView {
   // One object as its marker describes it.
   struct Object {
     Kind kind = Kind::Invalid;
-    // Integer: the value (a 16-byte integer keeps its low 64 bits);
+    // Integer: the value (a 16-byte integer is read when int64_t holds it);
     // Boolean: 0 or 1.
     int64_t integer = 0;
     // Data, Ascii: bytes; Utf16: units; Array: items; Dict: entries.
