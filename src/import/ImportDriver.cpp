@@ -1146,13 +1146,13 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
 }
 
 void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
-  (void)live;
   // The session file, written beside its place; it takes its place when the
   // session is stored.
   const SessionEntry& entry = g.parse.entry;
   const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
   if (!path.empty()) {
-    const std::string bytes = g.parse.session.toBinary();
+    const std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands)
+                                   : g.parse.session.toBinary();
     if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else

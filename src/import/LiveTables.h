@@ -50,7 +50,9 @@ struct LiveTable {
   std::size_t unchangedHands = 0;
   // The session given by the last read.
   ParseResult result;
-  // What preparing the stores' rows keeps from one import to the next.
+  // What writing the session file and preparing the stores' rows keep from
+  // one import to the next.
+  SessionFileEncoder encoder;
   StoresPreparation preparation;
 };
 
