@@ -788,6 +788,9 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   std::set<std::string> done;
   auto start = std::chrono::steady_clock::now();
   int64_t now = nowSeconds();
+  // A table not read for ten minutes was closed: what was kept of it goes
+  // (it is read whole should it grow again).
+  liveTables_->forgetIdle(now, 600);
   // Sessions are taken from the end of the list, newest first by the date
   // their first file is named by across the clients and the folders: the
   // writer then goes through each month's store files once, not once for
@@ -1106,7 +1109,7 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   const std::string& path = work.handFiles.front().file;
   FileInfo info{path, fileNameOf(path)};
   if (!statFile(path, info.size, info.mtime) || now - info.mtime > liveWindowSeconds) return false;
-  std::unique_ptr<LiveTable> table = liveTables_->take(path);
+  std::unique_ptr<LiveTable> table = liveTables_->take(path, now);
   struct PutBack {
     LiveTables& tables;
     std::unique_ptr<LiveTable>& table;

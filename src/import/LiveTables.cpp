@@ -48,17 +48,26 @@ std::size_t countTitles(const std::vector<std::string>& lines, std::string_view 
 
 }  // namespace
 
-std::unique_ptr<LiveTable> LiveTables::take(const std::string& path) {
+std::unique_ptr<LiveTable> LiveTables::take(const std::string& path, int64_t now) {
   std::lock_guard g(mutex_);
+  std::unique_ptr<LiveTable> t;
   for (auto it = tables_.begin(); it != tables_.end(); ++it)
     if ((*it)->path == path) {
-      std::unique_ptr<LiveTable> t = std::move(*it);
+      t = std::move(*it);
       tables_.erase(it);
-      return t;
+      break;
     }
-  auto t = std::make_unique<LiveTable>();
-  t->path = path;
+  if (!t) {
+    t = std::make_unique<LiveTable>();
+    t->path = path;
+  }
+  t->lastRead = now;
   return t;
+}
+
+void LiveTables::forgetIdle(int64_t now, int64_t seconds) {
+  std::lock_guard g(mutex_);
+  tables_.remove_if([&](const std::unique_ptr<LiveTable>& t) { return now - t->lastRead > seconds; });
 }
 
 void LiveTables::put(std::unique_ptr<LiveTable> table) {

@@ -34,6 +34,7 @@ namespace tarnwick {
 // One followed table.
 struct LiveTable {
   std::string path;
+  int64_t lastRead = 0;  // when it was last taken for a read (seconds)
   dev_t device = 0;
   ino_t inode = 0;
   // The file can be followed no longer (another kind of file, a damaged
@@ -60,9 +61,11 @@ class LiveTables {
  public:
   // The followed table of `path`, or a new one; the caller gives it back
   // with put() once done (tables are worked on by one thread at a time).
-  std::unique_ptr<LiveTable> take(const std::string& path);
+  std::unique_ptr<LiveTable> take(const std::string& path, int64_t now);
   void put(std::unique_ptr<LiveTable> table);
   void clear();
+  // Forgets the tables not read for `seconds` (tables closed since).
+  void forgetIdle(int64_t now, int64_t seconds);
   // The hands of the session a followed table gave, back once it is stored
   // (see ParsePokerStars::parseLive).
   void giveBack(const std::string& path, std::vector<SessionHand>&& hands);
