@@ -138,6 +138,15 @@ std::optional<TitleId> sessionOfTitle(const std::vector<std::string>& lines, siz
   return std::nullopt;
 }
 
+// The group a hand of title `t` joins among the groups `ids`: every hand of
+// a cash table joins the id its first hand gave; any other its own id.
+std::string groupOfTitle(const TitleId& t, const std::vector<std::string>& ids) {
+  if (t.cash)
+    for (const auto& id : ids)
+      if (startsWith(id, t.tableName + " ") || id == t.tableName) return id;
+  return t.id;
+}
+
 bool isTitle(std::string_view line, std::string_view prefix) {
   return !prefix.empty() && startsWith(line, prefix);
 }
@@ -237,15 +246,7 @@ std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
       current = nullptr;
       auto t = sessionOfTitle(lines, i, site, lastFileName, m);
       if (t && !t->id.empty() && t->id.size() <= kMaxNameBytes && !(t->cash && site == kSiteTheta)) {
-        std::string name = t->id;
-        if (t->cash) {
-          // Every hand of a cash table joins the id its first hand gave.
-          for (const auto& id : ids)
-            if (startsWith(id, t->tableName + " ") || id == t->tableName) {
-              name = id;
-              break;
-            }
-        }
+        const std::string name = groupOfTitle(*t, ids);
         if (std::find(ids.begin(), ids.end(), name) == ids.end()) ids.push_back(name);
         auto it = byName.find(name);
         if (it == byName.end()) {
@@ -271,9 +272,7 @@ bool handsJoinGroup(const std::vector<std::string>& lines, int site, std::string
     auto t = sessionOfTitle(lines, i, site, lastFileName, m);
     if (!t || t->id.empty() || t->id.size() > kMaxNameBytes || (t->cash && site == kSiteTheta))
       return false;
-    const bool joins = t->cash ? startsWith(groupName, t->tableName + " ") || groupName == t->tableName
-                               : t->id == groupName;
-    if (!joins && t->id != groupName) return false;
+    if (groupOfTitle(*t, {groupName}) != groupName) return false;
   }
   return true;
 }

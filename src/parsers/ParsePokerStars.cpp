@@ -112,21 +112,14 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
     lines_ = ls;
     ran_out = false;
     failed_title_.clear();
-    initParserKeywords();
-    initGlobals();
-    h_->initBustoutStack();
-    hero_seat_index = -1;
     err = 0;
-    if (getAllSessionInfo(sessionName, err)) return;
-    session_ = SessionFile{};
+    if (startSession(sessionName, err)) return;
     // A hand record is large: the list is made once at the size of the
     // hands to come, not moved over and over as a long session fills it.
     session_.hands.reserve(
         static_cast<size_t>(std::count_if(ls.begin(), ls.end(), [&](const std::string& l) {
           return isTitle(l);
         })));
-    players_.clear();
-    parser_hand_number = 0;
     pos_ = 0;
     while (!atEnd() && !isTitle(line())) ++pos_;
     if (atEnd()) {
@@ -158,6 +151,18 @@ ParseResult ParsePokerStars::parse(const ParseInput& input) {
 
   finishResult(sessionName, result, false);
   return result;
+}
+
+bool ParsePokerStars::startSession(const std::string& sessionName, int& err) {
+  initParserKeywords();
+  initGlobals();
+  h_->initBustoutStack();
+  hero_seat_index = -1;
+  if (getAllSessionInfo(sessionName, err)) return true;
+  session_ = SessionFile{};
+  players_.clear();
+  parser_hand_number = 0;
+  return false;
 }
 
 void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& result,
@@ -226,17 +231,10 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     bool first = false;
     if (!liveStarted_) {
       // The session's values come from its first hand, as parse() reads them.
-      initParserKeywords();
-      initGlobals();
-      h_->initBustoutStack();
-      hero_seat_index = -1;
-      if (getAllSessionInfo(sessionName, err)) {
+      if (startSession(sessionName, err)) {
         liveBroken_ = true;
         return fail(err);
       }
-      session_ = SessionFile{};
-      players_.clear();
-      parser_hand_number = 0;
       liveStarted_ = true;
       first = true;
     }

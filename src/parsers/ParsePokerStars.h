@@ -248,6 +248,9 @@ class ParsePokerStars : public HandParser {
   SessionStretch* firstOpenStretch(const std::string& name);
   SessionStretch* lastStretch(const std::string& name);
   bool tournament() const { return h_->session_type == 2; }
+  // A new session from the first hand of lines_: its values read, no hand
+  // kept. True on failure, with err set.
+  bool startSession(const std::string& sessionName, int& err);
   // The session, its entry and table name from the state after the hands
   // parsed; `keep` leaves the parser's session as it was (a copy is given).
   // `lend`: with `keep`, the session's hands are moved to the result.
