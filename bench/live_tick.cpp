@@ -5,7 +5,9 @@
 // time of a tick (median and slowest), its process CPU time (mean), and how much the
 // sessions store's and statistics store's logs grew over the ticks: a tick
 // whose cost follows the session's length rather than its new hand shows
-// as a rise from one L to the next.
+// as a rise from one L to the next. Last, how much resident memory grew
+// a hand over the second half of the ticks (the state kept of the table
+// between imports should not grow faster than its file).
 //
 //   bench_live_tick [--lengths 10,100,600,1300] [--ticks 20] [--keep]
 
@@ -55,6 +57,14 @@ std::int64_t logBytes(const fs::path& data) {
       total += static_cast<std::int64_t>(fs::file_size(it->path(), ec));
   }
   return total;
+}
+
+// Resident memory of this process, in kB.
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void append(const std::string& path, const std::string& text) {
@@ -107,8 +117,8 @@ int main(int argc, char** argv) {
   }
   const std::string fileName = fs::path(generated.files.front().path).filename().string();
 
-  std::printf("%6s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest", "cpu mean",
-              "log kB/tick");
+  std::printf("%6s %12s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest", "cpu mean",
+              "log kB/tick", "RSS kB/hand");
   for (int length : lengths) {
     const fs::path run = scratch / ("run" + std::to_string(length));
     const fs::path history = run / "history";
@@ -124,17 +134,21 @@ int main(int argc, char** argv) {
     import.run(ImportDriver::Sender::Launch);
     const std::int64_t logBefore = logBytes(data);
     int next = length;
-    const bench::Spread spread = bench::timeSpread(ticks, [&](int) {
+    long halfwayKb = 0;
+    const bench::Spread spread = bench::timeSpread(ticks, [&](int i) {
+      if (i == ticks / 2) halfwayKb = residentKb();
       append(live, hands[static_cast<std::size_t>(next++)]);
       import.run(ImportDriver::Sender::Timer);
     });
+    const double rssGrowth = static_cast<double>(residentKb() - halfwayKb) /
+                             static_cast<double>(std::max(1, ticks - ticks / 2));
     const ImportCounts counts = import.lastCounts();
     if (counts.updatedSessions != 1)
       std::fprintf(stderr, "the last tick updated %d sessions\n", counts.updatedSessions);
     const double logGrowth =
         static_cast<double>(logBytes(data) - logBefore) / 1024.0 / static_cast<double>(ticks);
-    std::printf("%6d %9.2f ms %9.2f ms %9.2f ms %12.1f\n", length, spread.median,
-                spread.slowest, spread.cpu, logGrowth);
+    std::printf("%6d %9.2f ms %9.2f ms %9.2f ms %12.1f %12.1f\n", length, spread.median,
+                spread.slowest, spread.cpu, logGrowth, rssGrowth);
     std::fflush(stdout);
   }
   if (!keep) fs::remove_all(scratch);

@@ -387,12 +387,20 @@ class TreeSink {
 // "p<n>", and last the top dictionary (its entries "0", "p0".., "1".. as
 // the tree has them). The objects of the first hands so stay the first of
 // the file from one state of a growing session to the next, and the builder
-// keeps them: marks[k] is where it stood after the first k hands.
+// keeps their bytes: marks[k] is where it stood after the first k hands.
 struct SessionFileEncoder::State {
   explicit State(BinaryPlistBuilder::Use use) : builder(use) { marks.push_back(builder.mark()); }
 
   std::string encode(const SessionFile& f, size_t unchangedHands) {
     const size_t keep = std::min({unchangedHands, handValues.size(), f.hands.size()});
+    std::string file = encodeFrom(f, keep);
+    // The builder keeps the hands' objects as bytes only: when the file's
+    // references widen, every object is made again.
+    if (file.empty() && keep > 0) file = encodeFrom(f, 0);
+    return file;
+  }
+
+  std::string encodeFrom(const SessionFile& f, size_t keep) {
     builder.rollBack(marks[keep]);
     marks.resize(keep + 1);
     handKeys.resize(keep);

@@ -203,11 +203,11 @@ class SessionFile {
 // unchanged by the call before, so its cost follows the new hands.
 //
 // The file's objects are the hands' records first, hand by hand, then the
-// header, the players and the top dictionary; the encoder keeps the objects
-// and bytes of the hands between calls, and writes those of the changed and
-// new hands, the header, the players and the top again (every object again
-// only when the file's count of objects crosses 256 or 65536, which widens
-// its references).
+// header, the players and the top dictionary; the encoder keeps the bytes of
+// the hands' objects between calls (not the objects: its memory is about the
+// file's size), and writes those of the changed and new hands, the header,
+// the players and the top again (every object again only when the file's
+// count of objects crosses 256 or 65536, which widens its references).
 class SessionFileEncoder {
  public:
   SessionFileEncoder();

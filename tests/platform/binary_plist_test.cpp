@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,66 @@ TEST(BinaryPlist, BuilderRolledBackKeepsTheStringsBeforeItsMark) {
     EXPECT_EQ(b.text("dropped 0"), mark.objects);
     EXPECT_EQ(b.text("kept 0"), before[0]);
   }
+}
+
+// A reused builder gives, document after document, the bytes a new builder
+// gives for the same values. The strings of finished documents are kept as
+// their bytes only and must be found again whatever their text (plain,
+// beyond ASCII, not UTF-8 at all, two texts whose bytes read the same,
+// empty); past 255 objects the reused builder asks for every object again.
+TEST(BinaryPlist, ReusedBuilderWritesWhatANewOneWrites) {
+  const std::vector<std::string> texts = {"plain", "", "Z\xc3\xbcrich \xe2\x99\xa0",
+                                          "\xff bad", "\xfe bad", "card \xf0\x9f\x82\xa1"};
+  // Document d's entry: its key and a dictionary of shared and own texts.
+  auto give = [&](BinaryPlistBuilder& b, size_t d, std::vector<uint32_t>& keys,
+                  std::vector<uint32_t>& values) {
+    keys.push_back(b.text("d" + std::to_string(d)));
+    b.beginDict();
+    for (size_t t = 0; t < texts.size(); ++t) {
+      b.key(texts[t]);
+      b.string(texts[(t + d) % texts.size()] + (d % 3 ? "" : std::to_string(d)));
+    }
+    values.push_back(b.endDict());
+  };
+  auto fresh = [&](size_t entries) {
+    BinaryPlistBuilder b;
+    std::vector<uint32_t> keys, values;
+    for (size_t d = 0; d < entries; ++d) give(b, d, keys, values);
+    return b.finish(keys, values);
+  };
+
+  BinaryPlistBuilder reused(BinaryPlistBuilder::Use::Again);
+  std::vector<BinaryPlistBuilder::Mark> marks{reused.mark()};
+  std::vector<uint32_t> keys, values;
+  auto build = [&](size_t keep, size_t entries) {
+    reused.rollBack(marks[keep]);
+    marks.resize(keep + 1);
+    keys.resize(keep);
+    values.resize(keep);
+    for (size_t d = keep; d < entries; ++d) {
+      give(reused, d, keys, values);
+      marks.push_back(reused.mark());
+    }
+    return reused.finish(keys, values);
+  };
+  size_t previous = 0;
+  int previousRefSize = 0;
+  std::set<int> refSizes;
+  for (size_t entries : {1, 2, 5, 3, 3, 40, 41, 90, 91, 92, 60, 120}) {
+    SCOPED_TRACE(entries);
+    const std::string expected = fresh(entries);
+    const int refSize = expected[expected.size() - 25];
+    const size_t keep = std::min(previous, entries);
+    std::string bytes = build(keep, entries);
+    EXPECT_EQ(bytes.empty(), keep > 0 && refSize != previousRefSize);
+    if (bytes.empty()) bytes = build(0, entries);
+    ASSERT_EQ(bytes, expected);
+    EXPECT_EQ(PlistValue::fromBinary(bytes), PlistValue::fromBinary(expected));
+    previous = entries;
+    previousRefSize = refSize;
+    refSizes.insert(refSize);
+  }
+  EXPECT_EQ(refSizes, (std::set<int>{1, 2}));
 }
 
 TEST(BinaryPlist, StringsAreSharedAndBadTextIsReplaced) {

@@ -26,37 +26,46 @@ struct Object {
   uint32_t refCount = 0;
 };
 
-// Strings by text -> object index: open addressing over a power-of-two table.
+// Strings by text -> object index: open addressing over a power-of-two
+// table. The owner holds the objects: owner.add(s, hash) makes a string
+// object and gives its number, owner.same(index, s) tells whether object
+// `index` is the string `s`.
+template <class Owner>
 class StringTable {
  public:
-  explicit StringTable(std::vector<Object>& objects) : objects_(objects) { slots_.resize(1024); }
+  explicit StringTable(Owner& owner) : owner_(owner) { slots_.resize(1024); }
 
-  // The index of the string object `s`, added at the end of `objects` when new.
+  static uint32_t hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 29));
+  }
+
+  // The index of the string object `s`, made by the owner when new.
   uint32_t intern(std::string_view s) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    const uint64_t h = hash(s);
-    size_t mask = slots_.size() - 1;
+    const uint32_t h = hash(s);
+    const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.index == 0) {
-        slot = Slot{h, static_cast<uint32_t>(objects_.size() + 1)};
+      if (slots_[i].index == 0) {
+        const uint32_t index = owner_.add(s, h);
+        slots_[i] = Slot{h, index + 1};
         ++used_;
-        objects_.push_back(Object{nullptr, s});
-        return slot.index - 1;
+        return index;
       }
-      if (slot.hash == h && objects_[slot.index - 1].text == s) return slot.index - 1;
+      if (slots_[i].hash == h && owner_.same(slots_[i].index - 1, s)) return slots_[i].index - 1;
     }
   }
 
   size_t slotCount() const { return slots_.size(); }
 
-  // Takes out the string object `index`, the one added last of those still
-  // in the table, while the table has not grown since it was added: the
-  // slots are then exactly as they were before it came, so every other
-  // string is found along the same probe as before.
-  void forget(uint32_t index) {
+  // Takes out the string object `index` (whose text hashes to `h`), the one
+  // added last of those still in the table, while the table has not grown
+  // since it was added: the slots are then exactly as they were before it
+  // came, so every other string is found along the same probe as before.
+  void forget(uint32_t index, uint32_t h) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash(objects_[index].text) & mask;; i = (i + 1) & mask) {
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
       if (slots_[i].index == index + 1) {
         slots_[i] = Slot{};
         --used_;
@@ -65,47 +74,37 @@ class StringTable {
     }
   }
 
-  // The table of the string objects among the first `count` objects, at its
-  // present size.
-  void rebuild(uint32_t count) {
+  // The table of the strings `entries` ({index, hash}), at its present size.
+  template <class Entries>
+  void rebuild(const Entries& entries) {
     std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
-    const size_t mask = slots_.size() - 1;
-    for (uint32_t k = 0; k < count; ++k) {
-      if (objects_[k].kind != Kind::String) continue;
-      const uint64_t h = hash(objects_[k].text);
-      size_t i = h & mask;
-      while (slots_[i].index != 0) i = (i + 1) & mask;
-      slots_[i] = Slot{h, k + 1};
-      ++used_;
-    }
+    for (const auto& e : entries) place(Slot{e.hash, e.index + 1});
   }
 
  private:
   struct Slot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     uint32_t index = 0;  // object index + 1; 0 is free
   };
 
-  static uint64_t hash(std::string_view s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h ^ (h >> 29);
+  void place(Slot slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+    ++used_;
   }
 
   void grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.index == 0) continue;
-      size_t i = slot.hash & mask;
-      while (slots_[i].index != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
-    }
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.index != 0) place(slot);
   }
 
-  std::vector<Object>& objects_;
+  Owner& owner_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };
@@ -248,6 +247,13 @@ void putOffsets(std::string& out, const uint64_t* offsets, size_t count, int off
     for (int b = offsetSize - 1; b >= 0; --b) *p++ = static_cast<char>(offsets[i] >> (8 * b));
 }
 
+uint64_t readOffset(const std::string& table, size_t i, int offsetSize) {
+  uint64_t v = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(table.data()) + i * offsetSize;
+  for (int b = 0; b < offsetSize; ++b) v = (v << 8) | p[b];
+  return v;
+}
+
 void putTrailer(std::string& out, int offsetSize, int refSize, uint64_t count, uint64_t top,
                 uint64_t tableOffset) {
   out.append(6, '\0');
@@ -362,10 +368,18 @@ class Writer {
     }
   }
 
+  // The string table's side: strings are objects of the tree's own texts.
+  friend class StringTable<Writer>;
+  uint32_t add(std::string_view s, uint32_t /*hash*/) {
+    objects_.push_back(Object{nullptr, s});
+    return static_cast<uint32_t>(objects_.size() - 1);
+  }
+  bool same(uint32_t index, std::string_view s) const { return objects_[index].text == s; }
+
   std::vector<Object> objects_;
   std::vector<uint32_t> refs_;
   std::vector<const PlistValue::Dict::value_type*> scratch_;
-  StringTable strings_{objects_};
+  StringTable<Writer> strings_{*this};
 };
 
 }  // namespace
@@ -374,25 +388,36 @@ std::string encodeBinaryPlist(const PlistValue& value) { return Writer().encode(
 
 // The streaming builder. Objects are numbered in the order they are made (a
 // dictionary when it is opened, a string when its text is first given); the
-// bytes of objects [0, written_) are in out_ (after the header) with their
-// offsets, and with Use::Again the offset table of objects [0, tabled_) is
-// kept in table_. A roll back cuts all of these back to the mark, so the next
-// finish() writes the objects made since and their offsets only.
+// bytes of objects [0, written) are in out (after the header). With
+// Use::Again, finish() tables the offsets of all of them in `table` at the
+// file's offset width and seals them: objects [0, sealed) are then kept as
+// their bytes and offsets only, and a string among them is found again by
+// comparing its bytes. A roll back cuts all of these back to the mark, so
+// the next finish() writes the objects made since and their offsets only.
 struct BinaryPlistBuilder::Impl {
   explicit Impl(Use u) : use(u) {
-    // A stream is a session file, up to thousands of hands of tens of
-    // objects each: the tables start large enough for most, so that they
-    // are not copied over and over as they grow. Pages never written
-    // cost nothing (blocks this large are mapped apart).
-    objects.reserve(size_t{1} << 17);
-    refs.reserve(size_t{1} << 18);
+    // A whole session file is up to thousands of hands of tens of objects
+    // each: the tables start large enough for most, so that they are not
+    // copied over and over as they grow. Pages never written cost nothing
+    // (blocks this large are mapped apart).
+    objects.reserve(kLargeObjects);
+    refs.reserve(kLargeObjects * 2);
   }
+
+  static constexpr size_t kLargeObjects = size_t{1} << 17;
 
   Use use;
   bool spent = false;
-  std::vector<Object> objects;
-  std::vector<uint32_t> refs;
-  StringTable strings{objects};
+  // Objects [0, sealed) are written and tabled; the records of the others.
+  uint32_t sealed = 0;
+  std::vector<Object> objects;  // objects [sealed, count())
+  std::vector<uint32_t> refs;   // of the dictionaries among them
+  // Every string object made, in order, with the hash of its text.
+  struct StringEntry {
+    uint32_t index, hash;
+  };
+  std::vector<StringEntry> stringList;
+  StringTable<Impl> strings{*this};
   // Dictionaries open, and the keys and values of their entries so far.
   struct Frame {
     uint32_t object;
@@ -400,27 +425,41 @@ struct BinaryPlistBuilder::Impl {
   };
   std::vector<Frame> frames;
   std::vector<uint32_t> keys, values;
-  // Texts live in blocks that never move; a roll back reuses the blocks after
-  // its mark's place (their texts belonged to dropped objects only).
+  // Texts of the strings not sealed, in blocks that never move; a roll back
+  // reuses the blocks after its mark's place (their texts belonged to
+  // dropped objects only), and so does a seal.
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<size_t> blockSizes;
   size_t block = 0, blockUsed = 0;  // the block being filled, and how far
   // Bytes written.
   std::string out;
-  std::vector<uint64_t> offsets;  // of objects [0, written)
+  std::vector<uint64_t> offsets;  // of objects [tabled, written)
   uint32_t written = 0;
   int writtenRefSize = 0;
   std::string table;  // Use::Again: offsets of objects [0, tabled)
   uint32_t tabled = 0;
   int tableOffsetSize = 0;
+  std::string scratch;  // a string's bytes, to compare with a sealed one
 
-  // A string object for `s`, its text copied into the builder's own storage
-  // when it is new.
-  uint32_t internCopy(std::string_view s) {
-    const size_t before = objects.size();
-    const uint32_t index = strings.intern(s);
-    if (objects.size() != before) objects[index].text = store(s);
+  uint32_t count() const { return sealed + static_cast<uint32_t>(objects.size()); }
+  uint64_t offsetOf(uint32_t i) const {
+    return i < tabled ? readOffset(table, i, tableOffsetSize) : offsets[i - tabled];
+  }
+
+  // The string table's side: a new string object, its text copied into the
+  // builder's own storage.
+  uint32_t add(std::string_view s, uint32_t hash) {
+    const uint32_t index = count();
+    objects.push_back(Object{nullptr, store(s)});
+    stringList.push_back({index, hash});
     return index;
+  }
+  bool same(uint32_t index, std::string_view s) {
+    if (index >= sealed) return objects[index - sealed].text == s;
+    // The same marker, length and content: the same string.
+    scratch.clear();
+    putString(scratch, s);
+    return out.compare(offsetOf(index), scratch.size(), scratch) == 0;
   }
 
   std::string_view store(std::string_view s) {
@@ -445,33 +484,74 @@ struct BinaryPlistBuilder::Impl {
 
   void rollBack(Mark& m) {
     if (strings.slotCount() != m.slots) {
-      strings.rebuild(m.objects);
+      while (!stringList.empty() && stringList.back().index >= m.objects) stringList.pop_back();
+      strings.rebuild(stringList);
       m.slots = strings.slotCount();
     } else {
-      for (auto i = static_cast<uint32_t>(objects.size()); i-- > m.objects;)
-        if (objects[i].kind == Kind::String) strings.forget(i);
+      for (; !stringList.empty() && stringList.back().index >= m.objects; stringList.pop_back())
+        strings.forget(stringList.back().index, stringList.back().hash);
     }
-    objects.resize(m.objects);
-    refs.resize(m.refs);
-    block = m.textBlock;
-    blockUsed = m.textUsed;
     if (written > m.objects) {
-      out.resize(offsets[m.objects]);
-      offsets.resize(m.objects);
+      out.resize(offsetOf(m.objects));
+      offsets.resize(m.objects > tabled ? m.objects - tabled : 0);
       written = m.objects;
     }
     if (tabled > m.objects) {
       tabled = m.objects;
       table.resize(size_t{tabled} * tableOffsetSize);
     }
+    if (m.objects <= sealed) {
+      // Made before the last seal: no record of it or after it is kept.
+      sealed = m.objects;
+      objects.clear();
+      refs.clear();
+      block = 0;
+      blockUsed = 0;
+    } else {
+      objects.resize(m.objects - sealed);
+      refs.resize(m.refs);
+      block = m.textBlock;
+      blockUsed = m.textUsed;
+    }
+  }
+
+  // The offset table at a new width.
+  void retable(int offsetSize) {
+    if (offsetSize == tableOffsetSize) return;
+    std::string wider;
+    wider.reserve(size_t{tabled} * offsetSize);
+    for (uint32_t i = 0; i < tabled; ++i) {
+      const uint64_t at = readOffset(table, i, tableOffsetSize);
+      putOffsets(wider, &at, 1, offsetSize);
+    }
+    table = std::move(wider);
+    tableOffsetSize = offsetSize;
+  }
+
+  // After finish(): objects [0, written) are kept as bytes only. Their
+  // records go, and so does the room a whole document's records took.
+  void seal() {
+    sealed = written;
+    objects.clear();
+    refs.clear();
+    if (objects.capacity() > 4096) std::vector<Object>().swap(objects);
+    if (refs.capacity() > 8192) std::vector<uint32_t>().swap(refs);
+    block = 0;
+    blockUsed = 0;
+    if (blocks.size() > 1) {
+      blocks.resize(1);
+      blockSizes.resize(1);
+    }
   }
 
   std::string finish(std::span<const uint32_t> keyRefs, std::span<const uint32_t> valueRefs) {
     if (!frames.empty() || keyRefs.size() != valueRefs.size() || spent) return {};
-    const uint64_t count = objects.size() + 1;  // the top dictionary last
+    const uint64_t count = this->count() + 1;  // the top dictionary last
     const int refSize = refSizeFor(count);
     if (refSize != writtenRefSize) {
-      // Every dictionary's references change width: all bytes again.
+      // Every dictionary's references change width: all bytes again, which
+      // the records of sealed objects are no longer there to give.
+      if (sealed > 0) return {};
       out = "bplist00";
       offsets.clear();
       written = 0;
@@ -480,9 +560,9 @@ struct BinaryPlistBuilder::Impl {
       writtenRefSize = refSize;
     }
     if (use == Use::Once) out.reserve(count * 6 + refs.size() * refSize + 64);
-    for (; written < objects.size(); ++written) {
+    for (; written < this->count(); ++written) {
       offsets.push_back(out.size());
-      putObject(out, objects[written], refs, refSize);
+      putObject(out, objects[written - sealed], refs, refSize);
     }
     const uint64_t top = out.size();
     const int offsetSize = offsetSizeFor(top);
@@ -491,13 +571,11 @@ struct BinaryPlistBuilder::Impl {
       spent = true;
       file = std::move(out);
     } else {
-      if (offsetSize != tableOffsetSize) {
-        table.clear();
-        tabled = 0;
-        tableOffsetSize = offsetSize;
-      }
-      putOffsets(table, offsets.data() + tabled, offsets.size() - tabled, offsetSize);
+      retable(offsetSize);
+      putOffsets(table, offsets.data(), offsets.size(), offsetSize);
+      offsets.clear();
       tabled = written;
+      seal();
       file.reserve(top + 16 + (keyRefs.size() + valueRefs.size()) * refSize + table.size() +
                    offsetSize + 32);
       file = out;
@@ -521,14 +599,16 @@ BinaryPlistBuilder::~BinaryPlistBuilder() = default;
 
 void BinaryPlistBuilder::beginDict() {
   Impl& b = *impl_;
-  const auto index = static_cast<uint32_t>(b.objects.size());
+  const uint32_t index = b.count();
   b.objects.push_back(Object{nullptr, {}, Kind::Dict});
   if (!b.frames.empty()) b.values.push_back(index);
   b.frames.push_back(Impl::Frame{index, b.keys.size(), b.values.size()});
 }
 
-void BinaryPlistBuilder::key(std::string_view k) { impl_->keys.push_back(impl_->internCopy(k)); }
-void BinaryPlistBuilder::string(std::string_view v) { impl_->values.push_back(impl_->internCopy(v)); }
+void BinaryPlistBuilder::key(std::string_view k) { impl_->keys.push_back(impl_->strings.intern(k)); }
+void BinaryPlistBuilder::string(std::string_view v) {
+  impl_->values.push_back(impl_->strings.intern(v));
+}
 
 uint32_t BinaryPlistBuilder::endDict() {
   Impl& b = *impl_;
@@ -541,16 +621,16 @@ uint32_t BinaryPlistBuilder::endDict() {
                 b.values.end());
   b.keys.resize(f.keyBase);
   b.values.resize(f.valueBase);
-  b.objects[f.object].refBegin = begin;
-  b.objects[f.object].refCount = static_cast<uint32_t>(2 * n);
+  b.objects[f.object - b.sealed].refBegin = begin;
+  b.objects[f.object - b.sealed].refCount = static_cast<uint32_t>(2 * n);
   return f.object;
 }
 
-uint32_t BinaryPlistBuilder::text(std::string_view s) { return impl_->internCopy(s); }
+uint32_t BinaryPlistBuilder::text(std::string_view s) { return impl_->strings.intern(s); }
 
 BinaryPlistBuilder::Mark BinaryPlistBuilder::mark() const {
   const Impl& b = *impl_;
-  return Mark{static_cast<uint32_t>(b.objects.size()), static_cast<uint32_t>(b.refs.size()),
+  return Mark{b.count(), static_cast<uint32_t>(b.refs.size()),
               b.block, b.blockUsed, b.strings.slotCount()};
 }
 

@@ -33,13 +33,16 @@ std::string encodeBinaryPlist(const PlistValue& value);
 // A builder made for reuse makes one document after another that share their
 // first objects (a session that grows at its end): mark() where the shared
 // part ends, and rollBack() to that mark drops every object made after it,
-// so that the next finish() writes the bytes of the new objects only (all of
-// them again only when the file's reference width changes).
+// so that the next finish() writes the bytes of the new objects only. A
+// finished document's objects are kept as their bytes only, so when the
+// file's reference width changes (past 255 and 65535 objects) finish()
+// cannot write them again: it gives "" and the caller rolls back to a mark
+// made before any object and gives them all again.
 class BinaryPlistBuilder {
  public:
   enum class Use {
     Once,   // finish() hands over the builder's buffer; the builder is spent
-    Again,  // finish() copies it out; the objects stay for the next document
+    Again,  // finish() copies it out; the objects' bytes stay for the next document
   };
   // Where a builder stood between two values (no dictionary open).
   struct Mark {
@@ -74,7 +77,9 @@ class BinaryPlistBuilder {
   // The file whose top object is a dictionary of the entries
   // keys[i] -> values[i], placed after every object made so far. The top
   // dictionary itself is not kept. "" while a dictionary is open, when the
-  // counts differ, or (Use::Once) when the builder has finished before.
+  // counts differ, (Use::Once) when the builder has finished before, or
+  // (Use::Again) when the references must widen over objects made before
+  // the last finish.
   std::string finish(std::span<const uint32_t> keys, std::span<const uint32_t> values);
 
  private:
