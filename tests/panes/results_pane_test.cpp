@@ -254,6 +254,42 @@ TEST_F(ResultsPane, BankrollLineIsAStepLineFromZeroAtTheScaleShown) {
   EXPECT_EQ(line->points[2].x, 360);
 }
 
+// The y axis takes in every value the bankroll line reaches on the chart,
+// also when sessions share the moment of the interval's first or last
+// session (tables opened together): the line then runs through all their
+// values in that column, and none of them may pass the top or the bottom.
+TEST_F(ResultsPane, BankrollLineStaysWithinTheAxisWhenSessionsShareAMoment) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::int64_t>> sessions;  // hour of 2010-03-10 (<0: the day before), cents
+  };
+  const std::vector<Case> cases = {
+      {"two at the day's only moment", {{-1, 4600}, {18, 17800}, {18, 10900}}},
+      {"two at the first moment, one later", {{-1, 4600}, {9, 30000}, {9, -28000}, {15, -2000}}},
+      {"two at the last moment, going down", {{-1, -1000}, {9, 500}, {20, -4000}, {20, -25000}}},
+  };
+  for (const int graph : {kGraphResultsAndBankroll, kGraphBankroll})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (graph == kGraphBankroll ? ", bankroll" : ", results and bankroll"));
+    source.rows.clear();
+    for (const auto& [hour, cents] : c.sessions)
+      source.add("H1", hour < 0 ? localTime(2010, 3, 9, 12) : localTime(2010, 3, 10, hour), cents, 0);
+    s.heroName = "H1";
+    s.heroSite = "PS";
+    s.graphtype = graph;
+    const ResultsPublished shown = run(bankrollMark(0));
+    const ResultsLayout L = layoutResults(shown, 720, 400, {});
+    RecordingCanvas canvas(720, 400);
+    paintResultsChart(canvas, shown, L, {});
+    const auto paths = canvas.ofKind(Shape::Kind::Path);
+    ASSERT_FALSE(paths.empty());
+    for (const PointF& p : paths[0]->points) {
+      EXPECT_GE(p.y, 0) << "at x " << p.x;
+      EXPECT_LE(p.y, 400) << "at x " << p.x;
+    }
+  }
+}
+
 TEST_F(ResultsPane, SessionsOfOnePixelColumnMakeOneVerticalRunOfTheLine) {
   // Within a minute, $20 up, $50 down, $10 up: in one column of a day's
   // chart the line enters at $20 (after a session an hour before), reaches

@@ -196,15 +196,18 @@ void bankrollRange(const BankrollLineData& line, std::time_t S, std::time_t E, i
   if (n == 0 || E < d.front() || d.back() < S) return;
   std::int64_t hi = 0, lo = 0;
   bool entered = false;
+  // The level the line enters with (its last point before S), every point
+  // from S to E (sessions of one moment each have theirs: the line runs
+  // through all of them in that column), and the first point after E.
   for (int i = 0; i < n; ++i) {
     const std::time_t di = d[static_cast<std::size_t>(i)];
     const std::int64_t vi = v[static_cast<std::size_t>(i)];
-    if (di >= E && entered) {
+    if (di > E && entered) {
       if (vi >= 1 && vi > hi) hi = vi;
       if (vi < 0 && vi < lo) lo = vi;
       break;
     }
-    if (di <= S) {
+    if (di < S) {
       entered = true;
       if (vi < 0) lo = vi;
       else hi = vi;
