@@ -170,6 +170,9 @@ void PaneHosting::buildResults() {
     if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
   });
   host(s_.window, MainWindow::ResultsPane, results_);
+  // The results are those of every stored session, whether or not one is
+  // shown yet (a launch with no session chosen before).
+  results_->pane().setSessionTotalCount(s_.sessionTotalCount ? s_.sessionTotalCount() : 0);
 }
 
 void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& session,

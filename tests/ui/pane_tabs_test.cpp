@@ -37,6 +37,7 @@
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "panes/statistics/view/StatisticsViews.h"
+#include "model/SupportDict.h"
 #include "panes/view/PaneChartWidget.h"
 #include "panes/view/SegmentedControl.h"
 #include "replayer/view/ReplayerPane.h"
@@ -163,6 +164,36 @@ TEST(PaneTabs, EveryDemonstrationSessionShowsDataInEveryPane) {
       if (c.red() > 170 && c.green() > 170 && c.blue() < 90) ++yellow;
     }
   EXPECT_GT(yellow, 100) << "no hero dots or bankroll line drawn";
+}
+
+// A launch on stored sessions where none was shown before (the folder was
+// filled by the command-line import, or the shown session went away):
+// the results pane still knows the sessions are there and shows them,
+// rather than "No sessions found".
+TEST(PaneTabs, ResultsShowTheStoredSessionsBeforeAnyIsChosen) {
+  DemoRig r;
+  ASSERT_NE(r.panes, nullptr);
+  r.c->quit();
+  drain();
+  PlistValue support = r.rig.supportOnDisk();
+  ASSERT_TRUE(support.erase(SupportDict::kCurrent));
+  ASSERT_TRUE(support.writeFile(r.rig.supportPath()));
+  r.c = &r.rig.relaunchRun();
+  r.panes = r.c->paneHosting();
+  r.window = r.c->mainWindow();
+  ASSERT_NE(r.panes, nullptr);
+  ASSERT_EQ(r.rowCount(), 4);
+  EXPECT_FALSE(r.c->playbackSession()) << "a session was shown at launch";
+
+  panes::ResultsPaneWidget& results = r.panes->resultsPane();
+  r.window->showPane(MainWindow::ResultsPane);
+  results.chooseInterval(5);
+  ASSERT_TRUE(waitUntil([&] { return resultsSettled(results) && !results.titleText().empty(); },
+                        drain));
+  const auto res = results.pane().published();
+  EXPECT_FALSE(res->result.noSessions);
+  EXPECT_FALSE(res->result.players[0].dots.empty());
+  EXPECT_NE(r.window->windowTitle().toStdString(), "Results Pane");
 }
 
 // With TARNWICK_RENDERS set to a folder: every pane of every
