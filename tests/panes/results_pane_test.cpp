@@ -106,6 +106,16 @@ struct ResultsPane : ::testing::Test {
   ResultsPublished run(std::uint32_t pending = 0, const ResultsResult* previous = nullptr) {
     return {s, pane.computeResult(s, pending, previous)};
   }
+  // The hero H1's chart over 720x400, its bankroll line computed, drawn on
+  // `canvas`; its layout.
+  ResultsLayout drawHeroChart(RecordingCanvas& canvas) {
+    s.heroName = "H1";
+    s.heroSite = "PS";
+    const ResultsPublished shown = run(bankrollMark(0));
+    const ResultsLayout L = layoutResults(shown, 720, 400, {});
+    paintResultsChart(canvas, shown, L, {});
+    return L;
+  }
   // Lets the worker's publications reach the main thread until `pred`
   // holds (or a few seconds pass).
   template <class Pred>
@@ -274,13 +284,9 @@ TEST_F(ResultsPane, BankrollLineStaysWithinTheAxisWhenSessionsShareAMoment) {
     source.rows.clear();
     for (const auto& [hour, cents] : c.sessions)
       source.add("H1", hour < 0 ? localTime(2010, 3, 9, 12) : localTime(2010, 3, 10, hour), cents, 0);
-    s.heroName = "H1";
-    s.heroSite = "PS";
     s.graphtype = graph;
-    const ResultsPublished shown = run(bankrollMark(0));
-    const ResultsLayout L = layoutResults(shown, 720, 400, {});
     RecordingCanvas canvas(720, 400);
-    paintResultsChart(canvas, shown, L, {});
+    drawHeroChart(canvas);
     const auto paths = canvas.ofKind(Shape::Kind::Path);
     ASSERT_FALSE(paths.empty());
     for (const PointF& p : paths[0]->points) {
@@ -297,12 +303,8 @@ TEST_F(ResultsPane, SessionsOfOnePixelColumnMakeOneVerticalRunOfTheLine) {
   source.add("H1", localTime(2010, 3, 10, 11), 2000, 0);
   for (const auto& [second, cents] : {std::pair{0, 2000}, {20, -5000}, {40, 1000}})
     source.add("H1", localTime(2010, 3, 10, 12) + second, cents, 0);
-  s.heroName = "H1";
-  s.heroSite = "PS";
-  const ResultsPublished shown = run(bankrollMark(0));
-  const ResultsLayout L = layoutResults(shown, 720, 400, {});
   RecordingCanvas canvas(720, 400);
-  paintResultsChart(canvas, shown, L, {});
+  const ResultsLayout L = drawHeroChart(canvas);
   const auto paths = canvas.ofKind(Shape::Kind::Path);
   ASSERT_FALSE(paths.empty());
   std::vector<double> atNoon;
