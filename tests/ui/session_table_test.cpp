@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -197,6 +200,38 @@ TEST(SessionTable, ClicksBesideTheRowsKeepTheShownSessionSelected) {
   ASSERT_NE(olderKey, nullptr);
   olderKey->trigger();
   EXPECT_EQ(browser(c).selectedSessionRow(), shown + 1);
+  c.quit();
+}
+
+// A click on a row whose columns run past the list's right edge chooses the
+// session and leaves the list where it was: it once scrolled sideways to
+// the clicked cell, cutting the dates off.
+TEST(SessionTable, AClickedRowDoesNotScrollTheListSideways) {
+  ControllerRig rig;
+  writeSupport(rig, "PS 123/4:5");
+  WickController& c = rig.launch();
+  MainWindow& window = *c.mainWindow();
+  auto* table = window.findChild<QTableView*>("session_table");
+  ASSERT_NE(table, nullptr);
+  window.resize(1200, 800);
+  window.show();
+  QCoreApplication::processEvents();
+  // The date column as wide as the list: the next column starts at its edge.
+  table->horizontalHeader()->resizeSection(0, table->viewport()->width() - 20);
+  QCoreApplication::processEvents();
+  table->horizontalScrollBar()->setValue(0);
+  ASSERT_GT(table->horizontalScrollBar()->maximum(), 0);
+
+  const long other = rowOf(c, "PS 7");
+  ASSERT_NE(browser(c).selectedSessionRow(), other);
+  const QRect cut = table->visualRect(sessionModel(c)->index(static_cast<int>(other), 1));
+  ASSERT_GT(cut.right(), table->viewport()->width());
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(table->viewport()->width() - 10, cut.center().y()));
+  // A view scrolls to a clicked cell once the double-click time is over.
+  QTest::qWait(QApplication::doubleClickInterval() + 300);
+  EXPECT_EQ(browser(c).selectedSessionRow(), other);
+  EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
   c.quit();
 }
 

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -20,10 +21,18 @@ namespace {
 // The session table keeps the shown session's row selected: a click below
 // the last row, or a Ctrl+click or Ctrl+Space on the selected row, leaves
 // the selection as it is (the replayer still shows that session, and the
-// session keys step from its row).
+// session keys step from its row). Whole rows are chosen, so bringing a row
+// into view scrolls up or down only: a click on a cell cut by the list's
+// edge does not move the list sideways.
 class SessionTableView : public QTableView {
  public:
   using QTableView::QTableView;
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(across);
+  }
 
  protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
