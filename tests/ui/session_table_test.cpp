@@ -158,18 +158,32 @@ TEST(SessionTable, ImportedSessionJoinsInPlaceAndKeepsTheSelection) {
   c.quit();
 }
 
+// The program on writeSupport's sessions with "PS 123/4:5" shown, its
+// window shown at 1200x800, and its session table.
+struct ShownList {
+  ControllerRig rig;
+  WickController* c = nullptr;
+  MainWindow* window = nullptr;
+  QTableView* table = nullptr;
+  ShownList() {
+    writeSupport(rig, "PS 123/4:5");
+    c = &rig.launch();
+    window = c->mainWindow();
+    table = window->findChild<QTableView*>("session_table");
+    window->resize(1200, 800);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+};
+
 // The shown session's row stays selected whatever the mouse does around
 // it, so that the session buttons and keys keep stepping from it.
 TEST(SessionTable, ClicksBesideTheRowsKeepTheShownSessionSelected) {
-  ControllerRig rig;
-  writeSupport(rig, "PS 123/4:5");
-  WickController& c = rig.launch();
-  MainWindow& window = *c.mainWindow();
-  auto* table = window.findChild<QTableView*>("session_table");
+  ShownList list;
+  WickController& c = *list.c;
+  MainWindow& window = *list.window;
+  QTableView* table = list.table;
   ASSERT_NE(table, nullptr);
-  window.resize(1200, 800);
-  window.show();
-  QCoreApplication::processEvents();
   const long shown = rowOf(c, "PS 123/4:5");
   ASSERT_EQ(browser(c).selectedSessionRow(), shown);
   const bool older = window.olderSessionEnabled(), newer = window.newerSessionEnabled();
@@ -207,32 +221,26 @@ TEST(SessionTable, ClicksBesideTheRowsKeepTheShownSessionSelected) {
 // session and leaves the list where it was: it once scrolled sideways to
 // the clicked cell, cutting the dates off.
 TEST(SessionTable, AClickedRowDoesNotScrollTheListSideways) {
-  ControllerRig rig;
-  writeSupport(rig, "PS 123/4:5");
-  WickController& c = rig.launch();
-  MainWindow& window = *c.mainWindow();
-  auto* table = window.findChild<QTableView*>("session_table");
-  ASSERT_NE(table, nullptr);
-  window.resize(1200, 800);
-  window.show();
-  QCoreApplication::processEvents();
+  ShownList list;
+  ASSERT_NE(list.table, nullptr);
+  QTableView* table = list.table;
   // The date column as wide as the list: the next column starts at its edge.
   table->horizontalHeader()->resizeSection(0, table->viewport()->width() - 20);
   QCoreApplication::processEvents();
   table->horizontalScrollBar()->setValue(0);
   ASSERT_GT(table->horizontalScrollBar()->maximum(), 0);
 
-  const long other = rowOf(c, "PS 7");
-  ASSERT_NE(browser(c).selectedSessionRow(), other);
-  const QRect cut = table->visualRect(sessionModel(c)->index(static_cast<int>(other), 1));
+  const long other = rowOf(*list.c, "PS 7");
+  ASSERT_NE(browser(*list.c).selectedSessionRow(), other);
+  const QRect cut = table->visualRect(sessionModel(*list.c)->index(static_cast<int>(other), 1));
   ASSERT_GT(cut.right(), table->viewport()->width());
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(table->viewport()->width() - 10, cut.center().y()));
   // A view scrolls to a clicked cell once the double-click time is over.
   QTest::qWait(QApplication::doubleClickInterval() + 300);
-  EXPECT_EQ(browser(c).selectedSessionRow(), other);
+  EXPECT_EQ(browser(*list.c).selectedSessionRow(), other);
   EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
-  c.quit();
+  list.c->quit();
 }
 
 }  // namespace
