@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--lengths" && i + 1 < argc) {
-      lengths.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string n; std::getline(list, n, ',');) lengths.push_back(std::atoi(n.c_str()));
+      lengths = bench::readNumberList(argv[++i]);
     } else if (a == "--ticks" && i + 1 < argc) {
       ticks = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--keep") {
@@ -99,12 +97,7 @@ int main(int argc, char** argv) {
       fs::temp_directory_path() / ("tarnwick_bench_live_tick_" + std::to_string(::getpid()));
   fs::remove_all(scratch);
   // One cash table long enough for the longest session and its ticks.
-  bench::HistoryOptions options;
-  options.totalHands = longest + ticks;
-  options.sessions = 1;
-  options.fullTiltShare = 0;
-  options.tournamentShare = 0;
-  options.utf16Share = 0;
+  const bench::HistoryOptions options = bench::oneTableOptions(longest + ticks);
   const auto generated = bench::generateHistory((scratch / "generated").string(), options);
   if (generated.files.empty()) return 1;
   std::ifstream in(generated.files.front().path, std::ios::binary);

@@ -34,12 +34,7 @@ const SessionFile& liveSession(size_t n) {
   static std::map<size_t, SessionFile> sessions;
   if (lines.empty()) {
     const std::filesystem::path dir = bench::scratchDir("session_encode");
-    bench::HistoryOptions options;
-    options.totalHands = kTableHands;
-    options.sessions = 1;
-    options.fullTiltShare = 0;
-    options.tournamentShare = 0;
-    options.utf16Share = 0;
+    bench::HistoryOptions options = bench::oneTableOptions(kTableHands);
     bench::settleHistoryOptions(options);
     const bench::GeneratedHistory history = bench::generateHistory(dir.string(), options);
     lines = readHandHistoryLines(history.files.at(0).path).value_or(std::vector<std::string>{});

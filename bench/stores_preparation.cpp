@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -124,9 +123,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--lengths" && i + 1 < argc) {
-      lengths.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string n; std::getline(list, n, ',');) lengths.push_back(std::atoi(n.c_str()));
+      lengths = bench::readNumberList(argv[++i]);
     } else if (a == "--repeats" && i + 1 < argc) {
       repeats = std::max(1, std::atoi(argv[++i]));
     } else {
@@ -148,12 +145,7 @@ int main(int argc, char** argv) {
   std::printf("%-10s %6s %10s %10s %10s %10s %10s %10s %10s %10s\n", "session", "hands",
               "whole", "hands", "players", "counting", "+1 hand", "slowest", "+1 held", "slowest");
   for (const bool tournament : {false, true}) {
-    bench::HistoryOptions options;
-    options.totalHands = longest + repeats;
-    options.sessions = 1;
-    options.fullTiltShare = 0;
-    options.tournamentShare = tournament ? 1 : 0;
-    options.utf16Share = 0;
+    const bench::HistoryOptions options = bench::oneTableOptions(longest + repeats, tournament);
     const std::string folder = (scratch / (tournament ? "tour" : "cash")).string();
     const auto generated = bench::generateHistory(folder, options);
     if (generated.files.empty()) return 1;

@@ -11,12 +11,7 @@
 namespace tarnwick::bench {
 
 std::string generatedSessionFile(const std::filesystem::path& dir, int64_t hands) {
-  HistoryOptions options;
-  options.totalHands = hands;
-  options.sessions = 1;
-  options.fullTiltShare = 0;
-  options.tournamentShare = 0;
-  options.utf16Share = 0;
+  HistoryOptions options = oneTableOptions(hands);
   settleHistoryOptions(options);
   const GeneratedHistory history = generateHistory((dir / "history").string(), options);
   auto lines = readHandHistoryLines(history.files.at(0).path);

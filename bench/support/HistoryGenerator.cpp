@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tarnwick::bench {
@@ -702,6 +703,23 @@ bool readHistoryOption(int argc, char** argv, int& i, HistoryOptions& options) {
   else
     return false;
   return true;
+}
+
+HistoryOptions oneTableOptions(int64_t hands, bool tournament) {
+  HistoryOptions options;
+  options.totalHands = hands;
+  options.sessions = 1;
+  options.fullTiltShare = 0;
+  options.tournamentShare = tournament ? 1 : 0;
+  options.utf16Share = 0;
+  return options;
+}
+
+std::vector<int> readNumberList(const std::string& text) {
+  std::vector<int> out;
+  std::stringstream list(text);
+  for (std::string n; std::getline(list, n, ',');) out.push_back(std::atoi(n.c_str()));
+  return out;
 }
 
 void settleHistoryOptions(HistoryOptions& options) {

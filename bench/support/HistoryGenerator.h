@@ -31,6 +31,11 @@ struct HistoryOptions {
 bool readHistoryOption(int argc, char** argv, int& i, HistoryOptions& options);
 // At least one hand; sessions below 1 become one per 100 hands.
 void settleHistoryOptions(HistoryOptions& options);
+// One PokerStars table of `hands` hands in one UTF-8 file: a cash table, or
+// a tournament.
+HistoryOptions oneTableOptions(int64_t hands, bool tournament = false);
+// The whole numbers of a comma-separated list ("10,600,1300").
+std::vector<int> readNumberList(const std::string& text);
 
 enum class HistorySite { PokerStars, FullTilt };
 

@@ -33,13 +33,8 @@ class LiveTable {
  public:
   explicit LiveTable(int hands) {
     testing::ScratchDir dir;
-    bench::HistoryOptions options;
+    bench::HistoryOptions options = bench::oneTableOptions(hands);
     options.seed = 11;
-    options.totalHands = hands;
-    options.sessions = 1;
-    options.fullTiltShare = 0;
-    options.tournamentShare = 0;
-    options.utf16Share = 0;
     bench::settleHistoryOptions(options);
     const bench::GeneratedHistory history = bench::generateHistory(dir.str(), options);
     lines_ = readHandHistoryLines(history.files.at(0).path).value_or(std::vector<std::string>{});
