@@ -304,11 +304,22 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   // when they are the first hands of it now, record for record: only the
   // hands after them are inserted. Anything else replaces it whole.
   std::vector<std::uint64_t> prints = fingerprints(*hands);
-  std::size_t kept = 0;
-  if (auto known = storedHands_.find(sessionId);
-      existed && known != storedHands_.end() && known->second.size() <= prints.size() &&
-      std::equal(known->second.begin(), known->second.end(), prints.begin()))
-    kept = known->second.size();
+  auto keptHands = [&] {
+    auto known = storedHands_.find(sessionId);
+    return existed && known != storedHands_.end() && known->second.size() <= prints.size() &&
+                   std::equal(known->second.begin(), known->second.end(), prints.begin())
+               ? known->second.size()
+               : std::size_t{0};
+  };
+  std::size_t kept = keptHands();
+  // Rows prepared for the newer hands only serve when the hands before them
+  // are the ones stored; otherwise every hand is derived again.
+  if (kept < hands->firstHand) {
+    derived = prepareHands(file, cash);
+    hands = &derived;
+    prints = fingerprints(*hands);
+    kept = keptHands();
+  }
   storedHands_.erase(sessionId);
 
   std::int64_t sessionRowid = 0;
@@ -541,10 +552,8 @@ void prepareHandsWith(const SessionFile& file, bool cash, int first, HandsResume
     std::vector<ActionInput> restActions;
     for (int k = n; k <= handCount && readHand(file, k, rest, restActions); ++k) ++out.leftOut;
   };
-  if (handCount > 0 && handCount <= SessionWriter::kMaxHands &&
-      out.hands.capacity() < static_cast<std::size_t>(handCount))
-    out.hands.reserve(first == 1 ? static_cast<std::size_t>(handCount)
-                                 : SessionWriter::roomForGrowth(handCount));
+  if (handCount >= first && handCount <= SessionWriter::kMaxHands)
+    out.hands.reserve(out.hands.size() + static_cast<std::size_t>(handCount - first + 1));
   // Each hand is made in its place in the list (a hand record is large:
   // moving it costs as much as filling it); its actions end where the
   // actions stand once it is kept.
@@ -613,12 +622,16 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
   // unchanged (a newest hand that was still being written is not); the hand
   // that ended them then (kept as read, or left out with the rest) is read
   // again.
-  const std::size_t derived = std::min(resume.derived, unchangedHands);
+  // Only the fingerprints of those hands are carried on: the session's
+  // rows stored already are not held.
+  const std::size_t derived = resumedHands(resume, unchangedHands);
   const bool goOn = derived > 0 && resume.cash == cash &&
                     resume.tableSeats == parsed.header.sc.value_or(0) &&
                     static_cast<std::int64_t>(derived) <= parsed.header.hc.value_or(0) &&
-                    previous.cash == cash && previous.hands.size() >= derived &&
-                    previous.actionEnds.size() >= derived;
+                    previous.cash == cash && previous.firstHand <= derived &&
+                    previous.priorPrints.size() == previous.firstHand &&
+                    previous.actionEnds.size() == previous.hands.size() &&
+                    previous.handCount() >= derived;
   if (!goOn) {
     resume = HandsResume{};
     PreparedHands out;
@@ -626,11 +639,15 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
     return out;
   }
   resume.derived = derived;
-  PreparedHands out = std::move(previous);
-  out.leftOut = 0;
-  out.hands.resize(derived);
-  out.actionEnds.resize(derived);
-  out.actions.resize(out.actionEnds.back());
+  PreparedHands out;
+  out.cash = cash;
+  out.firstHand = derived;
+  out.priorPrints = std::move(previous.priorPrints);
+  for (std::size_t k = 0; out.priorPrints.size() < derived; ++k) {
+    const std::span<const ActionRow> actions = previous.actionsOf(k);
+    out.priorPrints.push_back(
+        handRecordFingerprint(previous.hands[k], actions.data(), actions.size()));
+  }
   prepareHandsWith(parsed, cash, static_cast<int>(derived) + 1, resume, out);
   return out;
 }
@@ -644,13 +661,11 @@ std::vector<PlayerRow> SessionWriter::preparePlayers(const SessionFile& parsed) 
 
 std::vector<std::uint64_t> SessionWriter::fingerprints(const PreparedHands& prepared) {
   std::vector<std::uint64_t> out;
-  out.reserve(prepared.hands.size());
-  std::size_t first = 0;
-  for (std::size_t h = 0; h < prepared.hands.size(); ++h) {
-    const std::size_t end = prepared.actionEnds[h];
-    out.push_back(handRecordFingerprint(prepared.hands[h], prepared.actions.data() + first,
-                                        end - first));
-    first = end;
+  out.reserve(prepared.handCount());
+  out.assign(prepared.priorPrints.begin(), prepared.priorPrints.end());
+  for (std::size_t k = 0; k < prepared.hands.size(); ++k) {
+    const std::span<const ActionRow> actions = prepared.actionsOf(k);
+    out.push_back(handRecordFingerprint(prepared.hands[k], actions.data(), actions.size()));
   }
   return out;
 }
@@ -672,14 +687,14 @@ SessionWriter::HandLoopEnd SessionWriter::storeHands(const PreparedHands& prepar
                                                      SessionsUnit& unit,
                                                      std::int64_t sessionRowid,
                                                      std::size_t from) {
-  std::size_t first = from > 0 && from <= prepared.actionEnds.size() ? prepared.actionEnds[from - 1] : 0;
-  for (std::size_t h = from; h < prepared.hands.size(); ++h) {
-    const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[h]);
+  // The rows begin with hand firstHand + 1; the caller stores from a hand
+  // that has its row.
+  for (std::size_t k = from - std::min(from, prepared.firstHand); k < prepared.hands.size(); ++k) {
+    const std::int64_t handRowid = unit.insertHand(sessionRowid, prepared.hands[k]);
     if (handRowid == 0) return HandLoopEnd::InsertFailed;
-    const std::size_t end = prepared.actionEnds[h];
-    if (end > first && !unit.insertActions(handRowid, &prepared.actions[first], end - first))
+    const std::span<const ActionRow> actions = prepared.actionsOf(k);
+    if (!actions.empty() && !unit.insertActions(handRowid, actions.data(), actions.size()))
       return HandLoopEnd::InsertFailed;
-    first = end;
   }
   return HandLoopEnd::Normal;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,30 @@ namespace tarnwick {
 
 // A session's Hands and Actions records as the writer inserts them, derived
 // from its hands ahead of the store (on any thread): the hands in order,
-// each with its actions (those of hand h end at actionEnds[h]).
+// each with its actions (those of the k-th row end at actionEnds[k]).
+//
+// A growing session's preparation holds the rows of its newer hands only:
+// its first `firstHand` hands were prepared before (and stored since), and
+// only their fingerprints are held. The rows then begin with hand
+// firstHand + 1.
 struct PreparedHands {
   bool cash = false;
   // Hands not stored: from the first hand whose numbers contradict one
   // another to the last hand of the session (0 when every hand is stored).
   int leftOut = 0;
+  std::size_t firstHand = 0;
+  std::vector<std::uint64_t> priorPrints;  // hands 1..firstHand (handRecordFingerprint)
   std::vector<HandRow> hands;
   std::vector<ActionRow> actions;
   std::vector<std::size_t> actionEnds;
+
+  // The number of hands with rows or prints.
+  std::size_t handCount() const { return firstHand + hands.size(); }
+  // The actions of the k-th row.
+  std::span<const ActionRow> actionsOf(std::size_t k) const {
+    const std::size_t begin = k > 0 ? actionEnds[k - 1] : 0;
+    return {actions.data() + begin, actionEnds[k] - begin};
+  }
 };
 
 // Where a preparation of a session's hands stopped, so that the next one of
@@ -107,18 +123,17 @@ class SessionWriter {
   // first `unchangedHands` hands are those `previous` was made from, and
   // `resume` is where that preparation stopped (0 hands: everything is
   // prepared). `previous` is taken apart; `resume` is set for the next call.
+  // The rows of the hands derived whole before are not held again: the
+  // result's firstHand is resumedHands(resume, unchangedHands) when it goes
+  // on from `previous`, and 0 when it prepares everything.
   static PreparedHands prepareHands(const SessionFile& parsed, bool cash, PreparedHands previous,
                                     std::size_t unchangedHands, HandsResume& resume);
+  // The hands a preparation going on from `resume` leaves out of its rows.
+  static std::size_t resumedHands(const HandsResume& resume, std::size_t unchangedHands) {
+    return std::min(resume.derived, unchangedHands);
+  }
   // The Players and Ranges records of a parsed session, as stored.
   static std::vector<PlayerRow> preparePlayers(const SessionFile& parsed);
-
-  // The hands a growing session's prepared rows make room for once they
-  // hold `handCount`: the rows are large, and a live table grows by a hand
-  // at a time, so they are moved to a larger place only now and then.
-  static std::size_t roomForGrowth(std::int64_t handCount) {
-    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(handCount, 0));
-    return n + n / 2 + 16;
-  }
 
   // Makes the stored record of `sessionId` the current session record for
   // the writers that run after the store; false (and no current record)

@@ -1,6 +1,7 @@
 #include "import/ImportDatabase.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tarnwick {
 
@@ -24,25 +25,6 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   return out;
 }
 
-namespace {
-
-// A copy of the first `hands` hands of `last` (no more than it holds), with
-// room for the session's hands to come.
-PreparedHands rowsToKeep(const PreparedHands& last, std::size_t hands, std::int64_t handCount) {
-  PreparedHands out;
-  out.cash = last.cash;
-  const std::size_t n = std::min({hands, last.hands.size(), last.actionEnds.size()});
-  out.hands.reserve(SessionWriter::roomForGrowth(handCount));
-  out.hands.assign(last.hands.begin(), last.hands.begin() + static_cast<std::ptrdiff_t>(n));
-  out.actionEnds.assign(last.actionEnds.begin(),
-                        last.actionEnds.begin() + static_cast<std::ptrdiff_t>(n));
-  const std::size_t actions = n > 0 ? std::min(last.actionEnds[n - 1], last.actions.size()) : 0;
-  out.actions.assign(last.actions.begin(), last.actions.begin() + static_cast<std::ptrdiff_t>(actions));
-  return out;
-}
-
-}  // namespace
-
 std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string& id,
                                                              const SessionEntry& entry,
                                                              const SessionFile& parsed,
@@ -51,15 +33,29 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   const bool withStatistics = withStatistics_;
   const bool sameSession = reuse.last_ && reuse.last_->id == id &&
                            reuse.withStatistics_ == withStatistics && unchangedHands > 0;
-  // The last preparation's hands, taken over when nobody holds it any more
-  // (it was made here, not const), copied otherwise.
+  // The last preparation: taken over when nobody holds it any more (it was
+  // made here, not const), copied otherwise. It holds the rows of the hands
+  // added since the one before, and the counts of the whole session then.
   PreparedHands previous;
+  statistics::SessionCounts earlier;
   if (sameSession) {
-    if (reuse.last_.use_count() == 1)
-      previous = std::move(const_cast<PreparedStores&>(*reuse.last_).hands);
-    else
-      previous = rowsToKeep(reuse.last_->hands, std::min(reuse.hands_.derived, unchangedHands),
-                            parsed.header.hc.value_or(0));
+    auto& last = const_cast<PreparedStores&>(*reuse.last_);
+    const bool sole = reuse.last_.use_count() == 1;
+    previous = sole ? std::move(last.hands) : last.hands;
+    // The counts of the hands whose rows the preparation goes on after:
+    // the last counts less those of the last rows after these hands.
+    const std::size_t from = SessionWriter::resumedHands(reuse.hands_, unchangedHands);
+    if (withStatistics) {
+      if (from >= previous.firstHand && from <= previous.handCount() &&
+          previous.actionEnds.size() == previous.hands.size()) {
+        earlier = sole ? std::move(last.counts) : last.counts;
+        statistics::uncountHands(
+            earlier, std::span<const HandRow>(previous.hands).subspan(from - previous.firstHand),
+            last.players);
+      } else {
+        unchangedHands = 0;  // the counts cannot go on: everything again
+      }
+    }
   }
   reuse.last_.reset();
   if (!sameSession) reuse.hands_ = HandsResume{};
@@ -70,7 +66,10 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
                                            sameSession ? unchangedHands : 0, reuse.hands_);
   out->players = SessionWriter::preparePlayers(parsed);
   if (withStatistics)
-    out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
+    out->counts = out->hands.firstHand > 0
+                      ? statistics::countNewerHands(id, std::move(earlier), out->hands.hands,
+                                                    out->players)
+                      : statistics::countSessionHands(id, out->hands.hands, out->players);
   reuse.last_ = out;
   reuse.withStatistics_ = withStatistics;
   return out;

@@ -27,8 +27,11 @@ struct PreparedStores {
 };
 
 // What preparing a growing session's rows keeps from one import to the next:
-// the last preparation and where its hands stopped. One per session that
-// grows (a live table); used by one thread at a time.
+// the last preparation and where its hands stopped. The last preparation
+// holds the rows of the hands added since the one before it, the
+// fingerprints of the others and the counts of them all, so what is kept
+// does not grow with the session's hands. One per session that grows (a
+// live table); used by one thread at a time.
 class StoresPreparation {
  public:
   // Forgets the last preparation: the next one prepares everything.

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "import/ImportDriver.h"
 #include "import/SessionGrouping.h"
@@ -39,6 +41,40 @@ std::size_t firstTitleAt(std::string_view text, std::string_view prefix) {
     ++at;
   }
   return std::string_view::npos;
+}
+
+// The prints of the first `a` and the first `b` bytes of `text` (a <= b <=
+// its size), in one pass: a 64-bit hash, eight bytes at a time, that tells
+// a file whose text changed before its end from one that only grew.
+std::pair<std::uint64_t, std::uint64_t> prefixPrints(std::string_view text, std::size_t a,
+                                                     std::size_t b) {
+  constexpr std::uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xbf58476d1ce4e5b9ull;
+  auto word = [&](std::size_t at, std::size_t n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + at, n);
+    return w;
+  };
+  auto step = [&](std::uint64_t h, std::uint64_t w) {
+    w *= k1;
+    w ^= w >> 29;
+    h ^= w;
+    return ((h << 27) | (h >> 37)) * k2;
+  };
+  // The words before `end`, then its last bytes and its length.
+  auto finish = [&](std::uint64_t h, std::size_t end) {
+    const std::size_t whole = end & ~std::size_t{7};
+    h = step(h, word(whole, end - whole) ^ (static_cast<std::uint64_t>(end) << 56));
+    h = step(h, end);
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebull;
+    return h ^ (h >> 29);
+  };
+  std::uint64_t h = 0x243f6a8885a308d3ull;
+  std::size_t at = 0;
+  for (; at + 8 <= a; at += 8) h = step(h, word(at, 8));
+  const std::uint64_t first = finish(h, a);
+  for (; at + 8 <= b; at += 8) h = step(h, word(at, 8));
+  return {first, finish(h, b)};
 }
 
 std::size_t countTitles(const std::vector<std::string>& lines, std::string_view prefix) {
@@ -117,10 +153,10 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
     return false;
   };
 
-  if (!t.groupName.empty()) {
+  const bool growing = !t.groupName.empty();
+  if (growing) {
     // Only text added at the end is followed.
-    if (text.size() < t.sealedText.size() || text.compare(0, t.sealedText.size(), t.sealedText) != 0)
-      return refuse();
+    if (text.size() < t.sealedLength) return refuse();
   } else {
     // The first read: a PokerStars hold'em file of one table.
     if (text.find('\n') == std::string::npos) return false;
@@ -139,14 +175,17 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
     if (first == std::string::npos) return false;
     t.groupName = groups[0].name;
     t.cash = groups[0].cash;
-    t.sealedText = text.substr(0, first);
+    t.sealedLength = first;
   }
 
   // The text after the kept hands starts with the newest hand read last
   // time; the hands from it to the last title are complete now.
-  const std::string_view tail = std::string_view(text).substr(t.sealedText.size());
+  const std::string_view tail = std::string_view(text).substr(t.sealedLength);
   if (!startsWith(tail, prefix)) return refuse();
   const std::size_t open = lastTitleAt(tail, prefix, 0);
+  const auto [sealedBefore, sealedNow] =
+      prefixPrints(text, t.sealedLength, t.sealedLength + open);
+  if (growing && sealedBefore != t.sealedPrint) return refuse();
   const std::vector<std::string> sealedLines = splitLines(tail.substr(0, open));
   const std::vector<std::string> openLines = splitLines(tail.substr(open));
   const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
@@ -158,7 +197,8 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   const std::size_t keptBefore = t.parser->liveHands();
   const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
   ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName, true);
-  t.sealedText.append(tail.substr(0, open));
+  t.sealedPrint = sealedNow;
+  t.sealedLength += open;
   const bool given = t.given;
   t.given = false;
   if (t.parser->liveBroken() || ParseUtils::outOfRangeAmounts() != outOfRange) return refuse();

@@ -40,8 +40,10 @@ struct LiveTable {
   // The file can be followed no longer (another kind of file, a damaged
   // hand): read whole until another file takes its path.
   bool refused = false;
-  // The text before the newest hand, as read: a later read must begin with it.
-  std::string sealedText;
+  // The text before the newest hand, as read: a later read must begin with
+  // it. Its length and print are kept, not the text.
+  std::size_t sealedLength = 0;
+  std::uint64_t sealedPrint = 0;
   std::string groupName;
   bool cash = false;
   std::unique_ptr<ParsePokerStars> parser = std::make_unique<ParsePokerStars>();

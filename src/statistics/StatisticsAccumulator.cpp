@@ -120,7 +120,7 @@ int tableSizeClass(std::int64_t pcount) {
   return 0;
 }
 
-void HandIndex::assign(const std::vector<HandRow>& hands) {
+void HandIndex::assign(std::span<const HandRow> hands) {
   std::int64_t last = 0;
   for (const HandRow& h : hands)
     if (h.handid >= 1 && h.handid <= kMaxHandNumber && h.handid > last) last = h.handid;

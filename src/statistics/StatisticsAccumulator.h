@@ -13,6 +13,7 @@
 // hand or per event.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,8 @@ const std::array<CounterStem, kStatisticsShowdownStems.size()>& showdownCounterS
 class HandIndex {
  public:
   HandIndex() = default;
-  explicit HandIndex(const std::vector<HandRow>& hands) { assign(hands); }
-  void assign(const std::vector<HandRow>& hands);
+  explicit HandIndex(std::span<const HandRow> hands) { assign(hands); }
+  void assign(std::span<const HandRow> hands);
   const HandRow* hand(std::int64_t number) const {
     return number >= 1 && number <= last() ? slots_[static_cast<std::size_t>(number)] : nullptr;
   }

@@ -1,6 +1,8 @@
 #include "statistics/StatisticsWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "database/Schema.h"
 #include "platform/log/Log.h"
@@ -91,6 +93,57 @@ SessionCounts countSessionHands(const std::string& sessionId, const std::vector<
     fillCounters(*acc, out.counters[i]);
   }
   return out;
+}
+
+SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlier,
+                              std::span<const HandRow> hands,
+                              const std::vector<PlayerRow>& players) {
+  SessionCounts out;
+  out.sessionId = sessionId;
+  const HandIndex index(hands);
+  out.noHands = earlier.noHands && index.empty();
+  if (out.noHands) return out;
+  // A player's earlier counts: at the same place when the players are those
+  // of the earlier count and more, found by name otherwise.
+  std::unordered_map<std::string_view, std::size_t> earlierByName;
+  auto earlierOf = [&](std::size_t i) -> const CounterSet* {
+    const std::string& name = players[i].name;
+    if (i < earlier.players.size() && earlier.players[i] == name) return &earlier.counters[i];
+    if (earlierByName.empty())
+      for (std::size_t k = 0; k < earlier.players.size(); ++k)
+        earlierByName.emplace(earlier.players[k], k);
+    auto it = earlierByName.find(name);
+    return it != earlierByName.end() ? &earlier.counters[it->second] : nullptr;
+  };
+  auto acc = std::make_unique<StatisticsAccumulator>();
+  out.players.reserve(players.size());
+  out.counters.resize(players.size());
+  out.skippedRanges.reserve(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    acc->clearStatisticsData();
+    out.skippedRanges.push_back(acc->countPlayer(index, players[i]));
+    out.players.push_back(players[i].name);
+    fillCounters(*acc, out.counters[i]);
+    if (const CounterSet* before = earlierOf(i)) out.counters[i].add(*before);
+  }
+  return out;
+}
+
+void uncountHands(SessionCounts& counts, std::span<const HandRow> hands,
+                  const std::vector<PlayerRow>& players) {
+  if (counts.noHands) return;
+  const HandIndex index(hands);
+  auto acc = std::make_unique<StatisticsAccumulator>();
+  CounterSet these;
+  const std::size_t n = std::min(players.size(), counts.counters.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    acc->clearStatisticsData();
+    acc->countPlayer(index, players[i]);
+    fillCounters(*acc, these);
+    // The row counts go too: the earlier counts stand for no row until the
+    // newer hands' are added.
+    counts.counters[i].add(these, -1);
+  }
 }
 
 StatisticsWriter::StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,19 @@ struct SessionCounts {
 // store reads them back (by hand number). Uses no store: safe on any thread.
 SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
                                 const std::vector<PlayerRow>& players);
+
+// Counting a growing session in two parts. The counts of its hands are the
+// sum of what its players' ranges hold of any split of the hands: the
+// counts of the hands before `hands` (`earlier`, as taken out by
+// uncountHands), and those of `hands`, the rows of the hands after them.
+SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlier,
+                              std::span<const HandRow> hands,
+                              const std::vector<PlayerRow>& players);
+// Takes what `hands` add to `counts` out of them; `players` are those
+// `counts` were counted with. What is left stands for the hands before
+// these, for countNewerHands to go on from.
+void uncountHands(SessionCounts& counts, std::span<const HandRow> hands,
+                  const std::vector<PlayerRow>& players);
 
 class StatisticsWriter {
  public:

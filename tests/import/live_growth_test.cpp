@@ -168,7 +168,11 @@ class LiveGrowthTest : public testing::QuietImportTest {
   // The file as it stood at each of `stages` (its whole text each time),
   // imported after each by a timer import of one data folder; the last
   // stage imported once into another.
-  void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages) {
+  // The sessions store's save fails in the imports after the stages
+  // `failedSaves` names. A stage that does not add to the one before
+  // replaces the file, or rewrites it where it is with `inPlace`.
+  void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages,
+                      const std::set<std::size_t>& failedSaves = {}, bool inPlace = false) {
     const fs::path history = dir_.path() / "history";
     const fs::path grownData = dir_.path() / "grown-data", freshData = dir_.path() / "fresh-data";
     for (const auto& d : {history, grownData, freshData}) fs::create_directories(d);
@@ -180,9 +184,14 @@ class LiveGrowthTest : public testing::QuietImportTest {
         if (i > 0 && stages[i].compare(0, stages[i - 1].size(), stages[i - 1]) == 0) {
           std::ofstream out(history / fileName, std::ios::binary | std::ios::app);
           out << stages[i].substr(stages[i - 1].size());
+        } else if (inPlace && i > 0) {
+          std::ofstream out(history / fileName, std::ios::binary | std::ios::trunc);
+          out << stages[i];
         } else {
           testing::writeText(history / fileName, stages[i]);
         }
+        if (failedSaves.count(i))
+          import.delegate().stores().parserThreadSessionsWriterMOC().failNextSaveForTesting();
         import.run(i == 0 ? ImportDriver::Sender::Launch : ImportDriver::Sender::Timer);
       }
     }
@@ -197,45 +206,85 @@ class LiveGrowthTest : public testing::QuietImportTest {
   testing::ScratchDir dir_;
 };
 
+// A generated table of one kind, 20 hands at first, then grown by `steps`
+// hands at a time: the file's text at each stage, and its name.
+struct GeneratedGrowth {
+  std::string fileName;
+  std::vector<std::string> stages;
+};
+
+GeneratedGrowth generatedGrowth(const fs::path& folder, bool fullTilt, bool tournament,
+                                const std::vector<int>& steps) {
+  bench::HistoryOptions options;
+  options.sessions = 1;
+  options.totalHands = 60;
+  options.fullTiltShare = fullTilt ? 1 : 0;
+  options.tournamentShare = tournament ? 1 : 0;
+  options.utf16Share = 0;
+  const auto history = bench::generateHistory(folder.string(), options);
+  GeneratedGrowth out;
+  if (history.files.size() != 1) return out;
+  const fs::path file = history.files.front().path;
+  out.fileName = file.filename().string();
+  const std::string title = fullTilt ? "Full Tilt Poker Game #" : "PokerStars Game #";
+  const std::vector<std::string> hands = handsOf(readText(file), title);
+  if (hands.size() <= 30) return out;
+  std::string text;
+  std::size_t next = 0;
+  while (next < 20) text += hands[next++];
+  out.stages.push_back(text);
+  for (int step : steps) {
+    for (int k = 0; k < step && next < hands.size(); ++k) text += hands[next++];
+    out.stages.push_back(text);
+  }
+  return out;
+}
+
 // One generated table of each kind (cash and tournament, PokerStars and
 // Full Tilt), grown by one hand and by a few at a time.
 TEST_F(LiveGrowthTest, AGrowingTableEndsAsAFreshImportOfItsFile) {
   struct Case {
     const char* name;
-    double fullTilt, tournament;
+    bool fullTilt, tournament;
     std::vector<int> steps;  // hands appended before each timer import
   };
   const Case cases[] = {
-      {"stars cash", 0, 0, {1, 1, 1, 3, 1, 7}},
-      {"stars tournament", 0, 1, {1, 2, 1, 5}},
-      {"full tilt cash", 1, 0, {1, 1, 4, 1}},
-      {"full tilt tournament", 1, 1, {2, 1, 1}},
+      {"stars cash", false, false, {1, 1, 1, 3, 1, 7}},
+      {"stars tournament", false, true, {1, 2, 1, 5}},
+      {"full tilt cash", true, false, {1, 1, 4, 1}},
+      {"full tilt tournament", true, true, {2, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir generated;
-    bench::HistoryOptions options;
-    options.sessions = 1;
-    options.totalHands = 60;
-    options.fullTiltShare = c.fullTilt;
-    options.tournamentShare = c.tournament;
-    options.utf16Share = 0;
-    const auto history = bench::generateHistory(generated.path().string(), options);
-    ASSERT_EQ(history.files.size(), 1u);
-    const fs::path file = history.files.front().path;
-    const std::string title = c.fullTilt > 0 ? "Full Tilt Poker Game #" : "PokerStars Game #";
-    const std::vector<std::string> hands = handsOf(readText(file), title);
-    ASSERT_GT(hands.size(), 30u);
-    std::vector<std::string> stages;
-    std::string text;
-    std::size_t next = 0;
-    while (next < 20) text += hands[next++];
-    stages.push_back(text);
-    for (int step : c.steps) {
-      for (int k = 0; k < step && next < hands.size(); ++k) text += hands[next++];
-      stages.push_back(text);
-    }
-    growAndCompare(file.filename().string(), stages);
+    const GeneratedGrowth g = generatedGrowth(generated.path(), c.fullTilt, c.tournament, c.steps);
+    ASSERT_EQ(g.stages.size(), c.steps.size() + 1);
+    growAndCompare(g.fileName, g.stages);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A store that fails while a table grows (a full disk, a store locked): the
+// hands it did not store are stored by the next import of the grown file,
+// though the rows kept from one import to the next are only the new hands'.
+TEST_F(LiveGrowthTest, AStoreThatFailsWhileATableGrowsIsMadeGoodByTheNext) {
+  struct Case {
+    const char* name;
+    bool tournament;
+    std::set<std::size_t> failedSaves;  // stages whose import fails to save
+  };
+  const Case cases[] = {
+      {"cash, one failed store", false, {2}},
+      {"cash, two in a row", false, {2, 3}},
+      {"tournament", true, {1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir generated;
+    const GeneratedGrowth g = generatedGrowth(generated.path(), false, c.tournament, {1, 1, 2, 1, 1, 1});
+    ASSERT_EQ(g.stages.size(), 7u);
+    growAndCompare(g.fileName, g.stages, c.failedSaves);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
@@ -266,8 +315,8 @@ TEST_F(LiveGrowthTest, AHandOfTheLastSessionOfAFileIsStoredOnUpdate) {
 }
 
 // A file that does not grow but changes (its hands after the first replaced
-// by others, cut back to fewer, cut and grown again) is imported whole
-// again.
+// by others, cut back to fewer, cut and grown again, a hand changed before
+// its end) is imported whole again.
 TEST_F(LiveGrowthTest, AReplacedOrCutFileIsImportedWholeAgain) {
   // The session of a cash table is named by its first hand: the other
   // files keep it.
@@ -276,18 +325,27 @@ TEST_F(LiveGrowthTest, AReplacedOrCutFileIsImportedWholeAgain) {
   for (int n = 30; n <= 36; ++n) other += testing::psHand(n);
   std::string cutBack;
   for (int n = 1; n <= 5; ++n) cutBack += testing::psHand(n);
+  // Hand 3 dealt other cards, the file no longer nor shorter.
+  std::string changed = first;
+  const std::size_t third = changed.find("Dealt to Bob", changed.find(testing::psHand(3).substr(0, 30)));
+  changed.replace(changed.find("[Ah Kd]", third), 7, "[Qs Qd]");
   struct Case {
     const char* name;
     std::vector<std::string> stages;
+    bool inPlace = false;
   };
   const Case cases[] = {
       {"cut back", {first, cutBack}},
       {"cut back and grown", {first, cutBack, cutBack + testing::psHand(40)}},
       {"hands replaced", {first, first + testing::psHand(13), other + testing::psHand(13)}},
+      {"a hand changed where the file is, and grown",
+       {first, first + testing::psHand(13), changed + testing::psHand(13) + testing::psHand(14)},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    growAndCompare("HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt", c.stages);
+    growAndCompare("HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt", c.stages, {},
+                   c.inPlace);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }

@@ -15,6 +15,7 @@
 
 #include "../../bench/support/HistoryGenerator.h"
 #include "common/TestSupport.h"
+#include "database/SessionsContext.h"
 #include "database/Tarnwick_AppDelegate.h"
 #include "import/ImportDatabase.h"
 #include "model/SupportDict.h"
@@ -30,15 +31,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::uint64_t printOf(const PreparedHands& p, std::size_t k) {
+  const std::span<const ActionRow> actions = p.actionsOf(k);
+  return handRecordFingerprint(p.hands[k], actions.data(), actions.size());
+}
+
+// `got` may hold the rows of its newer hands only: the hands before them
+// have the fingerprints of the whole preparation's rows.
 void expectSameStores(const PreparedStores& got, const PreparedStores& whole) {
   EXPECT_EQ(got.id, whole.id);
   EXPECT_EQ(got.hands.cash, whole.hands.cash);
   EXPECT_EQ(got.hands.leftOut, whole.hands.leftOut);
-  ASSERT_EQ(got.hands.hands.size(), whole.hands.hands.size());
-  for (std::size_t h = 0; h < got.hands.hands.size(); ++h)
-    EXPECT_TRUE(got.hands.hands[h] == whole.hands.hands[h]) << "hand " << h + 1;
-  EXPECT_TRUE(got.hands.actions == whole.hands.actions);
-  EXPECT_EQ(got.hands.actionEnds, whole.hands.actionEnds);
+  ASSERT_EQ(whole.hands.firstHand, 0u);
+  ASSERT_EQ(got.hands.handCount(), whole.hands.hands.size());
+  ASSERT_EQ(got.hands.priorPrints.size(), got.hands.firstHand);
+  ASSERT_EQ(got.hands.actionEnds.size(), got.hands.hands.size());
+  const std::size_t first = got.hands.firstHand;
+  for (std::size_t h = 0; h < first; ++h)
+    EXPECT_EQ(got.hands.priorPrints[h], printOf(whole.hands, h)) << "hand " << h + 1;
+  for (std::size_t k = 0; k < got.hands.hands.size(); ++k) {
+    EXPECT_TRUE(got.hands.hands[k] == whole.hands.hands[first + k]) << "hand " << first + k + 1;
+    const std::span<const ActionRow> a = got.hands.actionsOf(k), b = whole.hands.actionsOf(first + k);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "hand " << first + k + 1;
+  }
   EXPECT_TRUE(got.players == whole.players);
   EXPECT_EQ(got.counts.sessionId, whole.counts.sessionId);
   EXPECT_EQ(got.counts.players, whole.counts.players);
@@ -173,8 +188,11 @@ TEST_F(StoresPreparationTest, KeepsTheRowsOfTheUnchangedHands) {
     const PreparedStores lastCopy = *last;
     if (!held) last.reset();
     const auto grown = stores_.prepare("live", after.entry, after.session, reuse, 10);
-    ASSERT_EQ(grown->hands.hands.size(), 12u);
-    EXPECT_EQ(grown->hands.hands[0].handname, lastCopy.hands.hands[0].handname);
+    // Only the new hands have rows; the others keep the prints of the rows
+    // made before.
+    EXPECT_EQ(grown->hands.firstHand, 10u);
+    ASSERT_EQ(grown->hands.handCount(), 12u);
+    EXPECT_EQ(grown->hands.priorPrints[0], printOf(lastCopy.hands, 0));
     if (held) expectSameStores(*last, lastCopy);
   }
 
