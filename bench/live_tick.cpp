@@ -5,12 +5,14 @@
 // time of a tick (median and slowest), its process CPU time (mean), and how much the
 // sessions store's and statistics store's logs grew over the ticks: a tick
 // whose cost follows the session's length rather than its new hand shows
-// as a rise from one L to the next. Last, how much resident memory grew
-// a hand over the second half of the ticks (the state kept of the table
-// between imports should not grow faster than its file).
+// as a rise from one L to the next. Last, how much resident memory and
+// the heap in use (the allocator's count of bytes handed out, which the
+// allocator's own keeping does not blur) grew a hand over the second half
+// of the ticks: the state kept of a table between imports.
 //
 //   bench_live_tick [--lengths 10,100,600,1300] [--ticks 20] [--keep]
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,6 +69,12 @@ long residentKb() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Bytes of the heap in use, in kB.
+double heapInUseKb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / 1024.0;
+}
+
 void append(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::app | std::ios::binary);
   out << text << "\n\n";
@@ -110,8 +118,8 @@ int main(int argc, char** argv) {
   }
   const std::string fileName = fs::path(generated.files.front().path).filename().string();
 
-  std::printf("%6s %12s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest", "cpu mean",
-              "log kB/tick", "RSS kB/hand");
+  std::printf("%6s %12s %12s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest",
+              "cpu mean", "log kB/tick", "RSS kB/hand", "heap kB/hand");
   for (int length : lengths) {
     const fs::path run = scratch / ("run" + std::to_string(length));
     const fs::path history = run / "history";
@@ -128,20 +136,25 @@ int main(int argc, char** argv) {
     const std::int64_t logBefore = logBytes(data);
     int next = length;
     long halfwayKb = 0;
+    double halfwayHeapKb = 0;
     const bench::Spread spread = bench::timeSpread(ticks, [&](int i) {
-      if (i == ticks / 2) halfwayKb = residentKb();
+      if (i == ticks / 2) {
+        halfwayKb = residentKb();
+        halfwayHeapKb = heapInUseKb();
+      }
       append(live, hands[static_cast<std::size_t>(next++)]);
       import.run(ImportDriver::Sender::Timer);
     });
-    const double rssGrowth = static_cast<double>(residentKb() - halfwayKb) /
-                             static_cast<double>(std::max(1, ticks - ticks / 2));
+    const double secondHalf = static_cast<double>(std::max(1, ticks - ticks / 2));
+    const double rssGrowth = static_cast<double>(residentKb() - halfwayKb) / secondHalf;
+    const double heapGrowth = (heapInUseKb() - halfwayHeapKb) / secondHalf;
     const ImportCounts counts = import.lastCounts();
     if (counts.updatedSessions != 1)
       std::fprintf(stderr, "the last tick updated %d sessions\n", counts.updatedSessions);
     const double logGrowth =
         static_cast<double>(logBytes(data) - logBefore) / 1024.0 / static_cast<double>(ticks);
-    std::printf("%6d %9.2f ms %9.2f ms %9.2f ms %12.1f %12.1f\n", length, spread.median,
-                spread.slowest, spread.cpu, logGrowth, rssGrowth);
+    std::printf("%6d %9.2f ms %9.2f ms %9.2f ms %12.1f %12.1f %12.2f\n", length, spread.median,
+                spread.slowest, spread.cpu, logGrowth, rssGrowth, heapGrowth);
     std::fflush(stdout);
   }
   if (!keep) fs::remove_all(scratch);

@@ -1154,8 +1154,12 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
   const SessionEntry& entry = g.parse.entry;
   const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
   if (!path.empty()) {
-    const std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands)
-                                   : g.parse.session.toBinary();
+    // A followed table's encoder finds the bytes it wrote last in the
+    // session file (committed when the session was stored).
+    const std::string bytes =
+        live ? live->encoder.encode(g.parse.session, live->unchangedHands,
+                                    [&path] { return readWholeFile(path); })
+             : g.parse.session.toBinary();
     if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else

@@ -8,13 +8,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
 
 #include "import/ImportDriver.h"
 #include "import/SessionGrouping.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
+#include "platform/text/BytesPrint.h"
 
 namespace tarnwick {
 namespace {
@@ -41,40 +40,6 @@ std::size_t firstTitleAt(std::string_view text, std::string_view prefix) {
     ++at;
   }
   return std::string_view::npos;
-}
-
-// The prints of the first `a` and the first `b` bytes of `text` (a <= b <=
-// its size), in one pass: a 64-bit hash, eight bytes at a time, that tells
-// a file whose text changed before its end from one that only grew.
-std::pair<std::uint64_t, std::uint64_t> prefixPrints(std::string_view text, std::size_t a,
-                                                     std::size_t b) {
-  constexpr std::uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xbf58476d1ce4e5b9ull;
-  auto word = [&](std::size_t at, std::size_t n) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, text.data() + at, n);
-    return w;
-  };
-  auto step = [&](std::uint64_t h, std::uint64_t w) {
-    w *= k1;
-    w ^= w >> 29;
-    h ^= w;
-    return ((h << 27) | (h >> 37)) * k2;
-  };
-  // The words before `end`, then its last bytes and its length.
-  auto finish = [&](std::uint64_t h, std::size_t end) {
-    const std::size_t whole = end & ~std::size_t{7};
-    h = step(h, word(whole, end - whole) ^ (static_cast<std::uint64_t>(end) << 56));
-    h = step(h, end);
-    h ^= h >> 31;
-    h *= 0x94d049bb133111ebull;
-    return h ^ (h >> 29);
-  };
-  std::uint64_t h = 0x243f6a8885a308d3ull;
-  std::size_t at = 0;
-  for (; at + 8 <= a; at += 8) h = step(h, word(at, 8));
-  const std::uint64_t first = finish(h, a);
-  for (; at + 8 <= b; at += 8) h = step(h, word(at, 8));
-  return {first, finish(h, b)};
 }
 
 std::size_t countTitles(const std::vector<std::string>& lines, std::string_view prefix) {
@@ -183,9 +148,10 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   const std::string_view tail = std::string_view(text).substr(t.sealedLength);
   if (!startsWith(tail, prefix)) return refuse();
   const std::size_t open = lastTitleAt(tail, prefix, 0);
-  const auto [sealedBefore, sealedNow] =
-      prefixPrints(text, t.sealedLength, t.sealedLength + open);
-  if (growing && sealedBefore != t.sealedPrint) return refuse();
+  BytesPrint print;
+  print.add(std::string_view(text).substr(0, t.sealedLength));
+  if (growing && print.value() != t.sealedPrint) return refuse();
+  print.add(tail.substr(0, open));
   const std::vector<std::string> sealedLines = splitLines(tail.substr(0, open));
   const std::vector<std::string> openLines = splitLines(tail.substr(open));
   const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
@@ -197,7 +163,7 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   const std::size_t keptBefore = t.parser->liveHands();
   const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
   ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName, true);
-  t.sealedPrint = sealedNow;
+  t.sealedPrint = print.value();
   t.sealedLength += open;
   const bool given = t.given;
   t.given = false;

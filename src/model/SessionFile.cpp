@@ -439,6 +439,21 @@ std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t u
   return state_->encode(session, unchangedHands);
 }
 
+std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t unchangedHands,
+                                       const std::function<std::optional<std::string>()>& written) {
+  if (!state_->builder.holdsBytes()) {
+    // The bytes of the hands kept are the written file's first bytes.
+    const size_t keep = std::min({unchangedHands, state_->handValues.size(), session.hands.size()});
+    std::optional<std::string> file;
+    if (keep > 0) file = written();
+    if (!file || !state_->builder.takeBytesBack(*file))
+      state_ = std::make_unique<State>(BinaryPlistBuilder::Use::Again);
+  }
+  std::string bytes = state_->encode(session, unchangedHands);
+  state_->builder.letGoOfBytes();
+  return bytes;
+}
+
 int64_t sessionFileNumber(std::string_view text) {
   size_t i = 0;
   bool negative = false;

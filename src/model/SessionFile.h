@@ -34,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -220,6 +221,14 @@ class SessionFileEncoder {
   // (the caller knows; 0 = encode everything anew). A count larger than the
   // previous call's hands is taken as that count.
   std::string encode(const SessionFile& session, std::size_t unchangedHands);
+  // The same for bytes that are written to a file after each call, where
+  // they stay: the encoder keeps only what tells them again (a session's
+  // file is large, and a followed table's grows), and `written` reads the
+  // file back when the next call needs them. A file that cannot be read or
+  // holds other bytes (not written after all, changed since) has the whole
+  // session encoded anew.
+  std::string encode(const SessionFile& session, std::size_t unchangedHands,
+                     const std::function<std::optional<std::string>()>& written);
 
  private:
   friend class SessionFile;

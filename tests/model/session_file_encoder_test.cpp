@@ -1,5 +1,6 @@
 // SessionFileEncoder gives toBinary()'s bytes for every state of a growing
-// session, whatever it kept from the call before: hands added one or several
+// session, whatever it kept from the call before (or read back from the file
+// the bytes were written to, whatever that file holds): hands added one or several
 // at a time, a hand replaced in the middle, a table cut back, counts of 0 and
 // past the previous call's hands, and counts of objects that cross 256 and
 // 65536 (the file's references widen). The states are what a live import
@@ -132,39 +133,48 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
   const std::vector<Step> steps = c.steps(table);
   ASSERT_FALSE(steps.empty());
 
-  SessionFileEncoder encoder;
-  SessionFile previous;
-  std::set<int> refSizes, offsetSizes;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
-    SessionFile session = table.session(step.hands);
-    if (step.replaced >= 0)
-      session.hands.at(step.replaced) = table.session(table.hands()).hands.back();
-    const size_t unchanged =
-        step.unchanged == kTrueCount ? equalFirstHands(session, previous) : step.unchanged;
-    SCOPED_TRACE("step " + std::to_string(i) + ": " + std::to_string(step.hands) + " hands, " +
-                 std::to_string(unchanged) + " unchanged");
+  // The encoder keeps its bytes, or lets go of them and reads them back
+  // from the file each call's bytes were written to.
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "bytes read back from the file" : "bytes kept");
+    SessionFileEncoder encoder;
+    std::string file;
+    auto readBack = [&file]() -> std::optional<std::string> { return file; };
+    SessionFile previous;
+    std::set<int> refSizes, offsetSizes;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      SessionFile session = table.session(step.hands);
+      if (step.replaced >= 0)
+        session.hands.at(step.replaced) = table.session(table.hands()).hands.back();
+      const size_t unchanged =
+          step.unchanged == kTrueCount ? equalFirstHands(session, previous) : step.unchanged;
+      SCOPED_TRACE("step " + std::to_string(i) + ": " + std::to_string(step.hands) + " hands, " +
+                   std::to_string(unchanged) + " unchanged");
 
-    const std::string expected = session.toBinary();
-    const std::string bytes = encoder.encode(session, unchanged);
-    ASSERT_EQ(bytes.size(), expected.size());
-    ASSERT_TRUE(bytes == expected) << "first different byte " << firstDifferentByte(bytes, expected);
+      const std::string expected = session.toBinary();
+      const std::string bytes =
+          written ? encoder.encode(session, unchanged, readBack) : encoder.encode(session, unchanged);
+      file = bytes;
+      ASSERT_EQ(bytes.size(), expected.size());
+      ASSERT_TRUE(bytes == expected) << "first different byte " << firstDifferentByte(bytes, expected);
 
-    // Read back as the session: by the direct reader, which gives what the
-    // tree (and SessionFile::fromPlist) gives, and by libplist's reader
-    // (seconds on large files: the small ones only).
-    ASSERT_TRUE(testing::readersAgree(bytes));
-    const std::optional<SessionFile> back = decodeBinarySessionFile(bytes);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(testing::firstDifference(*back, session), "");
-    if (step.hands <= 40) EXPECT_EQ(fromLibplistBinary(bytes), PlistValue::fromBinary(bytes));
+      // Read back as the session: by the direct reader, which gives what the
+      // tree (and SessionFile::fromPlist) gives, and by libplist's reader
+      // (seconds on large files: the small ones only).
+      ASSERT_TRUE(testing::readersAgree(bytes));
+      const std::optional<SessionFile> back = decodeBinarySessionFile(bytes);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(testing::firstDifference(*back, session), "");
+      if (step.hands <= 40) EXPECT_EQ(fromLibplistBinary(bytes), PlistValue::fromBinary(bytes));
 
-    refSizes.insert(LiveTable::refSizeOf(bytes));
-    offsetSizes.insert(LiveTable::offsetSizeOf(bytes));
-    previous = std::move(session);
+      refSizes.insert(LiveTable::refSizeOf(bytes));
+      offsetSizes.insert(LiveTable::offsetSizeOf(bytes));
+      previous = std::move(session);
+    }
+    if (!c.refSizes.empty()) EXPECT_EQ(refSizes, c.refSizes);
+    if (!c.offsetSizes.empty()) EXPECT_EQ(offsetSizes, c.offsetSizes);
   }
-  if (!c.refSizes.empty()) EXPECT_EQ(refSizes, c.refSizes);
-  if (!c.offsetSizes.empty()) EXPECT_EQ(offsetSizes, c.offsetSizes);
 }
 
 std::vector<Step> range(size_t from, size_t to) {
@@ -219,6 +229,53 @@ TEST(SessionFileEncoder, MovedEncoderGoesOn) {
   SessionFileEncoder second = std::move(first);
   for (size_t n = 7; n <= 12; ++n)
     ASSERT_EQ(second.encode(table.session(n), n - 1), table.session(n).toBinary());
+}
+
+// An encoder that reads its bytes back from the file finds there what it
+// wrote, or encodes the whole session anew: the file was not written (an
+// older one stands), is gone, changed or cut. It reads the file only when
+// it keeps hands.
+TEST(SessionFileEncoder, BytesReadBackFromAFileThatDoesNotHoldThem) {
+  LiveTable table(24);
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::string>(const std::string& last, const std::string& older)>
+        file;
+  };
+  const Case cases[] = {
+      {"as written", [](const std::string& last, const std::string&) { return last; }},
+      {"not written: the one before stands",
+       [](const std::string&, const std::string& older) { return older; }},
+      {"gone", [](const std::string&, const std::string&) { return std::nullopt; }},
+      {"a byte changed",
+       [](const std::string& last, const std::string&) {
+         std::string f = last;
+         f[f.size() / 2] = static_cast<char>(f[f.size() / 2] ^ 1);
+         return std::optional<std::string>(f);
+       }},
+      {"cut", [](const std::string& last, const std::string&) {
+         return std::optional<std::string>(last.substr(0, last.size() / 2));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFileEncoder encoder;
+    std::string last, older;
+    int reads = 0;
+    auto readBack = [&]() {
+      ++reads;
+      return c.file(last, older);
+    };
+    for (size_t n : {0, 1, 2, 3, 8, 9, 9, 20, 24}) {
+      SCOPED_TRACE(std::to_string(n) + " hands");
+      const int readsBefore = reads;
+      const std::string bytes = encoder.encode(table.session(n), n > 0 ? n - 1 : 0, readBack);
+      ASSERT_TRUE(bytes == table.session(n).toBinary());
+      EXPECT_EQ(reads - readsBefore, n > 1 ? 1 : 0);
+      older = std::move(last);
+      last = bytes;
+    }
+  }
 }
 
 }  // namespace

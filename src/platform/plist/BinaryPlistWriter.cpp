@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/BytesPrint.h"
+
 namespace tarnwick {
 namespace {
 
@@ -440,6 +442,9 @@ struct BinaryPlistBuilder::Impl {
   uint32_t tabled = 0;
   int tableOffsetSize = 0;
   std::string scratch;  // a string's bytes, to compare with a sealed one
+  // The bytes let go of (out's length and print) until they are taken back.
+  bool bytesAway = false;
+  uint64_t awayLength = 0, awayPrint = 0;
 
   uint32_t count() const { return sealed + static_cast<uint32_t>(objects.size()); }
   uint64_t offsetOf(uint32_t i) const {
@@ -545,7 +550,7 @@ struct BinaryPlistBuilder::Impl {
   }
 
   std::string finish(std::span<const uint32_t> keyRefs, std::span<const uint32_t> valueRefs) {
-    if (!frames.empty() || keyRefs.size() != valueRefs.size() || spent) return {};
+    if (!frames.empty() || keyRefs.size() != valueRefs.size() || spent || bytesAway) return {};
     const uint64_t count = this->count() + 1;  // the top dictionary last
     const int refSize = refSizeFor(count);
     if (refSize != writtenRefSize) {
@@ -593,6 +598,28 @@ struct BinaryPlistBuilder::Impl {
     return file;
   }
 };
+
+void BinaryPlistBuilder::letGoOfBytes() {
+  Impl& b = *impl_;
+  if (b.use != Use::Again || b.bytesAway || !b.frames.empty()) return;
+  b.awayLength = b.out.size();
+  b.awayPrint = BytesPrint::of(b.out);
+  std::string().swap(b.out);
+  b.bytesAway = true;
+}
+
+bool BinaryPlistBuilder::takeBytesBack(std::string_view file) {
+  Impl& b = *impl_;
+  if (!b.bytesAway) return true;
+  if (file.size() < b.awayLength) return false;
+  const std::string_view bytes = file.substr(0, static_cast<size_t>(b.awayLength));
+  if (BytesPrint::of(bytes) != b.awayPrint) return false;
+  b.out.assign(bytes);
+  b.bytesAway = false;
+  return true;
+}
+
+bool BinaryPlistBuilder::holdsBytes() const { return !impl_->bytesAway; }
 
 BinaryPlistBuilder::BinaryPlistBuilder(Use use) : impl_(std::make_unique<Impl>(use)) {}
 BinaryPlistBuilder::~BinaryPlistBuilder() = default;

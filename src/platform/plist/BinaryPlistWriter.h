@@ -82,6 +82,16 @@ class BinaryPlistBuilder {
   // the last finish.
   std::string finish(std::span<const uint32_t> keys, std::span<const uint32_t> values);
 
+  // Use::Again, between documents: lets go of the bytes of the objects
+  // made so far, keeping their length and print. The file finish() gave
+  // last begins with them; takeBytesBack() gives them back from it (as it
+  // was written, read again) before anything else is asked of the builder.
+  // False, and nothing taken, when `file` does not begin with them: the
+  // builder is then of no further use.
+  void letGoOfBytes();
+  bool takeBytesBack(std::string_view file);
+  bool holdsBytes() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
