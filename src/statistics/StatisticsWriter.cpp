@@ -77,22 +77,7 @@ std::optional<std::int64_t> StatisticsRecord::value(std::string_view key) const 
 
 SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
                                 const std::vector<PlayerRow>& players) {
-  SessionCounts out;
-  out.sessionId = sessionId;
-  const HandIndex index(hands);
-  out.noHands = index.empty();
-  if (out.noHands) return out;
-  auto acc = std::make_unique<StatisticsAccumulator>();
-  out.players.reserve(players.size());
-  out.counters.resize(players.size());
-  out.skippedRanges.reserve(players.size());
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    acc->clearStatisticsData();
-    out.skippedRanges.push_back(acc->countPlayer(index, players[i]));
-    out.players.push_back(players[i].name);
-    fillCounters(*acc, out.counters[i]);
-  }
-  return out;
+  return countNewerHands(sessionId, SessionCounts{}, hands, players);
 }
 
 SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlier,
