@@ -171,8 +171,12 @@ SessionHand HandBuilder::buildHand() {
         if (actions_[s][k].code == ac::kEndOfHand) endStreet = s;
   }
   int upTo = endStreet >= 0 ? endStreet : lastStreet;
+  // The hand is kept as long as its session (a live table's for hours): its
+  // lists take the room their records need, no more.
+  hand.streets.reserve(static_cast<size_t>(upTo) + 1);
   for (int s = 0; s <= upTo; ++s) {
     std::vector<SessionAction> records;
+    records.reserve(std::min(actions_[s].size(), size_t(kSessionMaxStreetRecords)));
     for (const HandAction& a : actions_[s]) {
       if (records.size() >= static_cast<size_t>(kSessionMaxStreetRecords)) break;
       SessionAction r;
