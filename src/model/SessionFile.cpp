@@ -446,7 +446,7 @@ std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t u
     const size_t keep = std::min({unchangedHands, state_->handValues.size(), session.hands.size()});
     std::optional<std::string> file;
     if (keep > 0) file = written();
-    if (!file || !state_->builder.takeBytesBack(*file))
+    if (!file || !state_->builder.takeBytesBack(std::move(*file)))
       state_ = std::make_unique<State>(BinaryPlistBuilder::Use::Again);
   }
   std::string bytes = state_->encode(session, unchangedHands);

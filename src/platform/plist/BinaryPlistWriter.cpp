@@ -608,13 +608,17 @@ void BinaryPlistBuilder::letGoOfBytes() {
   b.bytesAway = true;
 }
 
-bool BinaryPlistBuilder::takeBytesBack(std::string_view file) {
+bool BinaryPlistBuilder::takeBytesBack(std::string&& file) {
   Impl& b = *impl_;
   if (!b.bytesAway) return true;
-  if (file.size() < b.awayLength) return false;
-  const std::string_view bytes = file.substr(0, static_cast<size_t>(b.awayLength));
-  if (BytesPrint::of(bytes) != b.awayPrint) return false;
-  b.out.assign(bytes);
+  if (file.size() < b.awayLength ||
+      BytesPrint::of(std::string_view(file).substr(0, static_cast<size_t>(b.awayLength))) !=
+          b.awayPrint)
+    return false;
+  // The file's own buffer becomes the builder's: its objects' bytes are
+  // not copied again.
+  file.resize(static_cast<size_t>(b.awayLength));
+  b.out = std::move(file);
   b.bytesAway = false;
   return true;
 }

@@ -89,7 +89,7 @@ class BinaryPlistBuilder {
   // False, and nothing taken, when `file` does not begin with them: the
   // builder is then of no further use.
   void letGoOfBytes();
-  bool takeBytesBack(std::string_view file);
+  bool takeBytesBack(std::string&& file);
   bool holdsBytes() const;
 
  private:
