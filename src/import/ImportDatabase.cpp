@@ -25,30 +25,58 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   return out;
 }
 
+namespace {
+
+// The rows of `prepared` up to hand `upTo` (no further than it holds rows)
+// as fingerprints; the rows after it as they are.
+PreparedHands foldRows(const PreparedHands& prepared, std::size_t upTo) {
+  PreparedHands out;
+  out.cash = prepared.cash;
+  out.leftOut = prepared.leftOut;
+  const std::size_t fold =
+      std::clamp(upTo, prepared.firstHand, prepared.handCount()) - prepared.firstHand;
+  out.firstHand = prepared.firstHand + fold;
+  out.priorPrints.reserve(out.firstHand + out.firstHand / 8);
+  out.priorPrints.assign(prepared.priorPrints.begin(), prepared.priorPrints.end());
+  for (std::size_t k = 0; k < fold; ++k) {
+    const std::span<const ActionRow> actions = prepared.actionsOf(k);
+    out.priorPrints.push_back(
+        handRecordFingerprint(prepared.hands[k], actions.data(), actions.size()));
+  }
+  out.hands.assign(prepared.hands.begin() + static_cast<std::ptrdiff_t>(fold), prepared.hands.end());
+  const std::size_t firstAction = fold > 0 ? prepared.actionEnds[fold - 1] : 0;
+  out.actions.assign(prepared.actions.begin() + static_cast<std::ptrdiff_t>(firstAction),
+                     prepared.actions.end());
+  for (std::size_t k = fold; k < prepared.actionEnds.size(); ++k)
+    out.actionEnds.push_back(prepared.actionEnds[k] - firstAction);
+  return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string& id,
                                                              const SessionEntry& entry,
                                                              const SessionFile& parsed,
                                                              StoresPreparation& reuse,
                                                              std::size_t unchangedHands) const {
   const bool withStatistics = withStatistics_;
-  const bool sameSession = reuse.last_ && reuse.last_->id == id &&
-                           reuse.withStatistics_ == withStatistics && unchangedHands > 0;
-  // The last preparation: taken over when nobody holds it any more (it was
-  // made here, not const), copied otherwise. It holds the rows of the hands
-  // added since the one before, and the counts of the whole session then.
+  const bool sameSession = reuse.kept_ && reuse.kept_->id == id &&
+                           reuse.kept_->withStatistics == withStatistics && unchangedHands > 0;
+  // What the last preparation kept: the rows of its hands that were not
+  // derived whole (and, after a whole preparation, of all of them), and
+  // the counts of the whole session then.
   PreparedHands previous;
   statistics::SessionCounts earlier;
   if (sameSession) {
-    auto& last = const_cast<PreparedStores&>(*reuse.last_);
-    const bool sole = reuse.last_.use_count() == 1;
-    previous = sole ? std::move(last.hands) : last.hands;
+    StoresPreparation::Kept& last = *reuse.kept_;
+    previous = std::move(last.hands);
     // The counts of the hands whose rows the preparation goes on after:
     // the last counts less those of the last rows after these hands.
     const std::size_t from = SessionWriter::resumedHands(reuse.hands_, unchangedHands);
     if (withStatistics) {
       if (from >= previous.firstHand && from <= previous.handCount() &&
           previous.actionEnds.size() == previous.hands.size()) {
-        earlier = sole ? std::move(last.counts) : last.counts;
+        earlier = statistics::unpackCounts(last.counts, id);
         statistics::uncountHands(
             earlier, std::span<const HandRow>(previous.hands).subspan(from - previous.firstHand),
             last.players);
@@ -57,7 +85,7 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
       }
     }
   }
-  reuse.last_.reset();
+  reuse.kept_.reset();
   if (!sameSession) reuse.hands_ = HandsResume{};
 
   auto out = std::make_shared<PreparedStores>();
@@ -70,8 +98,18 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
                       ? statistics::countNewerHands(id, std::move(earlier), out->hands.hands,
                                                     out->players)
                       : statistics::countSessionHands(id, out->hands.hands, out->players);
-  reuse.last_ = out;
-  reuse.withStatistics_ = withStatistics;
+
+  // For the next preparation: the hands derived whole stand while they are
+  // unchanged, so only their fingerprints are kept; but the newest of them
+  // keeps its row, as the client may still have been writing it (the next
+  // read then parses it again, and its row is taken out of the counts).
+  StoresPreparation::Kept kept;
+  kept.id = id;
+  kept.withStatistics = withStatistics;
+  kept.hands = foldRows(out->hands, reuse.hands_.derived > 0 ? reuse.hands_.derived - 1 : 0);
+  kept.players = out->players;
+  if (withStatistics) kept.counts = statistics::packCounts(out->counts);
+  reuse.kept_ = std::move(kept);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,30 @@ struct PreparedStores {
   statistics::SessionCounts counts;  // empty when statistics are left out
 };
 
-// What preparing a growing session's rows keeps from one import to the next:
-// the last preparation and where its hands stopped. The last preparation
-// holds the rows of the hands added since the one before it, the
-// fingerprints of the others and the counts of them all, so what is kept
-// does not grow with the session's hands. One per session that grows (a
-// live table); used by one thread at a time.
+// What preparing a growing session's rows keeps from one import to the next,
+// so that the next preparation goes on from the last one: the rows of the
+// hands that may still change (the newest hand, mostly) and the
+// fingerprints of the others, the players, their counts packed, and where
+// the hands stopped. None of it grows with the session's hands but the
+// fingerprints. One per session that grows (a live table); used by one
+// thread at a time.
 class StoresPreparation {
  public:
   // Forgets the last preparation: the next one prepares everything.
   void clear() { *this = StoresPreparation(); }
   // Hands of the last preparation whose rows the next one can keep.
-  std::size_t resumableHands() const { return last_ ? hands_.derived : 0; }
+  std::size_t resumableHands() const { return kept_ ? hands_.derived : 0; }
 
  private:
   friend class ImportDatabase;
-  std::shared_ptr<const PreparedStores> last_;
-  bool withStatistics_ = false;
+  struct Kept {
+    std::string id;
+    bool withStatistics = false;
+    PreparedHands hands;
+    std::vector<PlayerRow> players;
+    statistics::PackedSessionCounts counts;
+  };
+  std::optional<Kept> kept_;
   HandsResume hands_;
 };
 

@@ -114,6 +114,32 @@ SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlie
   return out;
 }
 
+PackedSessionCounts packCounts(const SessionCounts& counts) {
+  PackedSessionCounts out;
+  out.players = counts.players;
+  out.skippedRanges = counts.skippedRanges;
+  out.noHands = counts.noHands;
+  out.counters.resize(counts.counters.size());
+  for (std::size_t i = 0; i < counts.counters.size(); ++i)
+    for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
+      out.counters[i][static_cast<std::size_t>(pos)] = counts.counters[i].pack(pos, 0);
+  return out;
+}
+
+SessionCounts unpackCounts(const PackedSessionCounts& packed, const std::string& sessionId) {
+  SessionCounts out;
+  out.sessionId = sessionId;
+  out.players = packed.players;
+  out.skippedRanges = packed.skippedRanges;
+  out.noHands = packed.noHands;
+  out.counters.resize(packed.counters.size());
+  for (std::size_t i = 0; i < packed.counters.size(); ++i)
+    for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
+      if (const auto& blob = packed.counters[i][static_cast<std::size_t>(pos)])
+        out.counters[i].unpackAdd(pos, *blob, 0);
+  return out;
+}
+
 void uncountHands(SessionCounts& counts, std::span<const HandRow> hands,
                   const std::vector<PlayerRow>& players) {
   if (counts.noHands) return;

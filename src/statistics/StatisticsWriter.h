@@ -96,6 +96,19 @@ struct SessionCounts {
   bool noHands = true;                  // the session had no hand to count
 };
 
+// A session's counts kept between two countings of a growing session:
+// each player's counters packed position by position as the store packs
+// them (most of a player's cells are 0, and a table sees many players).
+struct PackedSessionCounts {
+  std::vector<std::string> players;
+  std::vector<std::array<std::optional<std::string>, kStatisticsPositionCount>> counters;
+  std::vector<int> skippedRanges;
+  bool noHands = true;
+};
+PackedSessionCounts packCounts(const SessionCounts& counts);
+// The counts packCounts was given (the same session id is set again).
+SessionCounts unpackCounts(const PackedSessionCounts& packed, const std::string& sessionId);
+
 // Counts every player of a session over its hands; `hands` as the sessions
 // store reads them back (by hand number). Uses no store: safe on any thread.
 SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,

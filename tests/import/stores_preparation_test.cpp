@@ -181,20 +181,24 @@ TEST_F(StoresPreparationTest, KeepsTheRowsOfTheUnchangedHands) {
   // shows the hands were not read again.
   after.session.hands[0].header.hn = "changed";
 
-  for (const bool held : {true, false}) {
-    SCOPED_TRACE(held ? "last preparation held" : "last preparation let go");
-    StoresPreparation reuse;
-    auto last = stores_.prepare("live", before.entry, before.session, reuse, 0);
-    const PreparedStores lastCopy = *last;
-    if (!held) last.reset();
-    const auto grown = stores_.prepare("live", after.entry, after.session, reuse, 10);
-    // Only the new hands have rows; the others keep the prints of the rows
-    // made before.
-    EXPECT_EQ(grown->hands.firstHand, 10u);
-    ASSERT_EQ(grown->hands.handCount(), 12u);
-    EXPECT_EQ(grown->hands.priorPrints[0], printOf(lastCopy.hands, 0));
-    if (held) expectSameStores(*last, lastCopy);
-  }
+  // All ten hands unchanged, or the newest of them read again (a live
+  // table's newest hand may still have been written).
+  for (const std::size_t unchanged : {10u, 9u})
+    for (const bool held : {true, false}) {
+      SCOPED_TRACE(std::to_string(unchanged) + " unchanged, " +
+                   (held ? "last preparation held" : "last preparation let go"));
+      StoresPreparation reuse;
+      auto last = stores_.prepare("live", before.entry, before.session, reuse, 0);
+      const PreparedStores lastCopy = *last;
+      if (!held) last.reset();
+      const auto grown = stores_.prepare("live", after.entry, after.session, reuse, unchanged);
+      // Only the hands after the unchanged ones have rows; the others keep
+      // the prints of the rows made before.
+      EXPECT_EQ(grown->hands.firstHand, unchanged);
+      ASSERT_EQ(grown->hands.handCount(), 12u);
+      EXPECT_EQ(grown->hands.priorPrints[0], printOf(lastCopy.hands, 0));
+      if (held) expectSameStores(*last, lastCopy);
+    }
 
   struct Restart {
     const char* name;
