@@ -62,42 +62,43 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   const bool withStatistics = withStatistics_;
   const bool sameSession = reuse.kept_ && reuse.kept_->id == id &&
                            reuse.kept_->withStatistics == withStatistics && unchangedHands > 0;
-  // What the last preparation kept: the rows of its hands that were not
-  // derived whole (and, after a whole preparation, of all of them), and
-  // the counts of the whole session then.
-  PreparedHands previous;
-  statistics::SessionCounts earlier;
-  if (sameSession) {
-    StoresPreparation::Kept& last = *reuse.kept_;
-    previous = std::move(last.hands);
-    // The counts of the hands whose rows the preparation goes on after:
-    // the last counts less those of the last rows after these hands.
-    const std::size_t from = SessionWriter::resumedHands(reuse.hands_, unchangedHands);
-    if (withStatistics) {
-      if (from >= previous.firstHand && from <= previous.handCount() &&
-          previous.actionEnds.size() == previous.hands.size()) {
-        earlier = statistics::unpackCounts(last.counts, id);
-        statistics::uncountHands(
-            earlier, std::span<const HandRow>(previous.hands).subspan(from - previous.firstHand),
-            last.players);
-      } else {
-        unchangedHands = 0;  // the counts cannot go on: everything again
-      }
-    }
-  }
+  // What the last preparation kept: the rows of its hands that may have
+  // changed since (and, after a whole preparation, of all of them), the
+  // fingerprints of the others, and the counts of the whole session then.
+  std::optional<StoresPreparation::Kept> last;
+  if (sameSession) last = std::move(reuse.kept_);
   reuse.kept_.reset();
   if (!sameSession) reuse.hands_ = HandsResume{};
+  // The counts go on from the hands whose rows the preparation goes on
+  // after; when the last rows do not reach back to them, everything again.
+  const std::size_t from = SessionWriter::resumedHands(reuse.hands_, unchangedHands);
+  if (last && withStatistics &&
+      (from < last->hands.firstHand || from > last->hands.handCount() ||
+       last->hands.actionEnds.size() != last->hands.hands.size()))
+    last.reset();
+  PreparedHands lastRows;
+  if (last) lastRows = last->hands;
 
   auto out = std::make_shared<PreparedStores>();
   out->id = id;
-  out->hands = SessionWriter::prepareHands(parsed, entry.isCash(), std::move(previous),
-                                           sameSession ? unchangedHands : 0, reuse.hands_);
+  out->hands = SessionWriter::prepareHands(parsed, entry.isCash(), std::move(lastRows),
+                                           last ? unchangedHands : 0, reuse.hands_);
   out->players = SessionWriter::preparePlayers(parsed);
-  if (withStatistics)
-    out->counts = out->hands.firstHand > 0
-                      ? statistics::countNewerHands(id, std::move(earlier), out->hands.hands,
-                                                    out->players)
-                      : statistics::countSessionHands(id, out->hands.hands, out->players);
+  statistics::PackedSessionCounts packed;
+  if (withStatistics) {
+    if (out->hands.firstHand > 0) {
+      // Going on from the last rows: out->hands.firstHand is `from`.
+      statistics::GrownCounts grown = statistics::recountGrownSession(
+          id, last->counts, last->players,
+          std::span<const HandRow>(last->hands.hands).subspan(from - last->hands.firstHand),
+          static_cast<std::int64_t>(from), out->hands.hands, out->players);
+      out->counts = std::move(grown.counts);
+      packed = std::move(grown.packed);
+    } else {
+      out->counts = statistics::countSessionHands(id, out->hands.hands, out->players);
+      packed = statistics::packCounts(out->counts);
+    }
+  }
 
   // For the next preparation: the hands derived whole stand while they are
   // unchanged, so only their fingerprints are kept; but the newest of them
@@ -108,7 +109,7 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
   kept.withStatistics = withStatistics;
   kept.hands = foldRows(out->hands, reuse.hands_.derived > 0 ? reuse.hands_.derived - 1 : 0);
   kept.players = out->players;
-  if (withStatistics) kept.counts = statistics::packCounts(out->counts);
+  kept.counts = std::move(packed);
   reuse.kept_ = std::move(kept);
   return out;
 }

@@ -77,29 +77,11 @@ std::optional<std::int64_t> StatisticsRecord::value(std::string_view key) const 
 
 SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
                                 const std::vector<PlayerRow>& players) {
-  return countNewerHands(sessionId, SessionCounts{}, hands, players);
-}
-
-SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlier,
-                              std::span<const HandRow> hands,
-                              const std::vector<PlayerRow>& players) {
   SessionCounts out;
   out.sessionId = sessionId;
   const HandIndex index(hands);
-  out.noHands = earlier.noHands && index.empty();
+  out.noHands = index.empty();
   if (out.noHands) return out;
-  // A player's earlier counts: at the same place when the players are those
-  // of the earlier count and more, found by name otherwise.
-  std::unordered_map<std::string_view, std::size_t> earlierByName;
-  auto earlierOf = [&](std::size_t i) -> const CounterSet* {
-    const std::string& name = players[i].name;
-    if (i < earlier.players.size() && earlier.players[i] == name) return &earlier.counters[i];
-    if (earlierByName.empty())
-      for (std::size_t k = 0; k < earlier.players.size(); ++k)
-        earlierByName.emplace(earlier.players[k], k);
-    auto it = earlierByName.find(name);
-    return it != earlierByName.end() ? &earlier.counters[it->second] : nullptr;
-  };
   auto acc = std::make_unique<StatisticsAccumulator>();
   out.players.reserve(players.size());
   out.counters.resize(players.size());
@@ -109,7 +91,6 @@ SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlie
     out.skippedRanges.push_back(acc->countPlayer(index, players[i]));
     out.players.push_back(players[i].name);
     fillCounters(*acc, out.counters[i]);
-    if (const CounterSet* before = earlierOf(i)) out.counters[i].add(*before);
   }
   return out;
 }
@@ -126,35 +107,103 @@ PackedSessionCounts packCounts(const SessionCounts& counts) {
   return out;
 }
 
-SessionCounts unpackCounts(const PackedSessionCounts& packed, const std::string& sessionId) {
-  SessionCounts out;
-  out.sessionId = sessionId;
-  out.players = packed.players;
-  out.skippedRanges = packed.skippedRanges;
-  out.noHands = packed.noHands;
-  out.counters.resize(packed.counters.size());
-  for (std::size_t i = 0; i < packed.counters.size(); ++i)
-    for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
-      if (const auto& blob = packed.counters[i][static_cast<std::size_t>(pos)])
-        out.counters[i].unpackAdd(pos, *blob, 0);
-  return out;
+namespace {
+
+// Whether a range of a player can count any hand of `hands`, whose hands
+// are those after `from`.
+bool reaches(const RangeRow& r, std::int64_t from, const HandIndex& hands) {
+  return r.firsthand <= hands.last() && r.lasthand > from && r.lasthand >= r.firsthand;
 }
 
-void uncountHands(SessionCounts& counts, std::span<const HandRow> hands,
-                  const std::vector<PlayerRow>& players) {
-  if (counts.noHands) return;
-  const HandIndex index(hands);
-  auto acc = std::make_unique<StatisticsAccumulator>();
-  CounterSet these;
-  const std::size_t n = std::min(players.size(), counts.counters.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    acc->clearStatisticsData();
-    acc->countPlayer(index, players[i]);
-    fillCounters(*acc, these);
-    // The row counts go too: the earlier counts stand for no row until the
-    // newer hands' are added.
-    counts.counters[i].add(these, -1);
+int skippedRanges(const PlayerRow& player) {
+  int n = 0;
+  for (const RangeRow& r : player.ranges)
+    if (r.firsthand < 1 || r.seatind < 0 || r.seatind >= kSeatCount) ++n;
+  return n;
+}
+
+}  // namespace
+
+GrownCounts recountGrownSession(const std::string& sessionId, const PackedSessionCounts& last,
+                                const std::vector<PlayerRow>& lastPlayers,
+                                std::span<const HandRow> before, std::int64_t from,
+                                std::span<const HandRow> after,
+                                const std::vector<PlayerRow>& players) {
+  GrownCounts out;
+  SessionCounts& counts = out.counts;
+  counts.sessionId = sessionId;
+  const HandIndex beforeIndex(before), afterIndex(after);
+  counts.noHands = last.noHands && afterIndex.empty();
+  if (counts.noHands) {
+    out.packed = packCounts(counts);
+    return out;
   }
+  // A player's place in the last counting: the same place while the players
+  // are those of then and more, found by name otherwise.
+  std::unordered_map<std::string_view, std::size_t> lastByName;
+  auto lastOf = [&](std::size_t i) -> std::optional<std::size_t> {
+    const std::string& name = players[i].name;
+    if (i < last.players.size() && last.players[i] == name) return i;
+    if (lastByName.empty())
+      for (std::size_t k = 0; k < last.players.size(); ++k) lastByName.emplace(last.players[k], k);
+    auto it = lastByName.find(name);
+    if (it == lastByName.end()) return std::nullopt;
+    return it->second;
+  };
+  auto reachesAny = [&](const PlayerRow& p, const HandIndex& hands) {
+    return std::any_of(p.ranges.begin(), p.ranges.end(),
+                       [&](const RangeRow& r) { return reaches(r, from, hands); });
+  };
+
+  std::unique_ptr<StatisticsAccumulator> acc;
+  CounterSet these;
+  auto addCounted = [&](const HandIndex& hands, const PlayerRow& p, CounterSet& to,
+                        std::int64_t sign) {
+    if (!acc) acc = std::make_unique<StatisticsAccumulator>();
+    acc->clearStatisticsData();
+    acc->countPlayer(hands, p);
+    fillCounters(*acc, these);
+    to.add(these, sign);
+  };
+
+  const std::size_t n = players.size();
+  counts.players.reserve(n);
+  counts.counters.resize(n);
+  counts.skippedRanges.reserve(n);
+  out.packed.players.reserve(n);
+  out.packed.counters.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    counts.players.push_back(players[i].name);
+    counts.skippedRanges.push_back(skippedRanges(players[i]));
+    CounterSet& c = counts.counters[i];
+    const std::optional<std::size_t> j = lastOf(i);
+    bool changed = !j || *j >= last.counters.size();
+    if (!changed) {
+      for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
+        if (const auto& blob = last.counters[*j][static_cast<std::size_t>(pos)])
+          c.unpackAdd(pos, *blob, 0);
+      if (*j < lastPlayers.size() && reachesAny(lastPlayers[*j], beforeIndex)) {
+        addCounted(beforeIndex, lastPlayers[*j], c, -1);
+        changed = true;
+      }
+    }
+    if (reachesAny(players[i], afterIndex)) {
+      addCounted(afterIndex, players[i], c, 1);
+      changed = true;
+    }
+    // Every counted player's rows are present, once.
+    for (int e = 0; e < kEntityCount; ++e) c.at(e, kRowCell) = 1;
+    if (changed) {
+      for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
+        out.packed.counters[i][static_cast<std::size_t>(pos)] = c.pack(pos, 0);
+    } else {
+      out.packed.counters[i] = last.counters[*j];
+    }
+  }
+  out.packed.players = counts.players;
+  out.packed.skippedRanges = counts.skippedRanges;
+  out.packed.noHands = counts.noHands;
+  return out;
 }
 
 StatisticsWriter::StatisticsWriter(StoreContexts& contexts, SessionReadHelpers& readers)

@@ -106,26 +106,28 @@ struct PackedSessionCounts {
   bool noHands = true;
 };
 PackedSessionCounts packCounts(const SessionCounts& counts);
-// The counts packCounts was given (the same session id is set again).
-SessionCounts unpackCounts(const PackedSessionCounts& packed, const std::string& sessionId);
+
+// A growing session counted again from its last counting, without counting
+// its hands again: `last` (packed, counted with `lastPlayers`) less what
+// the hands after `from` added then (`before`: the last counting's rows of
+// those hands), plus what the hands after `from` add now (`after`: their
+// rows, counted with `players`). A player seated in neither is taken as
+// the last counting had it. Also gives the counts packed, for the next
+// time.
+struct GrownCounts {
+  SessionCounts counts;
+  PackedSessionCounts packed;
+};
+GrownCounts recountGrownSession(const std::string& sessionId, const PackedSessionCounts& last,
+                                const std::vector<PlayerRow>& lastPlayers,
+                                std::span<const HandRow> before, std::int64_t from,
+                                std::span<const HandRow> after,
+                                const std::vector<PlayerRow>& players);
 
 // Counts every player of a session over its hands; `hands` as the sessions
 // store reads them back (by hand number). Uses no store: safe on any thread.
 SessionCounts countSessionHands(const std::string& sessionId, const std::vector<HandRow>& hands,
                                 const std::vector<PlayerRow>& players);
-
-// Counting a growing session in two parts. The counts of its hands are the
-// sum of what its players' ranges hold of any split of the hands: the
-// counts of the hands before `hands` (`earlier`, as taken out by
-// uncountHands), and those of `hands`, the rows of the hands after them.
-SessionCounts countNewerHands(const std::string& sessionId, SessionCounts earlier,
-                              std::span<const HandRow> hands,
-                              const std::vector<PlayerRow>& players);
-// Takes what `hands` add to `counts` out of them; `players` are those
-// `counts` were counted with. What is left stands for the hands before
-// these, for countNewerHands to go on from.
-void uncountHands(SessionCounts& counts, std::span<const HandRow> hands,
-                  const std::vector<PlayerRow>& players);
 
 class StatisticsWriter {
  public:
