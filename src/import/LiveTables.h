@@ -4,9 +4,11 @@
 // live table's hand-history file grows at its end while the client writes
 // it; reading, parsing, serialising and preparing the whole session again
 // each time it grows makes an import cost more the longer the table is
-// played. A followed table keeps the text it read, the parser's state after
-// its complete hands, the session file's encoding and the stores' prepared
-// rows, so that an import reads and works only on the hands added since.
+// played. A followed table keeps the parser's state after its complete
+// hands, where the text it read ends (with a print of that text), what the
+// session file's encoder and the stores' preparation need to go on, so that
+// an import works only on the hands added since. Of that, only the parsed
+// hands (and a fingerprint a hand) grow with the table's hands.
 //
 // Only a PokerStars hold'em file holding one table is followed; any other
 // file, or a file that changed anywhere but at its end, is read whole as
