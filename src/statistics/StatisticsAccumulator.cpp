@@ -1,5 +1,6 @@
 #include "statistics/StatisticsAccumulator.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarnwick::statistics {
@@ -231,7 +232,7 @@ void StatisticsAccumulator::countHand(const HandRow& hand, int n) {
 
 bool StatisticsAccumulator::countRange(const HandIndex& hands, std::int64_t firsthand,
                                        std::int64_t lasthand, std::int64_t seat) {
-  if (firsthand < 1 || seat < 0 || seat >= kSeatCount) return false;
+  if (!countable(firsthand, seat)) return false;
   const std::int64_t end = lasthand < hands.last() ? lasthand : hands.last();
   for (std::int64_t k = firsthand; k <= end; ++k)
     if (const HandRow* h = hands.hand(k)) countHand(*h, static_cast<int>(seat));
@@ -243,6 +244,11 @@ int StatisticsAccumulator::countPlayer(const HandIndex& hands, const PlayerRow& 
   for (const RangeRow& r : player.ranges)
     if (!countRange(hands, r.firsthand, r.lasthand, r.seatind)) ++skipped;
   return skipped;
+}
+
+int StatisticsAccumulator::skippedRanges(const PlayerRow& player) {
+  return static_cast<int>(std::count_if(player.ranges.begin(), player.ranges.end(),
+                                        [](const RangeRow& r) { return !countable(r.firsthand, r.seatind); }));
 }
 
 std::int32_t StatisticsAccumulator::counterValue(const CounterStem& stem, int street,

@@ -99,6 +99,12 @@ class StatisticsAccumulator {
   void countHand(const HandRow& hand, int seat);
   // Counts all of a player's ranges; the number of ranges skipped comes back.
   int countPlayer(const HandIndex& hands, const PlayerRow& player);
+  // Whether countRange counts a range of these bounds at all.
+  static bool countable(std::int64_t firsthand, std::int64_t seat) {
+    return firsthand >= 1 && seat >= 0 && seat < kSeatCount;
+  }
+  // The ranges of a player that countPlayer skips.
+  static int skippedRanges(const PlayerRow& player);
 
   std::int32_t at(Acc table, int street, int position, int cls) const {
     return tables_[static_cast<int>(table)][street][position][cls];

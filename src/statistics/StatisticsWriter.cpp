@@ -95,15 +95,25 @@ SessionCounts countSessionHands(const std::string& sessionId, const std::vector<
   return out;
 }
 
+namespace {
+
+// One player's counters packed position by position.
+std::array<std::optional<std::string>, kStatisticsPositionCount> packed(const CounterSet& c) {
+  std::array<std::optional<std::string>, kStatisticsPositionCount> out;
+  for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
+    out[static_cast<std::size_t>(pos)] = c.pack(pos, 0);
+  return out;
+}
+
+}  // namespace
+
 PackedSessionCounts packCounts(const SessionCounts& counts) {
   PackedSessionCounts out;
   out.players = counts.players;
   out.skippedRanges = counts.skippedRanges;
   out.noHands = counts.noHands;
-  out.counters.resize(counts.counters.size());
-  for (std::size_t i = 0; i < counts.counters.size(); ++i)
-    for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
-      out.counters[i][static_cast<std::size_t>(pos)] = counts.counters[i].pack(pos, 0);
+  out.counters.reserve(counts.counters.size());
+  for (const CounterSet& c : counts.counters) out.counters.push_back(packed(c));
   return out;
 }
 
@@ -113,13 +123,6 @@ namespace {
 // are those after `from`.
 bool reaches(const RangeRow& r, std::int64_t from, const HandIndex& hands) {
   return r.firsthand <= hands.last() && r.lasthand > from && r.lasthand >= r.firsthand;
-}
-
-int skippedRanges(const PlayerRow& player) {
-  int n = 0;
-  for (const RangeRow& r : player.ranges)
-    if (r.firsthand < 1 || r.seatind < 0 || r.seatind >= kSeatCount) ++n;
-  return n;
 }
 
 }  // namespace
@@ -174,7 +177,7 @@ GrownCounts recountGrownSession(const std::string& sessionId, const PackedSessio
   out.packed.counters.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     counts.players.push_back(players[i].name);
-    counts.skippedRanges.push_back(skippedRanges(players[i]));
+    counts.skippedRanges.push_back(StatisticsAccumulator::skippedRanges(players[i]));
     CounterSet& c = counts.counters[i];
     const std::optional<std::size_t> j = lastOf(i);
     bool changed = !j || *j >= last.counters.size();
@@ -193,12 +196,7 @@ GrownCounts recountGrownSession(const std::string& sessionId, const PackedSessio
     }
     // Every counted player's rows are present, once.
     for (int e = 0; e < kEntityCount; ++e) c.at(e, kRowCell) = 1;
-    if (changed) {
-      for (int pos = 0; pos < kStatisticsPositionCount; ++pos)
-        out.packed.counters[i][static_cast<std::size_t>(pos)] = c.pack(pos, 0);
-    } else {
-      out.packed.counters[i] = last.counters[*j];
-    }
+    out.packed.counters[i] = changed ? packed(c) : last.counters[*j];
   }
   out.packed.players = counts.players;
   out.packed.skippedRanges = counts.skippedRanges;
