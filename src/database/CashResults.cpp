@@ -23,20 +23,25 @@ int playerNumber(const std::string& key) {
 
 }  // namespace
 
-void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, PlistValue& playerDict) {
-  std::array<int64_t, kMaxPlayers> result{};
-  std::array<int64_t, kMaxPlayers> hands{};
-  const int64_t handCount = file.header.hc.value_or(0);
-
-  for (int64_t n = 1; n <= handCount && static_cast<size_t>(n) <= file.hands.size(); ++n) {
-    const SessionHand& hand = file.hands[static_cast<size_t>(n) - 1];
+void tallyCashResults(const SessionFile& file, std::int64_t upTo, HandsNotHeld& tally) {
+  // Player numbers run below kMaxPlayers: the tallies grow to the highest
+  // one met.
+  auto add = [&](std::vector<int64_t>& v, int player, int64_t amount) {
+    if (v.size() <= static_cast<size_t>(player)) v.resize(static_cast<size_t>(player) + 1);
+    v[static_cast<size_t>(player)] += amount;
+  };
+  for (int64_t n = static_cast<int64_t>(file.notHeld.count) + 1; n <= upTo; ++n) {
+    const SessionHand* held = file.hand(n);
+    if (!held) break;
+    const SessionHand& hand = *held;
     if (hand.streets.empty()) continue;
 
     int seatPlayer[10];
     for (int seat = 0; seat < 10; ++seat) seatPlayer[seat] = playerNumber(hand.seatPlayers[seat]);
     for (int seat = 0; seat < 10; ++seat) {
       const SessionSeatHeader& s = hand.header.seats[seat];
-      if (s.present && s.ch != 0 && seatPlayer[seat] >= 0) result[seatPlayer[seat]] += s.ch;
+      if (s.present && s.ch != 0 && seatPlayer[seat] >= 0)
+        add(tally.cashWon, seatPlayer[seat], s.ch);
     }
 
     // Seats marked sitting out before the blinds are not dealt in.
@@ -53,14 +58,20 @@ void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, Plist
       }
     }
     for (int seat = 0; seat < 10; ++seat)
-      if (!sittingOut[seat] && seatPlayer[seat] >= 0) ++hands[seatPlayer[seat]];
+      if (!sittingOut[seat] && seatPlayer[seat] >= 0) add(tally.cashHands, seatPlayer[seat], 1);
   }
+}
 
+void populateCashGamePlayerResultsFromSessionFile(const SessionFile& file, PlistValue& playerDict) {
+  // The hands the session no longer holds were tallied as it let go of them.
+  HandsNotHeld tally = file.notHeld;
+  tallyCashResults(file, file.header.hc.value_or(0), tally);
+  auto at = [](const std::vector<int64_t>& v, size_t i) { return i < v.size() ? v[i] : 0; };
   for (size_t i = 0; i < file.players.size() && i < size_t(kMaxPlayers); ++i) {
     PlistValue record = PlistValue::dict();
     record.set("pn", file.players[i].pn);
-    record.set("rs", std::to_string(result[i]));
-    record.set("hc", std::to_string(hands[i]));
+    record.set("rs", std::to_string(at(tally.cashWon, i)));
+    record.set("hc", std::to_string(at(tally.cashHands, i)));
     playerDict.set(SessionFile::playerKey(static_cast<int>(i)), std::move(record));
   }
 }

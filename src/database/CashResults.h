@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/plist/PlistValue.h"
@@ -7,6 +8,7 @@
 namespace tarnwick {
 
 class SessionFile;
+struct HandsNotHeld;
 
 // Cash-game results: each player's net result (cents) and hand count over a
 // cash session, summed from the per-hand stack changes of its session file.
@@ -18,7 +20,12 @@ class SessionFile;
 void populateCashGamePlayerResultsDict(const std::string& dataFolder, const std::string& sessionId,
                                        const PlistValue* entry, PlistValue& playerDict);
 
-// The same from a session already read (or just parsed).
+// Adds to `tally` (its cashWon and cashHands) the results of the hands
+// after the ones `file` does not hold, up to hand `upTo`.
+void tallyCashResults(const SessionFile& file, std::int64_t upTo, HandsNotHeld& tally);
+
+// The same from a session already read (or just parsed); the hands it does
+// not hold count as its notHeld tallies say.
 void populateCashGamePlayerResultsFromSessionFile(const SessionFile& session,
                                                   PlistValue& playerDict);
 

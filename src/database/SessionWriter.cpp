@@ -94,8 +94,9 @@ struct ActionInput {
 // What the hand loop reads of hand `n` (1-based) of a session; false when
 // the session has no such hand or it has no street (it ends the hands).
 bool readHand(const SessionFile& file, int n, HandInput& in, std::vector<ActionInput>& actions) {
-  if (n < 1 || static_cast<std::size_t>(n) > file.hands.size()) return false;
-  const SessionHand& hand = file.hands[static_cast<std::size_t>(n) - 1];
+  const SessionHand* held = file.hand(n);
+  if (!held) return false;
+  const SessionHand& hand = *held;
   if (hand.streets.empty()) return false;
   const SessionHandHeader& h = hand.header;
   in = HandInput{};
@@ -204,19 +205,28 @@ Abandon readSessionRecords(const SessionFile& file, const SessionEntry& entry,
 }
 
 void readBusts(const SessionFile& file, std::int64_t handCount, SessionRow& session) {
-  unsigned seen = 0;
-  for (std::int64_t n = 1; n <= handCount && seen != (1u << kSeatCount) - 1; ++n) {
-    if (static_cast<std::size_t>(n) > file.hands.size()) break;
-    const SessionHand& hand = file.hands[static_cast<std::size_t>(n) - 1];
-    if (hand.streets.empty() || !inRange(hand.header.pc, 1, 15)) break;
-    for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s)
-      if (!hand.seatPlayers[s].empty()) seen |= 1u << s;
-  }
+  // The hands the session no longer holds were read as it let go of them.
+  HandsNotHeld seen = file.notHeld;
+  SessionWriter::readSeatsSeen(file, handCount, seen);
   for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s)
-    if (seen & (1u << s)) session.bust.set(s, file.header.b[static_cast<std::size_t>(s)]);
+    if (seen.seatsSeen & (1u << s)) session.bust.set(s, file.header.b[static_cast<std::size_t>(s)]);
 }
 
 }  // namespace
+
+void SessionWriter::readSeatsSeen(const SessionFile& file, std::int64_t upTo, HandsNotHeld& seen) {
+  constexpr unsigned kAll = (1u << kSeatCount) - 1;
+  for (std::int64_t n = static_cast<std::int64_t>(file.notHeld.count) + 1;
+       n <= upTo && !seen.seatsEnded && seen.seatsSeen != kAll; ++n) {
+    const SessionHand* hand = file.hand(n);
+    if (!hand || hand->streets.empty() || !inRange(hand->header.pc, 1, 15)) {
+      seen.seatsEnded = true;
+      break;
+    }
+    for (int s = 0; s < kSeatCount && s < kSessionMaxSeats; ++s)
+      if (!hand->seatPlayers[s].empty()) seen.seatsSeen |= static_cast<std::uint16_t>(1u << s);
+  }
+}
 
 SessionWriter::SessionWriter(StoreContexts& contexts, SupportDict& supportDict)
     : context_(contexts.parserThreadSessionsWriterMOC()),
@@ -282,6 +292,18 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
     if (!read) return abandon(Abandon::NoFile);
   }
   const SessionFile& file = parsed ? *parsed : *read;
+  // A parsed session that does not hold its first hands (a followed table's)
+  // serves the records and the prepared rows of its later hands; deriving
+  // every hand takes the file, written whole just before.
+  std::optional<SessionFile> wholeRead;
+  auto whole = [&]() -> const SessionFile* {
+    if (file.notHeld.count == 0) return &file;
+    if (!wholeRead) {
+      const std::string path = sessionFilePath(dataFolder_, dt, sessionId);
+      if (!path.empty()) wholeRead = readSessionFile(path);
+    }
+    return wholeRead && wholeRead->handCount() == file.handCount() ? &*wholeRead : nullptr;
+  };
   SessionRow session;
   std::vector<PlayerRow> players;
   if (Abandon why = readSessionRecords(file, *entry, sessionId, *sessionDate, session, players);
@@ -295,7 +317,9 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   PreparedHands derived;
   const PreparedHands* hands = prepared;
   if (!parsed || !prepared || prepared->cash != cash) {
-    derived = prepareHands(file, cash);
+    const SessionFile* all = whole();
+    if (!all) return abandon(Abandon::NoFile);
+    derived = prepareHands(*all, cash);
     hands = &derived;
   }
   const int leftOut = hands->leftOut;
@@ -315,7 +339,9 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   // Rows prepared for the newer hands only serve when the hands before them
   // are the ones stored; otherwise every hand is derived again.
   if (kept < hands->firstHand) {
-    derived = prepareHands(file, cash);
+    const SessionFile* all = whole();
+    if (!all) return abandon(Abandon::NoFile);
+    derived = prepareHands(*all, cash);
     hands = &derived;
     prints = fingerprints(*hands);
     kept = keptHands();
@@ -625,14 +651,7 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
   // Only the fingerprints of those hands are carried on: the session's
   // rows stored already are not held.
   const std::size_t derived = resumedHands(resume, unchangedHands);
-  const bool goOn = derived > 0 && resume.cash == cash &&
-                    resume.tableSeats == parsed.header.sc.value_or(0) &&
-                    static_cast<std::int64_t>(derived) <= parsed.header.hc.value_or(0) &&
-                    previous.cash == cash && previous.firstHand <= derived &&
-                    previous.priorPrints.size() == previous.firstHand &&
-                    previous.actionEnds.size() == previous.hands.size() &&
-                    previous.handCount() >= derived;
-  if (!goOn) {
+  if (!preparesGoOn(parsed, cash, previous, unchangedHands, resume)) {
     resume = HandsResume{};
     PreparedHands out;
     prepareHandsWith(parsed, cash, 1, resume, out);
@@ -650,6 +669,18 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
   }
   prepareHandsWith(parsed, cash, static_cast<int>(derived) + 1, resume, out);
   return out;
+}
+
+bool SessionWriter::preparesGoOn(const SessionFile& parsed, bool cash,
+                                 const PreparedHands& previous, std::size_t unchangedHands,
+                                 const HandsResume& resume) {
+  const std::size_t derived = resumedHands(resume, unchangedHands);
+  return derived > 0 && derived >= parsed.notHeld.count && resume.cash == cash &&
+         resume.tableSeats == parsed.header.sc.value_or(0) &&
+         static_cast<std::int64_t>(derived) <= parsed.header.hc.value_or(0) &&
+         previous.cash == cash && previous.firstHand <= derived &&
+         previous.priorPrints.size() == previous.firstHand &&
+         previous.actionEnds.size() == previous.hands.size() && previous.handCount() >= derived;
 }
 
 std::vector<PlayerRow> SessionWriter::preparePlayers(const SessionFile& parsed) {

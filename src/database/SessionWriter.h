@@ -102,7 +102,9 @@ class SessionWriter {
   // parser just wrote it to its session file; otherwise the file is read
   // from the data folder into the same typed session first.
   // `prepared`, given with `parsed`, holds its hands as prepareHands made
-  // them.
+  // them. A `parsed` session that does not hold its first hands serves when
+  // the rows prepared go on from the hands stored; otherwise the session
+  // file, written whole, is read to derive every hand.
   bool updateSessionsDatabase(const std::string& sessionId, bool* updated, bool* added,
                               const SessionFile* parsed = nullptr,
                               const PreparedHands* prepared = nullptr,
@@ -128,10 +130,18 @@ class SessionWriter {
   // on from `previous`, and 0 when it prepares everything.
   static PreparedHands prepareHands(const SessionFile& parsed, bool cash, PreparedHands previous,
                                     std::size_t unchangedHands, HandsResume& resume);
+  // Whether that preparation goes on from `previous` rather than preparing
+  // everything, which a session not holding every hand cannot do.
+  static bool preparesGoOn(const SessionFile& parsed, bool cash, const PreparedHands& previous,
+                           std::size_t unchangedHands, const HandsResume& resume);
   // The hands a preparation going on from `resume` leaves out of its rows.
   static std::size_t resumedHands(const HandsResume& resume, std::size_t unchangedHands) {
     return std::min(resume.derived, unchangedHands);
   }
+  // Adds to `seen` (its seatsSeen and seatsEnded) the seats a player sat in,
+  // read from the hands after the ones `file` does not hold up to `upTo`,
+  // as the session record's bust-out seats are read.
+  static void readSeatsSeen(const SessionFile& file, std::int64_t upTo, HandsNotHeld& seen);
   // The Players and Ranges records of a parsed session, as stored.
   static std::vector<PlayerRow> preparePlayers(const SessionFile& parsed);
 

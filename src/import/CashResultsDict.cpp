@@ -107,8 +107,9 @@ int sessionDuration(const SessionFile& file, bool fullTilt) {
 }
 
 int sessionDurationToHand(const SessionFile& file, int handNumber, bool fullTilt) {
-  if (handNumber < 1 || static_cast<size_t>(handNumber) > file.hands.size()) return -1;
-  const SessionHand& hand = file.hands[static_cast<size_t>(handNumber) - 1];
+  const SessionHand* held = file.hand(handNumber);
+  if (!held) return -1;
+  const SessionHand& hand = *held;
   if (hand.streets.empty() || hand.streets[0].empty()) return -1;
   return durationToTitle(hand.streets[0][0].tx, file.header.dt, fullTilt);
 }

@@ -58,7 +58,8 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
                                                              const SessionEntry& entry,
                                                              const SessionFile& parsed,
                                                              StoresPreparation& reuse,
-                                                             std::size_t unchangedHands) const {
+                                                             std::size_t unchangedHands,
+                                                             const WholeSession& whole) const {
   const bool withStatistics = withStatistics_;
   const bool sameSession = reuse.kept_ && reuse.kept_->id == id &&
                            reuse.kept_->withStatistics == withStatistics && unchangedHands > 0;
@@ -76,6 +77,15 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
       (from < last->hands.firstHand || from > last->hands.handCount() ||
        last->hands.actionEnds.size() != last->hands.hands.size()))
     last.reset();
+  // A session that does not hold its first hands is prepared only by going
+  // on from the last preparation; otherwise from the whole session.
+  if (parsed.notHeld.count > 0 &&
+      (!last || !SessionWriter::preparesGoOn(parsed, entry.isCash(), last->hands, unchangedHands,
+                                             reuse.hands_))) {
+    reuse.hands_ = HandsResume{};
+    const SessionFile* all = whole ? whole() : nullptr;
+    return all ? prepare(id, entry, *all, reuse, 0) : nullptr;
+  }
   PreparedHands lastRows;
   if (last) lastRows = last->hands;
 

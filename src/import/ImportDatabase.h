@@ -70,7 +70,8 @@ class ImportDatabase : public ImportStores {
   std::shared_ptr<const PreparedStores> prepare(const std::string& id, const SessionEntry& entry,
                                                 const SessionFile& parsed,
                                                 StoresPreparation& reuse,
-                                                std::size_t unchangedHands) const;
+                                                std::size_t unchangedHands,
+                                                const WholeSession& whole = {}) const;
 
   SessionWriter& sessionWriter() { return writer_; }
   IndexStore& indexStore() { return index_; }
@@ -87,8 +88,9 @@ class ImportDatabase : public ImportStores {
                                                       const SessionEntry& entry,
                                                       const SessionFile& parsed,
                                                       StoresPreparation& reuse,
-                                                      std::size_t unchangedHands) override {
-    return prepare(id, entry, parsed, reuse, unchangedHands);
+                                                      std::size_t unchangedHands,
+                                                      const WholeSession& whole) override {
+    return prepare(id, entry, parsed, reuse, unchangedHands, whole);
   }
   bool holdsWriterCommits() const override { return withStatistics_; }
   std::vector<std::string> damagedStores() override;

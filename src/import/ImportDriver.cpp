@@ -177,8 +177,9 @@ constexpr double kDefaultImportRate = 1'000'000;
 // takes every hand; `known`: the first hands known to be storable.
 std::string unstorableHandTitle(const SessionFile& session, bool cash, std::size_t known = 0) {
   const int n = SessionWriter::firstUnstorableHand(session, cash, static_cast<int>(known) + 1);
-  if (n < 1 || static_cast<std::size_t>(n) > session.hands.size()) return {};
-  const SessionHand& hand = session.hands[static_cast<std::size_t>(n) - 1];
+  const SessionHand* held = session.hand(n);
+  if (!held) return {};
+  const SessionHand& hand = *held;
   if (hand.streets.empty() || hand.streets[0].empty()) return {};
   const SessionAction& title = hand.streets[0][0];
   if (title.ac != ac::kText) return {};
@@ -760,6 +761,8 @@ struct ImportDriver::GroupWork {
   std::optional<StagedFiles::Staged> staged;
   std::string stageError;
   std::shared_ptr<const PreparedStores> prepared;
+  // Stored (new or updated): a followed table goes on from this session.
+  bool stored = false;
 };
 
 struct ImportDriver::SessionWork {
@@ -1156,19 +1159,31 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
   if (!path.empty()) {
     // A followed table's encoder finds the bytes it wrote last in the
     // session file (committed when the session was stored).
-    const std::string bytes =
-        live ? live->encoder.encode(g.parse.session, live->unchangedHands,
-                                    [&path] { return readWholeFile(path); })
-             : g.parse.session.toBinary();
+    auto readBack = [&path] { return readWholeFile(path); };
+    std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands, readBack)
+                             : g.parse.session.toBinary();
+    // A followed table's session holds only the hands read since its file
+    // was last written; when the encoder cannot go on from that file (its
+    // references widen), the session is made whole from it.
+    std::optional<SessionFile> whole;
+    auto wholeSession = [&]() -> const SessionFile* {
+      if (!whole)
+        if (std::optional<SessionFile> earlier = SessionFile::read(path))
+          whole = g.parse.session.madeWhole(*earlier);
+      return whole ? &*whole : nullptr;
+    };
+    if (live && bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
+      bytes = live->encoder.encode(*whole, live->unchangedHands, readBack);
     if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
+    if (live && !g.parse.session.hands.empty())
+      g.prepared = stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
+                                         live->unchangedHands, wholeSession);
   }
-  if (!g.parse.session.hands.empty())
-    g.prepared = live ? stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
-                                              live->unchangedHands)
-                      : stores_.prepareStores(g.name, entry, g.parse.session);
+  if (!live && !g.parse.session.hands.empty())
+    g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
 }
 
 // What became of the files of a session being stored: the session they are
@@ -1231,6 +1246,7 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   for (const auto& group : work.groups) storing_.insert(group.name);
   for (auto& group : work.groups) {
     const SessionOutcome outcome = storeGroup(sender, work, group, done, files);
+    group.stored = outcome == SessionOutcome::New || outcome == SessionOutcome::Updated;
     countOutcome(outcome, group, counts);
     if (outcome == SessionOutcome::New && !work.infos.empty() &&
         isDemoWork(work.infos.front().path))
@@ -1243,9 +1259,15 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   }
   releaseStoringMarks(files.unwritten);
   recordFiles(files, counts);
-  for (auto& group : work.groups)
-    if (group.parse.lent)
+  // A followed table goes on from a session stored; any other is read whole
+  // next time.
+  for (auto& group : work.groups) {
+    if (!group.parse.lent) continue;
+    if (group.stored && !files.unwritten)
       liveTables_->giveBack(work.handFiles.front().file, std::move(group.parse.session.hands));
+    else
+      liveTables_->forget(work.handFiles.front().file);
+  }
 }
 
 void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
@@ -1592,17 +1614,31 @@ void ImportDriver::endWriters(ImportStores::Unit::End end, const std::string& na
 void ImportDriver::showGrownSession(const std::string& name, GroupParse& parse) {
   // The session the replayer shows grew: it takes the session over as
   // re-read.
-  if (name != shownSession()) return;
+  const std::string shown = shownSession();
+  if (shownGiven_ && shownGivenName_ != shown) shownGiven_.reset();
+  if (name != shown) return;
+  const SessionFile& session = parse.session;
   std::shared_ptr<const SessionFile> reread;
-  if (!parse.session.hands.empty()) {
+  if (!session.hands.empty() && session.notHeld.count == 0) {
     // A followed table's hands go back to it: the replayer gets a copy.
-    reread = parse.lent ? std::make_shared<const SessionFile>(parse.session)
+    reread = parse.lent ? std::make_shared<const SessionFile>(session)
                         : std::make_shared<const SessionFile>(std::move(parse.session));
-  } else if (auto e = sd_.entry(name)) {
-    if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)))
-      reread = std::make_shared<const SessionFile>(std::move(*file));
+  } else if (!session.hands.empty() && shownGiven_ &&
+             session.notHeld.count < shownGiven_->hands.size()) {
+    // A followed table's session holds the hands read since the last
+    // import; the ones before are those given then (but its newest hand,
+    // which the client may still have been writing).
+    if (std::optional<SessionFile> whole = session.madeWhole(*shownGiven_))
+      reread = std::make_shared<const SessionFile>(std::move(*whole));
   }
-  if (reread) ui_.updateCurrentSession(name, std::move(reread));
+  if (!reread)
+    if (auto e = sd_.entry(name))
+      if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)))
+        reread = std::make_shared<const SessionFile>(std::move(*file));
+  if (!reread) return;
+  shownGiven_ = reread;
+  shownGivenName_ = name;
+  ui_.updateCurrentSession(name, std::move(reread));
 }
 
 void ImportDriver::releaseStoringMarks(bool unwritten) {
@@ -1639,6 +1675,16 @@ void ImportDriver::recordFiles(const FilesFate& files, ImportCounts& counts) {
 }
 
 // ------------------------------------------------------- the stores' unit
+
+std::shared_ptr<const PreparedStores> ImportStores::prepareStores(const std::string& id,
+                                                                  const SessionEntry& entry,
+                                                                  const SessionFile& parsed,
+                                                                  StoresPreparation&, std::size_t,
+                                                                  const WholeSession& whole) {
+  if (parsed.notHeld.count == 0) return prepareStores(id, entry, parsed);
+  const SessionFile* all = whole ? whole() : nullptr;
+  return all ? prepareStores(id, entry, *all) : nullptr;
+}
 
 ImportStores::Unit::Unit(ImportStores& stores, std::string id, const PreparedStores* prepared)
     : stores_(stores), id_(std::move(id)) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -156,14 +157,17 @@ class ImportStores {
   }
   // As prepareStores, reusing what `reuse` kept of the previous preparation
   // of this session: its first `unchangedHands` hands are the same as then
-  // (0 = prepare everything). `reuse` is updated for the next call.
+  // (0 = prepare everything). `reuse` is updated for the next call. A
+  // session that does not hold its first hands (a followed table's) is
+  // prepared from `whole` when the preparation cannot go on from `reuse`;
+  // null when `whole` gives no session.
+  using WholeSession = std::function<const SessionFile*()>;
   virtual std::shared_ptr<const PreparedStores> prepareStores(const std::string& id,
                                                               const SessionEntry& entry,
                                                               const SessionFile& parsed,
                                                               StoresPreparation& /*reuse*/,
-                                                              std::size_t /*unchangedHands*/) {
-    return prepareStores(id, entry, parsed);
-  }
+                                                              std::size_t /*unchangedHands*/,
+                                                              const WholeSession& whole);
   // The statistics, index and results records of consecutive new sessions
   // share one commit: the session loop holds those writers' commits while
   // it runs (when the stores hold them at all), and commits what is held
@@ -219,8 +223,9 @@ class ForwardingImportStores : public ImportStores {
                                                       const SessionEntry& entry,
                                                       const SessionFile& parsed,
                                                       StoresPreparation& reuse,
-                                                      std::size_t unchangedHands) override {
-    return inner_.prepareStores(id, entry, parsed, reuse, unchangedHands);
+                                                      std::size_t unchangedHands,
+                                                      const WholeSession& whole) override {
+    return inner_.prepareStores(id, entry, parsed, reuse, unchangedHands, whole);
   }
   bool holdsWriterCommits() const override { return inner_.holdsWriterCommits(); }
   std::vector<std::string> damagedStores() override { return inner_.damagedStores(); }
@@ -519,6 +524,10 @@ class ImportDriver {
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
+  // The session last given to the replayer by showGrownSession (shared with
+  // it), which a followed table's next session is made whole from.
+  std::shared_ptr<const SessionFile> shownGiven_;
+  std::string shownGivenName_;
   // When the last import gave the memory it freed back to the system.
   std::chrono::steady_clock::time_point lastMemoryReturn_{};
   // Session files of the running session loop, committed in order.

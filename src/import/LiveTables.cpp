@@ -11,6 +11,8 @@
 
 #include "import/ImportDriver.h"
 #include "import/SessionGrouping.h"
+#include "database/CashResults.h"
+#include "database/SessionWriter.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/text/BytesPrint.h"
@@ -86,9 +88,23 @@ void LiveTables::giveBack(const std::string& path, std::vector<SessionHand>&& ha
   std::lock_guard g(mutex_);
   for (auto& t : tables_)
     if (t->path == path) {
-      t->parser->liveGiveBack(std::move(hands));
+      if (!t->parser->liveGiveBack(std::move(hands))) return;
+      // The session is stored, its file written: the table lets go of the
+      // hands kept, keeping what the readers of every hand read of them.
+      const SessionFile& kept = t->parser->liveSession();
+      HandsNotHeld notHeld = kept.notHeld;
+      const auto upTo = static_cast<std::int64_t>(kept.handCount());
+      tallyCashResults(kept, upTo, notHeld);
+      SessionWriter::readSeatsSeen(kept, upTo, notHeld);
+      notHeld.count = kept.handCount();
+      t->parser->liveLetGo(std::move(notHeld));
       return;
     }
+}
+
+void LiveTables::forget(const std::string& path) {
+  std::lock_guard g(mutex_);
+  tables_.remove_if([&](const std::unique_ptr<LiveTable>& t) { return t->path == path; });
 }
 
 bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
@@ -171,6 +187,15 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   // A damaged newest hand is told by the whole read; the kept hands stay.
   if (!r.ok()) return false;
   t.unchangedHands = given ? std::min(keptBefore, t.parser->liveUnchangedHands()) : 0;
+  if (t.unchangedHands < r.session.notHeld.count) {
+    // A hand let go of changed (or the last session was not taken): the
+    // table is followed anew, from a whole read.
+    t.parser->liveGiveBack(std::move(r.session.hands));
+    std::string path = std::move(t.path);
+    t = LiveTable{};
+    t.path = std::move(path);
+    return LiveTables::read(t, maxHands);
+  }
   t.result = std::move(r);
   t.given = true;
   return true;

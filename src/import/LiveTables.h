@@ -7,8 +7,13 @@
 // played. A followed table keeps the parser's state after its complete
 // hands, where the text it read ends (with a print of that text), what the
 // session file's encoder and the stores' preparation need to go on, so that
-// an import works only on the hands added since. Of that, only the parsed
-// hands (and a fingerprint a hand) grow with the table's hands.
+// an import works only on the hands added since. Once a session it gave is
+// stored, the table lets go of its hands: the next session it gives holds
+// only the hands read since (the newest hand of the last one among them),
+// with what the readers of every hand read of the others, and the session
+// file, the stores' preparation and the replayer go on from what they kept.
+// What grows with the table's hands is a few bytes a hand (fingerprints,
+// hand numbers, the encoder's marks).
 //
 // Only a PokerStars hold'em file holding one table is followed; any other
 // file, or a file that changed anywhere but at its end, is read whole as
@@ -71,8 +76,13 @@ class LiveTables {
   // Forgets the tables not read for `seconds` (tables closed since).
   void forgetIdle(int64_t now, int64_t seconds);
   // The hands of the session a followed table gave, back once it is stored
-  // (see ParsePokerStars::parseLive).
+  // and its file written (see ParsePokerStars::parseLive): the table then
+  // lets go of its hands, and the next session it gives holds only the
+  // hands read after (its notHeld says what came before).
   void giveBack(const std::string& path, std::vector<SessionHand>&& hands);
+  // Forgets the table of `path`: its session was not stored, and the next
+  // read of the file is whole.
+  void forget(const std::string& path);
 
   // Reads what was added to the table's file since its last read and parses
   // it; a table of more than `maxHands` hands is read whole. The session's

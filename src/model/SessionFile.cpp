@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/SessionFileName.h"
@@ -392,11 +393,13 @@ struct SessionFileEncoder::State {
   explicit State(BinaryPlistBuilder::Use use) : builder(use) { marks.push_back(builder.mark()); }
 
   std::string encode(const SessionFile& f, size_t unchangedHands) {
-    const size_t keep = std::min({unchangedHands, handValues.size(), f.hands.size()});
+    const size_t keep = std::min({unchangedHands, handValues.size(), f.handCount()});
+    // The hands a session does not hold must be the ones kept.
+    if (keep < f.notHeld.count) return {};
     std::string file = encodeFrom(f, keep);
     // The builder keeps the hands' objects as bytes only: when the file's
     // references widen, every object is made again.
-    if (file.empty() && keep > 0) file = encodeFrom(f, 0);
+    if (file.empty() && keep > 0 && f.notHeld.count == 0) file = encodeFrom(f, 0);
     return file;
   }
 
@@ -405,9 +408,9 @@ struct SessionFileEncoder::State {
     marks.resize(keep + 1);
     handKeys.resize(keep);
     handValues.resize(keep);
-    for (size_t k = keep; k < f.hands.size(); ++k) {
+    for (size_t k = keep; k < f.handCount(); ++k) {
       handKeys.push_back(builder.text(NumberText(static_cast<int64_t>(k + 1)).view()));
-      handValues.push_back(emitHand(builder, f.hands[k]));
+      handValues.push_back(emitHand(builder, *f.hand(static_cast<int64_t>(k) + 1)));
       marks.push_back(builder.mark());
     }
     keys.clear();
@@ -443,7 +446,7 @@ std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t u
                                        const std::function<std::optional<std::string>()>& written) {
   if (!state_->builder.holdsBytes()) {
     // The bytes of the hands kept are the written file's first bytes.
-    const size_t keep = std::min({unchangedHands, state_->handValues.size(), session.hands.size()});
+    const size_t keep = std::min({unchangedHands, state_->handValues.size(), session.handCount()});
     std::optional<std::string> file;
     if (keep > 0) file = written();
     if (!file || !state_->builder.takeBytesBack(std::move(*file)))
@@ -521,31 +524,57 @@ int SessionFile::findPlayer(std::string_view name) const {
 
 std::string SessionFile::playerKey(int index) { return "p" + std::to_string(index); }
 
+const SessionHand* SessionFile::hand(std::int64_t handId) const {
+  if (handId <= static_cast<std::int64_t>(notHeld.count) ||
+      handId > static_cast<std::int64_t>(handCount()))
+    return nullptr;
+  return &hands[static_cast<size_t>(handId) - notHeld.count - 1];
+}
+
+SessionHand* SessionFile::hand(std::int64_t handId) {
+  return const_cast<SessionHand*>(std::as_const(*this).hand(handId));
+}
+
+std::optional<SessionFile> SessionFile::madeWhole(const SessionFile& earlier) const {
+  if (earlier.notHeld.count != 0 || earlier.hands.size() < notHeld.count) return std::nullopt;
+  SessionFile whole;
+  whole.header = header;
+  whole.players = players;
+  whole.hands.reserve(handCount());
+  whole.hands.assign(earlier.hands.begin(),
+                     earlier.hands.begin() + static_cast<std::ptrdiff_t>(notHeld.count));
+  whole.hands.insert(whole.hands.end(), hands.begin(), hands.end());
+  return whole;
+}
+
 bool SessionFile::setSeatPlayer(int handId, int seat, int playerIndex) {
-  if (handId < 1 || static_cast<size_t>(handId) > hands.size()) return false;
+  SessionHand* h = hand(handId);
+  if (!h) return false;
   if (seat < 0 || seat >= kSessionMaxSeats) return false;
   if (playerIndex < 0 || static_cast<size_t>(playerIndex) >= players.size()) return false;
-  hands[handId - 1].seatPlayers[seat] = playerKey(playerIndex);
+  h->seatPlayers[seat] = playerKey(playerIndex);
   return true;
 }
 
 int SessionFile::findHand(std::string_view handNumber) const {
   for (size_t i = 0; i < hands.size(); ++i)
-    if (hands[i].header.hn == handNumber) return static_cast<int>(i) + 1;
+    if (hands[i].header.hn == handNumber) return static_cast<int>(notHeld.count + i) + 1;
   return 0;
 }
 
 bool SessionFile::putHand(int handId, SessionHand hand) {
-  if (handId < 1 || static_cast<size_t>(handId) > hands.size() + 1) return false;
-  if (static_cast<size_t>(handId) == hands.size() + 1)
+  if (static_cast<size_t>(handId) == handCount() + 1) {
     hands.push_back(std::move(hand));
-  else
-    hands[handId - 1] = std::move(hand);
+    return true;
+  }
+  SessionHand* held = this->hand(handId);
+  if (!held) return false;
+  *held = std::move(hand);
   return true;
 }
 
 void SessionFile::finish() {
-  header.hc = static_cast<int>(hands.size());
+  header.hc = static_cast<int>(handCount());
   header.pc = static_cast<int>(players.size());
   for (SessionPlayer& p : players)
     for (SessionStretch& s : p.stretches)

@@ -155,11 +155,37 @@ struct SessionHeader {
   bool operator==(const SessionHeader&) const = default;
 };
 
+// What a session that does not hold its first hands keeps of them: a
+// followed live table's session lets go of the hands already stored, and
+// only their count and what the readers that go over every hand had read of
+// them stay. A session read or parsed whole holds every hand (count 0).
+struct HandsNotHeld {
+  std::size_t count = 0;  // the hands before hands[0]
+  // The seats a player sat in, read hand by hand until every seat was seen
+  // or a hand without records or players ended the reading (`seatsEnded`).
+  std::uint16_t seatsSeen = 0;
+  bool seatsEnded = false;
+  // By player number: the amount won and the hands dealt in (cash).
+  std::vector<std::int64_t> cashWon, cashHands;
+  bool operator==(const HandsNotHeld&) const = default;
+};
+
 class SessionFile {
  public:
   SessionHeader header;
   std::vector<SessionPlayer> players;  // players[n] is "p<n>"
-  std::vector<SessionHand> hands;      // hands[k] is hand "k+1"
+  std::vector<SessionHand> hands;      // hands[k] is hand "notHeld.count + k + 1"
+  HandsNotHeld notHeld;
+
+  // Hands in the session, held or not.
+  std::size_t handCount() const { return notHeld.count + hands.size(); }
+  // Hand `handId` (1-based), or null when the session does not hold it.
+  const SessionHand* hand(std::int64_t handId) const;
+  SessionHand* hand(std::int64_t handId);
+  // This session made whole again from `earlier`, a whole state of the same
+  // session that holds at least the hands this one does not: its first
+  // hands, then this one's. Nullopt when `earlier` holds too few.
+  std::optional<SessionFile> madeWhole(const SessionFile& earlier) const;
 
   // Index of the player named `name`, adding a record {"pn", "bo" -1} when it
   // is new (players are numbered in order of first appearance).
@@ -175,8 +201,8 @@ class SessionFile {
   // Hand id (1-based) of the stored hand whose "hn" is `handNumber`; 0 none.
   int findHand(std::string_view handNumber) const;
   // Stores `hand` as hand `handId`: replaces hand `handId` when it exists,
-  // appends when `handId` is hands.size() + 1; any other id would leave a gap
-  // in the numbering and is refused (false).
+  // appends when `handId` is handCount() + 1; any other id (one not held,
+  // or one leaving a gap in the numbering) is refused (false).
   bool putHand(int handId, SessionHand hand);
 
   // Before writing: "hc" = number of hands, "pc" = number of players, and
@@ -187,7 +213,8 @@ class SessionFile {
   static SessionFile fromPlist(const PlistValue& root);
 
   // The binary property list of toPlist(), built straight from the records
-  // (what a new SessionFileEncoder's encode(*this, 0) gives).
+  // (what a new SessionFileEncoder's encode(*this, 0) gives). Only a session
+  // holding every hand is written or turned into a tree.
   std::string toBinary() const;
 
   // Serialises as a binary property list and writes atomically (year and
@@ -219,7 +246,9 @@ class SessionFileEncoder {
   // The bytes of session.toBinary(). `unchangedHands`: how many first hands
   // of `session` are equal to those of the session of the previous call
   // (the caller knows; 0 = encode everything anew). A count larger than the
-  // previous call's hands is taken as that count.
+  // previous call's hands is taken as that count. A session that does not
+  // hold every hand gives no bytes (empty) unless the hands it does not hold
+  // are among those kept and the file's references keep their width.
   std::string encode(const SessionFile& session, std::size_t unchangedHands);
   // The same for bytes that are written to a file after each call, where
   // they stay: the encoder keeps only what tells them again (a session's

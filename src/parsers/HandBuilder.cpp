@@ -205,28 +205,32 @@ SessionHand HandBuilder::buildHand() {
 }
 
 bool HandBuilder::addHandToDict(SessionFile& session, int handId) {
-  if (handId < 1 || static_cast<size_t>(handId) > session.hands.size() + 1) return false;
+  if (handId < 1 || static_cast<size_t>(handId) > session.handCount() + 1) return false;
   return session.putHand(handId, buildHand());
 }
 
 int HandBuilder::storeHand(SessionFile& session) {
-  const std::size_t count = session.hands.size();
+  const std::size_t count = session.handCount();
   if (numbered_session_ != &session || numbered_hands_ != count ||
-      (count > 0 && !session.hands.back().header.hn.empty() &&
+      (!session.hands.empty() && !session.hands.back().header.hn.empty() &&
        hand_ids_.count(session.hands.back().header.hn) == 0)) {
     // The first hand of a number is the one a duplicate replaces.
     hand_ids_.clear();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < session.hands.size(); ++i)
       if (!session.hands[i].header.hn.empty())
-        hand_ids_.emplace(session.hands[i].header.hn, static_cast<int>(i) + 1);
+        hand_ids_.emplace(session.hands[i].header.hn,
+                          static_cast<int>(session.notHeld.count + i) + 1);
     numbered_session_ = &session;
   }
   int handId = 0;
   if (!hand_number_text.empty()) {
     auto known = hand_ids_.find(hand_number_text);
-    if (known != hand_ids_.end() && known->second <= static_cast<int>(count) &&
-        session.hands[static_cast<std::size_t>(known->second) - 1].header.hn == hand_number_text)
-      handId = known->second;
+    if (known != hand_ids_.end() && known->second <= static_cast<int>(count)) {
+      // A hand the session no longer holds cannot be replaced: putHand()
+      // refuses it below, and the hand's parse fails.
+      const SessionHand* held = session.hand(known->second);
+      if (!held || held->header.hn == hand_number_text) handId = known->second;
+    }
     if (handId > 0 && (lowest_replaced_ == 0 || handId < lowest_replaced_)) lowest_replaced_ = handId;
   }
   if (handId == 0) {
@@ -234,7 +238,7 @@ int HandBuilder::storeHand(SessionFile& session) {
     if (!hand_number_text.empty()) hand_ids_.emplace(hand_number_text, handId);
   }
   session.putHand(handId, buildHand());
-  numbered_hands_ = session.hands.size();
+  numbered_hands_ = session.handCount();
   return handId;
 }
 

@@ -218,7 +218,7 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     result.failedTitle = failed_title_;
     return result;
   };
-  const std::size_t before = session_.hands.size();
+  const std::size_t before = session_.handCount();
   if (liveBroken_ || liveLent_ >= 0) {
     liveBroken_ = true;
     return fail(kParseCorrupted);
@@ -309,6 +309,14 @@ bool ParsePokerStars::liveGiveBack(std::vector<SessionHand>&& hands) {
   hands.resize(static_cast<std::size_t>(liveLent_));
   session_.hands = std::move(hands);
   liveLent_ = -1;
+  return true;
+}
+
+bool ParsePokerStars::liveLetGo(HandsNotHeld notHeld) {
+  if (liveLent_ >= 0 || notHeld.count != session_.handCount()) return false;
+  session_.notHeld = std::move(notHeld);
+  session_.hands.clear();
+  session_.hands.shrink_to_fit();
   return true;
 }
 
@@ -781,7 +789,7 @@ void ParsePokerStars::parseHands(int& err, bool firstHand) {
     if (doHandSummary()) return fail(kParseTruncated);
 
     int handId = h_->storeHand(session_);
-    parser_hand_number = static_cast<int>(session_.hands.size());
+    parser_hand_number = static_cast<int>(session_.handCount());
     if (addInfoDictToHand(handId)) return fail(kParseCorrupted);
     prev_hero_seat = hero_seat_index;
     prev_hero_stack = h_->start_stacks[hero_seat_index];

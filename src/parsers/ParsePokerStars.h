@@ -68,8 +68,15 @@ class ParsePokerStars : public HandParser {
   // Hands were lent and not given back: the kept state is incomplete.
   bool liveLent() const { return liveLent_ >= 0; }
   bool liveBroken() const { return liveBroken_; }
-  // Hands kept from the sealed lines so far.
-  std::size_t liveHands() const { return session_.hands.size(); }
+  // Hands kept from the sealed lines so far, held or let go.
+  std::size_t liveHands() const { return session_.handCount(); }
+  // The session kept from the sealed lines (between parseLive calls).
+  const SessionFile& liveSession() const { return session_; }
+  // Lets go of the hands kept, keeping `notHeld` (what the readers read of
+  // every hand up to the last kept one) instead: the next results hold only
+  // the hands parsed after. A hand of the number of one let go then fails
+  // the parse. False while hands are lent.
+  bool liveLetGo(HandsNotHeld notHeld);
   // The number of first kept hands the last parseLive() left as they were
   // (a hand of a number already kept replaces it in place).
   std::size_t liveUnchangedHands() const { return liveUnchanged_; }

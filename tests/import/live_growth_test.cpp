@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -171,14 +172,29 @@ class LiveGrowthTest : public testing::QuietImportTest {
   // The sessions store's save fails in the imports after the stages
   // `failedSaves` names. A stage that does not add to the one before
   // replaces the file, or rewrites it where it is with `inPlace`.
+  // Before the import of stage `othersBefore`, other sessions, more than
+  // the sessions store's writer remembers the hands of, are added and
+  // imported.
   void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages,
-                      const std::set<std::size_t>& failedSaves = {}, bool inPlace = false) {
+                      const std::set<std::size_t>& failedSaves = {}, bool inPlace = false,
+                      std::size_t othersBefore = std::string::npos) {
     const fs::path history = dir_.path() / "history";
     const fs::path grownData = dir_.path() / "grown-data", freshData = dir_.path() / "fresh-data";
     for (const auto& d : {history, grownData, freshData}) fs::create_directories(d);
     {
       HeadlessImport import(grownData.string(), {history.string()});
       for (std::size_t i = 0; i < stages.size(); ++i) {
+        if (i == othersBefore) {
+          bench::HistoryOptions others;
+          others.seed = 7;
+          others.sessions = 40;
+          others.totalHands = 3 * others.sessions;
+          others.utf16Share = 0;
+          // Files of days before, no live tables.
+          for (const auto& f : bench::generateHistory((history / "others").string(), others).files)
+            fs::last_write_time(f.path, fs::file_time_type::clock::now() - std::chrono::hours(48));
+          import.run(ImportDriver::Sender::Timer);
+        }
         // A stage that adds to the one before is appended to the file, as
         // a client writes it; any other replaces the file.
         if (i > 0 && stages[i].compare(0, stages[i - 1].size(), stages[i - 1]) == 0) {
@@ -285,6 +301,22 @@ TEST_F(LiveGrowthTest, AStoreThatFailsWhileATableGrowsIsMadeGoodByTheNext) {
     const GeneratedGrowth g = generatedGrowth(generated.path(), false, c.tournament, {1, 1, 2, 1, 1, 1});
     ASSERT_EQ(g.stages.size(), 7u);
     growAndCompare(g.fileName, g.stages, c.failedSaves);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A table that grows while many other sessions are stored between two of
+// its imports: the rows of its earlier hands are no longer remembered, and
+// the session, which holds only its newer hands, is read whole from its
+// file to store them.
+TEST_F(LiveGrowthTest, ATableGrowingWhileManyOtherSessionsAreStored) {
+  for (const bool tournament : {false, true}) {
+    SCOPED_TRACE(tournament ? "tournament" : "cash");
+    testing::ScratchDir generated;
+    const GeneratedGrowth g = generatedGrowth(generated.path(), false, tournament, {1, 1, 2, 1});
+    ASSERT_EQ(g.stages.size(), 5u);
+    growAndCompare(g.fileName, g.stages, {}, false, 3);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }

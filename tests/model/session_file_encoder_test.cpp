@@ -134,9 +134,16 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
   ASSERT_FALSE(steps.empty());
 
   // The encoder keeps its bytes, or lets go of them and reads them back
-  // from the file each call's bytes were written to.
-  for (const bool written : {false, true}) {
-    SCOPED_TRACE(written ? "bytes read back from the file" : "bytes kept");
+  // from the file each call's bytes were written to; or it is also given a
+  // session that holds only the hands after the unchanged ones, as a
+  // followed table gives it, which is made whole from the file written last
+  // when it gives no bytes.
+  enum Mode { Kept, Written, NotHeld };
+  for (const Mode mode : {Kept, Written, NotHeld}) {
+    const bool written = mode != Kept;
+    SCOPED_TRACE(mode == Kept      ? "bytes kept"
+                 : mode == Written ? "bytes read back from the file"
+                                   : "earlier hands not held");
     SessionFileEncoder encoder;
     std::string file;
     auto readBack = [&file]() -> std::optional<std::string> { return file; };
@@ -153,8 +160,29 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
                    std::to_string(unchanged) + " unchanged");
 
       const std::string expected = session.toBinary();
-      const std::string bytes =
-          written ? encoder.encode(session, unchanged, readBack) : encoder.encode(session, unchanged);
+      std::string bytes;
+      if (mode == NotHeld) {
+        SessionFile tail = session;
+        // The hands let go of are among those of the previous state.
+        const size_t notHeld =
+            session.hands.empty()
+                ? 0
+                : std::min({unchanged, previous.hands.size(), session.hands.size() - 1});
+        tail.notHeld.count = notHeld;
+        tail.hands.erase(tail.hands.begin(), tail.hands.begin() + static_cast<long>(notHeld));
+        bytes = encoder.encode(tail, unchanged, readBack);
+        if (bytes.empty()) {
+          const std::optional<SessionFile> earlier = decodeBinarySessionFile(file);
+          ASSERT_TRUE(earlier || notHeld == 0);
+          std::optional<SessionFile> whole = earlier ? tail.madeWhole(*earlier) : tail;
+          ASSERT_TRUE(whole);
+          EXPECT_EQ(*whole, session);
+          bytes = encoder.encode(*whole, unchanged, readBack);
+        }
+      } else {
+        bytes = written ? encoder.encode(session, unchanged, readBack)
+                        : encoder.encode(session, unchanged);
+      }
       file = bytes;
       ASSERT_EQ(bytes.size(), expected.size());
       ASSERT_TRUE(bytes == expected) << "first different byte " << firstDifferentByte(bytes, expected);

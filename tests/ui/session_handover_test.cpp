@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
@@ -235,6 +236,31 @@ TEST(SessionHandOver, AGrowingSessionReachesTheReplayer) {
   EXPECT_EQ(pane.replayer().handCount(), 7);
   EXPECT_EQ(pane.replayer().currentHand(), 7);
   EXPECT_EQ(pane.controls().handField()->value(), 7);
+  // The session replayed is the one its file holds, hand for hand, while the
+  // table grows under it, and after another session was shown in between.
+  auto fileBytes = [&](const std::string& table) {
+    const long row = rowOf(c, table);
+    std::ifstream in((*browserOf(c).sessionModel().rows())[static_cast<size_t>(row)].dictpath,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(c.playbackSession());
+  EXPECT_EQ(c.playbackSession()->toBinary(), fileBytes("Vega 2"));
+  chooseRow(c, rowOf(c, "Vega 1"));
+  for (int k = 0; k < 2; ++k) {
+    ts[1].append(rig);
+    timerImport(c);
+  }
+  chooseRow(c, rowOf(c, "Vega 2"));
+  EXPECT_EQ(pane.replayer().handCount(), 9);
+  for (int k = 0; k < 2; ++k) {
+    ts[1].append(rig, k == 0 ? "Newcomer" : "");
+    timerImport(c);
+    ASSERT_TRUE(c.playbackSession());
+    EXPECT_EQ(c.playbackSession()->hands.size(), 10u + k);
+    EXPECT_EQ(c.playbackSession()->toBinary(), fileBytes("Vega 2"));
+  }
+  EXPECT_EQ(pane.replayer().handCount(), 11);
 
   // A restart (no import at launch) opens the live session at its last
   // hand.
@@ -243,7 +269,7 @@ TEST(SessionHandOver, AGrowingSessionReachesTheReplayer) {
   replayer::ReplayerPane& paneAgain = paneOf(again);
   ASSERT_TRUE(paneAgain.replayer().hasSession());
   EXPECT_EQ(again.sessionId(), shown);
-  EXPECT_EQ(paneAgain.replayer().currentHand(), 7);
+  EXPECT_EQ(paneAgain.replayer().currentHand(), 11);
   again.quit();
 }
 
