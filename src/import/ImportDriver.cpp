@@ -1156,34 +1156,33 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
   // session is stored.
   const SessionEntry& entry = g.parse.entry;
   const std::string path = sessionFilePath(dataFolder_, entry.date(), g.name);
+  // A followed table's session holds only the hands read since its file was
+  // last written: where the encoder or the stores' preparation cannot go on
+  // from what they kept, it is made whole from that file.
+  std::optional<SessionFile> whole;
+  auto wholeSession = [&]() -> const SessionFile* {
+    if (!whole && !path.empty())
+      if (std::optional<SessionFile> earlier = SessionFile::read(path))
+        whole = g.parse.session.madeWhole(*earlier);
+    return whole ? &*whole : nullptr;
+  };
   if (!path.empty()) {
     // A followed table's encoder finds the bytes it wrote last in the
     // session file (committed when the session was stored).
     auto readBack = [&path] { return readWholeFile(path); };
     std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands, readBack)
                              : g.parse.session.toBinary();
-    // A followed table's session holds only the hands read since its file
-    // was last written; when the encoder cannot go on from that file (its
-    // references widen), the session is made whole from it.
-    std::optional<SessionFile> whole;
-    auto wholeSession = [&]() -> const SessionFile* {
-      if (!whole)
-        if (std::optional<SessionFile> earlier = SessionFile::read(path))
-          whole = g.parse.session.madeWhole(*earlier);
-      return whole ? &*whole : nullptr;
-    };
     if (live && bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
       bytes = live->encoder.encode(*whole, live->unchangedHands, readBack);
     if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
-    if (live && !g.parse.session.hands.empty())
-      g.prepared = stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
-                                         live->unchangedHands, wholeSession);
   }
-  if (!live && !g.parse.session.hands.empty())
-    g.prepared = stores_.prepareStores(g.name, entry, g.parse.session);
+  if (!g.parse.session.hands.empty())
+    g.prepared = live ? stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
+                                              live->unchangedHands, wholeSession)
+                      : stores_.prepareStores(g.name, entry, g.parse.session);
 }
 
 // What became of the files of a session being stored: the session they are

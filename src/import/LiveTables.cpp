@@ -190,7 +190,6 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   if (t.unchangedHands < r.session.notHeld.count) {
     // A hand let go of changed (or the last session was not taken): the
     // table is followed anew, from a whole read.
-    t.parser->liveGiveBack(std::move(r.session.hands));
     std::string path = std::move(t.path);
     t = LiveTable{};
     t.path = std::move(path);

@@ -28,13 +28,8 @@ namespace fs = std::filesystem;
 class LiveTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bench::HistoryOptions options;
-    options.sessions = 1;
-    options.totalHands = 40;
-    options.fullTiltShare = 0;
-    options.tournamentShare = 0;
-    options.utf16Share = 0;
-    const auto history = bench::generateHistory((dir_.path() / "gen").string(), options);
+    const auto history =
+        bench::generateHistory((dir_.path() / "gen").string(), bench::oneTableOptions(40));
     ASSERT_EQ(history.files.size(), 1u);
     std::ifstream in(history.files.front().path, std::ios::binary);
     std::stringstream text;
