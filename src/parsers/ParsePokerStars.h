@@ -54,9 +54,9 @@ class ParsePokerStars : public HandParser {
   // empty). `open`: the lines of the newest hand, which the client may still
   // be writing (may be empty); it is parsed on top of the kept hands for this
   // result only. The result is what parse() gives for all the lines so far of
-  // a live file, but for the hands let go of (see liveLetGo()). A failure in the sealed lines leaves nothing to go on
-  // (liveBroken()); a failure in the open hand leaves the kept hands as they
-  // were.
+  // a live file, but for the hands let go of (see liveLetGo()). A failure in
+  // the sealed lines leaves nothing to go on (liveBroken()); a failure in the
+  // open hand leaves the kept hands as they were.
   // With `lend`, the result's session takes the kept hands rather than a
   // copy of them: they must be given back with liveGiveBack() before the
   // next call.
