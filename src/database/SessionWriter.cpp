@@ -662,11 +662,7 @@ PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash,
   out.cash = cash;
   out.firstHand = derived;
   out.priorPrints = std::move(previous.priorPrints);
-  for (std::size_t k = 0; out.priorPrints.size() < derived; ++k) {
-    const std::span<const ActionRow> actions = previous.actionsOf(k);
-    out.priorPrints.push_back(
-        handRecordFingerprint(previous.hands[k], actions.data(), actions.size()));
-  }
+  previous.addPrints(derived, out.priorPrints);
   prepareHandsWith(parsed, cash, static_cast<int>(derived) + 1, resume, out);
   return out;
 }
@@ -694,11 +690,15 @@ std::vector<std::uint64_t> SessionWriter::fingerprints(const PreparedHands& prep
   std::vector<std::uint64_t> out;
   out.reserve(prepared.handCount());
   out.assign(prepared.priorPrints.begin(), prepared.priorPrints.end());
-  for (std::size_t k = 0; k < prepared.hands.size(); ++k) {
-    const std::span<const ActionRow> actions = prepared.actionsOf(k);
-    out.push_back(handRecordFingerprint(prepared.hands[k], actions.data(), actions.size()));
-  }
+  prepared.addPrints(prepared.handCount(), out);
   return out;
+}
+
+void PreparedHands::addPrints(std::size_t upTo, std::vector<std::uint64_t>& prints) const {
+  for (std::size_t k = 0; k < hands.size() && firstHand + k < upTo; ++k) {
+    const std::span<const ActionRow> rowActions = actionsOf(k);
+    prints.push_back(handRecordFingerprint(hands[k], rowActions.data(), rowActions.size()));
+  }
 }
 
 void SessionWriter::rememberStoredHands(const std::string& sessionId,

@@ -56,6 +56,9 @@ struct PreparedHands {
     const std::size_t begin = k > 0 ? actionEnds[k - 1] : 0;
     return {actions.data() + begin, actionEnds[k] - begin};
   }
+  // Adds to `prints` the fingerprints of the rows of the hands after
+  // firstHand up to hand `upTo` (no further than there are rows).
+  void addPrints(std::size_t upTo, std::vector<std::uint64_t>& prints) const;
 };
 
 // Where a preparation of a session's hands stopped, so that the next one of

@@ -38,11 +38,7 @@ PreparedHands foldRows(const PreparedHands& prepared, std::size_t upTo) {
   out.firstHand = prepared.firstHand + fold;
   out.priorPrints.reserve(out.firstHand + out.firstHand / 8);
   out.priorPrints.assign(prepared.priorPrints.begin(), prepared.priorPrints.end());
-  for (std::size_t k = 0; k < fold; ++k) {
-    const std::span<const ActionRow> actions = prepared.actionsOf(k);
-    out.priorPrints.push_back(
-        handRecordFingerprint(prepared.hands[k], actions.data(), actions.size()));
-  }
+  prepared.addPrints(out.firstHand, out.priorPrints);
   out.hands.assign(prepared.hands.begin() + static_cast<std::ptrdiff_t>(fold), prepared.hands.end());
   const std::size_t firstAction = fold > 0 ? prepared.actionEnds[fold - 1] : 0;
   out.actions.assign(prepared.actions.begin() + static_cast<std::ptrdiff_t>(firstAction),
