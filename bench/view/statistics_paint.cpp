@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       {
         QPainter p(&yImage);
         QtCanvas c(p, 60, 420);
-        drawStatisticsYAxis(c, 10, 420, 0);
+        drawStatisticsYAxis(c, 420, 0);
       }
       {
         QPainter p(&infoImage);

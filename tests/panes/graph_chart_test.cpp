@@ -380,9 +380,9 @@ GraphSettings cashSettings() {
 TEST(GraphStacks, CashSegmentsAndResultsBox) {
   Cash source;
   const GraphPublished p = publish(source, cashSettings());
-  // Largest stack 2,450 cents: step 250, 10 levels.
-  EXPECT_EQ(p.result.startstack, 250);
-  EXPECT_EQ(p.result.buyins, 10);
+  // Largest stack 2,450 cents: step 500, the top 2,500.
+  EXPECT_EQ(p.result.startstack, 500);
+  EXPECT_EQ(p.result.maxchips, 2500);
   const auto d = draw(p);
   // Every hand a segment of its own, from its start to start + change.
   const auto hero = paths(d->canvas, kColours.getPlayer1Color(), 3.0);
@@ -409,8 +409,9 @@ TEST(GraphStacks, CashSegmentsAndResultsBox) {
     EXPECT_EQ(again->canvas.shapes()[i].rect, d->canvas.shapes()[i].rect) << i;
     EXPECT_EQ(again->canvas.shapes()[i].text, d->canvas.shapes()[i].text) << i;
   }
-  EXPECT_EQ(d->out.buyincount, 10);
-  EXPECT_EQ(d->out.buyinsize, 250);
+  EXPECT_EQ(d->out.minY, 0);
+  EXPECT_EQ(d->out.maxY, 2500);
+  EXPECT_DOUBLE_EQ(d->out.yPerUnit, kH / 2501);
 }
 
 TEST(GraphMarks, CurrentHandWindowPointersAndPlayerCounts) {
@@ -594,44 +595,43 @@ std::vector<std::string> axisNumbers(int first, int last) {
 }
 
 TEST(GraphAxes, HandNumbersAndValues) {
+  // Every hand of ten numbered under its column; longer sessions in round
+  // steps with room between two numbers.
   EXPECT_EQ(axisNumbers(1, 10),
-            (std::vector<std::string>{"hands", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-  const auto every30 = axisNumbers(1, 300);
-  EXPECT_EQ(every30[1], "30");
-  EXPECT_EQ(every30[2], "60");
-  EXPECT_EQ(every30.back(), "300");
-  const auto every20 = axisNumbers(1, 240);
+            (std::vector<std::string>{"hands", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  const auto every20 = axisNumbers(1, 300);
   EXPECT_EQ(every20[1], "20");
-  EXPECT_EQ(every20.size(), 13u);
+  EXPECT_EQ(every20[2], "40");
+  EXPECT_EQ(every20.back(), "300");
+  EXPECT_EQ(axisNumbers(1, 240).size(), 13u);
+  EXPECT_EQ(axisNumbers(1, 341)[1], "20");
 
-  auto labels = [](std::int64_t steps, bool cash, std::int64_t minY) {
+  auto labels = [](std::int64_t maxY, bool cash, std::int64_t minY) {
     RecordingCanvas c(60, kH);
     GraphYAxisState a;
-    a.buyincount = steps;
-    a.buyinsize = 100;
     a.minY = minY;
-    a.pixelheight = kH;
+    a.maxY = maxY;
+    a.yZero = minY < 0 ? kH / 2 : 0;
+    a.yPerUnit = (minY < 0 ? kH / 2 : kH) / static_cast<double>(maxY + 1);
     a.cashgame = a.realmoney = a.showdecimal = cash;
     drawGraphYAxis(c, a, 0);
     std::vector<std::string> out;
     const auto all = c.texts();
     for (std::size_t i = 3; i < all.size(); i += 2) out.push_back(all[i]);
-    std::reverse(out.begin(), out.end());  // drawn from the top down
     return out;
   };
-  // Sixty steps: a label every third; twenty steps: every step. Either
-  // way the top label, raised to stay inside, would touch the one below
-  // it, which gives way; at sixty the lowest one would touch the caption.
-  const auto sixty = labels(60, false, 0);
-  ASSERT_EQ(sixty.size(), 18u);
-  EXPECT_EQ(sixty.front(), "600");
-  EXPECT_EQ(sixty[sixty.size() - 2], "5400");
-  const auto twenty = labels(20, false, 0);
-  ASSERT_EQ(twenty.size(), 18u);
-  EXPECT_EQ(twenty.front(), "200");
-  EXPECT_EQ(twenty.back(), "2000");
-  EXPECT_EQ(twenty[twenty.size() - 2], "1800");
-  EXPECT_EQ(labels(4, true, -400).front(), "-$3.00");
+  // From the foot up; the label at the foot gives way to the caption.
+  const auto six = labels(600, false, 0);
+  EXPECT_EQ(six, (std::vector<std::string>{"50", "100", "150", "200", "250", "300", "350", "400",
+                                           "450", "500", "550", "600"}));
+  const auto tournament = labels(450000, false, 0);
+  EXPECT_EQ(tournament.front(), "50000");
+  EXPECT_EQ(tournament.back(), "450000");
+  // Money: the sign on every label, one format (whole units for a step of
+  // whole units, else two decimals), a negative value's "-" before the sign.
+  EXPECT_EQ(labels(400, true, -400),
+            (std::vector<std::string>{"-$3", "-$2", "-$1", "$0", "$1", "$2", "$3", "$4"}));
+  EXPECT_EQ(labels(40, true, 0).back(), "$0.40");
   // The caption says what the numbers are.
   struct CaptionCase {
     bool cash, realmoney;
@@ -642,9 +642,8 @@ TEST(GraphAxes, HandNumbersAndValues) {
   for (const CaptionCase& cc : captions) {
     RecordingCanvas axis(60, kH);
     GraphYAxisState a;
-    a.buyincount = 4;
-    a.buyinsize = 100;
-    a.pixelheight = kH;
+    a.maxY = 400;
+    a.yPerUnit = kH / 401;
     a.cashgame = cc.cash;
     a.realmoney = a.showdecimal = cc.realmoney;
     a.currency_type = cc.currency;
@@ -714,12 +713,11 @@ TEST(GraphTexts, NeitherOverlapNorLeaveTheirViews) {
         EXPECT_EQ(tables, 1);
 
         GraphYAxisState a;
-        a.buyincount = out.buyincount;
-        a.buyinsize = out.buyinsize;
         a.minY = out.minY;
         a.maxY = out.maxY;
-        a.pixelheight = h;
-        const double yw = graphYAxisWidth(a, RecordingCanvas(0, 0), 60);
+        a.yZero = out.yZero;
+        a.yPerUnit = out.yPerUnit;
+        const double yw = graphYAxisWidth(a, h, RecordingCanvas(0, 0), 60);
         RecordingCanvas y(yw, h);
         drawGraphYAxis(y, a, 0);
         EXPECT_EQ(testing::crowdedTexts(testing::textBoxes(y), yw, h), std::vector<std::string>{});
@@ -739,15 +737,14 @@ TEST(GraphTexts, NeitherOverlapNorLeaveTheirViews) {
     }
   }
   for (const double h : {400.0, 850.0}) {
-    for (const std::int64_t steps : {4, 20, 27, 28, 60, 200}) {
+    for (const std::int64_t top : {7, 600, 1400, 450000, 10'000'000, 500'000'000}) {
       for (const bool cash : {false, true}) {
-        SCOPED_TRACE(std::to_string(steps) + " steps" + (cash ? " of cash" : ""));
+        SCOPED_TRACE(std::to_string(top) + (cash ? " cents" : " chips"));
         GraphYAxisState a;
-        a.buyincount = steps;
-        a.buyinsize = cash ? 25'000'00 : 50'000;
-        a.pixelheight = h;
+        a.maxY = top;
+        a.yPerUnit = h / static_cast<double>(top + 1);
         a.cashgame = a.realmoney = a.showdecimal = cash;
-        const double yw = graphYAxisWidth(a, RecordingCanvas(0, 0), 60);
+        const double yw = graphYAxisWidth(a, h, RecordingCanvas(0, 0), 60);
         RecordingCanvas y(yw, h);
         drawGraphYAxis(y, a, 0);
         const auto boxes = testing::textBoxes(y);

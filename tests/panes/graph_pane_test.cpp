@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <chrono>
 
 #include "panes/graph/GraphChart.h"
@@ -18,10 +20,12 @@ namespace {
 using testing::FakeGraphSource;
 
 TEST(GraphScale, StepsAndRounding) {
+  // The round step (1, 2 or 5 times a power of ten) of a tenth of the
+  // maximum.
   const std::pair<std::int64_t, std::int64_t> steps[] = {
-      {10, 1},      {11, 2},     {19, 2},       {20, 5},          {50, 10},
-      {100, 25},    {1000, 250}, {2450, 250},   {499999999, 50000000},
-      {500000000, 100000000}};
+      {10, 1},      {11, 2},     {19, 2},      {20, 2},        {21, 5},
+      {50, 5},      {100, 10},   {1000, 100},  {1234, 200},    {2450, 500},
+      {400775, 50000},           {499999999, 50000000},        {500000001, 100000000}};
   for (auto [m, step] : steps) EXPECT_EQ(getYAxisIncrementFromMax(m), step) << m;
   EXPECT_EQ(roundUpToStep(1234, 250), 1250);
   EXPECT_EQ(roundUpToStep(1000, 250), 1000);
@@ -238,7 +242,7 @@ TEST(GraphData, TournamentStartingStack) {
 }
 
 TEST(GraphData, PotsScaleOfACashSession) {
-  for (auto [largest, max] : {std::pair{1234, 1250}, std::pair{1000, 1000}}) {
+  for (auto [largest, step, max] : {std::tuple{1234, 200, 1400}, std::tuple{1000, 100, 1000}}) {
     FakeGraphSource source("C", 6, "Cash");
     source.player(0, "Hero", {{1, 2, 0}});
     source.hand({500, 500}).totalpot = 300;
@@ -246,9 +250,8 @@ TEST(GraphData, PotsScaleOfACashSession) {
     GraphSettings s = settingsFor("C", 2, {1, 0, 0, 0}, 1);
     s.graphtype = kPotsGraph;
     const GraphResult r = dataOf(source, s);
-    EXPECT_EQ(r.startstack, 250);
+    EXPECT_EQ(r.startstack, step);
     EXPECT_EQ(r.maxchips, max);
-    EXPECT_EQ(r.buyins, max / 250);
   }
 }
 
@@ -289,7 +292,6 @@ TEST(GraphData, StacksAfterEachHandAlongSeatStretches) {
   // the starting stack (hand 1's seat 0: 1001).
   EXPECT_EQ(r.startstack, 1001);
   EXPECT_EQ(r.maxchips, 5005);
-  EXPECT_EQ(r.buyins, 5);
 }
 
 TEST(GraphData, CashStacksAfterAreStartPlusChange) {
@@ -298,8 +300,8 @@ TEST(GraphData, CashStacksAfterAreStartPlusChange) {
   for (int h = 1; h <= 3; ++h) source.hand({2000, 1500}).change.set(0, -100 * h);
   const GraphResult r = dataOf(source, settingsFor("C", 3, {1, 0, 0, 0}, 1));
   for (int h = 1; h <= 3; ++h) EXPECT_EQ(r.players[0].at(h)->after, 2000 - 100 * h) << h;
-  // Largest stack 2000: step 250 (2450 would also give 250), 8 levels.
-  EXPECT_EQ(r.startstack, 250);
+  // Largest stack 2000: step 200 (2450 would give 500), ten steps.
+  EXPECT_EQ(r.startstack, 200);
   EXPECT_EQ(r.maxchips, 2000);
 }
 

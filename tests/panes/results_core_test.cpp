@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/TestSupport.h"
+#include "panes/AxisSteps.h"
 #include "panes/RecordingCanvas.h"
 #include "panes/results/ResultsChart.h"
 #include "panes/results/BankrollStore.h"
@@ -132,13 +133,7 @@ TEST(ResultsMoney, TypedAmounts) {
   EXPECT_EQ(formatEditAmount(100000000, kDollar), "$1,000,000.00");
 }
 
-TEST(ResultsMoney, AxisStepScaleAndCaptions) {
-  struct Step { std::int64_t m, step; } steps[] = {{0, 1},      {10, 1},        {11, 2},
-                                                   {49, 5},     {250, 50},      {999, 100},
-                                                   {1000, 250}, {9999, 1000},   {24'999, 2500},
-                                                   {5'000'000, 1'000'000},       {999'999'999, 100'000'000}};
-  for (const auto& s : steps) EXPECT_EQ(yAxisStep(s.m), s.step) << s.m;
-  EXPECT_EQ(yAxisIncrement(40, -1200), 250);
+TEST(ResultsMoney, BankrollScale) {
   auto a = scaleBankroll(150'000, 0, 100, 0);
   EXPECT_EQ(a.scale, 3);
   EXPECT_EQ(a.maxPositive, 150);
@@ -147,13 +142,10 @@ TEST(ResultsMoney, AxisStepScaleAndCaptions) {
   EXPECT_EQ(b.maxNegative, -55);
   // 1000 times a prize of 2,147,500 cents is beyond 32 bits.
   EXPECT_EQ(scaleBankroll(3'000'000'000, 0, 2'147'500, 0).scale, 3);
-  EXPECT_EQ(axisAmountText(15000), "150");
-  EXPECT_EQ(axisAmountText(5000), "50.00");
-  EXPECT_EQ(axisAmountText(-250), "-2.50");
 }
 
 TEST(ResultsChart, YAxisCaptionsKeepClearOfEachOther) {
-  // Captions -50.00 .. 50.00 by 5.00 (as a session won 49.00 draws them)
+  // Captions -$50 .. $50 by $5 (as a session won $49.00 draws them)
   // over axes of several heights: the zero and both ends always written,
   // no two closer than 3 pixels, every caption inside the axis, and on a
   // tall axis all of them.
@@ -163,7 +155,7 @@ TEST(ResultsChart, YAxisCaptionsKeepClearOfEachOther) {
     L.ydivisions = 20;
     L.ypixelsperdiv = height / L.ydivisions;
     for (int i = -10; i <= 10; ++i)
-      L.ycaptions.push_back(i == 0 ? "$0" : axisAmountText(i * 500));
+      L.ycaptions.push_back(axisLabel(i * 500, moneyAxisFormat(500, "$")));
     RecordingCanvas c(60, height);
     paintResultsYAxis(c, L, ResultsLook{});
     std::vector<const Shape*> texts;
@@ -172,7 +164,7 @@ TEST(ResultsChart, YAxisCaptionsKeepClearOfEachOther) {
     for (std::size_t k = 1; k < all.size(); k += 2) texts.push_back(all[k]);
     std::vector<std::string> written;
     for (const Shape* t : texts) written.push_back(t->text);
-    for (const char* must : {"-50.00", "$0", "50.00"})
+    for (const char* must : {"-$50", "$0", "$50"})
       EXPECT_NE(std::find(written.begin(), written.end(), must), written.end()) << must;
     if (height >= 600) {
       EXPECT_EQ(texts.size(), 21u);

@@ -168,7 +168,8 @@ TEST_F(ResultsPane, DotsFiltersExtremesAndTheChartOfADay) {
   EXPECT_EQ(L.xcaptions[0].line2, "Mar 10, 2010");
   EXPECT_EQ(L.xcaptions[11].line1, "22:00");
   ASSERT_EQ(L.ycaptions.size(), 13u);
-  EXPECT_EQ(L.ycaptions[0], "-60.00");
+  EXPECT_EQ(L.ycaptions[0], "-$60");
+  EXPECT_EQ(L.ycaptions[12], "$60");
   EXPECT_EQ(L.ycaptions[6], "$0");
   EXPECT_EQ(layoutResults(shown, 720, 400, {0, "€", "FR"}).ycaptions[6], "0€");
 

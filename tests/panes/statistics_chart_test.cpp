@@ -98,18 +98,32 @@ TEST(StatisticsChart, TheAggressionFactorWithAndWithoutThePreflop) {
     EXPECT_EQ(line[0].w, spanW);
     // The street bars.
     for (const char* caption : {"2.00", "inf", "1.67"}) EXPECT_TRUE(c.findText(caption)) << caption;
-    // The turn has bets but no calls: a full-height bar in the infinite
-    // colour, without a top edge.
+    // The turn has bets but no calls: a bar in the infinite colour capped
+    // below the chart's top, with its top edge, and an arrow over it in the
+    // player's colour pointing out of the scale.
     const auto infinite = c.fillsOf(StatisticsChartColours::infinite(0));
     ASSERT_EQ(infinite.size(), 1u);
     EXPECT_EQ(infinite[0].x, x + 2 * sw);
-    EXPECT_NEAR(infinite[0].h, 400 - 1.1, 1e-9);
+    EXPECT_NEAR(infinite[0].h, 400 - 14, 1e-9);
     EXPECT_EQ(StatisticsChartColours::infinite(0).a, 0.4f);
+    int topEdges = 0;
     for (const Shape* s : c.ofKind(Shape::Kind::Frame))
-      EXPECT_FALSE(s->rect.x == x + 2 * sw && s->rect.h == 1 && s->rect.w == sw + 1)
-          << "top edge at " << s->rect.y;
+      topEdges += s->rect.x == x + 2 * sw && s->rect.h == 1 && s->rect.w == sw + 1 &&
+                  s->rect.y == 400 - 14 + 1;
+    EXPECT_EQ(topEdges, 1);
+    const auto arrows = c.ofKind(Shape::Kind::Polygon);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0]->colour, ThemeColours(0).playerColor(0));
+    for (const PointF& pt : arrows[0]->points) {
+      EXPECT_GE(pt.x, x + 2 * sw);
+      EXPECT_LE(pt.x, x + 3 * sw);
+      EXPECT_GT(pt.y, 400 - 14);
+      EXPECT_LE(pt.y, 400 - 2);
+    }
+    // The average's box keeps off the capped bar's top and its arrow.
+    EXPECT_TRUE(boxes[0].y + boxes[0].h < 400 - 14 || boxes[0].y > 400 - 2);
     EXPECT_EQ(h.at(0, 0, 0), preflop ? 120 : 160);
-    EXPECT_EQ(h.at(0, 0, 3), static_cast<int>(400 - 1.1));
+    EXPECT_EQ(h.at(0, 0, 3), 400 - 14);
 
     // A click on the mark inside the preflop bar.
     int clicked = 0;
@@ -124,7 +138,7 @@ TEST(StatisticsChart, TheAggressionFactorWithAndWithoutThePreflop) {
 }
 
 // A player who bets and raises on the turn but never calls there: the turn
-// bar stands to the chart's top, see-through, and says "inf" (also where
+// bar stands capped near the chart's top, see-through, and says "inf" (also where
 // the bars are too narrow for the other captions), readable against the
 // bar as it shows over the chart's background, for every player colour in
 // every theme (the colour meant for captions on a solid bar is not).
@@ -151,7 +165,7 @@ TEST(StatisticsChart, AnInfiniteAggressionFactorReadsInfOverItsSeeThroughBar) {
       for (int player = 0; player < 4; ++player) {
         SCOPED_TRACE("theme " + std::to_string(theme) + ", width " + std::to_string(width) +
                      ", player " + std::to_string(player));
-        EXPECT_EQ(h.at(player, 0, 3), static_cast<int>(400 - 1.1));
+        EXPECT_EQ(h.at(player, 0, 3), 400 - 14);
         const Shape* inf = infs[static_cast<std::size_t>(player)];
         EXPECT_GE(inf->along, 2);
         EXPECT_LE(inf->along + RecordingCanvas::modelWidth("inf", inf->size), 400 - 2);
@@ -355,13 +369,14 @@ TEST(StatisticsChart, TheAxesWriteTheCaptionsOfTheGroupsAndThePercentages) {
   EXPECT_EQ(agg->at.y, 18);
 
   RecordingCanvas y(60, 400);
-  drawStatisticsYAxis(y, 10, 400, 0);
+  drawStatisticsYAxis(y, 400, 0);
   const Shape* hundred = nullptr;
   for (const Shape& s : y.shapes())
     if (s.text == "100%" && s.colour == ThemeColours(0).getAxisTextColor()) hundred = &s;
   ASSERT_TRUE(hundred);
-  EXPECT_EQ(hundred->at.x, 24);
-  EXPECT_EQ(hundred->at.y, 400 - 6 - 7);
+  // Right-aligned 6 from the chart, kept inside at the top.
+  EXPECT_NEAR(hundred->at.x + RecordingCanvas::modelWidth("100%", 12), 54, 1e-9);
+  EXPECT_LE(hundred->at.y + 15, 400);
   EXPECT_TRUE(y.findText("0%"));
   EXPECT_TRUE(y.findText("50%"));
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "panes/AxisSteps.h"
 #include "panes/FillLayer.h"
 #include "settings/ThemeColours.h"
 
@@ -158,6 +159,15 @@ class TextBoxes {
   std::vector<std::vector<Mark>> strips_;
 };
 
+// The step of the hand numbers along an x axis `width` wide: room for the
+// widest number and some air between two.
+std::int64_t handAxisStep(const Canvas& measure, int minhand, int maxhand, double width) {
+  if (maxhand <= minhand) return 1;
+  const double widest = measure.textWidth(number(maxhand), kAxisTextSize);
+  const double perHand = width / (maxhand + 1 - minhand);
+  return roundStep(std::max(kAxisLabelSpacing, widest + 3 * kAxisAir + 6) / perHand);
+}
+
 // The state of one drawing, shared by both graphs.
 struct Drawing {
   Canvas& c;
@@ -224,24 +234,25 @@ struct Drawing {
     c.fillRect({x, 1.0, width, H - 2}, colour);
   }
 
-  // Horizontal lines at every (levels / 28 + 1)-th level, vertical lines at
-  // hand edges (every hand up to ten hands shown, else every tenth).
-  void grid(std::int64_t levels, std::int64_t step, double left, double width) {
-    if (levels > 0) {
-      const std::int64_t q = levels / 28;
-      std::int64_t counter = 0;
-      for (std::int64_t i = 1; i < levels; ++i) {
-        if (counter == q) {
-          c.frameRect({left, trunc(static_cast<double>(i * step) * scale), width, 1.0}, grid());
-          counter = 0;
-        } else {
-          ++counter;
-        }
+  // The y axis's range and levels, handed to the axis beside the chart.
+  void yAxis(std::int64_t lo, std::int64_t hi, double zero, double perUnit) {
+    out.minY = lo, out.maxY = hi, out.yZero = zero, out.yPerUnit = perUnit;
+  }
+
+  // Horizontal lines at the y axis's labelled levels (inside the chart),
+  // vertical lines at hand edges (every hand up to ten hands shown, else
+  // every tenth).
+  void grid(double left, double width) {
+    if (out.maxY > out.minY)
+      for (const std::int64_t v : axisScale(out.minY, out.maxY, H).values) {
+        const double y = trunc(out.yZero + static_cast<double>(v) * out.yPerUnit);
+        if (y >= 1 && y < H - 1) c.frameRect({left, y, width, 1.0}, grid());
       }
-    }
+    // Between hands: after each hand the x axis numbers.
+    const std::int64_t step = handAxisStep(c, minhand, maxhand, W);
     double x = 0;
     for (int i = minhand - 1; i <= maxhand - 1; ++i) {
-      if (i > 0 && (span() <= 9 || i % 10 == 0)) c.frameRect({trunc(x), 0, 1.0, H}, grid());
+      if (i > 0 && i % step == 0) c.frameRect({trunc(x), 0, 1.0, H}, grid());
       x += w;
     }
   }
@@ -729,14 +740,11 @@ GraphDrawn graphStacks(Canvas& target, const GraphPublished& shown, const GraphV
   const GraphResult& r = d.r;
   const GraphSettings& s = d.s;
   if (!d.begin(shown)) return d.out;
-  d.out.buyinsize = r.startstack;
-  d.out.buyincount = r.buyins;
-  d.out.minY = 0;
-  d.out.maxY = r.maxchips;
+  d.yAxis(0, r.maxchips, 0, d.scale);
 
   if (layer != GraphLayer::Over) {
     d.highlightCurrentHand();
-    d.grid(r.buyins, r.startstack, 2.0, d.W - 4);
+    d.grid(2.0, d.W - 4);
   }
   if (layer == GraphLayer::Under) return d.out;
 
@@ -879,12 +887,8 @@ GraphDrawn graphPots(Canvas& target, const GraphPublished& shown, const GraphVie
     baseline = static_cast<int>(d.H) / 2;
     d.scale *= 0.5;
   }
-  std::int64_t levels = r.buyins;
-  if (view0 == 0) levels *= 2;
-  d.out.buyinsize = r.startstack;
-  d.out.buyincount = levels;
-  d.out.minY = view0 == 1 ? 0 : -r.maxchips;
-  d.out.maxY = view0 == 2 ? 0 : r.maxchips;
+  d.yAxis(view0 == 1 ? 0 : -r.maxchips, view0 == 2 ? 0 : r.maxchips, view0 == 2 ? d.H : baseline,
+          d.scale);
 
   // The highest street of the hands shown decides whether the street
   // filter applies: a filter above it draws as any street.
@@ -902,7 +906,7 @@ GraphDrawn graphPots(Canvas& target, const GraphPublished& shown, const GraphVie
 
   if (layer != GraphLayer::Over) {
     d.highlightCurrentHand();
-    d.grid(levels, r.startstack, 0, d.W);
+    d.grid(0, d.W);
   }
   if (layer == GraphLayer::Under) return d.out;
 
@@ -1039,22 +1043,16 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
   canvas.drawEmbossedText(a.erase ? "" : "hands", 0, 7, kAxisTextSize,
                           colours.getAxisTextColor(), colours.getEmbossedColor());
   if (a.erase) return;
-  int step, first, k, offset;
-  if (n <= 10) {
-    step = 1, first = a.minhand + 1, k = 2, offset = 40;
-  } else {
-    step = n <= 120 ? 10 : n % 120 == 0 ? 10 * (n / 120) : 10 * ((n + 120) / 120);
-    first = a.minhand + step - 1, k = step, offset = 11;
-  }
-  // Each number inside the view and clear of the caption and of the
-  // number before; else left out.
+  // Each number centred under its hand's column, inside the view and clear
+  // of the caption and of the number before; else left out.
+  const double W = trunc(canvas.width());
+  const std::int64_t step = handAxisStep(canvas, a.minhand, a.maxhand, W);
   double end = canvas.textWidth("hands", kAxisTextSize);
-  for (int h = first; h <= a.maxhand; h += step, k += step) {
-    const int shift = h > 99 && step != 1 ? 10 : h > 99 ? 5 : h > 9 && step == 1 ? 2 : 0;
+  for (std::int64_t h = (a.minhand + step - 1) / step * step; h <= a.maxhand; h += step) {
     const std::string text = number(h);
     const double tw = canvas.textWidth(text, kAxisTextSize);
-    const double x = std::clamp(trunc(k * p) - offset - shift, 0.0,
-                                std::max(0.0, trunc(canvas.width() - tw)));
+    const double x = std::clamp(trunc((static_cast<double>(h - a.minhand) + 0.5) * p - tw / 2), 0.0,
+                                std::max(0.0, W - tw));
     if (x < end + kAxisAir) continue;
     canvas.drawEmbossedText(text, x, 7, kAxisTextSize, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
@@ -1064,29 +1062,30 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
 
 namespace {
 
-// The label of the value v (cents of a cash game) and the figure that
-// places it.
-std::string yAxisLabel(const GraphYAxisState& a, std::int64_t v, std::int64_t& figure) {
-  figure = v;
-  if (a.cashgame && a.showdecimal) {
-    const std::string sign = !a.realmoney ? "" : a.currency_type == 2 ? "€" : "$";
-    return (v < 0 ? "-" : "") + sign + floatText(std::fabs(v / 100.0));
-  }
-  if (a.cashgame) {
-    figure = v / 100;
-    return number(v / 100);
-  }
-  return number(v);
+AxisFormat yAxisFormat(const GraphYAxisState& a, std::int64_t step) {
+  if (!a.cashgame) return {};
+  return moneyAxisFormat(step, !a.realmoney ? "" : a.currency_type == 2 ? "€" : "$");
 }
 
 }  // namespace
 
-double graphYAxisWidth(const GraphYAxisState& a, const Canvas& measure, double least) {
+std::vector<AxisLabel> graphYAxisLabels(const GraphYAxisState& a, double height) {
+  std::vector<AxisLabel> out;
+  if (a.maxY <= a.minY || !(a.yPerUnit > 0)) return out;
+  // The axis spans the rows the range takes in the chart.
+  const double length = static_cast<double>(a.maxY - a.minY) * a.yPerUnit;
+  const AxisScale scale = axisScale(a.minY, a.maxY, std::min(length, height));
+  const AxisFormat format = yAxisFormat(a, scale.step);
+  for (const std::int64_t v : scale.values) out.push_back({v, axisLabel(v, format)});
+  return out;
+}
+
+double graphYAxisWidth(const GraphYAxisState& a, double height, const Canvas& measure,
+                       double least) {
   double widest = measure.textWidth(graphYAxisCaption(a), kAxisTextSize);
-  std::int64_t figure = 0;
-  for (const std::int64_t v : {a.minY, a.minY + a.buyincount * a.buyinsize})
-    widest = std::max(widest, measure.textWidth(yAxisLabel(a, v, figure), kAxisTextSize));
-  return std::max(least, std::ceil(widest + 4));
+  for (const AxisLabel& l : graphYAxisLabels(a, height))
+    widest = std::max(widest, measure.textWidth(l.text, kAxisTextSize));
+  return std::max(least, std::ceil(widest + 8));
 }
 
 std::string graphYAxisCaption(const GraphYAxisState& a) {
@@ -1096,45 +1095,28 @@ std::string graphYAxisCaption(const GraphYAxisState& a) {
 
 void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& a, int theme) {
   canvas.clear();
-  if (a.buyincount <= 0) return;
   const ThemeColours colours(theme);
-  const double q = a.pixelheight / static_cast<double>(a.buyincount);
-  // What the values are, right-aligned with them.
+  const double W = canvas.width(), H = canvas.height();
+  // What the values are, right-aligned with them, at the foot.
   const std::string caption = a.erase ? "" : graphYAxisCaption(a);
-  canvas.drawEmbossedText(caption, canvas.width() - 4 - canvas.textWidth(caption, kAxisTextSize), 1,
+  canvas.drawEmbossedText(caption, W - 4 - canvas.textWidth(caption, kAxisTextSize), 1,
                           kAxisTextSize, colours.getAxisTextColor(), colours.getEmbossedColor());
   if (a.erase) return;
-  // A label every few steps, as many steps as keep two labels' line boxes
-  // apart; each kept inside the view, clear of the label above it (the
-  // top one stays) and of the caption at the foot.
+  // Each label right-aligned beside its level and centred on it, kept
+  // inside the view; one that would reach the caption or the label below
+  // it is left out (the steps keep them apart elsewhere).
   // An embossed text takes its line and the copy's one unit below it.
   constexpr double kEmbossedLine = kAxisLine + 1;
-  const double room = kEmbossedLine + kAxisAir;
-  std::int64_t every = a.buyincount / 28 + 1;
-  if (q > 0 && q * static_cast<double>(every) < room)
-    every = static_cast<std::int64_t>(std::ceil(room / q));
-  const double W = canvas.width(), H = canvas.height();
-  const double lowest = caption.empty() ? 0 : kEmbossedLine + kAxisAir;
-  double above = H + kAxisAir;  // the bottom of the label above
-  for (std::int64_t i = a.buyincount / every * every; i >= every; i -= every) {
-    std::int64_t m = 0;
-    const std::string label = yAxisLabel(a, a.minY + i * a.buyinsize, m);
-    double x = m == 0                          ? 45
-               : m > 999999 || m < -99999      ? 3
-               : m > 99999 || m < -9999        ? 10
-               : m > 9999 || m < -999          ? 18
-               : m >= 1 && m <= 999            ? 31
-                                               : 25;
-    if (a.realmoney && a.cashgame) x -= m == 0 ? 25 : 12;
-    const double tw = canvas.textWidth(label, kAxisTextSize);
-    x = std::clamp(x, 0.0, std::max(0.0, W - tw));
-    const double y = trunc(static_cast<double>(i) * q) + (i == a.buyincount ? -6 : 0);
-    // The line box's bottom (the embossed copy's), centred on the level.
-    const double bottom = std::min(y - 8, H - kEmbossedLine);
-    if (bottom + kEmbossedLine + kAxisAir > above || bottom < lowest) continue;
-    canvas.drawEmbossedText(label, x, bottom + 1, kAxisTextSize, colours.getAxisTextColor(),
+  double below = caption.empty() ? -kAxisAir : kEmbossedLine;  // the top of what is below
+  for (const AxisLabel& l : graphYAxisLabels(a, H)) {
+    const double level = a.yZero + static_cast<double>(l.value) * a.yPerUnit;
+    const double bottom = std::clamp(trunc(level) - 8, 0.0, std::max(0.0, H - kEmbossedLine));
+    if (bottom < below + kAxisAir) continue;
+    const double tw = canvas.textWidth(l.text, kAxisTextSize);
+    const double x = std::max(0.0, W - 4 - tw);
+    canvas.drawEmbossedText(l.text, x, bottom + 1, kAxisTextSize, colours.getAxisTextColor(),
                             colours.getEmbossedColor());
-    above = bottom;
+    below = bottom + kEmbossedLine;
   }
 }
 

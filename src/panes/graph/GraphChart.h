@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/ShownNames.h"
 #include "panes/Canvas.h"
@@ -40,8 +41,10 @@ struct GraphDrawn {
   std::string infoLine;        // the info line's own text ("Please choose some players", entries)
   double xpixelsperhand = 0;
   int highestStreet = -1;      // pots graph: the highest street seen (the street control)
-  // The y axis: value of a step, number of steps, value range.
-  std::int64_t buyinsize = 0, buyincount = 0, minY = 0, maxY = 0;
+  // The y axis: the value range drawn, the row of the value 0 and the
+  // rows a unit of value takes (the chart's own, y up).
+  std::int64_t minY = 0, maxY = 0;
+  double yZero = 0, yPerUnit = 0;
 };
 
 // What a drawing draws: everything, or the two layers the view keeps apart
@@ -80,17 +83,27 @@ struct GraphXAxisState {
 };
 void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& axis, int theme);
 
+// The y axis stands beside the chart, as high as it: a value v's level is
+// yZero + v × yPerUnit, its labels at the round steps of minY..maxY.
 struct GraphYAxisState {
-  std::int64_t buyincount = 0, buyinsize = 0, minY = 0, maxY = 0;
-  double pixelheight = 0;
+  std::int64_t minY = 0, maxY = 0;
+  double yZero = 0, yPerUnit = 0;
   bool cashgame = false, showdecimal = false, realmoney = false;
   int currency_type = 1;
   bool erase = false;
 };
 void drawGraphYAxis(Canvas& canvas, const GraphYAxisState& axis, int theme);
-// The width the y axis needs for its caption and its widest label (the
-// ends of the scale), at least `least`.
-double graphYAxisWidth(const GraphYAxisState& axis, const Canvas& measure, double least);
+// The width the y axis needs for its caption and its widest label, at
+// least `least`, on an axis `height` high.
+double graphYAxisWidth(const GraphYAxisState& axis, double height, const Canvas& measure,
+                       double least);
+// The labels of the y axis on an axis `height` high, from the foot up, and
+// the value each stands for.
+struct AxisLabel {
+  std::int64_t value = 0;
+  std::string text;
+};
+std::vector<AxisLabel> graphYAxisLabels(const GraphYAxisState& axis, double height);
 // The y axis's caption: the money of a real-money cash session ("dollars",
 // "euros"), else "chips" (tournaments, play money).
 std::string graphYAxisCaption(const GraphYAxisState& axis);

@@ -131,9 +131,8 @@ struct GraphResult {
   std::vector<std::string> villain_names;
   std::vector<int> headsup_match_hands;
 
-  std::int64_t startstack = 0;  // tournaments: the starting stack; else the scale step
+  std::int64_t startstack = 0;  // tournaments: the starting stack; else the step maxchips rounds to
   std::int64_t maxchips = 0;    // the vertical maximum, a multiple of startstack
-  std::int64_t buyins = 0;      // maxchips / startstack
   int seatcount = 0;
   int xmaxvalue = 0;
   int player_count_at_start = 0;
@@ -155,8 +154,8 @@ using GraphWorker = PaneWorker<GraphSettings, GraphResult>;
 using GraphPublished = GraphWorker::Published;
 using GraphPublishedPtr = GraphWorker::PublishedPtr;
 
-// The scale step of the vertical axis for a maximum (1, 2, 5, 10, 25, 50,
-// 100, 250, ... 100,000,000).
+// The step the vertical maximum is rounded up to: the round step (1, 2 or
+// 5 times a power of ten) of a tenth of it.
 std::int64_t getYAxisIncrementFromMax(std::int64_t m);
 // The maximum rounded up to a multiple of the step (unchanged when the step
 // is 0 or less or it is one already).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "panes/AxisSteps.h"
 
 namespace tarnwick::panes {
 
@@ -244,19 +247,7 @@ const PlayerHand* GraphPlayer::at(int h) const {
 }
 
 std::int64_t getYAxisIncrementFromMax(std::int64_t m) {
-  if (m <= 10) return 1;
-  if (m <= 19) return 2;
-  if (m <= 49) return 5;
-  // From 50 on: 1, 2.5 and 5 times a power of ten, the first whose bound
-  // (the next step's start, less one) the maximum does not exceed.
-  std::int64_t decade = 10;
-  for (;;) {
-    if (m <= 10 * decade - 1) return decade;
-    if (m <= 25 * decade - 1) return decade * 5 / 2;
-    if (m <= 50 * decade - 1) return decade * 5;
-    if (decade >= 10000000) return 100000000;
-    decade *= 10;
-  }
+  return roundStep(static_cast<double>(m) / 10);
 }
 
 std::int64_t roundUpToStep(std::int64_t m, std::int64_t step) {
@@ -602,9 +593,11 @@ void WickGraph::scaleYAxis(const GraphSettings& s, std::int64_t maximum,
     else
       prev_maxchips_ = maximum;
   }
+  // The chart's top: a whole number of starting stacks in a tournament,
+  // else the round step of a tenth of the maximum. The axis labels its own
+  // round steps inside it.
   r.startstack = s.cash() ? getYAxisIncrementFromMax(maximum) : tournamentStart;
   r.maxchips = roundUpToStep(maximum, r.startstack);
-  r.buyins = r.startstack > 0 ? r.maxchips / r.startstack : 0;
 }
 
 }  // namespace tarnwick::panes

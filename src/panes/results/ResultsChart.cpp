@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "panes/AxisSteps.h"
 #include "panes/ChartBackground.h"
 #include "panes/results/ResultsInterval.h"
 #include "platform/time/LocalTime.h"
@@ -351,19 +352,22 @@ ResultsLayout layoutResults(const ResultsPublished& shown, double width, double 
       L.maxnegativevalue = std::min(r.maxlossamount, L.scale.maxNegative);
   }
 
-  // The y axis: an even number of divisions around zero.
+  // The y axis: an even number of divisions around zero, each a round
+  // step (the least whose labels keep apart) with a division to spare
+  // beyond the larger extreme.
   const std::int64_t m = std::max(-L.maxnegativevalue, L.maxpositivevalue);
-  L.yaxisincrement = yAxisIncrement(L.maxpositivevalue, L.maxnegativevalue);
-  const std::int64_t n = m / L.yaxisincrement + 1;
-  L.ydivisions = static_cast<int>(std::min<std::int64_t>(2 * n, 200));
+  auto divisionsFor = [m](std::int64_t step) { return std::min<std::int64_t>(2 * (m / step + 1), 200); };
+  std::int64_t step = 1;
+  while (height > 0 && height / static_cast<double>(divisionsFor(step)) < kAxisLabelSpacing &&
+         step < m)
+    step = nextRoundStep(step);
+  L.yaxisincrement = step;
+  L.ydivisions = static_cast<int>(divisionsFor(step));
   L.ypixelsperdiv = height / L.ydivisions;
   const int half = L.ydivisions / 2;
-  for (int i = 0; i <= L.ydivisions; ++i) {
-    const std::int64_t v = (i - half) * L.yaxisincrement;
-    if (v != 0) L.ycaptions.push_back(axisAmountText(v));
-    else L.ycaptions.push_back(look.country == "FR" ? "0" + look.currencySign
-                                                    : look.currencySign + "0");
-  }
+  const AxisFormat format = moneyAxisFormat(step, look.currencySign, look.country == "FR");
+  for (int i = 0; i <= L.ydivisions; ++i)
+    L.ycaptions.push_back(axisLabel((i - half) * L.yaxisincrement, format));
   return L;
 }
 

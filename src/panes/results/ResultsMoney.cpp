@@ -143,30 +143,6 @@ std::string formatAdjustmentValue(std::int64_t cents, int currency, std::string_
   return cents < 0 ? t : "+" + t;
 }
 
-std::int64_t yAxisStep(std::int64_t m) {
-  // The ladder 1, 2, 5, 10, 25, 50, 100, 250, 500, 1,000, ... : from 10 on
-  // the steps go 2.5, 5, 10 times a power of ten, each serving up to ten
-  // times itself less one.
-  if (m <= 10) return 1;
-  if (m <= 19) return 2;
-  if (m <= 49) return 5;
-  if (m <= 99) return 10;
-  std::int64_t power = 10;
-  while (power < 100'000'000) {
-    for (std::int64_t k : {25, 50, 100}) {
-      const std::int64_t step = power * k / 10;
-      if (m <= step * 10 - 1) return step;
-    }
-    power *= 10;
-  }
-  return 100'000'000;
-}
-
-std::int64_t yAxisIncrement(std::int64_t maxPositive, std::int64_t maxNegative) {
-  const std::int64_t a = yAxisStep(maxPositive), b = yAxisStep(-maxNegative);
-  return a > b ? a : b;
-}
-
 BankrollScale scaleBankroll(std::int64_t p, std::int64_t n, std::int64_t maxWin,
                             std::int64_t maxLoss) {
   int pos = 0, neg = 0;
@@ -186,22 +162,6 @@ BankrollScale scaleBankroll(std::int64_t p, std::int64_t n, std::int64_t maxWin,
   s.maxPositive = p / kDivisor[s.scale];
   s.maxNegative = n / kDivisor[s.scale];
   return s;
-}
-
-std::string axisAmountText(std::int64_t cents) {
-  // No decimals above 100 units (and for 0); two decimals otherwise.
-  const std::uint64_t a = cents < 0 ? 0ull - static_cast<std::uint64_t>(cents)
-                                    : static_cast<std::uint64_t>(cents);
-  std::string out = cents < 0 ? "-" : "";
-  if (a > 10'000 || a == 0) {
-    // Rounded to whole units, halves away from zero.
-    out += std::to_string((a + 50) / 100);
-    return out;
-  }
-  char fraction[4];
-  std::snprintf(fraction, sizeof fraction, "%02u", static_cast<unsigned>(a % 100));
-  out += std::to_string(a / 100) + "." + fraction;
-  return out;
 }
 
 }  // namespace tarnwick::panes

@@ -53,11 +53,6 @@ std::string formatAdjustmentValue(std::int64_t cents, int currency, std::string_
 std::string formatEditAmount(std::int64_t cents, int currency, std::string_view decimalSep = ".",
                              std::string_view groupSep = ",");
 
-// The y-axis step of an extreme m (cents): 1, 2, 5, 10, 25, ... 100,000,000.
-std::int64_t yAxisStep(std::int64_t m);
-// The larger of the steps of the maximum and of minus the minimum.
-std::int64_t yAxisIncrement(std::int64_t maxPositive, std::int64_t maxNegative);
-
 // The bankroll scale (0-3) that keeps the session dots usable beside
 // bankroll lines reaching `p` (≥ 0) and `n` (≤ 0), with the largest win
 // and loss of the dots; the scaled extremes.
@@ -67,9 +62,5 @@ struct BankrollScale {
 };
 BankrollScale scaleBankroll(std::int64_t p, std::int64_t n, std::int64_t maxWin,
                             std::int64_t maxLoss);
-
-// A y-axis caption of a value in cents other than 0: the amount in units,
-// without decimals above 100 units ("150", "50.00", "-2.50").
-std::string axisAmountText(std::int64_t cents);
 
 }  // namespace tarnwick::panes

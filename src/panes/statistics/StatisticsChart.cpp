@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/AxisSteps.h"
 #include "panes/ChartBackground.h"
 
 namespace tarnwick::panes {
@@ -98,6 +99,9 @@ namespace {
 // The line height of the program's font at a pixel size (ascent and
 // descent), the room a turned caption takes across its column.
 double lineHeight(double size) { return std::ceil(size * 1.17); }
+
+// The room an infinite bar leaves at the chart's top for its arrow.
+constexpr double kInfiniteCapRoom = 14;
 
 // The size of the turned captions of bars `column` wide: as large as 10
 // while neighbouring captions keep 2 pixels apart, none below 7 (0: the
@@ -208,8 +212,10 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       else
         st.height = v >= 1 ? H - 1.1 : v * Hf;
     } else if (v == kInfinite) {
+      // Capped below the top, the room above kept for the arrow that says
+      // the value goes on.
       st.caption = "inf";
-      st.height = H - 1.1;
+      st.height = std::max(1.0, H - kInfiniteCapRoom);
       st.infinite = true;
     } else {
       st.caption = "n/a";
@@ -257,7 +263,7 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
       const Street& st = streets[static_cast<std::size_t>(k)];
       const double xk = x + k * sw;
       // The top edge runs one pixel past the bar's right side.
-      if (st.infinite || xk >= boxX + boxW || xk + sw + 1 <= boxX) continue;
+      if (xk >= boxX + boxW || xk + sw + 1 <= boxX) continue;
       const double height = st.height > 0 ? st.height : 1.0;
       tops.push_back((height >= H ? height - 1.1 : height) + y0);
     }
@@ -292,15 +298,21 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int p, i
     const double height = st.height;
     const bool infinite = st.infinite;
     heights.set(p, g, s, trunc(height));
-    if (height > 0) canvas.fillRect({xk + sw, infinite ? y0 : y0 - 5, 5, height}, shadow);
+    if (height > 0) canvas.fillRect({xk + sw, y0 - 5, 5, height}, shadow);
     canvas.fillRect({xk, y0, static_cast<double>(sw), height > 0 ? height : 1.0},
                     infinite ? StatisticsChartColours::infinite(p) : colour);
     const Rgba edge = height > 0 ? kWhite : above;
     canvas.frameRect({xk, y0, 1, height + y0}, edge);
     canvas.frameRect({xk + sw, y0, 1, height + y0}, edge);
-    if (!infinite) {
-      const double top = height >= H ? height - 1.1 : height;
-      canvas.frameRect({xk, top + y0, sw + 1.0, 1}, edge);
+    const double top = height >= H ? height - 1.1 : height;
+    canvas.frameRect({xk, top + y0, sw + 1.0, 1}, edge);
+    if (infinite) {
+      // An arrow over the capped bar, in the player's colour, pointing up
+      // out of the scale.
+      const double base = top + y0 + 2, tip = std::max(base + 3, H - 2);
+      const double mid = xk + sw / 2.0, half = std::min(sw / 2.0 - 1, tip - base);
+      if (half >= 2)
+        canvas.fillPolygon({{mid - half, base}, {mid + half, base}, {mid, tip}}, colour);
     }
 
     // A bar that stands to the top for an infinite value says so even
@@ -356,9 +368,10 @@ void graphStatistics(Canvas& canvas, const StatisticsPublished* shown, int theme
                       StatisticsChartColours::groupShade(theme));
     }
   }
-  for (int level = 10; level <= 90; level += 10)
-    canvas.frameRect({2, static_cast<double>(trunc(level * scale)), W - 4, 1},
-                     colours.getGridColor());
+  for (const std::int64_t level : axisScale(0, 100, H).values)
+    if (level > 0 && level < 100)
+      canvas.frameRect({2, static_cast<double>(trunc(static_cast<double>(level) * scale)), W - 4, 1},
+                       colours.getGridColor());
   if (!shown || players == 0) return;
 
   int g = 0;
@@ -416,19 +429,23 @@ void drawStatisticsXAxis(Canvas& canvas, const StatisticsPublished* shown, int m
   }
 }
 
-void drawStatisticsYAxis(Canvas& canvas, int levelcount, int pixelheight, int theme) {
+void drawStatisticsYAxis(Canvas& canvas, int pixelheight, int theme) {
   canvas.clear();
-  if (levelcount <= 0) return;
+  if (pixelheight <= 0) return;
   const ThemeColours colours(theme);
   const double fs = kAxisFontSize;
-  const double step = static_cast<double>(pixelheight) / levelcount;
-  canvas.drawEmbossedText("0%", 38, 0, fs, colours.getAxisTextColor(), colours.getEmbossedColor());
-  for (int i = 1; i <= levelcount; ++i) {
-    const int value = 10 * i;
-    double y = trunc(i * step);
-    if (value >= 100) y -= 6;
-    const double x = value >= 100 ? 24 : 31;
-    canvas.drawEmbossedText(std::to_string(value) + "%", x, y - 7, fs,
+  // The percent levels of the chart beside it (its scale: the chart's
+  // height, truncated, over 100), each label right-aligned and centred on
+  // its level, the two ends kept inside.
+  const double scale = static_cast<double>(pixelheight) / 100.0;
+  const double W = canvas.width(), H = canvas.height();
+  AxisFormat format;
+  format.suffix = "%";
+  for (const std::int64_t level : axisScale(0, 100, pixelheight).values) {
+    const std::string text = axisLabel(level, format);
+    const double y = std::clamp(static_cast<double>(trunc(static_cast<double>(level) * scale) - 7), 1.0,
+                                std::max(0.0, H - lineHeight(fs) - 1));
+    canvas.drawEmbossedText(text, std::max(0.0, W - 6 - canvas.textWidth(text, fs)), y, fs,
                             colours.getAxisTextColor(), colours.getEmbossedColor());
   }
 }

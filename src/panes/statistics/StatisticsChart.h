@@ -53,8 +53,9 @@ void drawPerStreetBar(Canvas& canvas, const StatisticsPublished& shown, int play
 
 // The x axis (captions of the groups of the shown chart).
 void drawStatisticsXAxis(Canvas& canvas, const StatisticsPublished* shown, int margin, int theme);
-// The y axis: "0%" .. "100%" over `pixelheight` in `levelcount` steps.
-void drawStatisticsYAxis(Canvas& canvas, int levelcount, int pixelheight, int theme);
+// The y axis: "0%" .. "100%" over `pixelheight`, in the round steps that
+// keep its labels apart.
+void drawStatisticsYAxis(Canvas& canvas, int pixelheight, int theme);
 // The info line and the title: the text centred, embossed.
 void drawStatisticsInfoText(Canvas& canvas, const std::string& text, int theme);
 

@@ -443,11 +443,10 @@ void GraphPaneWidget::chartDrawn(const GraphDrawn& d) {
   const GraphSettings& s = shown->settings;
   updateInfoLine();
   xstate_ = {shown->result.firstShown, d.drawn ? shown->result.lastShown : 0, false};
-  ystate_.buyincount = d.buyincount;
-  ystate_.buyinsize = d.buyinsize;
   ystate_.minY = d.minY;
   ystate_.maxY = d.maxY;
-  ystate_.pixelheight = chart_->height();
+  ystate_.yZero = d.yZero;
+  ystate_.yPerUnit = d.yPerUnit;
   ystate_.cashgame = s.cashgame;
   ystate_.showdecimal = s.showdecimal;
   ystate_.realmoney = s.realmoney;
@@ -457,7 +456,8 @@ void GraphPaneWidget::chartDrawn(const GraphDrawn& d) {
   {
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    const int width = static_cast<int>(graphYAxisWidth(ystate_, QtCanvas(painter, 1, 1), kYAxisWidth));
+    const int width = static_cast<int>(
+        graphYAxisWidth(ystate_, chart_->height(), QtCanvas(painter, 1, 1), kYAxisWidth));
     if (width != yaxis_->minimumWidth()) {
       yaxis_->setMinimumWidth(width);
       yaxis_->setMaximumWidth(width);

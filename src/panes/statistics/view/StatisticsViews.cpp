@@ -81,7 +81,7 @@ WickStatisticsYAxis::WickStatisticsYAxis(const int& theme, int chartHeight, QWid
     : CanvasView(
           60, chartHeight,
           [&theme](Canvas& c) {
-            drawStatisticsYAxis(c, 10, static_cast<int>(c.height()), theme);
+            drawStatisticsYAxis(c, static_cast<int>(c.height()), theme);
           },
           parent) {}
 
