@@ -121,6 +121,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   split->addWidget(statistics_window_tabview_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
+  // The session list keeps its columns however small the window.
+  split->setCollapsible(0, false);
   split->setSizes({300, 1020});
   setCentralWidget(split);
 

@@ -53,11 +53,11 @@ int storedInt(const PrefStore& store, const std::string& key, int fallback) {
   return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
-// The charts' smallest size (they take the room their tab gives them): a
-// pane beside the session browser and the chat drawer fits a window of 1520
-// pixels.
-constexpr int kChartWidth = 760;
-constexpr int kChartHeight = 400;
+// The charts' smallest size: they take the room their tab gives them and
+// shrink with it down to this, where their texts still read and keep apart
+// (a pane beside the session browser fits the smallest main window).
+constexpr int kChartWidth = 420;
+constexpr int kChartHeight = 200;
 
 // A pane's widget in its tab, sized to it: a window narrower or lower than
 // the pane's smallest chart scrolls it instead of squeezing the session

@@ -101,6 +101,18 @@ SessionBrowser::SessionBrowser(QWidget* parent) : QWidget(parent) {
   session_table_->setColumnWidth(SessionTableModel::DateColumn, 118);
   session_table_->setColumnWidth(SessionTableModel::SiteColumn, 36);
   session_table_->setColumnWidth(SessionTableModel::TypeColumn, 46);
+  // The list never gets narrower than its four columns (the player's at
+  // least kLeastPlayerColumn wide) and its scroll bar: a small window takes
+  // the room from the tabs beside it.
+  {
+    constexpr int kLeastPlayerColumn = 90;
+    const QHeaderView* header = session_table_->horizontalHeader();
+    const int columns = header->sectionSize(SessionTableModel::DateColumn) +
+                        header->sectionSize(SessionTableModel::SiteColumn) +
+                        header->sectionSize(SessionTableModel::TypeColumn) + kLeastPlayerColumn;
+    session_table_->setMinimumWidth(columns + session_table_->verticalScrollBar()->sizeHint().width() +
+                                    2 * session_table_->frameWidth());
+  }
   sessionsLayout->addWidget(session_field_);
   sessionsLayout->addWidget(session_search_progress_);
   sessionsLayout->addWidget(session_table_);

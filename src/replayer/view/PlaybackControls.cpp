@@ -4,6 +4,9 @@
 #include "replayer/view/PlaybackControls.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -45,9 +48,18 @@ QWidget* group(QWidget* parent, QHBoxLayout*& row) {
 PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
     : QWidget(parent), pane_(pane) {
   setObjectName("playbackcontrols");
-  auto* bar = new QHBoxLayout(this);
-  bar->setContentsMargins(8, 4, 8, 4);
+  // One line, or two in a narrow pane: the playback group then goes under
+  // the others.
+  auto* lines = new QVBoxLayout(this);
+  lines->setContentsMargins(8, 4, 8, 4);
+  lines->setSpacing(4);
+  auto* bar = new QHBoxLayout;
   bar->setSpacing(12);
+  lines->addLayout(bar);
+  second_line_ = new QHBoxLayout;
+  second_line_->setSpacing(12);
+  lines->addLayout(second_line_);
+  first_line_ = bar;
 
   QHBoxLayout* row = nullptr;
   QWidget* actions = group(this, row);
@@ -59,6 +71,7 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
             [this, s] { pane_.nextprevaction(s); });
   }
   bar->addWidget(actions);
+  lead_groups_[0] = actions;
 
   QWidget* streets = group(this, row);
   const char* names[] = {"Preflop", "Flop", "Turn", "River"};
@@ -70,6 +83,7 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
     connect(b, &QToolButton::clicked, this, [this, s] { pane_.nextprevstreet(s); });
   }
   bar->addWidget(streets);
+  lead_groups_[1] = streets;
 
   QWidget* hands = group(this, row);
   hand_[0] = makeButton(hands, "", "Previous hand", QStyle::SP_MediaSkipBackward);
@@ -96,6 +110,7 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
     refresh();
   });
   bar->addWidget(hands);
+  lead_groups_[2] = hands;
   bar->addStretch(1);
 
   playback_group_ = group(this, row);
@@ -143,7 +158,33 @@ PlaybackControls::PlaybackControls(ReplayerPane& pane, QWidget* parent)
             [this, s] { pane_.playbackSessionControlClicked(s); });
   }
   bar->addWidget(playback_group_);
+  // Narrower than one line: the bar wraps (see placePlaybackGroup).
+  int lead = 0;
+  for (QWidget* g : lead_groups_) lead += g->sizeHint().width();
+  setMinimumWidth(16 + std::max(lead + 2 * bar->spacing(), playback_group_->sizeHint().width()));
   refresh();
+}
+
+void PlaybackControls::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePlaybackGroup();
+}
+
+void PlaybackControls::placePlaybackGroup() {
+  int oneLine = 16 + 3 * first_line_->spacing() + playback_group_->sizeHint().width();
+  for (QWidget* g : lead_groups_) oneLine += g->sizeHint().width();
+  const bool wrap = width() < oneLine;
+  if (wrap == wrapped_) return;
+  wrapped_ = wrap;
+  if (wrap) {
+    first_line_->removeWidget(playback_group_);
+    second_line_->addWidget(playback_group_);
+    second_line_->addStretch(1);
+  } else {
+    second_line_->removeWidget(playback_group_);
+    while (QLayoutItem* item = second_line_->takeAt(0)) delete item;  // the stretch
+    first_line_->addWidget(playback_group_);
+  }
 }
 
 void PlaybackControls::setPlaybackButtonsVisible(bool visible) {

@@ -13,6 +13,7 @@
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QHBoxLayout;
 
 namespace tarnwick::replayer {
 
@@ -39,8 +40,18 @@ class PlaybackControls : public QWidget {
   QToolButton* sessionButton(int segment) const { return session_[static_cast<size_t>(segment)]; }
   QSlider* speedSlider() const { return speed_; }
   QSpinBox* handField() const { return hand_field_; }
+  // Whether the playback buttons, speed and session control stand on a
+  // line of their own (the bar is too narrow for one line).
+  bool wrapped() const { return wrapped_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The playback group on the first line when the bar is wide enough for
+  // it, else on the second.
+  void placePlaybackGroup();
+
   ReplayerPane& pane_;
   std::array<QToolButton*, 2> action_{};
   std::array<QToolButton*, 4> streets_{};
@@ -48,6 +59,10 @@ class PlaybackControls : public QWidget {
   std::array<QToolButton*, 5> playback_{};
   std::array<QToolButton*, 2> session_{};
   QWidget* playback_group_ = nullptr;
+  QHBoxLayout* first_line_ = nullptr;
+  QHBoxLayout* second_line_ = nullptr;
+  std::array<QWidget*, 3> lead_groups_{};
+  bool wrapped_ = false;
   QSlider* speed_ = nullptr;
   QSpinBox* hand_field_ = nullptr;
   // The play button's two icons, made once: an icon made anew at each

@@ -29,6 +29,9 @@ const QColor kRoom[] = {QColor(0x12, 0x15, 0x14), QColor(0x16, 0x13, 0x10), QCol
 
 QColor roomColour(int theme) { return kRoom[theme >= 0 && theme < 4 ? theme : 3]; }
 
+// The least size of the table's texts on screen, in pixels.
+constexpr double kLeastTextPixels = 9;
+
 }  // namespace
 
 TableView::TableView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(scene, parent) {
@@ -39,7 +42,7 @@ TableView::TableView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(sce
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState);
-  setMinimumSize(360, 330);
+  setMinimumSize(300, 260);
 }
 
 void TableView::setRoomColour(const QColor& c) { setBackgroundBrush(c); }
@@ -47,6 +50,11 @@ void TableView::setRoomColour(const QColor& c) { setBackgroundBrush(c); }
 void TableView::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   fitInView(sceneRect(), Qt::KeepAspectRatio);
+  // A table shown small keeps its texts legible: none under
+  // kLeastTextPixels on screen.
+  const double scale = transform().m11();
+  if (auto* table = dynamic_cast<TableScene*>(scene()))
+    table->setLeastTextSize(scale > 0 ? kLeastTextPixels / scale : 0);
 }
 
 ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt> art,
@@ -103,7 +111,9 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
       "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
       " border-top: 1px solid #313836; padding: 6px; }");
   auto* side = new QWidget(this);
-  side->setFixedWidth(240);
+  // The history beside the table: 240 wide, down to 180 in a small window.
+  side->setMinimumWidth(180);
+  side->setMaximumWidth(240);
   auto* sideColumn = new QVBoxLayout(side);
   sideColumn->setContentsMargins(0, 0, 0, 0);
   sideColumn->setSpacing(0);
@@ -112,8 +122,8 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
   auto* tableRow = new QHBoxLayout;
   tableRow->setContentsMargins(0, 0, 0, 0);
   tableRow->setSpacing(0);
-  tableRow->addWidget(view_, 1);
-  tableRow->addWidget(side);
+  tableRow->addWidget(view_, 3);
+  tableRow->addWidget(side, 1);
   controls_ = new PlaybackControls(*this, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -370,7 +380,11 @@ QImage ReplayerPane::render(int width) {
   QPainter p(&image);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                    QPainter::TextAntialiasing);
+  // The texts legible at the picture's own scale, as on screen.
+  const double shown = scene_->leastTextSize();
+  scene_->setLeastTextSize(kLeastTextPixels * source.width() / std::max(1, width));
   scene_->render(&p, QRectF(0, 0, width, height), source, Qt::KeepAspectRatio);
+  scene_->setLeastTextSize(shown);
   p.end();
   return image;
 }

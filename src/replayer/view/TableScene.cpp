@@ -63,6 +63,12 @@ void drawTextLines(QPainter& p, const QRectF& box, const QStringList& lines, con
   }
 }
 
+// The least text size of the scene an item stands in.
+double leastTextSize(const QGraphicsScene* scene) {
+  const auto* table = dynamic_cast<const TableScene*>(scene);
+  return table ? table->leastTextSize() : 0;
+}
+
 }  // namespace
 
 // A box of plain text outside the layer tree.
@@ -92,9 +98,23 @@ class TextBoxItem : public QGraphicsItem {
   // The lines as drawn (wrapped) and their font.
   const QStringList& lines() const { return lines_; }
   TableScene::DrawnText drawn() const { return {lines_, shown_font_, box_, shown_line_height_}; }
-  QRectF boundingRect() const override { return box_.adjusted(-1, -1, 1, 2); }
+  // Room for the lines raised to the scene's least size.
+  QRectF boundingRect() const override { return box_.adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (text_.isEmpty()) return;
+    // Raised to the scene's least size, each line centred where it stands
+    // at its own size (a wrapping box wraps again to its width).
+    const double least = leastTextSize(scene());
+    if (least > shown_font_.pixelSize()) {
+      QFont font = shown_font_;
+      font.setPixelSize(static_cast<int>(std::ceil(least)));
+      const QStringList lines = wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box_.width())
+                                      : lines_;
+      const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
+                                      : shown_line_height_;
+      drawTextLines(*p, box_, lines, font, align_, qcolor(colour_), lineHeight, true);
+      return;
+    }
     drawTextLines(*p, box_, lines_, shown_font_, align_, qcolor(colour_), shown_line_height_, true);
   }
 
@@ -382,7 +402,10 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
   if (layer_.kind != LayerKind::Text || layer_.text.empty()) return;
   // The text: its runs in their colours, cut to the layer's width (chip
   // amounts may spread to three times it), vertically centred.
-  const QFont* fontUsed = &layerFont(layer_.fontSize, layer_.bold);
+  // At the layer's size, or the scene's least size where the table is shown
+  // small.
+  const double fontSize = std::max(layer_.fontSize, leastTextSize(scene()));
+  const QFont* fontUsed = &layerFont(fontSize, layer_.bold);
   const bool chip = layer_.z >= 30 && layer_.height == kChipTextHeight;
   // Seat texts keep clear of the plate's rounded ends.
   const double room = chip ? size_.width() * 3
@@ -392,10 +415,13 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
   for (const TextSpan& s : layer_.text) whole += qs(s.text);
   for (QChar& c : whole)
     if (c.category() == QChar::Other_Control) c = ' ';
-  // A seat text too wide for its plate is written smaller, down to 9
-  // pixels, before it is cut.
+  // A text too wide for its plate at the raised size is written smaller,
+  // down to its own size, and a seat text down to 9 pixels, before it is
+  // cut: a small table never cuts more than a large one.
   double width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
-  for (double size = layer_.fontSize - 0.5; width > room && !chip && size >= 9; size -= 0.5) {
+  const double smallest = std::min(layer_.fontSize, 9.0);
+  for (double size = fontSize - 0.5; width > room && size >= smallest && (!chip || size >= layer_.fontSize);
+       size -= 0.5) {
     fontUsed = &layerFont(size, layer_.bold);
     width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
   }
@@ -434,6 +460,13 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 
 // ---------------------------------------------------------------------------
 // TableScene
+
+void TableScene::setLeastTextSize(double size) {
+  size = std::round(size * 2) / 2;  // a new size only for a visible change
+  if (size == least_text_size_) return;
+  least_text_size_ = size;
+  update();
+}
 
 QRectF TableScene::toScene(const TableRect& r) {
   return QRectF(r.x, kTableTop - r.y - r.h, r.w, r.h);

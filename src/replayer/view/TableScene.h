@@ -50,6 +50,11 @@ class TableScene : public QGraphicsScene {
   bool instant() const { return instant_; }
   // Animations running now.
   int runningAnimations() const;
+  // The least font size (scene units) the table's texts are drawn at: the
+  // view that shows the table small raises it so that its texts stay
+  // legible on screen. 0: every text at its own size.
+  void setLeastTextSize(double size);
+  double leastTextSize() const { return least_text_size_; }
 
   LayerItem* layerItem(int index) const { return layers_[static_cast<size_t>(index)]; }
   // A text outside the layer tree as drawn: its lines (wrapped to its box),
@@ -82,6 +87,7 @@ class TableScene : public QGraphicsScene {
  private:
   const TableArt& art_;
   bool instant_ = false;
+  double least_text_size_ = 0;
   std::array<LayerItem*, layer::kCount> layers_{};
   QGraphicsPixmapItem* felt_ = nullptr;
   QGraphicsPixmapItem* pot_panel_ = nullptr;

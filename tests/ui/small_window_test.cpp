@@ -1,0 +1,165 @@
+// The main window at the smallest size it allows, on the demonstration
+// sessions a new user sees: the session list keeps room for all its
+// columns, each chart pane fits its tab's height (the chart shrinks rather
+// than sliding its axis below the fold), and the
+// replayer's table texts keep a legible size on screen. With
+// TARNWICK_RENDERS set to a folder, the whole window at 888 x 560,
+// 1280 x 720 and 1600 x 1000 in every theme, each tab in front, is written
+// there as window-<w>x<h>-<tab>-theme<k>.png.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "app/MainWindow.h"
+#include "app/PaneHosting.h"
+#include "app/WickController.h"
+#include "browser/view/SessionBrowser.h"
+#include "browser/view/SessionTableModel.h"
+#include "common/WaitFor.h"
+#include "panes/analysis/view/AnalysisPaneWidget.h"
+#include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "panes/statistics/view/StatisticsPaneWidget.h"
+#include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableScene.h"
+#include "ui/support/ControllerFixture.h"
+
+namespace tarnwick::testing {
+namespace {
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+void settle() {
+  for (int k = 0; k < 10; ++k) drain();
+}
+
+constexpr int kSmallWidth = 888, kSmallHeight = 560;
+
+struct WindowRig {
+  ControllerRig rig;
+  WickController* c = nullptr;
+  PaneHosting* panes = nullptr;
+  MainWindow* window = nullptr;
+
+  WindowRig() {
+    c = &launchOnDemonstrations(rig);
+    panes = c->paneHosting();
+    window = c->mainWindow();
+  }
+  ~WindowRig() {
+    if (c) c->quit();
+  }
+  void resize(int w, int h) {
+    window->show();
+    window->resize(w, h);
+    settle();
+  }
+  // The tab in front, its pane's run over.
+  void show(MainWindow::Pane pane) {
+    window->showPane(pane);
+    if (pane == MainWindow::ResultsPane) {
+      panes->resultsPane().chooseInterval(5);
+      waitUntil([&] { return panes->resultsPane().pane().pending() == 0; }, drain);
+    } else if (pane == MainWindow::GraphPane) {
+      waitUntil([&] { return panes->graphPane().pane().idle(); }, drain);
+    } else if (pane == MainWindow::StatisticsPane) {
+      waitUntil([&] { return panes->statisticsPane().pane().idle(); }, drain);
+    } else if (pane == MainWindow::AnalysisPane) {
+      waitUntil([&] { return panes->analysisPane().pane().idle(); }, drain);
+    }
+    settle();
+  }
+};
+
+const char* tabName(MainWindow::Pane pane) {
+  static const char* const kNames[] = {"replayer", "graph", "statistics", "analysis", "results"};
+  return kNames[pane];
+}
+
+TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
+  WindowRig r;
+  ASSERT_NE(r.panes, nullptr);
+  // The smallest size the window allows is no larger than 888 x 560.
+  const QSize least = r.window->minimumSizeHint().expandedTo(r.window->minimumSize());
+  EXPECT_LE(least.width(), kSmallWidth);
+  EXPECT_LE(least.height(), kSmallHeight);
+  r.resize(kSmallWidth, kSmallHeight);
+  ASSERT_EQ(r.window->size(), QSize(kSmallWidth, kSmallHeight));
+
+  // Date, site and type whole, and room for the player's name.
+  auto* table = r.window->findChild<QTableView*>("session_table");
+  ASSERT_NE(table, nullptr);
+  const QHeaderView* header = table->horizontalHeader();
+  const int shown = table->viewport()->width();
+  for (const int column : {SessionTableModel::DateColumn, SessionTableModel::SiteColumn,
+                           SessionTableModel::TypeColumn}) {
+    EXPECT_FALSE(header->isSectionHidden(column));
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), shown)
+        << "column " << column << " cut";
+  }
+  EXPECT_GE(shown - header->sectionViewportPosition(SessionTableModel::PlayerColumn), 80);
+  // The first row's date reads whole.
+  const QString date = table->model()->index(0, SessionTableModel::DateColumn).data().toString();
+  ASSERT_FALSE(date.isEmpty());
+  EXPECT_LE(table->fontMetrics().horizontalAdvance(date) + 8,
+            header->sectionSize(SessionTableModel::DateColumn))
+      << date.toStdString();
+
+  // Each pane fits its tab's height: the chart shrinks, its x axis and info
+  // line stay above the fold. (Its rows of controls are wider than the tab
+  // at this size and still scroll sideways.)
+  for (const MainWindow::Pane pane : {MainWindow::GraphPane, MainWindow::StatisticsPane,
+                                      MainWindow::AnalysisPane, MainWindow::ResultsPane}) {
+    SCOPED_TRACE(tabName(pane));
+    r.show(pane);
+    auto* scroll = qobject_cast<QScrollArea*>(r.window->paneWidget(pane));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "scrolls down";
+    EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height());
+  }
+  // The replayer's texts: none under 9 pixels on screen.
+  r.show(MainWindow::ReplayerPane);
+  replayer::TableView& view = r.window->replayerPane().view();
+  auto* scene = dynamic_cast<replayer::TableScene*>(view.scene());
+  ASSERT_NE(scene, nullptr);
+  const double scale = view.transform().m11();
+  ASSERT_GT(scale, 0);
+  EXPECT_LT(scale, 1) << "the table is not shown small at 888 x 560";
+  EXPECT_GE(scene->leastTextSize() * scale, 9 - 0.26);
+}
+
+TEST(SmallWindow, RendersAtThreeSizesInEveryTheme) {
+  const char* renders = std::getenv("TARNWICK_RENDERS");
+  if (!renders) GTEST_SKIP() << "TARNWICK_RENDERS not set";
+  std::filesystem::create_directories(renders);
+  WindowRig r;
+  ASSERT_NE(r.panes, nullptr);
+  for (const auto& [w, h] : {std::pair{kSmallWidth, kSmallHeight}, std::pair{1280, 720},
+                             std::pair{1600, 1000}}) {
+    r.resize(w, h);
+    for (int theme = 0; theme < 4; ++theme) {
+      r.c->settheme(theme);
+      for (const MainWindow::Pane pane :
+           {MainWindow::ReplayerPane, MainWindow::GraphPane, MainWindow::StatisticsPane,
+            MainWindow::AnalysisPane, MainWindow::ResultsPane}) {
+        r.show(pane);
+        r.window->grab();
+        settle();
+        const auto file = std::filesystem::path(renders) /
+                          ("window-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
+                           tabName(pane) + "-theme" + std::to_string(theme) + ".png");
+        EXPECT_TRUE(r.window->grab().save(QString::fromStdString(file.string()))) << file;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
