@@ -214,13 +214,16 @@ class WickLaunchSteps : public StartUpSteps {
     PathResult folderPath = dataFolderPath(c_.services_.env);
     if (!folderPath.ok()) return c_.createDataFolder();  // says why there is none
     c_.data_folder_ = folderPath.path;
+    // One program or import writes the folder at a time: it is taken before
+    // any store opens.
+    if (!c_.createDataFolder() || !c_.lockDataFolder()) return false;
     c_.database_ = c_.services_.makeDatabase(c_.data_folder_);
     c_.database_->initPlaysStrings();
     c_.database_->initFlagCodeStrings();
     c_.step("initPlaysStrings");
     c_.current_pane_ = 0;
     c_.message_text_.clear();
-    return c_.createDataFolder();
+    return true;
   }
 
   void readSupportDict() override {
@@ -388,6 +391,28 @@ bool WickController::createDataFolder() {
                               .arg(QString::fromStdString(folder.error));
   logMessage("data folder", folder.error);
   services_.reportFatal(message);
+  quitting_ = true;
+  services_.exitApplication(1);
+  return false;
+}
+
+bool WickController::lockDataFolder() {
+  folder_lock_ = DataFolderLock::take(data_folder_);
+  switch (folder_lock_.status()) {
+    case DataFolderLock::Status::Held:
+      return true;
+    case DataFolderLock::Status::Failed:
+      // A file system without locks: the program runs as it did before
+      // there was a lock.
+      logMessage("data folder", "not locked: " + folder_lock_.error());
+      return true;
+    case DataFolderLock::Status::InUse:
+      break;
+  }
+  logMessage("data folder", folder_lock_.error());
+  services_.reportFatal(QString::fromStdString(folder_lock_.error()) +
+                        QStringLiteral("\n\nThis Tarnwick quits without writing it. Quit the "
+                                       "other one first, or let its import finish."));
   quitting_ = true;
   services_.exitApplication(1);
   return false;

@@ -15,6 +15,7 @@
 #include "app/LaunchServices.h"
 #include "settings/Preferences.h"
 #include "model/SupportDict.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/paths/Paths.h"
 #include "browser/SessionList.h"
 
@@ -222,6 +223,9 @@ class WickController : public QObject {
   void checkTheme(int themeId);
   void step(const char* name) { trace_.emplace_back(name); }
   bool createDataFolder();
+  // Takes the data folder for this program; false (told, and the program
+  // ends) when another program or import is using it.
+  bool lockDataFolder();
   void applyPreferencesToWindow();
   void restoreMainWindowFrame();
   void saveMainWindowFrame();
@@ -246,6 +250,9 @@ class WickController : public QObject {
 
   WickControllerServices services_;
   std::string data_folder_;
+  // Held while the program runs; let go after everything that writes the
+  // folder is gone.
+  DataFolderLock folder_lock_;
   std::shared_ptr<SupportDict> support_dict_;
   std::unique_ptr<DatabaseServices> database_;
   std::unique_ptr<QtMainThread> main_thread_;

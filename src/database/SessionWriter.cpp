@@ -352,6 +352,17 @@ bool SessionWriter::updateSessionsDatabase(const std::string& sessionId, bool* u
   if (kept > 0) sessionRowid = unit->reviseSession(session, static_cast<std::int64_t>(kept));
   if (sessionRowid == 0 && !unit->failed()) {
     kept = 0;
+    // The stored record is not the one this writer left (another program
+    // or import stored the session since, or its rows were changed): it is
+    // replaced whole, with every hand of the session, not with the rows
+    // prepared for its newer hands only.
+    if (hands->firstHand > 0) {
+      const SessionFile* all = whole();
+      if (!all) return abandon(Abandon::NoFile);
+      derived = prepareHands(*all, cash);
+      hands = &derived;
+      prints = fingerprints(*hands);
+    }
     sessionRowid = unit->insertSession(session);
   }
   bool insertFailed = sessionRowid == 0;

@@ -322,7 +322,9 @@ std::int64_t SessionsUnit::reviseSession(const SessionRow& r, std::int64_t keptH
   // Only the record this shard holds of the id, with exactly hands 1 to
   // keptHands: anything else is replaced whole by the caller.
   const std::vector<ShardKey> holders = registry_->shardsOfSession(r.sessionid);
-  if (holders.size() != 1 || holders.front() != shard_ || inserted_.count(r.sessionid)) return 0;
+  if (writtenElsewhere_ || holders.size() != 1 || holders.front() != shard_ ||
+      inserted_.count(r.sessionid))
+    return 0;
   std::int64_t rowid = 0;
   {
     sql::CachedStatement find = connection_->cached(
@@ -583,7 +585,7 @@ sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
   if (pageCacheKib_ > 0)
     r.connection.exec("PRAGMA cache_size=-" + std::to_string(pageCacheKib_), tag);
   if (writer_ && !r.connection.exec("PRAGMA foreign_keys=OFF", tag)) return nullptr;
-  open_.push_front({key, std::move(r.connection)});
+  open_.push_front({key, std::move(r.connection), std::nullopt});
   // Close the least recently used, never the shard of the open unit.
   while (static_cast<int>(open_.size()) > maxOpen_) {
     auto victim = open_.end();
@@ -917,6 +919,12 @@ SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
   sql::Transaction txn(*c, sql::Transaction::Kind::Immediate, "sessions unit");
   if (!txn.active()) return nullptr;
   unit_.reset(new SessionsUnit(*c, std::move(txn), shard, registry_));
+  // The records this context left there stand as it left them only while no
+  // other connection committed to the shard: a second program or import, or
+  // a hand changed by hand.
+  const std::optional<std::int64_t> version = dataVersion(*c);
+  const OpenShard& open = open_.front();  // connection() put it first
+  unit_->writtenElsewhere_ = !version || !open.ownVersion || *open.ownVersion != *version;
   unitThread_.store(std::this_thread::get_id());
   unitOpen_.store(true);
   return unit_.get();
@@ -937,6 +945,8 @@ bool SessionsContext::save() {
     return false;
   }
   ShardKey shard = unit_->shard();
+  for (OpenShard& open : open_)
+    if (open.key == shard) open.ownVersion = dataVersion(open.connection);
   std::set<std::string> inserted = std::move(unit_->inserted_);
   std::set<std::string> deleted = std::move(unit_->deleted_);
   endUnit();
@@ -956,6 +966,12 @@ bool SessionsContext::save() {
     }
   }
   return true;
+}
+
+std::optional<std::int64_t> SessionsContext::dataVersion(sql::Connection& connection) {
+  sql::CachedStatement s = connection.cached("PRAGMA data_version", "sessions unit");
+  if (!s || !s->step()) return std::nullopt;
+  return s->int64(0);
 }
 
 void SessionsContext::reset() {

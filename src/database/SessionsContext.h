@@ -67,8 +67,10 @@ class SessionsUnit {
   // keptHands and nothing else, rewritten in place for a session that grew:
   // its players and ranges go (inserted again by the caller), its hands
   // stay, and the hands after them are inserted as under insertSession.
-  // Returns its row id, or 0 when the store does not hold it so (nothing
-  // written; the caller inserts the session whole) or a write failed.
+  // Returns its row id, or 0 when the store does not hold it so, or when
+  // the shard was written by anything but this context since its last unit
+  // there (another program or import, a hand edited): nothing written, the
+  // caller inserts the session whole. 0 also when a write failed.
   std::int64_t reviseSession(const SessionRow& session, std::int64_t keptHands);
   std::int64_t insertPlayer(std::int64_t sessionRowid, const PlayerRow& player);
   std::int64_t insertRange(std::int64_t playerRowid, const RangeRow& range);
@@ -117,6 +119,9 @@ class SessionsUnit {
   // Row ids of the parents inserted by this unit.
   std::unordered_set<std::int64_t> sessionRows_, playerRows_, handRows_;
   bool failed_ = false;
+  // Another connection committed to the shard since this context's last
+  // unit there, or this context has no unit there to go by.
+  bool writtenElsewhere_ = true;
 };
 
 // A fingerprint of a hand's record and its actions as the writer stores
@@ -232,7 +237,12 @@ class SessionsContext {
   struct OpenShard {
     ShardKey key;
     sql::Connection connection;
+    // The connection's data_version after its last committed unit: another
+    // connection's commit to the file changes it.
+    std::optional<std::int64_t> ownVersion;
   };
+  // The shard's data_version as its open connection sees it now.
+  static std::optional<std::int64_t> dataVersion(sql::Connection& connection);
   sql::Connection* connection(const ShardKey& key, bool create, std::string_view tag);
   std::vector<ShardKey> candidateShards(const std::string& sessionId) const;
   // Calls f(connection, shard, session row id) for the newest record of the

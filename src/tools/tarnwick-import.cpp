@@ -3,22 +3,31 @@
 // skipped file with the word that says why.
 //
 //   tarnwick-import --data DIR --folder DIR [--folder DIR ...] [--timer] [--skipped]
+//                   [--wait SECONDS]
+//
+// One program or import writes a data folder at a time: on a folder that the
+// program or another import is using, the import writes nothing and ends
+// with status 3, at once or, with --wait, when the folder is still in use
+// after that many seconds.
 //
 // Exit status: 0 when everything found was imported or skipped for what it
 // holds; 1 when a folder cannot be read, the data folder or a store cannot
 // be used, or the import stopped for want of room or of the right to write;
-// 2 for a wrong command line.
+// 2 for a wrong command line; 3 when the data folder is in use.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "database/StoreFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "import/HeadlessImport.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportMessages.h"
@@ -52,7 +61,7 @@ std::string dataFolderProblem(const std::string& folder) {
 int usage() {
   std::fprintf(stderr,
                "usage: tarnwick-import --data DIR --folder DIR [--folder DIR] [--timer] "
-               "[--skipped]\n");
+               "[--skipped] [--wait SECONDS]\n");
   return 2;
 }
 
@@ -62,10 +71,18 @@ int main(int argc, char** argv) {
   std::string data;
   std::vector<std::string> folders;
   bool timer = false, listSkipped = false;
+  int waitSeconds = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--data" && i + 1 < argc)
       data = argv[++i];
+    else if (a == "--wait" && i + 1 < argc) {
+      char* end = nullptr;
+      errno = 0;
+      const long seconds = std::strtol(argv[++i], &end, 10);
+      if (errno || end == argv[i] || *end || seconds < 0 || seconds > 86400) return usage();
+      waitSeconds = static_cast<int>(seconds);
+    }
     else if (a == "--folder" && i + 1 < argc)
       folders.push_back(argv[++i]);
     else if (a == "--timer")
@@ -86,6 +103,35 @@ int main(int argc, char** argv) {
   if (std::string why = dataFolderProblem(data); !why.empty()) {
     std::fprintf(stderr, "tarnwick-import: data folder %s: %s\n", data.c_str(), why.c_str());
     return 1;
+  }
+  // The folder is made (as the import would make it) to hold its lock.
+  std::error_code ec;
+  if (!fs::exists(data, ec)) {
+    fs::create_directories(data, ec);
+    if (ec || ::chmod(data.c_str(), 0700) != 0) {
+      std::fprintf(stderr, "tarnwick-import: data folder %s: %s\n", data.c_str(),
+                   ec ? ec.message().c_str() : std::strerror(errno));
+      return 1;
+    }
+  }
+  DataFolderLock lock = DataFolderLock::take(data);
+  if (lock.status() == DataFolderLock::Status::InUse && waitSeconds > 0) {
+    std::fprintf(stderr, "tarnwick-import: waiting up to %d seconds for %s\n", waitSeconds,
+                 data.c_str());
+    lock = DataFolderLock::take(data, waitSeconds * 1000);
+  }
+  switch (lock.status()) {
+    case DataFolderLock::Status::Held:
+      break;
+    case DataFolderLock::Status::InUse:
+      std::fprintf(stderr, "tarnwick-import: %s Nothing was imported.\n", lock.error().c_str());
+      return 3;
+    case DataFolderLock::Status::Failed:
+      // A file system without locks: the import goes on, as it did before
+      // there was a lock; a folder that cannot be written is told below.
+      std::fprintf(stderr, "tarnwick-import: the data folder cannot be locked: %s\n",
+                   lock.error().c_str());
+      break;
   }
   HeadlessImport import(data, folders);
   bool failed = false;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "../../bench/support/HistoryGenerator.h"
+#include "common/DataFolderContents.h"
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "import/support/ImportTestSupport.h"
@@ -28,124 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The rows a query returns, each as its columns' values in one text (blobs
-// byte for byte), sorted: the rows' order and row ids do not matter.
-std::multiset<std::string> rowsOf(const fs::path& store, const std::string& query) {
-  std::multiset<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open " << store;
-    sqlite3_close(db);
-    return rows;
-  }
-  sqlite3_stmt* st = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK)
-      << query << ": " << sqlite3_errmsg(db);
-  while (st && sqlite3_step(st) == SQLITE_ROW) {
-    std::string row;
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-      const int n = sqlite3_column_bytes(st, c);
-      row += sqlite3_column_type(st, c) == SQLITE_NULL ? std::string("<null>")
-                                                       : std::string(bytes, bytes + n);
-      row += '|';
-    }
-    rows.insert(row);
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return rows;
-}
-
-// Every column of `table` but those named in `leaveOut` (row ids and the
-// links made of them), with the names of the parents they link to.
-std::string columnsOf(const fs::path& store, const std::string& table,
-                      const std::set<std::string>& leaveOut, const std::string& alias) {
-  std::string cols;
-  for (const std::string& row : rowsOf(store, "SELECT name FROM pragma_table_info('" + table + "')")) {
-    const std::string name = row.substr(0, row.size() - 1);
-    if (leaveOut.count(name)) continue;
-    cols += (cols.empty() ? "" : ", ") + alias + ".\"" + name + "\"";
-  }
-  return cols;
-}
-
-// Everything an import leaves in a data folder, named so that two folders
-// compare whatever row ids their stores gave.
-std::map<std::string, std::multiset<std::string>> contents(const fs::path& data) {
-  std::map<std::string, std::multiset<std::string>> out;
-  const std::set<std::string> links = {"id", "session_fk", "player_fk", "hand_fk"};
-  for (const auto& e : fs::recursive_directory_iterator(data)) {
-    const fs::path p = e.path();
-    const std::string name = p.filename().string();
-    const std::string where = fs::relative(p, data).string();
-    if (p.extension() == ".plist" && name != "sessions.plist" && name.find(".bak") == std::string::npos) {
-      std::ifstream in(p, std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      out["session file " + where].insert(bytes.str());
-    }
-    if (p.extension() != ".qvdb") continue;
-    if (name.rfind("s1", 0) == 0) {
-      out["Sessions"].merge(rowsOf(p, "SELECT " + columnsOf(p, "Sessions", links, "s") +
-                                          " FROM Sessions s"));
-      out["Players"].merge(rowsOf(p, "SELECT s.sessionid, " +
-                                         columnsOf(p, "Players", links, "p") +
-                                         " FROM Players p JOIN Sessions s ON p.session_fk = s.id"));
-      out["Ranges"].merge(rowsOf(
-          p, "SELECT s.sessionid, p.pxkey, " + columnsOf(p, "Ranges", links, "r") +
-                 " FROM Ranges r JOIN Players p ON r.player_fk = p.id JOIN Sessions s ON "
-                 "p.session_fk = s.id"));
-      out["Hands"].merge(rowsOf(p, "SELECT s.sessionid, " + columnsOf(p, "Hands", links, "h") +
-                                       " FROM Hands h JOIN Sessions s ON h.session_fk = s.id"));
-      out["Actions"].merge(rowsOf(
-          p, "SELECT s.sessionid, h.handid, " + columnsOf(p, "Actions", links, "a") +
-                 " FROM Actions a JOIN Hands h ON a.hand_fk = h.id JOIN Sessions s ON "
-                 "h.session_fk = s.id"));
-    } else if (name == "s3.qvdb") {
-      out["StatisticsRecords"] = rowsOf(
-          p, "SELECT pl.name, se.name, se.date, " +
-                 columnsOf(p, "StatisticsRecords", {"id", "player", "session"}, "r") +
-                 " FROM StatisticsRecords r JOIN StatisticsPlayers pl ON r.player = pl.id JOIN "
-                 "StatisticsSessions se ON r.session = se.id");
-      out["StatisticsPeriods"] = rowsOf(
-          p, "SELECT pl.name, " + columnsOf(p, "StatisticsPeriods", {"id", "player"}, "r") +
-                 " FROM StatisticsPeriods r JOIN StatisticsPlayers pl ON r.player = pl.id");
-      out["StatisticsTotals"] =
-          rowsOf(p, "SELECT " + columnsOf(p, "StatisticsTotals", {"id"}, "t") +
-                        " FROM StatisticsTotals t");
-    } else {
-      // The index and results stores: rows of names and values only.
-      for (const std::string& row :
-           rowsOf(p, "SELECT name FROM sqlite_master WHERE type = 'table'")) {
-        const std::string table = row.substr(0, row.size() - 1);
-        out[name + " " + table] = rowsOf(p, "SELECT * FROM \"" + table + "\"");
-      }
-    }
-  }
-  SupportDict sd(data.string());
-  sd.readSupportDict();
-  for (const auto& [id, entry] : sd.entries()) out["entry " + id].insert(entry.plist().toXml());
-  for (const auto& [file, id] : sd.files()) out["files"].insert(file + " " + id);
-  for (const auto& [file, path] : sd.skipped()) out["skipped"].insert(file + " " + path);
-  return out;
-}
-
-void expectSameContents(const fs::path& grown, const fs::path& fresh) {
-  const auto a = contents(grown);
-  const auto b = contents(fresh);
-  for (const auto& [what, rows] : b) {
-    auto it = a.find(what);
-    if (it == a.end()) {
-      ADD_FAILURE() << what << " missing after the imports of the growing file";
-      continue;
-    }
-    EXPECT_EQ(it->second.size(), rows.size()) << what;
-    EXPECT_TRUE(it->second == rows) << what << " differs";
-  }
-  for (const auto& [what, rows] : a)
-    if (!b.count(what)) ADD_FAILURE() << what << " only after the imports of the growing file";
-}
+using testing::contents;
+using testing::expectSameContents;
+using testing::rowsOf;
 
 // The hands of a hand history: the text up to each title, then each hand.
 std::vector<std::string> handsOf(const std::string& text, const std::string& title) {
@@ -206,6 +93,7 @@ class LiveGrowthTest : public testing::QuietImportTest {
         } else {
           testing::writeText(history / fileName, stages[i]);
         }
+        if (beforeImport_) beforeImport_(i, grownData, history);
         if (failedSaves.count(i))
           import.delegate().stores().parserThreadSessionsWriterMOC().failNextSaveForTesting();
         import.run(i == 0 ? ImportDriver::Sender::Launch : ImportDriver::Sender::Timer);
@@ -220,6 +108,9 @@ class LiveGrowthTest : public testing::QuietImportTest {
   }
 
   testing::ScratchDir dir_;
+  // Called before the import of each stage, once the file holds it.
+  std::function<void(std::size_t stage, const fs::path& data, const fs::path& history)>
+      beforeImport_;
 };
 
 // A generated table of one kind, 20 hands at first, then grown by `steps`
@@ -421,6 +312,78 @@ TEST_F(LiveGrowthTest, AFileWrittenInPiecesEndsAsAFreshImportOfIt) {
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
+}
+
+// Runs `sql` on every sessions-store file of `data`.
+void changeSessionsStores(const fs::path& data, const std::string& sql) {
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    if (e.path().filename().string().rfind("s1", 0) != 0 || e.path().extension() != ".qvdb")
+      continue;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(e.path().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+}
+
+// The stored record of a growing table stops being the one the import wrote
+// between two of its imports: another import stored the grown table (a
+// second program on the data folder), or a Hands row was deleted or
+// changed. The import after it stores the session whole, every hand of it,
+// and the stores end as a single import of the finished file makes them.
+TEST_F(LiveGrowthTest, AStoredTableChangedBesideTheImportIsStoredWholeAgain) {
+  struct Case {
+    const char* name;
+    std::size_t stage;  // before the import of this stage
+    std::function<void(const fs::path& data, const fs::path& history)> change;
+  };
+  const Case cases[] = {
+      {"another import stores the grown table", 2,
+       [](const fs::path& data, const fs::path& history) {
+         HeadlessImport other(data.string(), {history.string()});
+         other.run(ImportDriver::Sender::Menu);
+       }},
+      {"another import stores it, twice", 3,
+       [](const fs::path& data, const fs::path& history) {
+         for (int k = 0; k < 2; ++k) {
+           HeadlessImport other(data.string(), {history.string()});
+           other.run(ImportDriver::Sender::Timer);
+         }
+       }},
+      {"a Hands row deleted", 2,
+       [](const fs::path& data, const fs::path&) {
+         changeSessionsStores(data,
+                              "DELETE FROM Actions WHERE hand_fk IN (SELECT id FROM Hands WHERE "
+                              "handid = 2); DELETE FROM Hands WHERE handid = 2");
+       }},
+      {"the newest Hands row deleted", 4,
+       [](const fs::path& data, const fs::path&) {
+         changeSessionsStores(data,
+                              "DELETE FROM Actions WHERE hand_fk = (SELECT MAX(id) FROM Hands); "
+                              "DELETE FROM Hands WHERE id = (SELECT MAX(id) FROM Hands)");
+       }},
+      {"a Hands row changed", 2,
+       [](const fs::path& data, const fs::path&) {
+         changeSessionsStores(data, "UPDATE Hands SET pcount = 9 WHERE handid = 3");
+       }},
+  };
+  for (const bool tournament : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (tournament ? ", tournament" : ", cash"));
+      testing::ScratchDir generated;
+      const GeneratedGrowth g = generatedGrowth(generated.path(), false, tournament, {1, 2, 1, 1, 3});
+      ASSERT_EQ(g.stages.size(), 6u);
+      beforeImport_ = [&c](std::size_t stage, const fs::path& data, const fs::path& history) {
+        if (stage == c.stage) c.change(data, history);
+      };
+      growAndCompare(g.fileName, g.stages);
+      beforeImport_ = nullptr;
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -32,13 +33,16 @@
 #include "browser/SessionFile.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
+#include "common/DataFolderContents.h"
 #include "common/WaitFor.h"
+#include "import/HeadlessImport.h"
 #include "panes/analysis/view/AnalysisPaneWidget.h"
 #include "panes/controls/PlayerSlots.h"
 #include "panes/graph/view/GraphPaneWidget.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "panes/view/PanePopup.h"
+#include "platform/fs/DataFolderLock.h"
 #include "replayer/view/PlaybackControls.h"
 #include "replayer/view/ReplayerPane.h"
 #include "shell/view/MenuBar.h"
@@ -641,6 +645,130 @@ TEST(SessionHandOver, ANewTableIsToldOnceAsNew) {
       << c.mainWindow()->tableMessage().toStdString();
   EXPECT_EQ(browserOf(c).sessionModel().rowCount(), 3);
   c.quit();
+}
+
+// The hands the analysis pane counts for the session shown, once its run
+// is done.
+int analysedHands(WickController& c) {
+  panes::AnalysisPaneWidget& analysis = c.paneHosting()->analysisPane();
+  c.mainWindow()->showPane(MainWindow::AnalysisPane);
+  auto settled = [&] {
+    auto p = analysis.pane().published();
+    return analysis.pane().idle() && p && p->settings == analysis.pane().requested() &&
+           p->result.complete;
+  };
+  EXPECT_TRUE(spinUntil(settled));
+  auto p = analysis.pane().published();
+  return p ? p->result.thpcount : -1;
+}
+
+// The shown table grows while its stored record stops being the one the
+// program wrote: another import stores the grown table beside it (as a
+// second program on the data folder did), or a Hands row is deleted or
+// changed. The next timer import stores the session whole: the analysis
+// pane counts every hand, and the data folder ends as a fresh import of
+// the table's file makes it.
+TEST(SessionHandOver, AGrowingTableStoredBesideTheProgramKeepsEveryHand) {
+  struct Case {
+    const char* name;
+    std::function<void(ControllerRig& rig, const fs::path& history)> change;
+  };
+  auto changeHands = [](const std::string& sql) {
+    return [sql](ControllerRig& rig, const fs::path&) {
+      for (const auto& e : fs::recursive_directory_iterator(rig.dataFolder)) {
+        if (e.path().filename().string().rfind("s1", 0) != 0 || e.path().extension() != ".qvdb")
+          continue;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(e.path().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+      }
+    };
+  };
+  const Case cases[] = {
+      {"another import stores it",
+       [](ControllerRig& rig, const fs::path& history) {
+         HeadlessImport other(rig.dataFolder, {history.string()});
+         other.run(ImportDriver::Sender::Menu);
+       }},
+      {"a Hands row deleted",
+       changeHands("DELETE FROM Actions WHERE hand_fk IN (SELECT id FROM Hands WHERE "
+                   "handid = 4); DELETE FROM Hands WHERE handid = 4")},
+      {"a Hands row changed", changeHands("UPDATE Hands SET pcount = 9 WHERE handid = 2")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ControllerRig rig;
+    std::vector<HistoryTable> ts = tables(1, 5);
+    WickController& c = firstRunAndRelaunch(rig, ts);
+    const fs::path history = ts[0].path(rig).parent_path();
+    chooseRow(c, 0);
+    // Followed hand by hand: the table lets go of the hands it stored.
+    for (int n = 0; n < 3; ++n) {
+      ts[0].append(rig);
+      timerImport(c);
+    }
+    ASSERT_EQ(analysedHands(c), 8);
+    ts[0].append(rig);
+    ts[0].append(rig);
+    k.change(rig, history);
+    ts[0].append(rig);
+    timerImport(c);
+    EXPECT_EQ(paneOf(c).replayer().handCount(), 11);
+    EXPECT_EQ(analysedHands(c), 11);
+    ts[0].append(rig);
+    timerImport(c);
+    EXPECT_EQ(analysedHands(c), 12);
+    c.quit();
+
+    testing::ScratchDir fresh;
+    {
+      HeadlessImport once(fresh.path().string(), {history.string()});
+      once.run(ImportDriver::Sender::Launch);
+    }
+    // The program's own entries (folders, counts) aside, the stores, the
+    // session files and the session's entry are the fresh import's.
+    auto grown = contents(rig.dataFolder), made = contents(fresh.path());
+    for (const auto& [what, rows] : made)
+      EXPECT_TRUE(grown[what] == rows) << what << " differs";
+  }
+}
+
+// One program writes a data folder at a time: a second one started on a
+// folder in use says so, names the folder and ends without writing it; the
+// folder is free again once the first has quit.
+TEST(SessionHandOver, ASecondProgramOnADataFolderInUseEndsWithoutWritingIt) {
+  ControllerRig rig;
+  std::vector<HistoryTable> ts = tables(1, 3);
+  WickController& c = firstRunAndRelaunch(rig, ts);
+  ASSERT_EQ(browserOf(c).sessionModel().rows()->size(), 1u);
+  chooseRow(c, 0);
+  ts[0].append(rig);
+
+  ControllerRig second;
+  second.realImport = true;
+  second.home = rig.home;
+  second.dataFolder = rig.dataFolder;
+  const std::string before = [&] {
+    std::ifstream in(rig.supportPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  second.launch();
+  ASSERT_EQ(second.fatals.size(), 1u);
+  EXPECT_NE(second.fatals[0].indexOf(QString::fromStdString(rig.dataFolder)), -1);
+  EXPECT_NE(second.fatals[0].indexOf("in use"), -1);
+  EXPECT_EQ(second.exits, std::vector<int>{1});
+  EXPECT_EQ(second.controller->dataFolder(), rig.dataFolder);
+  std::ifstream in(rig.supportPath(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  second.controller.reset();
+
+  // The first goes on: its timer import takes the new hand.
+  timerImport(c);
+  EXPECT_EQ(c.playbackSession() ? c.playbackSession()->hands.size() : 0u, 4u);
+  c.quit();
+  rig.controller.reset();
+  EXPECT_TRUE(DataFolderLock::take(rig.dataFolder).held());
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// One program or headless import writes a data folder at a time. Each takes
+// an advisory lock (flock) on a file of the data folder when it starts and
+// holds it while it runs; the lock goes with the process, however it ends,
+// so a kill never leaves the folder locked. A second program or import on a
+// folder in use is told so and writes nothing there.
+//
+// The lock is taken through an open file description of its own, closed
+// across exec: a program that starts itself again hands nothing to its
+// successor, which takes the lock once its predecessor has gone.
+
+#include <string>
+
+namespace tarnwick {
+
+class DataFolderLock {
+ public:
+  enum class Status {
+    Held,    // this process holds the folder
+    InUse,   // another program or import holds it
+    Failed,  // the lock file cannot be opened or locked (see error())
+  };
+
+  // The name of the lock file inside the data folder.
+  static constexpr const char* kFileName = "Tarnwick.lock";
+
+  // Takes the lock of `folder` (which must exist). When another holds it,
+  // tries again for up to `waitMs` milliseconds (0: answers at once).
+  static DataFolderLock take(const std::string& folder, int waitMs = 0);
+
+  DataFolderLock() = default;
+  DataFolderLock(DataFolderLock&& other) noexcept;
+  DataFolderLock& operator=(DataFolderLock&& other) noexcept;
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  ~DataFolderLock();  // lets the folder go
+
+  Status status() const { return status_; }
+  bool held() const { return status_ == Status::Held; }
+  // Why the lock could not be taken, for Failed.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  Status status_ = Status::Failed;
+  std::string error_ = "not taken";
+};
+
+// The words that tell a user the folder is in use by another program or
+// import.
+std::string dataFolderInUseText(const std::string& folder);
+
+}  // namespace tarnwick

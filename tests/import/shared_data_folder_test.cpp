@@ -1,0 +1,146 @@
+// Two headless imports started together on one data folder: one writes it,
+// the other waits for it (--wait) or ends with status 3 and a message
+// naming the folder, writing nothing; after them (and an import run later)
+// the folder holds what one clean import makes, every hand once. The real
+// import tool is run, beside this test program.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../bench/support/HistoryGenerator.h"
+#include "common/DataFolderContents.h"
+#include "common/TestSupport.h"
+#include "platform/fs/DataFolderLock.h"
+
+extern char** environ;
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path importTool() {
+  return fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+}
+
+// The import tool started on `data` with `extra` arguments; what it writes
+// goes to `log` (both streams).
+pid_t startImport(const fs::path& data, const fs::path& history, const fs::path& log,
+                  const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {importTool().string(), "--data", data.string(), "--folder",
+                                   history.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(error, 0) << argv[0];
+  return error == 0 ? pid : -1;
+}
+
+// Its exit status (-1 when it did not exit).
+int finish(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The Hands rows of every sessions-store file of `data`.
+std::size_t handRows(const fs::path& data) {
+  std::size_t n = 0;
+  for (const auto& e : fs::recursive_directory_iterator(data))
+    if (e.path().filename().string().rfind("s1", 0) == 0 && e.path().extension() == ".qvdb")
+      n += testing::rowsOf(e.path(), "SELECT id FROM Hands").size();
+  return n;
+}
+
+TEST(SharedDataFolder, TwoImportsStartedTogetherEndAsOneCleanImport) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
+  bench::HistoryOptions options;
+  options.seed = 11;
+  options.sessions = 30;
+  options.totalHands = 600;
+  const bench::GeneratedHistory generated = bench::generateHistory(history.string(), options);
+  ASSERT_FALSE(generated.files.empty());
+  ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
+  const std::size_t hands = handRows(clean);
+  ASSERT_GT(hands, 0u);
+
+  struct Case {
+    const char* name;
+    bool heldAtStart;  // the folder is in use when both start, and let go after
+    std::vector<std::string> extra;
+    int exitStatus;  // of each of the two; -1: either 0 or 3
+  };
+  const Case cases[] = {
+      {"both wait for a folder in use", true, {"--wait", "60"}, 0},
+      {"both find the folder in use", true, {}, 3},
+      {"started together", false, {}, -1},
+      {"started together, waiting", false, {"--wait", "60"}, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir.path() / ("data" + std::to_string(++n));
+    fs::create_directories(data);
+    std::optional<DataFolderLock> inUse;
+    if (c.heldAtStart) inUse = DataFolderLock::take(data.string());
+    const fs::path logA = dir.path() / "a.log", logB = dir.path() / "b.log";
+    const pid_t a = startImport(data, history, logA, c.extra);
+    const pid_t b = startImport(data, history, logB, c.extra);
+    if (c.heldAtStart) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // Nothing is written while the folder is in use.
+      EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+      inUse.reset();
+    }
+    const int statusA = finish(a), statusB = finish(b);
+    for (const auto& [status, log] : {std::pair{statusA, logA}, std::pair{statusB, logB}}) {
+      if (c.exitStatus >= 0)
+        EXPECT_EQ(status, c.exitStatus) << readText(log);
+      else
+        EXPECT_TRUE(status == 0 || status == 3) << readText(log);
+      if (status == 3) {
+        EXPECT_NE(readText(log).find(data.string() + " is in use"), std::string::npos)
+            << readText(log);
+        EXPECT_NE(readText(log).find("Nothing was imported"), std::string::npos);
+      }
+    }
+    if (c.exitStatus == 3) EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+    // An import later, when the folder is free, completes it.
+    EXPECT_EQ(finish(startImport(data, history, dir.path() / "later.log")), 0)
+        << readText(dir.path() / "later.log");
+    EXPECT_EQ(handRows(data), hands);
+    testing::expectSameContents(data, clean);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
