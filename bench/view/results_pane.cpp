@@ -6,6 +6,8 @@
 //     lines recomputed (as after a currency change or a bankroll edit):
 //     four reads of 20,000 rows (each player's history, whose slice over
 //     the interval gives the dots), the dots, the filters' lists and lines;
+//     and the same run with four sessions left out of the reads (as the
+//     demonstration sessions are once the user has a history of his own);
 //   - one paint: a newly published chart laid out and drawn offscreen at
 //     the pane's size: 80,000 dots and four lines of 20,000 points.
 // Each figure is the median and the slowest of the repeats, and the median
@@ -183,6 +185,19 @@ int main(int argc, char** argv) {
       "results run (%zu dots, %zu line points): median %.1f ms, slowest %.1f ms, processor time "
       "median %.1f ms (all threads %.1f ms) (bar 50 ms)\n",
       dots, points, run.median, run.slowest, run.cpuMedian, run.processMedian);
+
+  // The same run with sessions left out, as the demonstration sessions are
+  // once the user has a history of his own: the reads stay on their index.
+  ResultsPublished fewer = shown;
+  for (int k = 0; k < 4; ++k)
+    fewer.settings.sessionsLeftOut.push_back(
+        {"Table " + std::to_string(k * 97) + " Hold'em No Limit ($0.25/$0.50 USD)", "PS"});
+  const Timing leftOut = timeIt(
+      repeats, [&] { fewer.result = pane.computeResult(fewer.settings, marks, nullptr); });
+  std::printf(
+      "results run, 4 sessions left out (%zu dots of the hero): median %.1f ms, slowest %.1f ms, "
+      "processor time median %.1f ms (bar 50 ms)\n",
+      fewer.result.players[0].dots.size(), leftOut.median, leftOut.slowest, leftOut.cpuMedian);
 
   QImage image(ResultsPaneWidget::kChartWidth, ResultsPaneWidget::kChartHeight,
                QImage::Format_ARGB32_Premultiplied);

@@ -170,9 +170,15 @@ void PaneHosting::buildResults() {
     if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
   });
   host(s_.window, MainWindow::ResultsPane, results_);
-  // The results are those of every stored session, whether or not one is
+  // The results are those of every session listed, whether or not one is
   // shown yet (a launch with no session chosen before).
+  resultsFollowTheList();
+}
+
+void PaneHosting::resultsFollowTheList() {
   results_->pane().setSessionTotalCount(s_.sessionTotalCount ? s_.sessionTotalCount() : 0);
+  results_->pane().setSessionsLeftOut(s_.sessionsLeftOut ? s_.sessionsLeftOut()
+                                                         : ResultsSessionKeys{});
 }
 
 void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& session,
@@ -369,7 +375,7 @@ void PaneHosting::importAddedSessions() {
   analysis_->pane().setPrevOrNextInterval();
   graph_->pane().setForceRecalculation();
   graph_->pane().recalculate();
-  results_->pane().setSessionTotalCount(total);
+  resultsFollowTheList();
   resultsStored();
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "database/ResultsStore.h"
 #include "platform/prefs/PrefStore.h"
 #include "settings/Preferences.h"
 #include "shell/PaneSwitch.h"
@@ -73,6 +74,9 @@ class PaneHosting : public QObject {
     // The statistics and analysis runs' count of the interval's sessions
     // they read, for the session navigation.
     std::function<void(int)> setSessionIntervalCount;
+    // The sessions the session list leaves out (the demonstration sessions
+    // once the user has a history of his own): the results leave them out.
+    std::function<ResultsSessionKeys()> sessionsLeftOut;
   };
 
   // The interval of the statistics and analysis panes as the calendar
@@ -109,6 +113,9 @@ class PaneHosting : public QObject {
   void replayerHandChanged();
   // An import added or grew sessions.
   void importAddedSessions();
+  // The results pane follows the session list: its count of sessions and
+  // the sessions it leaves out.
+  void resultsFollowTheList();
   // An import stored results without a new session (a tournament's summary
   // file): the results pane reads them.
   void resultsStored();

@@ -903,7 +903,8 @@ void WickController::hostPanes() {
       *main_window_, *stores, *main_thread_, *services_.prefs, prefs_,
       [this] { writePublicPreferences(); }, services_.locale, data_folder_,
       [this] { return sessionList().getSessionTotalCount(); },
-      [this](int count) { sessionList().session_interval_count = count; }});
+      [this](int count) { sessionList().session_interval_count = count; },
+      [this] { return sessionList().sessionsLeftOut(); }});
   passGameTypeCountsToPanes();
   navigation_->hostPanes(*panes_);
   connect(navigation_.get(), &NavigationHosting::paneSwitched, panes_.get(),

@@ -67,6 +67,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
   std::vector<SessionRecordPtr> records;
   int listable = 0;
   int demosLeftOut = 0;
+  ResultsSessionKeys leftOut;
   if (supportDict && supportDict->isDict()) {
     // The thresholds count the entries that could be listed.
     for (const auto& [key, value] : supportDict->dictItems())
@@ -87,6 +88,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
       if (demosToLeaveOut > 0 && isDemoSession(value, demoFolder)) {
         --demosToLeaveOut;
         ++demosLeftOut;
+        leftOut.push_back({key, SessionEntryView(value).site()});
         continue;
       }
       if (SessionEntryView(value).hasError()) continue;
@@ -96,8 +98,17 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
   }
   no_sessions_on_launch = listable == 0;
   demos_left_out = demosLeftOut;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    leftOut_ = std::move(leftOut);
+  }
   std::sort(records.begin(), records.end(), newerFirst);
   publishSorted(std::move(records));
+}
+
+ResultsSessionKeys SessionList::sessionsLeftOut() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leftOut_;
 }
 
 std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/ResultsStore.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
@@ -119,6 +120,8 @@ class SessionList {
   std::atomic<bool> no_sessions_on_launch{true};
   // The demonstration sessions the last rebuild of the list left out.
   std::atomic<int> demos_left_out{0};
+  // Which they are, by id and site: the results leave them out too.
+  ResultsSessionKeys sessionsLeftOut() const;
 
  private:
   void publishSorted(std::vector<SessionRecordPtr> records);
@@ -128,6 +131,7 @@ class SessionList {
   SessionListSnapshotPtr sorted_;
   SessionListSnapshotPtr rows_;
   bool rowsFollowList_ = true;
+  ResultsSessionKeys leftOut_;
 };
 
 // Name tables of the calendar titles.

@@ -107,23 +107,53 @@ void readPaneRow(sql::Statement& s, ResultsPaneRow& r) {
 void readRow(sql::Statement& s, ResultsSessionRow& r) { r = readRow(s); }
 void readRow(sql::Statement& s, ResultsPaneRow& r) { readPaneRow(s, r); }
 
+// The first parameter of the left-out sessions' ids and sites, after those
+// of the selections (?1 to ?4).
+constexpr int kFirstLeftOutParameter = 10;
+
+// "rowid IN (...)" of the rows of `count` left-out sessions, whose ids and
+// sites are bound from kFirstLeftOutParameter on, id then site. The rowid
+// is in every index, so a read answered from an index alone stays so.
+std::string rowsOfSessions(std::size_t count, bool in) {
+  std::string t = in ? "rowid IN (" : "rowid NOT IN (";
+  t += "SELECT rowid FROM ResultsSessions WHERE ";
+  for (std::size_t k = 0; k < count; ++k) {
+    const int id = kFirstLeftOutParameter + 2 * static_cast<int>(k);
+    if (k) t += " OR ";
+    t += "(sessionID = ?" + std::to_string(id) + " AND sessionSite = ?" + std::to_string(id + 1) +
+         ")";
+  }
+  return t + ")";
+}
+
+void bindSessions(sql::Statement& s, const ResultsSessionKeys& sessions) {
+  int p = kFirstLeftOutParameter;
+  for (const ResultsSessionKey& k : sessions) {
+    s.bind(p++, k.id);
+    s.bind(p++, k.site);
+  }
+}
+
 // Runs a select of ResultsSessions rows (every column for whole rows, the
-// pane's for pane rows), sorted oldest first, appending to `out`. False on
-// a failed query, with `out` as it was.
+// pane's for pane rows), sorted oldest first, appending to `out`, without
+// the rows of the sessions `leftOut`. False on a failed query, with `out`
+// as it was.
 template <class Row, class... Args>
 bool fetchRows(StoreContext& ctx, const std::string& where, std::string_view tag,
-               std::vector<Row>& out, const Args&... args) {
+               std::vector<Row>& out, const ResultsSessionKeys& leftOut, const Args&... args) {
   sql::Connection* c = ctx.connection();
   if (!c) return false;
   // The pane's reads keep sessions of one start in the order of their
   // index, so that its order is the whole order (no sort after the read).
   constexpr bool pane = std::is_same_v<Row, ResultsPaneRow>;
   std::string text = "SELECT " + (pane ? paneColumns() : std::string(kColumns)) +
-                     " FROM ResultsSessions WHERE " + where + " ORDER BY sessionDateStart" +
-                     (pane ? "" : ", rowid");
+                     " FROM ResultsSessions WHERE " + where +
+                     (leftOut.empty() ? "" : " AND " + rowsOfSessions(leftOut.size(), false)) +
+                     " ORDER BY sessionDateStart" + (pane ? "" : ", rowid");
   sql::CachedStatement s = c->cached(text, tag);
   if (!s) return false;
   s->bindAll(args...);
+  bindSessions(*s, leftOut);
   const std::size_t before = out.size();
   while (s->step()) readRow(*s, out.emplace_back());
   bool ok = !s->failed();
@@ -306,22 +336,28 @@ namespace {
 
 template <class Row>
 bool fetchPlayerRows(StoreContext& ctx, std::int64_t start, std::int64_t end,
-                     const std::string& player, std::vector<Row>& out) {
+                     const std::string& player, std::vector<Row>& out,
+                     const ResultsSessionKeys& leftOut) {
   return player == "all heroes"
-             ? fetchRows(ctx, kByHeroAndDate, "start/end/player error", out, start, end)
-             : fetchRows(ctx, kByDateAndPlayer, "start/end/player error", out, start, end, player);
+             ? fetchRows(ctx, kByHeroAndDate, "start/end/player error", out, leftOut, start, end)
+             : fetchRows(ctx, kByDateAndPlayer, "start/end/player error", out, leftOut, start, end,
+                         player);
 }
 
 template <class Row>
 bool fetchHeroRows(StoreContext& ctx, std::int64_t start, std::int64_t end,
-                   const std::string& hero, const std::string& site, std::vector<Row>& out) {
+                   const std::string& hero, const std::string& site, std::vector<Row>& out,
+                   const ResultsSessionKeys& leftOut) {
   if (hero == "all heroes")
-    return fetchRows(ctx, kByHeroAndDate, "start/end/hero error", out, start, end);
+    return fetchRows(ctx, kByHeroAndDate, "start/end/hero error", out, leftOut, start, end);
   if (site.empty() || site == "all sites")
-    return fetchRows(ctx, kByDateAndPlayer, "start/end/hero error", out, start, end, hero);
-  return fetchRows(ctx, kByNameAndSiteAndDate, "start/end/hero error", out, start, end, hero,
-                   site);
+    return fetchRows(ctx, kByDateAndPlayer, "start/end/hero error", out, leftOut, start, end,
+                     hero);
+  return fetchRows(ctx, kByNameAndSiteAndDate, "start/end/hero error", out, leftOut, start, end,
+                   hero, site);
 }
+
+const ResultsSessionKeys kNoSessions;
 
 }  // namespace
 
@@ -329,7 +365,7 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               std::int64_t end,
                                                               const std::string& player,
                                                               std::vector<ResultsSessionRow>& out) {
-  if (!fetchPlayerRows(reader_, start, end, player, out))
+  if (!fetchPlayerRows(reader_, start, end, player, out, kNoSessions))
     logMessage("results", "start/end/player error");
 }
 
@@ -338,19 +374,19 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
                                                               const std::string& hero,
                                                               const std::string& site,
                                                               std::vector<ResultsSessionRow>& out) {
-  if (!fetchHeroRows(reader_, start, end, hero, site, out))
+  if (!fetchHeroRows(reader_, start, end, hero, site, out, kNoSessions))
     logMessage("results", "start/end/hero error");
 }
 
 void ResultsStore::paneRowsOfPlayer(std::int64_t start, std::int64_t end,
                                     const std::string& player, std::vector<ResultsPaneRow>& out) {
-  if (!fetchPlayerRows(reader_, start, end, player, out))
+  if (!fetchPlayerRows(reader_, start, end, player, out, leftOut_))
     logMessage("results", "start/end/player error");
 }
 
 void ResultsStore::paneRowsOfHero(std::int64_t start, std::int64_t end, const std::string& hero,
                                   const std::string& site, std::vector<ResultsPaneRow>& out) {
-  if (!fetchHeroRows(reader_, start, end, hero, site, out))
+  if (!fetchHeroRows(reader_, start, end, hero, site, out, leftOut_))
     logMessage("results", "start/end/hero error");
 }
 
@@ -360,7 +396,7 @@ void ResultsStore::getSessionsResultsObjectArrayFromStartDate(std::int64_t start
   out.clear();
   StoreContext& ctx = reader_;
   if (!fetchRows(ctx, "sessionDateStart >= ?1 AND sessionDateStart < ?2", "start/end error", out,
-                 start, end))
+                 kNoSessions, start, end))
     logMessage("results", "start/end error");
 }
 
@@ -369,9 +405,19 @@ void ResultsStore::getAllHeroes(std::vector<std::string>& names, std::vector<std
   sites.clear();
   sql::Connection* c = heroReader_.connection();
   if (!c) return;
-  sql::CachedStatement s =
-      c->cached("SELECT heroName, heroSite FROM ResultsHeroes ORDER BY rowid", "heroes");
+  // With sessions left out, a hero who has rows in them and none elsewhere
+  // is left out with them.
+  std::string text = "SELECT heroName, heroSite FROM ResultsHeroes";
+  if (!leftOut_.empty()) {
+    const std::string rowsOfHero =
+        "SELECT 1 FROM ResultsSessions WHERE sessionPlayer = heroName AND sessionSite = heroSite "
+        "AND sessionPlayerIsHero = 1 AND ";
+    text += " WHERE NOT EXISTS (" + rowsOfHero + rowsOfSessions(leftOut_.size(), true) +
+            ") OR EXISTS (" + rowsOfHero + rowsOfSessions(leftOut_.size(), false) + ")";
+  }
+  sql::CachedStatement s = c->cached(text + " ORDER BY rowid", "heroes");
   if (!s) return;
+  bindSessions(*s, leftOut_);
   while (s->step()) {
     names.push_back(s->text(0));
     sites.push_back(s->text(1));

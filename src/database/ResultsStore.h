@@ -42,6 +42,15 @@ struct ResultsSessionRow {
   std::int64_t sessionHandCount = 0;
 };
 
+// A session or tournament as the results rows name it: its id and its
+// site ("PS", "FT", "FF").
+struct ResultsSessionKey {
+  std::string id;
+  std::string site;
+  bool operator==(const ResultsSessionKey&) const = default;
+};
+using ResultsSessionKeys = std::vector<ResultsSessionKey>;
+
 // The code of a results row's site: "FT" 1, "FF" 3, any other text 2
 // (the sites of the results pane's filter and of the bankroll file).
 int resultsSiteCode(std::string_view site);
@@ -98,6 +107,12 @@ class ResultsStore {
   void holdCommits(bool hold) { held_.hold(hold); }
   bool commitHeld();
 
+  // The sessions whose rows the pane's reads (paneRowsOfPlayer,
+  // paneRowsOfHero) leave out, and whose heroes getAllHeroes leaves out
+  // when those sessions hold all their rows: the sessions the session list
+  // leaves out. None until set.
+  void leaveOut(ResultsSessionKeys sessions) { leftOut_ = std::move(sessions); }
+
   // Rows whose start lies in [start, end), oldest first, appended to `out`.
   // `player` "all heroes" selects every hero row.
   void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
@@ -119,7 +134,8 @@ class ResultsStore {
   // Every row in [start, end): `out` is emptied first.
   void getSessionsResultsObjectArrayFromStartDate(std::int64_t start, std::int64_t end,
                                                   std::vector<ResultsSessionRow>& out);
-  // Every hero and its site, pairwise; both lists emptied first.
+  // Every hero and its site, pairwise; both lists emptied first. A hero
+  // whose rows all lie in sessions left out is left out.
   void getAllHeroes(std::vector<std::string>& names, std::vector<std::string>& sites);
 
  private:
@@ -132,6 +148,7 @@ class ResultsStore {
   StoreContext& reader_;
   StoreContext& heroReader_;
   HeldCommit held_{writer_};
+  ResultsSessionKeys leftOut_;
 };
 
 }  // namespace tarnwick

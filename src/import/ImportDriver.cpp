@@ -108,7 +108,9 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
     if (l.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     // The first line with text; a stray mark may stand before its title.
+    // The Full Tilt .fr client names itself in its summaries' titles too.
     for (std::string_view header : {std::string_view("Full Tilt Poker Tournament Summary"),
+                                     std::string_view("Full Tilt Poker.fr Tournament Summary"),
                                      std::string_view("PokerStars Tournament #")}) {
       size_t at = l.find(header);
       if (at != std::string::npos && at <= 4) return "summary";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "parsers/FullTiltSummary.h"
 #include "parsers/ParseUtils.h"
 
 namespace tarnwick {
@@ -18,6 +19,9 @@ bool containsAfterFirst(std::string_view s, std::string_view p) {
 
 struct Markers {
   std::string_view prefix, tourStart, tourEnd, tableStart, tableEnd, match;
+  // A Full Tilt summary's title, whose Matrix match follows its number
+  // unlike a hand's ("(244669447) Match 1" against "(244669447), Match 1").
+  bool fullTiltSummary = false;
 };
 
 Markers markers(int site, bool summary) {
@@ -27,11 +31,11 @@ Markers markers(int site, bool summary) {
               "Table '", "'", "xxxxx "};
     case kSiteFullTiltFr:
       return {summary ? kFullTiltSummaryPrefix : kFullTiltFrPrefix, " (", ")", ": Table ", " - ",
-              "), Match "};
+              "), Match ", summary};
     case kSiteFullTilt:
     case kSiteTheta:
       return {summary ? kFullTiltSummaryPrefix : kFullTiltPrefix, " (", ")", ": Table ", " - ",
-              "), Match "};
+              "), Match ", summary && site == kSiteFullTilt};
     default:
       return {};
   }
@@ -71,6 +75,8 @@ std::optional<std::string> tournamentNumber(std::string_view line, size_t afterP
     if (!text.empty() && text.size() <= maxShort) continue;
     if (text.empty()) break;
     number = std::string(text);
+    // A match summary of a Matrix tournament belongs to the match's session.
+    if (m.fullTiltSummary) *number += matrixMatchOfSummaryTitle(line, line.substr(end));
     break;
   }
   if (!number) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -79,13 +80,8 @@ bool leadingInteger(std::string_view s, int64_t& out) {
   return true;
 }
 
-// " %Y/%m/%d %H:%M:%S" in the local time zone; text after the seconds (a
-// zone name, a second time in brackets) is accepted and ignored.
-bool readLocalDate(std::string_view rest, double& unixSeconds, int& hour) {
-  std::string text(rest);
-  struct tm tm {};
-  const char* end = strptime(text.c_str(), " %Y/%m/%d %H:%M:%S", &tm);
-  if (!end) return false;
+// The calendar fields of a start or end line read as local time.
+bool localDateOf(struct tm tm, double& unixSeconds, int& hour) {
   tm.tm_isdst = -1;
   time_t t = mktime(&tm);
   if (t == static_cast<time_t>(-1)) return false;
@@ -94,6 +90,54 @@ bool readLocalDate(std::string_view rest, double& unixSeconds, int& hour) {
   localtime_r(&t, &local);
   hour = local.tm_hour;
   return true;
+}
+
+// The worded layout of older clients, " Wed, July 21, 2010 22:40 ET": the
+// weekday, the month's English name, the day, the year and the time to the
+// minute (seconds when written). Month names are read here rather than by
+// the C library, whose names follow the user's locale.
+bool readWordedDate(std::string_view rest, struct tm& tm) {
+  static constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",
+                                                 "May",     "June",     "July",      "August",
+                                                 "September", "October", "November", "December"};
+  size_t comma = rest.find(", ");
+  if (comma == std::string_view::npos) return false;
+  rest.remove_prefix(comma + 2);
+  int month = 0;
+  for (int m = 0; m < 12 && month == 0; ++m)
+    if (startsWith(rest, kMonths[m]) && rest.substr(kMonths[m].size(), 1) == " ") {
+      month = m + 1;
+      rest.remove_prefix(kMonths[m].size() + 1);
+    }
+  if (month == 0) return false;
+  std::string text(rest);
+  int day = 0, year = 0, hourOfDay = 0, minute = 0, second = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%2d, %4d %2d:%2d%n", &day, &year, &hourOfDay, &minute, &used) !=
+      4)
+    return false;
+  if (text.size() > static_cast<size_t>(used) + 1 && text[static_cast<size_t>(used)] == ':')
+    std::sscanf(text.c_str() + used + 1, "%2d", &second);
+  if (day < 1 || day > 31 || year < 1970 || hourOfDay > 23 || minute > 59 || second > 59)
+    return false;
+  tm = {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hourOfDay;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return true;
+}
+
+// " %Y/%m/%d %H:%M:%S" in the local time zone, or the worded layout; text
+// after the time (a zone name, a second time in brackets) is accepted and
+// ignored.
+bool readLocalDate(std::string_view rest, double& unixSeconds, int& hour) {
+  std::string text(rest);
+  struct tm tm {};
+  if (!strptime(text.c_str(), " %Y/%m/%d %H:%M:%S", &tm) && !readWordedDate(rest, tm))
+    return false;
+  return localDateOf(tm, unixSeconds, hour);
 }
 
 int gameFromTitle(std::string_view title) {
@@ -112,7 +156,7 @@ int gameFromTitle(std::string_view title) {
 // Tournament number and name from the title: the first parenthesis whose text
 // starts with an integer above 1,000,000 holds the number; the name is the
 // text before its " (", earlier parentheses kept (an integer at their start
-// written back in plain decimal).
+// written back in plain decimal). A Matrix match's number carries its match.
 bool numberAndName(std::string_view title, std::string& id, std::string& name) {
   std::string_view rest = title.substr(kTitlePrefix.size());
   std::string built;
@@ -129,7 +173,7 @@ bool numberAndName(std::string_view title, std::string& id, std::string& name) {
       ++digitsEnd;
     bool hasNumber = digitsEnd > 0 && leadingInteger(piece, number);
     if (hasNumber && number > 1000000) {
-      id = std::to_string(number);
+      id = std::to_string(number) + matrixMatchOfSummaryTitle(title, piece.substr(digitsEnd));
       name = built;
       return true;
     }
@@ -183,11 +227,13 @@ struct SummaryHeader {
   int startHour = 0;
 };
 
-// "Buy-In: <amount>[ + <fee>]" or "... Play Chips".
+// "Buy-In: <amount>[ + <fee>]", "... Play Chips" or "... FTP".
 void readBuyIn(std::string_view line, SummaryHeader& h) {
   std::string_view rest = line.substr(8);
-  bool playChips = endsWith(line, "Play Chips");
-  if (playChips) {
+  // Play chips and the client's points ("25 FTP + 0 FTP") are no money:
+  // summing them as euros would put points into the euro results.
+  bool noMoney = endsWith(line, "Play Chips") || endsWith(line, " FTP");
+  if (noMoney) {
     h.currency = 0;
     h.hasSign = false;
   } else if (!rest.empty()) {
@@ -219,9 +265,13 @@ void readBuyIn(std::string_view line, SummaryHeader& h) {
   }
 }
 
+bool blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // Reads the header from line `i` on; `i` moves past its last line. False
 // when the header never ends (no finish line, no "still in progress" line
-// and no short line).
+// and no short line that is not blank).
 bool readHeader(const std::vector<std::string>& lines, size_t& i, SummaryHeader& h) {
   bool headerDone = false;
   for (; i < lines.size() && !headerDone; ++i) {
@@ -244,7 +294,10 @@ bool readHeader(const std::vector<std::string>& lines, size_t& i, SummaryHeader&
       int hour = 0;
       h.haveEnd = readLocalDate(line.substr(20), h.end, hour);
       headerDone = true;
-    } else if (startsWith(line, "Tournament is still in progress") || line.size() <= 4) {
+    } else if (startsWith(line, "Tournament is still in progress") ||
+               (line.size() <= 4 && !blank(line))) {
+      // A blank line is no end: some clients write one after every line,
+      // and others one inside the header.
       headerDone = true;
     }
   }
@@ -290,6 +343,17 @@ bool readPlaces(const std::vector<std::string>& lines, size_t i, PlistValue& pla
 }
 
 }  // namespace
+
+// The match follows the number's parenthesis: ") Match <n> ".
+std::string matrixMatchOfSummaryTitle(std::string_view title, std::string_view afterNumber) {
+  constexpr std::string_view kMatch = ") Match ";
+  if (!contains(title, " Matrix ") || !startsWith(afterNumber, kMatch)) return {};
+  std::string_view rest = afterNumber.substr(kMatch.size());
+  size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 3) return {};
+  return " Match " + std::string(rest.substr(0, digits));
+}
 
 bool fileIsASummaryFile(const std::vector<std::string>& lines, int& errCode) {
   for (size_t i = 0; i < 10; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/plist/PlistValue.h"
@@ -17,6 +18,14 @@ namespace tarnwick {
 // when the title names no hold'em game. On failure the dictionary is left
 // untouched. Amounts are integers in hundredths of the currency unit.
 void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDict, int& errCode);
+
+// A Matrix tournament's match summary ("... Matrix (244669447) Match 1
+// Hold'em ...") is the result of that match alone, as the match's hand
+// history is a session of its own ("244669447 Match 1"). Given a summary's
+// title and its text from the ")" that closes the tournament number on,
+// answers the match to append to the number (" Match 1"), or "" for any
+// other title (the overall summary of a Matrix tournament among them).
+std::string matrixMatchOfSummaryTitle(std::string_view title, std::string_view afterNumber);
 
 // True when one of the first ten lines holds "Full Tilt Poker Tournament
 // Summary"; false with `errCode` 0 when ten lines pass without it, or -1

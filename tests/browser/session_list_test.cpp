@@ -120,6 +120,16 @@ TEST_F(SessionListTest, DemonstrationSessionsLeaveWhenTheUserHasAHistory) {
     EXPECT_EQ(list.sorted()->size(), static_cast<size_t>(c.own) + c.demosListed);
     for (int i = 0; i < c.own; ++i)
       EXPECT_GE(list.sorted()->indexOf((i % 2 ? "Demo " : "999999999") + std::to_string(i) + " own"), 0);
+    // The sessions left out are named, with their site, for the results to
+    // leave out too: exactly the demonstrations the list does not hold.
+    const ResultsSessionKeys leftOut = list.sessionsLeftOut();
+    EXPECT_EQ(leftOut.size(), static_cast<size_t>(c.demos) - c.demosListed);
+    EXPECT_EQ(list.demos_left_out.load(), static_cast<int>(leftOut.size()));
+    for (const ResultsSessionKey& k : leftOut) {
+      EXPECT_EQ(k.id.rfind("T", 0), 0u) << k.id;
+      EXPECT_EQ(k.site, "PS");
+      EXPECT_EQ(list.sorted()->indexOf(k.id), -1) << k.id;
+    }
   }
 }
 

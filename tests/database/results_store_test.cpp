@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "common/TestSupport.h"
@@ -180,6 +181,67 @@ TEST_F(ResultsStoreTest, CashRowsAndGrownSessionsReplaceEarlierOnes) {
       EXPECT_EQ(r.sessionResult, 350);
       EXPECT_EQ(r.sessionHandCount, 1);  // "hc" absent
     }
+  }
+}
+
+// The sessions the session list leaves out (the demonstration sessions)
+// leave the pane's reads, and their heroes the hero list when they hold
+// all that hero's rows; the other reads keep them.
+TEST_F(ResultsStoreTest, SessionsLeftOutLeaveThePanesReadsAndTheirOnlyHeroes) {
+  auto stored = [&](const std::string& id, int64_t start, const std::string& site,
+                    const std::string& hero) {
+    PlistValue d = cash(id, start, site);
+    d.set("hn", hero);
+    d.find("pd")->find("p0")->set("pn", hero);
+    store_->updateResultsDatabase(&d);
+  };
+  stored("Demo Kepler", 100, "PS", "Wickster");
+  stored("Demo Lyra", 200, "FT", "Wickster");
+  stored("Aludra", 300, "PS", "Bob");
+  stored("Wickster's own", 400, "FT", "Wickster");  // a hero of the same name, another session
+  stored("Demo Lyra", 500, "PS", "Bob");            // the same id on another site
+
+  struct Case {
+    const char* label;
+    ResultsSessionKeys leftOut;
+    std::vector<std::int64_t> allHeroes;  // the starts of every hero's rows
+    std::vector<std::string> heroes;      // name/site of the hero list
+  } cases[] = {
+      {"none", {}, {100, 200, 300, 400, 500},
+       {"Wickster/PS", "Wickster/FT", "Bob/PS"}},
+      {"the demonstrations", {{"Demo Kepler", "PS"}, {"Demo Lyra", "FT"}}, {300, 400, 500},
+       {"Wickster/FT", "Bob/PS"}},
+      {"a session of another site's id", {{"Demo Lyra", "PS"}}, {100, 200, 300, 400},
+       {"Wickster/PS", "Wickster/FT", "Bob/PS"}},
+      {"every session", {{"Demo Kepler", "PS"}, {"Demo Lyra", "FT"}, {"Aludra", "PS"},
+                         {"Wickster's own", "FT"}, {"Demo Lyra", "PS"}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    store_->leaveOut(c.leftOut);
+    std::vector<ResultsPaneRow> pane;
+    store_->paneRowsOfHero(0, 1000, "all heroes", "", pane);
+    std::vector<std::int64_t> starts;
+    for (const ResultsPaneRow& r : pane) starts.push_back(r.sessionDateStart);
+    EXPECT_EQ(starts, c.allHeroes);
+    // By player and by hero on a site, the same rule.
+    pane.clear();
+    store_->paneRowsOfPlayer(0, 1000, "Wickster", pane);
+    const auto wickster = std::count_if(c.allHeroes.begin(), c.allHeroes.end(),
+                                        [](std::int64_t t) { return t != 300 && t != 500; });
+    EXPECT_EQ(static_cast<long>(pane.size()), wickster);
+    pane.clear();
+    store_->paneRowsOfHero(0, 1000, "Bob", "PS", pane);
+    EXPECT_EQ(static_cast<long>(pane.size()),
+              std::count(c.allHeroes.begin(), c.allHeroes.end(), 300) +
+                  std::count(c.allHeroes.begin(), c.allHeroes.end(), 500));
+
+    std::vector<std::string> names, sites, heroes;
+    store_->getAllHeroes(names, sites);
+    for (size_t i = 0; i < names.size(); ++i) heroes.push_back(names[i] + "/" + sites[i]);
+    EXPECT_EQ(heroes, c.heroes);
+    // The whole rows are every row, whatever the pane leaves out.
+    EXPECT_EQ(all().size(), 10u);
   }
 }
 

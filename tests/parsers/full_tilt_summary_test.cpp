@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/TestSupport.h"
 #include "parsers/FullTiltSummary.h"
@@ -79,6 +80,7 @@ TEST(FullTiltSummary, TitleFlagsGameAndType) {
     std::string entries;
     int gt, st, sc, m1, m2;
     std::string sn;
+    std::string id = "2000001";
   } cases[] = {
       {"X (2000001) No Limit Hold'em", "9", 1, 1, 9, 1, 1, "X"},
       {"X (2000001) Limit Hold'em", "9", 2, 1, 9, 1, 1, "X"},
@@ -93,15 +95,22 @@ TEST(FullTiltSummary, TitleFlagsGameAndType) {
       {"A (deep, shallow) (2000001) Hold'em", "9", 2, 1, 9, 2, 1, "A (deep, shallow)"},
       {"A (3x Chance) (0123) (1000000) (2000001) Hold'em", "9", 2, 1, 9, 1, 1,
        "A (3x Chance) (123) (1000000)"},
+      // A Matrix tournament: a match's summary is that match's result; the
+      // overall summary carries none.
+      {"$26 Matrix (2000001) Match 3 Hold'em No Limit", "6", 1, 1, 9, 1, 1, "$26 Matrix",
+       "2000001 Match 3"},
+      {"$26 Matrix (2000001) Hold'em No Limit", "6", 1, 1, 9, 1, 1, "$26 Matrix"},
+      {"Rematch (2000001) Match 3 Hold'em No Limit", "6", 1, 1, 9, 1, 1, "Rematch"},
   };
   for (const auto& c : cases) {
     PlistValue d = PlistValue::dict();
     int err = 0;
     parseFTSummary(summary("Full Tilt Poker Tournament Summary " + c.title,
-                           "Buy-In: $1 + $0.10\n" + c.entries + " Entries\n\n", "Me finished in 2nd"),
+                           "Buy-In: $1 + $0.10\n" + c.entries + " Entries\nTournament is still in progress\n",
+                           "Me finished in 2nd"),
                    d, err);
     ASSERT_EQ(err, 0) << c.title;
-    EXPECT_EQ(d.str("id"), "2000001") << c.title;
+    EXPECT_EQ(d.str("id"), c.id) << c.title;
     EXPECT_EQ(d.str("sn"), c.sn) << c.title;
     EXPECT_EQ(d.find("gt")->asInteger(), c.gt) << c.title;
     EXPECT_EQ(d.find("st")->asInteger(), c.st) << c.title;
@@ -126,12 +135,14 @@ TEST(FullTiltSummary, BuyInForms) {
       {"Buy-In: 1,000 Play Chips", 0, 100000, 0},
       {"Buy-In: 100 + 10 Play Chips", 0, 10000, 1000},
       {"Buy-In: $0", 1, 0, 0},
+      // The client's points are no money.
+      {"Buy-In: 25 FTP + 0 FTP", 0, 2500, 0},
   };
   for (const auto& c : cases) {
     PlistValue d = PlistValue::dict();
     int err = 0;
-    parseFTSummary(summary("Full Tilt Poker Tournament Summary T (9999999) Hold'em", c.line + "\n\n",
-                           "H finished in 1st"),
+    parseFTSummary(summary("Full Tilt Poker Tournament Summary T (9999999) Hold'em",
+                           c.line + "\nTournament is still in progress\n", "H finished in 1st"),
                    d, err);
     ASSERT_EQ(err, 0) << c.line;
     EXPECT_EQ(d.find("ci")->asInteger(), c.ci) << c.line;
@@ -150,8 +161,9 @@ TEST(FullTiltSummary, FailuresLeaveTheDictionaryUntouched) {
       {{"something else"}, -1},
       {{"Full Tilt Poker Tournament Summary T (9999999) Omaha Hi"}, -30},
       {{title, "Buy-In: $1 + $0.10", "9 Entries"}, -1},            // header cut
-      {{title, "Buy-In: $1", "", "1: A, $5"}, -1},                 // no hero line
-      {{title, "Buy-In: $1", "", "H finished in place"}, -1},      // no place
+      {{title, "Buy-In: $1", "", "", "1: A, $5", "", "H finished in 1st"}, -1},  // no header end
+      {{title, "Buy-In: $1", "ok", "1: A, $5"}, -1},               // no hero line
+      {{title, "Buy-In: $1", "ok", "H finished in place"}, -1},    // no place
       {{"Full Tilt Poker Tournament Summary T (12) Hold'em", "", "H finished in 1"}, -1},
   };
   for (const auto& c : cases) {
@@ -179,6 +191,40 @@ TEST(FullTiltSummary, StillInProgressKeepsPlacesWithoutEnd) {
   EXPECT_EQ(d.find("pp")->asInteger(), 114000);
   EXPECT_EQ(d.find("pd")->size(), 2u);
   EXPECT_EQ(d.find("pd")->find("p1")->str("fp"), "201");
+}
+
+// The start and end lines in the layouts clients write them: read as
+// local time, whatever follows the time.
+TEST(FullTiltSummary, StartAndEndInEveryLayout) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    const char* start;
+    std::optional<double> ds;  // none: no start read
+    int td;
+  } cases[] = {
+      {"2010/07/21 22:40:00 ET", 1279752000.0, 22},
+      {"2012/11/23 09:20:04 EET [2012/11/23 02:20:04 ET]", 1353662404.0, 9},
+      {"Wed, July 21, 2010 22:40 ET", 1279752000.0, 22},
+      {"Sun, December 5, 2010 9:05:30 ET", 1291539930.0, 9},
+      {"Wed, Juli 21, 2010 22:40 ET", std::nullopt, 0},
+      {"tomorrow", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    PlistValue d = PlistValue::dict();
+    int err = 0;
+    parseFTSummary(summary("Full Tilt Poker Tournament Summary T (9999999) Hold'em",
+                           std::string("Buy-In: $1\n\nTournament started: ") + c.start +
+                               "\n\nTournament finished: " + c.start + "\n",
+                           "H finished in 1st"),
+                   d, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(d.contains("ds"), c.ds.has_value());
+    EXPECT_EQ(d.contains("de"), c.ds.has_value());
+    if (c.ds) EXPECT_EQ(d.find("ds")->asDate(), *c.ds);
+    EXPECT_EQ(d.find("td")->asInteger(), c.td);
+  }
 }
 
 TEST(FullTiltSummary, SummaryRecognition) {

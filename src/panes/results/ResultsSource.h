@@ -34,6 +34,10 @@ class ResultsSource {
   // Rows of a player by name ("all heroes": every hero's rows), likewise.
   virtual void playerRows(std::int64_t start, std::int64_t end, const std::string& player,
                           std::vector<ResultsPaneRow>& out) = 0;
+  // The sessions whose rows the reads below leave out, with their heroes
+  // when those sessions hold all their rows: the sessions the session list
+  // leaves out. Set before the reads of a run, on the reading thread.
+  virtual void leaveOut(const ResultsSessionKeys& sessions) { (void)sessions; }
   // Every hero of the store and its site ("FT", "PS", "FF"), pairwise.
   virtual void allHeroes(std::vector<std::string>& names, std::vector<std::string>& sites) = 0;
   // The bankroll adjustments file as it is now (nothing when missing or

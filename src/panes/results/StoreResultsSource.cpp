@@ -23,6 +23,7 @@ class StoreResultsSource : public ResultsSource {
     out.clear();
     store_.paneRowsOfPlayer(start, end, player, out);
   }
+  void leaveOut(const ResultsSessionKeys& sessions) override { store_.leaveOut(sessions); }
   void allHeroes(std::vector<std::string>& names, std::vector<std::string>& sites) override {
     store_.getAllHeroes(names, sites);
   }

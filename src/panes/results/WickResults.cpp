@@ -238,6 +238,20 @@ void WickResults::setSessionTotalCount(int count) {
   worker_.update([&](ResultsSettings& s) { s.sessionTotalCount = count; });
 }
 
+void WickResults::setSessionsLeftOut(const ResultsSessionKeys& sessions) {
+  bool changed = false;
+  worker_.update([&](ResultsSettings& s) {
+    changed = s.sessionsLeftOut != sessions;
+    s.sessionsLeftOut = sessions;
+  });
+  if (!changed) return;
+  // Every dot and line may change, whoever is shown.
+  std::uint32_t marks = 0;
+  for (int p = 0; p < kResultsPlayers; ++p) marks |= resultsMark(p) | bankrollMark(p);
+  worker_.setPending(marks);
+  recalculate();
+}
+
 WickResults::IntervalButtons WickResults::intervalButtons() const {
   const ResultsSettings s = requested();
   if (s.interval >= kAll) return {false, false, false};
@@ -268,6 +282,7 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
     r.startDate = r.endDate = r.graphStartDate = r.now;
     return r;
   }
+  source_.leaveOut(s.sessionsLeftOut);
   source_.allHeroes(r.heroNames, r.heroSites);
   const IntervalBounds bounds = intervalBounds(s.startDate, s.interval, s.weekStart);
   const std::string heroSite = s.heroName == kAllHeroes || s.heroSite == kAnySite ? "" : s.heroSite;

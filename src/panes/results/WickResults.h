@@ -46,6 +46,9 @@ struct ResultsSettings {
   // A date inside the interval shown.
   std::time_t startDate = 0;
   int sessionTotalCount = 0;
+  // The sessions the session list leaves out: their results are left out
+  // too.
+  ResultsSessionKeys sessionsLeftOut;
   bool operator==(const ResultsSettings&) const = default;
 
   // The name of player 0 (the hero) .. 3; nullopt for an empty slot.
@@ -161,6 +164,10 @@ class WickResults {
   void setNewSummaryParsed();
   void setBankrollUpdated();
   void setSessionTotalCount(int count);
+  // The sessions the session list leaves out (the demonstration sessions
+  // once the user has a history of his own): the dots, the bankroll lines
+  // and the hero pop-up leave their results out. A change recomputes.
+  void setSessionsLeftOut(const ResultsSessionKeys& sessions);
 
   // The protocol.
   void setInFront(bool front) { worker_.setInFront(front); }
