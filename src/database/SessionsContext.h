@@ -226,12 +226,20 @@ class SessionsContext {
   // Closes every connection (before the rebuild deletes the files). An open
   // unit is rolled back.
   void closeAll();
+  // Writer: closes the connections (outside the open unit) whose shard file
+  // was deleted or replaced since they opened it, so that nothing more is
+  // written into a file no one sees again; the next unit on the shard makes
+  // it anew. Each such file is remembered for replacedFiles(), until
+  // closeAll(). Import thread.
+  void closeReplacedFiles();
+  const std::vector<std::string>& replacedFiles() const { return replaced_; }
   int openConnectionCount() const { return static_cast<int>(open_.size()); }
 
  private:
   struct OpenShard {
     ShardKey key;
     sql::Connection connection;
+    std::optional<StoreFileIdentity> file;  // the file it opened
   };
   sql::Connection* connection(const ShardKey& key, bool create, std::string_view tag);
   std::vector<ShardKey> candidateShards(const std::string& sessionId) const;
@@ -253,6 +261,7 @@ class SessionsContext {
   std::atomic<bool> unitOpen_{false};
   std::atomic<std::thread::id> unitThread_{};
   bool failNextSave_ = false;
+  std::vector<std::string> replaced_;
 };
 
 }  // namespace tarnwick
