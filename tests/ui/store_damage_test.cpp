@@ -199,8 +199,8 @@ TEST(StoreDamage, AStoreDeletedWhileTheProgramRunsIsToldByTheNextImport) {
     const auto before = imports();
     c.newfiles(true);
     ASSERT_TRUE(spinUntil([&] { return imports() > before; }));
-    EXPECT_EQ(c.mainWindow()->tableMessage(),
-              QString("\n1 new session\n3 total sessions\n") + k.told + kRebuildLine);
+    // The rebuild's window carries the sentence (its Cancel then says so in
+    // the table message).
     ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
     EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{k.told});
     // The session went into a file that is there.
@@ -212,7 +212,8 @@ TEST(StoreDamage, AStoreDeletedWhileTheProgramRunsIsToldByTheNextImport) {
     const auto second = imports();
     c.newfiles(true);
     ASSERT_TRUE(spinUntil([&] { return imports() > second; }));
-    EXPECT_TRUE(c.mainWindow()->tableMessage().contains(k.told));
+    EXPECT_EQ(c.mainWindow()->tableMessage(),
+              QString("\n1 new session\n4 total sessions\n") + k.told + kRebuildLine);
     EXPECT_EQ(rig.rebuild->asked.size(), 1u);
     c.quit();
   }
