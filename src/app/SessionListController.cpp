@@ -2,11 +2,14 @@
 
 #include "app/SessionListController.h"
 
+#include <filesystem>
+
 #include "app/LaunchServices.h"
 #include "app/MainWindow.h"
 #include "browser/SessionFile.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
+#include "database/StoreContexts.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
 #include "replayer/Playback.h"
@@ -218,17 +221,31 @@ void SessionListController::sessionTableSelectionDidChange() {
   if (!record) return;
   if (session_id_ && *session_id_ == record->id) return;  // already shown
 
-  // A new session clears the hand search.
-  browser.clearHandSearch();
-
   // Read and check the file first: a file that cannot be used leaves the
   // session shown before intact, and choosing the row again tries again.
+  // The selection goes back to the shown session's row, so that nothing of
+  // that session stands under the chosen row, and the user is told.
   std::string why;
   std::optional<LoadedSession> loaded = loadSessionFile(record->dictpath, &why);
   if (!loaded) {
-    logMessage("session table", "session file not usable: " + record->dictpath + ": " + why);
+    const std::string path = record->dictpath;
+    logMessage("session table", "session file not usable: " + path + ": " + why);
+    if (session_id_)
+      selectCurrentSessionRowForName(session_id_);
+    else
+      browser.clearSessionSelection();
+    browser.refreshSessionTable();
+    updateSessionControls();
+    std::error_code ec;
+    const bool missing =
+        std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+    const std::string sentence = describeStore(
+        {path, missing ? StoreStatus::Missing : StoreStatus::Damaged, 1}, data_folder_);
+    emit sessionUnreadable(QString::fromStdString(sentence));
     return;
   }
+  // A new session clears the hand search.
+  browser.clearHandSearch();
   const std::string recordId = record->id;
   {
     std::lock_guard lock(playback_mutex_);

@@ -74,6 +74,10 @@ class SessionListController : public QObject {
  signals:
   // A session became the current one (the replayer and the panes follow).
   void sessionShown(std::shared_ptr<const SessionFile> session);
+  // The chosen row's session file is missing or cannot be read (the
+  // sentence names it); the session shown before stays, with its row
+  // selected.
+  void sessionUnreadable(const QString& sentence);
   // reset() made a new session list (start-up, rebuild): whoever holds on
   // to the old one lets go.
   void listReplaced();

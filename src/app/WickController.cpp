@@ -103,6 +103,15 @@ WickController::WickController(WickControllerServices services, QObject* parent)
               panes_->sessionChosen(session, *session_list_->sessionId());
             emit sessionShown(std::move(session));
           });
+  // A chosen session whose file cannot be read is told each time it is
+  // chosen; the rebuild, which writes the session files again, is offered
+  // once a run, as for a store.
+  connect(session_list_.get(), &SessionListController::sessionUnreadable, this,
+          [this](const QString& sentence) {
+            const std::vector<std::string> told{sentence.toStdString()};
+            setTableMessage(QString::fromStdString("\n" + damagedStoresText(told) + "\n"));
+            storesDamaged(told);
+          });
   hud_hosting_ = std::make_unique<HudHosting>(
       *main_window_, prefs_, [this] { writePublicPreferences(); },
       [this] { return support_dict_; });

@@ -585,7 +585,7 @@ sql::Connection* SessionsContext::connection(const ShardKey& key, bool create,
   if (pageCacheKib_ > 0)
     r.connection.exec("PRAGMA cache_size=-" + std::to_string(pageCacheKib_), tag);
   if (writer_ && !r.connection.exec("PRAGMA foreign_keys=OFF", tag)) return nullptr;
-  open_.push_front({key, std::move(r.connection), std::nullopt});
+  open_.push_front({key, std::move(r.connection), std::nullopt, storeFileIdentity(registry_.pathOf(key))});
   // Close the least recently used, never the shard of the open unit.
   while (static_cast<int>(open_.size()) > maxOpen_) {
     auto victim = open_.end();
@@ -905,6 +905,22 @@ bool SessionsContext::onUnitThread(std::string_view what) const {
   return false;
 }
 
+void SessionsContext::closeReplacedFiles() {
+  if (!writer_) return;
+  for (auto it = open_.begin(); it != open_.end();) {
+    const std::string path = registry_.pathOf(it->key);
+    const bool held = (unit_ && it->key == unit_->shard()) || (scoped_ && it->key == *scoped_);
+    if (held || storeFileIdentity(path) == it->file) {
+      ++it;
+      continue;
+    }
+    logMessage(name_, path + ": deleted or replaced while open; closed");
+    if (std::find(replaced_.begin(), replaced_.end(), path) == replaced_.end())
+      replaced_.push_back(path);
+    it = open_.erase(it);
+  }
+}
+
 SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
   if (!writer_ || !shard.valid()) return nullptr;
   if (unit_) {
@@ -913,6 +929,7 @@ SessionsUnit* SessionsContext::beginUnit(const ShardKey& shard) {
     logMessage("sessions unit", "a unit is already open on " + unit_->shard().relativePath());
     return nullptr;
   }
+  closeReplacedFiles();
   sql::Connection* c = connection(shard, true, "sessions unit");
   if (!c) return nullptr;
   registry_.registerShard(shard);
@@ -983,6 +1000,7 @@ void SessionsContext::reset() {
 void SessionsContext::closeAll() {
   if (unit_) endUnit();  // rolls back
   open_.clear();
+  replaced_.clear();
 }
 
 }  // namespace tarnwick

@@ -231,6 +231,13 @@ class SessionsContext {
   // Closes every connection (before the rebuild deletes the files). An open
   // unit is rolled back.
   void closeAll();
+  // Writer: closes the connections (outside the open unit) whose shard file
+  // was deleted or replaced since they opened it, so that nothing more is
+  // written into a file no one sees again; the next unit on the shard makes
+  // it anew. Each such file is remembered for replacedFiles(), until
+  // closeAll(). Import thread.
+  void closeReplacedFiles();
+  const std::vector<std::string>& replacedFiles() const { return replaced_; }
   int openConnectionCount() const { return static_cast<int>(open_.size()); }
 
  private:
@@ -240,6 +247,7 @@ class SessionsContext {
     // The connection's data_version after its last committed unit: another
     // connection's commit to the file changes it.
     std::optional<std::int64_t> ownVersion;
+    std::optional<StoreFileIdentity> file;  // the file it opened
   };
   // The shard's data_version as its open connection sees it now.
   static std::optional<std::int64_t> dataVersion(sql::Connection& connection);
@@ -263,6 +271,7 @@ class SessionsContext {
   std::atomic<bool> unitOpen_{false};
   std::atomic<std::thread::id> unitThread_{};
   bool failNextSave_ = false;
+  std::vector<std::string> replaced_;
 };
 
 }  // namespace tarnwick

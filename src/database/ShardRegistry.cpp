@@ -45,6 +45,7 @@ void ShardRegistry::discover() {
 
   std::set<ShardKey> shards;
   std::unordered_map<std::string, std::vector<ShardKey>> sessions;
+  std::map<ShardKey, StoreFileIdentity> files;
   for (const ShardKey& key : found) {
     std::string path = pathOf(key);
     StoreOpenResult r = openStoreFile(path, StoreKind::Sessions, false, "shard discover");
@@ -62,11 +63,13 @@ void ShardRegistry::discover() {
       continue;
     }
     shards.insert(key);
+    if (auto file = storeFileIdentity(path)) files[key] = *file;
   }
 
   std::lock_guard lock(mutex_);
   shards_ = std::move(shards);
   sessions_ = std::move(sessions);
+  files_ = std::move(files);
   problems_ = std::move(problems);
 }
 
@@ -90,14 +93,37 @@ std::vector<ShardKey> ShardRegistry::shardsOfSession(const std::string& sessionI
   return out;
 }
 
+std::vector<std::string> ShardRegistry::sessionIds() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> ids;
+  ids.reserve(sessions_.size());
+  for (const auto& [id, shards] : sessions_)
+    if (!shards.empty()) ids.push_back(id);
+  return ids;
+}
+
 std::vector<StoreProblem> ShardRegistry::problems() const {
   std::lock_guard lock(mutex_);
   return problems_;
 }
 
 void ShardRegistry::registerShard(const ShardKey& key) {
+  const std::optional<StoreFileIdentity> file = storeFileIdentity(pathOf(key));
   std::lock_guard lock(mutex_);
   shards_.insert(key);
+  if (file) files_.try_emplace(key, *file);
+}
+
+std::vector<std::string> ShardRegistry::replacedShards() const {
+  std::map<ShardKey, StoreFileIdentity> files;
+  {
+    std::lock_guard lock(mutex_);
+    files = files_;
+  }
+  std::vector<std::string> replaced;
+  for (const auto& [key, file] : files)
+    if (storeFileIdentity(pathOf(key)) != file) replaced.push_back(pathOf(key));
+  return replaced;
 }
 
 void ShardRegistry::sessionStored(const std::string& sessionId, const ShardKey& key) {
@@ -122,6 +148,7 @@ void ShardRegistry::clear() {
   shards_.clear();
   sessions_.clear();
   problems_.clear();
+  files_.clear();
 }
 
 }  // namespace tarnwick

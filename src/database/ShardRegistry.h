@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ namespace tarnwick {
 struct StoreProblem {
   std::string path;
   StoreStatus status;
+  // The sessions concerned, where a problem is told with their number (the
+  // session list's lost entries, stored sessions without their files).
+  int sessions = 0;
 };
 
 class ShardRegistry {
@@ -45,6 +49,11 @@ class ShardRegistry {
   // first. Empty when the id is not stored.
   std::vector<ShardKey> shardsOfSession(const std::string& sessionId) const;
   std::vector<StoreProblem> problems() const;
+  // Every session id a shard holds a record of.
+  std::vector<std::string> sessionIds() const;
+  // The shard files deleted or replaced since they were found or made: the
+  // sessions they held are gone with them.
+  std::vector<std::string> replacedShards() const;
 
   // Called by the writer: a shard file now exists with its schema; a
   // session's record was committed into a shard or deleted from it.
@@ -60,6 +69,7 @@ class ShardRegistry {
   mutable std::mutex mutex_;
   std::set<ShardKey> shards_;
   std::unordered_map<std::string, std::vector<ShardKey>> sessions_;  // newest last
+  std::map<ShardKey, StoreFileIdentity> files_;  // as found or made
   std::vector<StoreProblem> problems_;
 };
 

@@ -20,6 +20,7 @@ sql::Connection* StoreContext::connection() {
     return nullptr;
   }
   connection_ = std::move(r.connection);
+  file_ = storeFileIdentity(path_);
   // The results pane's reader goes over every row of a career at each run
   // (each shown player's rows from the results store's index): a page
   // cache that holds a long career's index spares reading it from the file
@@ -48,6 +49,7 @@ bool StoreContext::onUnitThread(std::string_view what) const {
 sql::Connection* StoreContext::beginUnit() {
   if (!writer_) return nullptr;
   if (unitOpen_.load()) return onUnitThread("begin") ? &connection_ : nullptr;
+  closeIfReplaced();
   sql::Connection* c = connection();
   if (!c) return nullptr;
   unit_.emplace(*c, sql::Transaction::Kind::Immediate, name_);
@@ -95,6 +97,14 @@ void StoreContext::writeBack() {
 void StoreContext::close() {
   if (unitOpen_.load()) endUnit();
   connection_.close();
+  replaced_ = false;
+}
+
+void StoreContext::closeIfReplaced() {
+  if (!writer_ || !connection_ || unitOpen_.load() || storeFileIdentity(path_) == file_) return;
+  logMessage(name_, path_ + ": deleted or replaced while open; closed");
+  connection_.close();
+  replaced_ = true;
 }
 
 }  // namespace tarnwick

@@ -53,6 +53,12 @@ class StoreContext {
   // Closes the connection (rolling back an open unit), e.g. before the
   // rebuild deletes the file.
   void close();
+  // Writer: closes the connection (without an open unit) when its file was
+  // deleted or replaced since it was opened, so that nothing more is
+  // written into a file no one sees again; the next unit makes the file
+  // anew. replaced() then stays true until close(). Import thread.
+  void closeIfReplaced();
+  bool replaced() const { return replaced_; }
   // Between imports (writer contexts without an open unit): writes the log
   // back into the store file, as far as no reader still uses its older
   // pages (a passive checkpoint: it waits for no one), so that the file
@@ -69,6 +75,8 @@ class StoreContext {
   bool writer_;
   sql::Connection connection_;
   StoreStatus status_ = StoreStatus::Missing;
+  std::optional<StoreFileIdentity> file_;  // the file the connection opened
+  bool replaced_ = false;
   // The open unit's transaction (declared after the connection, so it ends
   // first).
   std::optional<sql::Transaction> unit_;

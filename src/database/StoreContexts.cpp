@@ -57,18 +57,34 @@ std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts(
   registry_.discover();
   for (const StoreProblem& p : registry_.problems()) problems.push_back(p);
   if (sessionList) {
-    lacking_ = storesLackingSessions(storedSessions(*sessionList, registry_), dataFolder_,
-                                     problems);
-    for (const StoreProblem& p : lacking_) problems.push_back(p);
+    const std::vector<StoreProblem> lacking =
+        storesLackingSessions(storedSessions(*sessionList, registry_), dataFolder_, problems);
+    for (const StoreProblem& p : lacking) {
+      problems.push_back(p);
+      // The session list and the sessions' files are told at the start
+      // only: an import may list again what the list lost.
+      if (p.sessions == 0) lacking_.push_back(p);
+    }
   }
   return problems;
 }
 
-std::vector<StoreProblem> StoreContexts::unusableWriterStores() const {
+std::vector<StoreProblem> StoreContexts::unusableWriterStores() {
   std::vector<StoreProblem> unusable;
-  for (const StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()})
-    if (c->status() == StoreStatus::Damaged || c->status() == StoreStatus::VersionMismatch)
+  // A store file deleted or replaced while the program runs: what the
+  // writers stored since went into the file they had open.
+  sessionsWriter_->closeReplacedFiles();
+  std::vector<std::string> shards = registry_.replacedShards();
+  for (const std::string& path : sessionsWriter_->replacedFiles())
+    if (std::find(shards.begin(), shards.end(), path) == shards.end()) shards.push_back(path);
+  for (const std::string& path : shards) unusable.push_back({path, StoreStatus::Missing});
+  for (StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()}) {
+    c->closeIfReplaced();
+    if (c->replaced())
+      unusable.push_back({c->path(), StoreStatus::Missing});
+    else if (c->status() == StoreStatus::Damaged || c->status() == StoreStatus::VersionMismatch)
       unusable.push_back({c->path(), c->status()});
+  }
   // The shards found unusable at start-up, and the stores found lacking.
   std::vector<StoreProblem> found = registry_.problems();
   found.insert(found.end(), lacking_.begin(), lacking_.end());
@@ -83,6 +99,20 @@ std::vector<StoreProblem> StoreContexts::unusableWriterStores() const {
 std::string describeStore(const StoreProblem& problem, const fs::path& dataFolder) {
   const std::string relative =
       fs::path(problem.path).lexically_relative(dataFolder).generic_string();
+  const std::string shown = relative.empty() ? problem.path : relative;
+  const std::string count = std::to_string(problem.sessions);
+  if (relative == "sessions.plist")
+    return "The session list (sessions.plist) has lost " +
+           (problem.sessions == 1 ? std::string("a session") : count + " sessions") +
+           " the stores hold.";
+  if (fs::path(problem.path).extension() == ".plist") {
+    const char* state =
+        problem.status == StoreStatus::Missing ? "missing" : "missing or cannot be read";
+    if (problem.sessions <= 1)
+      return "The file of a stored session (" + shown + ")" +
+             (problem.status == StoreStatus::Missing ? " is missing." : " cannot be read.");
+    return "The files of " + count + " stored sessions are " + state + " (" + shown + ", ...).";
+  }
   const char* name = "sessions";
   if (relative == storeRelativePath(StoreKind::Index)) name = "index";
   if (relative == storeRelativePath(StoreKind::Statistics)) name = "statistics";

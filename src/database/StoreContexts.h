@@ -48,8 +48,10 @@ class StoreContexts {
   // The single-file stores the import's writers found damaged or made by
   // another database version, and the stores found lacking stored sessions
   // at start-up: what they lack stays missing until a rebuild makes them
-  // again. Import thread (or before it starts).
-  std::vector<StoreProblem> unusableWriterStores() const;
+  // again; and the store files deleted or replaced while the writers had
+  // them open (their connections are closed: the next write makes them
+  // anew). Import thread (or before it starts).
+  std::vector<StoreProblem> unusableWriterStores();
 
   // The import thread's writers.
   SessionsContext& parserThreadSessionsWriterMOC() { return *sessionsWriter_; }
@@ -103,7 +105,8 @@ class StoreContexts {
 };
 
 // The store of a problem as the user is told of it, by its file in the data
-// folder: "The statistics store (s3/s3.qvdb) is damaged."
+// folder: "The statistics store (s3/s3.qvdb) is damaged."; the session list
+// and the stored sessions' files with the number of sessions concerned.
 std::string describeStore(const StoreProblem& problem, const std::filesystem::path& dataFolder);
 
 }  // namespace tarnwick

@@ -71,6 +71,13 @@ bool hasEveryColumn(sql::Connection& c, StoreKind kind, std::string_view tag) {
 
 }  // namespace
 
+std::optional<StoreFileIdentity> storeFileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return StoreFileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool isStoreFileOrAbsent(const std::string& path) {
   // The link itself first: a link that leads nowhere is not absent, and one
   // that leads round in a loop is told by the status of what it names.

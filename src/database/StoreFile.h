@@ -4,6 +4,7 @@
 // schema of its store, and the database version stamp (PRAGMA user_version).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,17 @@ struct StoreOpenResult {
 // what else stands there cannot be opened as a store without waiting (a
 // FIFO) or at all (a folder, a link to nothing or in a loop). Never opens it.
 bool isStoreFileOrAbsent(const std::string& path);
+
+// Which file a path names: its device and inode. A store file deleted or
+// replaced while a connection has it open names another file (or none),
+// and what the connection writes goes to the file it opened, unlinked.
+struct StoreFileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const StoreFileIdentity&) const = default;
+};
+// nullopt when nothing can be found at `path`.
+std::optional<StoreFileIdentity> storeFileIdentity(const std::string& path);
 
 // Opens the store file at `path`. With `create`, a missing file (and its
 // folder) is created, given the store's schema and stamped with the

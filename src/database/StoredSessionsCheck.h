@@ -1,14 +1,19 @@
 #pragma once
 
 // Whether the stores still hold what the session list says was stored in
-// them. A sessions-store shard deleted, emptied or put aside leaves its
-// sessions listed with nothing behind them; an index or results store made
-// anew, or one that lost rows, leaves earlier sessions out of the search and
-// the results. Told at start-up, as a damaged store is, so that the rebuild
+// them, and the other way round. A sessions-store shard deleted, emptied or
+// put aside leaves its sessions listed with nothing behind them; an index,
+// statistics or results store made anew, or one that lost rows or pages,
+// leaves earlier sessions out of the search, the statistics, the HUD and
+// the results; a session list that lost entries leaves stored sessions out
+// of the session table, and a stored session whose file is gone cannot be
+// replayed. Told at start-up, as a damaged store is, so that the rebuild
 // can make them again.
 //
-// The check costs a look-up per session in the shard registry and two
-// counts, never a pass over the stored hands.
+// The check costs a look-up per session in the shard registry, a look at
+// each stored session's file (not a read of it), a few counts, and one
+// pass over the statistics store's pages; never a pass over the stored
+// hands.
 
 #include <filesystem>
 #include <vector>
@@ -32,6 +37,14 @@ struct StoredSessions {
   std::vector<Missing> notInShards;
   int withRecords = 0;
   int realCashWithRecords = 0;
+  // Some stored session's index and statistics records are still to be
+  // written (their writers were cut short): the stores may differ by them.
+  bool writersPending = false;
+  // Sessions the shards hold that the list does not name.
+  int unlisted = 0;
+  // Stored sessions whose file is not there, or cannot be read.
+  std::vector<std::string> filesMissing;
+  std::vector<std::string> filesUnreadable;
 };
 
 StoredSessions storedSessions(const SupportDict& supportDict, const ShardRegistry& registry);
@@ -40,8 +53,13 @@ StoredSessions storedSessions(const SupportDict& supportDict, const ShardRegistr
 // missing session belongs in (StoreStatus::Missing when no file is there,
 // Lost when the file lost them), the index store with fewer dated sessions
 // than were indexed, the results store with fewer real-money cash sessions
-// than were given results. A store that cannot be read is Damaged. Paths in
-// `known` (already told) are not told again.
+// than were given results, the statistics store with fewer sessions than
+// were given statistics or fewer players' records than the index has
+// players in sessions. A store that cannot be read, or whose pages do not
+// hold together, is Damaged. Then the session list ("sessions.plist", Lost,
+// with the number of sessions it lost) and the stored sessions' files (the
+// first one's path, Missing when none of them is there, else Damaged; with
+// their number). Paths in `known` (already told) are not told again.
 std::vector<StoreProblem> storesLackingSessions(const StoredSessions& expected,
                                                 const std::filesystem::path& dataFolder,
                                                 const std::vector<StoreProblem>& known);

@@ -97,6 +97,14 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
         std::string(100, '\0').data(), 100);
   };
   const Damage zeroedPages = zeroPagesAfterTheFirst;
+  auto zeroedPage = [](int page) {
+    return Damage([page](const fs::path& f) {
+      ASSERT_GT(fs::file_size(f), static_cast<std::uintmax_t>(page) * 4096);
+      std::fstream(f, std::ios::in | std::ios::out | std::ios::binary)
+          .seekp((page - 1) * 4096)
+          .write(std::string(4096, '\0').data(), 4096);
+    });
+  };
   auto sql = [](std::string text) {
     return Damage([text](const fs::path& f) { exec(f, text); });
   };
@@ -141,6 +149,14 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
       {"results rows deleted", "s4/s4.qvdb", "results",
        sql("DELETE FROM ResultsSessions WHERE sessionName LIKE 'Canopus%'"), lost},
       {"statistics a FIFO", "s3/s3.qvdb", "statistics", fifo, damaged},
+      {"statistics deleted", "s3/s3.qvdb", "statistics", deleted, lost},
+      {"statistics emptied", "s3/s3.qvdb", "statistics", emptied, lost},
+      {"statistics half its records deleted", "s3/s3.qvdb", "statistics",
+       sql("DELETE FROM StatisticsRecords WHERE rowid % 2 = 0"), lost},
+      {"statistics a session's records deleted", "s3/s3.qvdb", "statistics",
+       sql("DELETE FROM StatisticsRecords WHERE session = 1"), lost},
+      {"statistics one page zeroed", "s3/s3.qvdb", "statistics", zeroedPage(4), damaged},
+      {"statistics pages zeroed", "s3/s3.qvdb", "statistics", zeroedPages, damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +179,82 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
     EXPECT_EQ(start.lastCounts().damagedStores, std::vector<std::string>{sentence});
     start.finish();
     EXPECT_FALSE(watchdog.fired());
+  }
+}
+
+// The session list that lost entries of stored sessions, and stored
+// sessions whose files are missing or cannot be read: told at the start,
+// with the rebuild offered as for a store. The import that follows goes on
+// (it lists again the sessions of the files it reads again) and leaves the
+// telling to the start.
+TEST_F(StoreDamageTest, ALostListEntryAndStoredSessionsWithoutTheirFilesAreTold) {
+  // The session file of the Aludra IV table (in the folder of May 2009).
+  auto aludraFile = [](const StoredFolder& f) {
+    for (const auto& e : fs::directory_iterator(f.data / "2009" / "5"))
+      if (e.path().filename().string().starts_with("Aludra IV")) return e.path();
+    ADD_FAILURE() << "no session file of Aludra IV";
+    return fs::path();
+  };
+  auto fileSentence = [&](const StoredFolder& f, const char* how) {
+    return "The file of a stored session (2009/5/" + aludraFile(f).filename().string() + ")" + how;
+  };
+  struct Case {
+    const char* what;
+    // Damages the folder and gives the sentence told.
+    std::function<std::string(StoredFolder&)> damage;
+  };
+  const Case cases[] = {
+      {"an entry gone from the list",
+       [](StoredFolder& f) {
+         const std::string path = (f.data / "sessions.plist").string();
+         PlistValue sd = PlistValue::readFile(path).value();
+         std::string id;
+         for (const auto& [key, value] : sd.dictItems())
+           if (key.starts_with("Aludra IV")) id = key;
+         EXPECT_TRUE(sd.erase(id));
+         EXPECT_TRUE(sd.writeFile(path));
+         return std::string("The session list (sessions.plist) has lost a session the stores hold.");
+       }},
+      {"a session file deleted",
+       [&](StoredFolder& f) {
+         const std::string told = fileSentence(f, " is missing.");
+         fs::remove(aludraFile(f));
+         return told;
+       }},
+      {"a session file emptied",
+       [&](StoredFolder& f) {
+         fs::resize_file(aludraFile(f), 0);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a folder in a session file's place",
+       [&](StoredFolder& f) {
+         const fs::path file = aludraFile(f);
+         fs::remove(file);
+         fs::create_directory(file);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"both session files deleted",
+       [](StoredFolder& f) {
+         std::vector<fs::path> files;
+         for (const auto& e : fs::directory_iterator(f.data / "2009" / "5"))
+           if (e.path().extension() == ".plist") files.push_back(e.path());
+         EXPECT_EQ(files.size(), 2u);
+         for (const fs::path& p : files) fs::remove(p);
+         return std::string("The files of 2 stored sessions are missing (2009/5/");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredFolder stored;
+    const std::string sentence = c.damage(stored);
+    HeadlessImport start(stored.data.string(), {stored.histories.string()});
+    const std::vector<std::string> sentences = told(start.storeProblems(), stored.data);
+    ASSERT_EQ(sentences.size(), 1u);
+    EXPECT_TRUE(sentences[0].starts_with(sentence)) << sentences[0];
+    writeText(stored.histories / "c.txt", psHand(5, "Mira"));
+    start.run(ImportDriver::Sender::Menu);
+    EXPECT_GE(start.lastCounts().newSessions, 1);
+    EXPECT_TRUE(start.lastCounts().damagedStores.empty());
   }
 }
 
