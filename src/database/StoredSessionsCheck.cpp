@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "model/CashCurrency.h"
 #include "model/SessionEntry.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
@@ -21,7 +22,8 @@ StoredSessions storedSessions(const SupportDict& supportDict, const ShardRegistr
       if (registry.shardsOfSession(key).empty()) out.notInShards.push_back({key, entry.date()});
       if (entry.writersPending()) continue;
       ++out.withRecords;
-      if (entry.isCash() && entry.realMoney()) ++out.realCashWithRecords;
+      if (entry.isCash() && resultsStoreKeeps(cashResultsCurrency(key, entry)))
+        ++out.realCashWithRecords;
     }
   });
   return out;
