@@ -586,18 +586,21 @@ TEST(SessionHandOver, ABlindPostedOutOfTurnShowsItsNetInTheHandListAndTheGraph) 
     c.mainWindow()->showPane(MainWindow::GraphPane);
     panes::GraphPaneWidget& graph = c.paneHosting()->graphPane();
     paneOf(c).selecthand(1);
-    ASSERT_TRUE(spinUntil([&] {
-      auto p = graph.pane().published();
-      return graph.pane().idle() && p && p->settings == graph.pane().requested() &&
-             !graph.infoText().empty();
-    }));
     const std::int64_t net = testing::readHandLedger(text).net("Echo");
     char money[32];
     std::snprintf(money, sizeof money, "(%c$%lld.%02lld)", net < 0 ? '-' : '+',
                   static_cast<long long>(std::llabs(net) / 100),
                   static_cast<long long>(std::llabs(net) % 100));
     const std::string desc = "A\xE2\x99\xA5K\xE2\x99\xA6 " + std::string(money);
-    EXPECT_EQ(graph.infoText(), "hand 1: " + desc + ":  Echo " + money + " ");
+    const std::string expected = "hand 1: " + desc + ":  Echo " + money + " ";
+    // The graph of the session shown (not the one shown before it) once
+    // its worker has published it.
+    spinUntil([&] {
+      auto p = graph.pane().published();
+      return graph.pane().idle() && p && p->settings == graph.pane().requested() &&
+             graph.infoText() == expected;
+    });
+    EXPECT_EQ(graph.infoText(), expected);
   }
   c.quit();
 }
