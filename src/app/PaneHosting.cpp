@@ -215,7 +215,7 @@ void PaneHosting::sessionChosen(const std::shared_ptr<const SessionFile>& sessio
   choice.sessionType = typeCode;
   choice.realMoney = h.rm;
   choice.showDecimal = typeCode == 1 && h.rm;
-  choice.currencyType = h.cs == 2 ? 2 : 1;
+  choice.currencyType = h.cs == 2 || h.cs == 3 ? h.cs : 1;
   choice.file = session;
   graph_->pane().setCurrencyType(choice.currencyType);
   graph_->setSession(choice, seats);

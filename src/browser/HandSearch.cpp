@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "browser/SearchKeywords.h"
+#include "model/CashCurrency.h"
 #include "parsers/ParseUtils.h"
 #include "platform/text/TextMatch.h"
 
@@ -88,7 +89,7 @@ ReplayedSession ReplayedSession::of(std::shared_ptr<const SessionFile> file) {
   r.sessionTypeCode = h.st == "Cash" ? 1 : h.st == "SNG" ? 3 : h.st == "SO" ? 4 : 2;
   r.realMoney = h.rm;
   r.cents = h.sd;
-  r.currencySymbol = h.cs == 2 ? "\xE2\x82\xAC" : "$";
+  r.currencySymbol = currencySign(h.cs);
   r.firstFinalTableHand = h.ft.value_or(0);
   return r;
 }

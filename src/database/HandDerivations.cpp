@@ -16,6 +16,10 @@ namespace {
 
 bool isBet(int code) { return code == ac::kBet || code == ac::kBetAllIn; }
 bool isCall(int code) { return code == ac::kCall || code == ac::kCallAllIn; }
+bool isForcedPost(int code) {
+  return code == ac::kSmallBlind || code == ac::kBigBlind || code == ac::kPosts ||
+         code == ac::kAnte;
+}
 bool isRaise(int code) { return code == ac::kRaise || code == ac::kRaiseAllIn; }
 bool isAllin(int code) {
   return code == ac::kBetAllIn || code == ac::kCallAllIn || code == ac::kRaiseAllIn;
@@ -117,6 +121,8 @@ void HandDerivations::startHand(const HandFacts& facts) {
   allinCount_ = 0;
   stack_ = facts.stacks;
   lastAction_ = ac::kBigBlind;
+  prevCode_ = ac::kText;
+  prevSeat_ = -1;
   lastBetOrRaise_ = -1;
   showdown_ = false;
   folded_.fill(false);
@@ -381,9 +387,15 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     case ac::kBet: countFlag(seat, 0); break;
     case ac::kUncontested: countFlag(seat, 12); break;
     case ac::kBetAllIn: countFlag(seat, 1); break;
-    case ac::kCallAllIn: countFlag(seat, 8); break;
+    case ac::kCallAllIn:
+      // The all-in mark that follows a blind or ante taking the seat's
+      // whole stack: chips put in by force, not a call.
+      if (!(seat == prevSeat_ && isForcedPost(prevCode_))) countFlag(seat, 8);
+      break;
     default: break;
   }
+  prevCode_ = code;
+  prevSeat_ = seat;
   pots(street, code, seat, amount);
   // Showdown and all-ins. The history's own showdown line settles it: an
   // all-in raised over by a player who is not all-in leaves no call behind.

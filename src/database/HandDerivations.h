@@ -112,6 +112,7 @@ class HandDerivations {
   int allinCount_ = 0;
   std::array<std::int64_t, kSeatCount> stack_{};
   int lastAction_ = ac::kBigBlind;
+  int prevCode_ = ac::kText, prevSeat_ = -1;  // the action before the current one
   int lastBetOrRaise_ = -1;
   bool showdown_ = false;
   std::array<bool, kSeatCount> folded_{};

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "database/Schema.h"
+#include "model/CashCurrency.h"
 #include "platform/log/Log.h"
 
 namespace tarnwick {
@@ -193,7 +194,7 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   // Only dollars and euros are stored: play money (0) and other currencies
   // would be summed as one of them. Such a dictionary still takes away the
   // rows an earlier store left for its id.
-  const bool storable = currency == 1 || currency == 2;
+  const bool storable = resultsStoreKeeps(currency);
   if (!storable && !d.contains("id")) return;
   const PlistValue* players = d.find("pd");
   if (storable && (!players || !players->isDict())) return;

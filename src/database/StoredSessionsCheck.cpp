@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "model/CashCurrency.h"
 #include "model/SessionEntry.h"
 #include "model/SessionFile.h"
 #include "model/SupportDict.h"
@@ -54,7 +55,8 @@ StoredSessions storedSessions(const SupportDict& supportDict, const ShardRegistr
         continue;
       }
       ++out.withRecords;
-      if (entry.isCash() && entry.realMoney()) ++out.realCashWithRecords;
+      if (entry.isCash() && resultsStoreKeeps(cashResultsCurrency(key, entry)))
+        ++out.realCashWithRecords;
     }
     for (const std::string& id : ids)
       if (!root.find(id)) {

@@ -26,8 +26,8 @@ class SupportDict;
 
 // What the session list expects of the stores: the sessions stored
 // (neither new, being stored, nor refused) and, of those whose index and
-// results records were written, how many and how many real-money cash
-// sessions (each has results rows).
+// results records were written, how many and how many cash sessions the
+// results store keeps rows of (real money in dollars or euros).
 struct StoredSessions {
   struct Missing {
     std::string id;

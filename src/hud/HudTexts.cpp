@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/CashCurrency.h"
+
 namespace tarnwick::hud {
 
 std::string formatText(const char* format, ...) {
@@ -187,7 +189,7 @@ std::string panelHandCountText(std::int64_t n) {
 
 std::string moneyText(std::int64_t c, int currency) {
   const double v = static_cast<double>(c);
-  if (currency != kCurrencyDollar) {
+  if (currency != kCurrencyDollar && currency != kCurrencyPound) {
     const double e = v / 100.0;
     if (c > 99999999) return formatText("\u20ac%7.2f ", e);
     if (c >= 1000000) return formatText("\u20ac%5.2f ", e);
@@ -196,12 +198,14 @@ std::string moneyText(std::int64_t c, int currency) {
     if (c >= 1000) return formatText("\u20ac%2.2f ", e);
     return formatText("\u20ac%1.2f ", e);
   }
-  if (c > 99999999) return formatText("$%3.2fM", v / 100000000.0);
-  if (c >= 1000000) return formatText("$%3.2fK", v / 100000.0);
-  if (c >= 100000) return formatText("$%4.2f", v / 100.0);
-  if (c >= 10000) return formatText("$%3.2f", v / 100.0);
-  if (c >= 1000) return formatText("$%2.2f", v / 100.0);
-  return formatText("$%1.2f", v / 100.0);
+  // Dollars, and pounds with their own sign.
+  const std::string sign(currencySign(currency));
+  if (c > 99999999) return sign + formatText("%3.2fM", v / 100000000.0);
+  if (c >= 1000000) return sign + formatText("%3.2fK", v / 100000.0);
+  if (c >= 100000) return sign + formatText("%4.2f", v / 100.0);
+  if (c >= 10000) return sign + formatText("%3.2f", v / 100.0);
+  if (c >= 1000) return sign + formatText("%2.2f", v / 100.0);
+  return sign + formatText("%1.2f", v / 100.0);
 }
 
 bool isRealMoneySession(const std::string& name) {

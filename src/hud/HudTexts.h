@@ -74,11 +74,12 @@ std::string panelHandCountText(std::int64_t n);
 
 // ---- Money
 
-// Currency: 1 dollar, any other value euro.
+// Currency: 1 dollar, 3 pound, any other value euro.
 inline constexpr int kCurrencyDollar = 1;
+inline constexpr int kCurrencyPound = 3;
 // An amount in cents. Dollars: "$1.23M" above 99,999,999, "$25.00K" from
-// 1,000,000, plain dollars and cents below; euros always in euros and
-// cents, each form followed by a blank.
+// 1,000,000, plain dollars and cents below; pounds the same with "£"; euros
+// always in euros and cents, each form followed by a blank.
 std::string moneyText(std::int64_t cents, int currency);
 // A real-money session: a name longer than 20 characters holding none of
 // "Play Chip", "Play Money" and ".COM Play".

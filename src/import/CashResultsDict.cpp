@@ -114,21 +114,6 @@ int sessionDurationToHand(const SessionFile& file, int handNumber, bool fullTilt
   return durationToTitle(hand.streets[0][0].tx, file.header.dt, fullTilt);
 }
 
-int getCurrencyIntFromCashGameName(const std::string& id) {
-  auto has = [&](const char* s) {
-    size_t at = id.find(s);
-    return at != std::string::npos && at >= 1;
-  };
-  if (has(" - $") || has("($")) return 1;
-  if (has("Play Money") || has("play money") || has("Play Chips") || has("play chips")) return 0;
-  if (has("(\xC2\xA3")) return 3;
-  return 2;
-}
-
-int cashResultsCurrency(const std::string& sessionId, const SessionEntryView& entry) {
-  return entry.realMoney() ? getCurrencyIntFromCashGameName(sessionId) : 0;
-}
-
 std::string getTimeZoneString(time_t at) {
   struct tm local {};
   localtime_r(&at, &local);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/CashCurrency.h"
 #include "model/SessionEntry.h"
 #include "platform/plist/PlistValue.h"
 
@@ -18,15 +19,6 @@ int sessionDurationToHand(const SessionFile& session, int handNumber, bool fullT
 // The same for the session's last hand (header "hc").
 int sessionDuration(const SessionFile& session, bool fullTilt);
 
-// Currency of a cash session from its id: 1 when it holds " - $" or, as
-// PokerStars ids do, "($" before the stakes; 0 for play money ("Play Money",
-// "play money", "Play Chips", "play chips"); 3 for pounds ("(£" before the
-// stakes), else 2 (euro).
-int getCurrencyIntFromCashGameName(const std::string& sessionId);
-// The currency of a cash session's results ("ci"): 0 for a session its
-// entry does not mark as played for real money (a Full Tilt play-money
-// table's id names no currency), else the currency of its id.
-int cashResultsCurrency(const std::string& sessionId, const SessionEntryView& entry);
 
 // The local time zone's offset as "+HHMM"/"-HHMM" at the given time.
 std::string getTimeZoneString(time_t at);

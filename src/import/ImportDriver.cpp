@@ -618,7 +618,7 @@ void ImportDriver::storeCashResults(const std::string& id) {
   if (!entry || !entry->isCash() || entry->hasError()) return;
   const bool stored = stores_.alreadyAddedToResultsDatabase(id);
   const int currency = cashResultsCurrency(id, *entry);
-  if (currency != 1 && currency != 2) {
+  if (!resultsStoreKeeps(currency)) {
     // Play money, or a currency the results do not sum: rows an earlier
     // version stored for it go.
     if (!stored) return;

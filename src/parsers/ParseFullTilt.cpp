@@ -75,6 +75,12 @@ class FullTiltSession {
     line_ = lines_[pos_++];
     return true;
   }
+  // Whether every line after the current one is blank (or there is none).
+  bool onlyBlankLinesLeft() const {
+    for (size_t i = pos_; i < lines_.size(); ++i)
+      if (lines_[i].find_first_not_of(" \t\r") != std::string::npos) return false;
+    return true;
+  }
   // A hand ends at the next title: true when the line just read is one (it
   // is then read again by the hand loop). A hand cut short there is damaged.
   bool atNextTitle() {
@@ -298,6 +304,9 @@ class FullTiltSession {
   bool uncalledWritten_ = false;        // an "Uncalled bet" line in this hand
   std::array<int64_t, kSeats> won_{};   // what each seat took from the pots
   int sidePotCount_ = 0;
+  // Numbered side pots won outright ("wins side pot #2"): the total pot
+  // line's list of side pots, read for the tied ones, passes them over.
+  std::string sidePotsWon_;
   bool cancelled_ = false;
   int returnedSeat_ = -1;
   bool actionEnded_ = false;  // the action section reached its normal end
@@ -1067,6 +1076,12 @@ int FullTiltSession::actionSection() {
     }
     const std::string& name = hand_.seat_names[size_t(s)];
     if (line.size() < name.size() + 3) {
+      // A client that stopped writing after a name ("Hero ") leaves the
+      // hand cut off; such a line inside the hand ends its actions.
+      if (onlyBlankLinesLeft()) {
+        ranOut_ = true;
+        return 0;
+      }
       actionEnded_ = true;
       return 0;
     }
@@ -1085,6 +1100,7 @@ void FullTiltSession::startActionSection() {
   uncalledWritten_ = false;
   won_.fill(0);
   sidePotCount_ = 0;
+  sidePotsWon_.clear();
   actionEnded_ = false;
 }
 
@@ -1301,6 +1317,7 @@ void FullTiltSession::actionLine(int s) {
         if (int p = ParseUtils::scanForString(" wins side pot #", line, 0); p >= 0) {
           size_t at = size_t(p) + 16;
           std::string number = at < line.size() ? std::string(1, line[at]) : std::string();
+          sidePotsWon_ += number;
           rec(s, ac::kSidePot, amount, actionId_, line, number);
         } else if (contains(line, " wins the side pot ")) {
           rec(s, ac::kSidePot, amount, actionId_, line, "1");
@@ -1469,6 +1486,8 @@ int FullTiltSession::summary() {
             size_t blank = line.find(' ', at);
             at = blank == std::string_view::npos ? line.size() : blank + 1;
           }
+          // A pot won outright has its record from the "wins" line.
+          if (number.size() == 1 && sidePotsWon_.find(number[0]) != std::string::npos) continue;
           int64_t amount = amountAt(line, at);
           if (amount >= 0) rec(-1, ac::kSidePot, amount, actionId_, {}, number);
         }

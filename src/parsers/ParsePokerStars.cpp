@@ -17,8 +17,6 @@ namespace {
 // The euro sign of a UTF-8 file that was read as Mac OS Roman: U+201A U+00C7
 // U+00A8.
 constexpr std::string_view kEuroMacRoman = "\xE2\x80\x9A\xC3\x87\xC2\xA8";
-// The pound sign, U+00A3 (0xA3 in a Windows-1252 file, decoded to this).
-constexpr std::string_view kPoundSign = "\xC2\xA3";
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -1034,11 +1032,13 @@ int ParsePokerStars::findBlindsAndPosts() {
     } else if ((r = post(kw_.both_blind_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
       record(seat, ac::kPosts, amount, l);
-      // The small blind in it is dead money.
-      dead_put[seat] += amount - std::min(amount, h_->big_blind_amount);
+      // The small blind in it is dead money; the big blind is live and
+      // counts toward the seat's bet.
+      const int64_t live = std::min(amount, h_->big_blind_amount);
+      dead_put[seat] += amount - live;
       h_->running_stacks[seat] -= amount;
       parser_main_pot += amount;
-      if (amount > h_->big_blind_amount) parser_current_bets[seat] = amount - h_->big_blind_amount;
+      parser_current_bets[seat] = live;
     } else if ((r = post(kw_.ante_post, &seat, &amount)) != 0) {
       if (r < 0) return kParseCorrupted;
       record(seat, ac::kAnte, amount, l);

@@ -81,6 +81,10 @@ Amount ParseUtils::getCashAmount(std::string_view line, size_t pos) {
       i += kEuroSign.size();
       continue;
     }
+    if (line.substr(i).starts_with(kPoundSign)) {
+      i += kPoundSign.size();
+      continue;
+    }
     if (c == '.') {
       inDecimals = true;
       ++i;
@@ -118,6 +122,8 @@ int64_t ParseUtils::getIntAmount(Scanner& scanner) {
     ++i;
   else if (s.substr(i).starts_with(kEuroSign))
     i += kEuroSign.size();
+  else if (s.substr(i).starts_with(kPoundSign))
+    i += kPoundSign.size();
   int64_t last = 0;
   bool overflow = false;
   if (!readDigits(s, i, last, overflow)) return kUnreadableAmount;

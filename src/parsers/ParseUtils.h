@@ -59,6 +59,8 @@ inline constexpr size_t kMaxNameBytes = 256;
 
 // The euro sign in UTF-8.
 inline constexpr std::string_view kEuroSign = "\xE2\x82\xAC";
+// The pound sign in UTF-8 (a Windows-1252 file's 0xA3 is decoded to it).
+inline constexpr std::string_view kPoundSign = "\xC2\xA3";
 
 
 // A hand-search term of up to two cards (see getCardRanksAndSuits).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "model/CashCurrency.h"
 #include "replayer/ReplayerTexts.h"
 
 namespace tarnwick::replayer {
@@ -352,7 +353,7 @@ NameAndStack PlaybackTable::generateTruncatedPlayerNameAndStack(int seat,
     } else {
       out.stack = std::to_string(stack);
     }
-    if (m.cash && m.realMoney && stack >= 1) out.currency = m.euro ? " \xE2\x82\xAC" : " $";
+    if (m.cash && m.realMoney && stack >= 1) out.currency = " " + std::string(currencySign(m.currency));
     out.name += "  ";
   }
   // Cut the name, never the stack, to the seat's width; a cut name ends

@@ -108,9 +108,9 @@ std::shared_ptr<const ReplayerSession> ReplayerSession::make(
   s->firstFinalTableHand = h.ft.value_or(0);
   s->gameVariant = gameVariantOf(h.gt.value_or(""));
   s->siteCode = siteCodeOf(h.sn);
-  s->currencyCode = h.cs == 2 ? 2 : 1;
+  s->currencyCode = h.cs == 2 || h.cs == 3 ? h.cs : 1;
   s->sessionType = getSessionType(h.st);
-  s->money = MoneyFormat{s->sessionType == kCashSession, h.rm, h.sd, h.cs == 2};
+  s->money = MoneyFormat{s->sessionType == kCashSession, h.rm, h.sd, s->currencyCode};
   s->hero = h.pn;
   s->title = h.ti;
   s->sessionId = h.si;

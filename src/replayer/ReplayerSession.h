@@ -35,7 +35,7 @@ struct MoneyFormat {
   bool cash = false;        // session type code 1
   bool realMoney = false;   // header "rm"
   bool cents = false;       // header "sd"
-  bool euro = false;        // header "cs" "2"
+  int currency = 1;         // header "cs": 2 euro, 3 pound, else dollar
   bool operator==(const MoneyFormat&) const = default;
 };
 
@@ -68,7 +68,7 @@ struct ReplayerSession {
   int firstFinalTableHand = 0;   // "ft"
   int gameVariant = 2;           // "gt"
   int siteCode = 0;              // "sn"; 0 when unknown (the replayed site stays as it was)
-  int currencyCode = 1;          // "cs" "2" euro, else 1 dollar
+  int currencyCode = 1;          // "cs": 2 euro, 3 pound, else 1 dollar
   int sessionType = kTournamentSession;  // "st"
   MoneyFormat money;
   std::string hero;              // "pn"

@@ -311,6 +311,10 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
       }
       if (a.ac == ac::kJoins || a.ac == ac::kAddsChips) {
         e.arg = playerNamed(session, a.ch);
+      } else if (a.ac == ac::kPosts) {
+        // Full Tilt writes a dead blind on a line of its own; it goes to the
+        // pot and counts toward no bet.
+        e.arg = a.tx.find(" posts a dead small blind of ") != std::string::npos ? 1 : 0;
       } else if (a.ac == ac::kSidePot) {
         if (a.ch.size() == 1 && a.ch[0] >= '1' && a.ch[0] <= '9')
           e.arg = static_cast<int16_t>(a.ch[0] - '0');
@@ -497,7 +501,7 @@ class Replay {
         if (seated) ante(r, p, a);
         break;
       case ac::kPosts:
-        if (seated) post(r, p, a);
+        if (seated) post(r, p, a, e.arg == 1);
         break;
       case ac::kFold:
         if (seated) fold(r, p);
@@ -556,20 +560,11 @@ class Replay {
         s_.currentActionSeat = kNoSeat;
         break;
       case ac::kUncontested:
-        // Only the uncalled bet comes back here; the collection record that
-        // follows pays the pot.
-        if (seated) {
-          seat(p).stack += a;
-          s_.pot -= a;
-          seat(p).text = SeatText{SeatTextKind::Wins, false, s_.pot};
-        }
-        s_.currentActionSeat = kNoSeat;
-        break;
       case ac::kBetReturned:
-        if (seated) {
-          seat(p).stack += a;
-          s_.pot -= a;
-        }
+        // Only the uncalled bet comes back here, from the chips in front of
+        // the seat; the collection records that follow pay the pot and say
+        // what was won.
+        if (seated) returnUncalled(p, a);
         s_.currentActionSeat = kNoSeat;
         break;
       case ac::kDeal:
@@ -703,12 +698,28 @@ class Replay {
     sp.text = maybeOut(sp.stack == 0 ? SeatTextKind::CallsAllIn : SeatTextKind::Antes, a, sp);
   }
 
-  void post(int r, int p, int64_t a) {
+  void post(int r, int p, int64_t a, bool dead) {
     SeatState& sp = seat(p);
     a = cutToStack(r, sp, a);
-    if (session_.siteCode == 2 && a > s_.bigBlind) sp.streetBet += a - s_.smallBlind;
+    if (session_.siteCode == 2) {
+      // "posts small & big blinds": the small blind in it is dead.
+      if (a > s_.bigBlind) sp.streetBet += a - s_.smallBlind;
+    } else if (!dead) {
+      // Full Tilt's "posts $1" is a live blind.
+      sp.streetBet += a;
+    }
     sp.postAmount = a;
     sp.text = SeatText{sp.stack == 0 ? SeatTextKind::PostsAllIn : SeatTextKind::Posts, false, a};
+  }
+
+  void returnUncalled(int p, int64_t a) {
+    SeatState& sp = seat(p);
+    sp.stack += a;
+    s_.pot -= a;
+    sp.streetBet = std::max<int64_t>(sp.streetBet - a, 0);
+    int64_t highest = 0;
+    for (const SeatState& other : s_.seats) highest = std::max(highest, other.streetBet);
+    s_.currentBet = std::min(s_.currentBet, highest);
   }
 
   void fold(int r, int p) {

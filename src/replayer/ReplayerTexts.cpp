@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/CashCurrency.h"
 #include "replayer/ReplayerState.h"
 
 namespace tarnwick::replayer {
@@ -69,7 +70,7 @@ void appendAmountText(std::string& out, const MoneyFormat& money, int64_t amount
     appendNumber(out, amount);
     return;
   }
-  if (money.realMoney) out += money.euro ? "\xE2\x82\xAC" : "$";
+  if (money.realMoney) out += currencySign(money.currency);
   const int64_t units = amount / 100;
   const int64_t cents = amount % 100;
   if (!money.cents || cents == 0) {

@@ -345,7 +345,7 @@ TEST_F(CashSearch, HiddenNamesAndSuitColours) {
 
 TEST_F(CashSearch, MoneyFollowsTheSessionsFormat) {
   // Whole units without cents (integer division), no symbol for play money,
-  // the euro for currency 2.
+  // the euro for currency 2, the pound for 3.
   ReplayedSession noCents = shown;
   noCents.cents = false;
   EXPECT_EQ(search(noCents, "wins bob"), (std::vector<std::string>{"2: Bob wins the pot ($12)"}));
@@ -356,6 +356,9 @@ TEST_F(CashSearch, MoneyFollowsTheSessionsFormat) {
   ReplayedSession euro = shown;
   euro.currencySymbol = "\xE2\x82\xAC";
   EXPECT_EQ(search(euro, "")[0], "1:  A\xE2\x99\xA0K\xE2\x99\xA6 (+\xE2\x82\xAC" "40)");
+  auto pounds = std::make_shared<SessionFile>(*shown.file);
+  pounds->header.cs = 3;
+  EXPECT_EQ(search(ReplayedSession::of(pounds), "")[0], "1:  A\xE2\x99\xA0K\xE2\x99\xA6 (+\xC2\xA3" "40)");
 }
 
 TEST_F(CashSearch, PartialHandsOfTheHero) {

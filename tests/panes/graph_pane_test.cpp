@@ -35,6 +35,7 @@ TEST(GraphScale, StepsAndRounding) {
 TEST(GraphTexts, MoneyBigBlindsAndChanges) {
   EXPECT_EQ(moneyText(99999, 1), "$999.99");
   EXPECT_EQ(moneyText(1250, 2), "€12.50 ");  // euro texts end with a blank
+  EXPECT_EQ(moneyText(1250, 3), "£12.50");
   // The big-blind width follows the amount in cents, not the figure.
   EXPECT_EQ(bigBlindText(2.0, 100000), " 2.0 bb");
   EXPECT_EQ(bigBlindText(2.5, 999), "2.5 bb");

@@ -3,7 +3,8 @@
 // of each, the pane's hands, VPIP, PFR, aggression factor, preflop 3-bets,
 // flop c-bets and showdowns over the session equal a count made here from
 // the hand-history text itself; and a day that holds only that session
-// gives the same bars and click texts as the session.
+// gives the same bars and click texts as the session. A sit-and-go whose
+// player posted a blind all-in counts that blind as no choice of his.
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,29 @@ TEST_F(StatisticsCorpus, TheHudQueryingWithOtherSettingsChangesNoFigure) {
     EXPECT_EQ(together->result.players[static_cast<std::size_t>(p)],
               alone->result.players[static_cast<std::size_t>(p)]);
   }
+}
+
+// A blind that takes a player's whole stack ("steffen780: posts small blind
+// 10 and is all-in", and he never acts after it) is put in by force, not by
+// choice: VPIP counts only the hands in which the player called, bet or
+// raised himself, as the count of the text does.
+TEST(StatisticsOfAForcedPost, AnAllInBlindIsNotAVoluntaryCall) {
+  const char* file = "tour/Stars/Flop/NLHE-Play-STT-20110405.txt";
+  auto c = testing::ImportedCorpus::import({file});
+  if (!c) GTEST_SKIP() << "hand-history corpus not found (set TARNWICK_CORPUS)";
+  const std::string& text = c->texts[0];
+  ASSERT_NE(text.find("steffen780: posts small blind 10 and is all-in"), std::string::npos);
+  const Tally t = countFromText(text).at("steffen780");
+  Pane pane(c->data);
+  pane->setCurrentSession(c->sessionIds[0]);
+  pane.players({"steffen780"});
+  pane->setStatisticsIndex({1, 2, 3, 8, 5});
+  auto shown = pane.settle();
+  ASSERT_TRUE(shown);
+  const PlayerBars& b = shown->result.players[0];
+  EXPECT_EQ(b.thp, t.hands);
+  EXPECT_EQ(b[Counts::VPP][1], t.vpip);
+  EXPECT_EQ(singleBarValue(b, 90).caption, percentText(float(t.vpip) / float(t.hands)));
 }
 
 }  // namespace

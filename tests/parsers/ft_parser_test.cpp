@@ -347,6 +347,39 @@ TEST(FullTiltErrors, LiveFileKeepsCompleteHandsAndLeavesTheCutOffOne) {
   EXPECT_EQ(parseLines(linesOf(second), 1, "session", live).error, -1);
 }
 
+// A client that stopped writing right after a player's name (and perhaps
+// one letter of his action) cut the hand as surely as one stopping after a
+// whole line: the hand is cut off, never stored with no pot and no winner.
+// A line that short with more of the hand after it only ends the actions.
+TEST(FullTiltErrors, AHandEndingInANameAloneIsCutOff) {
+  const std::string t1 =
+      "Full Tilt Poker Game #20000000001: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:42:27 ET - 2010/05/02";
+  const std::string t2 =
+      "Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - No Limit "
+      "Hold'em - 21:43:27 ET - 2010/05/02";
+  std::string second = oneHand(t2, false);
+  second = second.substr(0, second.find("Hero folds"));  // the deal, then the cut
+  for (const std::string& last : {"Hero ", "Hero f", "Hero c", "Villain \r", "Hero \n\n  \n"}) {
+    SCOPED_TRACE("last line \"" + last + "\"");
+    const std::vector<std::string> lines = linesOf(oneHand(t1, false) + "\n" + second + last);
+    EXPECT_EQ(parseLines(lines).error, -1);
+    FullTiltParseOptions live;
+    live.liveFile = true;
+    ParseResult r = parseLines(lines, 1, "session", live);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_TRUE(r.lastHandCutOff);
+    ASSERT_EQ(r.session.hands.size(), 1u);
+    EXPECT_EQ(r.session.hands[0].header.hn, "20000000001");
+  }
+  // The same line inside a hand that goes on to its summary.
+  std::string whole = oneHand(t2, false);
+  whole.insert(whole.find("Hero folds"), "Hero \n");
+  ParseResult r = parseLines(linesOf(oneHand(t1, false) + "\n" + whole));
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.session.hands.size(), 2u);
+}
+
 TEST(FullTiltErrors, UnwritableDataFolderIsReported) {
   ScratchDir dir;
   const std::string blocker = (dir / "file").string();

@@ -1,15 +1,20 @@
 // Small hands written as the clients write them, read by the site's parser
 // and replayed on the table: a side pot split between two winners, the chat
-// lines of a street, and a cash seat whose seat line says it is sitting out
-// but which then plays. The amounts expected are counted from the text by
-// hand in the comments.
+// lines of a street, a cash seat whose seat line says it is sitting out but
+// which then plays, side pots won outright beside tied ones, blinds posted
+// out of turn before a raise, an uncalled raise and a pound table. The
+// amounts expected are counted from the text by hand in the comments, or
+// read from it by HandLedger.h.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/HandLedger.h"
+#include "common/HardHands.h"
 #include "model/SittingOut.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseFullTilt.h"
@@ -260,6 +265,168 @@ TEST(ParsedHands, OnlySitOutLinesBeforeTheSeatsFirstDecisionAreTakenBack) {
     EXPECT_EQ(got.seats, c.seats);
     EXPECT_EQ(got.records, c.records);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Amounts held against the text
+
+// Every seat ends on its starting stack plus what the text gives it, and
+// the chips stay on the table at every step.
+void expectEndsAsTheText(const SessionFile& parsed, const char* text) {
+  const testing::HandLedger ledger = testing::readHandLedger(text);
+  ASSERT_EQ(parsed.hands.size(), 1u);
+  auto file = std::make_shared<const SessionFile>(parsed);
+  Replayer r;
+  ASSERT_EQ(r.load(file), LoadError::None);
+  const testing::WalkResult w = testing::walkHand(r, 1, recorded(file->hands[0]));
+  EXPECT_EQ(w.failure, "");
+  EXPECT_EQ(w.resultDiffers, "");
+  EXPECT_EQ(w.fileFault, "");
+  testing::TableRig rig;
+  rig.load(file);
+  const ReplayerState& end = rig.goEnd();
+  for (const auto& [name, seat] : ledger.seat) {
+    EXPECT_EQ(end.seats[size_t(seat)].stack, ledger.end(name)) << name;
+    EXPECT_EQ(file->hands[0].header.seats[size_t(seat)].ch, ledger.net(name)) << name;
+  }
+}
+
+// The side pots of a Full Tilt total pot line, in order.
+std::vector<int64_t> sidePotsOfTotalLine(const std::string& text) {
+  const std::string line = text.substr(text.find("Total pot "));
+  std::vector<int64_t> pots;
+  for (size_t at = line.find("Side pot "); at < line.find('\n'); at = line.find("Side pot ", at + 1))
+    pots.push_back(testing::ledgerAmount(line, line.find(' ', at + 9)));
+  return pots;
+}
+
+// A side pot won outright beside a tied one is one pot, recorded once:
+// the main pot shown at the end is what the side pots leave of the total.
+TEST(ParsedHands, SidePotsWonOutrightBesideTiedOnesAreEachCountedOnce) {
+  for (const char* text : {testing::kTiltSidePotWonThenTied, testing::kTiltSidePotTiedThenWon,
+                           testing::kTiltThreeSidePots}) {
+    const std::string hand(text);
+    SCOPED_TRACE(hand.substr(0, hand.find('\n')));
+    const SessionFile parsed = parseTilt(text);
+    expectEndsAsTheText(parsed, text);
+
+    const std::vector<int64_t> sides = sidePotsOfTotalLine(hand);
+    const int64_t total = testing::ledgerAmount(hand, hand.find("Total pot "));
+    std::map<std::string, int> records;  // side pot records by number
+    for (const auto& street : parsed.hands[0].streets)
+      for (const SessionAction& a : street)
+        if (a.ac == ac::kSidePot && a.pl == -1) ++records[a.ch];
+    for (const auto& [number, count] : records) EXPECT_EQ(count, 1) << "side pot " << number;
+
+    testing::TableRig rig;
+    rig.load(std::make_shared<const SessionFile>(parsed));
+    const ReplayerState& end = rig.goEnd();
+    ASSERT_EQ(end.sidePotCount, int(sides.size()));
+    int64_t inSides = 0;
+    for (size_t i = 0; i < sides.size(); ++i) {
+      EXPECT_EQ(end.sidePots[i], sides[i]) << "side pot " << i + 1;
+      inSides += sides[i];
+    }
+    EXPECT_EQ(end.pot, total - inSides);
+  }
+}
+
+// A blind posted out of turn: the dead part goes to the pot and toward no
+// bet, the live part toward the raise that follows. No uncalled chips are
+// made up when the raise is called.
+TEST(ParsedHands, BlindsPostedOutOfTurnCountTheLivePartTowardTheRaise) {
+  struct Case {
+    const char* text;
+    bool stars;
+  };
+  const Case cases[] = {
+      {testing::kStarsBothBlindsRaiseFolded, true},
+      {testing::kStarsBothBlindsRaiseCalled, true},
+      {testing::kTiltDeadBlindRaiseFolded, false},
+      {testing::kTiltDeadBlindRaiseCalled, false},
+  };
+  for (const Case& c : cases) {
+    const std::string hand(c.text);
+    SCOPED_TRACE(hand.substr(0, hand.find('\n')));
+    const SessionFile parsed = c.stars ? parseStars(c.text) : parseTilt(c.text);
+    expectEndsAsTheText(parsed, c.text);
+
+    // A return only where the text has one.
+    int returns = 0;
+    for (const auto& street : parsed.hands[0].streets)
+      for (const SessionAction& a : street)
+        returns += a.ac == ac::kUncontested || a.ac == ac::kBetReturned;
+    EXPECT_EQ(returns, hand.find("Uncalled bet") != std::string::npos ? 1 : 0);
+
+    // Before anyone acts, Echo has the big blind in front of him and the
+    // small blind is in the pot only.
+    const testing::HandLedger ledger = testing::readHandLedger(c.text);
+    const int echo = ledger.seat.at("Echo");
+    testing::TableRig rig;
+    rig.load(std::make_shared<const SessionFile>(parsed));
+    const int64_t bigBlind = testing::ledgerAmount(hand, hand.find('/') + 1);
+    const ReplayerState& posted = rig.go(1, 0, 0);
+    EXPECT_EQ(posted.seats[size_t(echo)].streetBet, bigBlind);
+    int64_t putIn = 0;
+    for (const auto& [name, seat] : ledger.seat)
+      putIn += ledger.start.at(name) - posted.seats[size_t(seat)].stack;
+    EXPECT_EQ(posted.pot, putIn);
+  }
+}
+
+// "Uncalled bet ($10) returned to Hero": the $10 leave the chips in front
+// of Hero, what is left to call is the bet he met, and nothing is said won
+// before the pot is collected.
+TEST(ParsedHands, AnUncalledRaiseGoesBackFromTheChipsInFrontOfItsPlayer) {
+  const char* text = testing::kStarsUncalledRaise;
+  const std::string hand(text);
+  const SessionFile parsed = parseStars(text);
+  expectEndsAsTheText(parsed, text);
+
+  const SessionAction* back = nullptr;
+  for (const SessionAction& a : parsed.hands[0].streets[1])
+    if (a.ac == ac::kUncontested) back = &a;
+  ASSERT_TRUE(back);
+  const size_t raise = hand.find("Hero: raises $10 to ");
+  const int64_t raisedTo = testing::ledgerAmount(hand, raise + 20);
+  const int64_t returned = testing::ledgerAmount(hand, hand.find("Uncalled bet ("));
+  const int64_t met = testing::ledgerAmount(hand, hand.find("Villain: bets "));
+
+  testing::TableRig rig;
+  rig.load(std::make_shared<const SessionFile>(parsed));
+  const ReplayerState& before = rig.go(1, 1, back->id - 1);
+  EXPECT_EQ(before.seats[0].streetBet, raisedTo);
+  const ReplayerState& at = rig.go(1, 1, back->id);
+  EXPECT_EQ(at.seats[0].streetBet, raisedTo - returned);
+  EXPECT_EQ(at.seats[0].streetBet, met);
+  EXPECT_EQ(at.currentBet, met);
+  EXPECT_NE(at.seats[0].text.kind, SeatTextKind::Wins);
+  const ReplayerState& end = rig.goEnd();
+  EXPECT_EQ(seatTextString(rig.session->money, end.seats[0].text),
+            "wins $" + hand.substr(hand.find("Hero collected $") + 16, 5));
+}
+
+// A pound table replays with its own amounts, shown with the pound sign.
+TEST(ParsedHands, APoundTableReplaysItsOwnAmounts) {
+  const char* text = testing::kStarsPoundTable;
+  const std::string hand(text);
+  const SessionFile parsed = parseStars(text);
+  expectEndsAsTheText(parsed, text);
+  EXPECT_EQ(parsed.header.cs, 3);
+
+  testing::TableRig rig;
+  rig.load(std::make_shared<const SessionFile>(parsed));
+  const ReplayerState& start = rig.go(1, 0, 0);
+  const testing::HandLedger ledger = testing::readHandLedger(text);
+  EXPECT_EQ(start.bigBlind, testing::ledgerAmount(hand, hand.find('/') + 1));
+  for (const auto& [name, seat] : ledger.seat) {
+    EXPECT_NE(start.seats[size_t(seat)].status, SeatStatus::SittingOut) << name;
+    EXPECT_NE(rig.text(layer::kName + rig.slot(seat)).find("\xC2\xA3"), std::string::npos) << name;
+  }
+  const ReplayerState& end = rig.goEnd();
+  const size_t won = hand.find("Villain collected ");
+  EXPECT_EQ(seatTextString(rig.session->money, end.seats[1].text),
+            "wins " + hand.substr(won + 18, hand.find(' ', won + 18) - won - 18));
 }
 
 }  // namespace

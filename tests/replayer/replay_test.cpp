@@ -79,11 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     Replay, Actions,
     ::testing::Values(
         // Blinds 1/2, the small blind folds; the big blind's uncalled cent
-        // comes back and the big blind collects the two cents: one up.
+        // comes back (from the two in front of him, leaving the one the
+        // small blind matched) and the big blind collects the two cents:
+        // one up.
         ActionCase{"UncalledBetAndCollection", true, 1, 2, 0, {},
                    {{1, 0, 1}, {2, 1, 2}, {0}, {3, 2}, {3, 0}, {14, 1, 1}, {10, 1, 2},
                     {11, 1, 2}, {21, 1}, {13, -1, 2}, {9}},
-                   1, "wins $0.02", 1, 2, 2},
+                   1, "wins $0.02", 1, 1, 2},
         // The big blind of 200 raises to 600: 400 more from the stack.
         ActionCase{"BigBlindRaises", true, 100, 200, 0, {},
                    {{1, 0, 100}, {2, 1, 200}, {0}, {5, 2, 200}, {8, 1, 600}},
@@ -98,11 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 0, 50}, {2, 1, 100}, {0}, {8, 2, 400}, {3, 0}, {5, 1, 300}},
                    1, "calls $4", -400, 400, 850},
         // Everybody folds to a raise: the raise less the big blind comes
-        // back and the seat wins the 1250 cents left.
+        // back, leaving the big blind's 500 in front of the seat, and the
+        // seat wins the 1250 cents left.
         ActionCase{"UncontestedPot", true, 250, 500, 0, {},
                    {{1, 0, 250}, {2, 1, 500}, {0}, {8, 2, 1500}, {3, 0}, {3, 1},
                     {14, 2, 1000}, {10, 2, 1250}, {11, 2, 1250}},
-                   2, "wins $12.50", 750, 1500, 1250},
+                   2, "wins $12.50", 750, 500, 1250},
         // An ante that takes the whole stack, then the call all-in that
         // follows it: all-in for the ante, nothing more moves. (Checked
         // before the hand ends, when a tournament seat without chips shows

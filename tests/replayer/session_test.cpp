@@ -48,11 +48,12 @@ TEST(ReplayerSession, EuroSessionsWriteEuros) {
 }
 
 TEST(ReplayerTexts, Amounts) {
-  const MoneyFormat euroCents{true, true, true, true};
-  const MoneyFormat dollarWhole{true, true, false, false};
-  const MoneyFormat dollarCents{true, true, true, false};
-  const MoneyFormat playCents{true, false, true, false};
-  const MoneyFormat tournament{false, false, false, false};
+  const MoneyFormat euroCents{true, true, true, 2};
+  const MoneyFormat poundCents{true, true, true, 3};
+  const MoneyFormat dollarWhole{true, true, false, 1};
+  const MoneyFormat dollarCents{true, true, true, 1};
+  const MoneyFormat playCents{true, false, true, 1};
+  const MoneyFormat tournament{false, false, false, 1};
   struct Case {
     MoneyFormat money;
     int64_t amount;
@@ -60,6 +61,7 @@ TEST(ReplayerTexts, Amounts) {
   } cases[] = {
       {euroCents, 1250, "\xE2\x82\xAC" "12.50"},
       {euroCents, 1200, "\xE2\x82\xAC" "12"},
+      {poundCents, 1250, "\xC2\xA3" "12.50"},
       {dollarWhole, 1250, "$12"},
       {dollarWhole, 199, "$1"},
       {playCents, 1250, "12.50"},

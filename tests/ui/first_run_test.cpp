@@ -20,10 +20,13 @@
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
+#include "common/HandLedger.h"
+#include "common/HardHands.h"
 #include "common/WaitFor.h"
 #include "import/ImportDriver.h"
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionEntry.h"
+#include "replayer/view/ReplayerPane.h"
 #include "platform/fs/WriteFault.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -341,6 +344,54 @@ TEST(FirstRun, AnEmptiedSessionsShardIsToldAndTheRebuildStoresItAgain) {
   EXPECT_TRUE(rig.rebuild->asked.empty());
   EXPECT_GT(fs::file_size(shard), 0u);
   after.quit();
+}
+
+// A PokerStars cash table played for pounds: stored with its own amounts,
+// replayed with the pound sign, kept out of the results, and the start
+// after the first import finds no store lacking sessions and asks nothing.
+TEST(FirstRun, APoundTableReplaysInPoundsAndTheNextStartAsksNothing) {
+  ControllerRig rig;
+  rig.realImport = true;
+  const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
+  fs::create_directories(folder);
+  writeText(folder / "pound.txt", testing::kStarsPoundTable);
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  rig.relaunchRun().quit();
+
+  WickController& c = rig.relaunchRun();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rig.rebuild->asked.empty());
+  EXPECT_EQ(c.mainWindow()->tableMessage().indexOf("has lost sessions"), -1);
+  ASSERT_EQ(c.sessionList().sorted()->size(), 1u);
+  const std::string id = c.sessionList().sorted()->at(0)->id;
+
+  replayer::ReplayerPane& pane = c.mainWindow()->replayerPane();
+  SessionBrowser& browser = c.mainWindow()->sessionBrowser();
+  const long row = browser.sessionModel().rows()->indexOf(id);
+  ASSERT_GE(row, 0);
+  browser.selectSessionRow(row, false);
+  ASSERT_TRUE(testing::waitUntil([&] { return !pane.table().extras().handName.empty(); },
+                                 [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }));
+  // Every player's plate: his name and, in pounds, what is left of his
+  // seat-line stack once the blinds in front of him are taken out.
+  const testing::HandLedger ledger = testing::readHandLedger(testing::kStarsPoundTable);
+  for (const auto& [name, seat] : ledger.seat) {
+    const replayer::SeatState& shown = pane.replayer().state().seats[static_cast<size_t>(seat)];
+    EXPECT_EQ(shown.stack + shown.streetBet, ledger.start.at(name)) << name;
+    const int slot = pane.replayer().state().seatSlots[static_cast<size_t>(seat)];
+    const std::string plate = pane.table().layers()[replayer::layer::kName + slot].plainText();
+    char stack[32];
+    if (shown.stack % 100 == 0)
+      std::snprintf(stack, sizeof stack, "\xC2\xA3%lld", static_cast<long long>(shown.stack / 100));
+    else
+      std::snprintf(stack, sizeof stack, "\xC2\xA3%lld.%02lld",
+                    static_cast<long long>(shown.stack / 100),
+                    static_cast<long long>(shown.stack % 100));
+    EXPECT_NE(plate.find(name), std::string::npos) << plate;
+    EXPECT_NE(plate.find(stack), std::string::npos) << plate << " lacks " << stack;
+  }
+  c.quit();
 }
 
 TEST(FirstRun, NothingFoundShowsTheNoSessionsWindowAndDoesNotRelaunch) {

@@ -34,6 +34,8 @@
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "common/DataFolderContents.h"
+#include "common/HandLedger.h"
+#include "common/HardHands.h"
 #include "common/WaitFor.h"
 #include "import/HeadlessImport.h"
 #include "panes/analysis/view/AnalysisPaneWidget.h"
@@ -562,6 +564,48 @@ TEST(SessionHandOver, TheGraphInfoLineDescribesTheHandShown) {
 
   graph.chart()->dragAt(graph.chart()->width() * 4.5 / 5);
   EXPECT_EQ(graph.infoText(), "hand 5: " + desc);
+  c.quit();
+}
+
+// "Echo: posts small & big blinds $1.50", then a raise: the live big blind
+// counts toward it, the dead small blind toward nothing. What Echo won or
+// lost, read from the text, is what the hand list's line and the graph's
+// info line say, whether the raise was folded to or called.
+TEST(SessionHandOver, ABlindPostedOutOfTurnShowsItsNetInTheHandListAndTheGraph) {
+  ControllerRig rig;
+  const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
+  fs::create_directories(folder);
+  const char* const texts[] = {testing::kStarsBothBlindsRaiseFolded,
+                               testing::kStarsBothBlindsRaiseCalled};
+  for (const char* text : texts) {
+    const std::string hand(text);
+    std::ofstream(folder / (hand.substr(17, 11) + ".txt"), std::ios::binary) << text;
+  }
+  WickController& c = firstRunAndRelaunch(rig, {});
+  for (const char* text : texts) {
+    const std::string hand(text);
+    const std::string table = hand.substr(hand.find("Table '") + 7, hand.find("' 6-max") - hand.find("Table '") - 7);
+    SCOPED_TRACE(table);
+    chooseRow(c, rowOf(c, table));
+    c.mainWindow()->showPane(MainWindow::GraphPane);
+    panes::GraphPaneWidget& graph = c.paneHosting()->graphPane();
+    paneOf(c).selecthand(1);
+    const std::int64_t net = testing::readHandLedger(text).net("Echo");
+    char money[32];
+    std::snprintf(money, sizeof money, "(%c$%lld.%02lld)", net < 0 ? '-' : '+',
+                  static_cast<long long>(std::llabs(net) / 100),
+                  static_cast<long long>(std::llabs(net) % 100));
+    const std::string desc = "A\xE2\x99\xA5K\xE2\x99\xA6 " + std::string(money);
+    const std::string expected = "hand 1: " + desc + ":  Echo " + money + " ";
+    // The graph of the session shown (not the one shown before it) once
+    // its worker has published it.
+    spinUntil([&] {
+      auto p = graph.pane().published();
+      return graph.pane().idle() && p && p->settings == graph.pane().requested() &&
+             graph.infoText() == expected;
+    });
+    EXPECT_EQ(graph.infoText(), expected);
+  }
   c.quit();
 }
 

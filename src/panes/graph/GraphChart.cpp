@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CashCurrency.h"
 #include "panes/AxisSteps.h"
 #include "panes/FillLayer.h"
 #include "settings/ThemeColours.h"
@@ -40,7 +41,7 @@ std::string number(std::int64_t v) { return std::to_string(v); }
 
 std::string currencySign(const GraphSettings& s) {
   if (!s.realmoney) return "";
-  return s.currency_type == 2 ? "€" : "$";
+  return std::string(tarnwick::currencySign(s.currency_type));
 }
 
 int floatWidth(double f) {
@@ -707,10 +708,11 @@ std::string floatText(double value) {
 std::string moneyText(std::int64_t cents, int currencyType) {
   char buf[64];
   const int width = amountWidth(cents, true);
-  if (currencyType == 1)
-    std::snprintf(buf, sizeof buf, "$%*.2f", width, cents / 100.0);
-  else
+  if (currencyType == 2)
     std::snprintf(buf, sizeof buf, "€%*.2f ", width, cents / 100.0);
+  else
+    std::snprintf(buf, sizeof buf, "%s%*.2f", std::string(tarnwick::currencySign(currencyType)).c_str(),
+                  width, cents / 100.0);
   return buf;
 }
 
