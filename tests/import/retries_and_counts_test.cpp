@@ -113,6 +113,9 @@ TEST_F(RetriesAndCountsTest, ANewestHandStillBeingWrittenIsNeitherDamagedNorSkip
   const struct {
     const char* name;
     std::size_t cut;  // bytes of the newest hand written
+    // Already read as a hand (a followed table's newest hand is read anew
+    // at each import): only the last seat line of its summary is missing.
+    bool reads = false;
   } cases[] = {
       {"inside the title's prefix", 17},
       {"inside the title", 25},
@@ -121,7 +124,7 @@ TEST_F(RetriesAndCountsTest, ANewestHandStillBeingWrittenIsNeitherDamagedNorSkip
       {"inside the actions", hand.find("Anna: folds") + 4},
       {"inside the summary's pot line", hand.find("| Rake") + 4},
       {"after the summary's title", hand.find("Total pot")},
-      {"inside the last seat line", hand.find("collected ($0.02)")},
+      {"inside the last seat line", hand.find("collected ($0.02)"), true},
   };
   int row = 0;
   for (bool crlf : {false, true}) {
@@ -144,7 +147,7 @@ TEST_F(RetriesAndCountsTest, ANewestHandStillBeingWrittenIsNeitherDamagedNorSkip
       EXPECT_EQ(counts.newSessions, 1);
       EXPECT_EQ(counts.droppedHands, 0);
       EXPECT_EQ(counts.skippedFiles, 0);
-      EXPECT_EQ(sessionHands(data, imp.supportDict(), kTable), 2u);
+      EXPECT_EQ(sessionHands(data, imp.supportDict(), kTable), c.reads ? 3u : 2u);
       writeText(hh / "t.txt", before + text(hand));
       imp.run(ImportDriver::Sender::Timer);
       counts = imp.lastCounts();
