@@ -164,7 +164,8 @@ TEST(FirstRun, TheRelaunchedRunTellsTheSkippedFiles) {
 
   WickController& first = runFirstImport(rig);
   ASSERT_FALSE(rig.exits.empty());
-  const QString told = "2 new sessions\n1 skipped session\n2 total sessions";
+  // The skipped session's file is told with it: the skipped list names it.
+  const QString told = "2 new sessions\n1 skipped session, 1 skipped file\n2 total sessions";
   EXPECT_EQ(first.mainWindow()->tableMessage(), told);
 
   WickController& second = rig.relaunchRun();
