@@ -421,17 +421,18 @@ TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
   EXPECT_EQ(c.mainWindow()->tableMessage(), "");
   EXPECT_FALSE(c.relaunchPending());
 
-  // New sessions into a list that was empty at start-up: counts shown and
-  // added by kind, then the program starts again; no import starts meanwhile.
+  // New sessions into a list that was empty at start-up: counts shown, the
+  // kinds the import added to SupportDict read into the menus' counts, then
+  // the program starts again; no import starts meanwhile.
   ImportCounts counts;
   counts.newSessions = 3;
   counts.kinds[0] = 1;  // real cash
   counts.kinds[1] = 1;  // real tournament
   counts.kinds[2] = 1;  // play cash
+  // As the import leaves them (it adds its kinds to the counts kept).
+  for (int type = 0; type < 4; ++type) c.supportDict()->setTypeCount(type, counts.kinds[type]);
   c.importDidFinish(counts);
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\n3 new sessions\n0 total sessions\n");
-  EXPECT_EQ(rig.supportOnDisk().str("type0"), "1");
-  EXPECT_EQ(rig.supportOnDisk().str("type2"), "1");
   EXPECT_EQ(c.cashSessionCount(), 2);
   EXPECT_EQ(c.tournamentSessionCount(), 1);
   EXPECT_TRUE(c.relaunchPending());
