@@ -105,11 +105,18 @@ bool ImportWindows::ask(
     }
   } else {
     // Posted, never waited for. A task that is dropped unrun (the program is
-    // quitting) answers no as it goes.
+    // quitting) answers no as it goes. While the questions are held it
+    // waits for their release.
     std::shared_ptr<void> unrun(nullptr, [q](void*) {
       if (!q->opened) q->give(false);
     });
-    main_thread_.post([open, unrun] { open(); });
+    main_thread_.post([this, alive = std::weak_ptr<int>(alive_), open, unrun] {
+      if (alive.lock() && held_) {
+        heldOpens_.push_back([open, unrun] { open(); });
+        return;
+      }
+      open();
+    });
   }
   const bool result = answer.get();
   std::lock_guard g(questions_mutex_);
@@ -184,6 +191,15 @@ void ImportWindows::abandon() {
       });
     }
   }
+}
+
+void ImportWindows::hold() { held_ = true; }
+
+void ImportWindows::release() {
+  held_ = false;
+  std::vector<std::function<void()>> opens;
+  opens.swap(heldOpens_);
+  for (auto& open : opens) open();
 }
 
 void ImportWindows::reopen() {

@@ -86,6 +86,12 @@ class ImportWindows {
   // Questions are asked again (no import is under way).
   void reopen();
 
+  // While held (GUI thread), a question the import asks waits unopened, so
+  // that another window (the rebuild's) is answered first, not hidden under
+  // it; release() opens the questions held.
+  void hold();
+  void release();
+
   // For tests, on the GUI thread: the open question, welcome or
   // no-sessions box.
   QMessageBox* openPrompt() const;
@@ -111,6 +117,9 @@ class ImportWindows {
   std::mutex questions_mutex_;
   std::vector<std::shared_ptr<Question>> questions_;
   bool abandoned_ = false;  // under questions_mutex_
+  // GUI thread only: held (hold()), and the questions waiting to open.
+  bool held_ = false;
+  std::vector<std::function<void()>> heldOpens_;
 };
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QListView>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -832,7 +833,8 @@ void WickController::importDidFinish(const ImportCounts& counts) {
     setTableMessage(QString());  // the import is over, whatever it found
   }
   if (counts.newSessions > 0) {
-    setGameTypeCounts(counts.kinds[0], counts.kinds[1], counts.kinds[2], counts.kinds[3]);
+    // The import added its new sessions' kinds to SupportDict's counts.
+    updateGameTypeCounts();
     navigation_->updateIntervalInfo();
   }
   if (panes_ && counts.newSessions + counts.updatedSessions > 0)
@@ -873,27 +875,25 @@ void WickController::storesDamaged(const std::vector<std::string>& damaged) {
       !main_window_->tableMessage().contains(QString::fromStdString(damaged.front())))
     setTableMessage(QString::fromStdString("\n" + text + "\n"));
   // Asked once the event that told it is over (an import's end, the
-  // start-up).
+  // start-up), and alone: the import's questions (the launch import's New
+  // Sessions) wait until it is answered, and one already open is answered
+  // first, so that neither window opens over the other.
   QString reason;
   for (const std::string& sentence : damaged)
     reason += (reason.isEmpty() ? "" : "\n") + QString::fromStdString(sentence);
-  QTimer::singleShot(0, this, [this, reason] {
-    if (!quitting_ && !rebuild_in_progress_ && !relaunch_pending_) rebuild(reason);
-  });
+  importWindows().hold();
+  QTimer::singleShot(0, this, [this, reason] { offerRebuild(reason); });
 }
 
-void WickController::setGameTypeCounts(int realCash, int realTourney, int playCash,
-                                       int playTourney) {
-  if (!support_dict_) return;
-  const int add[4] = {realCash, realTourney, playCash, playTourney};
-  for (int type = 0; type < 4; ++type)
-    support_dict_->setTypeCount(type, support_dict_->typeCount(type).value_or(0) + add[type]);
-  writeSupportDict();
-  cash_total_ += realCash + playCash;
-  tournament_total_ += realTourney + playTourney;
-  play_cash_total_ += playCash;
-  play_tournament_total_ += playTourney;
-  passGameTypeCountsToPanes();
+void WickController::offerRebuild(const QString& reason) {
+  if (QMessageBox* open = importWindows().openPrompt()) {
+    connect(open, &QObject::destroyed, this, [this, reason] {
+      QTimer::singleShot(0, this, [this, reason] { offerRebuild(reason); });
+    });
+    return;
+  }
+  if (!quitting_ && !rebuild_in_progress_ && !relaunch_pending_) rebuild(reason);
+  importWindows().release();
 }
 
 void WickController::orderOutForFirstRunWindow() {

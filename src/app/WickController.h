@@ -150,6 +150,8 @@ class WickController : public QObject {
   // Stores found damaged: says which on the table message and, once a run,
   // offers the rebuild.
   void storesDamaged(const std::vector<std::string>& damaged);
+  // The rebuild asked for damaged stores, once no import question is open.
+  void offerRebuild(const QString& reason);
   // Sets "relaunched", starts the program again and quits.
   void relaunch();
   bool userClickedRebuild() const { return user_clicked_rebuild_; }
@@ -160,9 +162,6 @@ class WickController : public QObject {
   // game-type counts, the main window brought back, and the relaunch after
   // a first import or a rebuild.
   void importDidFinish(const ImportCounts& counts);
-  // Adds one import's new sessions by kind to "type0".."type3" and to the
-  // menus' counts.
-  void setGameTypeCounts(int realCash, int realTourney, int playCash, int playTourney);
   // The first run's windows stand alone: the main and preferences windows
   // are put away.
   void orderOutForFirstRunWindow();

@@ -25,6 +25,41 @@ fs::path normalFolder(const std::string& path, const std::string& home) {
   return p;
 }
 
+// The deepest folder that holds every one of `folders` (lexically).
+fs::path sharedFolder(const std::vector<fs::path>& folders) {
+  if (folders.empty()) return {};
+  std::vector<fs::path> shared(folders.front().begin(), folders.front().end());
+  for (const fs::path& f : folders) {
+    std::size_t n = 0;
+    for (auto it = f.begin(); it != f.end() && n < shared.size() && *it == shared[n]; ++it) ++n;
+    shared.resize(n);
+  }
+  fs::path out;
+  for (const fs::path& part : shared) out /= part;
+  return out;
+}
+
+// Where the copy of `file` goes in `folder`: below it as the file lies below
+// `shared`, each folder's leading dot dropped (".wine" would hide its copies
+// on the Desktop); a place taken already gets " (2)", " (3)", ... before the
+// file's extension.
+fs::path copyPlace(const fs::path& folder, const fs::path& shared, const fs::path& file,
+                   std::set<fs::path>& taken) {
+  fs::path place = folder;
+  const fs::path inner = file.parent_path().lexically_relative(shared);
+  for (const fs::path& part : inner) {
+    std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    while (!name.empty() && name.front() == '.') name.erase(0, 1);
+    place /= name.empty() ? std::string("_") : name;
+  }
+  fs::path target = place / file.filename();
+  for (int n = 2; !taken.insert(target).second; ++n)
+    target = place / (file.stem().string() + " (" + std::to_string(n) + ")" +
+                      file.extension().string());
+  return target;
+}
+
 // True when `inner` is `outer` or lies inside it.
 bool isWithin(const fs::path& inner, const fs::path& outer) {
   auto i = inner.begin();
@@ -77,7 +112,8 @@ AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
 }
 
 std::string saveSkippedSessions(const SupportDict& supportDict, const std::string& desktop) {
-  const SupportDict::StringMap skipped = supportDict.skipped();
+  // The files the skipped list names, each once by its path.
+  const std::vector<SkippedFile> skipped = listSkippedFiles(supportDict);
   if (skipped.empty()) return "\nNo files were skipped";
 
   const fs::path folder = fs::path(desktop) / kSkippedFolderName;
@@ -94,17 +130,27 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
     logMessage("skipped", "cannot create " + folder.string() + ": " + ec.message());
     return "\nThe \"Tarnwick Skipped\" folder could not be created";
   }
+  // Files of one name from two folders are kept apart by their folders: each
+  // copy goes where the file lies below the folder all of them share.
+  std::vector<fs::path> folders;
+  for (const SkippedFile& f : skipped) folders.push_back(fs::path(f.path).parent_path());
+  const fs::path shared = sharedFolder(folders);
+  std::set<fs::path> taken;
   int copied = 0;
   std::vector<std::string> notCopied;  // "name (why)"
-  for (const auto& [name, path] : skipped) {
-    const fs::path target = folder / fs::path(name).filename();
+  for (const SkippedFile& f : skipped) {
+    const std::string& path = f.path;
+    const std::string name = fs::path(path).filename().string();
+    const fs::path target = copyPlace(folder, shared, fs::path(path), taken);
     std::error_code fileEc;
     std::string why;
-    if (fs::path(name).filename().empty())
+    if (name.empty())
       why = "its name gives no file name";
     else if (!fs::is_regular_file(path, fileEc))
       why = fileEc ? fileEc.message() : "it is not a regular file";
-    else if (!fs::copy_file(path, target, fs::copy_options::overwrite_existing, fileEc))
+    else if (fs::create_directories(target.parent_path(), fileEc); fileEc)
+      why = fileEc.message();
+    else if (!fs::copy_file(path, target, fs::copy_options::none, fileEc))
       why = fileEc.message();
     if (!why.empty()) {
       notCopied.push_back(fs::path(path).filename().string() + " (" + why + ")");

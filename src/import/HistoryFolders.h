@@ -40,10 +40,12 @@ struct SkippedFile {
 std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict);
 
 // Replaces "<desktop>/Tarnwick Skipped" by a new folder holding copies of
-// every file listed under "skipped" and returns the table message, which
-// counts the copies actually made and names the files not copied, with
-// why. When none could be copied the new folder is removed again.
-// "skipped" itself is left as it is.
+// every file of the skipped list (listSkippedFiles) and returns the table
+// message, which counts the copies actually made and names the files not
+// copied, with why. Each copy lies in the new folder as its file lies below
+// the folder every skipped file shares, so that files of one name from two
+// folders are both copied. When none could be copied the new folder is
+// removed again. "skipped" itself is left as it is.
 std::string saveSkippedSessions(const SupportDict& supportDict, const std::string& desktop);
 
 // Forgets the skipped files: drops their names from "files", removes

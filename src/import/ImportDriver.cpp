@@ -16,6 +16,7 @@
 
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
+#include "import/HistoryFolders.h"
 #include "import/ImportGuard.h"
 #include "import/LiveTables.h"
 #include "model/DemoSessions.h"
@@ -85,6 +86,39 @@ std::string_view fileNameDate(std::string_view path) {
 }
 
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+
+// Why a file cannot be read ("Permission denied", "Is a directory", ...);
+// empty when it can.
+std::string whyUnreadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  char c = 0;
+  std::string why;
+  if (::read(fd, &c, 1) < 0) why = std::strerror(errno);
+  ::close(fd);
+  return why;
+}
+
+// Whether a file's last line has no line end yet (its writer is in the
+// middle of it): the last byte is no line feed or carriage return, nor one
+// of them in UTF-16 little-endian. An empty file or one that cannot be read
+// is not.
+bool endsInsideALine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char tail[2] = {0, 0};
+  bool cut = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const off_t n = std::min<off_t>(st.st_size, 2);
+    if (::pread(fd, tail + (2 - n), static_cast<std::size_t>(n), st.st_size - n) == n) {
+      auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+      cut = !lineEnd(tail[1]) && !(n == 2 && tail[1] == '\0' && lineEnd(tail[0]));
+    }
+  }
+  ::close(fd);
+  return cut;
+}
 
 bool openable(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -164,6 +198,23 @@ std::map<std::string, std::string> recordedFiles(const SupportDict& sd) {
     }
   });
   return paths;
+}
+
+// Every skipped file (path -> its word), as the skipped list names them.
+std::map<std::string, std::string> skippedFileWords(const SupportDict& sd) {
+  std::map<std::string, std::string> words;
+  for (const SkippedFile& f : listSkippedFiles(sd)) words.emplace(f.path, f.word);
+  return words;
+}
+
+// The skipped files that were not skipped before, or were for another word.
+int newlySkippedFiles(const std::map<std::string, std::string>& before, const SupportDict& sd) {
+  int count = 0;
+  for (const auto& [path, word] : skippedFileWords(sd)) {
+    auto it = before.find(path);
+    if (it == before.end() || it->second != word) ++count;
+  }
+  return count;
 }
 
 // New sessions whose statistics, index and results records share one commit,
@@ -274,6 +325,9 @@ void ImportDriver::runImport(Sender sender) {
   // (or skipped after a second stop); a store cut short is redone.
   faultsBefore_ = writeFaultCount();
   const int crashed = guard_.recover(sd_);
+  // The skipped files as they stand: those this import adds are its count
+  // of skipped files, the very files the skipped list and its copy hold.
+  const std::map<std::string, std::string> skippedBefore = skippedFileWords(sd_);
   sd_.markUnfinishedStoresNew();
   unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
   recordedFiles_ = recordedFiles(sd_);
@@ -379,6 +433,14 @@ void ImportDriver::runImport(Sender sender) {
     sd_.writeSupportDict();
   }
 
+  counts.skippedFiles = newlySkippedFiles(skippedBefore, sd_);
+  // The kinds of the new sessions add to the counts SupportDict keeps, for
+  // every import (the program's panes read them).
+  if (std::any_of(std::begin(counts.kinds), std::end(counts.kinds), [](int n) { return n > 0; })) {
+    for (int type = 0; type < 4; ++type)
+      sd_.setTypeCount(type, sd_.typeCount(type).value_or(0) + counts.kinds[type]);
+    sd_.writeSupportDict();
+  }
   if (cancelled()) sd_.writeSupportDict();
   counts.writeFault = writeFaultSince(faultsBefore_);
   if (total > 0) counts.damagedStores = stores_.damagedStores();
@@ -553,20 +615,26 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   auto id = recordedSession(file);
   bool known = id.has_value();
   // Known files: unchanged when the recorded size of this file is its size.
+  // The record of this very path comes first: a session may hold files of
+  // one name from two folders.
   auto recordedSize = [&]() -> std::optional<int64_t> {
     if (!id) return std::nullopt;
     auto entry = sd_.entry(*id);
     if (!entry) return std::nullopt;
+    std::optional<int> byName;
     for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
       std::string path = entry->filePath(n);
       if (path.empty()) break;
-      if (fileNameOf(path) == file.name) {
-        std::string s = entry->fileSize(n);
-        if (s.empty()) return std::nullopt;
-        return sessionFileNumber(s);
+      if (path == file.path) {
+        byName = n;
+        break;
       }
+      if (!byName && fileNameOf(path) == file.name) byName = n;
     }
-    return std::nullopt;
+    if (!byName) return std::nullopt;
+    std::string s = entry->fileSize(*byName);
+    if (s.empty()) return std::nullopt;
+    return sessionFileNumber(s);
   };
   auto changed = [&]() {
     // A session of the file (not only the one it is filed under) was left
@@ -667,6 +735,9 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
   // under, and the session's step reads it whole. Anything else is read
   // up to the hand limit.
   std::optional<std::vector<std::string>> lines;
+  // A followed file grown past what a hand history may be is told as a new
+  // file of that size is, not left to its first hand only.
+  if (headOnly && file.size > static_cast<int64_t>(kMaxHandHistoryBytes)) return unread("size");
   if (headOnly) {
     TitleLimit firstHand = handLimit();
     firstHand.maxTitles = 1;
@@ -843,12 +914,14 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
         [&](SessionWork& work) { dropSession(work); });
     // A full disk or a data folder that cannot be written ends the import
     // after the session it met it in.
+    std::size_t taken = 0;
     for (std::size_t i = 0;
          i < order.size() && !cancelled() && writeFaultSince(faultsBefore_) == WriteFault::None;
          ++i) {
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);
       pipeline.retire(std::move(work));
+      taken = i + 1;
       if (userImport && total > 1) {
         double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -857,6 +930,10 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
                            shownTotal, secs);
       }
     }
+    // The sessions a write fault or a cancel left unstored: the next scan
+    // reads their files again, though they have not changed since this one.
+    for (std::size_t i = taken; i < order.size(); ++i)
+      for (const auto& slot : order[i].fileSlots) live_file_dict.erase(fileNameOf(slot.file));
   }
   if (holdWriters) {
     commitHeld();
@@ -924,7 +1001,7 @@ void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool ad
 ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
                                                   std::vector<std::string> lines,
                                                   const std::string& name, bool live,
-                                                  HandBuilder& hand) {
+                                                  bool lastLineCut, HandBuilder& hand) {
   GroupParse r;
   const std::string_view prefix = handTitlePrefix(site);
   auto isTitle = [&](const std::string& l) { return !prefix.empty() && startsWith(l, prefix); };
@@ -993,12 +1070,30 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       code = kParseCorrupted;
     }
     if (amountOutOfRange) code = kParseAmount;
-    if (firstError == kParseOk) firstError = code;
-    if (failed.empty() || tailCut) break;
+    if (failed.empty() || tailCut) {
+      if (firstError == kParseOk) firstError = code;
+      break;
+    }
     // The failed hand's title (a parser may take a damaged title for one).
     auto at = std::find(lines.begin(), lines.end(), failed);
     if (at == lines.end()) break;
     auto next = std::find_if(at + 1, lines.end(), isTitle);
+    // The newest hand of a live file that does not read is the one its
+    // client is still writing (its last line is cut, or its summary has not
+    // come yet): read once it is written, and nothing is damaged.
+    if (live && next == lines.end() &&
+        (lastLineCut || !ParseUtils::handWrittenWhole(std::span<const std::string>(
+                            &*at, static_cast<std::size_t>(lines.end() - at))))) {
+      lines.erase(at, lines.end());
+      if (std::any_of(lines.begin(), lines.end(), isTitle)) continue;
+      // Nothing before it reads: the session waits for it, unless the
+      // hands before it were damaged.
+      if (r.dropped > 0) break;
+      r.code = kParseTruncated;
+      r.waiting = true;
+      return r;
+    }
+    if (firstError == kParseOk) firstError = code;
     if (r.dropped >= kMaxDroppedHands) {
       r.dropped += static_cast<int>(std::count_if(at, lines.end(), isTitle));
       next = lines.end();
@@ -1038,6 +1133,20 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
   // A file listed twice under two hand ids (its recorded one damaged) is
   // read once.
   for (const auto& s : item.fileSlots) work.listed.push_back({s.file, s.hand});
+  // Copies of one file (a backup in another folder) start with the same
+  // hand: the fullest of them is read, the others are skipped as copies.
+  if (work.listed.size() > 1) {
+    std::map<std::string, int64_t> sizes;
+    for (const auto& s : work.listed) {
+      int64_t size = 0, mtime = 0;
+      statFile(s.file, size, mtime);
+      sizes[s.file] = size;
+    }
+    std::stable_sort(work.listed.begin(), work.listed.end(),
+                     [&](const SessionFileSlot& a, const SessionFileSlot& b) {
+                       return a.hand != b.hand ? a.hand < b.hand : sizes[a.file] > sizes[b.file];
+                     });
+  }
   for (const auto& s : sortArrayByHandNumber(work.listed))
     if (!s.hand.empty() &&
         std::none_of(work.handFiles.begin(), work.handFiles.end(),
@@ -1076,16 +1185,34 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
   // A file stamped a moment ahead of the clock (file times are finer than
   // the clock's seconds) is newer than any window, not outside a negative one.
   work.live = liveWindowSeconds >= 0 && now - newest <= liveWindowSeconds;
+  // The newest hand is in the last file; a line cut short there is being
+  // written.
+  const bool lastLineCut = work.live && endsInsideALine(work.handFiles.back().file);
 
   const int site = ParseUtils::getSite(joined);
   work.site = site;
   if (site != kSiteFullTilt && site != kSitePokerStars && site != kSiteFullTiltFr &&
       site != kSiteTheta)
     return work;
+  std::string_view prefix = handTitlePrefix(site);
+  // The newest hand of a live file, not yet written whole (its last line is
+  // cut, or its summary has not come), is the one its client is writing:
+  // it is read once written, and is neither a damaged hand nor one whose
+  // title names no session. Alone in the file it stays, for the parse to
+  // tell the session as still being written.
+  if (work.live && !prefix.empty()) {
+    auto isTitle = [&](const std::string& l) { return startsWith(l, prefix); };
+    auto newest = std::find_if(joined.rbegin(), joined.rend(), isTitle);
+    if (newest != joined.rend() && std::any_of(newest + 1, joined.rend(), isTitle)) {
+      const auto at = newest.base() - 1;
+      if (lastLineCut || !ParseUtils::handWrittenWhole(std::span<const std::string>(
+                             &*at, static_cast<std::size_t>(joined.end() - at))))
+        joined.erase(at, joined.end());
+    }
+  }
   if (work.handFiles.size() > 1 &&
       (site == kSiteFullTilt || site == kSiteFullTiltFr || site == kSiteTheta))
     orderFullTiltHands(joined, site);
-  std::string_view prefix = handTitlePrefix(site);
   auto title = std::find_if(joined.begin(), joined.end(), [&](const std::string& l) {
     return l.compare(0, prefix.size(), prefix) == 0;
   });
@@ -1100,7 +1227,8 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.name = group.name;
     g.cash = group.cash;
     HandBuilder hand;
-    g.parse = parseGroup(site, gameType, std::move(group.lines), g.name, work.live, hand);
+    g.parse = parseGroup(site, gameType, std::move(group.lines), g.name, work.live,
+                         work.live && lastLineCut, hand);
     g.sessionGameType = hand.session_game_type;
     g.sessionType = hand.session_type;
     g.realMoney = hand.real_money;
@@ -1162,21 +1290,35 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
   // last written: where the encoder or the stores' preparation cannot go on
   // from what they kept, it is made whole from that file.
   std::optional<SessionFile> whole;
+  // Why the session file written before could not be read, when it could not.
+  std::string unreadable;
+  auto noteUnreadable = [&] {
+    if (unreadable.empty()) unreadable = whyUnreadable(path);
+  };
   auto wholeSession = [&]() -> const SessionFile* {
-    if (!whole && !path.empty())
+    if (!whole && !path.empty()) {
       if (std::optional<SessionFile> earlier = SessionFile::read(path))
         whole = g.parse.session.madeWhole(*earlier);
+      else
+        noteUnreadable();
+    }
     return whole ? &*whole : nullptr;
   };
   if (!path.empty()) {
     // A followed table's encoder finds the bytes it wrote last in the
     // session file (committed when the session was stored).
-    auto readBack = [&path] { return readWholeFile(path); };
+    auto readBack = [&] {
+      std::optional<std::string> bytes = readWholeFile(path);
+      if (!bytes) noteUnreadable();
+      return bytes;
+    };
     std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands, readBack)
                              : g.parse.session.toBinary();
     if (live && bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
       bytes = live->encoder.encode(*whole, live->unchangedHands, readBack);
-    if (bytes.empty())
+    if (bytes.empty() && !unreadable.empty())
+      g.stageError = "cannot read the session file " + path + " to add the new hands: " + unreadable;
+    else if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
@@ -1260,6 +1402,11 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   }
   releaseStoringMarks(files.unwritten);
   recordFiles(files, counts);
+  // A session left for the next scan (its session file or its records could
+  // not be written) has its files read again by the next scan, also by a
+  // timer import, which otherwise waits for them to grow.
+  if (files.unwritten)
+    for (const auto& f : work.handFiles) live_file_dict.erase(fileNameOf(f.file));
   // A followed table goes on from a session stored; any other is read whole
   // next time.
   for (auto& group : work.groups) {
@@ -1662,14 +1809,15 @@ void ImportDriver::recordFiles(const FilesFate& files, ImportCounts& counts) {
     for (const auto& f : files.infos) sd_.removeSkippedFile(f.name, f.path);
   } else if (!files.anyFailed && !files.unwritten) {
     // Nothing became of the files: a live file whose first hand is still
-    // being written waits, read again when it grows; other files say
-    // nothing was found in them.
+    // being written waits, unrecorded and read again by the next scan (it
+    // is no skipped file: once out of the live window, a hand never
+    // finished skips it as "truncated"); other files say nothing was found
+    // in them.
     for (const auto& f : files.infos) {
       if (!files.waiting && !files.owner.empty()) continue;
       auto known = sd_.fileSession(f.name);
       if (known && !sd_.hasEntry(*known)) sd_.removeFile(f.name);
-      if (skipUnread(f, files.waiting ? "truncated" : "format") && !files.waiting)
-        ++counts.skippedFiles;
+      if (!files.waiting && skipUnread(f, "format")) ++counts.skippedFiles;
     }
   }
   sd_.writeSupportDict();

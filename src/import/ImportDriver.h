@@ -57,8 +57,10 @@ struct ImportCounts {
   int kinds[4] = {0, 0, 0, 0};
   bool summaryStored = false;
   bool ran = false;  // the per-session step ran (something was new or updated)
-  // Files newly recorded under "skipped" with the word that says why they
-  // yield nothing (an unknown layout, another encoding, a copy, ...).
+  // Files newly recorded under "skipped" with the word that says why: files
+  // that yield nothing (an unknown layout, another encoding, a copy, ...)
+  // and the files of skipped sessions, each once. They are the files the
+  // skipped list names (listSkippedFiles) that it did not name before.
   int skippedFiles = 0;
   // Files skipped because the import was in progress on them at two stops.
   int crashedFiles = 0;
@@ -499,8 +501,9 @@ class ImportDriver {
   // commit; the sessions they belong to are done once it succeeded
   // (otherwise the next import writes them again).
   void commitHeld();
+  // `lastLineCut`: the live file's last line is not written whole yet.
   GroupParse parseGroup(int site, int gameType, std::vector<std::string> lines,
-                        const std::string& name, bool live, HandBuilder& hand);
+                        const std::string& name, bool live, bool lastLineCut, HandBuilder& hand);
 
   void runImport(Sender sender);
 

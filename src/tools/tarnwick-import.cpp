@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   std::printf("%d new, %d updated, %d skipped, %d total sessions\n", c.newSessions,
               c.updatedSessions, c.skippedSessions, total);
   if (c.waitingSessions > 0)
-    std::printf("%d sessions still being written\n", c.waitingSessions);
+    std::printf("%d session%s still being written\n", c.waitingSessions,
+                c.waitingSessions == 1 ? "" : "s");
   if (c.skippedFiles + c.crashedFiles > 0)
     std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);

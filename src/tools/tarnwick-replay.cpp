@@ -4,7 +4,9 @@
 // step of a hand as plain text (seats, stacks, bets, pots, texts), for
 // checking any session by eye. Without --hand every hand is printed; steps
 // are counted from 0 at the start of the hand, one per click of the next
-// action button; --step K prints only that step.
+// action button; --step K prints only that step. A hand asked for that the
+// session does not hold, or a step past the end of a hand, is an error
+// (exit status 1).
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,13 +125,21 @@ int main(int argc, char** argv) {
               handCountText(session.handCount).c_str(), session.seatCount, session.hero.c_str());
   const int first = hand ? hand : 1, last = hand ? hand : session.handCount;
   Printed printed;
+  int missing = 0;
   for (int h = first; h <= last; ++h) {
     replayer.selecthand(h);
-    for (int n = 0;; ++n) {
+    int n = 0;
+    for (;; ++n) {
       if (step < 0 || step == n) printState(session, replayer.state(), n, printed);
       if (replayer.state().handFinished() || (step >= 0 && n >= step)) break;
       if (!replayer.nextprevaction(1).moved) break;
     }
+    // The hand ended before the step asked for: it has steps 0 to n.
+    if (step > n) {
+      std::fprintf(stderr, "tarnwick-replay: hand %d has steps 0 to %d, not step %d\n", h, n,
+                   step);
+      ++missing;
+    }
   }
-  return 0;
+  return missing > 0 ? 1 : 0;
 }

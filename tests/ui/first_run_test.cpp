@@ -23,6 +23,7 @@
 #include "common/HandLedger.h"
 #include "common/HardHands.h"
 #include "common/WaitFor.h"
+#include "import/HistoryFolders.h"
 #include "import/ImportDriver.h"
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionEntry.h"
@@ -166,7 +167,8 @@ TEST(FirstRun, TheRelaunchedRunTellsTheSkippedFiles) {
 
   WickController& first = runFirstImport(rig);
   ASSERT_FALSE(rig.exits.empty());
-  const QString told = "2 new sessions\n1 skipped session\n2 total sessions";
+  // The skipped session's file is told with it: the skipped list names it.
+  const QString told = "2 new sessions\n1 skipped session, 1 skipped file\n2 total sessions";
   EXPECT_EQ(first.mainWindow()->tableMessage(), told);
 
   WickController& second = rig.relaunchRun();
@@ -212,10 +214,15 @@ TEST(FirstRun, TheCountsToldAgreeWithEachOtherAndWithTheList) {
       << welcome->informativeText().toStdString();
   clickButton(welcome, "Continue");
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+  // The skipped files told are those listed: the Omaha session's and the
+  // later layout's, not the file still being written.
   const QString told =
-      "14 new sessions\n1 skipped session, 1 skipped file, 1 session still being written\n"
+      "14 new sessions\n1 skipped session, 2 skipped files, 1 session still being written\n"
       "14 total sessions";
   EXPECT_EQ(first.mainWindow()->tableMessage(), told);
+  SupportDict onDisk(rig.dataFolder);
+  onDisk.readSupportDict();
+  EXPECT_EQ(listSkippedFiles(onDisk).size(), 2u);
 
   WickController& second = rig.relaunchRun();
   EXPECT_EQ(second.sessionList().sorted()->size(), static_cast<std::size_t>(tables));
@@ -302,6 +309,46 @@ TEST(FirstRun, ADamagedStoreIsToldTheRebuildOfferedAndTheSessionKeptMarked) {
   // Offered once a run.
   QCoreApplication::processEvents();
   EXPECT_EQ(rig.rebuild->asked.size(), 1u);
+  c.quit();
+}
+
+// A damaged store and a new session at the start: the rebuild is asked
+// alone (the New Sessions question does not open over it while it is up),
+// and the New Sessions question opens once it is answered.
+TEST(FirstRun, TheRebuildIsAskedBeforeTheNewSessionsQuestionNotUnderIt) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  rig.relaunchRun().quit();
+
+  std::string noise(8192, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  writeText(fs::path(rig.dataFolder) / "s3" / "s3.qvdb", noise);
+  writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt", psHand(1, "Canopus"));
+
+  rig.storedPrefs = rig.prefs->values;
+  rig.exits.clear();
+  rig.controller.reset();
+  WickController& c = rig.make();
+  rig.rebuild->cancel = true;
+  // While the rebuild question is up, the events run as under its dialog:
+  // the launch import's question must not open meanwhile.
+  bool promptOpened = false;
+  rig.rebuild->onAsk = [&] {
+    promptOpened = waitUntil([&] { return c.importWindows().openPrompt() != nullptr; },
+                             [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); },
+                             std::chrono::milliseconds(1500));
+  };
+  c.applicationDidFinishLaunching();
+  ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+  EXPECT_FALSE(promptOpened);
+  ASSERT_TRUE(spinUntil([&] { return c.importWindows().openPrompt() != nullptr; }));
+  QMessageBox* prompt = c.importWindows().openPrompt();
+  EXPECT_EQ(prompt->windowTitle(), "New Sessions");
+  EXPECT_TRUE(prompt->text().startsWith("1 new or updated session found.")) << prompt->text().toStdString();
+  clickButton(prompt, "Later");
   c.quit();
 }
 
@@ -425,17 +472,18 @@ TEST(EndOfImport, CountsMessageGameTypesAndTheRelaunchAfterAFirstImport) {
   EXPECT_EQ(c.mainWindow()->tableMessage(), "");
   EXPECT_FALSE(c.relaunchPending());
 
-  // New sessions into a list that was empty at start-up: counts shown and
-  // added by kind, then the program starts again; no import starts meanwhile.
+  // New sessions into a list that was empty at start-up: counts shown, the
+  // kinds the import added to SupportDict read into the menus' counts, then
+  // the program starts again; no import starts meanwhile.
   ImportCounts counts;
   counts.newSessions = 3;
   counts.kinds[0] = 1;  // real cash
   counts.kinds[1] = 1;  // real tournament
   counts.kinds[2] = 1;  // play cash
+  // As the import leaves them (it adds its kinds to the counts kept).
+  for (int type = 0; type < 4; ++type) c.supportDict()->setTypeCount(type, counts.kinds[type]);
   c.importDidFinish(counts);
   EXPECT_EQ(c.mainWindow()->tableMessage(), "\n3 new sessions\n0 total sessions\n");
-  EXPECT_EQ(rig.supportOnDisk().str("type0"), "1");
-  EXPECT_EQ(rig.supportOnDisk().str("type2"), "1");
   EXPECT_EQ(c.cashSessionCount(), 2);
   EXPECT_EQ(c.tournamentSessionCount(), 1);
   EXPECT_TRUE(c.relaunchPending());

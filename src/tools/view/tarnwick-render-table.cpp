@@ -7,13 +7,16 @@
 // as the Replayer tab shows it once its animations have ended: hand N
 // (default 1), K clicks of the next action button from the start of the
 // hand (default 0), theme T 0-3 (default 0). --after S lets S seconds of the
-// table's timed steps pass first (the chips of the end of a hand). Runs on
+// table's timed steps pass first (the chips of the end of a hand), 0 to 600.
+// A value out of its range is refused (exit status 2). Runs on
 // the offscreen platform unless another is chosen. --no-animation draws the
 // table as it is with animation off. --dump-images writes
 // every picture of the four themes into DIR.
 
 #include <QApplication>
 #include <QImage>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,7 @@
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableArt.h"
 #include "replayer/view/TableScene.h"
+#include "settings/Theme.h"
 
 using namespace tarnwick::replayer;
 
@@ -39,11 +43,35 @@ int usage() {
   return 2;
 }
 
-bool readInt(const char* text, int& out) {
+// An integer from `low` to `high`; the option's name in the message otherwise.
+bool readInt(const char* option, const char* text, int low, int high, int& out) {
   char* end = nullptr;
+  errno = 0;
   const long v = std::strtol(text, &end, 10);
-  if (!end || *end || v < -1000000 || v > 1000000) return false;
+  if (end == text || *end || errno == ERANGE || v < low || v > high) {
+    std::fprintf(stderr, "tarnwick-render-table: %s takes a whole number from %d to %d, not %s\n",
+                 option, low, high, text);
+    return false;
+  }
   out = static_cast<int>(v);
+  return true;
+}
+
+// Seconds of the table's timed steps: the end of a hand's chips take a few,
+// and every second more costs the clock's steps through it.
+constexpr double kMaxAfterSeconds = 600;
+
+bool readSeconds(const char* text, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end || errno == ERANGE || !std::isfinite(v) || v < 0 ||
+      v > kMaxAfterSeconds) {
+    std::fprintf(stderr, "tarnwick-render-table: --after takes seconds from 0 to %g, not %s\n",
+                 kMaxAfterSeconds, text);
+    return false;
+  }
+  out = v;
   return true;
 }
 
@@ -60,17 +88,17 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     if (a == "--hand" && more) {
-      if (!readInt(argv[++i], hand)) return usage();
+      if (!readInt("--hand", argv[++i], 1, 1000000, hand)) return usage();
     } else if (a == "--step" && more) {
-      if (!readInt(argv[++i], step)) return usage();
+      if (!readInt("--step", argv[++i], 0, 1000000, step)) return usage();
     } else if (a == "--theme" && more) {
-      if (!readInt(argv[++i], theme)) return usage();
+      if (!readInt("--theme", argv[++i], 0, tarnwick::kThemeCount - 1, theme)) return usage();
     } else if (a == "--width" && more) {
-      if (!readInt(argv[++i], width) || width < 100 || width > 8000) return usage();
+      if (!readInt("--width", argv[++i], 100, 8000, width)) return usage();
     } else if (a == "--hide-names" && more) {
-      if (!readInt(argv[++i], hideNames)) return usage();
+      if (!readInt("--hide-names", argv[++i], 0, 2, hideNames)) return usage();
     } else if (a == "--after" && more) {
-      after = std::atof(argv[++i]);
+      if (!readSeconds(argv[++i], after)) return usage();
     } else if (a == "--out" && more) {
       out = argv[++i];
     } else if (a == "--dump-images" && more) {

@@ -49,9 +49,12 @@ class RebuildDouble : public RebuildService {
   bool rebuild(bool mandatory, const QString& reason) override {
     asked.push_back(mandatory);
     reasons.push_back(reason);
+    if (onAsk) onAsk();
     return cancel;
   }
   bool cancel = false;
+  // Runs while the question is "open" (a real dialog serves the events).
+  std::function<void()> onAsk;
   std::vector<bool> asked;
   std::vector<QString> reasons;
 };
