@@ -84,7 +84,10 @@ QVariant BankrollTableModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
       case 0: {
         if (!namesHidden_) return qs(r.hero);
-        const auto at = std::find(heroes_.begin(), heroes_.end(), std::pair(r.hero, r.site));
+        // The row names the hero with his site ("Name (PS)").
+        const auto at = std::find_if(heroes_.begin(), heroes_.end(), [&](const auto& h) {
+          return h.second == r.site && h.first + bankrollSiteLabel(h.second) == r.hero;
+        });
         return qs(hiddenHeroName(static_cast<std::size_t>(at - heroes_.begin()), heroes_.size()) +
                   bankrollSiteLabel(r.site));
       }
