@@ -147,7 +147,8 @@ void HudHosting::explain(const QString& text) {
 void HudHosting::checkItems() {
   const bool on = hud_ && prefs_.hud_is_on;
   window_.setOptionChecked(MainWindow::Command::Hud, on);
-  window_.setOptionChecked(MainWindow::Command::HudControl, prefs_.hud_control_is_on);
+  window_.setOptionChecked(MainWindow::Command::HudControl,
+                           hud_ ? hud_->controlPanelTicked() : prefs_.hud_control_is_on);
   if (on_playback_item_) on_playback_item_->setChecked(prefs_.hud_on_playback_is_on);
   if (gray_text_item_) gray_text_item_->setChecked(prefs_.gray_hud_text_option_is_on);
 }

@@ -15,6 +15,7 @@
 
 #include "browser/view/SessionBrowser.h"
 #include "replayer/view/ReplayerPane.h"
+#include "shell/StatusLine.h"
 
 namespace tarnwick {
 
@@ -209,7 +210,7 @@ MainWindow::Pane MainWindow::currentPane() const {
 
 void MainWindow::setTableMessage(const QString& text) {
   replayer_pane_->setTableMessage(text);
-  statusBar()->showMessage(text.simplified());
+  statusBar()->showMessage(QString::fromStdString(statusLineText(text.toStdString())));
 }
 
 QString MainWindow::tableMessage() const { return replayer_pane_->tableMessage(); }

@@ -522,18 +522,15 @@ void WickController::restoreMainWindowFrame() {
   }
 }
 
-// The HUD control panel's first place: the lower right corner of the
-// screen, clear of the main window's menu bar and search field, which sit at
-// its top.
 // The first places of the HUD control panel and the preferences window
-// (no place kept yet): the panel's top-left corner at the main window's,
+// (no place kept yet): the panel beside the main window (besideMainWindow),
 // the preferences window centred on the main window's screen.
 void WickController::placeHudControlPanel(QWidget& panel) {
   if (!main_window_) return;
   QScreen* screen = main_window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  // Beside the main window, never over its menu bar and session list.
+  // Beside the main window, never over its menu bar and its lists.
   panel.adjustSize();
   panel.move(besideMainWindow(main_window_->frameGeometry(), panel.frameGeometry().size(),
                               screen->availableGeometry()));

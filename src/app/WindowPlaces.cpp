@@ -31,11 +31,14 @@ QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& scree
     return {main.right() + 1 + kGap, y};
   if (main.left() - kGap - size.width() - kGap >= screen.left())
     return {main.left() - kGap - size.width() - kGap, y};
-  // Over the lower end of the hand list, clear of the replayer's controls
-  // at the lower right.
+  // No room beside it: inside its right edge, over the lower end of the
+  // replayer's side column (the chat text), above the rows of controls and
+  // the status line along its bottom. The session and hand lists on the
+  // left stay in view.
+  constexpr int kBottomRows = 110;
   const QRect inside = main.intersected(screen);
-  return {inside.left() + kGap,
-          std::max(inside.top(), inside.bottom() + 1 - size.height() - 2 * kGap)};
+  return {std::max(inside.left(), inside.right() + 1 - kGap - size.width()),
+          std::max(inside.top(), inside.bottom() + 1 - kBottomRows - size.height())};
 }
 
 WindowPlaces::WindowPlaces(PrefStore& store, QObject* parent) : QObject(parent), store_(store) {

@@ -27,9 +27,10 @@ class PrefStore;
 
 // Where a small window of `size` goes beside the main window's frame `main`
 // on a screen whose free area is `screen`: to its right, else to its left,
-// when the screen has room there; else inside the main window's lower left
-// corner, over the end of the hand list, clear of its menu bar, of the top
-// of its session list and of the replayer's controls at the lower right.
+// when the screen has room there; else inside the main window's right edge
+// above the controls and the status line along its bottom (over the end of
+// the replayer's side column), clear of its menu bar, of its session and
+// hand lists and of the replayer's controls.
 QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& screen);
 
 class WindowPlaces : public QObject {

@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
 #include "app/WickController.h"
+#include "common/QtTestApp.h"
 #include "common/WaitFor.h"
 #include "panes/results/BankrollStore.h"
 #include "panes/results/ResultsMoney.h"
@@ -198,4 +202,36 @@ TEST(BankrollWindowOfTheResultsTab, ARefusalKeepsTheDialogsSize) {
 }
 
 }  // namespace
+// With names hidden, heroes of one site keep entries of their own, numbered
+// by their place in the store's hero list, in the dialogs and the table;
+// no name shows.
+TEST(BankrollWindowOfTheResultsTab, HiddenHeroesOfOneSiteStayApart) {
+  qtTestApp();
+  // A window of its own: no results run changes its heroes meanwhile.
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  panes::BankrollWindow w(data.path().toStdString());
+  w.setHeroes({"Ann", "Bob", "Cleo"}, {"PS", "PS", "FT"});
+  w.setHideNames(2);
+  std::vector<QString> items;
+  for (int k = 0; k < 3; ++k)
+    ASSERT_TRUE(w.deposit([&](panes::AdjustmentDialog& d) {
+      if (k == 0)
+        for (int i = 0; i < d.heroPopup()->count(); ++i) items.push_back(d.heroPopup()->itemText(i));
+      d.heroPopup()->setCurrentIndex(k);
+      d.setAmountText("$10.00");
+    }));
+  EXPECT_EQ(items, (std::vector<QString>{"Hero 1 (PS)", "Hero 2 (PS)", "Hero 3 (FT)"}));
+  std::set<QString> cells;
+  for (int r = 0; r < w.model().rowCount(); ++r)
+    cells.insert(w.model().data(w.model().index(r, 0), Qt::DisplayRole).toString());
+  EXPECT_EQ(cells, (std::set<QString>{"Hero 1 (PS)", "Hero 2 (PS)", "Hero 3 (FT)"}));
+  // A single hero needs no number.
+  w.setHeroes({"Ann"}, {"PS"});
+  ASSERT_TRUE(w.deposit([&](panes::AdjustmentDialog& d) {
+    EXPECT_EQ(d.heroPopup()->itemText(0), "Hero (PS)");
+    d.setAmountText("$10.00");
+  }));
+}
+
 }  // namespace tarnwick::testing

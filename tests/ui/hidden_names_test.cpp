@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <array>
@@ -305,22 +306,44 @@ TEST(HiddenNames, TheBankrollWindowItsDialogsAndTheComparedPlayers) {
     std::vector<std::pair<std::string, QString>> texts = shownTexts(window);
     texts.emplace_back("results info", QString::fromStdString(results.infoText()));
     // The deposit and edit dialogs' hero pop-ups.
+    // Each hero keeps an entry of his own: no two entries read alike.
+    auto distinct = [](const QComboBox& box) {
+      std::set<QString> items;
+      for (int i = 0; i < box.count(); ++i) items.insert(box.itemText(i));
+      return items.size() == static_cast<std::size_t>(box.count());
+    };
     auto dialogItems = [&](panes::AdjustmentDialog& d) {
       for (int i = 0; i < d.heroPopup()->count(); ++i)
         texts.emplace_back(d.windowTitle().toStdString() + " hero", d.heroPopup()->itemText(i));
       EXPECT_EQ(d.heroPopup()->count(), static_cast<int>(bankroll.heroes().size()));
+      EXPECT_TRUE(distinct(*d.heroPopup()));
     };
     bankroll.deposit(dialogItems);
     bankroll.selectId(bankroll.model().rows().front().id);
     bankroll.edit(dialogItems);
+    // The results tab's hero pop-up: "all heroes" and one entry per hero.
+    QComboBox* heroPopup = nullptr;
+    for (QComboBox* box : results.findChildren<QComboBox*>())
+      if (box->count() > 0 && box->itemText(0) == "all heroes") heroPopup = box;
+    ASSERT_NE(heroPopup, nullptr);
+    EXPECT_EQ(heroPopup->count(), static_cast<int>(bankroll.heroes().size()) + 1);
+    EXPECT_TRUE(distinct(*heroPopup));
+    std::set<QString> heroCells;
     int heroRows = 0;
     for (const auto& [where, text] : texts) {
       const std::string t = text.toStdString();
-      if (where.find("QTableView") != std::string::npos) heroRows += t.rfind("Hero (", 0) == 0;
+      // A bankroll row: "Hero", his number when there are several, his site.
+      static const QRegularExpression bankrollHero(QStringLiteral("^Hero( \\d+)? \\("));
+      if (where.find("QTableView") != std::string::npos && bankrollHero.match(text).hasMatch()) {
+        ++heroRows;
+        heroCells.insert(text);
+      }
       for (const std::string& name : hidden)
         EXPECT_EQ(t.find(name), std::string::npos) << name << " in " << where << ": " << t;
     }
     EXPECT_GE(heroRows, bankroll.model().rowCount());
+    // One deposit per hero: as many different hero cells as heroes.
+    EXPECT_EQ(heroCells.size(), bankroll.heroes().size());
     if (mode.hideNames == 2)
       EXPECT_NE(results.infoText().find("Player 1"), std::string::npos) << results.infoText();
   }

@@ -336,17 +336,20 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
   c.quit();
 }
 
-// The user puts the control panel away with Escape or its close box: the
-// menu item's check mark and the preference follow, and the menu brings it
-// back at once. The HUD hiding it (another program in front) changes
-// neither.
+// The user puts the control panel away with Escape, Ctrl+W or its close
+// box: the menu item's check mark and the preference follow, and the menu
+// brings it back at once. The HUD hiding it (another window in front)
+// keeps the preference, the check mark follows the panel off the screen,
+// and one use of the menu item brings it back.
 TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
   ControllerRig rig;
   rig.realStores = true;
   rig.storedPrefs = {{"hudstate", "1"}, {"hudcontrolon", "1"}};
   rig.make();
   WickController& c = *rig.controller;
-  c.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>());
+  // The program itself in front: the HUD's own passes leave the panel as it
+  // is; the snapshots below stand for the windows in front.
+  c.hudHosting().setWindowSourceForTesting(std::make_unique<WindowListDouble>(hud::kProgramName));
   c.hudHosting().setExplain([](const QString&) {});
   c.applicationDidFinishLaunching();
   MainWindow& window = *c.mainWindow();
@@ -358,8 +361,18 @@ TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
     const char* name;
     std::function<void()> putAway;
   };
+  // A key pressed in the panel once the user has made it the active window.
+  auto press = [&](const QKeySequence& key) {
+    panel.activateWindow();
+    QApplication::setActiveWindow(&panel);
+    drain();
+    QTest::keyClick(panel.focusWidget() ? panel.focusWidget() : &panel, key[0].key(),
+                    key[0].keyboardModifiers());
+    drain();
+  };
   const Way ways[] = {
-      {"Escape", [&] { QTest::keyClick(&panel, Qt::Key_Escape); }},
+      {"Escape", [&] { press(QKeySequence(Qt::Key_Escape)); }},
+      {"Ctrl+W", [&] { press(QKeySequence(QStringLiteral("Ctrl+W"))); }},
       {"close box", [&] { panel.close(); }},
   };
   for (const Way& w : ways) {
@@ -379,13 +392,33 @@ TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
     EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
     EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
   }
-  // Hidden by the HUD, it stays on.
+  // Hidden by the HUD (a window of another program, or the bankroll
+  // window, in front), it stays on; the check mark says it is not shown.
   auto away = std::make_shared<hud::HudSnapshot>();
   away->panels = hud::Visibility::Hide;
   hud.follow(away);
   EXPECT_FALSE(panel.isVisible());
+  EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+  EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+  // A table in front shows it again, ticked.
+  auto table = std::make_shared<hud::HudSnapshot>();
+  table->panels = hud::Visibility::Show;
+  hud.follow(table);
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
+  // Hidden again, one use of the menu item brings it back.
+  hud.follow(away);
+  ASSERT_FALSE(panel.isVisible());
+  window.trigger(MainWindow::Command::HudControl);
+  EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
   EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+  // The program's own window still in front (its passes keep the panels
+  // as they are): it stays.
+  auto keep = std::make_shared<hud::HudSnapshot>();
+  keep->panels = hud::Visibility::Keep;
+  hud.follow(keep);
+  EXPECT_TRUE(panel.isVisible());
   c.quit();
 }
 

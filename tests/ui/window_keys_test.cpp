@@ -114,6 +114,7 @@ TEST(WindowKeys, TheHudControlPanelFirstGoesBesideTheMainWindow) {
       {"room on the right", QRect(100, 100, 800, 600)},
       {"room on the left only", QRect(700, 50, 900, 700)},
       {"maximized", screen},
+      {"the first size on a screen of 1600 x 1000", QRect(40, 50, 1520, 900)},
       {"larger than the screen", QRect(-20, -20, 1700, 1100)},
   };
   for (const Case& k : cases) {
@@ -125,8 +126,11 @@ TEST(WindowKeys, TheHudControlPanelFirstGoesBesideTheMainWindow) {
     const QRect sessionListTop(k.frame.left(), k.frame.top(), 420, 300);
     EXPECT_FALSE(placed.intersects(menuBar.intersected(screen)));
     EXPECT_FALSE(placed.intersects(sessionListTop.intersected(screen)));
-    // Nor over the replayer's controls at the lower right.
-    const QRect controls(k.frame.right() - 700, k.frame.bottom() - 100, 700, 100);
+    // Nor over the session and hand lists down the left side.
+    const QRect lists(k.frame.left(), k.frame.top(), 420, k.frame.height());
+    EXPECT_FALSE(placed.intersects(lists.intersected(screen)));
+    // Nor over the replayer's controls and the status line along the bottom.
+    const QRect controls(k.frame.left(), k.frame.bottom() - 100, k.frame.width(), 100);
     EXPECT_FALSE(placed.intersects(controls.intersected(screen)));
   }
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "hud/HudScene.h"
+#include "platform/qt/CloseKeys.h"
 
 namespace tarnwick::hud {
 
@@ -42,6 +43,8 @@ HudControlPanel::HudControlPanel(QWidget* parent)
   setWindowTitle(QStringLiteral("HUD"));
   setObjectName(QStringLiteral("hudcontrol"));
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Escape and Ctrl+W put it away as they do every small window.
+  closeOnEscapeAndCtrlW(*this);
   auto* layout = new QVBoxLayout(this);
   hudOn_ = new QCheckBox(QStringLiteral("HUD on"), this);
   layout->addWidget(hudOn_);
@@ -129,17 +132,19 @@ void HudControlPanel::setChoices(const HudChoices& c) {
   setting_ = false;
 }
 
-void HudControlPanel::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
 void HudControlPanel::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   if (event->isAccepted()) emit closedByUser();
+}
+
+void HudControlPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) emit shownChanged(true);
+}
+
+void HudControlPanel::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) emit shownChanged(false);
 }
 
 }  // namespace tarnwick::hud

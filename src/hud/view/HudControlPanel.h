@@ -6,8 +6,8 @@
 // statistic interval, text or bar graphs, and the options for gray text on
 // small samples and for the HUD over the program's own replayer table.
 // It only shows values and tells the user's choices; the owner applies
-// them to the HUD and keeps them in the preferences. Escape, the close box
-// and the Close command put it away as the user's choice (closedByUser);
+// them to the HUD and keeps them in the preferences. Escape, Ctrl+W, the
+// close box and the Close command put it away as the user's choice (closedByUser);
 // the owner's own hide() does not.
 
 #include <QWidget>
@@ -55,12 +55,15 @@ class HudControlPanel : public QWidget {
   void graphsChosen(bool on);
   void grayTextChosen(bool on);
   void onPlaybackChosen(bool on);
-  // The user put the panel away (Escape, the close box, Close).
+  // The user put the panel away (Escape, Ctrl+W, the close box, Close).
   void closedByUser();
+  // The panel came on screen or went from it, for whatever reason.
+  void shownChanged(bool shown);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   std::array<QComboBox*, 6> stats_{};

@@ -55,9 +55,10 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
 
   connect(&control_, &HudControlPanel::hudSwitched, this, &HudController::setHUDOn);
   // Put away by the user: off until the menu brings it back.
-  connect(&control_, &HudControlPanel::closedByUser, this, [this] {
-    if (prefs_.hud_control_is_on) toggleControlPanel();
-  });
+  connect(&control_, &HudControlPanel::closedByUser, this, [this] { setControlPanelOn(false); });
+  // The menu item's check mark follows the panel on screen.
+  connect(&control_, &HudControlPanel::shownChanged, this,
+          [this] { emit controlPanelStateChanged(controlPanelTicked()); });
   connect(&control_, &HudControlPanel::statChosen, this, [this](int slot, int id) {
     auto& stored = prefs_.hud_stat_index[static_cast<std::size_t>(slot)];
     if (id != stored) {
@@ -191,12 +192,18 @@ void HudController::switchOn(bool atLaunch) {
   emit hudStateChanged(true);
 }
 
-void HudController::toggleControlPanel() {
-  prefs_.hud_control_is_on = !prefs_.hud_control_is_on;
-  if (prefs_.hud_control_is_on) showControlPanel();
+bool HudController::controlPanelTicked() const {
+  return prefs_.hud_is_on ? control_.isVisible() : prefs_.hud_control_is_on;
+}
+
+void HudController::toggleControlPanel() { setControlPanelOn(!controlPanelTicked()); }
+
+void HudController::setControlPanelOn(bool on) {
+  prefs_.hud_control_is_on = on;
+  if (on) showControlPanel();
   else control_.hide();
   write_();
-  emit controlPanelStateChanged(prefs_.hud_control_is_on);
+  emit controlPanelStateChanged(controlPanelTicked());
 }
 
 void HudController::setPreflopAF(bool includesPreflop) { hud_->setPreflopAF(includesPreflop); }
@@ -248,6 +255,10 @@ void HudController::follow(std::shared_ptr<const HudSnapshot> snapshot) {
     return;
   }
   if (snapshot->panels == Visibility::Show) showControlPanel();
+  // With the program in front the panel keeps above its windows: the main
+  // window, the bankroll window or a dialog raised over it would otherwise
+  // hide a panel that is on and shown.
+  if (snapshot->frontClient == kFrontSelf && control_.isVisible()) control_.raise();
   refreshPanels(*snapshot, false);
 }
 

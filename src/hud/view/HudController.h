@@ -55,7 +55,13 @@ class HudController : public QObject, public HudHost {
   void toggleHUD();
   // The HUD switched by hand (menu, control panel).
   void setHUDOn(bool on);
+  // The control panel's menu item. With the HUD on its check mark says
+  // whether the panel is on screen, and choosing it puts a panel shown away
+  // or brings back one that is not, also one the HUD hid while another
+  // window was in front; with the HUD off it says whether the panel comes
+  // with the HUD.
   void toggleControlPanel();
+  bool controlPanelTicked() const;
   void toggleOnPlayback();
   void toggleGrayText();
 
@@ -86,13 +92,16 @@ class HudController : public QObject, public HudHost {
  signals:
   // The HUD's on state changed (the menu item's check mark).
   void hudStateChanged(bool on);
-  void controlPanelStateChanged(bool on);
+  // The control panel's menu item's check mark (controlPanelTicked).
+  void controlPanelStateChanged(bool ticked);
   // Switching the HUD on while imports are set to never moved them to
   // every 15 seconds: the import timer must follow.
   void updateIntervalChanged(int seconds);
 
  private:
   void applyChoices();
+  // The user's choice: the panel on (shown when the HUD is on) or put away.
+  void setControlPanelOn(bool on);
   // `atLaunch`: the preferences turn it on, leaving the update interval as
   // it is (switching it on by hand moves "never" to 15 seconds).
   void switchOn(bool atLaunch);

@@ -21,6 +21,11 @@ std::string bankrollSiteLabel(int code) {
   }
 }
 
+std::string hiddenHeroName(std::size_t index, std::size_t count) {
+  if (count < 2 || index >= count) return "Hero";
+  return "Hero " + std::to_string(index + 1);
+}
+
 int seatCodeForCount(std::int64_t seats) {
   switch (seats) {
     case 10: return 1;

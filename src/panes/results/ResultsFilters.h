@@ -27,6 +27,10 @@ int siteCodeForText(std::string_view abbreviation);
 std::string siteAbbreviation(int code);
 // The bankroll table's suffix: " (FT)", " (PS)", " (FT.fr)", " (??)".
 std::string bankrollSiteLabel(int code);
+// Hero `index` (0-based) of the store's `count` heroes while names are
+// hidden: "Hero", numbered by his place in the list when there are several
+// ("Hero 3"), so that the heroes of one site stay apart without their names.
+std::string hiddenHeroName(std::size_t index, std::size_t count);
 
 // The filters, in the order a row goes through them.
 enum Filter { Game, SessionType, Seats, Buyin, Blinds, SiteFilter, Stack, Speed, Mod3, Time };

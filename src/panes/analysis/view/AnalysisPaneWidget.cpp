@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -12,6 +11,7 @@
 #include "panes/statistics/StatisticsChart.h"
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PaneChartWidget.h"
+#include "panes/view/PaneFilterRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/QtCanvas.h"
@@ -154,52 +154,16 @@ void AnalysisPaneWidget::buildControls(QWidget* box) {
   typeRow->addWidget(spinner_);
   rows->addLayout(typeRow);
 
-  auto* filterRow = new QHBoxLayout;
-  filterRow->addWidget(label("Player"));
+  filters_ = new PaneFilterRow(models_.controls, ControlPane::Analysis, QStringLiteral("Player"), box);
   playerPopup_ = new PanePopup(box);
   playerPopup_->setMinimumWidth(150);
   connect(playerPopup_, &PanePopup::itemChosen, this, [this](int index) { choosePlayer(index); });
-  filterRow->addWidget(playerPopup_);
-  filterRow->addSpacing(10);
-  gamePopup_ = new PanePopup(box);
-  connect(gamePopup_, &PanePopup::aboutToShowPopup, this,
-          [this] { models_.controls.prepareGameTypeMenu(); });
-  connect(gamePopup_, &PanePopup::itemChosen, this,
-          [this](int item) { models_.controls.analysispopupgameselection(item); });
-  filterRow->addWidget(gamePopup_);
-  filterRow->addSpacing(10);
-  tableSize_ = new SegmentedControl({"All", "Full ring", "Short", "Heads-up"}, box);
-  connect(tableSize_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playercount(ControlPane::Analysis, s);
-    refreshControls();
-  });
-  filterRow->addWidget(tableSize_);
-  filterRow->addSpacing(10);
-  position_ = new SegmentedControl({"Any", "SB", "BB", "UTG", "HJ", "CO", "BT"}, box);
-  connect(position_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerposition(ControlPane::Analysis, s);
-    refreshControls();
-  });
-  filterRow->addWidget(position_);
-  filterRow->addSpacing(6);
-  range_ = new SegmentedControl({"EP", "MP", "LP"}, box);
-  connect(range_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerrange(ControlPane::Analysis, s);
-    refreshControls();
-  });
-  filterRow->addWidget(range_);
-  filterRow->addStretch(1);
-  previous_ = new QToolButton(box);
-  previous_->setArrowType(Qt::LeftArrow);
-  previous_->setToolTip(QStringLiteral("Previous interval"));
-  next_ = new QToolButton(box);
-  next_->setArrowType(Qt::RightArrow);
-  next_->setToolTip(QStringLiteral("Next interval"));
-  connect(previous_, &QToolButton::clicked, this, &AnalysisPaneWidget::previousIntervalRequested);
-  connect(next_, &QToolButton::clicked, this, &AnalysisPaneWidget::nextIntervalRequested);
-  filterRow->addWidget(previous_);
-  filterRow->addWidget(next_);
-  rows->addLayout(filterRow);
+  filters_->addLeading(playerPopup_, 10);
+  connect(filters_, &PaneFilterRow::previousIntervalRequested, this,
+          &AnalysisPaneWidget::previousIntervalRequested);
+  connect(filters_, &PaneFilterRow::nextIntervalRequested, this,
+          &AnalysisPaneWidget::nextIntervalRequested);
+  rows->addWidget(filters_);
 }
 
 void AnalysisPaneWidget::registerWith(PaneTargetRouter& router) {
@@ -236,8 +200,7 @@ void AnalysisPaneWidget::setViewMessageLine1(std::optional<std::string> line1,
 }
 
 void AnalysisPaneWidget::setPrevNextEnabled(bool previous, bool next) {
-  previous_->setEnabled(previous);
-  next_->setEnabled(next);
+  filters_->setPrevNextEnabled(previous, next);
 }
 
 void AnalysisPaneWidget::chooseAnalysisType(int type) {
@@ -280,18 +243,7 @@ void AnalysisPaneWidget::refreshPlayers() {
                            models_.players.analysisSelected());
 }
 
-void AnalysisPaneWidget::refreshControls() {
-  const PaneControls& c = models_.controls;
-  const GamePopup& g = c.gamePopup(ControlPane::Analysis);
-  gamePopup_->setItems({"All Sessions", "Cash Games", "Tournaments"},
-                       {g.enabled[0], g.enabled[1], g.enabled[2]}, g.selected);
-  gamePopup_->setEnabled(g.popupEnabled);
-  tableSize_->setState(c.tableSize(ControlPane::Analysis));
-  position_->setState(c.positions(ControlPane::Analysis).position);
-  range_->setState(c.positions(ControlPane::Analysis).range);
-  const auto prevNext = c.prevNext();
-  setPrevNextEnabled(prevNext[0], prevNext[1]);
-}
+void AnalysisPaneWidget::refreshControls() { filters_->refresh(); }
 
 void AnalysisPaneWidget::refreshAnalysisControls() {
   typeControl_->setState(controls_.typeControl());

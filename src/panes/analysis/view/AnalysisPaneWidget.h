@@ -24,12 +24,12 @@
 #include "panes/controls/PlayerSlots.h"
 
 class QProgressBar;
-class QToolButton;
 
 namespace tarnwick::panes {
 
 class AnalysisChartView;
 class CanvasView;
+class PaneFilterRow;
 class PanePopup;
 class ProgressSpinner;
 class SegmentedControl;
@@ -130,12 +130,7 @@ class AnalysisPaneWidget : public QWidget, private AnalysisPaneListener {
   SegmentedControl* typeControl_ = nullptr;
   SegmentedControl* streetControl_ = nullptr;
   PanePopup* playerPopup_ = nullptr;
-  PanePopup* gamePopup_ = nullptr;
-  SegmentedControl* tableSize_ = nullptr;
-  SegmentedControl* position_ = nullptr;
-  SegmentedControl* range_ = nullptr;
-  QToolButton* previous_ = nullptr;
-  QToolButton* next_ = nullptr;
+  PaneFilterRow* filters_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   ProgressSpinner* spinner_ = nullptr;
   AnalysisChartView* chart_ = nullptr;

@@ -12,6 +12,7 @@
 #include "panes/ChartBackground.h"
 #include "panes/statistics/StatisticsChart.h"
 #include "panes/statistics/view/StatisticsViews.h"
+#include "panes/view/PaneFilterRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
@@ -262,33 +263,16 @@ void GraphPaneWidget::buildControls(QWidget* box) {
   playerRow->addStretch(1);
   rows->addLayout(playerRow);
 
-  auto* filterRow = new QHBoxLayout;
-  filterRow->addWidget(label("Show"));
-  position_ = new SegmentedControl({"Any", "SB", "BB", "UTG", "HJ", "CO", "BT"}, box);
-  connect(position_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerposition(ControlPane::Graph, s);
-    refreshControls();
-  });
-  filterRow->addWidget(position_);
-  filterRow->addSpacing(6);
-  range_ = new SegmentedControl({"EP", "MP", "LP"}, box);
-  connect(range_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerrange(ControlPane::Graph, s);
-    refreshControls();
-  });
-  filterRow->addWidget(range_);
-  filterRow->addSpacing(12);
+  filters_ = new PaneFilterRow(models_.controls, ControlPane::Graph, QStringLiteral("Show"), box);
   wonLost_ = new SegmentedControl({"All pots", "Won", "Lost"}, box);
   connect(wonLost_, &SegmentedControl::segmentClicked, this,
           [this](int s) { models_.graph.potswonorlost(s); });
-  filterRow->addWidget(wonLost_);
-  filterRow->addSpacing(6);
+  filters_->addTrailing(wonLost_, 12);
   street_ = new SegmentedControl({"Any", "Preflop", "Flop", "Turn", "River", "Showdown"}, box);
   connect(street_, &SegmentedControl::segmentClicked, this,
           [this](int s) { models_.graph.potswononstreet(s); });
-  filterRow->addWidget(street_);
-  filterRow->addStretch(1);
-  rows->addLayout(filterRow);
+  filters_->addTrailing(street_, 6);
+  rows->addWidget(filters_);
 }
 
 void GraphPaneWidget::registerWith(PaneTargetRouter& router) {
@@ -409,8 +393,7 @@ void GraphPaneWidget::refreshControls() {
   results_->setChecked(g.showResults());
   results_->setEnabled(g.resultsButtonEnabled());
   playerCount_->setChecked(g.drawPlayerCount());
-  position_->setState(c.positions(ControlPane::Graph).position);
-  range_->setState(c.positions(ControlPane::Graph).range);
+  filters_->refresh();
   wonLost_->setState(c.graphWonLost());
   street_->setState(c.graphStreetWon());
 }

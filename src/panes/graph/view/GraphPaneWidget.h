@@ -35,6 +35,7 @@ class QToolButton;
 namespace tarnwick::panes {
 
 class CanvasView;
+class PaneFilterRow;
 class PanePopup;
 class PlayerSlotRow;
 class ProgressSpinner;
@@ -205,11 +206,10 @@ class GraphPaneWidget : public QWidget,
   SegmentedControl* labels_ = nullptr;
   SegmentedControl* wonLost_ = nullptr;
   SegmentedControl* street_ = nullptr;
-  SegmentedControl* position_ = nullptr;
-  SegmentedControl* range_ = nullptr;
   QCheckBox* blinds_ = nullptr;
   QCheckBox* results_ = nullptr;
   QCheckBox* playerCount_ = nullptr;
+  PaneFilterRow* filters_ = nullptr;
   std::unique_ptr<PlayerSlotRow> slotRow_;
   ProgressSpinner* spinner_ = nullptr;
   WickGraphChart* chart_ = nullptr;

@@ -49,6 +49,13 @@ std::string refusalText(MoneyRefusal why) {
 // ---------------------------------------------------------------------------
 // Table
 
+void BankrollTableModel::setHeroes(std::vector<std::pair<std::string, int>> heroes) {
+  if (heroes == heroes_) return;
+  beginResetModel();
+  heroes_ = std::move(heroes);
+  endResetModel();
+}
+
 void BankrollTableModel::setNamesHidden(bool hidden) {
   if (hidden == namesHidden_) return;
   namesHidden_ = hidden;
@@ -75,7 +82,15 @@ QVariant BankrollTableModel::data(const QModelIndex& index, int role) const {
   const BankrollRow& r = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case 0: return namesHidden_ ? qs("Hero" + bankrollSiteLabel(r.site)) : qs(r.hero);
+      case 0: {
+        if (!namesHidden_) return qs(r.hero);
+        // The row names the hero with his site ("Name (PS)").
+        const auto at = std::find_if(heroes_.begin(), heroes_.end(), [&](const auto& h) {
+          return h.second == r.site && h.first + bankrollSiteLabel(h.second) == r.hero;
+        });
+        return qs(hiddenHeroName(static_cast<std::size_t>(at - heroes_.begin()), heroes_.size()) +
+                  bankrollSiteLabel(r.site));
+      }
       case 1: return qs(r.date);
       default: return qs(r.value);
     }
@@ -152,12 +167,14 @@ AdjustmentDialog::AdjustmentDialog(Kind kind, QWidget* parent) : QDialog(parent)
 void AdjustmentDialog::setHeroes(const std::vector<std::pair<std::string, int>>& heroes) {
   heroes_ = heroes;
   hero_->clear();
-  for (const auto& [name, site] : heroes_)
-    hero_->addItem(heroItem(name, " (" + siteAbbreviation(site) + ")"));
+  for (std::size_t i = 0; i < heroes_.size(); ++i)
+    hero_->addItem(heroItem(i, " (" + siteAbbreviation(heroes_[i].second) + ")"));
 }
 
-QString AdjustmentDialog::heroItem(const std::string& name, const std::string& siteLabel) const {
-  return qs((namesHidden_ ? std::string("Hero") : name) + siteLabel);
+QString AdjustmentDialog::heroItem(std::size_t index, const std::string& siteLabel) const {
+  const std::string name =
+      namesHidden_ ? hiddenHeroName(index, heroes_.size()) : heroes_[index].first;
+  return qs(name + siteLabel);
 }
 
 void AdjustmentDialog::chooseHero(const std::string& name, int site) {
@@ -165,7 +182,7 @@ void AdjustmentDialog::chooseHero(const std::string& name, int site) {
   if (it == heroes_.end()) {
     // A hero the store does not list (yet) is added, so the row loads.
     heroes_.emplace_back(name, site);
-    hero_->addItem(heroItem(name, bankrollSiteLabel(site)));
+    hero_->addItem(heroItem(heroes_.size() - 1, bankrollSiteLabel(site)));
     it = heroes_.end() - 1;
   }
   hero_->setCurrentIndex(static_cast<int>(it - heroes_.begin()));
@@ -299,6 +316,7 @@ void BankrollWindow::setHeroes(std::vector<std::string> names, std::vector<std::
   heroes_.clear();
   for (std::size_t i = 0; i < names.size() && i < sites.size(); ++i)
     heroes_.emplace_back(names[i], siteCodeForText(sites[i]));
+  model_.setHeroes(heroes_);
 }
 
 void BankrollWindow::setHideNames(int hideNames) {

@@ -34,8 +34,10 @@ class BankrollTableModel : public QAbstractTableModel {
   explicit BankrollTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
   void setRows(std::vector<BankrollRow> rows, bool unsaved);
   const std::vector<BankrollRow>& rows() const { return rows_; }
-  // With names hidden every hero shows as "Hero" with his site.
+  // With names hidden every hero shows as "Hero" with his site, numbered
+  // by his place among `heroes` (the store's heroes: name and site code).
   void setNamesHidden(bool hidden);
+  void setHeroes(std::vector<std::pair<std::string, int>> heroes);
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -43,6 +45,7 @@ class BankrollTableModel : public QAbstractTableModel {
 
  private:
   std::vector<BankrollRow> rows_;
+  std::vector<std::pair<std::string, int>> heroes_;
   bool unsaved_ = false;
   bool namesHidden_ = false;
 };
@@ -78,7 +81,7 @@ class AdjustmentDialog : public QDialog {
 
  private:
   void showError(const std::string& text);
-  QString heroItem(const std::string& name, const std::string& siteLabel) const;
+  QString heroItem(std::size_t index, const std::string& siteLabel) const;
 
   Kind kind_;
   bool namesHidden_ = false;

@@ -424,8 +424,8 @@ void ResultsPaneWidget::redisplay() {
       std::vector<std::string> items{kAllHeroes};
       int selected = 0;
       for (std::size_t i = 0; i < heroNames_.size(); ++i) {
-        items.push_back((hideNames_ != 0 ? std::string("Hero") : heroNames_[i]) + " (" +
-                        heroSites_[i] + ")");
+        items.push_back((hideNames_ != 0 ? hiddenHeroName(i, heroNames_.size()) : heroNames_[i]) +
+                        " (" + heroSites_[i] + ")");
         if (heroNames_[i] == heroName_ && heroSites_[i] == heroSite_)
           selected = static_cast<int>(i) + 1;
       }

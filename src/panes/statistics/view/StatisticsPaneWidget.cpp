@@ -4,15 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "panes/statistics/view/StatisticsViews.h"
+#include "panes/view/PaneFilterRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/QtCanvas.h"
-#include "panes/view/SegmentedControl.h"
 #include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
@@ -131,47 +130,12 @@ void StatisticsPaneWidget::buildControls(QWidget* box) {
   playerRow->addStretch(1);
   rows->addLayout(playerRow);
 
-  auto* filterRow = new QHBoxLayout;
-  filterRow->addWidget(label("Show"));
-  gamePopup_ = new PanePopup(box);
-  connect(gamePopup_, &PanePopup::aboutToShowPopup, this,
-          [this] { models_.controls.prepareGameTypeMenu(); });
-  connect(gamePopup_, &PanePopup::itemChosen, this,
-          [this](int item) { models_.controls.statisticspopupgameselection(item); });
-  filterRow->addWidget(gamePopup_);
-  filterRow->addSpacing(10);
-  tableSize_ = new SegmentedControl({"All", "Full ring", "Short", "Heads-up"}, box);
-  connect(tableSize_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playercount(ControlPane::Statistics, s);
-    refreshControls();
-  });
-  filterRow->addWidget(tableSize_);
-  filterRow->addSpacing(10);
-  position_ = new SegmentedControl({"Any", "SB", "BB", "UTG", "HJ", "CO", "BT"}, box);
-  connect(position_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerposition(ControlPane::Statistics, s);
-    refreshControls();
-  });
-  filterRow->addWidget(position_);
-  filterRow->addSpacing(6);
-  range_ = new SegmentedControl({"EP", "MP", "LP"}, box);
-  connect(range_, &SegmentedControl::segmentClicked, this, [this](int s) {
-    models_.controls.playerrange(ControlPane::Statistics, s);
-    refreshControls();
-  });
-  filterRow->addWidget(range_);
-  filterRow->addStretch(1);
-  previous_ = new QToolButton(box);
-  previous_->setArrowType(Qt::LeftArrow);
-  previous_->setToolTip(QStringLiteral("Previous interval"));
-  next_ = new QToolButton(box);
-  next_->setArrowType(Qt::RightArrow);
-  next_->setToolTip(QStringLiteral("Next interval"));
-  connect(previous_, &QToolButton::clicked, this, &StatisticsPaneWidget::previousIntervalRequested);
-  connect(next_, &QToolButton::clicked, this, &StatisticsPaneWidget::nextIntervalRequested);
-  filterRow->addWidget(previous_);
-  filterRow->addWidget(next_);
-  rows->addLayout(filterRow);
+  filters_ = new PaneFilterRow(models_.controls, ControlPane::Statistics, QStringLiteral("Show"), box);
+  connect(filters_, &PaneFilterRow::previousIntervalRequested, this,
+          &StatisticsPaneWidget::previousIntervalRequested);
+  connect(filters_, &PaneFilterRow::nextIntervalRequested, this,
+          &StatisticsPaneWidget::nextIntervalRequested);
+  rows->addWidget(filters_);
 }
 
 void StatisticsPaneWidget::registerWith(PaneTargetRouter& router) {
@@ -208,8 +172,7 @@ void StatisticsPaneWidget::setViewMessageLine1(std::optional<std::string> line1,
 }
 
 void StatisticsPaneWidget::setPrevNextEnabled(bool previous, bool next) {
-  previous_->setEnabled(previous);
-  next_->setEnabled(next);
+  filters_->setPrevNextEnabled(previous, next);
 }
 
 std::string StatisticsPaneWidget::infoText() const { return info_->text(); }
@@ -239,18 +202,7 @@ void StatisticsPaneWidget::refreshChooser() {
 
 void StatisticsPaneWidget::refreshSlots() { slotRow_->refresh(); }
 
-void StatisticsPaneWidget::refreshControls() {
-  const PaneControls& c = models_.controls;
-  const GamePopup& g = c.gamePopup(ControlPane::Statistics);
-  gamePopup_->setItems({"All Sessions", "Cash Games", "Tournaments"},
-                       {g.enabled[0], g.enabled[1], g.enabled[2]}, g.selected);
-  gamePopup_->setEnabled(g.popupEnabled);
-  tableSize_->setState(c.tableSize(ControlPane::Statistics));
-  position_->setState(c.positions(ControlPane::Statistics).position);
-  range_->setState(c.positions(ControlPane::Statistics).range);
-  const auto prevNext = c.prevNext();
-  setPrevNextEnabled(prevNext[0], prevNext[1]);
-}
+void StatisticsPaneWidget::refreshControls() { filters_->refresh(); }
 
 // ---------------------------------------------------------------------------
 // From the worker (posted to the main thread)

@@ -25,14 +25,13 @@
 #include "panes/statistics/WickStatistics.h"
 
 class QLabel;
-class QToolButton;
 
 namespace tarnwick::panes {
 
+class PaneFilterRow;
 class PanePopup;
 class PlayerSlotRow;
 class ProgressSpinner;
-class SegmentedControl;
 class WickStatisticsChart;
 class WickStatisticsInfoText;
 class WickStatisticsTitleText;
@@ -125,12 +124,7 @@ class StatisticsPaneWidget : public QWidget, private StatisticsPaneListener {
 
   std::array<PanePopup*, kStatisticSlots> statPopups_{};
   std::unique_ptr<PlayerSlotRow> slotRow_;
-  PanePopup* gamePopup_ = nullptr;
-  SegmentedControl* tableSize_ = nullptr;
-  SegmentedControl* position_ = nullptr;
-  SegmentedControl* range_ = nullptr;
-  QToolButton* previous_ = nullptr;
-  QToolButton* next_ = nullptr;
+  PaneFilterRow* filters_ = nullptr;
   ProgressSpinner* spinner_ = nullptr;
   WickStatisticsChart* chart_ = nullptr;
   WickStatisticsXAxis* xaxis_ = nullptr;
