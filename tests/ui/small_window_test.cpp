@@ -1,7 +1,8 @@
 // The main window at the smallest size it allows, on the demonstration
 // sessions a new user sees: the session list keeps room for all its
-// columns, each chart pane fits its tab's height (the chart shrinks rather
-// than sliding its axis below the fold), and the
+// columns, each chart pane fits its tab (the chart shrinks rather than
+// sliding its axis below the fold, the rows of controls wrap rather than
+// scroll sideways), and the
 // replayer's table texts keep a legible size on screen. With
 // TARNWICK_RENDERS set to a folder, the whole window at 888 x 560,
 // 1280 x 720 and 1600 x 1000 in every theme, each tab in front, is written
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -112,9 +116,9 @@ TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
             header->sectionSize(SessionTableModel::DateColumn))
       << date.toStdString();
 
-  // Each pane fits its tab's height: the chart shrinks, its x axis and info
-  // line stay above the fold. (Its rows of controls are wider than the tab
-  // at this size and still scroll sideways.)
+  // Each pane fits its tab: the chart shrinks, its x axis and info line stay
+  // above the fold, and its rows of controls wrap rather than run past the
+  // right edge; every control, the Bankroll button among them, is in sight.
   for (const MainWindow::Pane pane : {MainWindow::GraphPane, MainWindow::StatisticsPane,
                                       MainWindow::AnalysisPane, MainWindow::ResultsPane}) {
     SCOPED_TRACE(tabName(pane));
@@ -122,7 +126,33 @@ TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
     auto* scroll = qobject_cast<QScrollArea*>(r.window->paneWidget(pane));
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "scrolls down";
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
     EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height());
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    const QRect seen = scroll->viewport()->rect();
+    int controls = 0;
+    for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+      if (!w->isVisible() ||
+          !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QLineEdit*>(w)))
+        continue;
+      ++controls;
+      const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(seen.contains(at)) << w->metaObject()->className() << " "
+                                     << w->objectName().toStdString() << " at "
+                                     << at.x() << "," << at.y() << " " << at.width() << "x"
+                                     << at.height();
+    }
+    EXPECT_GT(controls, 5);
+    if (pane == MainWindow::ResultsPane) {
+      QAbstractButton* bankroll = nullptr;
+      for (auto* b : scroll->widget()->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("Bankroll...")) bankroll = b;
+      ASSERT_NE(bankroll, nullptr);
+      EXPECT_TRUE(bankroll->isVisible());
+      EXPECT_TRUE(seen.contains(QRect(bankroll->mapTo(scroll->viewport(), QPoint(0, 0)),
+                                      bankroll->size())));
+    }
   }
   // The replayer's texts: none under 9 pixels on screen.
   r.show(MainWindow::ReplayerPane);

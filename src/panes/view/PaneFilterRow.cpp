@@ -2,10 +2,10 @@
 
 #include "panes/view/PaneFilterRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/SegmentedControl.h"
 
@@ -14,12 +14,11 @@ namespace tarnwick::panes {
 PaneFilterRow::PaneFilterRow(PaneControls& controls, ControlPane pane, const QString& title,
                              QWidget* parent)
     : QWidget(parent), controls_(controls), pane_(pane) {
-  layout_ = new QHBoxLayout(this);
-  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_ = new FlowRow(this);
   auto* label = new QLabel(title, this);
   label->setTextFormat(Qt::PlainText);
   label->setMinimumWidth(62);
-  layout_->addWidget(label);
+  layout_->addControl(label);
 
   // The graph shows every kind of session at every table size, and steps
   // through its session with the navigation's own buttons.
@@ -31,14 +30,14 @@ PaneFilterRow::PaneFilterRow(PaneControls& controls, ControlPane pane, const QSt
       if (pane_ == ControlPane::Analysis) controls_.analysispopupgameselection(item);
       else controls_.statisticspopupgameselection(item);
     });
-    layout_->addWidget(game_);
+    layout_->addControl(game_);
     layout_->addSpacing(10);
     tableSize_ = new SegmentedControl({"All", "Full ring", "Short", "Heads-up"}, this);
     connect(tableSize_, &SegmentedControl::segmentClicked, this, [this](int s) {
       controls_.playercount(pane_, s);
       refresh();
     });
-    layout_->addWidget(tableSize_);
+    layout_->addControl(tableSize_);
     layout_->addSpacing(10);
   }
   position_ = new SegmentedControl({"Any", "SB", "BB", "UTG", "HJ", "CO", "BT"}, this);
@@ -46,16 +45,16 @@ PaneFilterRow::PaneFilterRow(PaneControls& controls, ControlPane pane, const QSt
     controls_.playerposition(pane_, s);
     refresh();
   });
-  layout_->addWidget(position_);
+  layout_->addControl(position_);
   layout_->addSpacing(6);
   range_ = new SegmentedControl({"EP", "MP", "LP"}, this);
   connect(range_, &SegmentedControl::segmentClicked, this, [this](int s) {
     controls_.playerrange(pane_, s);
     refresh();
   });
-  layout_->addWidget(range_);
+  layout_->addControl(range_);
   trailingAt_ = layout_->count();
-  layout_->addStretch(1);
+  layout_->addStretch();
   if (intervals) {
     previous_ = new QToolButton(this);
     previous_->setArrowType(Qt::LeftArrow);
@@ -65,20 +64,20 @@ PaneFilterRow::PaneFilterRow(PaneControls& controls, ControlPane pane, const QSt
     next_->setToolTip(QStringLiteral("Next interval"));
     connect(previous_, &QToolButton::clicked, this, &PaneFilterRow::previousIntervalRequested);
     connect(next_, &QToolButton::clicked, this, &PaneFilterRow::nextIntervalRequested);
-    layout_->addWidget(previous_);
-    layout_->addWidget(next_);
+    layout_->addControl(previous_);
+    layout_->addControl(next_, true);
   }
 }
 
 void PaneFilterRow::addLeading(QWidget* control, int spacing) {
-  layout_->insertWidget(leadingAt_++, control);
+  layout_->insertControl(leadingAt_++, control);
   layout_->insertSpacing(leadingAt_++, spacing);
   trailingAt_ += 2;
 }
 
 void PaneFilterRow::addTrailing(QWidget* control, int spacing) {
   layout_->insertSpacing(trailingAt_++, spacing);
-  layout_->insertWidget(trailingAt_++, control);
+  layout_->insertControl(trailingAt_++, control);
 }
 
 void PaneFilterRow::refresh() {

@@ -13,11 +13,11 @@
 
 #include "panes/controls/PaneControls.h"
 
-class QHBoxLayout;
 class QToolButton;
 
 namespace tarnwick::panes {
 
+class FlowRow;
 class PanePopup;
 class SegmentedControl;
 
@@ -46,7 +46,7 @@ class PaneFilterRow : public QWidget {
  private:
   PaneControls& controls_;
   const ControlPane pane_;
-  QHBoxLayout* layout_ = nullptr;
+  FlowRow* layout_ = nullptr;
   int leadingAt_ = 1;   // where the next leading control goes
   int trailingAt_ = 0;  // where the next trailing control goes
   PanePopup* game_ = nullptr;

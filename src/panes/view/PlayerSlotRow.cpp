@@ -1,10 +1,10 @@
 #include "panes/view/PlayerSlotRow.h"
 
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <optional>
 
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/QtCanvas.h"
 #include "settings/ThemeColours.h"
@@ -34,7 +34,7 @@ QPixmap playerColourBar(const std::string& name) {
   return pm;
 }
 
-PlayerSlotRow::PlayerSlotRow(QWidget* box, QBoxLayout* row, PlayerSlots& playerSlots, const int& theme)
+PlayerSlotRow::PlayerSlotRow(QWidget* box, FlowRow* row, PlayerSlots& playerSlots, const int& theme)
     : slots_(playerSlots) {
   for (int k = 0; k < kPlayerSlots; ++k) {
     auto* bar = new QLabel(box);
@@ -49,8 +49,8 @@ PlayerSlotRow::PlayerSlotRow(QWidget* box, QBoxLayout* row, PlayerSlots& playerS
     connections_.push_back(QObject::connect(popup, &PanePopup::itemChosen, box,
                      [this, k, &theme](int index) { slots_.popupmenuselection(k, index, theme); }));
     popups_[static_cast<std::size_t>(k)] = popup;
-    row->addWidget(bar);
-    row->addWidget(popup);
+    row->addControl(bar);
+    row->addControl(popup, true);
     row->addSpacing(6);
   }
 }

@@ -12,11 +12,12 @@
 
 #include "panes/controls/PlayerSlots.h"
 
-class QBoxLayout;
 class QLabel;
 class QWidget;
 
 namespace tarnwick::panes {
+
+class FlowRow;
 
 class PanePopup;
 
@@ -28,7 +29,7 @@ class PlayerSlotRow {
  public:
   // Adds the bars and pop-ups to `row` (children of `box`); `theme` is read
   // when a player is chosen.
-  PlayerSlotRow(QWidget* box, QBoxLayout* row, PlayerSlots& playerSlots, const int& theme);
+  PlayerSlotRow(QWidget* box, FlowRow* row, PlayerSlots& playerSlots, const int& theme);
   ~PlayerSlotRow();
   PlayerSlotRow(const PlayerSlotRow&) = delete;
   PlayerSlotRow& operator=(const PlayerSlotRow&) = delete;

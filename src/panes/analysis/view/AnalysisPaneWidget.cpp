@@ -1,7 +1,6 @@
 #include "panes/analysis/view/AnalysisPaneWidget.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PaneChartWidget.h"
 #include "panes/view/PaneFilterRow.h"
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/ProgressSpinner.h"
 #include "panes/view/QtCanvas.h"
@@ -131,27 +131,27 @@ void AnalysisPaneWidget::buildControls(QWidget* box) {
     return l;
   };
 
-  auto* typeRow = new QHBoxLayout;
-  typeRow->addWidget(label("Analysis"));
+  auto* typeRow = new FlowRow;
+  typeRow->addControl(label("Analysis"));
   typeControl_ = new SegmentedControl(
       {"Draws", "Plays", "Bluffs", "Bets", "Calls", "Hand types", "Hole cards"}, box);
   connect(typeControl_, &SegmentedControl::segmentClicked, this,
           [this](int s) { chooseAnalysisType(s); });
-  typeRow->addWidget(typeControl_);
+  typeRow->addControl(typeControl_);
   typeRow->addSpacing(10);
   streetControl_ = new SegmentedControl({"Any", "Preflop", "Flop", "Turn", "River"}, box);
   connect(streetControl_, &SegmentedControl::segmentClicked, this,
           [this](int s) { chooseStreetSegment(s); });
-  typeRow->addWidget(streetControl_);
-  typeRow->addStretch(1);
+  typeRow->addControl(streetControl_);
+  typeRow->addStretch();
   progressBar_ = new QProgressBar(box);
   progressBar_->setRange(0, 99);
   progressBar_->setTextVisible(false);
   progressBar_->setFixedWidth(140);
   progressBar_->setVisible(false);
-  typeRow->addWidget(progressBar_);
+  typeRow->addControl(progressBar_);
   spinner_ = new ProgressSpinner(box);
-  typeRow->addWidget(spinner_);
+  typeRow->addControl(spinner_, true);
   rows->addLayout(typeRow);
 
   filters_ = new PaneFilterRow(models_.controls, ControlPane::Analysis, QStringLiteral("Player"), box);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "panes/statistics/StatisticsChart.h"
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PaneFilterRow.h"
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
@@ -216,8 +216,8 @@ void GraphPaneWidget::buildControls(QWidget* box) {
     return l;
   };
 
-  auto* graphRow = new QHBoxLayout;
-  graphRow->addWidget(label("Graph"));
+  auto* graphRow = new FlowRow;
+  graphRow->addControl(label("Graph"));
   auto typeButton = [box](const char* text) {
     auto* b = new QToolButton(box);
     b->setText(QString::fromUtf8(text));
@@ -229,18 +229,18 @@ void GraphPaneWidget::buildControls(QWidget* box) {
   potsButton_ = typeButton("Pots");
   connect(stacksButton_, &QToolButton::clicked, this, [this] { models_.graph.setgraph(1); });
   connect(potsButton_, &QToolButton::clicked, this, [this] { models_.graph.setgraph(0); });
-  graphRow->addWidget(stacksButton_);
-  graphRow->addWidget(potsButton_);
+  graphRow->addControl(stacksButton_);
+  graphRow->addControl(potsButton_, true);
   graphRow->addSpacing(10);
   hands_ = new SegmentedControl({"All hands", "10 hands"}, box);
   connect(hands_, &SegmentedControl::segmentClicked, this,
           [this](int s) { models_.graph.sethandsgraph(s); });
-  graphRow->addWidget(hands_);
+  graphRow->addControl(hands_);
   graphRow->addSpacing(10);
   labels_ = new SegmentedControl({"M-zone", "Big blinds", "No labels"}, box);
   connect(labels_, &SegmentedControl::segmentClicked, this,
           [this](int s) { models_.graph.setinflectionsgraph(s); });
-  graphRow->addWidget(labels_);
+  graphRow->addControl(labels_);
   graphRow->addSpacing(10);
   blinds_ = new QCheckBox(QStringLiteral("Blinds"), box);
   results_ = new QCheckBox(QStringLiteral("Results"), box);
@@ -249,18 +249,18 @@ void GraphPaneWidget::buildControls(QWidget* box) {
   connect(results_, &QCheckBox::clicked, this, [this](bool on) { models_.graph.setresults(on); });
   connect(playerCount_, &QCheckBox::clicked, this,
           [this](bool on) { models_.graph.setplayercountgraph(on); });
-  graphRow->addWidget(blinds_);
-  graphRow->addWidget(results_);
-  graphRow->addWidget(playerCount_);
-  graphRow->addStretch(1);
+  graphRow->addControl(blinds_);
+  graphRow->addControl(results_);
+  graphRow->addControl(playerCount_);
+  graphRow->addStretch();
   spinner_ = new ProgressSpinner(box);
-  graphRow->addWidget(spinner_);
+  graphRow->addControl(spinner_);
   rows->addLayout(graphRow);
 
-  auto* playerRow = new QHBoxLayout;
-  playerRow->addWidget(label("Players"));
+  auto* playerRow = new FlowRow;
+  playerRow->addControl(label("Players"));
   slotRow_ = std::make_unique<PlayerSlotRow>(box, playerRow, models_.players, theme_);
-  playerRow->addStretch(1);
+  playerRow->addStretch();
   rows->addLayout(playerRow);
 
   filters_ = new PaneFilterRow(models_.controls, ControlPane::Graph, QStringLiteral("Show"), box);

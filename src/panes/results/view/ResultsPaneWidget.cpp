@@ -1,7 +1,6 @@
 #include "panes/results/view/ResultsPaneWidget.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PaneChartWidget.h"
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/QtCanvas.h"
 #include "panes/view/SegmentedControl.h"
@@ -125,13 +125,14 @@ void ResultsPaneWidget::buildControls(QWidget* box) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(6);
 
-  auto* first = new QHBoxLayout;
+  auto* first = new FlowRow;
+  first->setHangingIndent(false);
   heroDot_ = new QLabel(box);
   heroPopup_ = new PanePopup(box);
   heroPopup_->setMinimumWidth(170);
   connect(heroPopup_, &PanePopup::itemChosen, this, [this](int i) { chooseHero(i); });
-  first->addWidget(heroDot_);
-  first->addWidget(heroPopup_);
+  first->addControl(heroDot_);
+  first->addControl(heroPopup_, true);
   for (int k = 0; k < 3; ++k) {
     searchDots_[static_cast<std::size_t>(k)] = new QLabel(box);
     auto* field = new QLineEdit(box);
@@ -144,10 +145,10 @@ void ResultsPaneWidget::buildControls(QWidget* box) {
                      search_[2]->text().toStdString()});
     });
     first->addSpacing(6);
-    first->addWidget(searchDots_[static_cast<std::size_t>(k)]);
-    first->addWidget(field);
+    first->addControl(searchDots_[static_cast<std::size_t>(k)]);
+    first->addControl(field, true);
   }
-  first->addStretch(1);
+  first->addStretch();
   graphPopup_ = new PanePopup(box);
   graphPopup_->setItems({kGraphTypeTitles.begin(), kGraphTypeTitles.end()}, {true, true, true}, 0);
   connect(graphPopup_, &PanePopup::itemChosen, this, [this](int i) { chooseGraphType(i); });
@@ -159,23 +160,25 @@ void ResultsPaneWidget::buildControls(QWidget* box) {
     if (on) bankroll_->raise();
   });
   connect(bankroll_, &QDialog::finished, this, [this] { bankrollButton_->setChecked(false); });
-  first->addWidget(graphPopup_);
-  first->addWidget(bankrollButton_);
+  first->addControl(graphPopup_);
+  first->addControl(bankrollButton_, true);
   rows->addLayout(first);
 
-  auto* second = new QHBoxLayout;
+  auto* second = new FlowRow;
+  second->setHangingIndent(false);
   for (std::size_t i = 0; i < filters_.size(); ++i) {
     auto* popup = new PanePopup(box);
     popup->setItems({anyTitle(kPopupFilters[i])}, {true}, 0);
     connect(popup, &PanePopup::itemChosen, this,
             [this, i](int index) { chooseFilter(static_cast<int>(i), index); });
     filters_[i] = popup;
-    second->addWidget(popup);
+    second->addControl(popup);
   }
-  second->addStretch(1);
+  second->addStretch();
   rows->addLayout(second);
 
-  auto* third = new QHBoxLayout;
+  auto* third = new FlowRow;
+  third->setHangingIndent(false);
   interval_ = new SegmentedControl(
       {tr("hour"), tr("day"), tr("week"), tr("month"), tr("year"), tr("all")}, box);
   connect(interval_, &SegmentedControl::segmentClicked, this,
@@ -189,12 +192,12 @@ void ResultsPaneWidget::buildControls(QWidget* box) {
   connect(previous_, &QToolButton::clicked, this, [this] { stepInterval(false); });
   connect(next_, &QToolButton::clicked, this, [this] { stepInterval(true); });
   connect(today_, &QToolButton::clicked, this, [this] { jumpToCurrentInterval(); });
-  third->addWidget(interval_);
+  third->addControl(interval_);
   third->addSpacing(10);
-  third->addWidget(previous_);
-  third->addWidget(next_);
-  third->addWidget(today_);
-  third->addStretch(1);
+  third->addControl(previous_);
+  third->addControl(next_, true);
+  third->addControl(today_, true);
+  third->addStretch();
   rows->addLayout(third);
 }
 

@@ -1,13 +1,13 @@
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "panes/statistics/view/StatisticsViews.h"
 #include "panes/view/PaneFilterRow.h"
+#include "panes/view/FlowRow.h"
 #include "panes/view/PanePopup.h"
 #include "panes/view/PlayerSlotRow.h"
 #include "panes/view/ProgressSpinner.h"
@@ -105,8 +105,8 @@ void StatisticsPaneWidget::buildControls(QWidget* box) {
     return l;
   };
 
-  auto* statRow = new QHBoxLayout;
-  statRow->addWidget(label("Statistics"));
+  auto* statRow = new FlowRow;
+  statRow->addControl(label("Statistics"));
   for (int k = 0; k < kStatisticSlots; ++k) {
     auto* popup = new PanePopup(box);
     popup->setMinimumWidth(96);
@@ -117,17 +117,17 @@ void StatisticsPaneWidget::buildControls(QWidget* box) {
     connect(popup, &PanePopup::itemChosen, this,
             [this, k](int id) { models_.chooser.statisticspopupmenuselection(k, id); });
     statPopups_[static_cast<std::size_t>(k)] = popup;
-    statRow->addWidget(popup);
+    statRow->addControl(popup);
   }
-  statRow->addStretch(1);
+  statRow->addStretch();
   spinner_ = new ProgressSpinner(box);
-  statRow->addWidget(spinner_);
+  statRow->addControl(spinner_);
   rows->addLayout(statRow);
 
-  auto* playerRow = new QHBoxLayout;
-  playerRow->addWidget(label("Players"));
+  auto* playerRow = new FlowRow;
+  playerRow->addControl(label("Players"));
   slotRow_ = std::make_unique<PlayerSlotRow>(box, playerRow, models_.players, theme_);
-  playerRow->addStretch(1);
+  playerRow->addStretch();
   rows->addLayout(playerRow);
 
   filters_ = new PaneFilterRow(models_.controls, ControlPane::Statistics, QStringLiteral("Show"), box);
