@@ -73,12 +73,13 @@ int FlowRow::gap() const {
 
 namespace {
 
-// A control and the controls kept with it, with what comes before it.
+// A shown control with what comes before it.
 struct Unit {
-  std::vector<QLayoutItem*> items;
-  int before = 0;     // fixed spacing before it
-  int stretches = 0;  // stretches before it
-  int hint = 0, least = 0, height = 0;
+  QLayoutItem* item;
+  int before;      // fixed spacing before it
+  int stretches;   // stretches before it
+  bool joined;     // no break before it
+  int hint, least, height;
 };
 
 }  // namespace
@@ -94,65 +95,60 @@ int FlowRow::arrange(const QRect& rect, bool apply) const {
       ++stretches;
     } else if (!e.item->isEmpty()) {
       const QSize hint = e.item->sizeHint();
-      const int least = std::min(hint.width(), e.item->minimumSize().width());
-      if (e.withPrevious && !units.empty()) {
-        Unit& u = units.back();
-        u.hint += sp + space + hint.width();
-        u.least += sp + space + least;
-      } else {
-        units.push_back({{}, space, stretches, hint.width(), least, 0});
-        stretches = 0;
-      }
-      units.back().items.push_back(e.item);
-      units.back().height = std::max(units.back().height, hint.height());
-      space = 0;
+      units.push_back({e.item, space, stretches, e.withPrevious && !units.empty(), hint.width(),
+                       std::min(hint.width(), e.item->minimumSize().width()), hint.height()});
+      space = stretches = 0;
     }
   }
   const int trailingStretches = stretches;
   if (units.empty()) return 0;
+  // Where the run of controls kept together that starts at `k` ends.
+  auto runEnd = [&](std::size_t k) {
+    while (k + 1 < units.size() && units[k + 1].joined) ++k;
+    return k;
+  };
+  auto leastOf = [&](std::size_t from, std::size_t to) {
+    int w = units[from].least;
+    for (std::size_t k = from + 1; k <= to; ++k) w += sp + units[k].before + units[k].least;
+    return w;
+  };
 
   const QRect r = rect.marginsRemoved(contentsMargins());
   // Later lines start under the second control.
-  const int indent = hanging_ && units.size() > 1 ? units[0].hint + sp + units[1].before : 0;
+  const int indent =
+      hanging_ && units.size() > 1 && !units[1].joined ? units[0].hint + sp + units[1].before : 0;
   int y = r.y();
   std::size_t first = 0;
   while (first < units.size()) {
     const int x0 = r.x() + (first == 0 ? 0 : indent);
     const int room = r.right() + 1 - x0;
-    // As many units as fit at their smallest.
-    std::size_t last = first;
-    int least = units[first].least;
+    // As many runs as fit at their smallest.
+    std::size_t last = runEnd(first);
     while (last + 1 < units.size()) {
-      const Unit& next = units[last + 1];
-      if (least + sp + next.before + next.least > room) break;
-      least += sp + next.before + next.least;
-      ++last;
+      const std::size_t end = runEnd(last + 1);
+      if (leastOf(first, end) > room) break;
+      last = end;
     }
     const bool final = last + 1 == units.size();
-    int hint = units[first].hint, lineStretches = units[first].stretches, height = 0;
+    int gaps = 0, hints = 0, leasts = 0, lineStretches = units[first].stretches, height = 0;
     for (std::size_t k = first; k <= last; ++k) {
       if (k > first) {
-        hint += sp + units[k].before;
+        gaps += sp + units[k].before;
         lineStretches += units[k].stretches;
       }
-      if (k > first) hint += units[k].hint;
+      hints += units[k].hint;
+      leasts += units[k].least;
       height = std::max(height, units[k].height);
     }
     if (final) lineStretches += trailingStretches;
     if (apply) {
       // Each control between its smallest and preferred width; what is
       // left goes to the line's stretches.
-      const int gaps = hint - [&] {
-        int h = 0;
-        for (std::size_t k = first; k <= last; ++k) h += units[k].hint;
-        return h;
-      }();
-      const int leastAll = least - gaps;
-      const int hintAll = hint - gaps;
-      const double f = hint <= room || hintAll == leastAll
-                           ? 1.0
-                           : std::clamp(double(room - gaps - leastAll) / (hintAll - leastAll), 0.0, 1.0);
-      const int spare = std::max(0, room - hint);
+      const double f =
+          gaps + hints <= room || hints == leasts
+              ? 1.0
+              : std::clamp(double(room - gaps - leasts) / (hints - leasts), 0.0, 1.0);
+      const int spare = std::max(0, room - gaps - hints);
       int stretchSeen = 0;
       auto stretchShare = [&](int n) {
         if (lineStretches == 0 || n == 0) return 0;
@@ -160,19 +156,14 @@ int FlowRow::arrange(const QRect& rect, bool apply) const {
         stretchSeen += n;
         return spare * stretchSeen / lineStretches - before;
       };
-      int x = x0 + stretchShare(units[first].stretches);
+      int x = x0;
       for (std::size_t k = first; k <= last; ++k) {
-        if (k > first) x += sp + units[k].before + stretchShare(units[k].stretches);
-        bool firstItem = true;
-        for (QLayoutItem* item : units[k].items) {
-          if (!firstItem) x += sp;
-          firstItem = false;
-          const int h = item->sizeHint().width();
-          const int l = std::min(h, item->minimumSize().width());
-          const int w = l + static_cast<int>((h - l) * f);
-          item->setGeometry(QRect(x, y, w, height));
-          x += w;
-        }
+        if (k > first) x += sp + units[k].before;
+        x += stretchShare(units[k].stretches);
+        const Unit& u = units[k];
+        const int w = u.least + static_cast<int>((u.hint - u.least) * f);
+        u.item->setGeometry(QRect(x, y, w, height));
+        x += w;
       }
     }
     y += height + (final ? 0 : sp);
@@ -199,30 +190,34 @@ QSize FlowRow::sizeHint() const {
 }
 
 QSize FlowRow::minimumSize() const {
-  // The widest control (with those kept with it) on a later line; the
-  // height of one line, the rest follows the width.
+  // The widest run of controls kept together, on a later line; the height
+  // of one line, the rest follows the width.
   const int sp = gap();
-  int widest = 0, height = 0, unit = 0, space = 0, indent = 0, units = 0, firstHint = 0;
+  int widest = 0, height = 0, run = 0, space = 0, indent = 0, runs = 0, firstHint = 0;
+  bool any = false, secondJoined = false;
+  auto endRun = [&] {
+    if (runs > 0) widest = std::max(widest, (runs > 1 ? indent : 0) + run);
+  };
   for (const Entry& e : entries_) {
     if (e.kind == Kind::Spacing) space += e.item->sizeHint().width();
     if (e.kind != Kind::Control || e.item->isEmpty()) continue;
     const QSize hint = e.item->sizeHint();
     const int least = std::min(hint.width(), e.item->minimumSize().width());
-    if (e.withPrevious && units > 0) {
-      unit += sp + space + least;
-      if (units == 1) firstHint += sp + space + hint.width();
+    if (e.withPrevious && any) {
+      run += sp + space + least;
+      if (runs == 1 && !indent) secondJoined = true;
     } else {
-      if (units == 0) firstHint = hint.width();
-      if (units == 1 && hanging_) indent = firstHint + sp + space;
-      if (units > 0) widest = std::max(widest, (units > 1 ? indent : 0) + unit);
-      unit = least;
-      ++units;
+      endRun();
+      if (runs == 1 && hanging_ && !secondJoined) indent = firstHint + sp + space;
+      run = least;
+      ++runs;
     }
+    if (!any) firstHint = hint.width();
+    any = true;
     height = std::max(height, hint.height());
     space = 0;
   }
-  if (units == 1) widest = unit;
-  else if (units > 1) widest = std::max(widest, indent + unit);
+  endRun();
   const QMargins m = contentsMargins();
   return {widest + m.left() + m.right(), height + m.top() + m.bottom()};
 }

@@ -5,8 +5,10 @@
 // layout would (the style's spacing between controls, fixed spacings where
 // asked, the room left over given to its stretches); where it does not, the
 // controls that no longer fit go to a next line, lined up under the second
-// control (the first is the row's label) unless the row has no label. A control added "with the one
-// before" (a colour bar's pop-up) stays on that control's line.
+// control (the first is the row's label) unless the row has no label. A
+// control added "with the one before" (a colour bar's pop-up, a progress
+// spinner) never starts a line: it goes where that control goes, a stretch
+// between them still pushing it to the right.
 
 #include <QLayout>
 #include <vector>

@@ -254,7 +254,7 @@ void GraphPaneWidget::buildControls(QWidget* box) {
   graphRow->addControl(playerCount_);
   graphRow->addStretch();
   spinner_ = new ProgressSpinner(box);
-  graphRow->addControl(spinner_);
+  graphRow->addControl(spinner_, true);
   rows->addLayout(graphRow);
 
   auto* playerRow = new FlowRow;

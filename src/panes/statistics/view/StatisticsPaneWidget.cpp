@@ -121,7 +121,7 @@ void StatisticsPaneWidget::buildControls(QWidget* box) {
   }
   statRow->addStretch();
   spinner_ = new ProgressSpinner(box);
-  statRow->addControl(spinner_);
+  statRow->addControl(spinner_, true);
   rows->addLayout(statRow);
 
   auto* playerRow = new FlowRow;
