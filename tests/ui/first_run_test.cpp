@@ -30,18 +30,12 @@
 #include "replayer/view/ReplayerPane.h"
 #include "platform/fs/WriteFault.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/SpinUntil.h"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Serves the GUI thread until `done`, within the generous limit of a wait
-// on an event.
-template <class Pred>
-bool spinUntil(Pred done) {
-  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-}
 
 bool traced(const WickController& c, const std::string& step) {
   return std::find(c.trace().begin(), c.trace().end(), step) != c.trace().end();

@@ -20,17 +20,12 @@
 #include "platform/plist/PlistValue.h"
 #include "platform/qt/QtMainThread.h"
 #include "ui/support/QtTestApp.h"
+#include "ui/support/SpinUntil.h"
 
 namespace tarnwick {
 namespace {
 
-// Serves the GUI thread until `done`, within the generous limit of a wait
-// on an event.
-template <class Pred>
-bool spinUntil(Pred done) {
-  return testing::waitUntil(
-      done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-}
+using testing::spinUntil;
 
 // Runs `work` on a thread of its own while this (the GUI) thread serves
 // nothing; true when it returned within a second. Either way the thread is

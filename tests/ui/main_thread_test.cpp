@@ -8,18 +8,12 @@
 
 #include "common/WaitFor.h"
 #include "platform/qt/QtMainThread.h"
+#include "ui/support/SpinUntil.h"
 
 namespace {
 
 using tarnwick::QtMainThread;
-
-// Serves the GUI thread until `done`, within the generous limit of a wait
-// on an event.
-template <class Pred>
-bool spinUntil(Pred done) {
-  return tarnwick::testing::waitUntil(
-      done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-}
+using tarnwick::testing::spinUntil;
 
 class QtMainThreadTest : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableScene.h"
 #include "ui/support/HistoryTables.h"
+#include "ui/support/SpinUntil.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -45,12 +46,6 @@ void typeInto(QLineEdit* field, const QString& text) {
   field->clear();
   QTest::keyClicks(field, text);
   QTest::keyClick(field, Qt::Key_Return);
-}
-
-// Serves the event loop until `done` holds.
-template <class Pred>
-bool spinUntil(Pred done) {
-  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
 }
 
 std::vector<std::string> tableIds(WickController& c) {

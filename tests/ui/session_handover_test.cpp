@@ -49,16 +49,12 @@
 #include "replayer/view/ReplayerPane.h"
 #include "shell/view/MenuBar.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/SpinUntil.h"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class Pred>
-bool spinUntil(Pred done) {
-  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-}
 
 long traceCount(const WickController& c, const std::string& step) {
   return std::count(c.trace().begin(), c.trace().end(), step);

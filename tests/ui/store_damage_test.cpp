@@ -32,16 +32,12 @@
 #include "import/support/ImportTestSupport.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/SpinUntil.h"
 
 namespace tarnwick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class Pred>
-bool spinUntil(Pred done) {
-  return waitUntil(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-}
 
 void clickButton(QMessageBox* box, const QString& text) {
   for (QAbstractButton* b : box->buttons())
