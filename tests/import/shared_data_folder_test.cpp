@@ -115,13 +115,17 @@ TEST(SharedDataFolder, TwoImportsStartedTogetherEndAsOneCleanImport) {
     const fs::path logA = dir.path() / "a.log", logB = dir.path() / "b.log";
     const pid_t a = startImport(data, history, logA, c.extra);
     const pid_t b = startImport(data, history, logB, c.extra);
+    int statusA = -1, statusB = -1;
     if (c.heldAtStart) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       // Nothing is written while the folder is in use.
       EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+      // Imports that do not wait are let finish first: a slow start (a
+      // loaded machine, the sanitizers) must still find the folder in use.
+      if (c.extra.empty()) statusA = finish(a), statusB = finish(b);
       inUse.reset();
     }
-    const int statusA = finish(a), statusB = finish(b);
+    if (statusA == -1) statusA = finish(a), statusB = finish(b);
     for (const auto& [status, log] : {std::pair{statusA, logA}, std::pair{statusB, logB}}) {
       if (c.exitStatus >= 0)
         EXPECT_EQ(status, c.exitStatus) << readText(log);
