@@ -44,16 +44,16 @@ struct BetOffset {
   double dx, dy;
 };
 using BetOffsets = std::array<BetOffset, kSeats>;
-constexpr BetOffsets kBets10 = {{{true, 20, 75},
+constexpr BetOffsets kBets10 = {{{true, 40, 75},
                                  {true, 35, 75},
                                  {true, 85, -14},
                                  {true, 60, -65},
-                                 {true, 20, -67},
-                                 {true, -20, -67},
+                                 {true, 40, -67},
+                                 {true, -40, -67},
                                  {true, -60, -65},
                                  {true, -85, -14},
                                  {true, -35, 75},
-                                 {true, -20, 75}}};
+                                 {true, -40, 75}}};
 constexpr BetOffsets kBets7to9 = {{{true, 40, 75},
                                    {true, 20, 75},
                                    {true, 105, -4},
@@ -106,10 +106,21 @@ bool onTheCloth(TablePoint centre) {
   return centre.y >= y0 && centre.y <= y1;
 }
 
+// How far apart two rectangles are: the shortest way from one's edge to the
+// other's, 0 when they touch or overlap.
+double gapBetween(const TableRect& a, const TableRect& b) {
+  const double dx = std::max({0.0, b.x - a.right(), a.x - b.right()});
+  const double dy = std::max({0.0, b.y - a.top(), a.y - b.top()});
+  return std::hypot(dx, dy);
+}
+
 // The dealer button of each slot in use: on the cloth beside the seat's bet,
 // clear of every seat, bet, made-hand box, the board and the pot, and
-// nearer its own seat than any other. The first place that fits, from a
-// ring of places round the bet, nearest first.
+// clearly beside its own seat: nearer its own plate than any other plate by
+// kButtonMargin at least. The first place that fits, from a ring of places
+// round the bet, nearest first.
+constexpr double kButtonMargin = 20;
+
 void placeDealerButtons(TableLayout& layout) {
   std::vector<TableRect> blocked;
   for (size_t c = 0; c < 5; ++c)
@@ -129,41 +140,50 @@ void placeDealerButtons(TableLayout& layout) {
     const TablePoint bet = centreOf(chipRect(p.chipsBet));
     const TablePoint own = centreOf(p.backgroundRect());
     std::optional<TablePoint> found;
-    for (double radius = 40; radius <= 150 && !found; radius += 10) {
+    for (double radius = 40; radius <= 150 && !found; radius += 5) {
       // Toward the middle of the table first, then round both ways.
       const double toward = std::atan2(kTableArea.h / 2 - own.y, kTableArea.w / 2 - own.x);
-      for (int k = 0; k < 24 && !found; ++k) {
-        const double angle = toward + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (3.14159265358979 / 12);
+      for (int k = 0; k < 48 && !found; ++k) {
+        const double angle = toward + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (3.14159265358979 / 24);
         const TablePoint c{bet.x + radius * std::cos(angle), bet.y + radius * std::sin(angle)};
         const TableRect b = buttonRect({std::round(c.x - kButtonSize / 2), std::round(c.y - kButtonSize / 2)});
         if (!onTheCloth(centreOf(b))) continue;
         if (std::any_of(blocked.begin(), blocked.end(), [&](const TableRect& r) { return r.intersects(b); }))
           continue;
-        const double mine = std::hypot(centreOf(b).x - own.x, centreOf(b).y - own.y);
-        bool nearest = true;
-        for (size_t e = 0; e < layout.places.size() && nearest; ++e) {
+        const double mine = gapBetween(b, p.backgroundRect());
+        bool clearly = true;
+        for (size_t e = 0; e < layout.places.size() && clearly; ++e) {
           if (e == d || !layout.places[e].used) continue;
-          const TablePoint other = centreOf(layout.places[e].backgroundRect());
-          nearest = std::hypot(centreOf(b).x - other.x, centreOf(b).y - other.y) > mine;
+          clearly = gapBetween(b, layout.places[e].backgroundRect()) >= mine + kButtonMargin;
         }
-        if (nearest) found = TablePoint{b.x, b.y};
+        if (clearly) found = TablePoint{b.x, b.y};
       }
     }
     // Failing that (never at the table's seat counts), in front of the bet.
     p.dealerButton = found ? *found : TablePoint{p.chipsBet.x - kButtonSize, p.chipsBet.y};
   }
-  // At ten seats the cloth between the pot and the two seats at the top and
-  // the two at the bottom is the only room left for the boxes the HUD draws
-  // for those seats over the table. The first places of the buttons of the
-  // two top seats and of the seats beside the bottom two lie there; these
-  // places beside their bets (on the cloth, clear of every seat, bet and
-  // made hand, each nearest its own seat, like every button place) leave
-  // that room free.
+  // At ten seats the bets of the two seats at the middle of the bottom row
+  // and of the two at the middle of the top row lie toward the middle, each
+  // seat's button on the outer side of its bet. The boxes the HUD draws for
+  // those seats over the table have room only beyond the buttons: beside
+  // them at the bottom, below them at the top. The ring puts the buttons of
+  // the seats beside the bottom two in that room; they go above their own
+  // plates on the side of their bets away from the middle instead, and the
+  // top two's buttons right below their own plates, so that the boxes fit
+  // under them (each place on the cloth, clear of every seat, bet and made
+  // hand, and clearly beside its own seat, like every button place).
   if (layout.seatCount == 10) {
-    layout.places[1].dealerButton = {159, 207};
-    layout.places[4].dealerButton = {344, 410};
-    layout.places[5].dealerButton = {346, 410};
-    layout.places[8].dealerButton = {531, 207};
+    layout.places[1].dealerButton = {110, 172};
+    layout.places[8].dealerButton = {580, 172};
+    layout.places[4].dealerButton = {274, 406};
+    layout.places[5].dealerButton = {416, 406};
+  }
+  // At seven to nine seats the cloth below the two top seats, outside
+  // their bets, is the room for those seats' boxes; the buttons of the seats
+  // beside them go below their own plates on the outer side of their bets.
+  if (layout.seatCount >= 7 && layout.seatCount <= 9) {
+    layout.places[3].dealerButton = {105, 372};
+    layout.places[6].dealerButton = {585, 372};
   }
 }
 

@@ -142,7 +142,8 @@ TEST(PanelGeometry, RotatesTheSeatsAroundTheHeroScreenSeat) {
 
 // Over the program's own replayer table (its scene drawn 712 pixels wide),
 // every seat's panel lies inside the scene, beside its own seat, and covers
-// no seat's name, cards or percentages and no other panel.
+// no seat's name, cards or percentages, no place of the dealer button and no
+// other panel, whichever seat the hero has.
 TEST(PanelGeometry, ReplayerPanelsCoverNoSeatOfTheReplayerTable) {
   namespace r = replayer;
   const double k = defaultWindowWidth(kClassReplayer) / r::kSceneArea.w;
@@ -151,7 +152,7 @@ TEST(PanelGeometry, ReplayerPanelsCoverNoSeatOfTheReplayerTable) {
                         p.w / k, p.h / k};
   };
   for (int n = 2; n <= 10; ++n)
-    for (int hero = 0; hero < n; hero += 3)
+    for (int hero = 0; hero < n; ++hero)
       for (int rows : {1, 3}) {
         SCOPED_TRACE(testing::Message() << n << " seats, hero " << hero << ", rows " << rows);
         HudTable t = table(n, hero, defaultWindowWidth(kClassReplayer));
@@ -163,12 +164,13 @@ TEST(PanelGeometry, ReplayerPanelsCoverNoSeatOfTheReplayerTable) {
         const std::vector<int> seats = seatsByPosition(t, {}, true);
         const r::TableLayout places = r::setUpDisplayOffsets(n);
         const auto slots = r::arrangePlayerSeats(hero, n);
-        std::vector<r::TableRect> panels, contents;
+        std::vector<r::TableRect> panels, contents, buttons;
         std::vector<int> own;
         for (int seat = 0; seat < n; ++seat) {
           const r::SeatPlaces& place = places.places[static_cast<size_t>(slots[seat])];
           const r::TableRect box = place.backgroundRect();
           contents.push_back({box.x, place.hole[0].y, box.w, box.top() - place.hole[0].y});
+          buttons.push_back({place.dealerButton.x, place.dealerButton.y, r::kButtonSize, r::kButtonSize});
         }
         for (int pos = 0; pos < n; ++pos) {
           const std::optional<RectF> rect = seatPanelRect(t, style, layout, pos);
@@ -180,6 +182,8 @@ TEST(PanelGeometry, ReplayerPanelsCoverNoSeatOfTheReplayerTable) {
           EXPECT_TRUE(r::kSceneArea.contains(panels[i])) << "panel " << i;
           for (size_t j = 0; j < contents.size(); ++j)
             EXPECT_FALSE(panels[i].intersects(contents[j])) << "panel " << i << ", seat " << j;
+          for (size_t j = 0; j < buttons.size(); ++j)
+            EXPECT_FALSE(panels[i].intersects(buttons[j])) << "panel " << i << ", button of seat " << j;
           for (size_t j = i + 1; j < panels.size(); ++j)
             EXPECT_FALSE(panels[i].intersects(panels[j])) << "panels " << i << " and " << j;
           // Its own seat is the nearest one.

@@ -1,12 +1,13 @@
 // The seat layout of the replayer table, as the layers are placed, for every
 // seat count and theme: the seats in use never overlap each other, the
 // board or the pot; bets, buttons and made-hand boxes lie on the table
-// clear of the seats, the board and each other, each button nearest its
-// own seat; smaller tables move the ten-seat places by their seat count's
+// clear of the seats, the board and each other, each button clearly
+// beside its own seat; smaller tables move the ten-seat places by their seat count's
 // offsets, and laying out again never drifts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,13 @@ namespace {
 TableRect rectOf(const Layer& l) { return {l.position.x, l.position.y, l.width, l.height}; }
 TableRect chipRect(TablePoint p) { return {p.x, p.y, kChipSize, kChipSize}; }
 TableRect buttonRect(TablePoint p) { return {p.x, p.y, kButtonSize, kButtonSize}; }
+
+// The shortest way from one rectangle's edge to the other's.
+double gapBetween(const TableRect& a, const TableRect& b) {
+  const double dx = std::max({0.0, b.x - a.right(), a.x - b.right()});
+  const double dy = std::max({0.0, b.y - a.top(), a.y - b.top()});
+  return std::hypot(dx, dy);
+}
 
 // The board and the pot: the five cards, the pot stacks and the pot texts.
 std::vector<std::pair<std::string, TableRect>> middle() {
@@ -63,15 +71,14 @@ TEST_P(LayoutRules, SeatsBetsAndButtonsKeepClearOfEachOtherAndTheMiddle) {
       EXPECT_FALSE(buttonRect(p.dealerButton).intersects(chipRect(p.chipsBet)))
           << "button of slot " << d << " on its bet";
       EXPECT_FALSE(buttonRect(p.dealerButton).intersects(seat)) << "button of slot " << d << " on its seat";
-      // The button is nearer its own seat than any other.
-      auto centre = [](const TableRect& r) { return TablePoint{r.x + r.w / 2, r.y + r.h / 2}; };
-      const TablePoint b = centre(buttonRect(p.dealerButton)), own = centre(seat);
+      // The button sits clearly beside its own seat: its plate is nearer
+      // than any other plate by 20 points at least.
       for (int e = 0; e < kSeats; ++e) {
         const SeatPlaces& q = layout.places[static_cast<size_t>(e)];
         if (e == d || !q.used) continue;
-        const TablePoint other = centre(q.backgroundRect());
-        EXPECT_LT(std::hypot(b.x - own.x, b.y - own.y), std::hypot(b.x - other.x, b.y - other.y))
-            << "button of slot " << d << " nearer slot " << e;
+        EXPECT_GE(gapBetween(buttonRect(p.dealerButton), q.backgroundRect()),
+                  gapBetween(buttonRect(p.dealerButton), seat) + 20)
+            << "button of slot " << d << " as near slot " << e;
       }
       for (int e = 0; e < kSeats; ++e) {
         const SeatPlaces& q = layout.places[static_cast<size_t>(e)];
