@@ -6,6 +6,7 @@
 
 #include "panes/RecordingCanvas.h"
 #include "panes/analysis/AnalysisChart.h"
+#include "panes/support/TextBoxes.h"
 
 namespace tarnwick::panes {
 namespace {
@@ -47,6 +48,36 @@ TEST(AnalysisChart, LayoutByBarCount) {
     EXPECT_EQ(l.groupwidth, c.group);
     EXPECT_EQ(l.barwidth, c.bar);
     EXPECT_EQ(l.margin, c.margin);
+  }
+}
+
+// Each kind's captions stay apart and inside the axis from the chart of the
+// smallest window up (the eleven hole-card captions from 600 px); a wide
+// chart keeps the axis font.
+TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
+  for (int type = 0; type < kAnalysisTypes; ++type) {
+    const AnalysisPublished p = shown(type, {});
+    for (const double width : {486.0, 600.0, 860.0, 1200.0}) {
+      if (type == kHoleCards && width < 600) continue;
+      SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(int(width)));
+      RecordingCanvas c(width, 36);
+      drawAnalysisXAxis(c, &p, 0);
+      const auto boxes = testing::textBoxes(c);
+      ASSERT_FALSE(boxes.empty());
+      // A caption's two lines stand one over the other by design; the
+      // captions of one line must not meet.
+      for (const bool upper : {true, false}) {
+        std::vector<testing::TextBox> line;
+        for (const auto& b : boxes)
+          if ((b.r.y > 10) == upper) line.push_back(b);
+        EXPECT_EQ(testing::crowdedTexts(line, width, 36), std::vector<std::string>{});
+      }
+      for (const Shape& s : c.shapes())
+        if (s.kind == Shape::Kind::Text) {
+          EXPECT_GE(s.size, 8);
+          if (width >= 1200) EXPECT_EQ(s.size, 12) << s.text;
+        }
+    }
   }
 }
 

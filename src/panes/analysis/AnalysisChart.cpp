@@ -11,6 +11,9 @@ namespace {
 
 constexpr double kBarFont = 10;
 constexpr double kAxisFont = 12;
+// The least size of the x axis captions, and the room kept between two.
+constexpr double kLeastCaptionFont = 8;
+constexpr double kCaptionGap = 4;
 constexpr int kBaseline = 1;
 
 int trunc(double v) {
@@ -264,14 +267,27 @@ void drawAnalysisXAxis(Canvas& canvas, const AnalysisPublished* shown, int theme
   const int count = shown->result.graphcount;
   if (count <= 0) return;
   const int column = trunc(canvas.width() / count);
+  const int type = shown->settings.analysisType;
+  // One size for every caption: the axis font, or smaller where the widest
+  // line would run into its neighbour's column in a narrow pane.
+  double widest = 0;
   for (int k = 0; k < count; ++k) {
-    const Caption cap = analysisCaption(shown->settings.analysisType, k);
+    const Caption cap = analysisCaption(type, k);
+    widest = std::max({widest, canvas.textWidth(cap.line1, kAxisFont),
+                       canvas.textWidth(cap.line2, kAxisFont)});
+  }
+  const double room = column - kCaptionGap;
+  const double size =
+      widest <= room ? kAxisFont
+                     : std::max(kLeastCaptionFont, std::floor(kAxisFont * room / widest));
+  for (int k = 0; k < count; ++k) {
+    const Caption cap = analysisCaption(type, k);
     const double centre = column / 2.0 + k * column;
     for (const auto& [text, y] : {std::pair{cap.line1, 18.0}, std::pair{cap.line2, 4.0}}) {
       const std::string t = text;
       if (t.empty()) continue;
-      const double x = centre - trunc(canvas.textWidth(t, kAxisFont) / 2);
-      canvas.drawEmbossedText(t, x, y, kAxisFont, colours.getAxisTextColor(),
+      const double x = centre - trunc(canvas.textWidth(t, size) / 2);
+      canvas.drawEmbossedText(t, x, y, size, colours.getAxisTextColor(),
                               colours.getEmbossedColor());
     }
   }
