@@ -1266,7 +1266,7 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
     table->given = false;
     return false;
   }
-  const HandBuilder& hand = table->parser->handBuilder();
+  const HandBuilder& hand = table->parser->liveHandBuilder();
   g.sessionGameType = hand.session_game_type;
   g.sessionType = hand.session_type;
   g.realMoney = hand.real_money;

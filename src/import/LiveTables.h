@@ -33,6 +33,7 @@
 #include "import/ImportDatabase.h"
 #include "model/SessionFile.h"
 #include "parsers/HandParser.h"
+#include "parsers/LiveParser.h"
 #include "parsers/ParsePokerStars.h"
 #include "platform/text/Decode.h"
 
@@ -53,7 +54,7 @@ struct LiveTable {
   std::uint64_t sealedPrint = 0;
   std::string groupName;
   bool cash = false;
-  std::unique_ptr<ParsePokerStars> parser = std::make_unique<ParsePokerStars>();
+  std::unique_ptr<LiveParser> parser = std::make_unique<ParsePokerStars>();
   // The last read gave a session; and how many first hands of the one it
   // gave this one keeps as they were.
   bool given = false;

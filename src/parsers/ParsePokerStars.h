@@ -25,12 +25,13 @@
 #include "model/SessionFile.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/HandParser.h"
+#include "parsers/LiveParser.h"
 #include "parsers/Scanner.h"
 #include "platform/plist/PlistValue.h"
 
 namespace tarnwick {
 
-class ParsePokerStars : public HandParser {
+class ParsePokerStars : public HandParser, public LiveParser {
  public:
   ParsePokerStars();
   ~ParsePokerStars() override = default;
@@ -61,25 +62,26 @@ class ParsePokerStars : public HandParser {
   // copy of them: they must be given back with liveGiveBack() before the
   // next call.
   ParseResult parseLive(std::span<const std::string> sealed, std::span<const std::string> open,
-                        const std::string& sessionName, bool lend = false);
+                        const std::string& sessionName, bool lend = false) override;
   // The hands of a session that parseLive lent, back (the newest hand's is
   // dropped); false when none were lent or these are not all of them.
-  bool liveGiveBack(std::vector<SessionHand>&& hands);
+  bool liveGiveBack(std::vector<SessionHand>&& hands) override;
   // Hands were lent and not given back: the kept state is incomplete.
-  bool liveLent() const { return liveLent_ >= 0; }
-  bool liveBroken() const { return liveBroken_; }
+  bool liveLent() const override { return liveLent_ >= 0; }
+  bool liveBroken() const override { return liveBroken_; }
   // Hands kept from the sealed lines so far, held or let go.
-  std::size_t liveHands() const { return session_.handCount(); }
+  std::size_t liveHands() const override { return session_.handCount(); }
   // The session kept from the sealed lines (between parseLive calls).
-  const SessionFile& liveSession() const { return session_; }
+  const SessionFile& liveSession() const override { return session_; }
   // Lets go of the hands kept, keeping `notHeld` (what the readers read of
   // every hand up to the last kept one) instead: the next results hold only
   // the hands parsed after. A hand of the number of one let go then fails
   // the parse. False while hands are lent.
-  bool liveLetGo(HandsNotHeld notHeld);
+  bool liveLetGo(HandsNotHeld notHeld) override;
   // The number of first kept hands the last parseLive() left as they were
   // (a hand of a number already kept replaces it in place).
-  std::size_t liveUnchangedHands() const { return liveUnchanged_; }
+  std::size_t liveUnchangedHands() const override { return liveUnchanged_; }
+  HandBuilder& liveHandBuilder() override { return *h_; }
 
   // PokerStars summary files give no results: nothing is done.
   void parsePSSummary(std::span<const std::string> lines, PlistValue& resultsDict,
