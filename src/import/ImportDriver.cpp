@@ -28,6 +28,7 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/threads/OrderedPipeline.h"
@@ -1304,21 +1305,32 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
     }
     return whole ? &*whole : nullptr;
   };
-  if (!path.empty()) {
-    // A followed table's encoder finds the bytes it wrote last in the
-    // session file (committed when the session was stored).
-    auto readBack = [&] {
-      std::optional<std::string> bytes = readWholeFile(path);
-      if (!bytes) noteUnreadable();
-      return bytes;
-    };
-    std::string bytes = live ? live->encoder.encode(g.parse.session, live->unchangedHands, readBack)
-                             : g.parse.session.toBinary();
-    if (live && bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
-      bytes = live->encoder.encode(*whole, live->unchangedHands, readBack);
+  if (!path.empty() && live) {
+    // A followed table's new session file begins with the bytes of the one
+    // it wrote last, when that is still the file at its path (committed
+    // when the session was stored, not written since): only the bytes after
+    // them are made and written.
+    std::optional<RegularFileHandle> written;
+    if (live->sessionFile) {
+      written = openRegularFile(path);
+      if (written && !StagedFiles::stillWritten(*live->sessionFile, written->fd())) written.reset();
+    }
+    const int from = written ? written->fd() : -1;
+    std::uint64_t kept = 0;
+    std::string bytes = live->encoder.encodeAfter(g.parse.session, live->unchangedHands, from, kept);
+    if (bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
+      bytes = live->encoder.encodeAfter(*whole, live->unchangedHands, from, kept);
+    live->sessionFile.reset();
     if (bytes.empty() && !unreadable.empty())
       g.stageError = "cannot read the session file " + path + " to add the new hands: " + unreadable;
     else if (bytes.empty())
+      g.stageError = "cannot serialise the session file " + path;
+    else
+      g.staged = stagedFiles_->stageAfter(path, from, kept, bytes, &g.stageError);
+    if (g.staged) live->sessionFile = *g.staged;
+  } else if (!path.empty()) {
+    const std::string bytes = g.parse.session.toBinary();
+    if (bytes.empty())
       g.stageError = "cannot serialise the session file " + path;
     else
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);

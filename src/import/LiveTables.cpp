@@ -6,6 +6,9 @@
 #include "import/LiveTables.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -15,7 +18,9 @@
 #include "database/SessionWriter.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/text/BytesPrint.h"
+#include "platform/text/Decode.h"
 
 namespace tarnwick {
 namespace {
@@ -47,6 +52,67 @@ std::size_t firstTitleAt(std::string_view text, std::string_view prefix) {
 std::size_t countTitles(const std::vector<std::string>& lines, std::string_view prefix) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const std::string& l) { return startsWith(l, prefix); }));
+}
+
+using Encoding = LiveTable::Encoding;
+
+// The bytes of the file's start and of the end of its kept text that are
+// printed: enough to tell a file written again from the one followed,
+// without reading the hands kept again.
+constexpr std::size_t kPrintedBytes = 4096;
+
+// How a file read whole can be read from a point on, and where its text
+// starts in its bytes (after its byte-order marks). Text that is neither
+// UTF-8 nor UTF-16 is read whole each time: 8-bit text is told from UTF-8 by
+// the whole file.
+Encoding encodingOf(std::string_view bytes, std::size_t& base) {
+  base = 0;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    // A second mark after the first is dropped with it.
+    const std::string_view mark = bytes.substr(0, 2);
+    base = 2;
+    while (bytes.substr(base, 2) == mark) base += 2;
+    return bytes[0] == '\xFF' ? Encoding::Utf16LE : Encoding::Utf16BE;
+  }
+  while (bytes.substr(base, 3) == "\xEF\xBB\xBF") base += 3;
+  return isValidUtf8(bytes.substr(base), true) ? Encoding::Utf8 : Encoding::Whole;
+}
+
+// The bytes `text` takes in a file of `encoding` (UTF-16: two for each code
+// point below U+10000, four for the others).
+std::size_t bytesOf(std::string_view text, Encoding encoding) {
+  if (encoding == Encoding::Utf8) return text.size();
+  std::size_t units = 0;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+  }
+  return 2 * units;
+}
+
+// The text of `bytes`, the file's bytes from a point after its marks on.
+std::string decodeFrom(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::Utf8) return decodeHandHistoryText(bytes);
+  std::string marked(encoding == Encoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF");
+  marked.append(bytes);
+  return decodeHandHistoryText(marked);
+}
+
+// Reads `length` bytes of `fd` from `offset` (fewer at the file's end);
+// nullopt when it cannot be read.
+std::optional<std::string> readAt(int fd, std::size_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, length - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 }  // namespace
@@ -123,22 +189,61 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   t.inode = st.st_ino;
   if (t.refused) return false;
 
-  // Read whole, without looking for titles on the way: the hands kept are
-  // counted already, and the file is bounded in bytes.
-  std::optional<std::string> read = readHandHistoryText(t.path);
-  if (!read) return false;
-  const std::string& text = *read;
   const std::string_view prefix = handTitlePrefix(kSitePokerStars);
   auto refuse = [&] {
     t.refused = true;
     return false;
   };
 
+  // The file's bytes from `rawFrom` on (the whole file at the first read,
+  // or when its text is read whole), and its text from the end of the hands
+  // kept on: from the file's first title at the first read.
+  std::string raw;
+  std::size_t rawFrom = 0;
+  std::string text;
+  std::size_t sealedAt = 0;  // where the kept text ends in `text`
   const bool growing = !t.groupName.empty();
-  if (growing) {
-    // Only text added at the end is followed.
-    if (text.size() < t.sealedLength) return refuse();
+  if (growing && t.encoding != Encoding::Whole) {
+    // Only the bytes after the hands kept are read and decoded, with the
+    // last ones before them and the file's first ones, which must be as
+    // they were: a file grows only at its end.
+    std::optional<RegularFileHandle> file = openRegularFile(t.path);
+    if (!file) return false;
+    if (file->size() > kMaxHandHistoryBytes) return false;
+    if (file->size() < t.sealedBytes) return refuse();
+    const std::size_t head = std::min(kPrintedBytes, t.sealedBytes);
+    const std::size_t before = std::min(kPrintedBytes, t.sealedBytes);
+    rawFrom = t.sealedBytes - before;
+    std::optional<std::string> start = readAt(file->fd(), 0, head);
+    std::optional<std::string> end =
+        readAt(file->fd(), rawFrom, static_cast<std::size_t>(file->size()) - rawFrom);
+    if (!start || !end) return false;
+    if (start->size() != head || end->size() < before) return refuse();
+    if (BytesPrint::of(*start) != t.headPrint ||
+        BytesPrint::of(std::string_view(*end).substr(0, before)) != t.sealedPrint)
+      return refuse();
+    raw = std::move(*end);
+    text = decodeFrom(std::string_view(raw).substr(before), t.encoding);
+    // Text that is not UTF-8 after all makes the whole file 8-bit text.
+    if (t.encoding == Encoding::Utf8 && !isValidUtf8(std::string_view(raw).substr(before), true))
+      return refuse();
   } else {
+    // Read whole, without looking for titles on the way: the hands kept are
+    // counted already, and the file is bounded in bytes.
+    std::optional<std::string> bytes = readRegularFile(t.path, kMaxHandHistoryBytes);
+    if (!bytes) return false;
+    raw = std::move(*bytes);
+    text = decodeHandHistoryText(raw);
+    if (growing) {
+      // Text of another encoding: what was kept of it must be as it was.
+      if (text.size() < t.sealedBytes) return refuse();
+      if (BytesPrint::of(std::string_view(text).substr(0, t.sealedBytes)) != t.sealedPrint)
+        return refuse();
+      sealedAt = t.sealedBytes;
+    }
+  }
+
+  if (!growing) {
     // The first read: a PokerStars hold'em file of one table.
     if (text.find('\n') == std::string::npos) return false;
     std::vector<std::string> lines = splitLines(text);
@@ -154,20 +259,21 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
     if (groups.size() != 1 || unnamed != 0) return refuse();
     const std::size_t first = firstTitleAt(text, prefix);
     if (first == std::string::npos) return false;
+    std::size_t base = 0;
+    t.encoding = encodingOf(raw, base);
     t.groupName = groups[0].name;
     t.cash = groups[0].cash;
-    t.sealedLength = first;
+    sealedAt = first;
+    t.sealedBytes = t.encoding == Encoding::Whole ? first : base + bytesOf(text.substr(0, first), t.encoding);
+    if (t.encoding != Encoding::Whole)
+      t.headPrint = BytesPrint::of(std::string_view(raw).substr(0, std::min(kPrintedBytes, t.sealedBytes)));
   }
 
   // The text after the kept hands starts with the newest hand read last
   // time; the hands from it to the last title are complete now.
-  const std::string_view tail = std::string_view(text).substr(t.sealedLength);
+  const std::string_view tail = std::string_view(text).substr(sealedAt);
   if (!startsWith(tail, prefix)) return refuse();
   const std::size_t open = lastTitleAt(tail, prefix, 0);
-  BytesPrint print;
-  print.add(std::string_view(text).substr(0, t.sealedLength));
-  if (growing && print.value() != t.sealedPrint) return refuse();
-  print.add(tail.substr(0, open));
   const std::vector<std::string> sealedLines = splitLines(tail.substr(0, open));
   const std::vector<std::string> openLines = splitLines(tail.substr(open));
   const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
@@ -179,8 +285,18 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   const std::size_t keptBefore = t.parser->liveHands();
   const uint64_t outOfRange = ParseUtils::outOfRangeAmounts();
   ParseResult r = t.parser->parseLive(sealedLines, openLines, t.groupName, true);
-  t.sealedPrint = print.value();
-  t.sealedLength += open;
+  // The kept text now ends before the newest hand.
+  if (t.encoding == Encoding::Whole) {
+    t.sealedBytes = sealedAt + open;
+    t.sealedPrint = BytesPrint::of(std::string_view(text).substr(0, t.sealedBytes));
+  } else {
+    const std::size_t sealed = t.sealedBytes + bytesOf(tail.substr(0, open), t.encoding);
+    if (t.sealedBytes < kPrintedBytes)  // read from the file's start
+      t.headPrint = BytesPrint::of(std::string_view(raw).substr(0, std::min(kPrintedBytes, sealed)));
+    const std::size_t printed = std::min(kPrintedBytes, sealed);
+    t.sealedPrint = BytesPrint::of(std::string_view(raw).substr(sealed - printed - rawFrom, printed));
+    t.sealedBytes = sealed;
+  }
   const bool given = t.given;
   t.given = false;
   if (t.parser->liveBroken() || ParseUtils::outOfRangeAmounts() != outOfRange) return refuse();

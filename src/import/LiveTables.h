@@ -32,6 +32,7 @@
 
 #include "import/ImportDatabase.h"
 #include "model/SessionFile.h"
+#include "platform/fs/AtomicFile.h"
 #include "parsers/HandParser.h"
 #include "parsers/LiveParser.h"
 #include "parsers/ParsePokerStars.h"
@@ -48,9 +49,16 @@ struct LiveTable {
   // The file can be followed no longer (another kind of file, a damaged
   // hand): read whole until another file takes its path.
   bool refused = false;
+  // How the file's bytes are its text: a later read decodes only the bytes
+  // after the kept hands (a text of another encoding is read whole).
+  enum class Encoding : std::uint8_t { Unknown, Utf8, Utf16LE, Utf16BE, Whole };
+  Encoding encoding = Encoding::Unknown;
   // The text before the newest hand, as read: a later read must begin with
-  // it. Its length and print are kept, not the text.
-  std::size_t sealedLength = 0;
+  // it. Kept are its length in the file's bytes (from the file's start,
+  // byte-order marks included) and prints of its first and last bytes; a
+  // file read whole keeps the print of the whole text instead.
+  std::size_t sealedBytes = 0;
+  std::uint64_t headPrint = 0;
   std::uint64_t sealedPrint = 0;
   std::string groupName;
   bool cash = false;
@@ -65,6 +73,9 @@ struct LiveTable {
   // one import to the next.
   SessionFileEncoder encoder;
   StoresPreparation preparation;
+  // The session file staged last, which the next begins with while it is
+  // the file at its path.
+  std::optional<StagedFiles::Staged> sessionFile;
 };
 
 class LiveTables {

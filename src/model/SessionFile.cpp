@@ -457,6 +457,23 @@ std::string SessionFileEncoder::encode(const SessionFile& session, std::size_t u
   return bytes;
 }
 
+std::string SessionFileEncoder::encodeAfter(const SessionFile& session, std::size_t unchangedHands,
+                                            int file, std::uint64_t& kept) {
+  kept = 0;
+  // Without the file the objects kept stand for, everything is made anew.
+  if (file < 0) state_ = std::make_unique<State>(BinaryPlistBuilder::Use::Again);
+  state_->builder.readFrom(file);
+  std::string bytes = state_->encode(session, unchangedHands);
+  state_->builder.readFrom(-1);
+  if (bytes.empty()) {
+    state_ = std::make_unique<State>(BinaryPlistBuilder::Use::Again);
+    return bytes;
+  }
+  kept = state_->builder.bytesBefore();
+  state_->builder.leaveBytesInFile();
+  return bytes;
+}
+
 int64_t sessionFileNumber(std::string_view text) {
   size_t i = 0;
   bool negative = false;

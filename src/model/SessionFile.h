@@ -258,6 +258,13 @@ class SessionFileEncoder {
   // session encoded anew.
   std::string encode(const SessionFile& session, std::size_t unchangedHands,
                      const std::function<std::optional<std::string>()>& written);
+  // The same for bytes written to a file where they stay, read back only
+  // in part: `file` is that file open for reading (-1 when there is none,
+  // or when it may hold other bytes: the whole session is then encoded
+  // anew). The bytes given are those of the new file after its first
+  // `kept` bytes, which are the old file's (kept 0: the whole new file).
+  std::string encodeAfter(const SessionFile& session, std::size_t unchangedHands, int file,
+                          std::uint64_t& kept);
 
  private:
   friend class SessionFile;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -47,10 +48,43 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, std:
 
 namespace {
 
+// The first `length` bytes of `from` copied to `to` (at its start), by the
+// system where it can; false when they could not all be copied.
+bool copyStart(int from, int to, std::uint64_t length) {
+  loff_t in = 0;
+  bool bySystem = true;
+  while (static_cast<std::uint64_t>(in) < length) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(length - static_cast<std::uint64_t>(in), std::uint64_t{1} << 30));
+    if (bySystem) {
+      const ssize_t n = ::copy_file_range(from, &in, to, nullptr, want, 0);
+      if (n > 0) continue;
+      if (n == 0) return false;  // the file is shorter
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+      bySystem = false;
+    }
+    char buf[1 << 16];
+    const ssize_t got = ::pread(from, buf, std::min(want, sizeof buf), in);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(to, buf + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return false;
+      done += put;
+    }
+    in += got;
+  }
+  return true;
+}
+
 // Writes `bytes` to a new temporary file beside `path` (its folders created
-// first), synced when asked; its name, or nullopt with `error`.
+// first), after the first `kept` bytes of `from` when given, synced when
+// asked; its name, or nullopt with `error`. `written`: the file's identity.
 std::optional<std::string> writeTemporary(const std::string& path, std::string_view bytes,
-                                          std::string* error, bool sync) {
+                                          std::string* error, bool sync, int from = -1,
+                                          std::uint64_t kept = 0, struct stat* written = nullptr) {
   namespace fs = std::filesystem;
   fs::path target(path);
   fs::path folder = target.parent_path();
@@ -85,6 +119,10 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
     return std::nullopt;
   };
   ::fchmod(fd, 0600);
+  if (kept > 0 && !copyStart(from, fd, kept)) {
+    if (errno == 0) errno = EIO;
+    return abandon("cannot copy the start of " + path + " to " + tmp);
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -95,6 +133,7 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
     done += static_cast<size_t>(n);
   }
   if (sync && ::fsync(fd) != 0) return abandon("cannot sync " + tmp);
+  if (written && ::fstat(fd, written) != 0) return abandon("cannot read the state of " + tmp);
   if (::close(fd) != 0) {
     int saved = errno;
     ::unlink(tmp.c_str());
@@ -147,12 +186,34 @@ StagedFiles::~StagedFiles() { finish(); }
 std::optional<StagedFiles::Staged> StagedFiles::stage(const std::string& path,
                                                       std::string_view bytes,
                                                       std::string* error) {
-  std::optional<std::string> tmp = writeTemporary(path, bytes, error, false);
+  return stageAfter(path, -1, 0, bytes, error);
+}
+
+std::optional<StagedFiles::Staged> StagedFiles::stageAfter(const std::string& path, int from,
+                                                           std::uint64_t kept,
+                                                           std::string_view after,
+                                                           std::string* error) {
+  struct stat st {};
+  errno = 0;
+  std::optional<std::string> tmp = writeTemporary(path, after, error, false, from, kept, &st);
   if (!tmp) return std::nullopt;
   // The ticket is taken once the file is written: a sync that starts after
   // a ticket was handed out covers that file.
   const std::uint64_t ticket = staged_.fetch_add(1) + 1;
-  return Staged{std::move(*tmp), path, ticket};
+  Staged staged{std::move(*tmp), path, ticket};
+  staged.device = st.st_dev;
+  staged.inode = st.st_ino;
+  staged.size = static_cast<std::uint64_t>(st.st_size);
+  staged.modifiedNs = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  return staged;
+}
+
+bool StagedFiles::stillWritten(const Staged& staged, int fd) {
+  struct stat st {};
+  if (staged.inode == 0 || ::fstat(fd, &st) != 0) return false;
+  return st.st_dev == staged.device && st.st_ino == staged.inode &&
+         static_cast<std::uint64_t>(st.st_size) == staged.size &&
+         st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec == staged.modifiedNs;
 }
 
 void StagedFiles::sync() {

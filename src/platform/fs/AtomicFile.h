@@ -47,11 +47,23 @@ class StagedFiles {
   struct Staged {
     std::string tmp, path;
     std::uint64_t ticket = 0;
+    // Which file was written (it keeps these once committed): a later
+    // stageAfter() may begin with its bytes while the path still names it.
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
   };
   // Any thread. The folders of `path` are created first; nullopt (and
   // `error`) when the temporary file could not be written.
   std::optional<Staged> stage(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
+  // As stage(), for a file whose first `kept` bytes are those of the file
+  // open as `from` (which the path names): they are copied by the system,
+  // without passing through the program, and `after` written after them.
+  std::optional<Staged> stageAfter(const std::string& path, int from, std::uint64_t kept,
+                                   std::string_view after, std::string* error = nullptr);
+  // Whether the file at `path`, open as `fd`, is still the one `staged`
+  // wrote (committed there, and not written since).
+  static bool stillWritten(const Staged& staged, int fd);
   // One thread. Renames the staged file over its target; on failure the
   // target is untouched and the temporary file removed.
   bool commit(const Staged& staged, std::string* error = nullptr);

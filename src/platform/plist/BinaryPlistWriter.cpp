@@ -1,8 +1,13 @@
 #include "platform/plist/BinaryPlistWriter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <algorithm>
 #include <string_view>
@@ -433,9 +438,16 @@ struct BinaryPlistBuilder::Impl {
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<size_t> blockSizes;
   size_t block = 0, blockUsed = 0;  // the block being filled, and how far
-  // Bytes written.
+  // Bytes written: the file's bytes from outBase on (those before it stay
+  // in the file written last, with leaveBytesInFile()).
   std::string out;
-  std::vector<uint64_t> offsets;  // of objects [tabled, written)
+  uint64_t outBase = 0;
+  bool inFile = false;
+  int file = -1;  // that file, open for reading, while a document is made
+  // Strings among those bytes found again, by object number.
+  static constexpr size_t kReadBackStrings = 8192;
+  std::map<uint32_t, std::string> readBack;
+  std::vector<uint64_t> offsets;  // of objects [tabled, written), from the file's start
   uint32_t written = 0;
   int writtenRefSize = 0;
   std::string table;  // Use::Again: offsets of objects [0, tabled)
@@ -464,7 +476,27 @@ struct BinaryPlistBuilder::Impl {
     // The same marker, length and content: the same string.
     scratch.clear();
     putString(scratch, s);
-    return out.compare(offsetOf(index), scratch.size(), scratch) == 0;
+    const uint64_t at = offsetOf(index);
+    if (at >= outBase) return out.compare(static_cast<size_t>(at - outBase), scratch.size(), scratch) == 0;
+    // A string whose bytes stay in the file is read from there; one that
+    // cannot be read is made again (a larger file, not a wrong one).
+    // The strings made again most (the players' names, the usual amounts)
+    // are read once and kept.
+    if (auto it = readBack.find(index); it != readBack.end()) return it->second == scratch;
+    if (file < 0) return false;
+    std::string stored(scratch.size(), '\0');
+    size_t done = 0;
+    while (done < stored.size()) {
+      const ssize_t n = ::pread(file, stored.data() + done, stored.size() - done,
+                                static_cast<off_t>(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    if (stored != scratch) return false;
+    if (readBack.size() >= kReadBackStrings) readBack.clear();
+    readBack.emplace(index, std::move(stored));
+    return true;
   }
 
   std::string_view store(std::string_view s) {
@@ -496,8 +528,15 @@ struct BinaryPlistBuilder::Impl {
       for (; !stringList.empty() && stringList.back().index >= m.objects; stringList.pop_back())
         strings.forget(stringList.back().index, stringList.back().hash);
     }
+    readBack.erase(readBack.lower_bound(m.objects), readBack.end());
     if (written > m.objects) {
-      out.resize(offsetOf(m.objects));
+      const uint64_t end = offsetOf(m.objects);
+      if (end >= outBase) {
+        out.resize(static_cast<size_t>(end - outBase));
+      } else {
+        out.clear();
+        outBase = end;
+      }
       offsets.resize(m.objects > tabled ? m.objects - tabled : 0);
       written = m.objects;
     }
@@ -558,6 +597,7 @@ struct BinaryPlistBuilder::Impl {
       // the records of sealed objects are no longer there to give.
       if (sealed > 0) return {};
       out = "bplist00";
+      outBase = 0;
       offsets.clear();
       written = 0;
       tabled = 0;
@@ -566,10 +606,10 @@ struct BinaryPlistBuilder::Impl {
     }
     if (use == Use::Once) out.reserve(count * 6 + refs.size() * refSize + 64);
     for (; written < this->count(); ++written) {
-      offsets.push_back(out.size());
+      offsets.push_back(outBase + out.size());
       putObject(out, objects[written - sealed], refs, refSize);
     }
-    const uint64_t top = out.size();
+    const uint64_t top = outBase + out.size();
     const int offsetSize = offsetSizeFor(top);
     std::string file;
     if (use == Use::Once) {
@@ -588,7 +628,7 @@ struct BinaryPlistBuilder::Impl {
     putMarker(file, 0xD0, keyRefs.size());
     putRefs(file, keyRefs.data(), static_cast<uint32_t>(keyRefs.size()), refSize);
     putRefs(file, valueRefs.data(), static_cast<uint32_t>(valueRefs.size()), refSize);
-    const uint64_t tableOffset = file.size();
+    const uint64_t tableOffset = outBase + file.size();
     if (use == Use::Once)
       putOffsets(file, offsets.data(), offsets.size(), offsetSize);
     else
@@ -624,6 +664,18 @@ bool BinaryPlistBuilder::takeBytesBack(std::string&& file) {
 }
 
 bool BinaryPlistBuilder::holdsBytes() const { return !impl_->bytesAway; }
+
+void BinaryPlistBuilder::leaveBytesInFile() {
+  Impl& b = *impl_;
+  if (b.use != Use::Again || b.bytesAway || !b.frames.empty()) return;
+  b.outBase += b.out.size();
+  std::string().swap(b.out);
+  b.inFile = true;
+}
+
+void BinaryPlistBuilder::readFrom(int fd) { impl_->file = fd; }
+
+uint64_t BinaryPlistBuilder::bytesBefore() const { return impl_->outBase; }
 
 BinaryPlistBuilder::BinaryPlistBuilder(Use use) : impl_(std::make_unique<Impl>(use)) {}
 BinaryPlistBuilder::~BinaryPlistBuilder() = default;

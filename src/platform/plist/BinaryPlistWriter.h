@@ -92,6 +92,16 @@ class BinaryPlistBuilder {
   bool takeBytesBack(std::string&& file);
   bool holdsBytes() const;
 
+  // Use::Again, between documents, for a file written where it stays: the
+  // bytes of the objects made so far are let go of, and the next finish()
+  // gives the bytes of its file after the first bytesBefore() (as many as
+  // the objects kept through a roll back take), which are those of the file
+  // before. While a document is made, readFrom() names that file, open for
+  // reading: a string made again is compared with its bytes there.
+  void leaveBytesInFile();
+  void readFrom(int fd);
+  uint64_t bytesBefore() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
