@@ -52,13 +52,13 @@ TEST(AnalysisChart, LayoutByBarCount) {
 }
 
 // Each kind's captions stay apart and inside the axis from the chart of the
-// smallest window up (the eleven hole-card captions from 600 px); a wide
-// chart keeps the axis font.
+// smallest window up; a wide chart keeps the axis font, and the eleven
+// hole-card classes, too long in words for a narrow axis, are written by
+// their card ranges rather than shrunk to the least size.
 TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
   for (int type = 0; type < kAnalysisTypes; ++type) {
     const AnalysisPublished p = shown(type, {});
     for (const double width : {486.0, 600.0, 860.0, 1200.0}) {
-      if (type == kHoleCards && width < 600) continue;
       SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(int(width)));
       RecordingCanvas c(width, 36);
       drawAnalysisXAxis(c, &p, 0);
@@ -72,9 +72,10 @@ TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
           if ((b.r.y > 10) == upper) line.push_back(b);
         EXPECT_EQ(testing::crowdedTexts(line, width, 36), std::vector<std::string>{});
       }
+      if (type == kHoleCards) EXPECT_EQ(c.findText("AK-AJ") != nullptr, width < 860);
       for (const Shape& s : c.shapes())
         if (s.kind == Shape::Kind::Text) {
-          EXPECT_GE(s.size, 8);
+          EXPECT_GE(s.size, type == kHoleCards ? 9 : 8);
           if (width >= 1200) EXPECT_EQ(s.size, 12) << s.text;
         }
     }

@@ -43,6 +43,12 @@ const Caption kHoleCaptions[] = {
     {"Ace-face", "suited"},  {"Ace-face", "unsuited"},  {"Ace-mid", "suited"},
     {"Ace-mid", "unsuited"}, {"Ace-baby", "suited"},    {"Ace-baby", "unsuited"},
     {"Big", "cards"},        {"Small suit.", "connectors"}};
+// The same classes by their card ranges.
+const Caption kHoleShortCaptions[] = {
+    {"AA-JJ", "pairs"},    {"TT-77", "pairs"},    {"66-22", "pairs"},
+    {"AK-AJ", "suited"},   {"AK-AJ", "offsuit"},  {"AT-A7", "suited"},
+    {"AT-A7", "offsuit"},  {"A6-A2", "suited"},   {"A6-A2", "offsuit"},
+    {"KQ-JT", ""},         {"T9-32", "suited"}};
 
 }  // namespace
 
@@ -63,6 +69,12 @@ Caption analysisCaption(int type, int bar) {
       return kMadeCaptions[b];
     default: return kHoleCaptions[b];
   }
+}
+
+Caption analysisShortCaption(int type, int bar) {
+  if (type == kHoleCards && bar >= 0 && bar < analysisBarCount(type))
+    return kHoleShortCaptions[static_cast<std::size_t>(bar)];
+  return analysisCaption(type, bar);
 }
 
 namespace {
