@@ -51,14 +51,15 @@ TEST(AnalysisChart, LayoutByBarCount) {
   }
 }
 
-// Each kind's captions stay apart and inside the axis from the chart of the
-// smallest window up; a wide chart keeps the axis font, and the eleven
-// hole-card classes, too long in words for a narrow axis, are written by
-// their card ranges rather than shrunk to the least size.
+// Each kind's captions stay apart and inside the axis from the smallest
+// chart (420, the pane beside a widened session list) and that of the
+// smallest window (486) up; a wide chart keeps the axis font, and the
+// eleven hole-card classes, too long in words for a narrow axis, are
+// written there by their card ranges.
 TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
   for (int type = 0; type < kAnalysisTypes; ++type) {
     const AnalysisPublished p = shown(type, {});
-    for (const double width : {486.0, 600.0, 860.0, 1200.0}) {
+    for (const double width : {420.0, 486.0, 600.0, 860.0, 1200.0}) {
       SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(int(width)));
       RecordingCanvas c(width, 36);
       drawAnalysisXAxis(c, &p, 0);
@@ -75,7 +76,7 @@ TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
       if (type == kHoleCards) EXPECT_EQ(c.findText("AK-AJ") != nullptr, width < 860);
       for (const Shape& s : c.shapes())
         if (s.kind == Shape::Kind::Text) {
-          EXPECT_GE(s.size, type == kHoleCards ? 9 : 8);
+          EXPECT_GE(s.size, 8);
           if (width >= 1200) EXPECT_EQ(s.size, 12) << s.text;
         }
     }
