@@ -117,6 +117,12 @@ void IntervalBar::showForPane(int pane) {
   fitBesideTabs();
 }
 
+bool IntervalBar::event(QEvent* event) {
+  // Put in the tab widget's corner: from now on the bar follows its width.
+  if (event->type() == QEvent::ParentChange) fitBesideTabs();
+  return QWidget::event(event);
+}
+
 bool IntervalBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watched_tabs_ && event->type() == QEvent::Resize) fitBesideTabs();
   return QWidget::eventFilter(watched, event);

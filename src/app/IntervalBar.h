@@ -9,6 +9,7 @@
 // narrow window), the interval control folds into a drop-down list and the
 // step label is left out.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "browser/SessionNavigation.h"
@@ -44,6 +45,7 @@ class IntervalBar : public QWidget {
   bool compact() const { return compact_; }
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
@@ -67,7 +69,7 @@ class IntervalBar : public QWidget {
   QToolButton* older_session_ = nullptr;
   QToolButton* newer_session_ = nullptr;
   QComboBox* interval_list_ = nullptr;
-  QWidget* watched_tabs_ = nullptr;
+  QPointer<QWidget> watched_tabs_;
   bool compact_ = false;
 };
 
