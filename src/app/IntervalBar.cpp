@@ -2,8 +2,12 @@
 
 #include "app/IntervalBar.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "panes/view/SegmentedControl.h"
@@ -40,9 +44,14 @@ IntervalBar::IntervalBar(QWidget* parent) : QWidget(parent) {
 
   interval_box_ = new QWidget(this);
   auto* intervals = tightRow(interval_box_);
-  interval_ = new panes::SegmentedControl(
-      {"Session", "Day", "Week", "Month", "Year", "Career"}, interval_box_);
+  const QStringList intervalNames = {"Session", "Day", "Week", "Month", "Year", "Career"};
+  interval_ = new panes::SegmentedControl(intervalNames, interval_box_);
   interval_->setObjectName("statistics_interval_control");
+  interval_list_ = new QComboBox(interval_box_);
+  interval_list_->setObjectName("statistics_interval_list");
+  interval_list_->addItems(intervalNames);
+  interval_list_->setToolTip("Interval");
+  interval_list_->setVisible(false);
   step_label_ = new QLabel("Session", interval_box_);
   step_label_->setObjectName("statistics_prevnext_label");
   step_label_->setMinimumWidth(step_label_->fontMetrics().horizontalAdvance("Interval") + 10);
@@ -52,6 +61,7 @@ IntervalBar::IntervalBar(QWidget* parent) : QWidget(parent) {
   next_interval_ = stepButton(interval_box_, "statistics_nextprev_next", Qt::RightArrow,
                               "Next session or period");
   intervals->addWidget(interval_);
+  intervals->addWidget(interval_list_);
   intervals->addSpacing(6);
   intervals->addWidget(step_label_);
   intervals->addWidget(prev_interval_);
@@ -70,6 +80,7 @@ IntervalBar::IntervalBar(QWidget* parent) : QWidget(parent) {
   row->addWidget(session_box_);
 
   connect(interval_, &panes::SegmentedControl::segmentClicked, this, &IntervalBar::intervalChosen);
+  connect(interval_list_, &QComboBox::activated, this, &IntervalBar::intervalChosen);
   connect(prev_interval_, &QToolButton::clicked, this, [this] { emit intervalStepClicked(0); });
   connect(next_interval_, &QToolButton::clicked, this, [this] { emit intervalStepClicked(1); });
   connect(older_session_, &QToolButton::clicked, this, [this] { emit sessionStepClicked(0); });
@@ -85,6 +96,8 @@ void IntervalBar::showControls(const NavigationControls& c) {
   segments.selected = c.intervalSegment;
   segments.enabled.assign(6, true);
   interval_->setState(segments);
+  if (c.intervalSegment >= 0 && c.intervalSegment < interval_list_->count())
+    interval_list_->setCurrentIndex(c.intervalSegment);
   prev_interval_->setEnabled(c.intervalPrevEnabled);
   next_interval_->setEnabled(c.intervalNextEnabled);
   older_session_->setEnabled(c.sessionPrevEnabled);
@@ -101,6 +114,46 @@ void IntervalBar::showControls(const NavigationControls& c) {
 void IntervalBar::showForPane(int pane) {
   interval_box_->setVisible(pane == kPaneStatistics || pane == kPaneAnalysis);
   session_box_->setVisible(pane == kPaneGraph);
+  fitBesideTabs();
+}
+
+bool IntervalBar::event(QEvent* event) {
+  // Put in the tab widget's corner: from now on the bar follows its width.
+  if (event->type() == QEvent::ParentChange) fitBesideTabs();
+  return QWidget::event(event);
+}
+
+bool IntervalBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_tabs_ && event->type() == QEvent::Resize) fitBesideTabs();
+  return QWidget::eventFilter(watched, event);
+}
+
+void IntervalBar::fitBesideTabs() {
+  // The bar stands in the corner of the tab widget that hosts it.
+  auto* tabs = qobject_cast<QTabWidget*>(parentWidget());
+  if (!tabs) return;
+  if (watched_tabs_ != tabs) {
+    if (watched_tabs_) watched_tabs_->removeEventFilter(this);
+    watched_tabs_ = tabs;
+    tabs->installEventFilter(this);
+  }
+  int titles = 0;
+  for (int i = 0; i < tabs->count(); ++i) titles += tabs->tabBar()->tabRect(i).width();
+  setCompact(false);
+  layout()->invalidate();
+  const bool tooWide = titles + sizeHint().width() > tabs->width();
+  setCompact(tooWide);
+}
+
+void IntervalBar::setCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  interval_->setVisible(!compact);
+  interval_list_->setVisible(compact);
+  step_label_->setVisible(!compact);
+  interval_box_->layout()->invalidate();
+  layout()->invalidate();
+  updateGeometry();
 }
 
 }  // namespace tarnwick

@@ -51,14 +51,15 @@ TEST(AnalysisChart, LayoutByBarCount) {
   }
 }
 
-// Each kind's captions stay apart and inside the axis from the chart of the
-// smallest window up (the eleven hole-card captions from 600 px); a wide
-// chart keeps the axis font.
+// Each kind's captions stay apart and inside the axis from the smallest
+// chart (420, the pane beside a widened session list) and that of the
+// smallest window (486) up; a wide chart keeps the axis font, and the
+// eleven hole-card classes, too long in words for a narrow axis, are
+// written there by their card ranges.
 TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
   for (int type = 0; type < kAnalysisTypes; ++type) {
     const AnalysisPublished p = shown(type, {});
-    for (const double width : {486.0, 600.0, 860.0, 1200.0}) {
-      if (type == kHoleCards && width < 600) continue;
+    for (const double width : {420.0, 486.0, 600.0, 860.0, 1200.0}) {
       SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(int(width)));
       RecordingCanvas c(width, 36);
       drawAnalysisXAxis(c, &p, 0);
@@ -72,6 +73,7 @@ TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
           if ((b.r.y > 10) == upper) line.push_back(b);
         EXPECT_EQ(testing::crowdedTexts(line, width, 36), std::vector<std::string>{});
       }
+      if (type == kHoleCards) EXPECT_EQ(c.findText("AK-AJ") != nullptr, width < 860);
       for (const Shape& s : c.shapes())
         if (s.kind == Shape::Kind::Text) {
           EXPECT_GE(s.size, 8);

@@ -17,17 +17,22 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <filesystem>
 #include <string>
 #include <tuple>
 
+#include "app/IntervalBar.h"
 #include "app/MainWindow.h"
+#include "app/NavigationHosting.h"
 #include "app/PaneHosting.h"
 #include "app/WickController.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
 #include "common/WaitFor.h"
+#include "panes/view/SegmentedControl.h"
 #include "panes/analysis/view/AnalysisPaneWidget.h"
 #include "panes/graph/view/GraphPaneWidget.h"
 #include "panes/results/view/ResultsPaneWidget.h"
@@ -163,6 +168,60 @@ TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
   ASSERT_GT(scale, 0);
   EXPECT_LT(scale, 1) << "the table is not shown small at 888 x 560";
   EXPECT_GE(scene->leastTextSize() * scale, 9 - 0.26);
+}
+
+// Every tab title in sight beside the navigation controls, at the smallest
+// window and at the usual sizes, with each tab in front: the controls fold
+// their interval choice into a list only where the titles need the room,
+// and the list chooses the interval as the segments do.
+TEST(SmallWindow, EveryTabTitleShowsBesideTheNavigation) {
+  WindowRig r;
+  ASSERT_NE(r.panes, nullptr);
+  auto* tabs = r.window->findChild<QTabWidget*>("statistics_window_tabview");
+  ASSERT_NE(tabs, nullptr);
+  QTabBar* bar = tabs->tabBar();
+  IntervalBar& navigation = r.c->navigationHosting().intervalBar();
+  const struct {
+    int w, h;
+    bool compact;  // the interval control folded on the statistics and analysis tabs
+  } sizes[] = {{kSmallWidth, kSmallHeight, true}, {1280, 720, false}, {1600, 1000, false}};
+  for (const auto& size : sizes) {
+    r.resize(size.w, size.h);
+    for (const MainWindow::Pane pane :
+         {MainWindow::ReplayerPane, MainWindow::GraphPane, MainWindow::StatisticsPane,
+          MainWindow::AnalysisPane, MainWindow::ResultsPane}) {
+      SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h) + " " +
+                   tabName(pane));
+      r.show(pane);
+      // No scroll arrows, every title whole inside the bar, the controls
+      // right of it.
+      for (auto* arrow : bar->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << "the tab bar scrolls";
+      for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+        EXPECT_GE(bar->tabRect(i).width(),
+                  bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
+      }
+      if (navigation.isVisible()) {
+        EXPECT_GE(navigation.geometry().left(), bar->geometry().right());
+        EXPECT_LE(navigation.geometry().right(), tabs->width());
+      }
+      const bool intervals = pane == MainWindow::StatisticsPane || pane == MainWindow::AnalysisPane;
+      EXPECT_EQ(navigation.intervalList()->isVisible(), intervals && size.compact);
+      EXPECT_EQ(navigation.intervalControl().isVisible(), intervals && !size.compact);
+    }
+  }
+  // The folded list chooses the interval.
+  r.resize(kSmallWidth, kSmallHeight);
+  r.show(MainWindow::StatisticsPane);
+  ASSERT_TRUE(navigation.intervalList()->isVisible());
+  for (const int interval : {kIntervalWeek, kIntervalCareer, kIntervalSession}) {
+    navigation.intervalList()->activated(interval);
+    settle();
+    EXPECT_EQ(r.c->navigationHosting().navigation().intervalType(), interval);
+    EXPECT_EQ(navigation.intervalList()->currentIndex(), interval);
+  }
 }
 
 TEST(SmallWindow, RendersAtThreeSizesInEveryTheme) {

@@ -11,8 +11,10 @@ namespace {
 
 constexpr double kBarFont = 10;
 constexpr double kAxisFont = 12;
-// The least size of the x axis captions, and the room kept between two.
+// The least size of the x axis captions, the size below which the short
+// captions are tried, and the room kept between two.
 constexpr double kLeastCaptionFont = 8;
+constexpr double kComfortableCaptionFont = 10;
 constexpr double kCaptionGap = 4;
 constexpr int kBaseline = 1;
 
@@ -269,19 +271,25 @@ void drawAnalysisXAxis(Canvas& canvas, const AnalysisPublished* shown, int theme
   const int column = trunc(canvas.width() / count);
   const int type = shown->settings.analysisType;
   // One size for every caption: the axis font, or smaller where the widest
-  // line would run into its neighbour's column in a narrow pane.
-  double widest = 0;
-  for (int k = 0; k < count; ++k) {
-    const Caption cap = analysisCaption(type, k);
-    widest = std::max({widest, canvas.textWidth(cap.line1, kAxisFont),
-                       canvas.textWidth(cap.line2, kAxisFont)});
-  }
+  // line would run into its neighbour's column in a narrow pane. Where the
+  // words would go below a comfortable size, the short captions are written
+  // instead if they read larger.
   const double room = column - kCaptionGap;
-  const double size =
-      widest <= room ? kAxisFont
-                     : std::max(kLeastCaptionFont, std::floor(kAxisFont * room / widest));
+  auto fittingSize = [&](Caption (*captionOf)(int, int)) {
+    double widest = 0;
+    for (int k = 0; k < count; ++k) {
+      const Caption cap = captionOf(type, k);
+      widest = std::max({widest, canvas.textWidth(cap.line1, kAxisFont),
+                         canvas.textWidth(cap.line2, kAxisFont)});
+    }
+    return widest <= room ? kAxisFont : std::floor(kAxisFont * room / widest);
+  };
+  const double words = fittingSize(&analysisCaption);
+  const double shortened = words < kComfortableCaptionFont ? fittingSize(&analysisShortCaption) : 0;
+  const bool useShort = shortened > words;
+  const double size = std::max(kLeastCaptionFont, useShort ? shortened : words);
   for (int k = 0; k < count; ++k) {
-    const Caption cap = analysisCaption(type, k);
+    const Caption cap = useShort ? analysisShortCaption(type, k) : analysisCaption(type, k);
     const double centre = column / 2.0 + k * column;
     for (const auto& [text, y] : {std::pair{cap.line1, 18.0}, std::pair{cap.line2, 4.0}}) {
       const std::string t = text;

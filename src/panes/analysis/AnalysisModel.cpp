@@ -43,6 +43,18 @@ const Caption kHoleCaptions[] = {
     {"Ace-face", "suited"},  {"Ace-face", "unsuited"},  {"Ace-mid", "suited"},
     {"Ace-mid", "unsuited"}, {"Ace-baby", "suited"},    {"Ace-baby", "unsuited"},
     {"Big", "cards"},        {"Small suit.", "connectors"}};
+// Short forms of the captions for a narrow axis: the plays as players
+// say them, the hole-card classes by their card ranges.
+const Caption kPlayShortCaptions[] = {
+    {"Check-", "raises"}, {"Limp-", "raises"},   {"Stop", "and go"},
+    {"River", "value"},   {"Check", "down"},     {"Call", "down"},
+    {"Bet all", "streets"}, {"Fold to", "raise"}, {"Fold to", "3-bet"},
+    {"Traps", ""},        {"Blind", "steals"}};
+const Caption kHoleShortCaptions[] = {
+    {"AA-JJ", "pairs"},    {"TT-77", "pairs"},    {"66-22", "pairs"},
+    {"AK-AJ", "suited"},   {"AK-AJ", "offsuit"},  {"AT-A7", "suited"},
+    {"AT-A7", "offsuit"},  {"A6-A2", "suited"},   {"A6-A2", "offsuit"},
+    {"KQ-JT", ""},         {"T9-32", "suited"}};
 
 }  // namespace
 
@@ -63,6 +75,14 @@ Caption analysisCaption(int type, int bar) {
       return kMadeCaptions[b];
     default: return kHoleCaptions[b];
   }
+}
+
+Caption analysisShortCaption(int type, int bar) {
+  if (bar >= 0 && bar < analysisBarCount(type)) {
+    if (type == kHoleCards) return kHoleShortCaptions[static_cast<std::size_t>(bar)];
+    if (type == kPlays) return kPlayShortCaptions[static_cast<std::size_t>(bar)];
+  }
+  return analysisCaption(type, bar);
 }
 
 namespace {

@@ -91,6 +91,11 @@ struct Caption {
   const char* line2 = "";
 };
 Caption analysisCaption(int type, int bar);
+// The same caption as a poker player writes it short ("AK-AJ" over
+// "suited", "Call" over "down"), for an axis too narrow for the words; the
+// plays and the hole-card classes have one, every other bar answers its
+// caption.
+Caption analysisShortCaption(int type, int bar);
 
 // Hole-card class (bar 0-10) of a player's cards ("AHKH"); -1 for no class
 // or unknown cards.
