@@ -152,6 +152,18 @@ class HandBuilder {
   // The lowest id of a hand that storeHand replaced since the last call (a
   // hand of a number stored before), 0 for none; starts counting anew.
   int takeLowestReplacedHand() { return std::exchange(lowest_replaced_, 0); }
+  // The hand numbers of the session stored to, with their hand ids, taken
+  // out and put back: a copy of the builder made in between (to parse a
+  // hand on trial and put the state back) does not copy every number of a
+  // long session. Put back, the number `dropped` goes when its hand came
+  // after hand `lastId`.
+  std::unordered_map<std::string, int> takeHandNumbers() { return std::move(hand_ids_); }
+  void putHandNumbersBack(std::unordered_map<std::string, int>&& numbers,
+                          const std::string& dropped, int lastId) {
+    hand_ids_ = std::move(numbers);
+    if (auto it = hand_ids_.find(dropped); it != hand_ids_.end() && it->second > lastId)
+      hand_ids_.erase(it);
+  }
   // The hand record that addHandToDict would store (made hands computed).
   SessionHand buildHand();
 

@@ -255,15 +255,22 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
   const std::size_t kept = session_.hands.size();
   std::vector<SessionHand> hands = std::move(session_.hands);
   session_.hands.clear();
+  // The builder's hand numbers are set aside the same way.
   HandBuilder* builder = h_;
+  std::unordered_map<std::string, int> numbers = h_->takeHandNumbers();
   const HandBuilder builderSaved = *h_;
+  h_->putHandNumbersBack(std::move(numbers), {}, 0);
   const ParsePokerStars saved(*this);
   session_.hands = std::move(hands);
+  const int lastId = static_cast<int>(session_.handCount());
   auto putBack = [&] {
     hands = std::move(session_.hands);
     if (hands.size() >= kept) hands.resize(kept);
+    numbers = builder->takeHandNumbers();
+    const std::string openNumber = builder->hand_number_text;
     *this = saved;
     *builder = builderSaved;
+    builder->putHandNumbersBack(std::move(numbers), openNumber, lastId);
     session_.hands = std::move(hands);
   };
 
