@@ -1,8 +1,8 @@
-// The cost of one timer import while a live table grows: a PokerStars cash
-// table of L hands is imported, then one hand at a time is appended to its
-// file and a timer import run after each, as the program does every few
-// seconds beside a table being played. Prints, for each length L, the wall
-// time of a tick (median and slowest), its process CPU time (mean), and how much the
+// The cost of one timer import while a live table grows: a table of L
+// hands is imported, then one hand at a time is appended to its file and a
+// timer import run after each, as the program does every few seconds beside
+// a table being played. Prints, for each length L, the wall time of a tick
+// (median and slowest), its process CPU time (mean), and how much the
 // sessions store's and statistics store's logs grew over the ticks: a tick
 // whose cost follows the session's length rather than its new hand shows
 // as a rise from one L to the next. Last, how much resident memory and
@@ -11,6 +11,18 @@
 // of the ticks: the state kept of a table between imports.
 //
 //   bench_live_tick [--lengths 10,100,600,1300] [--ticks 20] [--keep]
+//                   [--kind KIND | --all]
+//
+// The kind of file (PokerStars cash without --kind):
+//   ps-cash         a PokerStars cash table
+//   ps-tournament   a PokerStars tournament table
+//   ft-cash         a Full Tilt cash table
+//   ft-tournament   a Full Tilt tournament table
+//   ps-two-tables   a PokerStars tournament moving tables inside its file:
+//                   its L hands are played at table 'T 1', the hands the
+//                   ticks append at table 'T 2'
+//   ps-omaha        a PokerStars Omaha cash table, a game the import skips
+// --all runs every kind, one table of figures each.
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -34,11 +46,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The hands of a generated file, each with the lines up to the next title.
+// What a kind of table is and how its file is written.
+struct Kind {
+  const char* name;
+  const char* what;
+  bool fullTilt;
+  bool tournament;
+  bool movesTable;  // the hands after the first L are played at a second table
+  bool skipped;     // a game the import passes over: no session is updated
+};
+
+const Kind kKinds[] = {
+    {"ps-cash", "PokerStars cash table", false, false, false, false},
+    {"ps-tournament", "PokerStars tournament table", false, true, false, false},
+    {"ft-cash", "Full Tilt cash table", true, false, false, false},
+    {"ft-tournament", "Full Tilt tournament table", true, true, false, false},
+    {"ps-two-tables", "PokerStars tournament moving from table 1 to table 2 after L hands", false,
+     true, true, false},
+    {"ps-omaha", "PokerStars Omaha cash table (skipped by the import)", false, false, false, true},
+};
+
+// The hands of a generated file, each with the lines up to the next title:
+// the file's site is the one whose title comes first.
 std::vector<std::string> splitHands(const std::string& text) {
+  std::string title;
+  std::size_t at = std::string::npos;
+  for (const char* t : {"PokerStars Game #", "PokerStars Hand #", "Full Tilt Poker Game #"}) {
+    const std::size_t first = text.find(t);
+    if (first < at) at = first, title = t;
+  }
   std::vector<std::string> hands;
-  const std::string title = "PokerStars Game #";
-  std::size_t at = text.find(title);
   while (at != std::string::npos) {
     std::size_t next = text.find("\n" + title, at);
     const std::size_t end = next == std::string::npos ? text.size() : next + 1;
@@ -46,6 +83,25 @@ std::vector<std::string> splitHands(const std::string& text) {
     at = next == std::string::npos ? next : next + 1;
   }
   return hands;
+}
+
+// A PokerStars tournament hand moved to the next table of its tournament:
+// "Table '123 1'" becomes "Table '123 2'".
+std::string atSecondTable(std::string hand) {
+  const std::size_t open = hand.find("\nTable '");
+  if (open == std::string::npos) return hand;
+  const std::size_t close = hand.find('\'', open + 8);
+  if (close != std::string::npos && hand[close - 1] == '1') hand[close - 1] = '2';
+  return hand;
+}
+
+// A PokerStars hold'em hand written as an Omaha one (only its title: the
+// import passes over the game from there).
+std::string asOmaha(std::string hand) {
+  const std::string holdem = " Hold'em No Limit (";
+  const std::size_t at = hand.find(holdem);
+  if (at != std::string::npos) hand.replace(at, holdem.size(), " Omaha Pot Limit (");
+  return hand;
 }
 
 // Bytes of every write-ahead log under the data folder.
@@ -80,48 +136,38 @@ void append(const std::string& path, const std::string& text) {
   out << text << "\n\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<int> lengths = {10, 100, 600, 1300};
-  int ticks = 20;
-  bool keep = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--lengths" && i + 1 < argc) {
-      lengths = bench::readNumberList(argv[++i]);
-    } else if (a == "--ticks" && i + 1 < argc) {
-      ticks = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--keep") {
-      keep = true;
-    } else {
-      std::fprintf(stderr, "usage: bench_live_tick [--lengths 10,100,600,1300] [--ticks N] [--keep]\n");
-      return 2;
-    }
-  }
+// Runs the ticks at every length for one kind of file; false when the
+// generated table is too short.
+bool runKind(const Kind& kind, const std::vector<int>& lengths, int ticks, const fs::path& scratch,
+             bool titled) {
   const int longest = *std::max_element(lengths.begin(), lengths.end());
-
-  const fs::path scratch =
-      fs::temp_directory_path() / ("tarnwick_bench_live_tick_" + std::to_string(::getpid()));
-  fs::remove_all(scratch);
-  // One cash table long enough for the longest session and its ticks.
-  const bench::HistoryOptions options = bench::oneTableOptions(longest + ticks);
-  const auto generated = bench::generateHistory((scratch / "generated").string(), options);
-  if (generated.files.empty()) return 1;
+  // One table long enough for the longest session and its ticks.
+  bench::HistoryOptions options = bench::oneTableOptions(longest + ticks, kind.tournament);
+  options.fullTiltShare = kind.fullTilt ? 1 : 0;
+  const auto generated =
+      bench::generateHistory((scratch / kind.name / "generated").string(), options);
+  if (generated.files.empty()) return false;
   std::ifstream in(generated.files.front().path, std::ios::binary);
   std::stringstream whole;
   whole << in.rdbuf();
-  const std::vector<std::string> hands = splitHands(whole.str());
+  std::vector<std::string> hands = splitHands(whole.str());
   if (static_cast<int>(hands.size()) < longest + ticks) {
-    std::fprintf(stderr, "the generated table has %zu hands\n", hands.size());
-    return 1;
+    std::fprintf(stderr, "the generated %s has %zu hands\n", kind.name, hands.size());
+    return false;
   }
-  const std::string fileName = fs::path(generated.files.front().path).filename().string();
+  std::string fileName = fs::path(generated.files.front().path).filename().string();
+  if (kind.skipped) {
+    for (std::string& h : hands) h = asOmaha(std::move(h));
+    const std::string holdem = "No Limit Hold'em";
+    if (const auto at = fileName.find(holdem); at != std::string::npos)
+      fileName.replace(at, holdem.size(), "Pot Limit Omaha");
+  }
 
+  if (titled) std::printf("%s: %s\n", kind.name, kind.what);
   std::printf("%6s %12s %12s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest",
               "cpu mean", "log kB/tick", "RSS kB/hand", "heap kB/hand");
   for (int length : lengths) {
-    const fs::path run = scratch / ("run" + std::to_string(length));
+    const fs::path run = scratch / kind.name / ("run" + std::to_string(length));
     const fs::path history = run / "history";
     const fs::path data = run / "data";
     fs::create_directories(history);
@@ -142,21 +188,78 @@ int main(int argc, char** argv) {
         halfwayKb = residentKb();
         halfwayHeapKb = heapInUseKb();
       }
-      append(live, hands[static_cast<std::size_t>(next++)]);
+      const std::string& hand = hands[static_cast<std::size_t>(next++)];
+      append(live, kind.movesTable ? atSecondTable(hand) : hand);
       import.run(ImportDriver::Sender::Timer);
     });
     const double secondHalf = static_cast<double>(std::max(1, ticks - ticks / 2));
     const double rssGrowth = static_cast<double>(residentKb() - halfwayKb) / secondHalf;
     const double heapGrowth = (heapInUseKb() - halfwayHeapKb) / secondHalf;
     const ImportCounts counts = import.lastCounts();
-    if (counts.updatedSessions != 1)
-      std::fprintf(stderr, "the last tick updated %d sessions\n", counts.updatedSessions);
+    const int expected = kind.skipped ? 0 : 1;
+    if (counts.updatedSessions != expected)
+      std::fprintf(stderr, "%s: the last tick updated %d sessions\n", kind.name,
+                   counts.updatedSessions);
     const double logGrowth =
         static_cast<double>(logBytes(data) - logBefore) / 1024.0 / static_cast<double>(ticks);
     std::printf("%6d %9.2f ms %9.2f ms %9.2f ms %12.1f %12.1f %12.2f\n", length, spread.median,
                 spread.slowest, spread.cpu, logGrowth, rssGrowth, heapGrowth);
     std::fflush(stdout);
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> lengths = {10, 100, 600, 1300};
+  int ticks = 20;
+  bool keep = false;
+  bool all = false;
+  const Kind* only = nullptr;
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
+    const std::string a = argv[i];
+    if (a == "--lengths" && i + 1 < argc) {
+      lengths = bench::readNumberList(argv[++i]);
+      usage = lengths.empty();
+    } else if (a == "--ticks" && i + 1 < argc) {
+      ticks = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--keep") {
+      keep = true;
+    } else if (a == "--all") {
+      all = true;
+    } else if (a == "--kind" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      for (const Kind& k : kKinds)
+        if (name == k.name) only = &k;
+      usage = only == nullptr;
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || (all && only)) {
+    std::fprintf(stderr,
+                 "usage: bench_live_tick [--lengths 10,100,600,1300] [--ticks N] [--keep]\n"
+                 "                       [--kind KIND | --all]\n"
+                 "kinds:");
+    for (const Kind& k : kKinds) std::fprintf(stderr, " %s", k.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+
+  const fs::path scratch =
+      fs::temp_directory_path() / ("tarnwick_bench_live_tick_" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  bool ok = true;
+  if (all) {
+    for (const Kind& k : kKinds) {
+      if (&k != &kKinds[0]) std::printf("\n");
+      ok = runKind(k, lengths, ticks, scratch, true) && ok;
+    }
+  } else {
+    ok = runKind(only ? *only : kKinds[0], lengths, ticks, scratch, only != nullptr);
+  }
   if (!keep) fs::remove_all(scratch);
-  return 0;
+  return ok ? 0 : 1;
 }
