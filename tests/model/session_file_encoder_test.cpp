@@ -6,9 +6,12 @@
 // 65536 (the file's references widen). The states are what a live import
 // parses of a generated PokerStars table whose history is cut after a hand.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -137,16 +140,32 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
   // from the file each call's bytes were written to; or it is also given a
   // session that holds only the hands after the unchanged ones, as a
   // followed table gives it, which is made whole from the file written last
-  // when it gives no bytes.
-  enum Mode { Kept, Written, NotHeld };
-  for (const Mode mode : {Kept, Written, NotHeld}) {
+  // when it gives no bytes. Or the bytes stay in the file they were written
+  // to, which the next file begins with: the encoder gives only the bytes
+  // after those it keeps (with all hands, or with the earlier ones not held).
+  enum Mode { Kept, Written, NotHeld, InFile, InFileNotHeld };
+  const testing::ScratchDir dir;
+  const std::string path = (dir.path() / "session.plist").string();
+  for (const Mode mode : {Kept, Written, NotHeld, InFile, InFileNotHeld}) {
     const bool written = mode != Kept;
     SCOPED_TRACE(mode == Kept      ? "bytes kept"
                  : mode == Written ? "bytes read back from the file"
-                                   : "earlier hands not held");
+                 : mode == NotHeld ? "earlier hands not held"
+                 : mode == InFile  ? "bytes left in the file"
+                                   : "bytes left in the file, earlier hands not held");
     SessionFileEncoder encoder;
     std::string file;
+    ::unlink(path.c_str());
     auto readBack = [&file]() -> std::optional<std::string> { return file; };
+    // The new file: the written one's first bytes, then those given.
+    auto encodeInFile = [&](const SessionFile& session, size_t unchanged) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      std::uint64_t kept = 0;
+      const std::string after = encoder.encodeAfter(session, unchanged, fd, kept);
+      if (fd >= 0) ::close(fd);
+      EXPECT_LE(kept, file.size());
+      return after.empty() ? after : file.substr(0, kept) + after;
+    };
     SessionFile previous;
     std::set<int> refSizes, offsetSizes;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -161,7 +180,10 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
 
       const std::string expected = session.toBinary();
       std::string bytes;
-      if (mode == NotHeld) {
+      if (mode == NotHeld || mode == InFileNotHeld) {
+        auto encode = [&](const SessionFile& s) {
+          return mode == NotHeld ? encoder.encode(s, unchanged, readBack) : encodeInFile(s, unchanged);
+        };
         SessionFile tail = session;
         // The hands let go of are among those of the previous state.
         const size_t notHeld =
@@ -170,20 +192,26 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
                 : std::min({unchanged, previous.hands.size(), session.hands.size() - 1});
         tail.notHeld.count = notHeld;
         tail.hands.erase(tail.hands.begin(), tail.hands.begin() + static_cast<long>(notHeld));
-        bytes = encoder.encode(tail, unchanged, readBack);
+        bytes = encode(tail);
         if (bytes.empty()) {
           const std::optional<SessionFile> earlier = decodeBinarySessionFile(file);
           ASSERT_TRUE(earlier || notHeld == 0);
           std::optional<SessionFile> whole = earlier ? tail.madeWhole(*earlier) : tail;
           ASSERT_TRUE(whole);
           EXPECT_EQ(*whole, session);
-          bytes = encoder.encode(*whole, unchanged, readBack);
+          bytes = encode(*whole);
         }
+      } else if (mode == InFile) {
+        bytes = encodeInFile(session, unchanged);
       } else {
         bytes = written ? encoder.encode(session, unchanged, readBack)
                         : encoder.encode(session, unchanged);
       }
       file = bytes;
+      if (mode == InFile || mode == InFileNotHeld) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << file;
+      }
       ASSERT_EQ(bytes.size(), expected.size());
       ASSERT_TRUE(bytes == expected) << "first different byte " << firstDifferentByte(bytes, expected);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/RegularFile.h"
 #include "platform/threads/OrderedPipeline.h"
 
 namespace tarnwick {
@@ -194,6 +196,55 @@ TEST(StagedFiles, AnInterruptedCommitLeavesTheTargetAsItWas) {
   ASSERT_TRUE(writeFileAtomically((dir.path() / "file").string(), "x"));
   EXPECT_FALSE(files.stage((dir.path() / "file" / "b.plist").string(), "b", &error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+// A file staged after the first bytes of the one at its path begins with
+// them; the staged file is told from any other file at the path (one not
+// committed, one written or replaced since), which a next file must not
+// begin with.
+TEST(StagedFiles, AFileStagedAfterTheFirstBytesOfTheOneBeforeBeginsWithThem) {
+  testing::ScratchDir dir;
+  const std::string a = (dir.path() / "a.plist").string();
+  StagedFiles files(dir.path().string());
+  auto first = files.stage(a, "0123456789");
+  ASSERT_TRUE(first && files.commit(*first));
+  auto still = [&](const StagedFiles::Staged& staged) {
+    std::optional<RegularFileHandle> file = openRegularFile(a);
+    return file && StagedFiles::stillWritten(staged, file->fd());
+  };
+  EXPECT_TRUE(still(*first));
+
+  std::optional<StagedFiles::Staged> second;
+  {
+    std::optional<RegularFileHandle> file = openRegularFile(a);
+    ASSERT_TRUE(file);
+    second = files.stageAfter(a, file->fd(), 4, "abc");
+  }
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(still(*first)) << "staged, not committed";
+  EXPECT_FALSE(still(*second));
+  ASSERT_TRUE(files.commit(*second));
+  EXPECT_EQ(readWholeFile(a), "0123abc");
+  EXPECT_TRUE(still(*second));
+  EXPECT_FALSE(still(*first));
+
+  // More bytes kept than the file holds: nothing is staged.
+  {
+    std::optional<RegularFileHandle> file = openRegularFile(a);
+    ASSERT_TRUE(file);
+    std::string error;
+    EXPECT_FALSE(files.stageAfter(a, file->fd(), 100, "x", &error));
+    EXPECT_NE(error.find("cannot copy"), std::string::npos) << error;
+  }
+
+  // Written where it is, or replaced: another file.
+  {
+    std::ofstream out(a, std::ios::binary | std::ios::app);
+    out << "!";
+  }
+  EXPECT_FALSE(still(*second));
+  ASSERT_TRUE(writeFileAtomically(a, "0123abc"));
+  EXPECT_FALSE(still(*second));
 }
 
 }  // namespace
