@@ -64,6 +64,27 @@ std::string repeated(const std::string& name, int times) {
   return text;
 }
 
+// A heads-up hand at the waiting players' table.
+std::string headsUpHand(long number) {
+  return "Full Tilt Poker Game #" + std::to_string(number) +
+         ": Table Birch - $1/$2 - No Limit Hold'em - 09:00:00 ET - 2011/03/04\n"
+         "Seat 1: Hero ($200)\n"
+         "Seat 2: Bob ($200)\n"
+         "Hero posts the small blind of $1\n"
+         "Bob posts the big blind of $2\n"
+         "The button is in seat #1\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [7c 2d]\n"
+         "Hero folds\n"
+         "Uncalled bet of $1 returned to Bob\n"
+         "Bob mucks\n"
+         "Bob wins the pot ($2)\n"
+         "*** SUMMARY ***\n"
+         "Total pot $2 | Rake $0\n"
+         "Seat 1: Hero (small blind) folded before the Flop\n"
+         "Seat 2: Bob (big blind) collected ($2), mucked\n\n";
+}
+
 std::string generated(const fs::path& folder, bool tournament) {
   bench::HistoryOptions options;
   options.sessions = 1;
@@ -193,10 +214,16 @@ int followAndCompare(const std::string& text, const std::vector<std::size_t>& en
 
 TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
   testing::ScratchDir dir;
+  // The first hands without the hero dealt in: the hero's name comes later.
+  std::string heroLater = repeated("ft_waiting_players.txt", 4);
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t dealt = heroLater.find("Dealt to Hero");
+    heroLater.erase(dealt, heroLater.find('\n', dealt) + 1 - dealt);
+  }
   struct Case {
     std::string name;
     std::string text;
-    bool everyImportFollowed;  // never read whole
+    bool everyImportFollowed;  // never read whole; false: read whole at some import
   };
   std::vector<Case> cases = {
       {"generated cash", generated(dir.path() / "cash", false), true},
@@ -208,6 +235,13 @@ TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
       // A player who sits down during a hand gets his seat in that hand once
       // his seat line comes in the next.
       {"waiting players", repeated("ft_waiting_players.txt", 6), true},
+      {"the hero dealt in later", heroLater, true},
+      // A table read as heads-up until a third seat's line comes: the kept
+      // hands were read at the smaller size, and the file is read whole.
+      {"a table that turns out larger",
+       headsUpHand(29999999990) + headsUpHand(29999999991) + headsUpHand(29999999992) +
+           repeated("ft_waiting_players.txt", 2),
+       false},
   };
   if (std::optional<fs::path> corpus = testing::corpusDir())
     for (const char* file : {"tour/FTP/Flop/NLHE-6max-SnG-USD-5-201305.txt",
@@ -226,9 +260,10 @@ TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
                             Growth{"in small pieces", inPieces(c.text, 211)}}) {
       SCOPED_TRACE(c.name + ", " + g.name);
       const int followed = followAndCompare(c.text, g.ends);
-      if (c.everyImportFollowed) {
+      if (c.everyImportFollowed)
         EXPECT_EQ(followed, static_cast<int>(g.ends.size()));
-      }
+      else
+        EXPECT_LT(followed, static_cast<int>(g.ends.size()));
     }
   }
 }
