@@ -81,7 +81,7 @@ class LiveTables {
   // Forgets the tables not read for `seconds` (tables closed since).
   void forgetIdle(int64_t now, int64_t seconds);
   // The hands of the session a followed table gave, back once it is stored
-  // and its file written (see ParsePokerStars::parseLive): the table then
+  // and its file written (see LiveParser): the table then
   // lets go of its hands, and the next session it gives holds only the
   // hands read after (its notHeld says what came before).
   void giveBack(const std::string& path, std::vector<SessionHand>&& hands);

@@ -59,7 +59,9 @@ void removeLeadingMark(std::string& line) {
   if (cp >= 0xFDE9) line.erase(0, len);
 }
 
-bool isBlankLine(const std::string& l) { return l.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool isBlankLine(const std::string& l) {
+  return l.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 bool isPlayerName(const std::string& name) { return !name.empty() && name != kEmptySeatName; }
 

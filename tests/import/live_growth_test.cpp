@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,16 +62,25 @@ class LiveGrowthTest : public testing::QuietImportTest {
   // replaces the file, or rewrites it where it is with `inPlace`.
   // Before the import of stage `othersBefore`, other sessions, more than
   // the sessions store's writer remembers the hands of, are added and
-  // imported.
+  // imported. Before the imports of the stages `restartsBefore` the program
+  // is started again on the data folder (it keeps nothing of the table).
   void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages,
                       const std::set<std::size_t>& failedSaves = {}, bool inPlace = false,
-                      std::size_t othersBefore = std::string::npos) {
+                      std::size_t othersBefore = std::string::npos,
+                      const std::set<std::size_t>& restartsBefore = {}) {
     const fs::path history = dir_.path() / "history";
     const fs::path grownData = dir_.path() / "grown-data", freshData = dir_.path() / "fresh-data";
     for (const auto& d : {history, grownData, freshData}) fs::create_directories(d);
     {
-      HeadlessImport import(grownData.string(), {history.string()});
+      auto running = std::make_unique<HeadlessImport>(grownData.string(),
+                                                      std::vector<std::string>{history.string()});
       for (std::size_t i = 0; i < stages.size(); ++i) {
+        if (restartsBefore.count(i)) {
+          running.reset();
+          running = std::make_unique<HeadlessImport>(grownData.string(),
+                                                     std::vector<std::string>{history.string()});
+        }
+        HeadlessImport& import = *running;
         if (i == othersBefore) {
           bench::HistoryOptions others;
           others.seed = 7;
@@ -320,6 +330,23 @@ TEST_F(LiveGrowthTest, AFileWrittenInPiecesEndsAsAFreshImportOfIt) {
   }
 }
 
+// The program started again while a table grows: the new one follows the
+// table from a whole read of its file, the session stored before kept.
+TEST_F(LiveGrowthTest, AProgramStartedAgainWhileATableGrowsGoesOnFromItsFile) {
+  for (const bool fullTilt : {false, true})
+    for (const bool tournament : {false, true}) {
+      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
+                   (tournament ? "tournament" : "cash"));
+      testing::ScratchDir generated;
+      const GeneratedGrowth g =
+          generatedGrowth(generated.path(), fullTilt, tournament, {1, 1, 2, 1, 1});
+      ASSERT_EQ(g.stages.size(), 6u);
+      growAndCompare(g.fileName, g.stages, {}, false, std::string::npos, {2, 3, 5});
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
+}
+
 // A Full Tilt table written in pieces that cut its lines, a hand written
 // twice, text after the last hand: each import reads what was added, and
 // the stores end as a single import of the file makes them.
@@ -340,7 +367,8 @@ TEST_F(LiveGrowthTest, AFullTiltFileWrittenInPiecesEndsAsAFreshImportOfIt) {
     const Case cases[] = {
         {"a hand in pieces",
          {next.substr(0, third), next.substr(third, third), next.substr(2 * third), after}},
-        {"a hand cut after its title", {next.substr(0, next.find('\n') + 1), next.substr(next.find('\n') + 1), after}},
+        {"a hand cut after its title",
+         {next.substr(0, next.find('\n') + 1), next.substr(next.find('\n') + 1), after}},
         {"a hand written twice", {next, next, after}},
         {"text after the last hand", {next, "stray text\n\n", after, last}},
     };
@@ -412,22 +440,22 @@ TEST_F(LiveGrowthTest, AStoredTableChangedBesideTheImportIsStoredWholeAgain) {
        }},
   };
   for (const bool fullTilt : {false, true})
-  for (const bool tournament : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (fullTilt ? ", full tilt" : ", stars") +
-                   (tournament ? ", tournament" : ", cash"));
-      testing::ScratchDir generated;
-      const GeneratedGrowth g =
-          generatedGrowth(generated.path(), fullTilt, tournament, {1, 2, 1, 1, 3});
-      ASSERT_EQ(g.stages.size(), 6u);
-      beforeImport_ = [&c](std::size_t stage, const fs::path& data, const fs::path& history) {
-        if (stage == c.stage) c.change(data, history);
-      };
-      growAndCompare(g.fileName, g.stages);
-      beforeImport_ = nullptr;
-      fs::remove_all(dir_.path());
-      fs::create_directories(dir_.path());
-    }
+    for (const bool tournament : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (fullTilt ? ", full tilt" : ", stars") +
+                     (tournament ? ", tournament" : ", cash"));
+        testing::ScratchDir generated;
+        const GeneratedGrowth g =
+            generatedGrowth(generated.path(), fullTilt, tournament, {1, 2, 1, 1, 3});
+        ASSERT_EQ(g.stages.size(), 6u);
+        beforeImport_ = [&c](std::size_t stage, const fs::path& data, const fs::path& history) {
+          if (stage == c.stage) c.change(data, history);
+        };
+        growAndCompare(g.fileName, g.stages);
+        beforeImport_ = nullptr;
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+      }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ class LiveTablesTest : public ::testing::TestWithParam<TableKind> {
   SessionFile wholeParse(const std::string& name) const {
     const std::vector<std::string> lines = splitLines(written_);
     HandBuilder hand;
-    ParserChoice choice = chooseParser(ParseUtils::getSite(lines), importGameType(lines.front()), hand);
+    ParserChoice choice =
+        chooseParser(ParseUtils::getSite(lines), importGameType(lines.front()), hand);
     EXPECT_TRUE(choice.parser);
     if (!choice.parser) return {};
     ParseResult r = choice.parser->parse({lines, name, true});
