@@ -220,6 +220,10 @@ TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
     const std::size_t dealt = heroLater.find("Dealt to Hero");
     heroLater.erase(dealt, heroLater.find('\n', dealt) + 1 - dealt);
   }
+  // The same table as the .fr client writes its titles.
+  std::string french = generated(dir.path() / "fr", false);
+  for (std::size_t at = 0; (at = french.find("Full Tilt Poker Game #", at)) != std::string::npos;)
+    french.insert(at += 15, ".fr");
   struct Case {
     std::string name;
     std::string text;
@@ -228,6 +232,7 @@ TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
   std::vector<Case> cases = {
       {"generated cash", generated(dir.path() / "cash", false), true},
       {"generated tournament", generated(dir.path() / "tournament", true), true},
+      {"generated cash, .fr titles", french, true},
       // A partial hand rebuilt from the hand after it, first and between
       // complete hands.
       {"partial hands", repeated("ft_cash_partial_first_hand.txt", 5), true},
@@ -245,7 +250,9 @@ TEST(FullTiltLive, EveryImportOfAGrowingFileIsTheWholeParseOfItSoFar) {
   };
   if (std::optional<fs::path> corpus = testing::corpusDir())
     for (const char* file : {"tour/FTP/Flop/NLHE-6max-SnG-USD-5-201305.txt",
-                             "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match2.txt"}) {
+                             "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match2.txt",
+                             "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match3.txt",
+                             "tour/FTP/Flop/NLHE-6max-Matrix-USD-26-201211.match4.txt"}) {
       std::optional<std::string> text = readHandHistoryText((*corpus / file).string());
       if (text) cases.push_back({file, *text, true});
     }
