@@ -107,6 +107,7 @@ class FullTiltSession {
   int more(std::vector<std::string>& cleaned) {
     lines_.clear();
     pos_ = 0;
+    line_ = {};
     ranOut_ = false;
     failedTitle_.clear();
     if (int err = reconstructPartialHandStacks(cleaned, lines_, partialOptions(),
@@ -123,6 +124,7 @@ class FullTiltSession {
   void dropLines() {
     lines_ = {};
     pos_ = 0;
+    line_ = {};
   }
   // The state is to go on with another hand builder and result (a copy of
   // it parses the newest hand).
