@@ -1275,7 +1275,7 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   work.bytesRead += info.size;
   work.infos.push_back(info);
   work.live = true;
-  work.site = kSitePokerStars;
+  work.site = table->site;
   work.read = true;
   stageAndPrepare(g, table.get());
   work.groups.push_back(std::move(g));

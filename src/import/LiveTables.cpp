@@ -16,6 +16,7 @@
 #include "import/SessionGrouping.h"
 #include "database/CashResults.h"
 #include "database/SessionWriter.h"
+#include "parsers/ParseFullTilt.h"
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/RegularFile.h"
@@ -189,7 +190,6 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   t.inode = st.st_ino;
   if (t.refused) return false;
 
-  const std::string_view prefix = handTitlePrefix(kSitePokerStars);
   auto refuse = [&] {
     t.refused = true;
     return false;
@@ -244,10 +244,15 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
   }
 
   if (!growing) {
-    // The first read: a PokerStars hold'em file of one table.
+    // The first read: a PokerStars or Full Tilt hold'em file of one table.
     if (text.find('\n') == std::string::npos) return false;
     std::vector<std::string> lines = splitLines(text);
-    if (ParseUtils::getSite(lines) != kSitePokerStars) return refuse();
+    t.site = ParseUtils::getSite(lines);
+    if (t.site == kSiteFullTilt || t.site == kSiteFullTiltFr)
+      t.parser = std::make_unique<FullTiltLive>(t.site);
+    else if (t.site != kSitePokerStars)
+      return refuse();
+    const std::string_view prefix = handTitlePrefix(t.site);
     auto title = std::find_if(lines.begin(), lines.end(),
                               [&](const std::string& l) { return startsWith(l, prefix); });
     if (title == lines.end()) return false;
@@ -255,7 +260,7 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
     if (gameType < 1 || gameType > 3) return refuse();
     const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
     int unnamed = 0;
-    std::vector<TableGroup> groups = tableGroups(std::move(lines), kSitePokerStars, fileName, &unnamed);
+    std::vector<TableGroup> groups = tableGroups(std::move(lines), t.site, fileName, &unnamed);
     if (groups.size() != 1 || unnamed != 0) return refuse();
     const std::size_t first = firstTitleAt(text, prefix);
     if (first == std::string::npos) return false;
@@ -271,14 +276,15 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
 
   // The text after the kept hands starts with the newest hand read last
   // time; the hands from it to the last title are complete now.
+  const std::string_view prefix = handTitlePrefix(t.site);
   const std::string_view tail = std::string_view(text).substr(sealedAt);
   if (!startsWith(tail, prefix)) return refuse();
   const std::size_t open = lastTitleAt(tail, prefix, 0);
   const std::vector<std::string> sealedLines = splitLines(tail.substr(0, open));
   const std::vector<std::string> openLines = splitLines(tail.substr(open));
   const std::string fileName = t.path.substr(t.path.rfind('/') + 1);
-  if (!handsJoinGroup(sealedLines, kSitePokerStars, fileName, t.groupName) ||
-      !handsJoinGroup(openLines, kSitePokerStars, fileName, t.groupName))
+  if (!handsJoinGroup(sealedLines, t.site, fileName, t.groupName) ||
+      !handsJoinGroup(openLines, t.site, fileName, t.groupName))
     return refuse();
   if (t.parser->liveHands() + countTitles(sealedLines, prefix) + 1 > maxHands) return refuse();
 

@@ -15,9 +15,9 @@
 // What grows with the table's hands is a few bytes a hand (fingerprints,
 // hand numbers, the encoder's marks).
 //
-// Only a PokerStars hold'em file holding one table is followed; any other
-// file, or a file that changed anywhere but at its end, is read whole as
-// before. The session a followed table gives is the one a whole read of its
+// Only a PokerStars or Full Tilt hold'em file holding one table is
+// followed; any other file, or a file that changed anywhere but at its end,
+// is read whole as before. The session a followed table gives is the one a whole read of its
 // file gives.
 
 #include <sys/types.h>
@@ -36,6 +36,7 @@
 #include "parsers/HandParser.h"
 #include "parsers/LiveParser.h"
 #include "parsers/ParsePokerStars.h"
+#include "parsers/ParseUtils.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {
@@ -62,6 +63,9 @@ struct LiveTable {
   std::uint64_t sealedPrint = 0;
   std::string groupName;
   bool cash = false;
+  // The file's site (kSitePokerStars, kSiteFullTilt or kSiteFullTiltFr) and
+  // its parser, chosen at the first read.
+  int site = kSitePokerStars;
   std::unique_ptr<LiveParser> parser = std::make_unique<ParsePokerStars>();
   // The last read gave a session; and how many first hands of the one it
   // gave this one keeps as they were.
@@ -88,7 +92,7 @@ class LiveTables {
   // Forgets the tables not read for `seconds` (tables closed since).
   void forgetIdle(int64_t now, int64_t seconds);
   // The hands of the session a followed table gave, back once it is stored
-  // and its file written (see ParsePokerStars::parseLive): the table then
+  // and its file written (see LiveParser): the table then
   // lets go of its hands, and the next session it gives holds only the
   // hands read after (its notHeld says what came before).
   void giveBack(const std::string& path, std::vector<SessionHand>&& hands);

@@ -33,6 +33,36 @@ std::string_view writtenSummary(std::string_view line) {
   return startsWith(line, "\"*** SUMMARY") ? kSummary : line;
 }
 
+// The hero: the name in the first "Dealt to " line; false when none names one.
+bool findHero(std::span<const std::string> lines, std::string& hero) {
+  for (const std::string& l : lines) {
+    if (!startsWith(l, "Dealt to ")) continue;
+    int b = ParseUtils::cardsBracket(l, 9);
+    if (b >= 9) {
+      hero = l.substr(9, size_t(b) - 9);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A first character of U+FDE9 or above (a byte-order mark or another mark)
+// is dropped.
+void removeLeadingMark(std::string& line) {
+  // The first code point, decoded from UTF-8: U+FDE9 and above take three
+  // or four bytes.
+  const unsigned char c0 = static_cast<unsigned char>(line[0]);
+  size_t len = c0 >= 0xF0 ? 4 : c0 >= 0xE0 ? 3 : 0;
+  if (len == 0 || line.size() < len) return;
+  char32_t cp = len == 4 ? (c0 & 0x07) : (c0 & 0x0F);
+  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(line[k]) & 0x3F);
+  if (cp >= 0xFDE9) line.erase(0, len);
+}
+
+bool isBlankLine(const std::string& l) {
+  return l.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 bool isPlayerName(const std::string& name) { return !name.empty() && name != kEmptySeatName; }
 
 // The text before `marker` (its first occurrence after the first column).
@@ -40,6 +70,8 @@ std::string_view nameBefore(std::string_view line, std::string_view marker) {
   int p = ParseUtils::scanForString(marker, line, 0);
   return p > 0 ? line.substr(0, size_t(p)) : std::string_view();
 }
+
+}  // namespace
 
 // A player who sat down or added chips before he had a seat: the hand and
 // the code of his records, fixed up with his seat once his seat line comes.
@@ -53,14 +85,69 @@ class FullTiltSession {
  public:
   FullTiltSession(HandBuilder& hand, const std::string& locale, std::string_view sessionId,
                   FullTiltParseResult& result)
-      : hand_(hand),
+      : hand_(&hand),
         locale_(locale),
         sessionId_(sessionId),
-        result_(result),
-        session_(result.session) {}
+        result_(&result),
+        session_(&result.session) {}
 
   int run(std::vector<std::string>& input);
   bool ranOut() const { return ranOut_; }
+
+  // ---- a table followed as it grows (FullTiltLive) ----
+  // The set-up and the hands of run() without the session's end: `input`
+  // holds the first complete hands.
+  int begin(std::vector<std::string>& input) {
+    live_ = true;
+    if (int err = setUp(input); err != 0) return err;
+    return handLoop();
+  }
+  // The hands of more lines (BOMs and blank lines removed, from a title on)
+  // on top of those read.
+  int more(std::vector<std::string>& cleaned) {
+    lines_.clear();
+    pos_ = 0;
+    line_ = {};
+    ranOut_ = false;
+    failedTitle_.clear();
+    if (int err = reconstructPartialHandStacks(cleaned, lines_, partialOptions(),
+                                              hand_->partial_hand_numbers, &failedTitle_,
+                                              &result_->handsLeftOut);
+        err != 0)
+      return err;
+    return handLoop();
+  }
+  // The session's end (its header, entry and table name) for the hands read.
+  int finish() { return sessionEnd(); }
+  // The lines of the last begin() or more(), partial hands rebuilt.
+  const std::vector<std::string>& lines() const { return lines_; }
+  void dropLines() {
+    lines_ = {};
+    pos_ = 0;
+    line_ = {};
+  }
+  // The state is to go on with another hand builder and result (a copy of
+  // it parses the newest hand).
+  void rebind(HandBuilder& hand, FullTiltParseResult& result) {
+    hand_ = &hand;
+    result_ = &result;
+    session_ = &result.session;
+  }
+  // A stored hand's records given a seat when the waiting player's seat line
+  // came: the hand, the player, the seat, and whether a held hand changed.
+  struct FixUp {
+    int hand = 0;
+    std::string name;
+    int seat = -1;
+    bool changed = false;
+    int by = 0;  // the hand whose seat line made it
+    bool operator==(const FixUp& o) const {
+      return hand == o.hand && name == o.name && seat == o.seat;
+    }
+  };
+  std::vector<FixUp>& fixUps() { return fixUps_; }
+  const std::vector<WaitingPlayer>& waiting() const { return waiting_; }
+  int handsRead() const { return handIndex_; }
   // After a failure: the title of the hand it happened in ("" when the
   // session as a whole could not be read).
   const std::string& failedTitle() const { return failedTitle_; }
@@ -92,7 +179,7 @@ class FullTiltSession {
   // ---- records ----
   void rec(int seat, int code, int64_t amount, int id, std::string_view text = {},
            std::string_view chat = {}) {
-    hand_.addAction(seat, code, amount, id, text, chat);
+    hand_->addAction(seat, code, amount, id, text, chat);
     lastCode_ = code;
   }
   void textRec(std::string_view text, int seat = -1, int id = 0) {
@@ -102,11 +189,11 @@ class FullTiltSession {
     rec(seat, ac::kText, 0, id, {}, chat);
   }
 
-  bool cash() const { return hand_.session_type == 1; }
+  bool cash() const { return hand_->session_type == 1; }
   bool tournament() const { return !cash(); }
   int64_t amountAt(std::string_view line, size_t pos) {
     if (pos > line.size()) return kUnreadableAmount;
-    if (cash()) return hand_.readCashAmount(Scanner(line, pos));
+    if (cash()) return hand_->readCashAmount(Scanner(line, pos));
     return readIntAt(line, pos);
   }
   int64_t amountAfter(std::string_view line, std::string_view word) {
@@ -121,10 +208,10 @@ class FullTiltSession {
     int best = -1;
     size_t bestLen = 0;
     for (int s = 0; s < kSeats; ++s) {
-      const std::string& n = hand_.seat_names[size_t(s)];
+      const std::string& n = hand_->seat_names[size_t(s)];
       if (!isPlayerName(n) || n.size() <= bestLen) continue;
-      if (seatedOnly && hand_.seat_status[size_t(s)] != kSeatDealtIn &&
-          hand_.seat_status[size_t(s)] != kSeatSittingOut)
+      if (seatedOnly && hand_->seat_status[size_t(s)] != kSeatDealtIn &&
+          hand_->seat_status[size_t(s)] != kSeatSittingOut)
         continue;
       if (line.size() > n.size() && startsWith(line, n) && line[n.size()] == ' ') {
         best = s;
@@ -137,8 +224,8 @@ class FullTiltSession {
 
   // ---- players and stretches ----
   SessionPlayer* player(std::string_view name) {
-    int i = session_.findPlayer(name);
-    return i < 0 ? nullptr : &session_.players[size_t(i)];
+    int i = session_->findPlayer(name);
+    return i < 0 ? nullptr : &session_->players[size_t(i)];
   }
   static SessionStretch* openStretch(SessionPlayer* p) {
     if (!p) return nullptr;
@@ -160,7 +247,7 @@ class FullTiltSession {
     // The list is bounded; names beyond it are simply not fixed up later.
     if (waiting_.size() >= kWaitingListSize) return;
     waiting_.push_back({std::string(name), hand, code});
-    for (std::string& p : hand_.pending_names) {
+    for (std::string& p : hand_->pending_names) {
       if (p.empty()) {
         p = std::string(name);
         break;
@@ -171,12 +258,41 @@ class FullTiltSession {
     for (auto it = waiting_.begin(); it != waiting_.end();) {
       if (it->name == name) {
         // A fix-up that finds no stored record changes nothing.
-        if (it->hand > 0) ParseFullTilt::updateSeat(seat, name, session_, it->hand);
+        if (it->hand > 0) fixUpSeat(seat, name, it->hand);
         it = waiting_.erase(it);
       } else {
         ++it;
       }
     }
+  }
+
+  // In the live mode the session may hold only the hands after those let go
+  // of: the fix-up is noted for the follower to judge.
+  void fixUpSeat(int seat, std::string_view name, int handId) {
+    if (!live_) {
+      ParseFullTilt::updateSeat(seat, name, *session_, handId);
+      return;
+    }
+    const auto held = static_cast<int>(session_->notHeld.count);
+    bool changed = false;
+    if (handId > held) {
+      if (const SessionHand* h = session_->hand(handId))
+        for (const auto& street : h->streets)
+          for (const SessionAction& a : street)
+            if ((a.ac == ac::kJoins || a.ac == ac::kAddsChips) && a.ch == name && a.pl != seat)
+              changed = true;
+      ParseFullTilt::updateSeat(seat, name, *session_, handId - held);
+    }
+    fixUps_.push_back({handId, std::string(name), seat, changed, handIndex_});
+  }
+  PartialHandOptions partialOptions() const {
+    PartialHandOptions options;
+    options.cash = cash();
+    options.currencySign = currencySymbol_ == 1   ? "$"
+                           : currencySymbol_ == 2 ? std::string(kEuroSign)
+                                                  : "";
+    options.hero = hero_;
+    return options;
   }
 
   bool playerWonOrTied(int seat) const {
@@ -198,21 +314,21 @@ class FullTiltSession {
     --allInCount_;
   }
   void addBusted(int s) {
-    if (hand_.busted_count < kSeats) hand_.busted_seats[size_t(hand_.busted_count++)] = s;
+    if (hand_->busted_count < kSeats) hand_->busted_seats[size_t(hand_->busted_count++)] = s;
   }
   bool isBusted(int s) const {
-    for (int k = 0; k < hand_.busted_count; ++k)
-      if (hand_.busted_seats[size_t(k)] == s) return true;
+    for (int k = 0; k < hand_->busted_count; ++k)
+      if (hand_->busted_seats[size_t(k)] == s) return true;
     return false;
   }
   void markPartialNumber() {
-    auto& list = hand_.partial_hand_numbers;
-    if (std::find(list.begin(), list.end(), hand_.hand_number_text) == list.end())
-      list.push_back(hand_.hand_number_text);
+    auto& list = hand_->partial_hand_numbers;
+    if (std::find(list.begin(), list.end(), hand_->hand_number_text) == list.end())
+      list.push_back(hand_->hand_number_text);
   }
   bool inPartialNumbers() const {
-    const auto& list = hand_.partial_hand_numbers;
-    return std::find(list.begin(), list.end(), hand_.hand_number_text) != list.end();
+    const auto& list = hand_->partial_hand_numbers;
+    return std::find(list.begin(), list.end(), hand_->hand_number_text) != list.end();
   }
 
   int setUp(std::vector<std::string>& input);
@@ -246,11 +362,11 @@ class FullTiltSession {
   int endOfHand();
   int sessionEnd();
 
-  HandBuilder& hand_;
-  const std::string& locale_;
+  HandBuilder* hand_;
+  std::string locale_;
   std::string sessionId_;
-  FullTiltParseResult& result_;
-  SessionFile& session_;
+  FullTiltParseResult* result_;
+  SessionFile* session_;
 
   std::vector<std::string> lines_;
   size_t pos_ = 0;
@@ -258,6 +374,8 @@ class FullTiltSession {
   bool ranOut_ = false;
   std::string failedTitle_;
   int lastCode_ = ac::kDeal;
+  bool live_ = false;
+  std::vector<FixUp> fixUps_;
 
   // Session.
   std::string hero_;
@@ -325,24 +443,14 @@ int FullTiltSession::run(std::vector<std::string>& input) {
 
 int FullTiltSession::setUp(std::vector<std::string>& input) {
   // The hero: the name in the first "Dealt to " line.
-  bool heroFound = false;
-  for (const std::string& l : input) {
-    if (!startsWith(l, "Dealt to ")) continue;
-    int b = ParseUtils::cardsBracket(l, 9);
-    if (b >= 9) {
-      hero_ = l.substr(9, size_t(b) - 9);
-      heroFound = true;
-      break;
-    }
-  }
-  if (!heroFound) return -1;
+  if (!findHero(input, hero_)) return -1;
   auto firstTitle = std::find_if(input.begin(), input.end(),
                                  [](const std::string& l) { return startsWith(l, kTitlePrefix); });
   if (firstTitle == input.end()) return -1;
   title_ = *firstTitle;
 
-  hand_.resetSession();
-  hand_.session_type = ParseUtils::getFTSessionTypeFromTitle(title_);
+  hand_->resetSession();
+  hand_->session_type = ParseUtils::getFTSessionTypeFromTitle(title_);
   if (int game = unsupportedGameCode(title_); game != 0) return game;
 
   // Title flags.
@@ -352,25 +460,18 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
   deepStack_ = containsAfterStart(t, "(deep") || containsAfterStart(t, ", deep");
   shallowStack_ = containsAfterStart(t, "(shallow") || containsAfterStart(t, ", shallow");
   tierPosition_ = ParseUtils::scanForString(" Tier ", t, 0);
-  hand_.real_money = !contains(t, "Play Chip") && !contains(t, "Play Money") &&
+  hand_->real_money = !contains(t, "Play Chip") && !contains(t, "Play Money") &&
                      (contains(t, "$") || contains(t, kEuroSign));
 
   ParseFullTilt::removeBOMcharacters(input);
   // Blank lines carry nothing: some files have one after every line, and a
   // hand ends at the next title or the end of the lines, never at a blank.
-  std::erase_if(input, [](const std::string& l) {
-    return l.find_first_not_of(" \t\r\n") == std::string::npos;
-  });
+  std::erase_if(input, isBlankLine);
   currencySymbol_ = ParseFullTilt::getCurrencySymbolInFileLines(input);
-  PartialHandOptions options;
-  options.cash = cash();
-  options.currencySign = currencySymbol_ == 1   ? "$"
-                         : currencySymbol_ == 2 ? std::string(kEuroSign)
-                                                : "";
-  options.hero = hero_;
+  const PartialHandOptions options = partialOptions();
   lines_.reserve(input.size() + 16);
-  if (int err = reconstructPartialHandStacks(input, lines_, options, hand_.partial_hand_numbers,
-                                            &failedTitle_, &result_.handsLeftOut);
+  if (int err = reconstructPartialHandStacks(input, lines_, options, hand_->partial_hand_numbers,
+                                            &failedTitle_, &result_->handsLeftOut);
       err != 0)
     return err;
 
@@ -392,7 +493,7 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
       displayTitle_ += " (Super Turbo)";
     displayTitle_ += " (" + sessionDate_ + ")";
   }
-  hand_.initBustoutStack();
+  hand_->initBustoutStack();
 
   // A seat line must follow the first title.
   size_t first = 0;
@@ -406,18 +507,18 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
 
   // Table size: the highest seat number, or the usual size above it.
   size_t idx = seat;
-  int n = hand_.getFTSeatCountFromLines(lines_, idx);
+  int n = hand_->getFTSeatCountFromLines(lines_, idx);
   if (n == 0) {
     failedTitle_ = title_;
     return -1;
   }
   idx = 0;
-  hand_.findOccupiedFirstHandSeats(lines_, idx);
-  int size = n == hand_.players_dealt ? n : n > 6 ? 9 : n > 2 ? 6 : 2;
-  hand_.table_seat_count = std::clamp(size, 2, kSeats);
+  hand_->findOccupiedFirstHandSeats(lines_, idx);
+  int size = n == hand_->players_dealt ? n : n > 6 ? 9 : n > 2 ? 6 : 2;
+  hand_->table_seat_count = std::clamp(size, 2, kSeats);
 
   previousSeatNames_.fill(kEmptySeatName);
-  hand_.resetHand();
+  hand_->resetHand();
   return 0;
 }
 
@@ -429,7 +530,7 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     limitType_ = 3;
   else
     limitType_ = 1;
-  hand_.session_game_type = limitType_;
+  hand_->session_game_type = limitType_;
 
   // Buy-in and fee.
   bool free = false;
@@ -495,9 +596,9 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
   }
   int64_t sb, bb;
   if (cash()) {
-    sb = hand_.readCashAmount(sc);
+    sb = hand_->readCashAmount(sc);
     sc.scanPast("/");
-    bb = sc.isAtEnd() ? kUnreadableAmount : hand_.readCashAmount(sc);
+    bb = sc.isAtEnd() ? kUnreadableAmount : hand_->readCashAmount(sc);
   } else {
     sb = ParseUtils::getIntAmount(sc);
     sc.scanPast("/");
@@ -565,7 +666,10 @@ int FullTiltSession::handLoop() {
         break;
       }
     }
-    if (!found) return 0;
+    if (!found) {
+      --handIndex_;  // the hands read so far
+      return 0;
+    }
     // A failure names the hand it happened in.
     auto fail = [&](int err) {
       failedTitle_ = std::string(title);
@@ -577,7 +681,7 @@ int FullTiltSession::handLoop() {
     // A hand passed over is left out of the session, and told.
     if (skip) {
       --handIndex_;
-      ++result_.handsLeftOut;
+      ++result_->handsLeftOut;
       continue;
     }
     if ((err = seatSection()) != 0) return fail(err);
@@ -588,7 +692,7 @@ int FullTiltSession::handLoop() {
     err = endOfHand();
     if (err == kDropHand) {
       --handIndex_;
-      ++result_.handsLeftOut;
+      ++result_->handsLeftOut;
       continue;
     }
     if (err != 0) return fail(err);
@@ -607,9 +711,9 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   }
 
   // Per-hand reset; the seat names carry over to this hand's seat lines.
-  const std::array<std::string, kSeats> names = hand_.seat_names;
-  hand_.resetHand();
-  hand_.seat_names = names;
+  const std::array<std::string, kSeats> names = hand_->seat_names;
+  hand_->resetHand();
+  hand_->seat_names = names;
   handWinnerCount_ = 0;
   currentBets_.fill(0);
   seen_.fill(false);
@@ -626,18 +730,18 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   sc.setSkipsBlanks(false);
   // A title without its hand number is damaged.
   if (!sc.scanPast(" Game #")) return -2;
-  sc.scanUpTo(":", &hand_.hand_number_text);
-  if (hand_.hand_number_text.empty() || hand_.hand_number_text.size() > kMaxNameBytes) return -2;
+  sc.scanUpTo(":", &hand_->hand_number_text);
+  if (hand_->hand_number_text.empty() || hand_->hand_number_text.size() > kMaxNameBytes) return -2;
 
-  hand_.small_blind_amount = sessionSmallBlind_;
-  hand_.big_blind_amount = sessionBigBlind_;
+  hand_->small_blind_amount = sessionSmallBlind_;
+  hand_->big_blind_amount = sessionBigBlind_;
   if (matrix_) {
     sc.scanPast("), Match ");
     sc.scanPast(" - ");
     sc.setLocation(skipGameField(titleText_, sc.location()));
-    hand_.small_blind_amount = ParseUtils::getIntAmount(sc);
+    hand_->small_blind_amount = ParseUtils::getIntAmount(sc);
     sc.scanPast("/");
-    hand_.big_blind_amount = ParseUtils::getIntAmount(sc);
+    hand_->big_blind_amount = ParseUtils::getIntAmount(sc);
   } else if (tournament()) {
     std::string table;
     if (sc.scanPast(", Table ")) sc.scanUpTo(" - ", &table);
@@ -645,19 +749,19 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     tableName_ = table;
     sc.scanPast(" - ");
     sc.setLocation(skipGameField(titleText_, sc.location()));
-    hand_.small_blind_amount = ParseUtils::getIntAmount(sc);
+    hand_->small_blind_amount = ParseUtils::getIntAmount(sc);
     sc.scanPast("/");
-    hand_.big_blind_amount = ParseUtils::getIntAmount(sc);
+    hand_->big_blind_amount = ParseUtils::getIntAmount(sc);
     if (tableChanged_) {
-      for (int s = 0; s < hand_.table_seat_count; ++s) {
+      for (int s = 0; s < hand_->table_seat_count; ++s) {
         previousSeatNames_[size_t(s)] = kEmptySeatName;
-        if (isPlayerName(hand_.seat_names[size_t(s)]))
-          closeOpenStretch(hand_.seat_names[size_t(s)], handIndex_ - 1);
+        if (isPlayerName(hand_->seat_names[size_t(s)]))
+          closeOpenStretch(hand_->seat_names[size_t(s)], handIndex_ - 1);
       }
     }
   }
 
-  hand_.ante_amount = 0;
+  hand_->ante_amount = 0;
   if (tournament() && containsAfterStart(titleText_, " Ante ")) {
     Scanner ante(titleText_);
     ante.setSkipsBlanks(false);
@@ -667,14 +771,14 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
       skip = true;
       return 0;
     }
-    hand_.ante_amount = a;
+    hand_->ante_amount = a;
   }
-  hand_.partial_hand = containsAfterStart(titleText_, "(partial)");
+  hand_->partial_hand = containsAfterStart(titleText_, "(partial)");
 
   textRec(titleText_);
   currentBetAmount_ = 0;
   if (!next()) return -1;
-  for (int seat; (seat = hand_.chatLine(line_)) != -1;) {
+  for (int seat; (seat = hand_->chatLine(line_)) != -1;) {
     chatRec(line_, seat);
     if (!next()) return -1;
   }
@@ -685,7 +789,7 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
 // Seat lines
 
 int FullTiltSession::seatSection() {
-  hand_.players_dealt = 0;
+  hand_->players_dealt = 0;
   newPlayerName_.clear();
   seatLineRead_ = false;
   for (;;) {
@@ -700,7 +804,7 @@ int FullTiltSession::seatSection() {
       std::string_view name = nameBefore(line, " adds ");
       int64_t amount = amountAfter(line, " adds ");
       if (amount < 0) return 0;  // the line opens the posts
-      int seat = hand_.seatFromName(name);
+      int seat = hand_->seatFromName(name);
       if (seat >= 0) {
         rec(seat, ac::kAddsChips, amount, 0, line, name);
       } else if (onWaitingList(name)) {
@@ -718,22 +822,22 @@ int FullTiltSession::seatSection() {
       if (containsAfterStart(line, " seconds left to act")) {
         textRec(line);
       } else if (containsAfterStart(line, " is sitting out")) {
-        int seat = hand_.seatFromName(nameBefore(line, " is sitting out"));
+        int seat = hand_->seatFromName(nameBefore(line, " is sitting out"));
         rec(seat, ac::kSitsOut, 0, 0, line);
       } else if (containsAfterStart(line, " has returned") ||
                  containsAfterStart(line, " has reconnected")) {
         std::string_view name = containsAfterStart(line, " has returned")
                                     ? nameBefore(line, " has returned")
                                     : nameBefore(line, " has reconnected");
-        int seat = hand_.seatFromName(name);
+        int seat = hand_->seatFromName(name);
         rec(seat, ac::kReturns, 0, 0, line);
-        if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
+        if (validSeat(seat)) hand_->seat_status[size_t(seat)] = kSeatDealtIn;
       } else {
         chatRec(line);
       }
     } else {
       // "Seat 3: Ace77 ($10)"
-      ++hand_.players_dealt;
+      ++hand_->players_dealt;
       size_t p = 5;
       int64_t number = readPlainInt(line, p);
       if (number < 1 || number > kSeats) return -2;
@@ -749,8 +853,8 @@ int FullTiltSession::seatSection() {
       if (stack < 0) return -2;
       if (size_t(paren - colon - 2) > kMaxNameBytes) return -2;
       std::string name(line.substr(size_t(colon) + 2, size_t(paren - colon - 2)));
-      hand_.start_stacks[size_t(seat)] = stack;
-      hand_.running_stacks[size_t(seat)] = stack;
+      hand_->start_stacks[size_t(seat)] = stack;
+      hand_->running_stacks[size_t(seat)] = stack;
 
       serveWaiting(name, seat);
       SessionPlayer* known = player(name);
@@ -759,7 +863,7 @@ int FullTiltSession::seatSection() {
         int hl = known->stretches.back().hl;
         back = hl > 0 && hl < handIndex_;
       }
-      hand_.seat_names[size_t(seat)] = name;
+      hand_->seat_names[size_t(seat)] = name;
       bool rejoining =
           std::find(rejoinNames_.begin(), rejoinNames_.end(), name) != rejoinNames_.end();
       if (!known || back || rejoining || tableChanged_) {
@@ -771,8 +875,8 @@ int FullTiltSession::seatSection() {
         }
         SessionPlayer* p2 = known;
         if (!p2) {
-          int index = session_.addPlayer(name);
-          p2 = &session_.players[size_t(index)];
+          int index = session_->addPlayer(name);
+          p2 = &session_->players[size_t(index)];
           if (handIndex_ == 1)
             p2->si = seat;
           else
@@ -788,10 +892,10 @@ int FullTiltSession::seatSection() {
       }
       if (contains(line, "is sitting out")) {
         rec(seat, ac::kSitsOut, 0, 0, line);
-        hand_.seat_status[size_t(seat)] = kSeatSittingOut;
+        hand_->seat_status[size_t(seat)] = kSeatSittingOut;
       } else {
         textRec(line);
-        hand_.seat_status[size_t(seat)] = kSeatDealtIn;
+        hand_->seat_status[size_t(seat)] = kSeatDealtIn;
       }
       seen_[size_t(seat)] = true;
       seatLineRead_ = true;
@@ -808,31 +912,31 @@ int FullTiltSession::posts() {
   // whose seat changed hands end.
   if (handIndex_ > 1)
     for (int s = 0; s < kSeats; ++s)
-      if (!seen_[size_t(s)]) hand_.seat_names[size_t(s)] = kEmptySeatName;
-  for (int s = 0; s < hand_.table_seat_count; ++s) {
+      if (!seen_[size_t(s)]) hand_->seat_names[size_t(s)] = kEmptySeatName;
+  for (int s = 0; s < hand_->table_seat_count; ++s) {
     const std::string& prev = previousSeatNames_[size_t(s)];
-    if (!isPlayerName(prev) || prev == hand_.seat_names[size_t(s)]) continue;
+    if (!isPlayerName(prev) || prev == hand_->seat_names[size_t(s)]) continue;
     if (SessionStretch* st = openStretch(player(prev)))
       st->hl = st->hf == handIndex_ ? handIndex_ : handIndex_ - 1;
   }
 
-  auto seatOf = [&](std::string_view name) { return hand_.seatFromName(name); };
+  auto seatOf = [&](std::string_view name) { return hand_->seatFromName(name); };
   for (;;) {
     if (atNextTitle()) return -2;
     std::string_view line = line_;
     if (contains(line, kHoleCards)) return 0;
-    if (tournament() && hand_.ante_amount >= 1 && containsAfterStart(line, " antes ")) {
+    if (tournament() && hand_->ante_amount >= 1 && containsAfterStart(line, " antes ")) {
       int64_t amount = amountAfter(line, " antes ");
       if (amount >= 0) {
         int seat = seatOf(nameBefore(line, " antes "));
         rec(seat, ac::kAnte, amount, 0, line);
         lastAnte_ = amount;
         if (validSeat(seat)) {
-          hand_.running_stacks[size_t(seat)] -= amount;
-          if (amount >= hand_.start_stacks[size_t(seat)]) {
+          hand_->running_stacks[size_t(seat)] -= amount;
+          if (amount >= hand_->start_stacks[size_t(seat)]) {
             setAllIn(seat);
             rec(seat, ac::kCallAllIn, amount, 0);
-            hand_.running_stacks[size_t(seat)] = 0;
+            hand_->running_stacks[size_t(seat)] = 0;
           }
         }
       }
@@ -844,16 +948,16 @@ int FullTiltSession::posts() {
       if (amount >= 0) {
         int seat = seatOf(nameBefore(line, marker));
         if (small)
-          hand_.small_blind_seat = seat;
+          hand_->small_blind_seat = seat;
         else
-          hand_.big_blind_seat = seat;
+          hand_->big_blind_seat = seat;
         rec(seat, small ? ac::kSmallBlind : ac::kBigBlind, amount, 0, line);
         if (!small) currentBetAmount_ = amount;
         if (validSeat(seat)) {
           currentBets_[size_t(seat)] = amount;
-          hand_.running_stacks[size_t(seat)] -= amount;
-          int64_t blind = small ? hand_.small_blind_amount : hand_.big_blind_amount;
-          if (blind + hand_.ante_amount >= hand_.start_stacks[size_t(seat)]) {
+          hand_->running_stacks[size_t(seat)] -= amount;
+          int64_t blind = small ? hand_->small_blind_amount : hand_->big_blind_amount;
+          if (blind + hand_->ante_amount >= hand_->start_stacks[size_t(seat)]) {
             setAllIn(seat);
             rec(seat, ac::kCallAllIn, amount, 0);
           }
@@ -862,7 +966,7 @@ int FullTiltSession::posts() {
     } else if (startsWith(line, "The button is in seat #")) {
       size_t p = 23;
       int64_t b = readPlainInt(line, p);
-      if (b >= 1 && b <= kSeats) hand_.button_seat = int(b - 1);
+      if (b >= 1 && b <= kSeats) hand_->button_seat = int(b - 1);
       textRec(line);
       buttonLineSeen_ = true;
       noButtonLine_ = false;
@@ -880,7 +984,7 @@ int FullTiltSession::posts() {
                                   : nameBefore(line, " has reconnected");
       int seat = seatOf(name);
       rec(seat, ac::kReturns, 0, 0, line);
-      if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
+      if (validSeat(seat)) hand_->seat_status[size_t(seat)] = kSeatDealtIn;
     } else if (containsAfterStart(line, " is sitting out")) {
       rec(seatOf(nameBefore(line, " is sitting out")), ac::kSitsOut, 0, 0, line);
     } else if (containsAfterStart(line, " adds ")) {
@@ -900,7 +1004,7 @@ int FullTiltSession::posts() {
           }
         }
       }
-    } else if (int chat = hand_.chatLine(line); chat != -1) {
+    } else if (int chat = hand_->chatLine(line); chat != -1) {
       chatRec(line, chat);
     } else if (cash() && containsAfterStart(line, " posts ")) {
       int seat = seatOf(nameBefore(line, " posts "));
@@ -912,14 +1016,14 @@ int FullTiltSession::posts() {
         rec(seat, ac::kPosts, amount, 0, line);
         if (validSeat(seat)) {
           currentBets_[size_t(seat)] = dead ? 0 : amount;
-          hand_.running_stacks[size_t(seat)] -= amount;
+          hand_->running_stacks[size_t(seat)] -= amount;
         }
       }
     } else if (contains(line, " stands up")) {
       int seat = seatOf(nameBefore(line, " stands up"));
       rec(seat, ac::kLeaves, 0, 0, line);
-      if (validSeat(seat) && hand_.seat_status[size_t(seat)] != kSeatSittingOut)
-        hand_.seat_status[size_t(seat)] = kSeatBusted;
+      if (validSeat(seat) && hand_->seat_status[size_t(seat)] != kSeatSittingOut)
+        hand_->seat_status[size_t(seat)] = kSeatBusted;
     } else if (contains(line, "is sitting out")) {
       rec(seatOf(nameBefore(line, " is sitting out")), ac::kSitsOut, 0, 0, line);
     } else if (contains(line, "has returned") || contains(line, "has reconnected")) {
@@ -927,7 +1031,7 @@ int FullTiltSession::posts() {
                                                              : nameBefore(line, " has reconnected");
       int seat = seatOf(name);
       rec(seat, ac::kReturns, 0, 0, line);
-      if (validSeat(seat)) hand_.seat_status[size_t(seat)] = kSeatDealtIn;
+      if (validSeat(seat)) hand_->seat_status[size_t(seat)] = kSeatDealtIn;
     } else if (containsAfterStart(line, " seconds left to act")) {
       textRec(line);
     } else if (containsAfterStart(line, " has been canceled") ||
@@ -946,43 +1050,43 @@ int FullTiltSession::posts() {
 // Before the hole cards
 
 int FullTiltSession::linesBeforeHoleCards() {
-  hand_.current_street = 0;
-  potSoFar_ = lastAnte_ * hand_.players_dealt;
+  hand_->current_street = 0;
+  potSoFar_ = lastAnte_ * hand_->players_dealt;
   returnedSeat_ = -1;
-  if (hand_.partial_hand) return 0;
+  if (hand_->partial_hand) return 0;
   for (;;) {
     if (atNextTitle()) return -2;
     std::string_view line = line_;
     if (contains(line, kHoleCards)) return 0;
     if (isSummaryLine(line)) {
-      hand_.current_street = kStreetHandOver;
-      hand_.partial_hand = true;
+      hand_->current_street = kStreetHandOver;
+      hand_->partial_hand = true;
       return 0;
     }
     if (contains(line, "*** FLOP ***") || contains(line, "*** TURN ***") ||
         contains(line, "*** RIVER ***") || contains(line, "*** SHOW DOWN ***")) {
-      hand_.current_street = contains(line, "*** FLOP ***")    ? 0
+      hand_->current_street = contains(line, "*** FLOP ***")    ? 0
                              : contains(line, "*** TURN ***")  ? 1
                              : contains(line, "*** RIVER ***") ? 2
                                                                : 3;
-      hand_.partial_hand = true;
+      hand_->partial_hand = true;
       return 0;
     }
     if (contains(line, "Uncalled bet of ")) {
-      hand_.partial_hand = true;
+      hand_->partial_hand = true;
       return 0;
     }
     int seat = seatOfLine(line, true);
     if (seat >= 0) {
-      std::string_view rest = line.substr(hand_.seat_names[size_t(seat)].size());
+      std::string_view rest = line.substr(hand_->seat_names[size_t(seat)].size());
       if (contains(rest, " has returned") || contains(rest, " has reconnected")) {
         returnedSeat_ = seat;
       } else if (contains(rest, " stands up")) {
         rec(seat, ac::kLeaves, 0, 1, line);
-        if (hand_.seat_status[size_t(seat)] != kSeatSittingOut)
-          hand_.seat_status[size_t(seat)] = kSeatBusted;
-      } else if (hand_.chatLine(line) == -1) {
-        hand_.partial_hand = true;
+        if (hand_->seat_status[size_t(seat)] != kSeatSittingOut)
+          hand_->seat_status[size_t(seat)] = kSeatBusted;
+      } else if (hand_->chatLine(line) == -1) {
+        hand_->partial_hand = true;
         return 0;
       }
     }
@@ -997,11 +1101,11 @@ int FullTiltSession::linesBeforeHoleCards() {
 }
 
 void FullTiltSession::headsUp() {
-  if (hand_.table_seat_count != 2) return;
-  if (!buttonLineSeen_) hand_.button_seat = hand_.small_blind_seat;
+  if (hand_->table_seat_count != 2) return;
+  if (!buttonLineSeen_) hand_->button_seat = hand_->small_blind_seat;
   if (newPlayerName_.empty()) return;
   for (int s = 0; s < kSeats; ++s) {
-    const std::string& n = hand_.seat_names[size_t(s)];
+    const std::string& n = hand_->seat_names[size_t(s)];
     if (isPlayerName(n) && n != hero_ && n != newPlayerName_) closeOpenStretch(n, handIndex_ - 1);
   }
 }
@@ -1035,7 +1139,7 @@ bool isActionWord(std::string_view rest) {
 
 int FullTiltSession::actionSection() {
   startActionSection();
-  const bool partialAtStart = hand_.partial_hand;
+  const bool partialAtStart = hand_->partial_hand;
   bool firstPass = true;
   size_t examined = 0;  // the line last examined again: never twice
   for (;;) {
@@ -1043,12 +1147,12 @@ int FullTiltSession::actionSection() {
     firstPass = false;
     if (!examineCurrent) {
       if (!next()) return 0;  // the hand is cut off
-      if (hand_.current_street == kStreetHandOver) {
+      if (hand_->current_street == kStreetHandOver) {
         actionEnded_ = true;
         return 0;
       }
     }
-    for (int seat; (seat = hand_.chatLine(line_)) != -1;) {
+    for (int seat; (seat = hand_->chatLine(line_)) != -1;) {
       chatRec(line_, seat, actionId_);
       if (!next()) return 0;
     }
@@ -1074,7 +1178,7 @@ int FullTiltSession::actionSection() {
       otherLine();
       continue;
     }
-    const std::string& name = hand_.seat_names[size_t(s)];
+    const std::string& name = hand_->seat_names[size_t(s)];
     if (line.size() < name.size() + 3) {
       // A client that stopped writing after a name ("Hero ") leaves the
       // hand cut off; such a line inside the hand ends its actions.
@@ -1115,7 +1219,7 @@ bool FullTiltSession::openingLine(bool firstPass, bool partialAtStart, size_t& e
     textRec(cur);
   } else if (isSummaryLine(cur)) {
     textRec(writtenSummary(cur));
-    hand_.partial_hand = true;
+    hand_->partial_hand = true;
     examineCurrent = true;
   } else if (firstPass && partialAtStart) {
     examineCurrent = true;
@@ -1135,14 +1239,14 @@ bool FullTiltSession::lineBeforeDeal(std::string_view line, bool header) {
   const bool dealMissing =
       !dealLine &&
       ((header && !contains(line, kHoleCards)) ||
-       (seated >= 0 && isActionWord(line.substr(hand_.seat_names[size_t(seated)].size() + 1))));
+       (seated >= 0 && isActionWord(line.substr(hand_->seat_names[size_t(seated)].size() + 1))));
   if (!dealLine && (inPartialNumbers() || dealMissing)) {
-    if (heroSeat_ == -1) heroSeat_ = hand_.seatFromName(hero_);
+    if (heroSeat_ == -1) heroSeat_ = hand_->seatFromName(hero_);
     if (seated >= 0 || dealMissing) {
       rec(-1, ac::kDeal, 0, 0);
       dealt_ = true;
       for (int s = 0; s < kSeats; ++s)
-        hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
+        hand_->still_in_hand[size_t(s)] = hand_->seat_status[size_t(s)] == kSeatDealtIn;
       markPartialNumber();
     }
     return false;
@@ -1152,12 +1256,12 @@ bool FullTiltSession::lineBeforeDeal(std::string_view line, bool header) {
     const int bracket = ParseUtils::cardsBracket(line, 9);
     size_t open = bracket < 0 ? std::string_view::npos : size_t(bracket) + 1;
     size_t close = open == std::string_view::npos ? open : line.find(']', open);
-    heroSeat_ = hand_.seatFromName(hero_);
+    heroSeat_ = hand_->seatFromName(hero_);
     if (heroFirstSeat_ == -1) heroFirstSeat_ = heroSeat_;
     if (close != std::string_view::npos)
-      hand_.getHoleCards(line.substr(open + 1, close - open - 1), heroSeat_, 2);
+      hand_->getHoleCards(line.substr(open + 1, close - open - 1), heroSeat_, 2);
     for (int s = 0; s < kSeats; ++s)
-      hand_.still_in_hand[size_t(s)] = hand_.seat_status[size_t(s)] == kSeatDealtIn;
+      hand_->still_in_hand[size_t(s)] = hand_->seat_status[size_t(s)] == kSeatDealtIn;
     dealt_ = true;
     noButtonLine_ = false;
     return true;
@@ -1172,20 +1276,20 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
   const char c5 = h.size() > 4 ? h[4] : 0;
   const char c6 = h.size() > 5 ? h[5] : 0;
   if (c5 != 'S' && c5 != 'H') {
-    const bool inOrder = correctNextStreet(h, hand_.current_street);
+    const bool inOrder = correctNextStreet(h, hand_->current_street);
     if (inOrder) {
       rec(-1, ac::kEndOfStreet, 0, actionId_);
-      hand_.nextStreet();
+      hand_->nextStreet();
     } else {
       // Out of order (a board run twice, "*** TURN 1 ***"): the hand is
       // partial and stays on its street. The betting already recorded there
       // is kept; the header follows it as one more step of the street.
-      hand_.partial_hand = true;
+      hand_->partial_hand = true;
       markPartialNumber();
     }
     currentBets_.fill(0);
-    if (hand_.current_street == kStreetHandOver) {
-      hand_.partial_hand = true;
+    if (hand_->current_street == kStreetHandOver) {
+      hand_->partial_hand = true;
       return false;
     }
     if (inOrder) {
@@ -1197,16 +1301,16 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
     }
     if (c5 == 'F') {
       size_t p = line.find("*** [");
-      if (p != std::string_view::npos) hand_.getFlopCards(line.substr(p + 5), 3);
+      if (p != std::string_view::npos) hand_->getFlopCards(line.substr(p + 5), 3);
     } else {
       size_t first = line.find('[');
       size_t second = first == std::string_view::npos ? first : line.find('[', first + 1);
       if (second != std::string_view::npos) {
         // The turn card when the header is the turn, the river otherwise.
-        const int saved = hand_.current_street;
-        hand_.current_street = c5 == 'T' ? 2 : 3;
-        hand_.getTurnOrRiverCard(line.substr(second + 1));
-        hand_.current_street = saved;
+        const int saved = hand_->current_street;
+        hand_->current_street = c5 == 'T' ? 2 : 3;
+        hand_->getTurnOrRiverCard(line.substr(second + 1));
+        hand_->current_street = saved;
       }
     }
   } else if (c5 == 'H') {
@@ -1224,13 +1328,13 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
 void FullTiltSession::actionLine(int s) {
   const std::string_view line = line_;
   const size_t su = size_t(s);
-  const std::string_view rest = line.substr(hand_.seat_names[su].size() + 1);
+  const std::string_view rest = line.substr(hand_->seat_names[su].size() + 1);
   const bool allIn = contains(line, "and is all in");
   auto generic = [&](int code, int64_t amount) {
     rec(s, code, amount, actionId_, line);
     if (code != ac::kText) ++actionId_;
   };
-  int64_t& running = hand_.running_stacks[su];
+  int64_t& running = hand_->running_stacks[su];
   switch (rest[0]) {
     case 'b': {
       int64_t bet = amountAfter(rest, "bets ");
@@ -1241,7 +1345,7 @@ void FullTiltSession::actionLine(int s) {
       if (allIn) setAllIn(s);
       const int id = actionId_;
       generic(allIn ? ac::kBetAllIn : ac::kBet, bet);
-      if (hand_.current_street == 3 && bet <= potSoFar_) rec(s, ac::kRiverValueBet, 0, id);
+      if (hand_->current_street == 3 && bet <= potSoFar_) rec(s, ac::kRiverValueBet, 0, id);
       return;
     }
     case 'c': {
@@ -1260,13 +1364,13 @@ void FullTiltSession::actionLine(int s) {
         return;
       }
       generic(ac::kText, 0);
-      hand_.partial_hand = true;
+      hand_->partial_hand = true;
       return;
     }
     case 'f':
       generic(ac::kFold, 0);
-      hand_.fold_streets[su] = hand_.current_street;
-      hand_.still_in_hand[su] = false;
+      hand_->fold_streets[su] = hand_->current_street;
+      hand_->still_in_hand[su] = false;
       return;
     case 'r': {
       int64_t to = amountAfter(rest, "raises to ");
@@ -1285,7 +1389,7 @@ void FullTiltSession::actionLine(int s) {
       if (startsWith(rest, "shows [")) {
         textRec(line, s, actionId_);
         if (uncalledToLast_) rec(s, ac::kShowsUncalled, 0, actionId_);
-        hand_.getHoleCards(rest.substr(7), s, 2);
+        hand_->getHoleCards(rest.substr(7), s, 2);
       } else if (startsWith(rest, "stands up")) {
         standingUp(s);
       }
@@ -1311,8 +1415,8 @@ void FullTiltSession::actionLine(int s) {
           sidePotCount_ = 1;
       } else {
         rec(s, ac::kCollected, amount, actionId_);
-        if (amount == hand_.big_blind_amount && s == hand_.big_blind_seat &&
-            hand_.current_street == 0)
+        if (amount == hand_->big_blind_amount && s == hand_->big_blind_seat &&
+            hand_->current_street == 0)
           rec(s, ac::kBigBlindWalk, amount, actionId_);
         if (int p = ParseUtils::scanForString(" wins side pot #", line, 0); p >= 0) {
           size_t at = size_t(p) + 16;
@@ -1327,16 +1431,16 @@ void FullTiltSession::actionLine(int s) {
       }
       running += amount;
       won_[su] += amount;
-      if (amount == 0) hand_.partial_hand = true;
+      if (amount == 0) hand_->partial_hand = true;
       addWinner(s);
-      hand_.collected_amounts[su] = amount;
+      hand_->collected_amounts[su] = amount;
       return;
     }
     case 'i':
     case 'h': {
       if (contains(rest, "is sitting out")) {
         rec(s, ac::kSitsOut, 0, actionId_, line);
-        if (cash() && hand_.start_stacks[su] > 0 && running < 1)
+        if (cash() && hand_->start_stacks[su] > 0 && running < 1)
           rec(s, ac::kCashBustOut, 0, actionId_);
       } else if (contains(rest, "has returned") || contains(rest, "has reconnected")) {
         rec(s, ac::kReturns, 0, actionId_, line);
@@ -1356,26 +1460,26 @@ void FullTiltSession::actionLine(int s) {
 
 void FullTiltSession::standingUp(int s) {
   const size_t su = size_t(s);
-  SessionPlayer* p = player(hand_.seat_names[su]);
+  SessionPlayer* p = player(hand_->seat_names[su]);
   if (p && !p->stretches.empty()) p->stretches.back().hl = handIndex_;
   if ((cash() || allIn_[su]) && !playerWonOrTied(s)) {
     if (tournament()) {
       rec(s, ac::kBustOut, 0, actionId_, line_);
       if (p) p->bo = handIndex_;
-      if (hand_.seat_status[su] != kSeatSittingOut) hand_.seat_status[su] = kSeatBusted;
+      if (hand_->seat_status[su] != kSeatSittingOut) hand_->seat_status[su] = kSeatBusted;
       addBusted(s);
     } else {
       rec(s, ac::kLeaves, 0, actionId_, line_);
       leavesAtEnd_[su] = false;
     }
-  } else if (hand_.players_dealt - 1 != hand_.busted_count) {
+  } else if (hand_->players_dealt - 1 != hand_->busted_count) {
     textRec(line_, -1, actionId_);
     leavesAtEnd_[su] = true;
-    hand_.seat_status[su] = kSeatEmpty;
+    hand_->seat_status[su] = kSeatEmpty;
     if (s == heroSeat_) {
       for (int o = 0; o < kSeats; ++o) {
-        if (o == s || hand_.seat_status[size_t(o)] == kSeatEmpty) continue;
-        SessionPlayer* other = player(hand_.seat_names[size_t(o)]);
+        if (o == s || hand_->seat_status[size_t(o)] == kSeatEmpty) continue;
+        SessionPlayer* other = player(hand_->seat_names[size_t(o)]);
         if (other && !other->stretches.empty()) other->stretches.back().hl = handIndex_;
       }
     }
@@ -1404,7 +1508,7 @@ void FullTiltSession::otherLine() {
       return;
     }
     addWaiting(name, handIndex_, ac::kAddsChips);
-    int seat = hand_.seatFromName(name);
+    int seat = hand_->seatFromName(name);
     if (seat < 0) {
       rec(-1, ac::kJoins, amount, actionId_, line, name);
       rejoinNames_.emplace_back(name);
@@ -1417,8 +1521,8 @@ void FullTiltSession::otherLine() {
     int to = ParseUtils::scanForString("returned to ", line, 0);
     if (amount < 0) return;
     std::string_view name = to < 0 ? std::string_view() : trimBlanks(line.substr(size_t(to) + 12));
-    int seat = name.empty() ? -1 : hand_.seatFromName(name);
-    const bool last = hand_.playersStillIn() == 1;
+    int seat = name.empty() ? -1 : hand_->seatFromName(name);
+    const bool last = hand_->playersStillIn() == 1;
     if (seat < 0) {
       rec(-1, last ? ac::kUncontested : ac::kBetReturned, amount, actionId_, line);
       return;
@@ -1430,7 +1534,7 @@ void FullTiltSession::otherLine() {
       clearAllIn(seat);
       rec(seat, ac::kBetReturned, amount, actionId_, line);
     }
-    hand_.running_stacks[size_t(seat)] += amount;
+    hand_->running_stacks[size_t(seat)] += amount;
   } else if (contains(line, "Uncalled bet of ") && containsAfterStart(line, " (Observer): ")) {
     chatRec(line, -1, actionId_);
   } else {
@@ -1454,7 +1558,7 @@ int FullTiltSession::summary() {
       --pos_;
       break;
     }
-    if (int seat = hand_.chatLine(line); seat != -1) {
+    if (int seat = hand_->chatLine(line); seat != -1) {
       chatRec(line, seat, actionId_);
       continue;
     }
@@ -1465,14 +1569,14 @@ int FullTiltSession::summary() {
       if (total < 0) continue;
       totalRead = true;
       rec(-1, ac::kTotalPot, total, actionId_);
-      hand_.total_pot = total;
-      hand_.rake_amount = 0;
-      if (total == 0 && !hand_.partial_hand && hand_.current_street == 0)
+      hand_->total_pot = total;
+      hand_->rake_amount = 0;
+      if (total == 0 && !hand_->partial_hand && hand_->current_street == 0)
         rec(-1, ac::kBigBlindWalk, 0, actionId_);
-      if (!hand_.partial_hand && cash()) {
+      if (!hand_->partial_hand && cash()) {
         int64_t rake = amountAfter(line, "Rake ");
         if (rake < 0) continue;
-        hand_.rake_amount = rake;
+        hand_->rake_amount = rake;
         if (rake != 0) rec(-1, ac::kRake, rake, actionId_);
       }
       if (sidePotCount_ > 0) {
@@ -1493,7 +1597,7 @@ int FullTiltSession::summary() {
         }
       }
     } else if (startsWith(line, "Board: [")) {
-      hand_.getFTBoardCards(line, 8);
+      hand_->getFTBoardCards(line, 8);
     } else if (startsWith(line, "Seat ")) {
       size_t p = 5;
       int64_t number = readPlainInt(line, p);
@@ -1506,7 +1610,7 @@ int FullTiltSession::summary() {
       else if ((cards = line.find("mucked [")) != std::string_view::npos)
         cards += 8;
       if (cards != std::string_view::npos)
-        hand_.getHoleCards(line.substr(cards), int(number - 1), 2);
+        hand_->getHoleCards(line.substr(cards), int(number - 1), 2);
     }
   }
 
@@ -1516,25 +1620,25 @@ int FullTiltSession::summary() {
     if (!leavesAtEnd_[size_t(s)]) continue;
     if (first) ++actionId_;
     first = false;
-    hand_.seat_status[size_t(s)] = kSeatEmpty;
+    hand_->seat_status[size_t(s)] = kSeatEmpty;
     rec(s, ac::kLeaves, 0, actionId_);
   }
   if (tournament() && allInCount_ > 0) {
-    for (int s = 0; s < hand_.table_seat_count; ++s) {
+    for (int s = 0; s < hand_->table_seat_count; ++s) {
       if (!allIn_[size_t(s)] || playerWonOrTied(s)) continue;
-      SessionPlayer* p = player(hand_.seat_names[size_t(s)]);
+      SessionPlayer* p = player(hand_->seat_names[size_t(s)]);
       if (!p) continue;
       p->bo = handIndex_;
       if (!isBusted(s)) {
-        if (hand_.seat_status[size_t(s)] != kSeatSittingOut)
-          hand_.seat_status[size_t(s)] = kSeatBusted;
+        if (hand_->seat_status[size_t(s)] != kSeatSittingOut)
+          hand_->seat_status[size_t(s)] = kSeatBusted;
         addBusted(s);
         rec(s, ac::kBustOut, 0, actionId_);
       }
     }
-    if (winnerSeat_ < 0 && hand_.players_dealt - 1 == hand_.busted_count) {
+    if (winnerSeat_ < 0 && hand_->players_dealt - 1 == hand_->busted_count) {
       for (int s = 0; s < kSeats; ++s) {
-        if (hand_.running_stacks[size_t(s)] > 0) {
+        if (hand_->running_stacks[size_t(s)] > 0) {
           rec(s, ac::kTournamentWon, 0, actionId_);
           winnerSeat_ = s;
           break;
@@ -1544,7 +1648,7 @@ int FullTiltSession::summary() {
   }
   rec(-1, ac::kEndOfHand, 0, actionId_, text);
   rec(-1, ac::kEndOfStreet, 0, actionId_);
-  hand_.current_street = kStreetHandOver;
+  hand_->current_street = kStreetHandOver;
   actionEnded_ = true;
   return 0;
 }
@@ -1554,10 +1658,10 @@ int FullTiltSession::summary() {
 // nothing in and is no hand of its player.
 void FullTiltSession::summarySittingOut(std::string_view line, int seat) {
   const size_t su = size_t(seat);
-  if (!endsWith(line, " is sitting out") || hand_.seat_status[su] != kSeatDealtIn) return;
-  if (hand_.running_stacks[su] != hand_.start_stacks[su] || playerWonOrTied(seat)) return;
-  hand_.seat_status[su] = kSeatSittingOut;
-  hand_.still_in_hand[su] = false;
+  if (!endsWith(line, " is sitting out") || hand_->seat_status[su] != kSeatDealtIn) return;
+  if (hand_->running_stacks[su] != hand_->start_stacks[su] || playerWonOrTied(seat)) return;
+  hand_->seat_status[su] = kSeatSittingOut;
+  hand_->still_in_hand[su] = false;
 }
 
 // Some hands carry no "wins" line: the pot a seat took shows only in its
@@ -1565,7 +1669,7 @@ void FullTiltSession::summarySittingOut(std::string_view line, int seat) {
 // counts as the seat's win, so its stack and the tournament bust-outs stay
 // right.
 void FullTiltSession::summaryCollection(std::string_view line, int seat) {
-  if (playerWonOrTied(seat) || !isPlayerName(hand_.seat_names[size_t(seat)])) return;
+  if (playerWonOrTied(seat) || !isPlayerName(hand_->seat_names[size_t(seat)])) return;
   int at = ParseUtils::scanForString(" collected (", line, 0);
   size_t from = at >= 0 ? size_t(at) + 12 : 0;
   if (at < 0) {
@@ -1577,54 +1681,54 @@ void FullTiltSession::summaryCollection(std::string_view line, int seat) {
   if (amount <= 0) return;
   rec(seat, ac::kCollected, amount, actionId_);
   rec(seat, ac::kMainPot, amount, actionId_, line);
-  hand_.running_stacks[size_t(seat)] += amount;
+  hand_->running_stacks[size_t(seat)] += amount;
   won_[size_t(seat)] += amount;
-  hand_.collected_amounts[size_t(seat)] = amount;
+  hand_->collected_amounts[size_t(seat)] = amount;
   addWinner(seat);
 }
 
 // Some hands give back the part of a bet nobody matched without an
 // "Uncalled bet" line (a big blind whose caller timed out).
 void FullTiltSession::returnUnwrittenUncalledBet() {
-  if (uncalledWritten_ || hand_.partial_hand) return;
-  const HandBuilder::UnwrittenReturn r = hand_.unwrittenReturn(won_, hand_.total_pot);
+  if (uncalledWritten_ || hand_->partial_hand) return;
+  const HandBuilder::UnwrittenReturn r = hand_->unwrittenReturn(won_, hand_->total_pot);
   if (r.seat < 0) return;
-  rec(r.seat, hand_.playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, r.amount,
+  rec(r.seat, hand_->playersStillIn() == 1 ? ac::kUncontested : ac::kBetReturned, r.amount,
       actionId_);
-  hand_.running_stacks[size_t(r.seat)] += r.amount;
+  hand_->running_stacks[size_t(r.seat)] += r.amount;
 }
 
 // ---------------------------------------------------------------------------
 // End of a hand, end of the session
 
 int FullTiltSession::endOfHand() {
-  if (cancelled_) hand_.partial_hand = true;
+  if (cancelled_) hand_->partial_hand = true;
   if (!actionEnded_) return -1;
   bool anyStack = false;
   for (int s = 0; s < kSeats; ++s)
-    if (hand_.start_stacks[size_t(s)] >= 1) anyStack = true;
+    if (hand_->start_stacks[size_t(s)] >= 1) anyStack = true;
   if (!anyStack) return kDropHand;
-  if (hand_.busted_count > 0) hand_.updateBustoutStack();
-  if (hand_.session_game_type != 4) hand_.hand_limit_type = hand_.session_game_type;
-  const bool partial = hand_.partial_hand || inPartialNumbers();
-  if (!hand_.addHandToDict(session_, handIndex_)) return -2;
+  if (hand_->busted_count > 0) hand_->updateBustoutStack();
+  if (hand_->session_game_type != 4) hand_->hand_limit_type = hand_->session_game_type;
+  const bool partial = hand_->partial_hand || inPartialNumbers();
+  if (!hand_->addHandToDict(*session_, handIndex_)) return -2;
   int occupied = 0;
-  for (int s = 0; s < hand_.table_seat_count; ++s) {
-    const std::string& name = hand_.seat_names[size_t(s)];
+  for (int s = 0; s < hand_->table_seat_count; ++s) {
+    const std::string& name = hand_->seat_names[size_t(s)];
     if (!isPlayerName(name)) continue;
-    int index = session_.findPlayer(name);
-    if (index >= 0 && session_.setSeatPlayer(handIndex_, s, index)) ++occupied;
+    int index = session_->findPlayer(name);
+    if (index >= 0 && session_->setSeatPlayer(handIndex_, s, index)) ++occupied;
   }
-  previousSeatNames_ = hand_.seat_names;
+  previousSeatNames_ = hand_->seat_names;
   if (occupied < 2 && !partial) return -2;
-  if (tournament() && hand_.table_seat_count == hand_.players_dealt) finalTableHand_ = handIndex_;
+  if (tournament() && hand_->table_seat_count == hand_->players_dealt) finalTableHand_ = handIndex_;
   return 0;
 }
 
 int FullTiltSession::sessionEnd() {
   if (gameError_ != 0) return gameError_;
-  SessionHeader& h = session_.header;
-  const int seats = hand_.table_seat_count;
+  SessionHeader& h = session_->header;
+  const int seats = hand_->table_seat_count;
   h.ti = displayTitle_;
   h.sc = seats;
   h.bu = ParseUtils::formatFloat(buyin_);
@@ -1634,21 +1738,21 @@ int FullTiltSession::sessionEnd() {
   h.hs = heroFirstSeat_;
   h.sn = locale_ == "fr_FR" ? "FF" : "FT";
   h.si = sessionId_;
-  h.rm = hand_.real_money;
-  h.sd = hand_.amounts_have_cents;
+  h.rm = hand_->real_money;
+  h.sd = hand_->amounts_have_cents;
   h.cs = currencySymbol_ == 2 ? 2 : 1;
-  session_.finish();
+  session_->finish();
 
   int finalTable = 0;
-  if (tournament() && int(session_.players.size()) > hand_.players_dealt &&
-      hand_.players_dealt < seats / 2) {
+  if (tournament() && int(session_->players.size()) > hand_->players_dealt &&
+      hand_->players_dealt < seats / 2) {
     finalTable = finalTableHand_;
     if (SessionPlayer* hero = player(hero_); hero && !hero->stretches.empty())
       finalTable = std::max(finalTable, hero->stretches.back().hf);
     if (finalTable == 1) finalTable = 0;
   }
-  h.st = hand_.session_type == 1   ? "Cash"
-         : hand_.session_type == 3 ? "SNG"
+  h.st = hand_->session_type == 1   ? "Cash"
+         : hand_->session_type == 3 ? "SNG"
          : seats == 2              ? "HU"
                                    : "MTT";
   h.m1 = deepStack_ ? "ds" : shallowStack_ ? "ss" : "ns";
@@ -1656,8 +1760,8 @@ int FullTiltSession::sessionEnd() {
   h.m3 = tierPosition_ > 0 ? "ti" : "ns";
   h.sf = turbo_ ? "tu" : superTurbo_ ? "st" : deepStack_ ? "ds" : tierPosition_ > 0 ? "ti" : "";
   if (winnerSeat_ >= 0 && validSeat(winnerSeat_) &&
-      isPlayerName(hand_.seat_names[size_t(winnerSeat_)]))
-    h.tw = hand_.seat_names[size_t(winnerSeat_)];
+      isPlayerName(hand_->seat_names[size_t(winnerSeat_)]))
+    h.tw = hand_->seat_names[size_t(winnerSeat_)];
   h.gt = limitType_ == 2 ? "nl" : limitType_ == 3 ? "ph" : "lh";
   if (cash()) (limitType_ == 1 ? h.ll : h.nb) = blindsText_;
 
@@ -1673,18 +1777,16 @@ int FullTiltSession::sessionEnd() {
   e.setSessionType(h.st);
   e.setSite(h.sn);
   e.setParseState(SessionEntry::ParseState::New);
-  e.setPlayerCount(static_cast<int>(session_.players.size()));
+  e.setPlayerCount(static_cast<int>(session_->players.size()));
   if (!h.ll.empty()) e.setLimitStakes(h.ll);
   if (!h.nb.empty()) e.setNoLimitBlinds(h.nb);
   if (h.rm) e.setRealMoney(true);
   if (h.cs != 1) e.setCurrency(h.cs);
   e.setGame(*h.gt);
-  result_.entry = std::move(e);
-  result_.hudTable = tableName_;
+  result_->entry = std::move(e);
+  result_->hudTable = tableName_;
   return 0;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // ParseFullTilt
@@ -1699,14 +1801,7 @@ void ParseFullTilt::removeBOMcharacters(std::vector<std::string>& lines) {
       line = "\n";
       continue;
     }
-    // The first code point, decoded from UTF-8: U+FDE9 and above take three
-    // or four bytes.
-    const unsigned char c0 = static_cast<unsigned char>(line[0]);
-    size_t len = c0 >= 0xF0 ? 4 : c0 >= 0xE0 ? 3 : 0;
-    if (len == 0 || line.size() < len) continue;
-    char32_t cp = len == 4 ? (c0 & 0x07) : (c0 & 0x0F);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(line[k]) & 0x3F);
-    if (cp >= 0xFDE9) line.erase(0, len);
+    removeLeadingMark(line);
   }
 }
 
@@ -1799,6 +1894,355 @@ FullTiltParseResult parseFullTiltFile(const std::string& path, std::string_view 
   ParseFullTilt parser(hand);
   parser.setLocaleFromSite(ParseUtils::getSite(*lines));
   return parser.parse(std::move(*lines), sessionId, options);
+}
+
+// ---------------------------------------------------------------------------
+// FullTiltLive
+
+namespace {
+
+// The lines as the parse reads them (marks and blank lines removed), with
+// the index in `raw` of each when `from` is given.
+std::vector<std::string> cleanedLines(std::span<const std::string> raw,
+                                      std::vector<size_t>* from) {
+  std::vector<std::string> out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i].empty()) continue;
+    std::string l = raw[i];
+    removeLeadingMark(l);
+    if (isBlankLine(l)) continue;
+    out.push_back(std::move(l));
+    if (from) from->push_back(i);
+  }
+  return out;
+}
+
+// Where the partial hand starts that the rebuilding pass would pair with a
+// hand after the last of `lines` (it is rebuilt once that hand is there);
+// lines.size() when there is none.
+size_t heldBackFrom(const std::vector<std::string>& lines) {
+  const size_t n = lines.size();
+  auto blockEnd = [&](size_t from) {
+    size_t j = from + 1;
+    while (j < n && !startsWith(lines[j], kTitlePrefix)) ++j;
+    return j;
+  };
+  size_t i = 0;
+  while (i < n && !startsWith(lines[i], kTitlePrefix)) ++i;
+  while (i < n) {
+    const size_t j = blockEnd(i);
+    const HandBlock block(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j));
+    int err = 0;
+    const bool complete = handStartsWithStackInfo(block, err);
+    if (err != 0) return n;  // the pass fails there, as the whole one does
+    if (complete) {
+      i = j;
+      continue;
+    }
+    if (j >= n) return i;
+    i = blockEnd(j);
+  }
+  return n;
+}
+
+}  // namespace
+
+struct FullTiltLive::Attempt {
+  ParseResult result;
+  HandBuilder hand;
+  std::unique_ptr<FullTiltSession> session;
+  int err = 0;
+  bool ranOut = false;
+  bool sizeChanged = false;
+  bool lent = false;
+  std::size_t kept = 0;
+  // Kept hands a waiting player's fix-up may change, as they were.
+  std::vector<std::pair<int, SessionHand>> saved;
+};
+
+FullTiltLive::FullTiltLive(int site) {
+  ParseFullTilt parser(hand_);
+  parser.setLocaleFromSite(site);
+  locale_ = parser.localeString();
+}
+
+FullTiltLive::~FullTiltLive() = default;
+
+bool FullTiltLive::countSeats(const std::vector<std::string>& lines, bool first, int& highest,
+                              std::size_t& seatLines) const {
+  // As the set-up counts them: from the first title's seat line to the end,
+  // and the first hand's seats once more.
+  HandBuilder scratch;
+  size_t idx = 0;
+  if (first) {
+    size_t at = 0;
+    while (at < lines.size() && lines[at].size() <= 2) ++at;
+    idx = at + 1;
+    while (idx < lines.size() && !startsWith(lines[idx], "Seat ")) ++idx;
+  }
+  const int n = scratch.getFTSeatCountFromLines(lines, idx);
+  seatLines += static_cast<std::size_t>(scratch.players_dealt);
+  if (first) {
+    scratch.players_dealt = 0;
+    size_t k = 0;
+    scratch.findOccupiedFirstHandSeats(lines, k);
+    seatLines += static_cast<std::size_t>(scratch.players_dealt);
+  }
+  highest = std::max(highest, n);
+  const int size = static_cast<std::size_t>(highest) == seatLines ? highest
+                   : highest > 6                                 ? 9
+                   : highest > 2                                 ? 6
+                                                                 : 2;
+  return std::clamp(size, 2, kSeats) == tableSeats_;
+}
+
+int FullTiltLive::readSealed(std::vector<std::string> raw, const std::string& sessionName,
+                             std::string& failedTitle) {
+  std::vector<size_t> from;
+  std::vector<std::string> cleaned = cleanedLines(raw, &from);
+  const size_t cut = heldBackFrom(cleaned);
+  const size_t rawCut = cut < cleaned.size() ? from[cut] : raw.size();
+  auto brokenWith = [&](int err) {
+    broken_ = true;
+    if (session_) failedTitle = session_->failedTitle();
+    return err != 0 ? err : int(kParseCorrupted);
+  };
+
+  if (!session_) {
+    // The first hands are read once they settle the hero and the currency
+    // sign as the lines so far do.
+    const std::span<const std::string> first(raw.data(), rawCut);
+    std::string hero;
+    const bool titled = std::any_of(first.begin(), first.end(), [](const std::string& l) {
+      return startsWith(l, kTitlePrefix);
+    });
+    bool settled = cut >= 100;
+    if (!settled) {
+      const std::vector<std::string> head(cleaned.begin(), cleaned.begin() + std::ptrdiff_t(cut));
+      settled = ParseFullTilt::getCurrencySymbolInFileLines(head) != 0;
+    }
+    if (!titled || !settled || !findHero(first, hero)) {
+      pending_ = std::move(raw);
+      return 0;
+    }
+    std::vector<std::string> input(std::make_move_iterator(raw.begin()),
+                                   std::make_move_iterator(raw.begin() + std::ptrdiff_t(rawCut)));
+    pending_.assign(std::make_move_iterator(raw.begin() + std::ptrdiff_t(rawCut)),
+                    std::make_move_iterator(raw.end()));
+    kept_ = ParseResult{};
+    session_ = std::make_unique<FullTiltSession>(hand_, locale_, sessionName, kept_);
+    if (int err = session_->begin(input); err != 0) return brokenWith(err);
+    tableSeats_ = hand_.table_seat_count;
+    if (!countSeats(session_->lines(), true, highestSeat_, seatLines_)) return brokenWith(0);
+    session_->dropLines();
+    return 0;
+  }
+
+  std::vector<std::string> added(std::make_move_iterator(cleaned.begin()),
+                                 std::make_move_iterator(cleaned.begin() + std::ptrdiff_t(cut)));
+  pending_.assign(std::make_move_iterator(raw.begin() + std::ptrdiff_t(rawCut)),
+                  std::make_move_iterator(raw.end()));
+  if (added.empty()) return 0;
+  const auto keptBefore = static_cast<int>(kept_.session.handCount());
+  const auto held = static_cast<int>(kept_.session.notHeld.count);
+  session_->fixUps().clear();
+  if (int err = session_->more(added); err != 0) return brokenWith(err);
+  if (!countSeats(session_->lines(), false, highestSeat_, seatLines_)) return brokenWith(0);
+  session_->dropLines();
+  // A waiting player's seat line gives his records in an earlier hand his
+  // seat: a kept hand changed, or a hand let go of would have.
+  for (const FullTiltSession::FixUp& f : session_->fixUps()) {
+    if (f.hand > keptBefore) continue;
+    auto known = std::find_if(keptFixUps_.begin(), keptFixUps_.end(), [&](const OpenFixUp& k) {
+      return k.hand == f.hand && k.name == f.name && k.seat == f.seat;
+    });
+    if (known != keptFixUps_.end()) {
+      keptFixUps_.erase(known);  // made again, and now by a complete hand
+      continue;
+    }
+    if (f.hand <= held || f.changed)
+      unchanged_ = std::min(unchanged_, static_cast<std::size_t>(f.hand - 1));
+  }
+  // A fix-up the newest hand made to the kept hands that the same hand, read
+  // complete, did not make: the kept hands hold what the whole parse does not.
+  for (const OpenFixUp& k : keptFixUps_)
+    if (k.by <= static_cast<int>(kept_.session.handCount())) return brokenWith(0);
+  return 0;
+}
+
+void FullTiltLive::attempt(const std::vector<std::string>& raw, Attempt& a, bool lend) {
+  const std::size_t keptCount = kept_.session.hands.size();
+  const auto held = static_cast<int>(kept_.session.notHeld.count);
+  std::vector<SessionHand> hands = std::move(kept_.session.hands);
+  kept_.session.hands.clear();
+  a.result = kept_;  // all but the hands
+  a.hand = hand_;
+  a.session = std::make_unique<FullTiltSession>(*session_);
+  a.session->rebind(a.hand, a.result);
+  a.kept = keptCount;
+  a.lent = lend;
+  if (lend) {
+    for (const WaitingPlayer& w : session_->waiting())
+      if (w.hand > held && w.hand <= held + static_cast<int>(keptCount))
+        a.saved.emplace_back(w.hand, hands[size_t(w.hand - held - 1)]);
+    a.result.session.hands = std::move(hands);
+  } else {
+    a.result.session.hands = hands;
+    kept_.session.hands = std::move(hands);
+  }
+  a.session->fixUps().clear();
+  std::vector<std::string> cleaned = cleanedLines(raw, nullptr);
+  a.err = a.session->more(cleaned);
+  a.ranOut = a.session->ranOut();
+  if (a.err == 0) {
+    int highest = highestSeat_;
+    std::size_t seatLines = seatLines_;
+    a.sizeChanged = !countSeats(a.session->lines(), false, highest, seatLines);
+    a.err = a.session->finish();
+  }
+  a.result.failedTitle = a.err != 0 ? a.session->failedTitle() : std::string();
+  a.session->dropLines();
+}
+
+ParseResult FullTiltLive::withNewest(std::vector<std::string> raw, const std::string& sessionName,
+                                     bool lend) {
+  (void)sessionName;
+  const auto held = static_cast<int>(kept_.session.notHeld.count);
+  // The kept hands an attempt took, back as they were.
+  auto takeBack = [&](Attempt& a) {
+    if (!a.lent) return;
+    std::vector<SessionHand> hands = std::move(a.result.session.hands);
+    hands.resize(a.kept);
+    for (auto& [id, hand] : a.saved) hands[size_t(id - held - 1)] = std::move(hand);
+    kept_.session.hands = std::move(hands);
+    a.lent = false;
+  };
+  auto fail = [&](Attempt& a, int err) {
+    takeBack(a);
+    ParseResult r;
+    r.error = static_cast<ParseError>(err);
+    r.failedTitle = a.result.failedTitle;
+    return r;
+  };
+
+  auto a = std::make_unique<Attempt>();
+  attempt(raw, *a, lend);
+  // A newest hand the client is still writing is left out, as the whole
+  // parse of a live file leaves it.
+  bool lastCut = false;
+  size_t last = raw.size();
+  while (last > 0 && !startsWith(raw[last - 1], kTitlePrefix)) --last;
+  if (a->err == kParseTruncated && a->ranOut && last > 0 &&
+      !ParseUtils::handWrittenWhole(std::span<const std::string>(raw).subspan(last - 1))) {
+    takeBack(*a);
+    raw.resize(last - 1);
+    auto b = std::make_unique<Attempt>();
+    attempt(raw, *b, lend);
+    if (b->err == 0) {
+      a = std::move(b);
+      lastCut = true;
+    } else {
+      takeBack(*b);
+    }
+  }
+  if (a->sizeChanged) {
+    // The newest lines make the table larger than the kept hands were read at.
+    broken_ = true;
+    return fail(*a, kParseCorrupted);
+  }
+  if (a->err != 0) return fail(*a, a->err);
+
+  // What the newest hand's seat lines changed in the kept hands.
+  const auto keptCount = static_cast<int>(a->kept);
+  std::vector<OpenFixUp> made;
+  std::vector<bool> confirmed(keptFixUps_.size(), false);
+  int lowest = 0;
+  for (const FullTiltSession::FixUp& f : a->session->fixUps()) {
+    if (f.hand > held + keptCount) continue;
+    bool known = false;
+    for (size_t k = 0; k < keptFixUps_.size(); ++k)
+      if (keptFixUps_[k].hand == f.hand && keptFixUps_[k].name == f.name &&
+          keptFixUps_[k].seat == f.seat) {
+        confirmed[k] = true;
+        known = true;
+      }
+    if (known) continue;
+    if (f.hand <= held || f.changed) lowest = lowest == 0 ? f.hand : std::min(lowest, f.hand);
+    if (f.hand > held && f.changed) made.push_back({f.hand, f.name, f.seat, f.by});
+  }
+  if (std::find(confirmed.begin(), confirmed.end(), false) != confirmed.end()) {
+    // The kept hands hold a fix-up this reading of the newest hand does not make.
+    broken_ = true;
+    return fail(*a, kParseCorrupted);
+  }
+  if (lowest > 0) unchanged_ = std::min(unchanged_, static_cast<std::size_t>(lowest - 1));
+
+  ParseResult r = std::move(a->result);
+  r.lastHandCutOff = lastCut;
+  if (lend) {
+    lent_ = static_cast<long>(a->kept);
+    lentFixUps_ = std::move(made);
+  } else {
+    lastResultChanged_ = lowest;
+  }
+  return r;
+}
+
+ParseResult FullTiltLive::parseLive(std::span<const std::string> sealed,
+                                    std::span<const std::string> open,
+                                    const std::string& sessionName, bool lend) {
+  ParseResult failed;
+  if (broken_ || lent_ >= 0) {
+    broken_ = true;
+    failed.error = kParseCorrupted;
+    return failed;
+  }
+  unchanged_ = kept_.session.handCount();
+  if (lastResultChanged_ > 0)
+    unchanged_ = std::min(unchanged_, static_cast<std::size_t>(lastResultChanged_ - 1));
+  lastResultChanged_ = 0;
+  if (!sealed.empty()) {
+    std::vector<std::string> raw = std::move(pending_);
+    pending_.clear();
+    raw.insert(raw.end(), sealed.begin(), sealed.end());
+    if (int err = readSealed(std::move(raw), sessionName, failed.failedTitle); err != 0) {
+      failed.error = static_cast<ParseError>(err);
+      return failed;
+    }
+  }
+  std::vector<std::string> newest = pending_;
+  newest.insert(newest.end(), open.begin(), open.end());
+  if (!session_) {
+    // Before the first hands are read, the lines so far are parsed whole.
+    ParseFullTilt whole(hand_);
+    whole.setLocaleFromSite(locale_ == "fr_FR" ? kSiteFullTiltFr : kSiteFullTilt);
+    FullTiltParseOptions options;
+    options.liveFile = true;
+    ParseResult r = whole.parse(std::move(newest), sessionName, options);
+    if (lend && r.ok()) lent_ = 0;
+    return r;
+  }
+  return withNewest(std::move(newest), sessionName, lend);
+}
+
+bool FullTiltLive::liveGiveBack(std::vector<SessionHand>&& hands) {
+  if (lent_ < 0 || hands.size() < static_cast<std::size_t>(lent_)) return false;
+  hands.resize(static_cast<std::size_t>(lent_));
+  kept_.session.hands = std::move(hands);
+  lent_ = -1;
+  // The newest hand's fix-ups are in the kept hands now, as stored.
+  for (OpenFixUp& f : lentFixUps_) keptFixUps_.push_back(std::move(f));
+  lentFixUps_.clear();
+  return true;
+}
+
+bool FullTiltLive::liveLetGo(HandsNotHeld notHeld) {
+  if (lent_ >= 0 || notHeld.count != kept_.session.handCount()) return false;
+  kept_.session.notHeld = std::move(notHeld);
+  kept_.session.hands.clear();
+  kept_.session.hands.shrink_to_fit();
+  return true;
 }
 
 }  // namespace tarnwick

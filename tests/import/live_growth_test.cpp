@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,16 +62,25 @@ class LiveGrowthTest : public testing::QuietImportTest {
   // replaces the file, or rewrites it where it is with `inPlace`.
   // Before the import of stage `othersBefore`, other sessions, more than
   // the sessions store's writer remembers the hands of, are added and
-  // imported.
+  // imported. Before the imports of the stages `restartsBefore` the program
+  // is started again on the data folder (it keeps nothing of the table).
   void growAndCompare(const std::string& fileName, const std::vector<std::string>& stages,
                       const std::set<std::size_t>& failedSaves = {}, bool inPlace = false,
-                      std::size_t othersBefore = std::string::npos) {
+                      std::size_t othersBefore = std::string::npos,
+                      const std::set<std::size_t>& restartsBefore = {}) {
     const fs::path history = dir_.path() / "history";
     const fs::path grownData = dir_.path() / "grown-data", freshData = dir_.path() / "fresh-data";
     for (const auto& d : {history, grownData, freshData}) fs::create_directories(d);
     {
-      HeadlessImport import(grownData.string(), {history.string()});
+      auto running = std::make_unique<HeadlessImport>(grownData.string(),
+                                                      std::vector<std::string>{history.string()});
       for (std::size_t i = 0; i < stages.size(); ++i) {
+        if (restartsBefore.count(i)) {
+          running.reset();
+          running = std::make_unique<HeadlessImport>(grownData.string(),
+                                                     std::vector<std::string>{history.string()});
+        }
+        HeadlessImport& import = *running;
         if (i == othersBefore) {
           bench::HistoryOptions others;
           others.seed = 7;
@@ -178,18 +188,21 @@ TEST_F(LiveGrowthTest, AGrowingTableEndsAsAFreshImportOfItsFile) {
 TEST_F(LiveGrowthTest, AStoreThatFailsWhileATableGrowsIsMadeGoodByTheNext) {
   struct Case {
     const char* name;
-    bool tournament;
+    bool fullTilt, tournament;
     std::set<std::size_t> failedSaves;  // stages whose import fails to save
   };
   const Case cases[] = {
-      {"cash, one failed store", false, {2}},
-      {"cash, two in a row", false, {2, 3}},
-      {"tournament", true, {1, 4}},
+      {"cash, one failed store", false, false, {2}},
+      {"cash, two in a row", false, false, {2, 3}},
+      {"tournament", false, true, {1, 4}},
+      {"full tilt cash", true, false, {2, 3}},
+      {"full tilt tournament", true, true, {1, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir generated;
-    const GeneratedGrowth g = generatedGrowth(generated.path(), false, c.tournament, {1, 1, 2, 1, 1, 1});
+    const GeneratedGrowth g =
+        generatedGrowth(generated.path(), c.fullTilt, c.tournament, {1, 1, 2, 1, 1, 1});
     ASSERT_EQ(g.stages.size(), 7u);
     growAndCompare(g.fileName, g.stages, c.failedSaves);
     fs::remove_all(dir_.path());
@@ -202,15 +215,18 @@ TEST_F(LiveGrowthTest, AStoreThatFailsWhileATableGrowsIsMadeGoodByTheNext) {
 // the session, which holds only its newer hands, is read whole from its
 // file to store them.
 TEST_F(LiveGrowthTest, ATableGrowingWhileManyOtherSessionsAreStored) {
-  for (const bool tournament : {false, true}) {
-    SCOPED_TRACE(tournament ? "tournament" : "cash");
-    testing::ScratchDir generated;
-    const GeneratedGrowth g = generatedGrowth(generated.path(), false, tournament, {1, 1, 2, 1});
-    ASSERT_EQ(g.stages.size(), 5u);
-    growAndCompare(g.fileName, g.stages, {}, false, 3);
-    fs::remove_all(dir_.path());
-    fs::create_directories(dir_.path());
-  }
+  for (const bool fullTilt : {false, true})
+    for (const bool tournament : {false, true}) {
+      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
+                   (tournament ? "tournament" : "cash"));
+      testing::ScratchDir generated;
+      const GeneratedGrowth g =
+          generatedGrowth(generated.path(), fullTilt, tournament, {1, 1, 2, 1});
+      ASSERT_EQ(g.stages.size(), 5u);
+      growAndCompare(g.fileName, g.stages, {}, false, 3);
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
 }
 
 // A file of three tournaments whose last one gets a hand: the tournament
@@ -314,6 +330,59 @@ TEST_F(LiveGrowthTest, AFileWrittenInPiecesEndsAsAFreshImportOfIt) {
   }
 }
 
+// The program started again while a table grows: the new one follows the
+// table from a whole read of its file, the session stored before kept.
+TEST_F(LiveGrowthTest, AProgramStartedAgainWhileATableGrowsGoesOnFromItsFile) {
+  for (const bool fullTilt : {false, true})
+    for (const bool tournament : {false, true}) {
+      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
+                   (tournament ? "tournament" : "cash"));
+      testing::ScratchDir generated;
+      const GeneratedGrowth g =
+          generatedGrowth(generated.path(), fullTilt, tournament, {1, 1, 2, 1, 1});
+      ASSERT_EQ(g.stages.size(), 6u);
+      growAndCompare(g.fileName, g.stages, {}, false, std::string::npos, {2, 3, 5});
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
+}
+
+// A Full Tilt table written in pieces that cut its lines, a hand written
+// twice, text after the last hand: each import reads what was added, and
+// the stores end as a single import of the file makes them.
+TEST_F(LiveGrowthTest, AFullTiltFileWrittenInPiecesEndsAsAFreshImportOfIt) {
+  for (const bool tournament : {false, true}) {
+    testing::ScratchDir generated;
+    const GeneratedGrowth g = generatedGrowth(generated.path(), true, tournament, {1, 1, 1});
+    ASSERT_EQ(g.stages.size(), 4u);
+    const std::string start = g.stages[0];
+    const std::string next = g.stages[1].substr(start.size());
+    const std::string after = g.stages[2].substr(g.stages[1].size());
+    const std::string last = g.stages[3].substr(g.stages[2].size());
+    const std::size_t third = next.size() / 3;
+    struct Case {
+      const char* name;
+      std::vector<std::string> added;  // appended before each import after the first
+    };
+    const Case cases[] = {
+        {"a hand in pieces",
+         {next.substr(0, third), next.substr(third, third), next.substr(2 * third), after}},
+        {"a hand cut after its title",
+         {next.substr(0, next.find('\n') + 1), next.substr(next.find('\n') + 1), after}},
+        {"a hand written twice", {next, next, after}},
+        {"text after the last hand", {next, "stray text\n\n", after, last}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (tournament ? ", tournament" : ", cash"));
+      std::vector<std::string> stages{start};
+      for (const std::string& piece : c.added) stages.push_back(stages.back() + piece);
+      growAndCompare(g.fileName, stages);
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
+  }
+}
+
 // Runs `sql` on every sessions-store file of `data`.
 void changeSessionsStores(const fs::path& data, const std::string& sql) {
   for (const auto& e : fs::recursive_directory_iterator(data)) {
@@ -370,20 +439,23 @@ TEST_F(LiveGrowthTest, AStoredTableChangedBesideTheImportIsStoredWholeAgain) {
          changeSessionsStores(data, "UPDATE Hands SET pcount = 9 WHERE handid = 3");
        }},
   };
-  for (const bool tournament : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (tournament ? ", tournament" : ", cash"));
-      testing::ScratchDir generated;
-      const GeneratedGrowth g = generatedGrowth(generated.path(), false, tournament, {1, 2, 1, 1, 3});
-      ASSERT_EQ(g.stages.size(), 6u);
-      beforeImport_ = [&c](std::size_t stage, const fs::path& data, const fs::path& history) {
-        if (stage == c.stage) c.change(data, history);
-      };
-      growAndCompare(g.fileName, g.stages);
-      beforeImport_ = nullptr;
-      fs::remove_all(dir_.path());
-      fs::create_directories(dir_.path());
-    }
+  for (const bool fullTilt : {false, true})
+    for (const bool tournament : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (fullTilt ? ", full tilt" : ", stars") +
+                     (tournament ? ", tournament" : ", cash"));
+        testing::ScratchDir generated;
+        const GeneratedGrowth g =
+            generatedGrowth(generated.path(), fullTilt, tournament, {1, 2, 1, 1, 3});
+        ASSERT_EQ(g.stages.size(), 6u);
+        beforeImport_ = [&c](std::size_t stage, const fs::path& data, const fs::path& history) {
+          if (stage == c.stage) c.change(data, history);
+        };
+        growAndCompare(g.fileName, g.stages);
+        beforeImport_ = nullptr;
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+      }
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+// The benchmarks' history generator, built into this test program too: the
+// Full Tilt follower's tests grow generated tables.
+#include "../../../bench/support/HistoryGenerator.cpp"
