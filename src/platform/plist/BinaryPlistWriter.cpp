@@ -445,7 +445,7 @@ struct BinaryPlistBuilder::Impl {
   bool inFile = false;
   int file = -1;  // that file, open for reading, while a document is made
   // Strings among those bytes found again, by object number.
-  static constexpr size_t kReadBackStrings = 8192;
+  static constexpr size_t kReadBackStrings = 1024;
   std::map<uint32_t, std::string> readBack;
   std::vector<uint64_t> offsets;  // of objects [tabled, written), from the file's start
   uint32_t written = 0;
