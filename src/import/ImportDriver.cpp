@@ -28,7 +28,6 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
-#include "platform/fs/RegularFile.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/threads/OrderedPipeline.h"
@@ -279,7 +278,8 @@ ImportDriver::ImportDriver(SupportDict& supportDict, std::string dataFolder, Imp
       stores_(stores),
       ui_(ui),
       guard_(dataFolder_),
-      liveTables_(std::make_unique<LiveTables>()) {}
+      liveTables_(std::make_unique<LiveTables>()),
+      shownGrowth_(std::make_unique<ShownGrowth>()) {}
 
 ImportDriver::~ImportDriver() { thread_.stopAndJoin(); }
 
@@ -1243,31 +1243,26 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   const std::string& path = work.handFiles.front().file;
   FileInfo info{path, fileNameOf(path)};
   if (!statFile(path, info.size, info.mtime) || now - info.mtime > liveWindowSeconds) return false;
-  std::unique_ptr<LiveTable> table = liveTables_->take(path, now);
-  struct PutBack {
-    LiveTables& tables;
-    std::unique_ptr<LiveTable>& table;
-    ~PutBack() { tables.put(std::move(table)); }
-  } putBack{*liveTables_, table};
-  if (!LiveTables::read(*table, static_cast<std::size_t>(std::max(0, maxSessionHands))))
-    return false;
+  std::optional<LiveReading> reading =
+      liveTables_->follow(path, now, static_cast<std::size_t>(std::max(0, maxSessionHands)));
+  if (!reading) return false;
 
   GroupWork g;
-  g.name = table->groupName;
-  g.cash = table->cash;
-  g.parse.entry = table->result.entry;
-  g.parse.hud = table->result.hudTable;
-  g.parse.session = std::move(table->result.session);
+  g.name = reading->table().groupName;
+  g.cash = reading->table().cash;
+  ParseResult given = reading->takeResult();
+  g.parse.entry = std::move(given.entry);
+  g.parse.hud = std::move(given.hudTable);
+  g.parse.session = std::move(given.session);
   g.parse.lent = true;
-  table->result = ParseResult{};
   // A hand whose numbers contradict one another is left out by the whole
   // read, as a damaged hand is.
-  if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash(), table->unchangedHands).empty()) {
-    table->parser->liveGiveBack(std::move(g.parse.session.hands));
-    table->given = false;
+  if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash(), reading->unchangedHands())
+           .empty()) {
+    reading->refuse(std::move(g.parse.session.hands));
     return false;
   }
-  const HandBuilder& hand = table->parser->liveHandBuilder();
+  const HandBuilder& hand = reading->handBuilder();
   g.sessionGameType = hand.session_game_type;
   g.sessionType = hand.session_type;
   g.realMoney = hand.real_money;
@@ -1275,14 +1270,14 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   work.bytesRead += info.size;
   work.infos.push_back(info);
   work.live = true;
-  work.site = table->site;
+  work.site = reading->table().site;
   work.read = true;
-  stageAndPrepare(g, table.get());
+  stageAndPrepare(g, &*reading);
   work.groups.push_back(std::move(g));
   return true;
 }
 
-void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
+void ImportDriver::stageAndPrepare(GroupWork& g, LiveReading* live) {
   // The session file, written beside its place; it takes its place when the
   // session is stored.
   const SessionEntry& entry = g.parse.entry;
@@ -1306,28 +1301,13 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
     return whole ? &*whole : nullptr;
   };
   if (!path.empty() && live) {
-    // A followed table's new session file begins with the bytes of the one
-    // it wrote last, when that is still the file at its path (committed
-    // when the session was stored, not written since): only the bytes after
-    // them are made and written.
-    std::optional<RegularFileHandle> written;
-    if (live->sessionFile) {
-      written = openRegularFile(path);
-      if (written && !StagedFiles::stillWritten(*live->sessionFile, written->fd())) written.reset();
-    }
-    const int from = written ? written->fd() : -1;
-    std::uint64_t kept = 0;
-    std::string bytes = live->encoder.encodeAfter(g.parse.session, live->unchangedHands, from, kept);
-    if (bytes.empty() && g.parse.session.notHeld.count > 0 && wholeSession())
-      bytes = live->encoder.encodeAfter(*whole, live->unchangedHands, from, kept);
-    live->sessionFile.reset();
-    if (bytes.empty() && !unreadable.empty())
-      g.stageError = "cannot read the session file " + path + " to add the new hands: " + unreadable;
-    else if (bytes.empty())
-      g.stageError = "cannot serialise the session file " + path;
-    else
-      g.staged = stagedFiles_->stageAfter(path, from, kept, bytes, &g.stageError);
-    if (g.staged) live->sessionFile = *g.staged;
+    // A followed table writes only the bytes its file gained.
+    g.staged = live->stageSessionFile(*stagedFiles_, path, g.parse.session, wholeSession,
+                                      g.stageError);
+    if (!g.staged && g.stageError.empty())
+      g.stageError = unreadable.empty() ? "cannot serialise the session file " + path
+                                        : "cannot read the session file " + path +
+                                              " to add the new hands: " + unreadable;
   } else if (!path.empty()) {
     const std::string bytes = g.parse.session.toBinary();
     if (bytes.empty())
@@ -1336,8 +1316,8 @@ void ImportDriver::stageAndPrepare(GroupWork& g, LiveTable* live) {
       g.staged = stagedFiles_->stage(path, bytes, &g.stageError);
   }
   if (!g.parse.session.hands.empty())
-    g.prepared = live ? stores_.prepareStores(g.name, entry, g.parse.session, live->preparation,
-                                              live->unchangedHands, wholeSession)
+    g.prepared = live ? stores_.prepareStores(g.name, entry, g.parse.session, live->preparation(),
+                                              live->unchangedHands(), wholeSession)
                       : stores_.prepareStores(g.name, entry, g.parse.session);
 }
 
@@ -1421,13 +1401,10 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
     for (const auto& f : work.handFiles) live_file_dict.erase(fileNameOf(f.file));
   // A followed table goes on from a session stored; any other is read whole
   // next time.
-  for (auto& group : work.groups) {
-    if (!group.parse.lent) continue;
-    if (group.stored && !files.unwritten)
-      liveTables_->giveBack(work.handFiles.front().file, std::move(group.parse.session.hands));
-    else
-      liveTables_->forget(work.handFiles.front().file);
-  }
+  for (auto& group : work.groups)
+    if (group.parse.lent)
+      liveTables_->settle(work.handFiles.front().file, group.stored && !files.unwritten,
+                          std::move(group.parse.session.hands));
 }
 
 void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
@@ -1774,31 +1751,12 @@ void ImportDriver::endWriters(ImportStores::Unit::End end, const std::string& na
 void ImportDriver::showGrownSession(const std::string& name, GroupParse& parse) {
   // The session the replayer shows grew: it takes the session over as
   // re-read.
-  const std::string shown = shownSession();
-  if (shownGiven_ && shownGivenName_ != shown) shownGiven_.reset();
-  if (name != shown) return;
-  const SessionFile& session = parse.session;
-  std::shared_ptr<const SessionFile> reread;
-  if (!session.hands.empty() && session.notHeld.count == 0) {
-    // A followed table's hands go back to it: the replayer gets a copy.
-    reread = parse.lent ? std::make_shared<const SessionFile>(session)
-                        : std::make_shared<const SessionFile>(std::move(parse.session));
-  } else if (!session.hands.empty() && shownGiven_ &&
-             session.notHeld.count < shownGiven_->hands.size()) {
-    // A followed table's session holds the hands read since the last
-    // import; the ones before are those given then (but its newest hand,
-    // which the client may still have been writing).
-    if (std::optional<SessionFile> whole = session.madeWhole(*shownGiven_))
-      reread = std::make_shared<const SessionFile>(std::move(*whole));
-  }
-  if (!reread)
-    if (auto e = sd_.entry(name))
-      if (auto file = SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)))
-        reread = std::make_shared<const SessionFile>(std::move(*file));
-  if (!reread) return;
-  shownGiven_ = reread;
-  shownGivenName_ = name;
-  ui_.updateCurrentSession(name, std::move(reread));
+  std::shared_ptr<const SessionFile> reread =
+      shownGrowth_->grown(name, shownSession(), parse.session, parse.lent, [&] {
+        const auto e = sd_.entry(name);
+        return e ? SessionFile::read(sessionFilePath(dataFolder_, e->date(), name)) : std::nullopt;
+      });
+  if (reread) ui_.updateCurrentSession(name, std::move(reread));
 }
 
 void ImportDriver::releaseStoringMarks(bool unwritten) {

@@ -34,7 +34,8 @@ class SessionEntry;
 class SessionFile;
 class StagedFiles;
 class LiveTables;
-struct LiveTable;
+class LiveReading;
+class ShownGrowth;
 // What the stores can make of a parsed session before they store it (the
 // stores' port defines it).
 struct PreparedStores;
@@ -432,7 +433,7 @@ class ImportDriver {
   bool prepareLiveTable(SessionWork& work, int64_t now);
   // Stages a parsed group's session file and prepares its stores' rows;
   // `live`: the followed table it was read from.
-  void stageAndPrepare(GroupWork& g, LiveTable* live);
+  void stageAndPrepare(GroupWork& g, LiveReading* live);
   // The rest, on the import thread, in work-list order.
   void storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
                     ImportCounts& counts);
@@ -527,16 +528,14 @@ class ImportDriver {
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
-  // The session last given to the replayer by showGrownSession (shared with
-  // it), which a followed table's next session is made whole from.
-  std::shared_ptr<const SessionFile> shownGiven_;
-  std::string shownGivenName_;
   // When the last import gave the memory it freed back to the system.
   std::chrono::steady_clock::time_point lastMemoryReturn_{};
   // Session files of the running session loop, committed in order.
   std::unique_ptr<StagedFiles> stagedFiles_;
   // The live tables followed from one import to the next.
   std::unique_ptr<LiveTables> liveTables_;
+  // The replayer's session as a followed table grows.
+  std::unique_ptr<ShownGrowth> shownGrowth_;
   std::mutex progressMutex_;  // guards inProgress_ and the guard's mark
   std::map<std::string, int> inProgress_;
   // New sessions whose statistics, index and results records wait for a

@@ -118,6 +118,88 @@ std::optional<std::string> readAt(int fd, std::size_t offset, std::size_t length
 
 }  // namespace
 
+LiveReading::LiveReading(LiveTables& tables, std::unique_ptr<LiveTable> table)
+    : tables_(&tables), table_(std::move(table)) {}
+
+LiveReading::~LiveReading() {
+  if (table_) tables_->put(std::move(table_));
+}
+
+ParseResult LiveReading::takeResult() {
+  ParseResult r = std::move(table_->result);
+  table_->result = ParseResult{};
+  return r;
+}
+
+void LiveReading::refuse(std::vector<SessionHand>&& hands) {
+  table_->parser->liveGiveBack(std::move(hands));
+  table_->given = false;
+}
+
+std::optional<StagedFiles::Staged> LiveReading::stageSessionFile(
+    StagedFiles& files, const std::string& path, const SessionFile& session,
+    const std::function<const SessionFile*()>& whole, std::string& error) {
+  LiveTable& t = *table_;
+  // The file staged last, when the session was stored and nothing wrote
+  // the path since.
+  std::optional<RegularFileHandle> written;
+  if (t.sessionFile) {
+    written = openRegularFile(path);
+    if (written && !StagedFiles::stillWritten(*t.sessionFile, written->fd())) written.reset();
+  }
+  const int from = written ? written->fd() : -1;
+  std::uint64_t kept = 0;
+  std::string bytes = t.encoder.encodeAfter(session, t.unchangedHands, from, kept);
+  if (bytes.empty() && session.notHeld.count > 0)
+    if (const SessionFile* all = whole())
+      bytes = t.encoder.encodeAfter(*all, t.unchangedHands, from, kept);
+  t.sessionFile.reset();
+  if (bytes.empty()) return std::nullopt;
+  std::optional<StagedFiles::Staged> staged = files.stageAfter(path, from, kept, bytes, &error);
+  t.sessionFile = staged;
+  return staged;
+}
+
+std::shared_ptr<const SessionFile> ShownGrowth::grown(
+    const std::string& name, const std::string& shown, SessionFile& session, bool lent,
+    const std::function<std::optional<SessionFile>()>& readFile) {
+  if (given_ && givenName_ != shown) given_.reset();
+  if (name != shown) return nullptr;
+  std::shared_ptr<const SessionFile> reread;
+  if (!session.hands.empty() && session.notHeld.count == 0) {
+    // A followed table's hands go back to it: the replayer gets a copy.
+    reread = lent ? std::make_shared<const SessionFile>(session)
+                  : std::make_shared<const SessionFile>(std::move(session));
+  } else if (!session.hands.empty() && given_ && session.notHeld.count < given_->hands.size()) {
+    // The hands before those read since the last import are the ones given
+    // then (but its newest hand, which the client may still have been
+    // writing).
+    if (std::optional<SessionFile> whole = session.madeWhole(*given_))
+      reread = std::make_shared<const SessionFile>(std::move(*whole));
+  }
+  if (!reread)
+    if (std::optional<SessionFile> file = readFile())
+      reread = std::make_shared<const SessionFile>(std::move(*file));
+  if (!reread) return nullptr;
+  given_ = reread;
+  givenName_ = name;
+  return reread;
+}
+
+std::optional<LiveReading> LiveTables::follow(const std::string& path, int64_t now,
+                                              std::size_t maxHands) {
+  LiveReading reading(*this, take(path, now));
+  if (!read(*reading.table_, maxHands)) return std::nullopt;
+  return reading;
+}
+
+void LiveTables::settle(const std::string& path, bool stored, std::vector<SessionHand>&& hands) {
+  if (stored)
+    giveBack(path, std::move(hands));
+  else
+    forget(path);
+}
+
 std::unique_ptr<LiveTable> LiveTables::take(const std::string& path, int64_t now) {
   std::lock_guard g(mutex_);
   std::unique_ptr<LiveTable> t;

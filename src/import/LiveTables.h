@@ -15,15 +15,25 @@
 // What grows with the table's hands is a few bytes a hand (fingerprints,
 // hand numbers, the encoder's marks).
 //
-// Only a PokerStars or Full Tilt hold'em file holding one table is
-// followed; any other file, or a file that changed anywhere but at its end,
-// is read whole as before. The session a followed table gives is the one a whole read of its
-// file gives.
+// A PokerStars or Full Tilt hold'em file of one session is followed (a
+// tournament's file may move from table to table); each site's parser meets
+// the tables through one shape (parsers/LiveParser.h). A table reads only
+// the bytes its file gained, checking the file's first bytes and the last
+// ones it kept against what it read before. Any other file, or a file that
+// changed where it is checked, or one that cannot go on from what was kept,
+// is read whole as before. The session a followed table gives is the one a
+// whole read of its file gives.
+//
+// The import meets this part at three points: follow() at the reading of a
+// session (a LiveReading, which also stages its session file and lends what
+// the stores' preparation kept), settle() once the session is stored or not,
+// and ShownGrowth when the replayer's session grew.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -82,8 +92,75 @@ struct LiveTable {
   std::optional<StagedFiles::Staged> sessionFile;
 };
 
+class LiveTables;
+
+// One read of a followed table, from the taking of its table to the storing
+// of what it gave: the session read since the last (its hands lent), with
+// what its parse learnt of it. The table goes back to the tables when the
+// reading ends.
+class LiveReading {
+ public:
+  LiveReading(LiveTables& tables, std::unique_ptr<LiveTable> table);
+  ~LiveReading();
+  LiveReading(LiveReading&&) noexcept = default;
+  LiveReading& operator=(LiveReading&&) = delete;
+  LiveReading(const LiveReading&) = delete;
+
+  const LiveTable& table() const { return *table_; }
+  const HandBuilder& handBuilder() const { return table_->parser->liveHandBuilder(); }
+  // The session given, its hands lent (given back through settle()).
+  ParseResult takeResult();
+  // The session is not to be stored: its hands go back, and the next read
+  // goes on as if it had not been given.
+  void refuse(std::vector<SessionHand>&& hands);
+  // Stages the session's file (`session`, as given, to `path`): after the
+  // bytes of the file staged before while that is still the file at the
+  // path, else whole. `whole` gives the session with every hand when the
+  // encoder cannot go on from what it kept (null: it cannot be made).
+  // nullopt with `error` empty when no bytes could be made.
+  std::optional<StagedFiles::Staged> stageSessionFile(StagedFiles& files, const std::string& path,
+                                                      const SessionFile& session,
+                                                      const std::function<const SessionFile*()>& whole,
+                                                      std::string& error);
+  // What the stores' preparation keeps of the table, and how many first
+  // hands of the session given are those of the last one.
+  StoresPreparation& preparation() { return table_->preparation; }
+  std::size_t unchangedHands() const { return table_->unchangedHands; }
+
+ private:
+  friend class LiveTables;
+  LiveTables* tables_;
+  std::unique_ptr<LiveTable> table_;
+};
+
+// The replayer's session while its table is followed: a followed table's
+// session holds only the hands read since the last import, which are made
+// whole from the session given the replayer before.
+class ShownGrowth {
+ public:
+  // The session `name` as the replayer (showing `shown`) takes it over
+  // once stored: `session` as parsed (`lent`: a followed table's, which
+  // keeps its hands), or as `readFile` reads it when it cannot be made
+  // whole. Null when `name` is not shown or nothing could be made.
+  std::shared_ptr<const SessionFile> grown(
+      const std::string& name, const std::string& shown, SessionFile& session, bool lent,
+      const std::function<std::optional<SessionFile>()>& readFile);
+
+ private:
+  std::shared_ptr<const SessionFile> given_;
+  std::string givenName_;
+};
+
 class LiveTables {
  public:
+  // Reads what the file at `path` gained since its last read (see read());
+  // nullopt when the file is to be read whole this time.
+  std::optional<LiveReading> follow(const std::string& path, int64_t now, std::size_t maxHands);
+  // What became of the session a reading of `path` gave: stored (and its
+  // file written), its hands come back and the table goes on from it;
+  // otherwise the next read of the file is whole.
+  void settle(const std::string& path, bool stored, std::vector<SessionHand>&& hands);
+
   // The followed table of `path`, or a new one; the caller gives it back
   // with put() once done (tables are worked on by one thread at a time).
   std::unique_ptr<LiveTable> take(const std::string& path, int64_t now);
