@@ -130,8 +130,9 @@ struct GeneratedGrowth {
   std::vector<std::string> stages;
 };
 
-GeneratedGrowth generatedGrowth(const fs::path& folder, bool fullTilt, bool tournament,
-                                const std::vector<int>& steps) {
+GeneratedGrowth generatedGrowth(
+    const fs::path& folder, bool fullTilt, bool tournament, const std::vector<int>& steps,
+    const std::function<void(std::vector<std::string>&)>& change = {}) {
   bench::HistoryOptions options;
   options.sessions = 1;
   options.totalHands = 60;
@@ -144,8 +145,9 @@ GeneratedGrowth generatedGrowth(const fs::path& folder, bool fullTilt, bool tour
   const fs::path file = history.files.front().path;
   out.fileName = file.filename().string();
   const std::string title = fullTilt ? "Full Tilt Poker Game #" : "PokerStars Game #";
-  const std::vector<std::string> hands = handsOf(readText(file), title);
+  std::vector<std::string> hands = handsOf(readText(file), title);
   if (hands.size() <= 30) return out;
+  if (change) change(hands);
   std::string text;
   std::size_t next = 0;
   while (next < 20) text += hands[next++];
@@ -177,6 +179,69 @@ TEST_F(LiveGrowthTest, AGrowingTableEndsAsAFreshImportOfItsFile) {
     const GeneratedGrowth g = generatedGrowth(generated.path(), c.fullTilt, c.tournament, c.steps);
     ASSERT_EQ(g.stages.size(), c.steps.size() + 1);
     growAndCompare(g.fileName, g.stages);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// The UTF-16LE bytes (with the mark) of UTF-8 `text`, as a client writing
+// UTF-16 writes it (the generated text is ASCII and two-byte characters).
+std::string utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int len = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
+    char32_t cp = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(len);
+    out += static_cast<char>(cp & 0xFF);
+    out += static_cast<char>(cp >> 8);
+  }
+  return out;
+}
+
+// Files of other kinds: a tournament that moves from table to table inside
+// its file, and files a client writes in UTF-16 (most Full Tilt files); in
+// whole hands and in pieces that cut a hand.
+TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
+  // From the 25th hand on, the tournament's hands are played at its table 2.
+  auto moveTables = [](std::vector<std::string>& hands) {
+    for (std::size_t i = 25; i < hands.size(); ++i) {
+      const std::size_t quote = hands[i].find("Table '");
+      const std::size_t end = quote == std::string::npos ? quote : hands[i].find('\'', quote + 7);
+      if (end != std::string::npos) hands[i].insert(end, "2");
+    }
+  };
+  struct Case {
+    const char* name;
+    bool fullTilt, tournament, utf16, pieces;
+    std::function<void(std::vector<std::string>&)> change;
+  };
+  const Case cases[] = {
+      {"stars tournament moving tables", false, true, false, false, moveTables},
+      {"stars tournament moving tables, in pieces", false, true, false, true, moveTables},
+      {"full tilt cash in UTF-16", true, false, true, false, {}},
+      {"full tilt tournament in UTF-16, in pieces", true, true, true, true, {}},
+      {"stars cash in UTF-16, in pieces", false, false, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir generated;
+    const GeneratedGrowth g =
+        generatedGrowth(generated.path(), c.fullTilt, c.tournament, {1, 1, 3, 1, 1, 2}, c.change);
+    ASSERT_EQ(g.stages.size(), 7u);
+    std::vector<std::string> stages;
+    for (std::size_t i = 0; i < g.stages.size(); ++i) {
+      // In pieces: half of each stage's new text first (cut inside a line).
+      if (c.pieces && i > 0) {
+        const std::size_t from = g.stages[i - 1].size();
+        stages.push_back(g.stages[i].substr(0, from + (g.stages[i].size() - from) / 2));
+      }
+      stages.push_back(g.stages[i]);
+    }
+    if (c.utf16)
+      for (std::string& stage : stages) stage = utf16(stage);
+    growAndCompare(g.fileName, stages);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
