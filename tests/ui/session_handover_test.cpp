@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../../bench/support/HistoryGenerator.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
@@ -273,6 +274,60 @@ TEST(SessionHandOver, AGrowingSessionReachesTheReplayer) {
   EXPECT_EQ(again.sessionId(), shown);
   EXPECT_EQ(paneAgain.replayer().currentHand(), 11);
   again.quit();
+}
+
+// A Full Tilt table, followed as it grows like a PokerStars one, reaches
+// the replayer hand by hand: its hand count is the file's, and the session
+// replayed is the one its session file holds.
+TEST(SessionHandOver, AGrowingFullTiltTableReachesTheReplayer) {
+  ControllerRig rig;
+  const testing::ScratchDir generated;
+  bench::HistoryOptions options = bench::oneTableOptions(30);
+  options.fullTiltShare = 1;
+  options.utf16Share = 0;
+  const auto history = bench::generateHistory(generated.path().string(), options);
+  ASSERT_EQ(history.files.size(), 1u);
+  std::ifstream in(history.files.front().path, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), {});
+  const std::string title = "Full Tilt Poker Game #";
+  std::vector<std::string> hands;
+  for (std::size_t at = all.find(title), next; at != std::string::npos; at = next) {
+    next = all.find(title, at + 1);
+    hands.push_back(all.substr(at, next == std::string::npos ? next : next - at));
+  }
+  ASSERT_GT(hands.size(), 12u);
+  const fs::path file = fs::path(rig.home) / "Documents" / "HandHistory" /
+                        fs::path(history.files.front().path).filename();
+  fs::create_directories(file.parent_path());
+  auto write = [&](std::size_t from, std::size_t to, std::ios::openmode mode) {
+    std::ofstream out(file, std::ios::binary | mode);
+    for (std::size_t h = from; h < to; ++h) out << hands[h];
+  };
+  write(0, 5, std::ios::trunc);
+  // The table's name, from its first title ("... Table Hadar 3 - ...").
+  const std::size_t named = hands[0].find("Table ") + 6;
+  const std::string table = hands[0].substr(named, hands[0].find_first_of("-(", named) - named - 1);
+
+  WickController& c = firstRunAndRelaunch(rig, {});
+  replayer::ReplayerPane& pane = paneOf(c);
+  chooseRow(c, rowOf(c, table));
+  EXPECT_EQ(pane.replayer().handCount(), 5);
+  auto fileBytes = [&] {
+    const long row = rowOf(c, table);
+    std::ifstream f((*browserOf(c).sessionModel().rows())[static_cast<size_t>(row)].dictpath,
+                    std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  for (std::size_t written = 6; written <= 12; ++written) {
+    write(written - 1, written, std::ios::app);
+    timerImport(c);
+    SCOPED_TRACE(std::to_string(written) + " hands written");
+    EXPECT_EQ(pane.replayer().handCount(), static_cast<int>(written));
+    EXPECT_TRUE(waitForHandCount(pane, std::to_string(written) + " hands"));
+    ASSERT_TRUE(c.playbackSession());
+    EXPECT_EQ(c.playbackSession()->toBinary(), fileBytes());
+  }
+  c.quit();
 }
 
 // A new file while a session is replayed: the list refresh selects the

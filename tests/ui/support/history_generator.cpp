@@ -1,0 +1,2 @@
+// The benchmarks' history generator, built into this test program too.
+#include "../../../bench/support/HistoryGenerator.cpp"
