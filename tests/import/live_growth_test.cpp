@@ -52,6 +52,8 @@ std::string readText(const fs::path& p) {
   return s.str();
 }
 
+struct GeneratedGrowth;
+
 class LiveGrowthTest : public testing::QuietImportTest {
  protected:
   // The file as it stood at each of `stages` (its whole text each time),
@@ -117,6 +119,11 @@ class LiveGrowthTest : public testing::QuietImportTest {
     expectSameContents(grownData, freshData);
   }
 
+  // Grows a generated table of each kind (PokerStars and Full Tilt, cash
+  // and tournament) by `steps` with `grow`, in a fresh data folder each.
+  void forEachKind(const std::vector<int>& steps,
+                   const std::function<void(const GeneratedGrowth&)>& grow);
+
   testing::ScratchDir dir_;
   // Called before the import of each stage, once the file holds it.
   std::function<void(std::size_t stage, const fs::path& data, const fs::path& history)>
@@ -157,6 +164,21 @@ GeneratedGrowth generatedGrowth(
     out.stages.push_back(text);
   }
   return out;
+}
+
+void LiveGrowthTest::forEachKind(const std::vector<int>& steps,
+                                 const std::function<void(const GeneratedGrowth&)>& grow) {
+  for (const bool fullTilt : {false, true})
+    for (const bool tournament : {false, true}) {
+      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
+                   (tournament ? "tournament" : "cash"));
+      testing::ScratchDir generated;
+      const GeneratedGrowth g = generatedGrowth(generated.path(), fullTilt, tournament, steps);
+      ASSERT_EQ(g.stages.size(), steps.size() + 1);
+      grow(g);
+      fs::remove_all(dir_.path());
+      fs::create_directories(dir_.path());
+    }
 }
 
 // One generated table of each kind (cash and tournament, PokerStars and
@@ -280,18 +302,9 @@ TEST_F(LiveGrowthTest, AStoreThatFailsWhileATableGrowsIsMadeGoodByTheNext) {
 // the session, which holds only its newer hands, is read whole from its
 // file to store them.
 TEST_F(LiveGrowthTest, ATableGrowingWhileManyOtherSessionsAreStored) {
-  for (const bool fullTilt : {false, true})
-    for (const bool tournament : {false, true}) {
-      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
-                   (tournament ? "tournament" : "cash"));
-      testing::ScratchDir generated;
-      const GeneratedGrowth g =
-          generatedGrowth(generated.path(), fullTilt, tournament, {1, 1, 2, 1});
-      ASSERT_EQ(g.stages.size(), 5u);
-      growAndCompare(g.fileName, g.stages, {}, false, 3);
-      fs::remove_all(dir_.path());
-      fs::create_directories(dir_.path());
-    }
+  forEachKind({1, 1, 2, 1}, [&](const GeneratedGrowth& g) {
+    growAndCompare(g.fileName, g.stages, {}, false, 3);
+  });
 }
 
 // A file of three tournaments whose last one gets a hand: the tournament
@@ -398,18 +411,9 @@ TEST_F(LiveGrowthTest, AFileWrittenInPiecesEndsAsAFreshImportOfIt) {
 // The program started again while a table grows: the new one follows the
 // table from a whole read of its file, the session stored before kept.
 TEST_F(LiveGrowthTest, AProgramStartedAgainWhileATableGrowsGoesOnFromItsFile) {
-  for (const bool fullTilt : {false, true})
-    for (const bool tournament : {false, true}) {
-      SCOPED_TRACE(std::string(fullTilt ? "full tilt " : "stars ") +
-                   (tournament ? "tournament" : "cash"));
-      testing::ScratchDir generated;
-      const GeneratedGrowth g =
-          generatedGrowth(generated.path(), fullTilt, tournament, {1, 1, 2, 1, 1});
-      ASSERT_EQ(g.stages.size(), 6u);
-      growAndCompare(g.fileName, g.stages, {}, false, std::string::npos, {2, 3, 5});
-      fs::remove_all(dir_.path());
-      fs::create_directories(dir_.path());
-    }
+  forEachKind({1, 1, 2, 1, 1}, [&](const GeneratedGrowth& g) {
+    growAndCompare(g.fileName, g.stages, {}, false, std::string::npos, {2, 3, 5});
+  });
 }
 
 // A Full Tilt table written in pieces that cut its lines, a hand written
