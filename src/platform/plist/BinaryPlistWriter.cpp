@@ -444,7 +444,8 @@ struct BinaryPlistBuilder::Impl {
   uint64_t outBase = 0;
   bool inFile = false;
   int file = -1;  // that file, open for reading, while a document is made
-  // Strings among those bytes found again, by object number.
+  // Strings among those bytes found again while a document is made, by
+  // object number.
   static constexpr size_t kReadBackStrings = 1024;
   std::map<uint32_t, std::string> readBack;
   std::vector<uint64_t> offsets;  // of objects [tabled, written), from the file's start
@@ -480,8 +481,8 @@ struct BinaryPlistBuilder::Impl {
     if (at >= outBase) return out.compare(static_cast<size_t>(at - outBase), scratch.size(), scratch) == 0;
     // A string whose bytes stay in the file is read from there; one that
     // cannot be read is made again (a larger file, not a wrong one).
-    // The strings made again most (the players' names, the usual amounts)
-    // are read once and kept.
+    // A string made again in one document (a player's name in every new
+    // hand) is read once.
     if (auto it = readBack.find(index); it != readBack.end()) return it->second == scratch;
     if (file < 0) return false;
     std::string stored(scratch.size(), '\0');
@@ -670,6 +671,7 @@ void BinaryPlistBuilder::leaveBytesInFile() {
   if (b.use != Use::Again || b.bytesAway || !b.frames.empty()) return;
   b.outBase += b.out.size();
   std::string().swap(b.out);
+  b.readBack.clear();
   b.inFile = true;
 }
 
