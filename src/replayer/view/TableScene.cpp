@@ -107,10 +107,6 @@ bool seatText(int index) {
   return false;
 }
 
-bool holeCard(int index) {
-  return familyOf(index, layer::kHoleCard1) >= 0 || familyOf(index, layer::kHoleCard2) >= 0;
-}
-
 // The least text size of the scene an item stands in.
 double leastTextSize(const QGraphicsScene* scene) {
   const auto* table = dynamic_cast<const TableScene*>(scene);
@@ -411,17 +407,27 @@ bool LayerItem::animating() const { return move_ || resize_ || opacity_ || cross
 
 QRectF LayerItem::boundingRect() const {
   // Texts of chips may spread beyond their layer; shadows and borders too;
-  // a seat's texts and cards in the compact arrangement lie below and left
-  // of their places.
-  if (layer_.kind == LayerKind::Text)
-    return seatText(index_) ? QRectF(-size_.width(), -8, size_.width() * 3, size_.height() + 48)
-                            : QRectF(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
-  if (holeCard(index_)) return QRectF(-17, -3, size_.width() + 20, size_.height() + 28);
-  if (familyOf(index_, layer::kMadeHandImage) >= 0)
-    return QRectF(-3, -3 - kCompactMadeHandRise, size_.width() + 6,
-                  size_.height() + 6 + kCompactMadeHandRise + kCompactMadeHandDrop);
-  return QRectF(-3, -3, size_.width() + 6, size_.height() + 6);
+  // in the compact arrangement a seat's lines, cards and made-hand box
+  // lie where the scene puts them, a text's glyphs a little beyond its
+  // line.
+  const auto* table = dynamic_cast<const TableScene*>(scene());
+  const bool compact = table && table->compactSeats();
+  if (layer_.kind == LayerKind::Text) {
+    QRectF r(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
+    if (compact)
+      for (const QRectF& box : table->textBoxes(index_, size_)) r |= box.adjusted(-2, -8, 2, 8);
+    return r;
+  }
+  QRectF r(-3, -3, size_.width() + 6, size_.height() + 6);
+  if (compact) {
+    r |= table->pictureRect(index_, size_).adjusted(-3, -3, 3, 3);
+    if (familyOf(index_, layer::kMadeHandImage) >= 0)
+      r = r.adjusted(0, -kCompactMadeHandRise, 0, kCompactMadeHandDrop);
+  }
+  return r;
 }
+
+void LayerItem::compactChanged() { prepareGeometryChange(); }
 
 void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
   const auto* table = dynamic_cast<const TableScene*>(scene());
@@ -558,6 +564,7 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
 
 void TableScene::setCompactSeats(bool compact) {
   if (compact == compact_seats_) return;
+  for (LayerItem* item : layers_) item->compactChanged();
   compact_seats_ = compact;
   update();
 }

@@ -142,6 +142,8 @@ class LayerItem : public QGraphicsObject {
   void setStyle(const Layer& layer);
   void finishAnimations();
   bool animating() const;
+  // The scene is about to change the seats' arrangement.
+  void compactChanged();
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

@@ -118,9 +118,11 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
       clock.advance(1.2);
       pane.flush();
       pane.scene().finishAnimations();
-      for (const int width : {732, 1100}) {
+      // 430: the table of the smallest main window, its seats compact.
+      for (const int width : {430, 732, 1100}) {
         SCOPED_TRACE(width);
         const QImage table = pane.render(width);
+        pane.scene().setCompactSeats(width == 430);
         const QRectF source = pane.scene().sceneRect();
         const double k = width / source.width();  // pixels per scene unit
 
