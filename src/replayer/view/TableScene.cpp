@@ -420,9 +420,11 @@ QRectF LayerItem::boundingRect() const {
   }
   QRectF r(-3, -3, size_.width() + 6, size_.height() + 6);
   if (compact) {
-    r |= table->pictureRect(index_, size_).adjusted(-3, -3, 3, 3);
+    // A made-hand box takes its label's width: anywhere across the table.
     if (familyOf(index_, layer::kMadeHandImage) >= 0)
-      r = r.adjusted(0, -kCompactMadeHandRise, 0, kCompactMadeHandDrop);
+      return QRectF(kTableArea.x - table_pos_.x, -12 - kCompactMadeHandRise, kTableArea.w,
+                    size_.height() + 24 + kCompactMadeHandRise + kCompactMadeHandDrop);
+    r |= table->pictureRect(index_, size_).adjusted(-3, -3, 3, 3);
   }
   return r;
 }
@@ -547,6 +549,13 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
       case TextAlign::Centre: x += (box.width() - std::min(width, room)) / 2; break;
       case TextAlign::Right: x += box.width() - std::min(width, room); break;
     }
+    // A made-hand label drawn larger than its own size in the compact
+    // arrangement keeps its middle where it was, and stays on the table.
+    if (compact && familyOf(index_, layer::kMadeHandText) >= 0 && layer_.align == TextAlign::Left) {
+      x -= (width - QFontMetricsF(layerFont(layer_.fontSize, layer_.bold)).horizontalAdvance(whole)) / 2;
+      x = std::clamp(x, kTableArea.x + 4 - table_pos_.x,
+                     std::max(kTableArea.x + 4, kTableArea.right() - 4 - width) - table_pos_.x);
+    }
     line.left = x;
     line.baseline = box.top() + (box.height() + m.ascent() - m.descent()) / 2;
     // The ink of the line's glyphs.
@@ -604,6 +613,17 @@ QRectF TableScene::pictureRect(int index, QSizeF size) const {
   auto card = [&](const CompactBox& b) { return QRectF(b.dx, size.height() - b.dy - b.h, b.w, b.h); };
   if (familyOf(index, layer::kHoleCard1) >= 0) return card(kCompactHole1);
   if (familyOf(index, layer::kHoleCard2) >= 0) return card(kCompactHole2);
+  if (familyOf(index, layer::kMadeHandImage) >= 0) {
+    // Round its label as drawn, 7 points either side.
+    const LayerItem* image = layers_[static_cast<size_t>(index)];
+    const LayerItem* text = layers_[static_cast<size_t>(index - layer::kMadeHandImage + layer::kMadeHandText)];
+    const std::vector<LayerItem::DrawnLine> lines = text->drawnLines();
+    const QRectF box = whole.translated(madeHandShift(index));
+    if (lines.empty()) return box;
+    const QRectF ink = text->mapRectToItem(image, lines.front().textRect);
+    return QRectF(ink.left() - 7, std::min(box.top(), ink.top() - 1), ink.width() + 14,
+                  std::max(box.bottom(), ink.bottom() + 1) - std::min(box.top(), ink.top() - 1));
+  }
   return whole.translated(madeHandShift(index));
 }
 

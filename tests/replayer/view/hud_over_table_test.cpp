@@ -139,7 +139,11 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
             if ((family == layer::kHoleCard1 || family == layer::kHoleCard2) &&
                 (l.contents.empty() || l.contents == "nocards"))
               continue;
-            QRectF r = item->sceneBoundingRect();
+            // A picture as drawn (the compact arrangement moves cards and
+            // made-hand boxes).
+            QRectF r = family == layer::kName
+                           ? item->sceneBoundingRect()
+                           : item->mapRectToScene(pane.scene().pictureRect(family + slot, item->size()));
             // A name is centred on its seat's plate.
             if (family == layer::kName) {
               const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(slot)];
