@@ -154,8 +154,9 @@ class TextBoxItem : public QGraphicsItem {
       font.setPixelSize(static_cast<int>(std::ceil(least)));
       const QStringList lines = wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box_.width())
                                       : lines_;
+      // Lines (the pot's) as far apart as the raised size needs.
       const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
-                                      : shown_line_height_;
+                                      : std::max<double>(shown_line_height_, font.pixelSize());
       drawTextLines(*p, box_, lines, font, align_, qcolor(colour_), lineHeight, true);
       return;
     }
