@@ -489,10 +489,7 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
   // The runs of each box: a name's stack (the runs after the name) on its
   // own line where there is a second box.
   std::vector<std::vector<TextSpan>> parts(boxes.size());
-  for (size_t k = 0; k < layer_.text.size(); ++k) {
-    TextSpan span = layer_.text[k];
-    parts[std::min(k, boxes.size() - 1)].push_back(std::move(span));
-  }
+  for (size_t k = 0; k < layer_.text.size(); ++k) parts[std::min(k, boxes.size() - 1)].push_back(layer_.text[k]);
   const bool chip = layer_.z >= 30 && layer_.height == kChipTextHeight;
   // At the layer's size, or the scene's least size where the table is shown
   // small; a compact seat's line no larger than its box.
@@ -511,12 +508,10 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
     }
     // A line of its own drops the spaces that parted it from the rest, and
     // a compact right-aligned figure its leading space.
-    if (boxes.size() > 1 && b == 0 && !runs.empty()) {
+    if (boxes.size() > 1 && b == 0 && !runs.empty())
       while (runs.back().first.endsWith(' ')) runs.back().first.chop(1);
-    }
-    if (compact && layer_.align == TextAlign::Right && !runs.empty()) {
+    if (compact && layer_.align == TextAlign::Right && !runs.empty())
       while (runs.front().first.startsWith(' ')) runs.front().first.remove(0, 1);
-    }
     for (const auto& r : runs) whole += r.first;
     if (whole.trimmed().isEmpty()) continue;
     // Seat texts keep clear of the plate's rounded ends.
@@ -596,7 +591,8 @@ QPointF TableScene::madeHandShift(int index) const {
 }
 
 std::vector<QRectF> TableScene::textBoxes(int index, QSizeF size) const {
-  if (!compact_seats_ || !seatText(index)) return {QRectF(QPointF(0, 0), size).translated(madeHandShift(index))};
+  if (!compact_seats_ || !seatText(index))
+    return {QRectF(QPointF(0, 0), size).translated(madeHandShift(index))};
   // A table box from the layer's place, in item coordinates (y down from
   // the layer's top).
   auto box = [&](const CompactBox& b) { return QRectF(b.dx, size.height() - b.dy - b.h, b.w, b.h); };
@@ -617,7 +613,8 @@ QRectF TableScene::pictureRect(int index, QSizeF size) const {
   if (familyOf(index, layer::kMadeHandImage) >= 0) {
     // Round its label as drawn, 7 points either side.
     const LayerItem* image = layers_[static_cast<size_t>(index)];
-    const LayerItem* text = layers_[static_cast<size_t>(index - layer::kMadeHandImage + layer::kMadeHandText)];
+    const LayerItem* text =
+        layers_[static_cast<size_t>(index - layer::kMadeHandImage + layer::kMadeHandText)];
     const std::vector<LayerItem::DrawnLine> lines = text->drawnLines();
     const QRectF box = whole.translated(madeHandShift(index));
     if (lines.empty()) return box;

@@ -323,10 +323,12 @@ std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) 
 // (566 x 464): the history column yields the table room, and the seats
 // take the compact arrangement, whose texts read at 10.5 pixels at least
 // on screen, each line inside its plate, clear of the others and of the
-// hole cards, at each seat count, on the flop with the bets and the odds
-// out and at the end of the hand, each seat count in two themes. A pane of
-// the usual sizes keeps the seats as they are. With TARNWICK_RENDERS set
-// the panes are written there as pane-<w>x<h>-<seats>-seats-theme-<k>-<when>.png.
+// hole cards, and the made-hand labels in sight and clear of them too: at
+// each seat count in two themes, on the flop with the bets and the odds
+// out, at the end of the hand, and on the flop of a hand where all but two
+// folded (their names low on their plates). A pane of the usual sizes
+// keeps the seats as they are. With TARNWICK_RENDERS set the panes are
+// written there as pane-<w>x<h>-<seats>-seats-theme-<k>-<when>.png.
 TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
   testing::qtTestApp();
   struct Case {
@@ -352,37 +354,33 @@ TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
       clock.advance(6);
       const double scale = pane.view().transform().m11();
       EXPECT_EQ(pane.scene().compactSeats(), size.compact) << "scale " << scale;
-      if (size.compact) EXPECT_GT(scale, 0.58) << "the history column keeps the table small";
-      while (pane.replayer().state().position.street < 1 ||
-             pane.replayer().state().currentActionSeat != seats - 2)
-        pane.nextprevaction(1);
-      for (const char* when : {"flop", "end"}) {
+      if (size.compact) EXPECT_GT(scale, 0.58) << "the history column takes the table's room";
+      // Every seat's lines as drawn now; at least `least` of them.
+      auto check = [&](const std::string& when, int least) {
         SCOPED_TRACE(when);
-        if (std::string(when) == "end") {
-          pane.gotoendofhand();
-          clock.advance(1.2);
-        }
         clock.advance(1.0);
         pane.flush();
         pane.scene().finishAnimations();
         if (!renders.isEmpty())
           pane.grab().save(QString("%1/pane-%2x%3-%4-seats-theme-%5-%6.png")
-                               .arg(renders).arg(size.width).arg(size.height).arg(seats).arg(theme).arg(when));
-        if (!size.compact) continue;
+                               .arg(renders).arg(size.width).arg(size.height).arg(seats).arg(theme)
+                               .arg(QString::fromStdString(when)));
+        if (!size.compact) return;
         const ReplayerState& st = pane.replayer().state();
+        const QRectF inSight = pane.scene().sceneRect();
         int lines = 0;
         for (int seat = 0; seat < seats; ++seat) {
           const int d = st.seatSlots[static_cast<size_t>(seat)];
-          const QRectF plate = TableScene::toScene(pane.table().layout().places[static_cast<size_t>(d)].backgroundRect());
+          const QRectF plate =
+              TableScene::toScene(pane.table().layout().places[static_cast<size_t>(d)].backgroundRect());
           std::vector<QRectF> cards;
           for (int family : {layer::kHoleCard1, layer::kHoleCard2}) {
             const LayerItem* card = pane.scene().layerItem(family + d);
             if (card->opacity() <= 0 || card->blank()) continue;
-            const int index = family + d;
-            cards.push_back(card->mapToScene(pane.scene().pictureRect(index, card->size())).boundingRect());
+            cards.push_back(card->mapRectToScene(pane.scene().pictureRect(family + d, card->size())));
           }
           std::vector<std::pair<QRectF, QString>> drawn;
-          // The seat's lines, then its made-hand box's, which lies under
+          // The seat's lines, then its made-hand label, which lies under
           // the cards or above the plate.
           for (int family : {layer::kName, layer::kBet, layer::kWinLabel, layer::kWinPercent,
                              layer::kTieLabel, layer::kTiePercent, layer::kMadeHandText}) {
@@ -392,23 +390,36 @@ TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
             for (const LayerItem::DrawnLine& line : item->drawnLines()) {
               QString text;
               for (const auto& run : line.runs) text += run.first;
-              const QRectF ink = item->mapToScene(line.textRect).boundingRect();
+              const QRectF ink = item->mapRectToScene(line.textRect);
               const std::string what = "seat " + std::to_string(seat) + " \"" + text.toStdString() + "\"";
               EXPECT_FALSE(line.cut) << what;
               EXPECT_GE(line.font.pixelSize() * scale, 10.5) << what;
-              EXPECT_TRUE(madeHand || plate.contains(ink)) << what << " leaves its plate";
+              if (madeHand)
+                EXPECT_TRUE(inSight.contains(ink)) << what << " leaves the picture";
+              else
+                EXPECT_TRUE(plate.contains(ink)) << what << " leaves its plate";
               for (const QRectF& card : cards) EXPECT_FALSE(card.intersects(ink)) << what << " on a card";
               for (const auto& [other, otherText] : drawn)
-                EXPECT_FALSE(other.intersects(ink)) << what << " on \"" << otherText.toStdString() << "\" "
-                                                    << ink.top() << "-" << ink.bottom() << " / " << other.top() << "-"
-                                                    << other.bottom() << " px " << line.font.pixelSize() << " scale " << scale;
+                EXPECT_FALSE(other.intersects(ink)) << what << " on \"" << otherText.toStdString() << "\"";
               drawn.emplace_back(ink, text);
               lines += madeHand ? 0 : 1;
             }
           }
         }
-        EXPECT_GE(lines, 3 * seats);
-      }
+        EXPECT_GE(lines, least);
+      };
+      // The flop, up to the last call: every seat's bet and odds out.
+      while (pane.replayer().state().position.street < 1 ||
+             pane.replayer().state().currentActionSeat != seats - 2)
+        pane.nextprevaction(1);
+      check("flop", 4 * seats);  // name, stack, win label and figure
+      pane.gotoendofhand();
+      clock.advance(1.2);
+      check("end", 3 * seats);  // name, stack, result
+      ASSERT_TRUE(pane.showSession(session(seats)));
+      clock.advance(6);
+      pane.nextprevstreet(1);
+      check("folds", 2 * seats);
     }
   }
 }
