@@ -159,7 +159,8 @@ TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
                                       bankroll->size())));
     }
   }
-  // The replayer's texts: none under 9 pixels on screen.
+  // The replayer's table: its seats in the compact arrangement, whose texts
+  // are none under 10.5 pixels on screen.
   r.show(MainWindow::ReplayerPane);
   replayer::TableView& view = r.window->replayerPane().view();
   auto* scene = dynamic_cast<replayer::TableScene*>(view.scene());
@@ -167,7 +168,8 @@ TEST(SmallWindow, TheListKeepsItsColumnsAndEveryPaneFitsItsTab) {
   const double scale = view.transform().m11();
   ASSERT_GT(scale, 0);
   EXPECT_LT(scale, 1) << "the table is not shown small at 888 x 560";
-  EXPECT_GE(scene->leastTextSize() * scale, 9 - 0.26);
+  EXPECT_TRUE(scene->compactSeats());
+  EXPECT_GE(scene->leastTextSize() * scale, 10.5 - 0.26);
 }
 
 // Every tab title in sight beside the navigation controls, at the smallest

@@ -8,7 +8,9 @@
 #include <QResizeEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/paths/Paths.h"
 #include "replayer/DesktopExport.h"
@@ -29,8 +31,23 @@ const QColor kRoom[] = {QColor(0x12, 0x15, 0x14), QColor(0x16, 0x13, 0x10), QCol
 
 QColor roomColour(int theme) { return kRoom[theme >= 0 && theme < 4 ? theme : 3]; }
 
-// The least size of the table's texts on screen, in pixels.
+// The least size of the table's texts on screen, in pixels; where the
+// table is shown small the seats take their compact arrangement, whose
+// lines have room for a larger least size.
 constexpr double kLeastTextPixels = 9;
+constexpr double kCompactLeastTextPixels = 10.5;
+// Below this scale the seats take their compact arrangement.
+constexpr double kCompactScale = 0.75;
+
+// The history column's width, and the least it yields to the table.
+constexpr int kSideWidth = 240, kLeastSideWidth = 120;
+
+// The table's texts at a scale.
+void fitTextsToScale(TableScene& table, double scale) {
+  const bool compact = scale > 0 && scale < kCompactScale;
+  table.setCompactSeats(compact);
+  table.setLeastTextSize(scale > 0 ? (compact ? kCompactLeastTextPixels : kLeastTextPixels) / scale : 0);
+}
 
 }  // namespace
 
@@ -51,10 +68,9 @@ void TableView::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   fitInView(sceneRect(), Qt::KeepAspectRatio);
   // A table shown small keeps its texts legible: none under
-  // kLeastTextPixels on screen.
-  const double scale = transform().m11();
-  if (auto* table = dynamic_cast<TableScene*>(scene()))
-    table->setLeastTextSize(scale > 0 ? kLeastTextPixels / scale : 0);
+  // kLeastTextPixels on screen, and none under kCompactLeastTextPixels in
+  // the compact arrangement.
+  if (auto* table = dynamic_cast<TableScene*>(scene())) fitTextsToScale(*table, transform().m11());
 }
 
 ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt> art,
@@ -111,9 +127,11 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
       "QPlainTextEdit { background: #1b1f1e; color: #e4e6e5; border-left: 1px solid #313836;"
       " border-top: 1px solid #313836; padding: 6px; }");
   auto* side = new QWidget(this);
-  // The history beside the table: 240 wide, down to 180 in a small window.
-  side->setMinimumWidth(180);
-  side->setMaximumWidth(240);
+  side_ = side;
+  // The history beside the table: 240 wide, and in a small window no wider
+  // than the room the table's height leaves (fitSideColumn), down to 120.
+  side->setMinimumWidth(kLeastSideWidth);
+  side->setMaximumWidth(kSideWidth);
   auto* sideColumn = new QVBoxLayout(side);
   sideColumn->setContentsMargins(0, 0, 0, 0);
   sideColumn->setSpacing(0);
@@ -382,8 +400,10 @@ QImage ReplayerPane::render(int width) {
                    QPainter::TextAntialiasing);
   // The texts legible at the picture's own scale, as on screen.
   const double shown = scene_->leastTextSize();
-  scene_->setLeastTextSize(kLeastTextPixels * source.width() / std::max(1, width));
+  const bool compact = scene_->compactSeats();
+  fitTextsToScale(*scene_, static_cast<double>(std::max(1, width)) / source.width());
   scene_->render(&p, QRectF(0, 0, width, height), source, Qt::KeepAspectRatio);
+  scene_->setCompactSeats(compact);
   scene_->setLeastTextSize(shown);
   p.end();
   return image;
@@ -558,7 +578,17 @@ void ReplayerPane::keyPressed(ReplayerKey key) {
   }
 }
 
+// In a narrow pane the history column gives the table the width its height
+// can use, so the table is drawn as large as the pane's height allows.
+void ReplayerPane::fitSideColumn() {
+  const QRectF scene = scene_->sceneRect();
+  const int tableWidth = static_cast<int>(std::ceil(view_->height() * scene.width() / scene.height()));
+  const int side = std::clamp(width() - tableWidth, kLeastSideWidth, kSideWidth);
+  if (side_->maximumWidth() != side) side_->setMaximumWidth(side);
+}
+
 bool ReplayerPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::Resize) fitSideColumn();
   if (watched == view_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (handleKey(key->key(), key->modifiers())) return true;

@@ -234,6 +234,7 @@ class ReplayerPane : public QWidget {
   void updateWindowTitle();
   void setHideNames(int hideNames, bool fromAll);
   void requestSearch(const std::string& query, const std::string& shown);
+  void fitSideColumn();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   ReplayerPaneHost host_;
@@ -267,6 +268,7 @@ class ReplayerPane : public QWidget {
   PlaybackControls* controls_ = nullptr;
   QPlainTextEdit* history_ = nullptr;  // the street's hand-history lines
   QPlainTextEdit* chat_ = nullptr;
+  QWidget* side_ = nullptr;  // the history and chat column
 };
 
 }  // namespace tarnwick::replayer

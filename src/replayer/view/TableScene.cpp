@@ -63,6 +63,50 @@ void drawTextLines(QPainter& p, const QRectF& box, const QStringList& lines, con
   }
 }
 
+// The seats' compact arrangement (TableScene::setCompactSeats): where each
+// seat text's line goes, from the layer's own place, in table points (x
+// right, y up): a box's offset and size. The name line at the top of the
+// plate, the stack and the action lines below it, each kCompactLineHeight
+// tall; beside the hole cards, which move below them, the win and tie
+// lines in a column from x 64 to the plate's right edge.
+constexpr double kCompactLineHeight = 18;
+struct CompactBox {
+  double dx, dy, w, h;
+};
+constexpr double kColumnLine = 14.75;
+// Baselines, at an 18-pixel font: the name's at 111 above the plate's
+// foot (its ascenders below the top edge), the stack's near 92 and the
+// action's near 76, so that a descender of one line clears the capitals of
+// the next; the cards' tops at 72, and in the column four lines 14.75
+// apart from 58 down to 14.
+constexpr CompactBox kCompactName{0, 1.2, kSeatWidth, kCompactLineHeight};
+constexpr CompactBox kCompactStack{0, -18.3, kSeatWidth, kCompactLineHeight};
+constexpr CompactBox kCompactAction{0, -22, kSeatWidth, kCompactLineHeight};
+constexpr CompactBox kCompactWinLabel{-20, -15.85, 64, kColumnLine};
+constexpr CompactBox kCompactWinPercent{-14, -17.6, 64, kColumnLine};
+constexpr CompactBox kCompactTieLabel{-20, -17.35, 64, kColumnLine};
+constexpr CompactBox kCompactTiePercent{-14, -19.1, 64, kColumnLine};
+// The hole cards, from their places (6, 31) and (36, 31) on the plate:
+// smaller, from 20 up to 72, the second over more of the first; the
+// made-hand boxes under them 10 points lower, at the plate's foot.
+constexpr double kCompactCardWidth = kCardWidth * 52 / kCardHeight;
+constexpr CompactBox kCompactHole1{-2, -11, kCompactCardWidth, 52};
+constexpr CompactBox kCompactHole2{-14, -11, kCompactCardWidth, 52};
+constexpr double kCompactMadeHandDrop = 10;
+// A made-hand box above its plate rises a little, clear of the name line.
+constexpr double kCompactMadeHandRise = 4;
+
+int familyOf(int index, int first) {
+  return index >= first && index < first + kSeats ? first : -1;
+}
+
+bool seatText(int index) {
+  for (int family : {layer::kName, layer::kBet, layer::kWinPercent, layer::kTiePercent,
+                     layer::kWinLabel, layer::kTieLabel})
+    if (familyOf(index, family) >= 0) return true;
+  return false;
+}
+
 // The least text size of the scene an item stands in.
 double leastTextSize(const QGraphicsScene* scene) {
   const auto* table = dynamic_cast<const TableScene*>(scene);
@@ -110,8 +154,9 @@ class TextBoxItem : public QGraphicsItem {
       font.setPixelSize(static_cast<int>(std::ceil(least)));
       const QStringList lines = wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box_.width())
                                       : lines_;
+      // Lines (the pot's) as far apart as the raised size needs.
       const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
-                                      : shown_line_height_;
+                                      : std::max<double>(shown_line_height_, font.pixelSize());
       drawTextLines(*p, box_, lines, font, align_, qcolor(colour_), lineHeight, true);
       return;
     }
@@ -180,8 +225,8 @@ class ButtonItem : public QGraphicsPixmapItem {
 // ---------------------------------------------------------------------------
 // LayerItem
 
-LayerItem::LayerItem(const TableArt& art, QGraphicsItem* parent)
-    : QGraphicsObject(parent), art_(art) {
+LayerItem::LayerItem(const TableArt& art, int index, QGraphicsItem* parent)
+    : QGraphicsObject(parent), art_(art), index_(index) {
   setCacheMode(QGraphicsItem::NoCache);
   setAcceptedMouseButtons(Qt::NoButton);
 }
@@ -362,14 +407,34 @@ void LayerItem::finishAnimations() {
 bool LayerItem::animating() const { return move_ || resize_ || opacity_ || crossfade_; }
 
 QRectF LayerItem::boundingRect() const {
-  // Texts of chips may spread beyond their layer; shadows and borders too.
-  if (layer_.kind == LayerKind::Text)
-    return QRectF(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
-  return QRectF(-3, -3, size_.width() + 6, size_.height() + 6);
+  // Texts of chips may spread beyond their layer; shadows and borders too;
+  // in the compact arrangement a seat's lines, cards and made-hand box
+  // lie where the scene puts them, a text's glyphs a little beyond its
+  // line.
+  const auto* table = dynamic_cast<const TableScene*>(scene());
+  const bool compact = table && table->compactSeats();
+  if (layer_.kind == LayerKind::Text) {
+    QRectF r(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
+    if (compact)
+      for (const QRectF& box : table->textBoxes(index_, size_)) r |= box.adjusted(-2, -8, 2, 8);
+    return r;
+  }
+  QRectF r(-3, -3, size_.width() + 6, size_.height() + 6);
+  if (compact) {
+    // A made-hand box takes its label's width: anywhere across the table.
+    if (familyOf(index_, layer::kMadeHandImage) >= 0)
+      return QRectF(kTableArea.x - table_pos_.x, -12 - kCompactMadeHandRise, kTableArea.w,
+                    size_.height() + 24 + kCompactMadeHandRise + kCompactMadeHandDrop);
+    r |= table->pictureRect(index_, size_).adjusted(-3, -3, 3, 3);
+  }
+  return r;
 }
 
+void LayerItem::compactChanged() { prepareGeometryChange(); }
+
 void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-  const QRectF r(0, 0, size_.width(), size_.height());
+  const auto* table = dynamic_cast<const TableScene*>(scene());
+  const QRectF r = table ? table->pictureRect(index_, size_) : QRectF(QPointF(0, 0), size_);
   p->setRenderHint(QPainter::Antialiasing, true);
   p->setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (layer_.background || (layer_.border && layer_.borderWidth > 0)) {
@@ -400,66 +465,165 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     if (fade_ < 1) p->setOpacity(p->opacity() / std::max(0.001, fade_));
   }
   if (layer_.kind != LayerKind::Text || layer_.text.empty()) return;
-  // The text: its runs in their colours, cut to the layer's width (chip
-  // amounts may spread to three times it), vertically centred.
-  // At the layer's size, or the scene's least size where the table is shown
-  // small.
-  const double fontSize = std::max(layer_.fontSize, leastTextSize(scene()));
-  const QFont* fontUsed = &layerFont(fontSize, layer_.bold);
+  for (const DrawnLine& line : drawnLines()) {
+    p->setFont(line.font);
+    const QFontMetricsF m(line.font);
+    double x = line.left;
+    for (const auto& [text, colour] : line.runs) {
+      p->setPen(QColor(0, 0, 0, 140));
+      p->drawText(QPointF(x, line.baseline + 1), text);
+      p->setPen(colour);
+      p->drawText(QPointF(x, line.baseline), text);
+      x += m.horizontalAdvance(text);
+    }
+  }
+}
+
+std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
+  std::vector<DrawnLine> out;
+  if (layer_.kind != LayerKind::Text || layer_.text.empty()) return out;
+  const auto* table = dynamic_cast<const TableScene*>(scene());
+  const bool compact = table && table->compactSeats();
+  const std::vector<QRectF> boxes =
+      table ? table->textBoxes(index_, size_) : std::vector<QRectF>{QRectF(QPointF(0, 0), size_)};
+  // The runs of each box: a name's stack (the runs after the name) on its
+  // own line where there is a second box.
+  std::vector<std::vector<TextSpan>> parts(boxes.size());
+  for (size_t k = 0; k < layer_.text.size(); ++k) parts[std::min(k, boxes.size() - 1)].push_back(layer_.text[k]);
   const bool chip = layer_.z >= 30 && layer_.height == kChipTextHeight;
-  // Seat texts keep clear of the plate's rounded ends.
-  const double room = chip ? size_.width() * 3
-                           : layer_.align == TextAlign::Centre ? size_.width() - 8
-                                                               : size_.width();
-  QString whole;
-  for (const TextSpan& s : layer_.text) whole += qs(s.text);
-  for (QChar& c : whole)
-    if (c.category() == QChar::Other_Control) c = ' ';
-  // A text too wide for its plate at the raised size is written smaller,
-  // down to its own size, and a seat text down to 9 pixels, before it is
-  // cut: a small table never cuts more than a large one.
-  double width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
-  const double smallest = std::min(layer_.fontSize, 9.0);
-  for (double size = fontSize - 0.5; width > room && size >= smallest && (!chip || size >= layer_.fontSize);
-       size -= 0.5) {
-    fontUsed = &layerFont(size, layer_.bold);
-    width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
+  // At the layer's size, or the scene's least size where the table is shown
+  // small; a compact seat's line no larger than its box.
+  double fontSize = std::max(layer_.fontSize, leastTextSize(scene()));
+  if (boxes.size() > 1 || (compact && seatText(index_)))
+    fontSize = std::min(fontSize, std::max(layer_.fontSize, kCompactLineHeight));
+  for (size_t b = 0; b < boxes.size(); ++b) {
+    const QRectF& box = boxes[b];
+    QString whole;
+    std::vector<std::pair<QString, QColor>> runs;
+    for (const TextSpan& s : parts[b]) {
+      QString t = qs(s.text);
+      for (QChar& c : t)
+        if (c.category() == QChar::Other_Control) c = ' ';
+      runs.emplace_back(t, qcolor(s.colour.value_or(layer_.foreground)));
+    }
+    // A line of its own drops the spaces that parted it from the rest, and
+    // a compact right-aligned figure its leading space.
+    if (boxes.size() > 1 && b == 0 && !runs.empty())
+      while (runs.back().first.endsWith(' ')) runs.back().first.chop(1);
+    if (compact && layer_.align == TextAlign::Right && !runs.empty())
+      while (runs.front().first.startsWith(' ')) runs.front().first.remove(0, 1);
+    for (const auto& r : runs) whole += r.first;
+    if (whole.trimmed().isEmpty()) continue;
+    // Seat texts keep clear of the plate's rounded ends.
+    const double room = chip ? box.width() * 3
+                        : layer_.align == TextAlign::Centre ? box.width() - 8
+                                                            : box.width();
+    // A text too wide for its plate at the raised size is written smaller,
+    // down to its own size, and a seat text down to 9 pixels, before it is
+    // cut: a small table never cuts more than a large one.
+    const QFont* fontUsed = &layerFont(fontSize, layer_.bold);
+    double width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
+    const double smallest = std::min(layer_.fontSize, 9.0);
+    for (double size = fontSize - 0.5;
+         width > room && size >= smallest && (!chip || size >= layer_.fontSize); size -= 0.5) {
+      fontUsed = &layerFont(size, layer_.bold);
+      width = QFontMetricsF(*fontUsed).horizontalAdvance(whole);
+    }
+    DrawnLine line;
+    line.box = box;
+    line.font = *fontUsed;
+    const QFontMetricsF m(line.font);
+    line.cut = width > room;
+    if (line.cut) {
+      const QString shown = m.elidedText(whole, Qt::ElideRight, room);
+      runs = {{shown, runs.front().second}};
+      width = m.horizontalAdvance(shown);
+    }
+    double x = box.left();
+    switch (layer_.align) {
+      case TextAlign::Left: break;
+      case TextAlign::Centre: x += (box.width() - std::min(width, room)) / 2; break;
+      case TextAlign::Right: x += box.width() - std::min(width, room); break;
+    }
+    // A made-hand label drawn larger than its own size in the compact
+    // arrangement keeps its middle where it was, and stays on the table.
+    if (compact && familyOf(index_, layer::kMadeHandText) >= 0 && layer_.align == TextAlign::Left) {
+      x -= (width - QFontMetricsF(layerFont(layer_.fontSize, layer_.bold)).horizontalAdvance(whole)) / 2;
+      x = std::clamp(x, kTableArea.x + 4 - table_pos_.x,
+                     std::max(kTableArea.x + 4, kTableArea.right() - 4 - width) - table_pos_.x);
+    }
+    line.left = x;
+    line.baseline = box.top() + (box.height() + m.ascent() - m.descent()) / 2;
+    // The ink of the line's glyphs.
+    QString drawn;
+    for (const auto& r : runs) drawn += r.first;
+    line.textRect = m.tightBoundingRect(drawn).translated(x, line.baseline);
+    line.runs = std::move(runs);
+    out.push_back(std::move(line));
   }
-  const QFont& font = *fontUsed;
-  const QFontMetricsF m(font);
-  const bool cut = width > room;
-  double x = 0;
-  switch (layer_.align) {
-    case TextAlign::Left: x = 0; break;
-    case TextAlign::Centre: x = (size_.width() - std::min(width, room)) / 2; break;
-    case TextAlign::Right: x = size_.width() - std::min(width, room); break;
-  }
-  const double baseline = (size_.height() + m.ascent() - m.descent()) / 2;
-  p->setFont(font);
-  if (cut) {
-    const QString shown = m.elidedText(whole, Qt::ElideRight, room);
-    QColor c = qcolor(layer_.text.front().colour.value_or(layer_.foreground));
-    p->setPen(QColor(0, 0, 0, 140));
-    p->drawText(QPointF(x, baseline + 1), shown);
-    p->setPen(c);
-    p->drawText(QPointF(x, baseline), shown);
-    return;
-  }
-  for (const TextSpan& s : layer_.text) {
-    QString t = qs(s.text);
-    for (QChar& c : t)
-      if (c.category() == QChar::Other_Control) c = ' ';
-    if (t.isEmpty()) continue;
-    p->setPen(QColor(0, 0, 0, 140));
-    p->drawText(QPointF(x, baseline + 1), t);
-    p->setPen(qcolor(s.colour.value_or(layer_.foreground)));
-    p->drawText(QPointF(x, baseline), t);
-    x += m.horizontalAdvance(t);
-  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
 // TableScene
+
+void TableScene::setCompactSeats(bool compact) {
+  if (compact == compact_seats_) return;
+  for (LayerItem* item : layers_) item->compactChanged();
+  compact_seats_ = compact;
+  update();
+}
+
+// A made-hand box under a seat's cards (the bottom row and the sides) goes
+// down to the plate's foot, below the compact cards; one above its plate
+// (the top row) rises clear of the name line.
+QPointF TableScene::madeHandShift(int index) const {
+  int slot = -1;
+  if (familyOf(index, layer::kMadeHandText) >= 0) slot = index - layer::kMadeHandText;
+  if (familyOf(index, layer::kMadeHandImage) >= 0) slot = index - layer::kMadeHandImage;
+  if (slot < 0 || !compact_seats_) return {};
+  const TablePoint box = layers_[static_cast<size_t>(index)]->tablePosition();
+  const TablePoint plate = layers_[static_cast<size_t>(layer::kBackground + slot)]->tablePosition();
+  if (box.y < plate.y) return {};
+  // Above the plate, clear of the name's ascenders.
+  if (box.y > plate.y + kSeatHeight / 2) return {0, -kCompactMadeHandRise};
+  return {0, kCompactMadeHandDrop};
+}
+
+std::vector<QRectF> TableScene::textBoxes(int index, QSizeF size) const {
+  if (!compact_seats_ || !seatText(index))
+    return {QRectF(QPointF(0, 0), size).translated(madeHandShift(index))};
+  // A table box from the layer's place, in item coordinates (y down from
+  // the layer's top).
+  auto box = [&](const CompactBox& b) { return QRectF(b.dx, size.height() - b.dy - b.h, b.w, b.h); };
+  if (familyOf(index, layer::kName) >= 0) return {box(kCompactName), box(kCompactStack)};
+  if (familyOf(index, layer::kBet) >= 0) return {box(kCompactAction)};
+  if (familyOf(index, layer::kWinLabel) >= 0) return {box(kCompactWinLabel)};
+  if (familyOf(index, layer::kWinPercent) >= 0) return {box(kCompactWinPercent)};
+  if (familyOf(index, layer::kTieLabel) >= 0) return {box(kCompactTieLabel)};
+  return {box(kCompactTiePercent)};
+}
+
+QRectF TableScene::pictureRect(int index, QSizeF size) const {
+  const QRectF whole(QPointF(0, 0), size);
+  if (!compact_seats_) return whole;
+  auto card = [&](const CompactBox& b) { return QRectF(b.dx, size.height() - b.dy - b.h, b.w, b.h); };
+  if (familyOf(index, layer::kHoleCard1) >= 0) return card(kCompactHole1);
+  if (familyOf(index, layer::kHoleCard2) >= 0) return card(kCompactHole2);
+  if (familyOf(index, layer::kMadeHandImage) >= 0) {
+    // Round its label as drawn, 7 points either side.
+    const LayerItem* image = layers_[static_cast<size_t>(index)];
+    const LayerItem* text =
+        layers_[static_cast<size_t>(index - layer::kMadeHandImage + layer::kMadeHandText)];
+    const std::vector<LayerItem::DrawnLine> lines = text->drawnLines();
+    const QRectF box = whole.translated(madeHandShift(index));
+    if (lines.empty()) return box;
+    const QRectF ink = text->mapRectToItem(image, lines.front().textRect);
+    return QRectF(ink.left() - 7, std::min(box.top(), ink.top() - 1), ink.width() + 14,
+                  std::max(box.bottom(), ink.bottom() + 1) - std::min(box.top(), ink.top() - 1));
+  }
+  return whole.translated(madeHandShift(index));
+}
 
 void TableScene::setLeastTextSize(double size) {
   size = std::round(size * 2) / 2;  // a new size only for a visible change
@@ -524,7 +688,7 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
     buttons_[static_cast<size_t>(b)] = item;
   }
   for (int i = 0; i < layer::kCount; ++i) {
-    auto* item = new LayerItem(art_);
+    auto* item = new LayerItem(art_, i);
     addItem(item);
     layers_[static_cast<size_t>(i)] = item;
   }

@@ -13,11 +13,13 @@
 
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QColor>
 #include <QFont>
 #include <QPixmap>
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "replayer/PlaybackTable.h"
@@ -55,6 +57,21 @@ class TableScene : public QGraphicsScene {
   // legible on screen. 0: every text at its own size.
   void setLeastTextSize(double size);
   double leastTextSize() const { return least_text_size_; }
+  // The seats' compact arrangement, for a table shown small: the name, the
+  // stack and the action each on a line of its own at the top of the
+  // plate, the hole cards below them, closer together, and the win and tie
+  // lines in a wider column beside the cards; each line as tall as the
+  // least text size needs.
+  void setCompactSeats(bool compact);
+  bool compactSeats() const { return compact_seats_; }
+  // Where a layer's text lines are drawn, in the layer's own item
+  // coordinates: its box, or in the compact arrangement a seat text's line
+  // (two for a name with its stack; the second holds the stack).
+  std::vector<QRectF> textBoxes(int index, QSizeF size) const;
+  // Where a layer's picture is drawn, in its item coordinates: its box, or
+  // in the compact arrangement a hole card's smaller place below the
+  // seat's lines, and a made-hand box under the cards at the plate's foot.
+  QRectF pictureRect(int index, QSizeF size) const;
 
   LayerItem* layerItem(int index) const { return layers_[static_cast<size_t>(index)]; }
   // A text outside the layer tree as drawn: its lines (wrapped to its box),
@@ -85,9 +102,12 @@ class TableScene : public QGraphicsScene {
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
+  QPointF madeHandShift(int index) const;
+
   const TableArt& art_;
   bool instant_ = false;
   double least_text_size_ = 0;
+  bool compact_seats_ = false;
   std::array<LayerItem*, layer::kCount> layers_{};
   QGraphicsPixmapItem* felt_ = nullptr;
   QGraphicsPixmapItem* pot_panel_ = nullptr;
@@ -110,7 +130,7 @@ class LayerItem : public QGraphicsObject {
   Q_PROPERTY(QSizeF size READ size WRITE setSize)
   Q_PROPERTY(qreal fade READ fade WRITE setFade)
  public:
-  LayerItem(const TableArt& art, QGraphicsItem* parent = nullptr);
+  LayerItem(const TableArt& art, int index, QGraphicsItem* parent = nullptr);
 
   // The layer as it is now (place, size, depth, opacity, picture, text,
   // style), at once.
@@ -122,6 +142,8 @@ class LayerItem : public QGraphicsObject {
   void setStyle(const Layer& layer);
   void finishAnimations();
   bool animating() const;
+  // The scene is about to change the seats' arrangement.
+  void compactChanged();
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
@@ -133,6 +155,17 @@ class LayerItem : public QGraphicsObject {
   TablePoint tablePosition() const { return table_pos_; }
   const std::string& contents() const { return contents_; }
   QString text() const;
+  // The text's lines as drawn: each box (item coordinates), its text and
+  // the font it is drawn at (empty when the layer shows no text).
+  struct DrawnLine {
+    QRectF box;       // the line's box
+    QRectF textRect;  // the ink of the text as drawn
+    double left = 0, baseline = 0;  // where the text starts
+    QFont font;
+    std::vector<std::pair<QString, QColor>> runs;  // the text in its colours
+    bool cut = false;  // cut with an ellipsis
+  };
+  std::vector<DrawnLine> drawnLines() const;
   // Nothing of the layer shows: no picture, fill, border or text.
   bool blank() const;
 
@@ -142,6 +175,7 @@ class LayerItem : public QGraphicsObject {
   void updateScenePos();
 
   const TableArt& art_;
+  int index_;
   Layer layer_;
   TablePoint table_pos_;
   QSizeF size_;

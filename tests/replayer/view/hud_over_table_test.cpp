@@ -118,9 +118,11 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
       clock.advance(1.2);
       pane.flush();
       pane.scene().finishAnimations();
-      for (const int width : {732, 1100}) {
+      // 430: the table of the smallest main window, its seats compact.
+      for (const int width : {430, 732, 1100}) {
         SCOPED_TRACE(width);
         const QImage table = pane.render(width);
+        pane.scene().setCompactSeats(width == 430);
         const QRectF source = pane.scene().sceneRect();
         const double k = width / source.width();  // pixels per scene unit
 
@@ -137,7 +139,11 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
             if ((family == layer::kHoleCard1 || family == layer::kHoleCard2) &&
                 (l.contents.empty() || l.contents == "nocards"))
               continue;
-            QRectF r = item->sceneBoundingRect();
+            // A picture as drawn (the compact arrangement moves cards and
+            // made-hand boxes).
+            QRectF r = family == layer::kName
+                           ? item->sceneBoundingRect()
+                           : item->mapRectToScene(pane.scene().pictureRect(family + slot, item->size()));
             // A name is centred on its seat's plate.
             if (family == layer::kName) {
               const SeatPlaces& place = pane.table().layout().places[static_cast<size_t>(slot)];

@@ -289,10 +289,15 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
 
 // A hand at a full table of `seats`: everyone calls the big blind and a
 // bet on the flop, checks to the river, and seat 0's set of kings takes the
-// pot at the showdown. Every seat's cards are known.
-std::shared_ptr<const SessionFile> fullTable(int seats) {
+// pot at the showdown. Every seat's cards are known. With `longNames` the
+// players have names as long as players' names run, with descenders.
+std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) {
   SessionBuilder b(seats, "SNG");
   HandPlan h = testing::basicHand(seats);
+  const char* names[] = {"Juniper_L", "sable_fox", "Brackwater", "Ashdown", "mintleaf",
+                         "steffen780", "Quigley", "gypsy_jay", "Wickster", "pogoparty"};
+  if (longNames)
+    for (int i = 0; i < seats; ++i) h.players[i] = names[i];
   h.board = "AS7H2DKC9C";
   const char* holes[][2] = {{"KH", "KD"}, {"JD", "TD"}, {"8S", "8D"}, {"5C", "6C"}, {"QD", "JH"},
                             {"3S", "4S"}, {"AH", "JC"}, {"TH", "9H"}, {"2C", "2H"}, {"7S", "7C"}};
@@ -312,6 +317,111 @@ std::shared_ptr<const SessionFile> fullTable(int seats) {
   h.streets = {preflop, flop, turn, river};
   b.hand(h).hero(h.players[static_cast<size_t>(seats - 1)]);
   return b.build();
+}
+
+// The table in a pane of the size the smallest main window gives it
+// (566 x 464): the history column yields the table room, and the seats
+// take the compact arrangement, whose texts read at 10.5 pixels at least
+// on screen, each line inside its plate, clear of the others and of the
+// hole cards, and the made-hand labels in sight and clear of them too: at
+// each seat count in two themes, on the flop with the bets and the odds
+// out, at the end of the hand, and on the flop of a hand where all but two
+// folded (their names low on their plates). A pane of the usual sizes
+// keeps the seats as they are. With TARNWICK_RENDERS set the panes are
+// written there as pane-<w>x<h>-<seats>-seats-theme-<k>-<when>.png.
+TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
+  testing::qtTestApp();
+  struct Case {
+    int width, height;
+    bool compact;
+  };
+  const QString renders = qEnvironmentVariable("TARNWICK_RENDERS");
+  for (const Case& size : {Case{566, 464, true}, Case{959, 630, false}, Case{1279, 910, false}}) {
+    for (const auto& [seats, theme] : {std::pair{2, 0}, std::pair{6, 1}, std::pair{9, 2}, std::pair{10, 3},
+                                      std::pair{10, 0}, std::pair{9, 1}, std::pair{6, 2}, std::pair{2, 3}}) {
+      SCOPED_TRACE(std::to_string(size.width) + " wide, " + std::to_string(seats) + " seats, theme " +
+                   std::to_string(theme));
+      FakeScheduler clock;
+      ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+      pane.setEquitySynchronous(true);
+      pane.setDealCount(500);
+      pane.scene().setInstant(true);
+      pane.settheme(theme);
+      pane.resize(size.width, size.height);
+      pane.show();
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(pane.showSession(fullTable(seats, true)));
+      clock.advance(6);
+      const double scale = pane.view().transform().m11();
+      EXPECT_EQ(pane.scene().compactSeats(), size.compact) << "scale " << scale;
+      if (size.compact) EXPECT_GT(scale, 0.58) << "the history column takes the table's room";
+      // Every seat's lines as drawn now; at least `least` of them.
+      auto check = [&](const std::string& when, int least) {
+        SCOPED_TRACE(when);
+        clock.advance(1.0);
+        pane.flush();
+        pane.scene().finishAnimations();
+        if (!renders.isEmpty())
+          pane.grab().save(QString("%1/pane-%2x%3-%4-seats-theme-%5-%6.png")
+                               .arg(renders).arg(size.width).arg(size.height).arg(seats).arg(theme)
+                               .arg(QString::fromStdString(when)));
+        if (!size.compact) return;
+        const ReplayerState& st = pane.replayer().state();
+        const QRectF inSight = pane.scene().sceneRect();
+        int lines = 0;
+        for (int seat = 0; seat < seats; ++seat) {
+          const int d = st.seatSlots[static_cast<size_t>(seat)];
+          const QRectF plate =
+              TableScene::toScene(pane.table().layout().places[static_cast<size_t>(d)].backgroundRect());
+          std::vector<QRectF> cards;
+          for (int family : {layer::kHoleCard1, layer::kHoleCard2}) {
+            const LayerItem* card = pane.scene().layerItem(family + d);
+            if (card->opacity() <= 0 || card->blank()) continue;
+            cards.push_back(card->mapRectToScene(pane.scene().pictureRect(family + d, card->size())));
+          }
+          std::vector<std::pair<QRectF, QString>> drawn;
+          // The seat's lines, then its made-hand label, which lies under
+          // the cards or above the plate.
+          for (int family : {layer::kName, layer::kBet, layer::kWinLabel, layer::kWinPercent,
+                             layer::kTieLabel, layer::kTiePercent, layer::kMadeHandText}) {
+            const LayerItem* item = pane.scene().layerItem(family + d);
+            if (item->opacity() <= 0) continue;
+            const bool madeHand = family == layer::kMadeHandText;
+            for (const LayerItem::DrawnLine& line : item->drawnLines()) {
+              QString text;
+              for (const auto& run : line.runs) text += run.first;
+              const QRectF ink = item->mapRectToScene(line.textRect);
+              const std::string what = "seat " + std::to_string(seat) + " \"" + text.toStdString() + "\"";
+              EXPECT_FALSE(line.cut) << what;
+              EXPECT_GE(line.font.pixelSize() * scale, 10.5) << what;
+              if (madeHand)
+                EXPECT_TRUE(inSight.contains(ink)) << what << " leaves the picture";
+              else
+                EXPECT_TRUE(plate.contains(ink)) << what << " leaves its plate";
+              for (const QRectF& card : cards) EXPECT_FALSE(card.intersects(ink)) << what << " on a card";
+              for (const auto& [other, otherText] : drawn)
+                EXPECT_FALSE(other.intersects(ink)) << what << " on \"" << otherText.toStdString() << "\"";
+              drawn.emplace_back(ink, text);
+              lines += madeHand ? 0 : 1;
+            }
+          }
+        }
+        EXPECT_GE(lines, least);
+      };
+      // The flop, up to the last call: every seat's bet and odds out.
+      while (pane.replayer().state().position.street < 1 ||
+             pane.replayer().state().currentActionSeat != seats - 2)
+        pane.nextprevaction(1);
+      check("flop", 4 * seats);  // name, stack, win label and figure
+      pane.gotoendofhand();
+      clock.advance(1.2);
+      check("end", 3 * seats);  // name, stack, result
+      ASSERT_TRUE(pane.showSession(session(seats)));
+      clock.advance(6);
+      pane.nextprevstreet(1);
+      check("folds", 2 * seats);
+    }
+  }
 }
 
 // Every seat count in every theme, with the flop's bets out and again at
