@@ -5,9 +5,9 @@
 // it; reading, parsing, serialising and preparing the whole session again
 // each time it grows makes an import cost more the longer the table is
 // played. A followed table keeps the parser's state after its complete
-// hands, where the text it read ends (with a print of that text), what the
-// session file's encoder and the stores' preparation need to go on, so that
-// an import works only on the hands added since. Once a session it gave is
+// hands, where the text it read ends in the file's bytes, what the session
+// file's encoder and the stores' preparation need to go on, so that an
+// import works only on the hands added since. Once a session it gave is
 // stored, the table lets go of its hands: the next session it gives holds
 // only the hands read since (the newest hand of the last one among them),
 // with what the readers of every hand read of the others, and the session
