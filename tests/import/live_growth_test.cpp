@@ -224,7 +224,8 @@ std::string utf16(const std::string& text) {
 
 // Files of other kinds: a tournament that moves from table to table inside
 // its file, and files a client writes in UTF-16 (most Full Tilt files); in
-// whole hands and in pieces that cut a hand.
+// whole hands, in pieces that cut a hand, with a hand written twice, and
+// with the program started again while the file grows.
 TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
   // From the 25th hand on, the tournament's hands are played at its table 2.
   auto moveTables = [](std::vector<std::string>& hands) {
@@ -234,17 +235,22 @@ TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
       if (end != std::string::npos) hands[i].insert(end, "2");
     }
   };
+  enum class Way { Whole, Pieces, Twice, Restarts };
   struct Case {
     const char* name;
-    bool fullTilt, tournament, utf16, pieces;
+    bool fullTilt, tournament, utf16;
+    Way way;
     std::function<void(std::vector<std::string>&)> change;
   };
   const Case cases[] = {
-      {"stars tournament moving tables", false, true, false, false, moveTables},
-      {"stars tournament moving tables, in pieces", false, true, false, true, moveTables},
-      {"full tilt cash in UTF-16", true, false, true, false, {}},
-      {"full tilt tournament in UTF-16, in pieces", true, true, true, true, {}},
-      {"stars cash in UTF-16, in pieces", false, false, true, true, {}},
+      {"stars tournament moving tables", false, true, false, Way::Whole, moveTables},
+      {"stars tournament moving tables, in pieces", false, true, false, Way::Pieces, moveTables},
+      {"stars tournament moving tables, a hand twice", false, true, false, Way::Twice, moveTables},
+      {"stars tournament moving tables, restarts", false, true, false, Way::Restarts, moveTables},
+      {"full tilt cash in UTF-16", true, false, true, Way::Whole, {}},
+      {"full tilt tournament in UTF-16, in pieces", true, true, true, Way::Pieces, {}},
+      {"full tilt cash in UTF-16, restarts", true, false, true, Way::Restarts, {}},
+      {"stars cash in UTF-16, in pieces", false, false, true, Way::Pieces, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,16 +260,21 @@ TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
     ASSERT_EQ(g.stages.size(), 7u);
     std::vector<std::string> stages;
     for (std::size_t i = 0; i < g.stages.size(); ++i) {
+      const std::size_t from = i > 0 ? g.stages[i - 1].size() : 0;
       // In pieces: half of each stage's new text first (cut inside a line).
-      if (c.pieces && i > 0) {
-        const std::size_t from = g.stages[i - 1].size();
+      if (c.way == Way::Pieces && i > 0)
         stages.push_back(g.stages[i].substr(0, from + (g.stages[i].size() - from) / 2));
-      }
       stages.push_back(g.stages[i]);
+      // The stage's new hands written again after them.
+      if (c.way == Way::Twice && i == 3) stages.push_back(g.stages[i] + g.stages[i].substr(from));
     }
+    if (c.way == Way::Twice)  // the next stages follow the copy
+      for (std::size_t i = 5; i < stages.size(); ++i)
+        stages[i] = stages[4] + stages[i].substr(stages[3].size());
     if (c.utf16)
       for (std::string& stage : stages) stage = utf16(stage);
-    growAndCompare(g.fileName, stages);
+    growAndCompare(g.fileName, stages, {}, false, std::string::npos,
+                   c.way == Way::Restarts ? std::set<std::size_t>{2, 4, 6} : std::set<std::size_t>{});
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
