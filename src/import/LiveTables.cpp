@@ -293,22 +293,21 @@ bool LiveTables::read(LiveTable& t, std::size_t maxHands) {
     if (!file) return false;
     if (file->size() > kMaxHandHistoryBytes) return false;
     if (file->size() < t.sealedBytes) return refuse();
-    const std::size_t head = std::min(kPrintedBytes, t.sealedBytes);
-    const std::size_t before = std::min(kPrintedBytes, t.sealedBytes);
-    rawFrom = t.sealedBytes - before;
-    std::optional<std::string> start = readAt(file->fd(), 0, head);
+    const std::size_t printed = std::min(kPrintedBytes, t.sealedBytes);
+    rawFrom = t.sealedBytes - printed;
+    std::optional<std::string> start = readAt(file->fd(), 0, printed);
     std::optional<std::string> end =
         readAt(file->fd(), rawFrom, static_cast<std::size_t>(file->size()) - rawFrom);
     if (!start || !end) return false;
-    if (start->size() != head || end->size() < before) return refuse();
+    if (start->size() != printed || end->size() < printed) return refuse();
     if (BytesPrint::of(*start) != t.headPrint ||
-        BytesPrint::of(std::string_view(*end).substr(0, before)) != t.sealedPrint)
+        BytesPrint::of(std::string_view(*end).substr(0, printed)) != t.sealedPrint)
       return refuse();
     raw = std::move(*end);
-    text = decodeFrom(std::string_view(raw).substr(before), t.encoding);
+    const std::string_view added = std::string_view(raw).substr(printed);
     // Text that is not UTF-8 after all makes the whole file 8-bit text.
-    if (t.encoding == Encoding::Utf8 && !isValidUtf8(std::string_view(raw).substr(before), true))
-      return refuse();
+    if (t.encoding == Encoding::Utf8 && !isValidUtf8(added, true)) return refuse();
+    text = decodeFrom(added, t.encoding);
   } else {
     // Read whole, without looking for titles on the way: the hands kept are
     // counted already, and the file is bounded in bytes.
