@@ -74,6 +74,14 @@ std::shared_ptr<const SessionFile> session(int seats, const std::string& type = 
   return b.build();
 }
 
+// The pane draws at once, its odds counted on the spot over 500 deals.
+void drawAtOnce(ReplayerPane& pane, int theme) {
+  pane.setEquitySynchronous(true);
+  pane.setDealCount(500);
+  pane.scene().setInstant(true);
+  pane.settheme(theme);
+}
+
 TEST(TableArtView, EveryPictureAThemeAsksForExists) {
   testing::qtTestApp();
   const TableArt& art = *TableArt::shared();
@@ -343,10 +351,7 @@ TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
                    std::to_string(theme));
       FakeScheduler clock;
       ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
-      pane.setEquitySynchronous(true);
-      pane.setDealCount(500);
-      pane.scene().setInstant(true);
-      pane.settheme(theme);
+      drawAtOnce(pane, theme);
       pane.resize(size.width, size.height);
       pane.show();
       QCoreApplication::processEvents();
@@ -436,10 +441,7 @@ TEST(TableRender, EverySeatCountInEveryTheme) {
       SCOPED_TRACE(std::to_string(seats) + " seats, theme " + std::to_string(theme));
       FakeScheduler clock;
       ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
-      pane.setEquitySynchronous(true);
-      pane.setDealCount(500);
-      pane.scene().setInstant(true);
-      pane.settheme(theme);
+      drawAtOnce(pane, theme);
       ASSERT_TRUE(pane.showSession(fullTable(seats)));
       clock.advance(6);
       // The flop, up to the last call: every seat's bet lies before it.
