@@ -57,7 +57,7 @@ bool settled(Widget& w) {
 
 bool resultsSettled(panes::ResultsPaneWidget& w) {
   auto p = w.pane().published();
-  return p && p->settings == w.pane().requested() && w.pane().pending() == 0;
+  return p && p->settings == w.pane().requested() && w.pane().pending() == 0 && w.displayed() == p;
 }
 
 struct DemoRig {

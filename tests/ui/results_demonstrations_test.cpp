@@ -106,7 +106,7 @@ struct OwnHistoryAndDemonstrations {
   bool settled() {
     auto p = results->pane().published();
     return p && p->settings == results->pane().requested() && results->pane().pending() == 0 &&
-           !results->titleText().empty();
+           results->displayed() == p;
   }
   std::vector<std::string> heroItems() {
     for (panes::PanePopup* p : results->findChildren<panes::PanePopup*>())
@@ -128,7 +128,7 @@ TEST(ResultsOfDemonstrations, WhatTheListLeavesOutTheResultsAndBankrollLeaveOut)
   ASSERT_GT(t.c->sessionList().demos_left_out.load(), 0);
 
   ASSERT_TRUE(waitUntil([&] { return t.settled(); }, drain));
-  const auto shown = t.results->pane().published();
+  const auto shown = t.results->displayed();
   const panes::PlayerResults& all = shown->result.players[0];
   // "16 sessions found for all heroes": the user's own.
   EXPECT_EQ(all.dots.size(), static_cast<size_t>(kOwnTables));

@@ -397,6 +397,7 @@ void ResultsPaneWidget::setHideNames(int hideNames) {
 void ResultsPaneWidget::redisplay() {
   const ResultsPublishedPtr shown = pane_->published();
   if (!shown) return;
+  displayed_ = shown;
   layout_ = layoutResults(*shown, chart_->width(), chart_->height(), look_);
   laidOutFor_ = chart_->size();
   fitYAxis();

@@ -64,6 +64,9 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
 
   std::string infoText() const { return info_; }
   std::string titleText() const { return title_; }
+  // The run the pane shows now: the worker publishes first and the pane
+  // redraws on the main thread after it, so this may lag pane().published().
+  ResultsPublishedPtr displayed() const { return displayed_; }
   BankrollWindow& bankrollWindow() { return *bankroll_; }
   // Whether the user has the bankroll window open (its button is on), also
   // while it is put away with the results tab.
@@ -106,6 +109,7 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   ResultsLayout layout_;
   QSize laidOutFor_;  // the chart size the layout was made for
   std::string info_, title_;
+  ResultsPublishedPtr displayed_;
   // The hero list of the last run (name, site), the hero chosen.
   std::vector<std::string> heroNames_, heroSites_;
   std::string heroName_ = "all heroes", heroSite_ = "any site";
