@@ -1,10 +1,13 @@
 #pragma once
 
 // Small text helpers of the Full Tilt parser: containment tests in the
-// manner of ParseUtils::scanForString, amount reads at a position, and the
-// reading of the stakes in either title layout.
+// manner of ParseUtils::scanForString, amount reads at a position, the
+// reading of the stakes in either title layout, and the line clean-up and
+// hero search shared by the whole parse and the live following.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "parsers/ParseUtils.h"
@@ -88,6 +91,36 @@ inline size_t skipGameField(std::string_view title, size_t pos) {
   size_t dash = title.find(" - ", pos);
   if (dash == std::string_view::npos || !startsWithAmount(dash + 3)) return pos;
   return dash + 3;
+}
+
+// The hero: the name in the first "Dealt to " line; false when none names one.
+inline bool findHero(std::span<const std::string> lines, std::string& hero) {
+  for (const std::string& l : lines) {
+    if (!startsWith(l, "Dealt to ")) continue;
+    int b = ParseUtils::cardsBracket(l, 9);
+    if (b >= 9) {
+      hero = l.substr(9, size_t(b) - 9);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A first character of U+FDE9 or above (a byte-order mark or another mark)
+// is dropped.
+inline void removeLeadingMark(std::string& line) {
+  // The first code point, decoded from UTF-8: U+FDE9 and above take three
+  // or four bytes.
+  const unsigned char c0 = static_cast<unsigned char>(line[0]);
+  size_t len = c0 >= 0xF0 ? 4 : c0 >= 0xE0 ? 3 : 0;
+  if (len == 0 || line.size() < len) return;
+  char32_t cp = len == 4 ? (c0 & 0x07) : (c0 & 0x0F);
+  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(line[k]) & 0x3F);
+  if (cp >= 0xFDE9) line.erase(0, len);
+}
+
+inline bool isBlankLine(const std::string& l) {
+  return l.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace tarnwick::fttext
