@@ -187,6 +187,15 @@ ResultsPaneRow paneColumnsOf(const ResultsSessionRow& row) {
           row.sessionResult};
 }
 
+namespace {
+// What a tournament cost the player: the buy-in and fee, or what the player
+// record says the player paid in all (rebuys and add-ons too) when it says so.
+std::int64_t tournamentCost(const PlistValue& d, const PlistValue& record) {
+  if (record.contains("co")) return dictInt(record, "co");
+  return dictInt(d, "bi") + dictInt(d, "fe");
+}
+}  // namespace
+
 void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
   if (!dict) return;
   const PlistValue& d = *dict;
@@ -263,8 +272,8 @@ void ResultsStore::updateResultsDatabase(const PlistValue* dict) {
         .bind(13, dictInt(d, "m2"))
         .bind(14, currency)
         .bind(15, buyin)
-        .bind(16, isCash ? buyin : buyin + dictInt(d, "fe"))
-        .bind(17, isCash ? dictInt(record, "rs") : dictInt(record, "pw"))
+        .bind(16, isCash ? buyin : tournamentCost(d, record))
+        .bind(17, isCash ? dictInt(record, "rs") : dictInt(record, "pw") + dictInt(record, "kb"))
         .bind(18, isCash ? 0 : dictInt(record, "fp"))
         .bind(19, isCash ? 0 : dictInt(d, "pp"))
         .bind(20, handCount);

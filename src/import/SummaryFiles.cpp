@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "import/ImportDriver.h"
 #include "parsers/FullTiltSummary.h"
+#include "parsers/ParserErrors.h"
 #include "platform/log/Log.h"
 #include "platform/text/Decode.h"
 
@@ -40,8 +42,8 @@ bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSum
     supportDict.setFileSession(name, record.sess);
     // A summary that gives no results stays known and skipped, with the word
     // that says why, until the skipped files are read again.
-    auto skip = [&] {
-      supportDict.addSkipped(name, record.path, {"summary", std::nullopt, std::nullopt});
+    auto skip = [&](const std::string& word = "summary") {
+      supportDict.addSkipped(name, record.path, {word, std::nullopt, std::nullopt});
       return supportDict.writeSupportDict().ok;
     };
 
@@ -55,6 +57,15 @@ bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSum
     int errCode = 0;
     parseFTSummary(*lines, results, errCode);
     if (errCode != 0) {
+      // Another game than hold'em is told by its name, as its hand files are.
+      const bool game = errCode <= kParseGame && errCode >= kParseOmaha;
+      if (!skip(game ? errorWordForCode(errCode) : "summary")) return stored;
+      continue;
+    }
+    // A summary that gives no player's result at all stores nothing: it is
+    // left skipped rather than taken as read.
+    const PlistValue* players = results.find("pd");
+    if (!players || players->size() == 0) {
       if (!skip()) return stored;
       continue;
     }

@@ -34,8 +34,10 @@ void removeSummaryFilesFromFilesDict(SupportDict& supportDict);
 
 // Reads each pending summary in turn and hands its results dictionary to
 // `updateResultsDatabase`. A file whose name "files" already lists is passed
-// over; a file that cannot be read or parsed stays under "skipped" (with
-// the word "summary") and "files". Full Tilt summaries give results ("ss" "FF" when the session's
+// over; a file that cannot be read or parsed, or that gives no player's
+// result, stays under "skipped" (with the word "summary", or the game's word
+// "stud", "razz", "omaha" or "game" for a tournament of another game than
+// hold'em) and "files". Full Tilt summaries give results ("ss" "FF" when the session's
 // entry is a Full Tilt .fr one); PokerStars summaries give none. Returns true
 // when at least one dictionary was stored.
 bool parseAllSummaryFiles(SupportDict& supportDict, const std::vector<PendingSummary>& pending,

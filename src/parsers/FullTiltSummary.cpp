@@ -225,7 +225,52 @@ struct SummaryHeader {
   bool sawStartLine = false, haveStart = false, haveEnd = false;
   double start = 0, end = 0;
   int startHour = 0;
+  // What one rebuy, one add-on and one knock-out bounty are worth, and the
+  // counts the lines "<name> performed 2 Rebuys", "<name> performed 1
+  // Add-On" and "<name> received 3 Knockout Bounty Awards" give their
+  // player (the client writes them for the hero alone).
+  int64_t rebuy = 0, addOn = 0, bounty = 0;
+  struct Count {
+    std::string name;
+    int64_t rebuys = 0, addOns = 0, bounties = 0;
+  };
+  std::vector<Count> counts;
+  Count& countOf(std::string_view name) {
+    for (Count& c : counts)
+      if (c.name == name) return c;
+    counts.push_back({std::string(name)});
+    return counts.back();
+  }
 };
+
+// "<name> performed <n> Rebuy(s)" / "... Add-On(s)", "<name> received <n>
+// Knockout Bounty Award(s)": the player's count of each.
+void readCountLine(std::string_view line, SummaryHeader& h) {
+  for (std::string_view verb : {std::string_view(" performed "), std::string_view(" received ")}) {
+    size_t at = line.find(verb);
+    if (at == std::string_view::npos || at < 1) continue;
+    std::string_view rest = line.substr(at + verb.size());
+    int64_t n = 0;
+    if (!leadingInteger(rest, n)) return;
+    size_t word = rest.find(' ');
+    if (word == std::string_view::npos) return;
+    rest.remove_prefix(word + 1);
+    SummaryHeader::Count& c = h.countOf(line.substr(0, at));
+    if (verb == " performed " && startsWith(rest, "Rebuy"))
+      c.rebuys = n;
+    else if (verb == " performed " && startsWith(rest, "Add-On"))
+      c.addOns = n;
+    else if (verb == " received " && startsWith(rest, "Knockout Bounty Award"))
+      c.bounties = n;
+    return;
+  }
+}
+
+// The money amount after a line's prefix; 0 when none reads.
+int64_t moneyAfter(std::string_view line, size_t prefix) {
+  int64_t v = readMoney(line.substr(prefix));
+  return v > 0 ? v : 0;
+}
 
 // "Buy-In: <amount>[ + <fee>]", "... Play Chips" or "... FTP".
 void readBuyIn(std::string_view line, SummaryHeader& h) {
@@ -281,6 +326,14 @@ bool readHeader(const std::vector<std::string>& lines, size_t& i, SummaryHeader&
     } else if (endsWith(line, " Entries")) {
       int64_t n = 0;
       if (leadingInteger(line, n)) h.entries = n;
+    } else if (startsWith(line, "Rebuy: ")) {
+      h.rebuy = moneyAfter(line, 7);
+    } else if (startsWith(line, "Add-On: ")) {
+      h.addOn = moneyAfter(line, 8);
+    } else if (startsWith(line, "Knockout Bounty: ")) {
+      h.bounty = moneyAfter(line, 17);
+    } else if (contains(line, " performed ") || contains(line, " received ")) {
+      readCountLine(line, h);
     } else if (startsWith(line, "Total Prize Pool: ")) {
       int64_t p = readMoney(line.substr(18));
       h.prizePool = p > 0 ? p : 0;
@@ -304,19 +357,30 @@ bool readHeader(const std::vector<std::string>& lines, size_t& i, SummaryHeader&
   return headerDone;
 }
 
+// The hero's own line: "<hero> finished in 890th place", with the prize when
+// the line states one after the place.
+struct HeroLine {
+  std::string name;
+  int64_t place = 0;
+  int64_t prize = 0;
+};
+
 // Finishing places from line `i` up to the hero's line ("<hero> finished in
-// <n>..."), as player records "p0", "p1", ... of `players`. False when the
-// hero's line is missing or names no place.
-bool readPlaces(const std::vector<std::string>& lines, size_t i, PlistValue& players,
-                std::string& hero) {
-  int k = 0;
+// <n>..."), as player records "p0", "p1", ... of `players`; `k` is the
+// number of records. False when the hero's line is missing or names no
+// place.
+bool readPlaces(const std::vector<std::string>& lines, size_t i, PlistValue& players, int& k,
+                HeroLine& hero) {
+  k = 0;
   for (; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     size_t fin = line.find(" finished in ");
     if (fin != std::string_view::npos && fin >= 1) {
       std::string_view after = line.substr(fin + 13);
-      if (after.empty() || after[0] < '0' || after[0] > '9') return false;
-      hero = std::string(line.substr(0, fin));
+      if (!leadingInteger(after, hero.place) || after[0] < '0' || after[0] > '9') return false;
+      hero.name = std::string(line.substr(0, fin));
+      size_t sign = after.find_first_of("$\xE2");
+      if (sign != std::string_view::npos) hero.prize = moneyAfter(after, sign);
       return true;
     }
     if (startsWith(line, "Still ")) continue;
@@ -377,7 +441,9 @@ void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDi
   }
   const std::string& title = lines[i++];
   if (!contains(title, "Hold'em")) {
-    errCode = -30;
+    // The game's own code: -31 stud, -32 razz, -33 Omaha, -30 another.
+    ParseUtils::unSupportedGame(title, &errCode);
+    if (errCode == 0) errCode = -30;
     return;
   }
   const TitleFormat format = formatFromTitle(title);
@@ -395,10 +461,36 @@ void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDi
     return;
   }
   PlistValue players = PlistValue::dict();
-  std::string hero;
-  if (!readPlaces(lines, i, players, hero)) {
+  HeroLine heroLine;
+  int count = 0;
+  if (!readPlaces(lines, i, players, count, heroLine)) {
     errCode = -1;
     return;
+  }
+  const std::string& hero = heroLine.name;
+  // The hero's record: the listed one, or the hero's own line when the list
+  // leaves the hero out (a large tournament's summary lists no places, or
+  // only the places the client had loaded).
+  PlistValue* heroRecord = nullptr;
+  for (int k = 0; k < count && !heroRecord; ++k) {
+    PlistValue* r = players.find("p" + std::to_string(k));
+    if (r && r->str("pn") == hero) heroRecord = r;
+  }
+  if (!heroRecord) {
+    PlistValue record = PlistValue::dict();
+    record.set("pn", hero);
+    record.set("fp", std::to_string(heroLine.place));
+    record.set("pw", std::to_string(heroLine.prize));
+    const std::string key = "p" + std::to_string(count);
+    players.set(key, std::move(record));
+    heroRecord = players.find(key);
+  }
+  // What the hero paid beyond the buy-in and fee, and won beyond the prize.
+  for (const SummaryHeader::Count& c : h.counts) {
+    if (c.name != hero || !heroRecord) continue;
+    const int64_t cost = h.buyin + h.fee + c.rebuys * h.rebuy + c.addOns * h.addOn;
+    heroRecord->set("co", std::to_string(cost));
+    heroRecord->set("kb", std::to_string(c.bounties * h.bounty));
   }
 
   int type = h.entries > 9 ? 2 : (format.shootout ? 3 : 1);

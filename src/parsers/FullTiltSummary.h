@@ -14,9 +14,17 @@ namespace tarnwick {
 
 // Fills `resultsDict` (which should be empty) from a summary file's lines
 // and sets `errCode`: 0 on success; -1 when the lines end before the title,
-// inside the header or the place list, or the hero line has no place; -30
-// when the title names no hold'em game. On failure the dictionary is left
-// untouched. Amounts are integers in hundredths of the currency unit.
+// inside the header or the place list, or the hero line has no place; -31
+// stud, -32 razz, -33 Omaha or -30 another game when the title names no
+// hold'em game. On failure the dictionary is left untouched. Amounts are
+// integers in hundredths of the currency unit.
+//
+// The hero always has a player record: the listed one, or else one made
+// from the hero's own line ("Hero finished in 890th place", with the prize
+// when the line states one). The hero's record also says what the hero paid
+// in all ("co": buy-in, fee, rebuys and add-ons) when the summary counts the
+// hero's rebuys, add-ons or knock-out bounties, and what the bounties
+// brought ("kb"); the other players' records have "pn", "fp" and "pw".
 void parseFTSummary(const std::vector<std::string>& lines, PlistValue& resultsDict, int& errCode);
 
 // A Matrix tournament's match summary ("... Matrix (244669447) Match 1

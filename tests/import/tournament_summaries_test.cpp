@@ -17,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -58,28 +59,42 @@ struct Reading {
   std::int64_t heroPrize = 0;
   bool heroPlaced = false;   // the hero has a place line
   bool started = false;      // a "Tournament started: " line
+  std::int64_t heroCost = 0;     // cost, and the hero's rebuys and add-ons
+  std::int64_t heroBounties = 0; // the hero's knock-out bounties
+  std::int64_t heroLinePrize = 0; // a prize the hero's own line states
 };
 
 Reading readSummary(const std::vector<std::string>& lines) {
   static const std::regex number(R"(\((\d{7,})\)( Match \d+)?)");
   static const std::regex buyIn(R"(^Buy-In: ([$]|\xE2\x82\xAC)([\d.,]+) \+ ([$]|\xE2\x82\xAC)([\d.,]+)$)");
   static const std::regex place(R"(^\s*\d+: ([^,]*)(, (.*))?$)");
+  static const std::regex each(R"(^(Rebuy|Add-On|Knockout Bounty): [$]([\d.,]+)$)");
+  static const std::regex count(
+      R"(^(.+) (performed|received) (\d+) (Rebuy|Add-On|Knockout Bounty Award)s?$)");
   Reading r;
   std::string title;
   std::vector<std::pair<std::string, std::string>> placed;  // name, prize text
+  std::map<std::string, std::int64_t> worth;                 // "Rebuy" -> cents
+  std::vector<std::tuple<std::string, std::string, int>> counted;  // name, what, count
   for (const std::string& line : lines) {
     std::smatch m;
     if (title.empty()) {
       if (line.rfind("Full Tilt Poker Tournament Summary ", 0) == 0) title = line;
       continue;
     }
-    if (std::regex_match(line, m, buyIn)) {
+    if (std::regex_match(line, m, each)) {
+      worth[m[1]] = cents(m[2]);
+    } else if (std::regex_match(line, m, count)) {
+      counted.emplace_back(m[1], m[4], std::stoi(m[3]));
+    } else if (std::regex_match(line, m, buyIn)) {
       r.money = true;
       r.cost = cents(m[2]) + cents(m[4]);
     } else if (line.rfind("Tournament started: ", 0) == 0) {
       r.started = true;
     } else if (line.find(" finished in ") != std::string::npos) {
       r.hero = line.substr(0, line.find(" finished in "));
+      const size_t sign = line.find('$', line.find(" finished in "));
+      if (sign != std::string::npos) r.heroLinePrize = cents(line.substr(sign));
       break;
     } else if (std::regex_match(line, m, place)) {
       ++r.places;
@@ -89,11 +104,20 @@ Reading readSummary(const std::vector<std::string>& lines) {
   std::smatch m;
   if (std::regex_search(title, m, number)) r.id = m[1].str() + m[2].str();
   r.money = r.money && title.find("Hold'em") != std::string::npos;
+  r.heroPrize = r.heroLinePrize;
   for (const auto& [name, prize] : placed)
     if (name == r.hero) {
       r.heroPlaced = true;
       r.heroPrize = prize.empty() ? 0 : cents(prize);
     }
+  r.heroCost = r.cost;
+  for (const auto& [name, what, n] : counted) {
+    if (name != r.hero) continue;
+    if (what == "Knockout Bounty Award")
+      r.heroBounties += n * worth["Knockout Bounty"];
+    else
+      r.heroCost += n * worth[what];
+  }
   return r;
 }
 
@@ -324,8 +348,10 @@ TEST_F(TournamentSummaries, ASummaryNotReadIsSkippedWithTheWordSummary) {
 
 // Every Full Tilt summary of the corpus, named as the client names them
 // ("… Summary.txt"): a hold'em tournament bought in with dollars or euros
-// stores one row per place line, each with its start, the hero's with his
-// prize and cost; play chips, the client's points and other games store
+// stores one row per place line, and one for the hero from the hero's own
+// line when no place line names the hero, each with its start; the hero's
+// row holds what the hero paid (rebuys and add-ons too) and received (prize
+// and bounties); play chips, the client's points and other games store
 // nothing.
 TEST_F(TournamentSummaries, EveryCorpusSummaryStoresARowForEachPlaceLine) {
   TARNWICK_REQUIRE_CORPUS(corpus);
@@ -357,8 +383,9 @@ TEST_F(TournamentSummaries, EveryCorpusSummaryStoresARowForEachPlaceLine) {
       continue;
     }
     ASSERT_TRUE(r.started);
-    rowsExpected += static_cast<size_t>(r.places);
-    EXPECT_EQ(static_cast<int>(rows.size()), r.places);
+    const int placesWithHero = r.places + (r.heroPlaced ? 0 : 1);
+    rowsExpected += static_cast<size_t>(placesWithHero);
+    EXPECT_EQ(static_cast<int>(rows.size()), placesWithHero);
     if (rows.empty()) continue;
     ++withRows;
     std::ifstream file(folder / name, std::ios::binary);
@@ -366,18 +393,162 @@ TEST_F(TournamentSummaries, EveryCorpusSummaryStoresARowForEachPlaceLine) {
     file.read(bom, 2);
     if (bom[0] == '\xFF' && bom[1] == '\xFE') ++utf16WithRows;
     for (const ResultsSessionRow& row : rows) {
-      EXPECT_EQ(row.sessionCost, r.cost);
-      if (row.sessionPlayerIsHero) EXPECT_EQ(row.sessionResult, r.heroPrize);
+      EXPECT_EQ(row.sessionCost, row.sessionPlayerIsHero ? r.heroCost : r.cost);
+      if (row.sessionPlayerIsHero) EXPECT_EQ(row.sessionResult, r.heroPrize + r.heroBounties);
     }
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const ResultsSessionRow& row) { return row.sessionPlayerIsHero; }),
-              r.heroPlaced ? 1 : 0);
+              1);
   }
   size_t rowsStored = 0;
   for (const auto& [id, rows] : rowsOf) rowsStored += rows.size();
   EXPECT_EQ(rowsStored, rowsExpected);
   EXPECT_GT(withRows, 15);
   EXPECT_GT(utf16WithRows, 5);
+}
+
+// What a summary says of the hero's own tournament reaches the hero's row:
+// the place of the hero's own line when no place line names the hero, and
+// the money the hero paid (buy-in, fee, rebuys, add-ons) and received
+// (prize, knock-out bounties). The figures are the test's reading of each
+// text.
+TEST_F(TournamentSummaries, TheHerosRowHoldsWhatTheSummarySaysTheHeroPaidAndReceived) {
+  const std::string head =
+      "Tournament started: 2013/01/25 11:31:00 CT [2013/01/25 12:31:00 ET]\n"
+      "Tournament is still in progress\n"
+      "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int heroPlace;  // the place the hero's row is to hold
+  } cases[] = {
+      {"hero's line alone",
+       "Full Tilt Poker Tournament Summary $15K Super Turbo Knockout (123103916) Hold'em No "
+       "Limit\n"
+       "Buy-In: $14 + $1\nKnockout Bounty: $3\nBuy-In Chips: 300\n1741 Entries\n"
+       "Total Prize Pool: $19,151\n" + head + "\n\nHero finished in 890th place\n",
+       890},
+      {"hero's line with a prize",
+       "Full Tilt Poker Tournament Summary $5 Guarantee (123103917) Hold'em No Limit\n"
+       "Buy-In: $5 + $0.50\n900 Entries\nTotal Prize Pool: $4,500\n" + head +
+           "Hero finished in 12th place and received $31.50\n",
+       12},
+      {"rebuys and an add-on",
+       "Full Tilt Poker Tournament Summary $17,500 Rush Guar (Rebuy) (248089208) Hold'em No "
+       "Limit (Rush, Rebuy/Add-On)\n"
+       "Buy-In: $10 + $1\nAdd-On: $10\nRebuy: $10\nHero performed 1 Add-On\n"
+       "Hero performed 2 Rebuys\nBuy-In Chips: 1500\n472 Entries\nTotal Add-Ons: 200\n"
+       "Total Rebuys: 983\nTotal Prize Pool: $17,500\n" + head +
+           "36: Other, $61.25\n37: Hero, $61.25\n38: Third\nHero finished in 37th place\n",
+       37},
+      {"bounties won, no prize",
+       "Full Tilt Poker Tournament Summary $9,000 KO Guarantee (247044470) Hold'em No Limit "
+       "(Knockout, Double Stack)\n"
+       "Buy-In: $70 + $5\nKnockout Bounty: $15\nHero received 3 Knockout Bounty Awards\n"
+       "Buy-In Chips: 3000\n374 Entries\nTotal Prize Pool: $20,570\n" + head +
+           "Still Playing - Someone\n79: Hero\n80: Other\nHero finished in 79th place\n",
+       79},
+      {"a list the client had not loaded whole",
+       "Full Tilt Poker Tournament Summary Daily Dollar (205813247) Hold'em No Limit\n"
+       "Buy-In: $1 + $0\n8869 Entries\nTotal Prize Pool: $10,000\n" + head +
+           "Still Playing - Someone\n1: Winner, $2,000\n2: Second, $1,000\n"
+           "JJman6 finished in 5559th place\n",
+       5559},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r = readSummary(splitLines(c.text));
+    const fs::path folder = dir_.path() / c.name / "hh";
+    const fs::path data = dir_.path() / c.name / "data";
+    fs::create_directories(data);
+    testing::writeText(folder / "FT20130125 Tournament Summary.txt", c.text);
+    HeadlessImport import(data.string(), {folder.string() + "/"});
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+    EXPECT_FALSE(import.supportDict().skipReason(
+        (folder / "FT20130125 Tournament Summary.txt").string()));
+    const auto rows = shownRows(import);
+    EXPECT_EQ(static_cast<int>(rows.size()), r.places + (r.heroPlaced ? 0 : 1));
+    const auto hero = std::find_if(rows.begin(), rows.end(), [](const ResultsSessionRow& row) {
+      return row.sessionPlayerIsHero != 0;
+    });
+    ASSERT_NE(hero, rows.end());
+    EXPECT_EQ(hero->sessionPlayer, r.hero);
+    EXPECT_EQ(hero->sessionFinish, c.heroPlace);
+    EXPECT_EQ(hero->sessionCost, r.heroCost);
+    EXPECT_EQ(hero->sessionResult, r.heroPrize + r.heroBounties);
+    for (const ResultsSessionRow& row : rows)
+      if (!row.sessionPlayerIsHero) EXPECT_EQ(row.sessionCost, r.cost);
+  }
+}
+
+// The corpus's rebuy and bounty tournaments, as their texts give them: the
+// rebuy one "Buy-In: $10 + $1", one rebuy and one add-on of $10 each, "37:
+// Hero, $61.25"; the bounty one "Buy-In: $70 + $5" and three bounties of $15.
+TEST_F(TournamentSummaries, CorpusRebuyAndBountyTournamentsNetWhatTheTextSays) {
+  TARNWICK_REQUIRE_CORPUS(corpus);
+  struct Case {
+    const char* file;
+    std::int64_t paid, received;
+  } cases[] = {
+      {"NLHE-9max-MTT-USD-10-201301.rush.rebuy.17K.guar", 1000 + 100 + 1000 + 1000, 6125},
+      {"NLHE-9max-MTT-USD-70-2013.ko.guar", 7000 + 500, 3 * 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path folder = dir_.path() / c.file / "hh";
+    const fs::path data = dir_.path() / c.file / "data";
+    fs::create_directories(folder);
+    fs::create_directories(data);
+    fs::copy_file(corpus / "summaries" / "FTP" / (std::string(c.file) + ".txt"),
+                  folder / (std::string(c.file) + " Summary.txt"));
+    HeadlessImport import(data.string(), {folder.string() + "/"});
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+    const auto rows = shownRows(import);
+    const auto hero = std::find_if(rows.begin(), rows.end(), [](const ResultsSessionRow& row) {
+      return row.sessionPlayerIsHero != 0;
+    });
+    ASSERT_NE(hero, rows.end());
+    EXPECT_EQ(hero->sessionCost, c.paid);
+    EXPECT_EQ(hero->sessionResult, c.received);
+  }
+}
+
+// A summary of another game than hold'em, named as the client names it, is
+// skipped with that game's word, as its hand files are; a summary that
+// gives no result at all is skipped with "summary".
+TEST_F(TournamentSummaries, SummariesThatGiveNoResultAreSkippedWithTheirWord) {
+  const std::string rest =
+      "Buy-In: $10 + $1\n6 Entries\nTotal Prize Pool: $60\n"
+      "Tournament started: 2012/11/23 10:00:00 ET\nTournament finished: 2012/11/23 11:00:00 ET\n"
+      "\n1: Hero, $60\n2: Villain\nHero finished in 1st place\n";
+  const std::string prefix = "Full Tilt Poker Tournament Summary $10 Sit & Go (243560420) ";
+  struct Case {
+    const char* game;
+    std::string text;
+    const char* word;
+  } cases[] = {
+      {"stud", prefix + "7 Card Stud Hi Limit\n" + rest, "stud"},
+      {"razz", prefix + "Razz Limit (Super Turbo, Heads Up)\n" + rest, "razz"},
+      {"omaha", prefix + "Omaha H/L Pot Limit\n" + rest, "omaha"},
+      {"mixed", prefix + "10-Game  (Rebuy, Turbo, 6 Handed)\n" + rest, "game"},
+      {"draw", prefix + "2-7 Triple Draw Limit\n" + rest, "game"},
+      {"no hero line", prefix + "Hold'em No Limit\n" +
+                           rest.substr(0, rest.find("Hero finished")), "summary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    const fs::path folder = dir_.path() / c.game / "hh";
+    const fs::path data = dir_.path() / c.game / "data";
+    fs::create_directories(data);
+    const fs::path file = folder / "FT20121123 Sit & Go Summary.txt";
+    testing::writeText(file, c.text);
+    HeadlessImport import(data.string(), {folder.string() + "/"});
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+    const auto reason = import.supportDict().skipReason(file.string());
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->word, c.word);
+    EXPECT_TRUE(shownRows(import).empty());
+  }
 }
 
 }  // namespace

@@ -159,7 +159,11 @@ TEST(FullTiltSummary, FailuresLeaveTheDictionaryUntouched) {
   } cases[] = {
       {{}, -1},
       {{"something else"}, -1},
-      {{"Full Tilt Poker Tournament Summary T (9999999) Omaha Hi"}, -30},
+      // Other games, with the codes their hand files get.
+      {{"Full Tilt Poker Tournament Summary T (9999999) Omaha Hi"}, -33},
+      {{"Full Tilt Poker Tournament Summary T (9999999) 7 Card Stud Hi"}, -31},
+      {{"Full Tilt Poker Tournament Summary T (9999999) Razz Limit (Turbo)"}, -32},
+      {{"Full Tilt Poker Tournament Summary T (9999999) 10-Game  (6 Handed)"}, -30},
       {{title, "Buy-In: $1 + $0.10", "9 Entries"}, -1},            // header cut
       {{title, "Buy-In: $1", "", "", "1: A, $5", "", "H finished in 1st"}, -1},  // no header end
       {{title, "Buy-In: $1", "ok", "1: A, $5"}, -1},               // no hero line
@@ -189,8 +193,11 @@ TEST(FullTiltSummary, StillInProgressKeepsPlacesWithoutEnd) {
   EXPECT_FALSE(d.contains("de"));
   EXPECT_TRUE(d.contains("ds"));
   EXPECT_EQ(d.find("pp")->asInteger(), 114000);
-  EXPECT_EQ(d.find("pd")->size(), 2u);
+  // The two listed places, and the hero's from the hero's own line.
+  EXPECT_EQ(d.find("pd")->size(), 3u);
   EXPECT_EQ(d.find("pd")->find("p1")->str("fp"), "201");
+  EXPECT_EQ(d.find("pd")->find("p2")->str("pn"), "Hero");
+  EXPECT_EQ(d.find("pd")->find("p2")->str("fp"), "202");
 }
 
 // The start and end lines in the layouts clients write them: read as
@@ -250,7 +257,7 @@ TEST(FullTiltSummary, EveryCorpusSummaryParsesOrIsRefusedWithItsReason) {
     parseFTSummary(*lines, d, err);
     if (err != 0) {
       ++refused;
-      EXPECT_TRUE(err == -30 || err == -1) << name;
+      EXPECT_TRUE((err <= -30 && err >= -33) || err == -1) << name;
       // Only files of other games or cut files are refused.
       bool otherGame = name.find("NLHE") != 0 && name.find("LHE") != 0;
       EXPECT_TRUE(otherGame || err == -1) << name << " " << err;
