@@ -5,6 +5,7 @@
 // reading of the stakes in either title layout, and the line clean-up and
 // hero search shared by the whole parse and the live following.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,6 +73,24 @@ inline std::string_view trimBlanks(std::string_view s) {
 inline int unsupportedGameCode(std::string_view title) {
   int err = 0;
   return ParseUtils::unSupportedGame(title, &err) ? err : 0;
+}
+
+// A title's stakes may write thousands with "K" ("Table 11 - 50K/100K Ante
+// 10000", play chips "500K/1000K"): given the amount read from `from` on,
+// answers it a thousand times larger when a "K" follows its digits (and ends
+// the word), else unchanged. Unreadable amounts stay unreadable.
+inline int64_t withThousandsWrittenK(std::string_view title, size_t from, int64_t amount) {
+  if (amount < 0) return amount;
+  size_t i = from;
+  if (i < title.size() && title[i] == '$')
+    ++i;
+  else if (title.substr(std::min(i, title.size())).starts_with(kEuroSign))
+    i += kEuroSign.size();
+  while (i < title.size() && (isDigit(title[i]) || title[i] == ',' || title[i] == '.')) ++i;
+  if (i >= title.size() || title[i] != 'K') return amount;
+  if (i + 1 < title.size() && title[i + 1] != '/' && title[i + 1] != ' ') return amount;
+  if (amount > kMaxAmount / 1000) return kUnreadableAmount;
+  return amount * 1000;
 }
 
 // Titles of 2013 and later name the game before the stakes

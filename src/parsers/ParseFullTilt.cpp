@@ -285,6 +285,16 @@ class FullTiltSession {
 
   int setUp(std::vector<std::string>& input);
   int readTitleStakesAndDate(const std::string& title);
+  // A tournament hand's blinds from its title, the scanner at the stakes.
+  void readTitleBlinds(Scanner& sc) {
+    const size_t sbAt = sc.location();
+    hand_->small_blind_amount =
+        withThousandsWrittenK(titleText_, sbAt, ParseUtils::getIntAmount(sc));
+    sc.scanPast("/");
+    const size_t bbAt = sc.location();
+    hand_->big_blind_amount =
+        withThousandsWrittenK(titleText_, bbAt, ParseUtils::getIntAmount(sc));
+  }
   int handLoop();
   // Per hand; answer 0, an error code, or kDropHand.
   int handSetUp(std::string_view title, bool& skip);
@@ -547,15 +557,21 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     sc.setLocation(p);
   }
   int64_t sb, bb;
+  const size_t sbAt = sc.location();
+  size_t bbAt = 0;
   if (cash()) {
     sb = hand_->readCashAmount(sc);
     sc.scanPast("/");
+    bbAt = sc.location();
     bb = sc.isAtEnd() ? kUnreadableAmount : hand_->readCashAmount(sc);
   } else {
     sb = ParseUtils::getIntAmount(sc);
     sc.scanPast("/");
+    bbAt = sc.location();
     bb = ParseUtils::getIntAmount(sc);
   }
+  sb = withThousandsWrittenK(t, sbAt, sb);
+  bb = withThousandsWrittenK(t, bbAt, bb);
   if (sb < 0 || bb < 0) return -2;
   sessionSmallBlind_ = sb;
   sessionBigBlind_ = bb;
@@ -691,9 +707,7 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     sc.scanPast("), Match ");
     sc.scanPast(" - ");
     sc.setLocation(skipGameField(titleText_, sc.location()));
-    hand_->small_blind_amount = ParseUtils::getIntAmount(sc);
-    sc.scanPast("/");
-    hand_->big_blind_amount = ParseUtils::getIntAmount(sc);
+    readTitleBlinds(sc);
   } else if (tournament()) {
     std::string table;
     if (sc.scanPast(", Table ")) sc.scanUpTo(" - ", &table);
@@ -701,9 +715,7 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     tableName_ = table;
     sc.scanPast(" - ");
     sc.setLocation(skipGameField(titleText_, sc.location()));
-    hand_->small_blind_amount = ParseUtils::getIntAmount(sc);
-    sc.scanPast("/");
-    hand_->big_blind_amount = ParseUtils::getIntAmount(sc);
+    readTitleBlinds(sc);
     if (tableChanged_) {
       for (int s = 0; s < hand_->table_seat_count; ++s) {
         previousSeatNames_[size_t(s)] = kEmptySeatName;
@@ -718,7 +730,8 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     Scanner ante(titleText_);
     ante.setSkipsBlanks(false);
     ante.scanPast("Ante ");
-    int64_t a = ParseUtils::getIntAmount(ante);
+    const size_t at = ante.location();
+    int64_t a = withThousandsWrittenK(titleText_, at, ParseUtils::getIntAmount(ante));
     if (a < 0) {
       skip = true;
       return 0;

@@ -248,6 +248,62 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
   }
 }
 
+// Titles that write thousands with "K": the blinds the hand stores are the
+// ones its posts give. The test reads the posts from the hand's text.
+TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
+  struct Case {
+    std::string title;
+    bool cash;
+    std::int64_t ante;  // the ante of the title, as written out
+  };
+  const std::string p = "Full Tilt Poker Game #29537846954: ";
+  const Case cases[] = {
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - 50K/100K Ante 10000 - No Limit Hold'em - "
+           "16:06:40 ET - 2011/04/01",
+       false, 10000},
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - NL Hold'em - 15K/30K Ante 3K - 16:06:40 "
+           "ET - 2013/04/01",
+       false, 3000},
+      {p + "Table Play Chip 2409 (6 max) - 500K/1000K - No Limit Hold'em - 14:04:16 ET - "
+           "2013/05/11",
+       true, 0},
+  };
+  // "... posts the small blind of 50,000" -> 50000.
+  auto posted = [](const std::string& text, const std::string& what) {
+    const size_t at = text.find(what) + what.size();
+    std::string digits;
+    for (size_t i = at; i < text.size() && text[i] != '\n'; ++i)
+      if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+    return std::stoll(digits);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    // The stakes of the title are the posts: a thousand times its digits.
+    const size_t k = c.title.find("K/");
+    const size_t from = c.title.rfind(' ', k) + 1;
+    const std::string sb = c.title.substr(from, k - from) + ",000";
+    const std::string bb = c.title.substr(k + 2, c.title.find('K', k + 2) - k - 2) + ",000";
+    const std::string ante = c.ante > 0 ? "Hero antes " + std::to_string(c.ante) +
+                                              "\nVillain antes " + std::to_string(c.ante) + "\n"
+                                        : "";
+    const std::string text = c.title + "\nSeat 1: Hero (2,866,582)\nSeat 6: Villain (1,693,418)\n" +
+                             ante + "Hero posts the small blind of " + sb +
+                             "\nVillain posts the big blind of " + bb +
+                             "\nThe button is in seat #1\n*** HOLE CARDS ***\n"
+                             "Dealt to Hero [Tc Kh]\nHero folds\nVillain mucks\n"
+                             "*** SUMMARY ***\nSeat 1: Hero (small blind) folded before the Flop\n"
+                             "Seat 6: Villain (big blind) mucked\n";
+    ParseResult r = parseLines(linesOf(text));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.session.hands.size(), 1u);
+    const std::int64_t unit = c.cash ? 100 : 1;  // cash amounts are kept in cents
+    const SessionHandHeader& h = r.session.hands[0].header;
+    EXPECT_EQ(h.sa, posted(text, "posts the small blind of ") * unit);
+    EXPECT_EQ(h.ba, posted(text, "posts the big blind of ") * unit);
+    EXPECT_EQ(h.aa, c.ante);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Errors
 
