@@ -14,8 +14,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <filesystem>
 
 #include "database/Tarnwick_AppDelegate.h"
+#include "import/HeadlessImport.h"
 #include "panes/results/BankrollStore.h"
 #include "panes/results/ResultsInterval.h"
 #include "panes/results/ResultsMoney.h"
@@ -250,6 +252,53 @@ TEST_F(ResultsCorpus, TheDotsAreTheSessionsResultsAndEachLineEndsAtTheirSumPlusT
       EXPECT_EQ(shown.line.values.back(), sum);
     }
   }
+}
+
+// Full Tilt tournament summaries in the pane: each tournament's dot is what
+// the hero received less what the hero paid, as the summary states them.
+// The rebuy tournament: "Buy-In: $10 + $1", one "Rebuy: $10" and one
+// "Add-On: $10" performed, "37: Hero, $61.25": paid $31, +$30.25. The
+// knock-out one: "Buy-In: $70 + $5", "Hero received 3 Knockout Bounty
+// Awards" of "$15", no prize: paid $75, received $45, -$30.
+TEST(ResultsSummaries, EachTournamentsDotIsWhatTheHeroReceivedLessWhatTheHeroPaid) {
+  const auto corpus = tarnwick::testing::corpusDir();
+  if (!corpus) GTEST_SKIP() << "hand-history corpus not found (set TARNWICK_CORPUS)";
+  struct Tournament {
+    const char* file;
+    std::int64_t net;
+  } const tournaments[] = {
+      {"NLHE-9max-MTT-USD-70-2013.ko.guar", 4500 - 7500},
+      {"NLHE-9max-MTT-USD-10-201301.rush.rebuy.17K.guar", 6125 - 3100},
+  };
+  tarnwick::testing::ScratchDir dir;
+  const std::filesystem::path history = dir / "history", data = dir / "data";
+  std::filesystem::create_directories(history);
+  for (const Tournament& t : tournaments)
+    std::filesystem::copy_file(*corpus / "summaries" / "FTP" / (std::string(t.file) + ".txt"),
+                               history / (std::string(t.file) + " Summary.txt"));
+  {
+    HeadlessImport import(data.string(), {history.string() + "/"});
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+    import.finish();
+  }
+  Tarnwick_AppDelegate delegate(data);
+  ASSERT_TRUE(delegate.initializeAllManagedObjectContexts().empty());
+  const std::unique_ptr<ResultsSource> source = makeStoreResultsSource(delegate.stores(), data.string());
+  QueuedMainThread main;
+  WickResults pane(*source, main, 720, 400);
+  pane.setClock([] { return localTime(2031, 1, 1); });
+  ResultsSettings s;
+  s.sessionTotalCount = 2;
+  s.interval = kAll;
+  s.startDate = localTime(2010, 1, 1);
+  s.heroName = "Hero";
+  s.heroSite = "FT";
+  s.currency = kDollar;
+  const ResultsResult r = pane.computeResult(s, resultsMark(0), nullptr);
+  const PlayerResults& hero = r.players[0];
+  ASSERT_EQ(hero.dots.size(), std::size(tournaments));  // oldest first: the knock-out one
+  for (std::size_t i = 0; i < std::size(tournaments); ++i)
+    EXPECT_EQ(hero.dots[i].net, tournaments[i].net) << tournaments[i].file;
 }
 
 }  // namespace
