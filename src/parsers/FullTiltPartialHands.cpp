@@ -135,13 +135,19 @@ bool readStakes(std::string_view title, const PartialHandOptions& options, int64
     size_t d = title.find("- ", namePos);
     if (d != std::string_view::npos) {
       size_t pos = skipGameField(title, d + 2);
+      // Thousands may be written "K" ("50K/100K").
       if (options.cash) {
-        sb = readCashAt(title, pos);
+        sb = withThousandsWrittenK(title, pos, readCashAt(title, pos));
         size_t slash = title.find('/', pos);
-        if (slash != std::string_view::npos) bb = readCashAt(title, slash + 1);
+        if (slash != std::string_view::npos)
+          bb = withThousandsWrittenK(title, slash + 1, readCashAt(title, slash + 1));
       } else {
-        sb = nextDigitRun(title, pos);
-        if (sb >= 0) bb = nextDigitRun(title, pos);
+        while (pos < title.size() && !isDigit(title[pos])) ++pos;
+        size_t at = pos;
+        sb = withThousandsWrittenK(title, at, nextDigitRun(title, pos));
+        while (pos < title.size() && !isDigit(title[pos])) ++pos;
+        at = pos;
+        if (sb >= 0) bb = withThousandsWrittenK(title, at, nextDigitRun(title, pos));
       }
     }
   }

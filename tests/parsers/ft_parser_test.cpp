@@ -293,14 +293,31 @@ TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
                              "Dealt to Hero [Tc Kh]\nHero folds\nVillain mucks\n"
                              "*** SUMMARY ***\nSeat 1: Hero (small blind) folded before the Flop\n"
                              "Seat 6: Villain (big blind) mucked\n";
+    const std::int64_t unit = c.cash ? 100 : 1;  // cash amounts are kept in cents
+    const std::int64_t sbPosted = posted(text, "posts the small blind of ") * unit;
+    const std::int64_t bbPosted = posted(text, "posts the big blind of ") * unit;
     ParseResult r = parseLines(linesOf(text));
     ASSERT_EQ(r.error, 0);
     ASSERT_EQ(r.session.hands.size(), 1u);
-    const std::int64_t unit = c.cash ? 100 : 1;  // cash amounts are kept in cents
     const SessionHandHeader& h = r.session.hands[0].header;
-    EXPECT_EQ(h.sa, posted(text, "posts the small blind of ") * unit);
-    EXPECT_EQ(h.ba, posted(text, "posts the big blind of ") * unit);
+    EXPECT_EQ(h.sa, sbPosted);
+    EXPECT_EQ(h.ba, bbPosted);
     EXPECT_EQ(h.aa, c.ante);
+
+    // A hand before it written without its seat lines: its posts are
+    // rebuilt from the title's stakes.
+    std::string partial = c.title;
+    partial.replace(partial.find("#29537846954"), 12, "#29537846953");
+    partial += "\n*** SUMMARY ***\nSeat 1: Hero (small blind) folded before the Flop\n"
+               "Seat 6: Villain (big blind) mucked\n";
+    ParseResult both = parseLines(linesOf(partial + text));
+    ASSERT_EQ(both.error, 0);
+    ASSERT_EQ(both.session.hands.size(), 2u);
+    const SessionAction* sbPost = findAction(both.session.hands[0], ac::kSmallBlind);
+    const SessionAction* bbPost = findAction(both.session.hands[0], ac::kBigBlind);
+    ASSERT_TRUE(sbPost && bbPost);
+    EXPECT_EQ(sbPost->am, sbPosted);
+    EXPECT_EQ(bbPost->am, bbPosted);
   }
 }
 
