@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -168,6 +169,9 @@ TEST(ResultsOfDemonstrations, TheResultsAndBankrollLeaveThemOutFromTheFirstOwnSe
     ASSERT_FALSE(all.line.values.empty());
     EXPECT_EQ(all.line.values.back(), t.ownNet);
     EXPECT_EQ(t.ownNet, k.ownTables);
+    if (const char* renders = std::getenv("TARNWICK_RENDERS"))
+      t.results->render().save(QString::fromStdString(
+          std::string(renders) + "/results-own-" + std::to_string(k.ownTables) + ".png"));
   }
 }
 
