@@ -74,8 +74,8 @@ class PaneHosting : public QObject {
     // The statistics and analysis runs' count of the interval's sessions
     // they read, for the session navigation.
     std::function<void(int)> setSessionIntervalCount;
-    // The sessions the session list leaves out (the demonstration sessions
-    // once the user has a history of his own): the results leave them out.
+    // The sessions the results leave out (every demonstration session once
+    // the user has one session of his own).
     std::function<ResultsSessionKeys()> sessionsLeftOut;
   };
 

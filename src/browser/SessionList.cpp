@@ -22,6 +22,29 @@ bool isDemoSession(const PlistValue& entry, const std::string& demoFolder) {
 
 bool newerFirst(const SessionRecordPtr& a, const SessionRecordPtr& b) { return a->date > b->date; }
 
+std::string demoFolderOf(const PlistValue& supportDict) {
+  const PlistValue* folders = supportDict.find(SupportDict::kFolders);
+  return folders ? folders->str(kDemoFolderKey) : std::string();
+}
+
+// The demonstration sessions the results leave out: every one of them as
+// soon as the user has one session of his own, however many the list still
+// shows (the winnings of the demonstrations are no one's).
+ResultsSessionKeys demosLeftOutOfResults(const PlistValue& supportDict) {
+  const std::string demoFolder = demoFolderOf(supportDict);
+  ResultsSessionKeys demos;
+  bool own = false;
+  for (const auto& [key, value] : supportDict.dictItems()) {
+    if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
+    if (isDemoSession(value, demoFolder))
+      demos.push_back({key, SessionEntryView(value).site()});
+    else if (!SessionEntryView(value).hasError())
+      own = true;
+  }
+  if (!own) demos.clear();
+  return demos;
+}
+
 }  // namespace
 
 long SessionListSnapshot::indexOf(const std::string& id) const {
@@ -79,22 +102,20 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
     int demosToLeaveOut = listable >= kDemoLeaveOutThreshold
                               ? kDemoLeaveOutMax
                               : 0;
-    const PlistValue* folders = supportDict->find(SupportDict::kFolders);
-    const std::string demoFolder =
-        folders ? folders->str(kDemoFolderKey) : std::string();
+    const std::string demoFolder = demoFolderOf(*supportDict);
     records.reserve(static_cast<size_t>(listable));
     for (const auto& [key, value] : supportDict->dictItems()) {
       if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
       if (demosToLeaveOut > 0 && isDemoSession(value, demoFolder)) {
         --demosToLeaveOut;
         ++demosLeftOut;
-        leftOut.push_back({key, SessionEntryView(value).site()});
         continue;
       }
       if (SessionEntryView(value).hasError()) continue;
       if (auto record = makeSessionRecord(dataFolder_, key, value))
         records.push_back(std::make_shared<const SessionRecord>(std::move(*record)));
     }
+    leftOut = demosLeftOutOfResults(*supportDict);
   }
   no_sessions_on_launch = listable == 0;
   demos_left_out = demosLeftOut;
@@ -119,6 +140,13 @@ std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(
     return std::nullopt;
   auto record = makeSessionRecord(dataFolder_, sessionId, *entry);
   if (!record) return std::nullopt;
+  {
+    // The user's first own session takes the demonstrations out of the
+    // results at once.
+    ResultsSessionKeys leftOut = demosLeftOutOfResults(supportDict);
+    std::lock_guard<std::mutex> lock(mutex_);
+    leftOut_ = std::move(leftOut);
+  }
   auto ptr = std::make_shared<const SessionRecord>(std::move(*record));
 
   std::vector<SessionRecordPtr> records = sorted()->records();

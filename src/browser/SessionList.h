@@ -120,7 +120,8 @@ class SessionList {
   std::atomic<bool> no_sessions_on_launch{true};
   // The demonstration sessions the last rebuild of the list left out.
   std::atomic<int> demos_left_out{0};
-  // Which they are, by id and site: the results leave them out too.
+  // The sessions the results leave out, by id and site: every
+  // demonstration session once the user has one session of his own.
   ResultsSessionKeys sessionsLeftOut() const;
 
  private:

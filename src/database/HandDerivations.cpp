@@ -288,7 +288,8 @@ void HandDerivations::pots(int street, int code, int seat, std::int64_t amount) 
   }
 }
 
-void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64_t amount) {
+void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64_t amount,
+                                      bool forcedAllIn) {
   const bool seated = seatOk(seat);
   if (isBet(code) || isRaise(code)) {
     if (seated) {
@@ -315,7 +316,8 @@ void HandDerivations::stacksAndRatios(int street, int code, int seat, std::int64
     }
     currentBet_ = amount;
     lastBetOrRaise_ = code;
-  } else if (isCall(code) && seated) {
+  } else if (isCall(code) && seated && !forcedAllIn) {
+    // A forced all-in is neither a call counted nor a bet ratio.
     if (street == 0 && facts_.gameType <= 2 && amount == limpAmount()) {
       betKind_[seat][0] = -1;  // a limp
     } else {
@@ -353,6 +355,10 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
   street_ = street;
   const bool seated = seatOk(seat);
   const bool firstOnStreet = seated && play_[seat][street] == -1;
+  // The all-in mark that follows a blind or ante taking the seat's whole
+  // stack: chips put in by force, not a call.
+  const bool forcedAllIn =
+      code == ac::kCallAllIn && seat == prevSeat_ && isForcedPost(prevCode_);
 
   // 1. What the action answers.
   if (seated) facingCounts(seat, code);
@@ -388,9 +394,7 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     case ac::kUncontested: countFlag(seat, 12); break;
     case ac::kBetAllIn: countFlag(seat, 1); break;
     case ac::kCallAllIn:
-      // The all-in mark that follows a blind or ante taking the seat's
-      // whole stack: chips put in by force, not a call.
-      if (!(seat == prevSeat_ && isForcedPost(prevCode_))) countFlag(seat, 8);
+      if (!forcedAllIn) countFlag(seat, 8);
       break;
     default: break;
   }
@@ -414,7 +418,7 @@ void HandDerivations::action(int street, int code, int seat, std::int64_t amount
     putIn_[sb] = amount;
     stack_[sb] = std::max<std::int64_t>(stack_[sb] - amount, 0);
   }
-  stacksAndRatios(street, code, seat, amount);
+  stacksAndRatios(street, code, seat, amount, forcedAllIn);
 }
 
 void HandDerivations::blindsAndAggressor(int street, int code, int seat, std::int64_t amount) {

@@ -91,7 +91,9 @@ class HandDerivations {
   void facingCounts(int seat, int code);
   void playState(int street, int code, int seat, std::int64_t amount);
   void pots(int street, int code, int seat, std::int64_t amount);
-  void stacksAndRatios(int street, int code, int seat, std::int64_t amount);
+  // `forcedAllIn`: the all-in mark of a blind or ante that took the whole
+  // stack.
+  void stacksAndRatios(int street, int code, int seat, std::int64_t amount, bool forcedAllIn);
   void appendPlay(int seat, char street, int playCode);
   void writePots(HandRow& hand) const;
   void writePositions(HandRow& hand) const;

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "model/ActionCode.h"
+
 namespace tarnwick::hud {
 
 namespace {
@@ -69,7 +71,7 @@ void countStreet(const std::string& flags, int street, bool allIn, SeatHandDelta
 
 }  // namespace
 
-HandQuery hudHandQuery(std::int64_t afterHandId) {
+HandQuery hudHandQuery(std::int64_t afterHandId, bool limit) {
   HandQuery q;
   q.fields = HandFieldSet{
       HandField::anamount,   HandField::sbamount, HandField::bbamount,  HandField::winstreet,
@@ -78,15 +80,27 @@ HandQuery hudHandQuery(std::int64_t afterHandId) {
       HandField::sittingout, HandField::flagp,    HandField::flagf,     HandField::flagt,
       HandField::flagr,      HandField::winpot,   HandField::tiepot};
   q.afterHandId = afterHandId;
+  q.withActions = limit;
   return q;
 }
 
-HudHand makeHudHand(const HandRow& row) {
+HudHand makeHudHand(const HandRow& row, bool limit) {
   HudHand h;
   h.handid = row.handid;
   h.ante = row.anamount.value_or(0);
   h.smallBlind = row.sbamount.value_or(0);
   h.bigBlind = row.bbamount.value_or(0);
+  if (limit) {
+    // The stakes of a limit hand are its bets: the big blind posts the
+    // small bet, the small blind what its post says (none without a post).
+    h.bigBlind = h.smallBlind;
+    h.smallBlind = 0;
+    for (const ActionRow& a : row.actions)
+      if (a.street == 0 && a.action == ac::kSmallBlind) {
+        h.smallBlind = a.amount;
+        break;
+      }
+  }
   h.totalPot = row.totalpot.value_or(0);
   h.totalRake = row.totalrake.value_or(0);
   const std::int64_t w = row.winstreet.value_or(0);

@@ -38,8 +38,9 @@
 namespace tarnwick::hud {
 
 // The read of a session's hands for the HUD: the columns below, hands after
-// `afterHandId`.
-HandQuery hudHandQuery(std::int64_t afterHandId = 0);
+// `afterHandId`; for a limit session their actions too (its blinds are the
+// amounts posted).
+HandQuery hudHandQuery(std::int64_t afterHandId = 0, bool limit = false);
 
 // What a seat adds to one count kind at one street: `slot` is the count
 // kind times 5 plus the street index (0-4 for street indices 1-5).
@@ -70,7 +71,10 @@ struct HudHand {
   bool operator==(const HudHand&) const = default;
 };
 
-HudHand makeHudHand(const HandRow& row);
+// `limit`: a hand of a limit game, whose stored stakes are its small and
+// big bets. Its blinds are then those posted: the small blind's post (read
+// from the hand's actions) and the small bet, which the big blind posts.
+HudHand makeHudHand(const HandRow& row, bool limit = false);
 
 // Adds seat r's part of `hand` to `counts` (street indices 1-5 only) and its
 // chip change to `cash`.

@@ -13,26 +13,28 @@ const SessionData* SessionHandsCache::refresh(const std::string& sessionId) {
     return nullptr;
   }
   SessionData& d = cache_[sessionId];
+  const bool limit = records.front().game == "LHE";
   bool full = d.hands.empty();
   std::vector<HandRow> rows;
   if (!full) {
     // The last hand held is read again: a session that grew keeps its
     // earlier hands, one that was stored anew with other hands does not.
     const std::int64_t last = d.hands.back().handid;
-    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(last - 1));
+    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(last - 1, limit));
     handsRead_ += rows.size();
     full = rows.empty() || rows.front().handid != last ||
-           !(makeHudHand(rows.front()) == d.hands.back());
+           !(makeHudHand(rows.front(), limit) == d.hands.back());
   }
   std::size_t first = 1;
   if (full) {
-    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(0));
+    rows = db_.getAllHandsForSession(sessionId, hudHandQuery(0, limit));
     handsRead_ += rows.size();
     d.hands.clear();
     first = 0;
   }
   const bool changed = full || rows.size() > first || !(records.front() == d.session);
-  for (std::size_t i = first; i < rows.size(); ++i) d.hands.push_back(makeHudHand(rows[i]));
+  for (std::size_t i = first; i < rows.size(); ++i)
+    d.hands.push_back(makeHudHand(rows[i], limit));
   d.session = std::move(records.front());
   if (changed) d.version = ++versions_;
   if (d.hands.empty()) {

@@ -100,6 +100,9 @@ RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores
   }
 
   supportDict.clearFiles();
+  // The summaries' results went with the results store: every summary is
+  // read again, those of tournaments without an entry too.
+  supportDict.clearSummaryFiles();
   for (const auto& [id, entry] : supportDict.entries()) {
     if (options.doReparse) {
       const std::string path = sessionFilePath(dataFolder, entry.date(), id);

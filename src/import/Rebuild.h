@@ -49,12 +49,13 @@ struct RebuildResult {
 // The confirmed rebuild. In order: stops and joins a running import
 // (`stopAndJoinImport`), closes every store connection, deletes every store
 // file with its journal files (a failure stops here with SupportDict
-// unchanged), forgets "files", every session entry (deleting its session
+// unchanged), forgets "files", "sfiles" (so that every summary is read
+// again), every session entry (deleting its session
 // file when the session-file version changed), "type0".."type3" and
 // "current", sets the versions ("dbversion" and "ffversion" both when
 // neither changed: the user asked), sets "rebuilding" and writes SupportDict;
 // marks the entries for storing when only the database version changed.
-// "folders", "skipped" and "sfiles" stay. The caller relaunches on success.
+// "folders" and "skipped" stay. The caller relaunches on success.
 RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores,
                                  const RebuildOptions& options,
                                  const std::function<void()>& stopAndJoinImport);

@@ -4,7 +4,9 @@
 // the folder under key "5" of SupportDict's "folders"; once the user has
 // kDemoLeaveOutThreshold sessions that could be listed (a history of his
 // own), up to kDemoLeaveOutMax of them are left out of the session list,
-// and the counts the user reads leave them out with it.
+// and the counts the user reads leave them out with it. The results and the
+// bankroll leave every one of them out as soon as the user has one session
+// of his own.
 
 #include <string>
 

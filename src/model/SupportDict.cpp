@@ -547,6 +547,7 @@ void SupportDict::setSummaryFile(std::string_view tournament, std::string_view p
 bool SupportDict::removeSummaryFile(std::string_view tournament) {
   return eraseInMap(kSummaryFiles, tournament);
 }
+void SupportDict::clearSummaryFiles() { eraseTop(kSummaryFiles); }
 
 // ------------------------------------------------------------ single values
 

@@ -199,6 +199,7 @@ class SupportDict {
   StringMap summaryFiles() const;
   void setSummaryFile(std::string_view tournament, std::string_view path);
   bool removeSummaryFile(std::string_view tournament);
+  void clearSummaryFiles();
 
   // ---- single values
 

@@ -391,7 +391,8 @@ void HandBuilder::getMadeHands() {
   const int seats = seatLimit(table_seat_count);
   for (auto& m : made_hands) m.assign(kMaxSeats, '0');
   for (int i = 0; i < seats; ++i) {
-    if (seat_status[i] != kSeatDealtIn) continue;
+    // A player knocked out in this hand was dealt in and shows his cards.
+    if (seat_status[i] != kSeatDealtIn && seat_status[i] != kSeatBusted) continue;
     const std::string& first = hole_cards[i][0];
     if (first == "es" || first == "??") continue;
     SeatCards cards = {hole_cards[i][0], hole_cards[i][1], flop_card1, flop_card2,

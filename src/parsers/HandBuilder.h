@@ -217,7 +217,8 @@ class HandBuilder {
 
   // ---- made hands ----
   // Recomputes made_hands ("0" for seats not evaluated) and made_hand_counts
-  // for the seats dealt in with known cards.
+  // for the seats dealt in with known cards (those knocked out in the hand
+  // too).
   void getMadeHands();
   // Whether seat's cards on the street pass the made-hand test of `code`.
   bool madeHand(char code, int street, int seat) const;

@@ -98,8 +98,10 @@ TEST_F(SessionListTest, DemonstrationSessionsLeaveWhenTheUserHasAHistory) {
   struct Case {
     int own, demos;
     size_t demosListed;
+    size_t demosOutOfResults;
   };
-  for (const Case& c : {Case{0, 9, 9}, Case{5, 9, 9}, Case{6, 9, 0}, Case{6, 11, 2}}) {
+  for (const Case& c :
+       {Case{0, 9, 9, 0}, Case{1, 9, 9, 9}, Case{5, 9, 9, 9}, Case{6, 9, 0, 9}, Case{6, 11, 2, 11}}) {
     SCOPED_TRACE(std::to_string(c.own) + " own, " + std::to_string(c.demos) + " demos");
     PlistValue sd = supportWithSpecialKeys();
     sd.find("folders")->set("5", "/opt/tarnwick/demosessions/");
@@ -120,15 +122,15 @@ TEST_F(SessionListTest, DemonstrationSessionsLeaveWhenTheUserHasAHistory) {
     EXPECT_EQ(list.sorted()->size(), static_cast<size_t>(c.own) + c.demosListed);
     for (int i = 0; i < c.own; ++i)
       EXPECT_GE(list.sorted()->indexOf((i % 2 ? "Demo " : "999999999") + std::to_string(i) + " own"), 0);
-    // The sessions left out are named, with their site, for the results to
-    // leave out too: exactly the demonstrations the list does not hold.
+    EXPECT_EQ(list.demos_left_out.load(), c.demos - static_cast<int>(c.demosListed));
+    // The sessions the results leave out are named, with their site: every
+    // demonstration once the user has one session of his own, whether the
+    // list still holds it or not.
     const ResultsSessionKeys leftOut = list.sessionsLeftOut();
-    EXPECT_EQ(leftOut.size(), static_cast<size_t>(c.demos) - c.demosListed);
-    EXPECT_EQ(list.demos_left_out.load(), static_cast<int>(leftOut.size()));
+    EXPECT_EQ(leftOut.size(), c.demosOutOfResults);
     for (const ResultsSessionKey& k : leftOut) {
       EXPECT_EQ(k.id.rfind("T", 0), 0u) << k.id;
       EXPECT_EQ(k.site, "PS");
-      EXPECT_EQ(list.sorted()->indexOf(k.id), -1) << k.id;
     }
   }
 }

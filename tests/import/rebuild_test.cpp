@@ -79,7 +79,8 @@ TEST_F(RebuildTest, StopsTheImportFirstThenDeletesEveryStoreFile) {
   ASSERT_EQ(again.readSupportDict(), SupportDict::ReadStatus::Loaded);
   EXPECT_EQ(again.folders().size(), 2u);
   EXPECT_EQ(again.skipped().size(), 1u);
-  EXPECT_EQ(again.summaryFiles().size(), 1u);
+  // The summaries go with the results they gave: all are read again.
+  EXPECT_TRUE(again.summaryFiles().empty());
   EXPECT_TRUE(again.files().empty());
   EXPECT_TRUE(again.sessionIds().empty());
   EXPECT_FALSE(again.hasTypeCount(0));

@@ -24,6 +24,7 @@
 #include "database/ResultsStore.h"
 #include "database/Tarnwick_AppDelegate.h"
 #include "import/HeadlessImport.h"
+#include "import/Rebuild.h"
 #include "platform/text/Decode.h"
 #include "support/ImportTestSupport.h"
 
@@ -344,6 +345,41 @@ TEST_F(TournamentSummaries, ASummaryNotReadIsSkippedWithTheWordSummary) {
     EXPECT_EQ(reason ? std::optional<std::string>(reason->word) : std::nullopt, c.word);
     EXPECT_EQ(shownRows(import).empty(), c.word.has_value());
   }
+}
+
+// A rebuild deletes the results with the stores: the import after it reads
+// the summary again and stores every place of it once more, the summary of
+// a tournament without hands (kept under "sfiles") too.
+TEST_F(TournamentSummaries, TheImportAfterARebuildReadsTheSummaryAgain) {
+  const fs::path folder = dir_.path() / "hh";
+  const fs::path data = dir_.path() / "data";
+  fs::create_directories(data);
+  testing::writeText(folder / "FT20100721 $22 + $2 Sit & Go (173750001) Summary.txt", kSitAndGo);
+  const Reading expected = readSummary(linesOf(kSitAndGo));
+  auto heroResults = [](const std::vector<ResultsSessionRow>& rows) {
+    std::vector<std::int64_t> results;
+    for (const ResultsSessionRow& r : rows)
+      if (r.sessionPlayerIsHero == 1) results.push_back(r.sessionResult);
+    return results;
+  };
+  {
+    HeadlessImport import(data.string(), {folder.string() + "/"});
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+    ASSERT_EQ(static_cast<int>(shownRows(import).size()), expected.places);
+    EXPECT_EQ(import.supportDict().summaryFiles().size(), 1u);
+    RebuildOptions options;
+    options.dbVersion = "db";
+    options.ffVersion = "ff";
+    const RebuildResult r =
+        rebuildDerivedData(import.supportDict(), &import.delegate().stores(), options, {});
+    ASSERT_TRUE(r.ok) << r.message;
+  }
+  HeadlessImport again(data.string(), {folder.string() + "/"});
+  ASSERT_TRUE(shownRows(again).empty());
+  ASSERT_TRUE(again.run(ImportDriver::Sender::Menu, -1));
+  const auto rows = shownRows(again);
+  EXPECT_EQ(static_cast<int>(rows.size()), expected.places);
+  EXPECT_EQ(heroResults(rows), std::vector<std::int64_t>{expected.heroPrize});
 }
 
 // Every Full Tilt summary of the corpus, named as the client names them

@@ -638,7 +638,8 @@ TEST(GraphAxes, HandNumbersAndValues) {
     int currency;
     const char* caption;
   } captions[] = {{false, false, 1, "chips"}, {true, true, 1, "dollars"},
-                  {true, true, 2, "euros"}, {true, false, 1, "chips"}};
+                  {true, true, 2, "euros"}, {true, true, 3, "pounds"},
+                  {true, false, 1, "chips"}};
   for (const CaptionCase& cc : captions) {
     RecordingCanvas axis(60, kH);
     GraphYAxisState a;

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "app/ImportController.h"
 #include "app/ImportWindows.h"
@@ -27,6 +30,10 @@
 #include "import/ImportDriver.h"
 #include "import/support/ImportTestSupport.h"
 #include "model/SessionEntry.h"
+#include "app/PaneHosting.h"
+#include "panes/graph/GraphChart.h"
+#include "panes/graph/view/GraphPaneWidget.h"
+#include "panes/results/view/ResultsPaneWidget.h"
 #include "replayer/view/ReplayerPane.h"
 #include "platform/fs/WriteFault.h"
 #include "ui/support/ControllerFixture.h"
@@ -146,6 +153,113 @@ TEST(FirstRun, WelcomeImportCountsRelaunchThenRebuildAndImportAgain) {
   EXPECT_FALSE(traced(fourth, "startImport"));
   EXPECT_EQ(fourth.sessionList().sorted()->size(), 2u);
   EXPECT_EQ(fourth.mainWindow()->tableMessage(), "\n2 new sessions\n2 total sessions\n");
+  fourth.quit();
+}
+
+// Two Full Tilt sit & go summaries as the client writes them, of
+// tournaments whose hands are not in the folder.
+const char* const kSummaries[][2] = {
+    {"FT20110127 $2 + $0.25 Sit & Go (214900008) Summary.txt",
+     "Full Tilt Poker Tournament Summary $2 + $0.25 Sit & Go (214900008) Hold'em No Limit\n"
+     "Buy-In: $2 + $0.25\n"
+     "Buy-In Chips: 1500\n"
+     "6 Entries\n"
+     "Total Prize Pool: $12\n"
+     "Tournament started: 2011/01/27 07:21:00 ET\n"
+     "Tournament finished: 2011/01/27 08:38:00 ET\n"
+     "\n"
+     "1: Hero, $7.80\n"
+     "2: Player2, $4.20\n"
+     "3: Player3\n"
+     "4: Player4\n"
+     "5: Player5\n"
+     "6: Player6\n"
+     "Hero finished in 1st place\n"},
+    {"FT20110302 $5 + $0.50 Sit & Go (215300417) Summary.txt",
+     "Full Tilt Poker Tournament Summary $5 + $0.50 Sit & Go (215300417) Hold'em No Limit\n"
+     "Buy-In: $5 + $0.50\n"
+     "Buy-In Chips: 1500\n"
+     "6 Entries\n"
+     "Total Prize Pool: $30\n"
+     "Tournament started: 2011/03/02 19:05:00 ET\n"
+     "Tournament finished: 2011/03/02 20:01:00 ET\n"
+     "\n"
+     "1: Player4, $19.50\n"
+     "2: Hero, $10.50\n"
+     "3: Player1\n"
+     "4: Player2\n"
+     "5: Player3\n"
+     "6: Player5\n"
+     "Hero finished in 2nd place\n"},
+};
+
+// The hero's net of a summary in cents, read from its text: the prize on
+// the hero's place line less the buy-in and the fee.
+long long heroNetOfSummary(const std::string& text) {
+  static const std::regex buyIn(R"(^Buy-In: \$([\d.]+) \+ \$([\d.]+))");
+  static const std::regex prize(R"(^\d+: Hero, \$([\d.]+))");
+  auto cents = [](const std::string& s) { return std::llround(std::stod(s) * 100); };
+  long long net = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, buyIn)) net -= cents(m[1]) + cents(m[2]);
+    if (std::regex_search(line, m, prize)) net += cents(m[1]);
+  }
+  return net;
+}
+
+// The session nets the Results pane shows for all heroes over all dates,
+// sorted.
+std::vector<long long> resultsPaneNets(WickController& c) {
+  if (!c.paneHosting()) return {};
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  c.mainWindow()->showPane(MainWindow::ResultsPane);
+  results.chooseInterval(5);
+  const bool settled = spinUntil([&] {
+    auto p = results.pane().published();
+    return p && p->settings == results.pane().requested() && results.pane().pending() == 0 &&
+           results.displayed() == p;
+  });
+  EXPECT_TRUE(settled);
+  std::vector<long long> nets;
+  if (auto shown = results.displayed())
+    for (const panes::SessionDot& d : shown->result.players[0].dots) nets.push_back(d.net);
+  std::sort(nets.begin(), nets.end());
+  return nets;
+}
+
+// File > Rebuild Database deletes the results with the stores: the import
+// after it reads every summary again, and the Results pane shows each
+// tournament's result as it did before.
+TEST(FirstRun, TheRebuildReadsEverySummaryAgain) {
+  ControllerRig rig;
+  rig.realImport = true;
+  putHandHistories(rig);
+  const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
+  std::vector<long long> summaryNets;
+  for (const auto& [name, text] : kSummaries) {
+    writeText(folder / name, text);
+    summaryNets.push_back(heroNetOfSummary(text));
+  }
+  ASSERT_EQ(summaryNets, (std::vector<long long>{780 - 225, 1050 - 550}));
+
+  runFirstImport(rig);
+  ASSERT_FALSE(rig.exits.empty());
+  WickController& second = rig.relaunchRun();
+  const std::vector<long long> before = resultsPaneNets(second);
+  // The two cash sessions and the two tournaments.
+  ASSERT_EQ(before.size(), 4u);
+  for (long long net : summaryNets) EXPECT_EQ(std::count(before.begin(), before.end(), net), 1);
+
+  second.mainWindow()->trigger(MainWindow::Command::Rebuild);
+  ASSERT_EQ(rig.exits, std::vector<int>{0});
+  // The run after the rebuild imports everything again and starts anew.
+  rig.relaunchRun();
+  ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));
+
+  WickController& fourth = rig.relaunchRun();
+  EXPECT_EQ(resultsPaneNets(fourth), before);
   fourth.quit();
 }
 
@@ -432,6 +546,24 @@ TEST(FirstRun, APoundTableReplaysInPoundsAndTheNextStartAsksNothing) {
     EXPECT_NE(plate.find(name), std::string::npos) << plate;
     EXPECT_NE(plate.find(stack), std::string::npos) << plate << " lacks " << stack;
   }
+
+  // The graph's axis counts in the table's money, as its tooltip does.
+  const std::string pound = "\xC2\xA3";
+  ASSERT_NE(std::string(testing::kStarsPoundTable).find("(" + pound), std::string::npos);
+  c.mainWindow()->showPane(MainWindow::GraphPane);
+  panes::GraphPaneWidget& graph = c.paneHosting()->graphPane();
+  ASSERT_TRUE(spinUntil([&] {
+    const panes::GraphYAxisState& a = graph.yAxisState();
+    return !a.erase && a.cashgame && a.maxY > a.minY;
+  }));
+  const panes::GraphYAxisState& axis = graph.yAxisState();
+  EXPECT_EQ(panes::graphYAxisCaption(axis), "pounds");
+  const auto labels = panes::graphYAxisLabels(axis, graph.chart()->height());
+  ASSERT_FALSE(labels.empty());
+  for (const panes::AxisLabel& l : labels)
+    EXPECT_NE(l.text.find(pound), std::string::npos) << l.text;
+  if (const char* out = std::getenv("TARNWICK_RENDERS"))
+    graph.render().save(QString::fromStdString(std::string(out) + "/pound-graph.png"));
   c.quit();
 }
 

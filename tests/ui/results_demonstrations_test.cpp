@@ -1,7 +1,8 @@
 // The demonstration sessions in the results tab of the main window: once the
 // user has a history of his own, the session list leaves the demonstration
-// sessions out, and so do the results pane's sessions, its hero pop-up, its
-// bankroll line and the bankroll window's heroes. A new user's first run
+// sessions out; the results pane's sessions, its hero pop-up, its bankroll
+// line and the bankroll window's heroes leave them out as soon as the user
+// has one session of his own, whatever the list shows. A new user's first run
 // imports the demonstrations and the user's own tables together; what the
 // player sees after the relaunch is checked against the hands written
 // here.
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -75,18 +79,16 @@ long long bobsNet(const std::string& hand) {
   return net;
 }
 
-constexpr int kOwnTables = 16;
-
 struct OwnHistoryAndDemonstrations {
   ControllerRig rig;
   WickController* c = nullptr;
   panes::ResultsPaneWidget* results = nullptr;
   long long ownNet = 0;
 
-  OwnHistoryAndDemonstrations() {
+  explicit OwnHistoryAndDemonstrations(int ownTables) {
     const fs::path folder = fs::path(rig.home) / "Documents" / "HandHistory";
     fs::create_directories(folder);
-    for (int t = 1; t <= kOwnTables; ++t) {
+    for (int t = 1; t <= ownTables; ++t) {
       const std::string hand = ownHand(t);
       ownNet += bobsNet(hand);
       std::ofstream(folder / ("HH201103" + std::to_string(10 + t) + " Own " + std::to_string(t) +
@@ -119,30 +121,87 @@ struct OwnHistoryAndDemonstrations {
   }
 };
 
-TEST(ResultsOfDemonstrations, WhatTheListLeavesOutTheResultsAndBankrollLeaveOut) {
-  OwnHistoryAndDemonstrations t;
-  ASSERT_NE(t.results, nullptr);
-  // The list: the user's own tables, without the demonstrations.
-  SessionBrowser& browser = t.c->mainWindow()->sessionBrowser();
-  ASSERT_EQ(browser.sessionModel().rowCount(), kOwnTables);
-  ASSERT_GT(t.c->sessionList().demos_left_out.load(), 0);
+// The demonstration sessions that come with the program.
+int demonstrationCount() {
+  int n = 0;
+  for (const auto& e :
+       fs::directory_iterator(fs::path(TARNWICK_SOURCE_DIR) / "resources/demosessions"))
+    n += e.path().extension() == ".txt";
+  return n;
+}
 
+TEST(ResultsOfDemonstrations, TheResultsAndBankrollLeaveThemOutFromTheFirstOwnSession) {
+  const int demos = demonstrationCount();
+  ASSERT_GT(demos, 0);
+  const struct {
+    int ownTables;
+    int listed;  // what the session list shows
+  } cases[] = {
+      // Fewer than 15 sessions: the list still shows the demonstrations.
+      {1, 1 + demos},
+      {7, 7 + demos},
+      // A history of his own: the list leaves them out.
+      {16, 16},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.ownTables);
+    OwnHistoryAndDemonstrations t(k.ownTables);
+    ASSERT_NE(t.results, nullptr);
+    SessionBrowser& browser = t.c->mainWindow()->sessionBrowser();
+    EXPECT_EQ(browser.sessionModel().rowCount(), k.listed);
+    EXPECT_EQ(t.c->sessionList().demos_left_out.load() > 0, k.listed == k.ownTables);
+
+    ASSERT_TRUE(waitUntil([&] { return t.settled(); }, drain));
+    const auto shown = t.results->displayed();
+    const panes::PlayerResults& all = shown->result.players[0];
+    // "N sessions found for all heroes": the user's own.
+    EXPECT_EQ(all.dots.size(), static_cast<size_t>(k.ownTables));
+    EXPECT_EQ(t.results->infoText().rfind(
+                  std::to_string(k.ownTables) + (k.ownTables == 1 ? " session" : " sessions") + " found", 0),
+              0u)
+        << t.results->infoText();
+    // The hero pop-up and the bankroll window know the user alone.
+    EXPECT_EQ(t.heroItems(), (std::vector<std::string>{"all heroes", "Bob (PS)"}));
+    const auto& heroes = t.results->bankrollWindow().heroes();
+    ASSERT_EQ(heroes.size(), 1u);
+    EXPECT_EQ(heroes[0].first, "Bob");
+    // The bankroll line ends on the user's own winnings, a cent a table.
+    ASSERT_FALSE(all.line.values.empty());
+    EXPECT_EQ(all.line.values.back(), t.ownNet);
+    EXPECT_EQ(t.ownNet, k.ownTables);
+    if (const char* renders = std::getenv("TARNWICK_RENDERS"))
+      t.results->render().save(QString::fromStdString(
+          std::string(renders) + "/results-own-" + std::to_string(k.ownTables) + ".png"));
+  }
+}
+
+// A new user's first own table, imported from the menu while the
+// demonstrations are listed: the results leave the demonstrations out at
+// once, without a relaunch.
+TEST(ResultsOfDemonstrations, TheFirstOwnTableImportedLaterTakesThemOut) {
+  OwnHistoryAndDemonstrations t(0);
+  ASSERT_NE(t.results, nullptr);
   ASSERT_TRUE(waitUntil([&] { return t.settled(); }, drain));
-  const auto shown = t.results->displayed();
-  const panes::PlayerResults& all = shown->result.players[0];
-  // "16 sessions found for all heroes": the user's own.
-  EXPECT_EQ(all.dots.size(), static_cast<size_t>(kOwnTables));
-  EXPECT_EQ(t.results->infoText().rfind(std::to_string(kOwnTables) + " sessions found", 0), 0u)
-      << t.results->infoText();
-  // The hero pop-up and the bankroll window know the user alone.
+  // Only the demonstrations: their results are shown.
+  EXPECT_GT(t.results->displayed()->result.players[0].dots.size(), 0u);
+
+  const std::string hand = ownHand(1);
+  std::ofstream(fs::path(t.rig.home) / "Documents" / "HandHistory" /
+                    "HH20110311 Own 1 - $0.01-$0.02 - USD No Limit Hold'em.txt",
+                std::ios::binary)
+      << hand;
+  auto imports = [&] {
+    return std::count(t.c->trace().begin(), t.c->trace().end(), std::string("importFinished"));
+  };
+  const auto before = imports();
+  t.c->mainWindow()->trigger(MainWindow::Command::NewFiles);
+  ASSERT_TRUE(waitUntil([&] { return imports() > before; }, drain));
+  ASSERT_TRUE(waitUntil(
+      [&] { return t.settled() && t.results->displayed()->result.players[0].dots.size() == 1; },
+      drain));
+  const panes::PlayerResults& all = t.results->displayed()->result.players[0];
+  EXPECT_EQ(all.line.values.back(), bobsNet(hand));
   EXPECT_EQ(t.heroItems(), (std::vector<std::string>{"all heroes", "Bob (PS)"}));
-  const auto& heroes = t.results->bankrollWindow().heroes();
-  ASSERT_EQ(heroes.size(), 1u);
-  EXPECT_EQ(heroes[0].first, "Bob");
-  // The bankroll line ends on the user's own winnings.
-  ASSERT_FALSE(all.line.values.empty());
-  EXPECT_EQ(all.line.values.back(), t.ownNet);
-  EXPECT_EQ(t.ownNet, kOwnTables);  // a cent a table
 }
 
 }  // namespace

@@ -1066,7 +1066,8 @@ namespace {
 
 AxisFormat yAxisFormat(const GraphYAxisState& a, std::int64_t step) {
   if (!a.cashgame) return {};
-  return moneyAxisFormat(step, !a.realmoney ? "" : a.currency_type == 2 ? "€" : "$");
+  return moneyAxisFormat(step,
+                         !a.realmoney ? "" : std::string(tarnwick::currencySign(a.currency_type)));
 }
 
 }  // namespace
@@ -1091,7 +1092,8 @@ double graphYAxisWidth(const GraphYAxisState& a, double height, const Canvas& me
 }
 
 std::string graphYAxisCaption(const GraphYAxisState& a) {
-  if (a.cashgame && a.realmoney) return a.currency_type == 2 ? "euros" : "dollars";
+  if (a.cashgame && a.realmoney)
+    return a.currency_type == 2 ? "euros" : a.currency_type == 3 ? "pounds" : "dollars";
   return "chips";
 }
 

@@ -105,7 +105,7 @@ struct AxisLabel {
 };
 std::vector<AxisLabel> graphYAxisLabels(const GraphYAxisState& axis, double height);
 // The y axis's caption: the money of a real-money cash session ("dollars",
-// "euros"), else "chips" (tournaments, play money).
+// "euros", "pounds"), else "chips" (tournaments, play money).
 std::string graphYAxisCaption(const GraphYAxisState& axis);
 
 }  // namespace tarnwick::panes

@@ -53,7 +53,7 @@ struct GraphSettings {
   std::string sessionId;
   std::string hero;
   bool cashgame = false, showdecimal = false, realmoney = false;
-  int currency_type = 1;  // 2 euro, otherwise dollar
+  int currency_type = 1;  // 2 euro, 3 pound, otherwise dollar
   int sessionType = 0;    // 1 cash
   // The session as the replayer read it (compared by identity): its hands'
   // recorded stack changes give a tournament hand's stacks after the hand

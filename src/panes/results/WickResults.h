@@ -164,9 +164,9 @@ class WickResults {
   void setNewSummaryParsed();
   void setBankrollUpdated();
   void setSessionTotalCount(int count);
-  // The sessions the session list leaves out (the demonstration sessions
-  // once the user has a history of his own): the dots, the bankroll lines
-  // and the hero pop-up leave their results out. A change recomputes.
+  // The sessions to leave out (the demonstration sessions once the user has
+  // one session of his own): the dots, the bankroll lines and the hero
+  // pop-up leave their results out. A change recomputes.
   void setSessionsLeftOut(const ResultsSessionKeys& sessions);
 
   // The protocol.

@@ -153,6 +153,8 @@ class GraphPaneWidget : public QWidget,
   // The info line shown now.
   std::string infoText() const;
   WickGraphChart* chart() const { return chart_; }
+  // What the y axis shows now (its range, money and currency).
+  const GraphYAxisState& yAxisState() const { return ystate_; }
   // The whole pane drawn into an image (renders and tests).
   QImage render();
 
