@@ -1402,7 +1402,8 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   if (c < 1) {
     // Any other line of a player ("... finished the tournament in 8th
     // place", "... wins the $0.25 bounty for eliminating ...") is kept in
-    // the hand's text.
+    // the hand's text; a place it states is the player's.
+    readStatedPlace(l, seat);
     textRecord(seat, l);
     return true;
   }
@@ -1427,6 +1428,20 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   }
   creditPot(seat, amount);
   return true;
+}
+
+void ParsePokerStars::readStatedPlace(std::string_view l, int seat) {
+  if (!tournament()) return;
+  const std::string_view rest = l.substr(h_->seat_names[seat].size());
+  if (!startsWith(rest, kw_.finished_tournament)) return;
+  Scanner sc(rest, kw_.finished_tournament.size());
+  sc.setSkipsBlanks(false);
+  int64_t place = 0;
+  // "<n>st", "<n>nd", "<n>rd" or "<n>th", then " place".
+  if (!sc.scanInt(&place) || place < 1 || place > 1000000) return;
+  const std::string_view after = rest.substr(sc.location());
+  if (after.size() < 8 || after.substr(2, 6) != " place") return;
+  h_->stated_places[seat] = static_cast<int>(place);
 }
 
 void ParsePokerStars::creditPot(int seat, int64_t amount) {

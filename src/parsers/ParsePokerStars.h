@@ -134,6 +134,7 @@ class ParsePokerStars : public HandParser, public LiveParser {
     std::string_view collected_from_main = " from main pot";
     std::string_view collected_from_side = " from side pot";
     std::string_view multi_sidepot = " from side pot-";
+    std::string_view finished_tournament = " finished the tournament in ";
     std::string_view doesnt_show = ": doesn't show hand";
     std::string_view shows_cards = ": shows [";
     std::string_view mucked_cards = " mucked [";
@@ -229,6 +230,9 @@ class ParsePokerStars : public HandParser, public LiveParser {
   // A line of a seated player after the action: the pot it names, if any, is
   // credited; false when its amount cannot be read.
   virtual bool readPotWon(std::string_view line, int seat);
+  // A line "<name> finished the tournament in 3rd place": the place stated
+  // for the seat's bust-out.
+  void readStatedPlace(std::string_view line, int seat);
   // `amount` won by `seat`: the winner, a big blind's walk and the stack.
   void creditPot(int seat, int64_t amount);
   void handleBustoutsAndQuits();

@@ -380,7 +380,7 @@ TEST(ParsePokerStars, SitAndGoBustOutsPlacesAndWinner) {
   EXPECT_EQ(p.hud, "2");
 
   struct { const char* name; int bo; int fp; } want[] = {
-      {"Ann", 1, 6}, {"Ben", 2, 5}, {"Cat", 2, 4}, {"Dan", 3, 3}, {"Eve", 4, 2}};
+      {"Ann", 1, 6}, {"Ben", 2, 4}, {"Cat", 2, 5}, {"Dan", 3, 3}, {"Eve", 4, 2}};
   for (auto& w : want) {
     int i = p.file.findPlayer(w.name);
     ASSERT_GE(i, 0) << w.name;
