@@ -159,6 +159,7 @@ bool ParsePokerStars::startSession(const std::string& sessionName, int& err) {
   if (getAllSessionInfo(sessionName, err)) return true;
   session_ = SessionFile{};
   players_.clear();
+  other_game_hands.clear();
   parser_hand_number = 0;
   return false;
 }
@@ -188,6 +189,7 @@ void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& 
   if (!hd.ll.empty()) entry.setLimitStakes(hd.ll);
   if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
   result.hudTable = parser_table_name;
+  result.otherGameHands = other_game_hands;
   if (keep) {
     if (lend) {
       std::vector<SessionHand> hands = std::move(session_.hands);
@@ -282,9 +284,16 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     failed_title_.clear();
     while (!atEnd() && !isTitle(line())) ++pos_;
     if (!atEnd()) {
-      parseHands(err, kept == 0);
+      // The session's first hand is its first hand kept, even when the
+      // hands kept were let go of.
+      const int passedOver = otherGameHandCount();
+      parseHands(err, session_.handCount() == 0);
       withOpen = true;
-      if (err != 0 || session_.hands.size() != kept + 1) {
+      // A newest hand of another game is passed over, as a whole parse
+      // passes it over.
+      const bool otherGame = err == 0 && session_.hands.size() == kept &&
+                             otherGameHandCount() > passedOver;
+      if (!otherGame && (err != 0 || session_.hands.size() != kept + 1)) {
         // A hand the client is still writing is left for a later import; a
         // damaged one, or one that replaced a kept hand, is the whole
         // parse's to tell.
@@ -731,11 +740,26 @@ void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_vie
   }
 }
 
+int ParsePokerStars::otherGameHandCount() const {
+  int n = 0;
+  for (const auto& [game, count] : other_game_hands) n += count;
+  return n;
+}
+
 void ParsePokerStars::parseHands(int& err, bool firstHand) {
   for (;;) {
     // Per-hand reset.
     hand_title = pos_;
     std::string_view title = line();
+    // A hand of another game at the table is passed over, and counted as
+    // what it is: the hands after it are read.
+    if (int game = 0; ParseUtils::unSupportedGame(title, &game)) {
+      ++other_game_hands[static_cast<ParseError>(game)];
+      ++pos_;
+      while (!atEnd() && !isTitle(line())) ++pos_;
+      if (atEnd()) return;
+      continue;
+    }
     ++parser_hand_number;
     h_->resetHand();
     hand_winner_count = 0;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +186,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   // Parses the hands from pos_ to the end of lines_; `firstHand`: the first
   // of them is the session's first hand.
   void parseHands(int& err, bool firstHand = true);
+  // The hands of another game passed over so far.
+  int otherGameHandCount() const;
   // Steps of one hand before the seats; -1/-2/-30 on failure. Leaves pos_ at
   // the first seat line.
   virtual int handSetUp(std::string_view title);
@@ -309,6 +312,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   int parser_hand_number = 0;
   std::array<std::string, kMaxSeats> prev_hand_names;
   int tourney_winner = -1;
+  // Hands of another game passed over, by their game's code.
+  std::map<ParseError, int> other_game_hands;
   int hero_first_hand_seat = -1;
   int hero_seat_index = -1;
   int final_table_hand = 0;

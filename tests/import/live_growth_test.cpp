@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../bench/support/HistoryGenerator.h"
@@ -139,10 +140,10 @@ struct GeneratedGrowth {
 
 GeneratedGrowth generatedGrowth(
     const fs::path& folder, bool fullTilt, bool tournament, const std::vector<int>& steps,
-    const std::function<void(std::vector<std::string>&)>& change = {}) {
+    const std::function<void(std::vector<std::string>&)>& change = {}, int totalHands = 60) {
   bench::HistoryOptions options;
   options.sessions = 1;
-  options.totalHands = 60;
+  options.totalHands = totalHands;
   options.fullTiltShare = fullTilt ? 1 : 0;
   options.tournamentShare = tournament ? 1 : 0;
   options.utf16Share = 0;
@@ -275,6 +276,63 @@ TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
       for (std::string& stage : stages) stage = utf16(stage);
     growAndCompare(g.fileName, stages, {}, false, std::string::npos,
                    c.way == Way::Restarts ? std::set<std::size_t>{2, 4, 6} : std::set<std::size_t>{});
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A table dealing hold'em and Omaha in turn, more than sixty-four Omaha
+// hands of it: every hold'em hand is stored, the Omaha hands are counted
+// as Omaha hands (none as damaged), and the table grown import after import
+// ends as a fresh import of its file.
+TEST_F(LiveGrowthTest, ATableDealingTwoGamesKeepsEveryHoldemHand) {
+  for (const bool fullTilt : {false, true}) {
+    SCOPED_TRACE(fullTilt ? "full tilt" : "stars");
+    // Every other hand's title names Omaha in place of hold'em.
+    auto omahaInTurn = [](std::vector<std::string>& hands) {
+      for (std::size_t i = 1; i < hands.size(); i += 2)
+        for (const auto& [holdem, omaha] :
+             {std::pair<std::string, std::string>{" Hold'em No Limit (", " Omaha Pot Limit ("},
+              {" - No Limit Hold'em - ", " - Pot Limit Omaha Hi - "}}) {
+          const std::size_t at = hands[i].find(holdem);
+          if (at < hands[i].find('\n')) hands[i].replace(at, holdem.size(), omaha);
+        }
+    };
+    testing::ScratchDir generated;
+    const GeneratedGrowth g =
+        generatedGrowth(generated.path(), fullTilt, false, {1, 1, 150, 1, 2}, omahaInTurn, 200);
+    ASSERT_EQ(g.stages.size(), 6u);
+    growAndCompare(g.fileName, g.stages);
+
+    // Read from the file: its hold'em and Omaha hands.
+    const std::string& text = g.stages.back();
+    const std::string title = fullTilt ? "Full Tilt Poker Game #" : "PokerStars Game #";
+    std::set<std::string> holdem;
+    int omaha = 0;
+    for (std::size_t at = text.find(title); at != std::string::npos;
+         at = text.find(title, at + 1)) {
+      const std::string line = text.substr(at, text.find('\n', at) - at);
+      if (line.find("Omaha") != std::string::npos)
+        ++omaha;
+      else
+        holdem.insert(line.substr(title.size(), line.find(':') - title.size()));
+    }
+    ASSERT_GT(omaha, 64);
+
+    const fs::path history = dir_.path() / "history", fresh = dir_.path() / "counted";
+    fs::create_directories(fresh);
+    HeadlessImport import(fresh.string(), {history.string()});
+    import.run(ImportDriver::Sender::Menu);
+    const ImportCounts counts = import.lastCounts();
+    EXPECT_EQ(counts.newSessions, 1);
+    EXPECT_EQ(counts.droppedHands, 0);
+    EXPECT_EQ(counts.otherGameHands, (std::map<std::string, int>{{"omaha", omaha}}));
+    std::set<std::string> stored;
+    for (const auto& e : fs::recursive_directory_iterator(fresh))
+      if (e.path().filename().string().rfind("s1", 0) == 0 && e.path().extension() == ".qvdb")
+        for (const std::string& row : rowsOf(e.path(), "SELECT handname FROM Hands"))
+          stored.insert(row.substr(0, row.size() - 1));
+    EXPECT_EQ(stored.size(), holdem.size());
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
