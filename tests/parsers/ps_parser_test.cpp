@@ -531,7 +531,8 @@ TEST(ParsePokerStars, HandsOfAnotherGameAtTheTableArePassedOver) {
     std::vector<std::string> games;  // the hands in order, "" hold'em
   } const cases[] = {
       {"one Omaha hand between two", {"", "Omaha Pot Limit", ""}},
-      {"stud, razz and another game", {"", "7 Card Stud Limit", "", "Razz Limit", "5 Card Draw", ""}},
+      {"stud, razz and another game",
+       {"", "7 Card Stud Limit", "", "Razz Limit", "5 Card Draw", ""}},
       {"the last hand Omaha", {"", "", "Omaha Pot Limit"}},
       {"seventy Omaha hands, then hold'em",
        [] {
