@@ -397,7 +397,6 @@ class FullTiltSession {
   std::array<std::string, kSeats> previousSeatNames_;
   std::vector<std::string> rejoinNames_;
   std::vector<WaitingPlayer> waiting_;
-  int gameError_ = 0;
   // The hand set up is one of another game (its game's code), to be passed
   // over.
   int otherGame_ = 0;
@@ -713,19 +712,20 @@ int FullTiltSession::handLoop() {
 int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   titleText_ = std::string(title);
   if (int game = unsupportedGameCode(title); game != 0) {
-    // A title cut in two: the game may stand on the next line.
     if (game != -30) {
       otherGame_ = game;
       return 0;
     }
     if (pos_ >= lines_.size()) return game;
-    int nextGame = unsupportedGameCode(lines_[pos_]);
-    if (nextGame != 0 && nextGame != -30) {
-      otherGame_ = nextGame;
+    // A title cut in two: the game may stand on the next line. When that
+    // line does not name hold'em either, the hand is of another game.
+    const std::string_view next = lines_[pos_];
+    if (!contains(next, "Hold'em")) {
+      otherGame_ = unsupportedGameCode(next);  // not 0: no "Hold'em" in it
       return 0;
     }
-    titleText_ += lines_[pos_++];
-    if (nextGame == -30) gameError_ = -30;
+    titleText_ += next;
+    ++pos_;
   }
 
   // Per-hand reset; the seat names carry over to this hand's seat lines.
@@ -1744,7 +1744,6 @@ int FullTiltSession::endOfHand() {
 }
 
 int FullTiltSession::sessionEnd() {
-  if (gameError_ != 0) return gameError_;
   SessionHeader& h = session_->header;
   const int seats = hand_->table_seat_count;
   h.ti = displayTitle_;

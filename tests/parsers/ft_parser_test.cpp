@@ -333,8 +333,11 @@ TEST(FullTiltErrors, HandsOfAnotherGameAtTheTableArePassedOver) {
     std::vector<std::string> games;  // the hands in order, "" hold'em
   } const cases[] = {
       {"one Omaha hand between two", {"", "Pot Limit Omaha Hi", ""}},
-      {"stud and razz", {"", "7 Card Stud", "", "Razz", ""}},
+      {"stud, razz and a game of its own",
+       {"", "7 Card Stud", "", "Razz", "Limit 2-7 Triple Draw", ""}},
       {"the last hand Omaha", {"", "", "Pot Limit Omaha Hi"}},
+      {"a hold'em title cut in two between Omaha hands",
+       {"", "Pot Limit Omaha Hi", "No Limit\nHold'em", "Pot Limit Omaha Hi", ""}},
       {"seventy Omaha hands, then hold'em",
        [] {
          std::vector<std::string> g(72, "Pot Limit Omaha Hi");
@@ -352,14 +355,16 @@ TEST(FullTiltErrors, HandsOfAnotherGameAtTheTableArePassedOver) {
       const std::string h = handOf(int(k), c.games[k]);
       text += h;
       // What the text holds: its hold'em hands' numbers, and the other
-      // hands by their game's word.
-      const std::string title = h.substr(0, h.find('\n'));
+      // hands by their game's word (a title cut in two names its game on
+      // its second line).
+      const std::string title = h.substr(0, h.find('\n', h.find('\n') + 1));
       if (title.find("Hold'em") != std::string::npos)
         holdem.push_back(title.substr(22, 11));
       else
         ++others[title.find("Omaha") != std::string::npos  ? kParseOmaha
                  : title.find("Stud") != std::string::npos ? kParseStud
-                                                           : kParseRazz];
+                 : title.find("Razz") != std::string::npos ? kParseRazz
+                                                           : kParseGame];
     }
     ParseResult r = parseLines(linesOf(text));
     ASSERT_TRUE(r.ok()) << r.error;
