@@ -22,6 +22,9 @@
 //                   its L hands are played at table 'T 1', the hands the
 //                   ticks append at table 'T 2'
 //   ps-omaha        a PokerStars Omaha cash table, a game the import skips
+//   ps-mixed        a PokerStars cash table dealing hold'em and Omaha in
+//                   turn: the Omaha hands are passed over
+//   ft-mixed        the same at Full Tilt
 // --all runs every kind, one table of figures each.
 
 #include <malloc.h>
@@ -34,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -54,16 +58,22 @@ struct Kind {
   bool tournament;
   bool movesTable;  // the hands after the first L are played at a second table
   bool skipped;     // a game the import passes over: no session is updated
+  bool mixed;       // every other hand of a game the import passes over
 };
 
 const Kind kKinds[] = {
-    {"ps-cash", "PokerStars cash table", false, false, false, false},
-    {"ps-tournament", "PokerStars tournament table", false, true, false, false},
-    {"ft-cash", "Full Tilt cash table", true, false, false, false},
-    {"ft-tournament", "Full Tilt tournament table", true, true, false, false},
+    {"ps-cash", "PokerStars cash table", false, false, false, false, false},
+    {"ps-tournament", "PokerStars tournament table", false, true, false, false, false},
+    {"ft-cash", "Full Tilt cash table", true, false, false, false, false},
+    {"ft-tournament", "Full Tilt tournament table", true, true, false, false, false},
     {"ps-two-tables", "PokerStars tournament moving from table 1 to table 2 after L hands", false,
-     true, true, false},
-    {"ps-omaha", "PokerStars Omaha cash table (skipped by the import)", false, false, false, true},
+     true, true, false, false},
+    {"ps-omaha", "PokerStars Omaha cash table (skipped by the import)", false, false, false, true,
+     false},
+    {"ps-mixed", "PokerStars cash table dealing hold'em and Omaha in turn", false, false, false,
+     false, true},
+    {"ft-mixed", "Full Tilt cash table dealing hold'em and Omaha in turn", true, false, false,
+     false, true},
 };
 
 // The hands of a generated file, each with the lines up to the next title:
@@ -95,12 +105,18 @@ std::string atSecondTable(std::string hand) {
   return hand;
 }
 
-// A PokerStars hold'em hand written as an Omaha one (only its title: the
-// import passes over the game from there).
+// A hold'em hand written as an Omaha one (only its title: the import
+// passes over the game from there).
 std::string asOmaha(std::string hand) {
-  const std::string holdem = " Hold'em No Limit (";
-  const std::size_t at = hand.find(holdem);
-  if (at != std::string::npos) hand.replace(at, holdem.size(), " Omaha Pot Limit (");
+  for (const auto& [holdem, omaha] :
+       {std::pair<std::string, std::string>{" Hold'em No Limit (", " Omaha Pot Limit ("},
+        {" - No Limit Hold'em - ", " - Pot Limit Omaha Hi - "}}) {
+    const std::size_t at = hand.find(holdem);
+    if (at < hand.find('\n')) {
+      hand.replace(at, holdem.size(), omaha);
+      break;
+    }
+  }
   return hand;
 }
 
@@ -162,6 +178,8 @@ bool runKind(const Kind& kind, const std::vector<int>& lengths, int ticks, const
     if (const auto at = fileName.find(holdem); at != std::string::npos)
       fileName.replace(at, holdem.size(), "Pot Limit Omaha");
   }
+  if (kind.mixed)
+    for (std::size_t h = 1; h < hands.size(); h += 2) hands[h] = asOmaha(std::move(hands[h]));
 
   if (titled) std::printf("%s: %s\n", kind.name, kind.what);
   std::printf("%6s %12s %12s %12s %12s %12s %12s\n", "hands", "wall median", "wall slowest",
@@ -196,8 +214,9 @@ bool runKind(const Kind& kind, const std::vector<int>& lengths, int ticks, const
     const double rssGrowth = static_cast<double>(residentKb() - halfwayKb) / secondHalf;
     const double heapGrowth = (heapInUseKb() - halfwayHeapKb) / secondHalf;
     const ImportCounts counts = import.lastCounts();
+    // A mixed table's last hand is hold'em or not as the ticks fall.
     const int expected = kind.skipped ? 0 : 1;
-    if (counts.updatedSessions != expected)
+    if (!kind.mixed && counts.updatedSessions != expected)
       std::fprintf(stderr, "%s: the last tick updated %d sessions\n", kind.name,
                    counts.updatedSessions);
     const double logGrowth =

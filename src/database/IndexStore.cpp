@@ -35,20 +35,13 @@ bool IndexStore::insertPlayer(sql::Connection& c, const std::string& sessionId,
   return ok;
 }
 
-void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
-  StoreContext& ctx = writer_;
-  sql::Connection* c = ctx.beginUnit();
-  if (!c) {
-    logMessage("detailedErrors I", "index records of " + sessionId + " not saved");
-    held_.rolledBack();
-    return;
-  }
-  constexpr std::string_view tag = "detailedErrors I";
+bool IndexStore::writeFacetRows(sql::Connection& c, const std::string& sessionId,
+                                const SessionRow& current, std::string_view tag) {
   const std::int64_t date = current.sessiondate;
   bool ok = true;
   auto run = [&](const char* text, auto... args) {
     if (!ok) return;
-    sql::CachedStatement s = c->cached(text, tag);
+    sql::CachedStatement s = c.cached(text, tag);
     if (!s) {
       ok = false;
       return;
@@ -56,12 +49,10 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
     ok = s->bindAll(args...).run();
     s->reset();
   };
-  // Rows an earlier pass over the session left (the program stopped before
-  // the session's bookkeeping was saved) go first, in the same unit: the
-  // session is filed once however often it is imported.
+  // Rows written before (an earlier pass over the session, or the session
+  // before it grew) go first, in the same unit.
   for (const char* text :
-       {"DELETE FROM PlayerSessions WHERE sessionName = ?",
-        "DELETE FROM DateSessions WHERE sessionName = ?",
+       {"DELETE FROM DateSessions WHERE sessionName = ?",
         "DELETE FROM SiteSessions WHERE sessionName = ?",
         "DELETE FROM TypeSessions WHERE sessionName = ?",
         "DELETE FROM GameSessions WHERE sessionName = ?",
@@ -71,7 +62,6 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
         "DELETE FROM NoLimitBlindsSessions WHERE sessionName = ?",
         "DELETE FROM LimitStakesSessions WHERE sessionName = ?"})
     run(text, sessionId);
-  for (const auto& p : current.players) ok = ok && insertPlayer(*c, sessionId, p.name, date, tag);
 
   LocalDateStrings local = localDateStrings(date);
   run("INSERT INTO DateSessions (timeString, sessionName, dateString, timeZoneString, sessionDate)"
@@ -100,6 +90,30 @@ void IndexStore::updateIndexDatabase(const std::string& sessionId, const Session
     run("INSERT INTO NoLimitBlindsSessions (sessionName, sessionBlinds, sessionDate)"
         " VALUES (?, ?, ?)",
         sessionId, current.nolimitblinds, date);
+  return ok;
+}
+
+void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
+  StoreContext& ctx = writer_;
+  sql::Connection* c = ctx.beginUnit();
+  if (!c) {
+    logMessage("detailedErrors I", "index records of " + sessionId + " not saved");
+    held_.rolledBack();
+    return;
+  }
+  constexpr std::string_view tag = "detailedErrors I";
+  bool ok = true;
+  // Rows an earlier pass over the session left (the program stopped before
+  // the session's bookkeeping was saved) go first, in the same unit: the
+  // session is filed once however often it is imported.
+  {
+    sql::CachedStatement s = c->cached("DELETE FROM PlayerSessions WHERE sessionName = ?", tag);
+    ok = s && s->bindAll(sessionId).run();
+    if (s) s->reset();
+  }
+  for (const auto& p : current.players)
+    ok = ok && insertPlayer(*c, sessionId, p.name, current.sessiondate, tag);
+  ok = ok && writeFacetRows(*c, sessionId, current, tag);
 
   if (ok && held_.keep()) return;
   if (!ok || !ctx.save()) {
@@ -126,7 +140,6 @@ void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
   saveHeld();
   StoreContext& ctx = writer_;
   constexpr std::string_view tag = "detailedErrors A";
-  bool inserted = false;
   for (const auto& p : current.players) {
     if (player(p.name, sessionId, ctx)) continue;
     sql::Connection* c = ctx.beginUnit();
@@ -135,10 +148,13 @@ void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
       ctx.reset();
       return;
     }
-    inserted = true;
   }
-  if (inserted && !ctx.save()) {
-    logMessage(tag, "new players of " + sessionId + " not saved");
+  // The session's facets follow it as it grew (a table whose later hands
+  // show more seats than its first ones), as a fresh import files them.
+  sql::Connection* c = ctx.beginUnit();
+  if (!c) return;
+  if (!writeFacetRows(*c, sessionId, current, tag) || !ctx.save()) {
+    logMessage(tag, "index records of " + sessionId + " not saved");
     ctx.reset();
   }
 }

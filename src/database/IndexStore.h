@@ -27,7 +27,7 @@ class IndexStore {
   void holdCommits(bool hold) { held_.hold(hold); }
   bool commitHeld();
   // A known session that grew: PlayerSessions rows for players not yet
-  // recorded; saves only when it added any.
+  // recorded, and its facet rows written again as they now are.
   void addAnyNewPlayersToIndexDatabase(const std::string& sessionId, const SessionRow& current);
   // True when the context's store holds a PlayerSessions row of that exact
   // player name for that session (unsaved rows of the same context count).
@@ -35,6 +35,10 @@ class IndexStore {
               StoreContext& indexMOC);
 
  private:
+  // The session's one row in each facet (date, site, type, game, table
+  // size, buy-in, blinds), replacing any it had.
+  bool writeFacetRows(sql::Connection& c, const std::string& sessionId, const SessionRow& current,
+                      std::string_view tag);
   bool insertPlayer(sql::Connection& c, const std::string& sessionId, const std::string& name,
                     std::int64_t sessionDate, std::string_view tag);
   // Commits a held unit; a failure stays for commitHeld to report.

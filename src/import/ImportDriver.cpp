@@ -818,6 +818,8 @@ struct ImportDriver::GroupParse {
   std::string hud;
   SessionFile session;   // as the session file is written (code kParseOk)
   int dropped = 0;       // damaged hands stepped over
+  // Hands of another game passed over, by their game's code.
+  std::map<ParseError, int> otherGames;
   bool cut = false;      // kept only its first maxSessionHands hands
   bool waiting = false;  // only the hand a live file's client is still writing
   // The hands are a followed live table's, given back once stored.
@@ -1060,6 +1062,7 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       if (failed.empty() || tailCut ||
           std::find(lines.begin(), lines.end(), failed) == lines.end()) {
         r.code = kParseOk;
+        r.otherGames = std::move(parsed.otherGameHands);
         // Hands the parser stepped over itself are left out as well.
         if (parsed.handsLeftOut > 0) {
           r.dropped += parsed.handsLeftOut;
@@ -1254,6 +1257,7 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   g.parse.entry = std::move(given.entry);
   g.parse.hud = std::move(given.hudTable);
   g.parse.session = std::move(given.session);
+  g.parse.otherGames = std::move(given.otherGameHands);
   g.parse.lent = true;
   // A hand whose numbers contradict one another is left out by the whole
   // read, as a damaged hand is.
@@ -1438,6 +1442,8 @@ void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
   }
   ++counts.parsedSessions;
   counts.droppedHands += group.parse.dropped;
+  for (const auto& [game, count] : group.parse.otherGames)
+    counts.otherGameHands[errorWordForCode(game)] += count;
   if (group.parse.cut) ++counts.cutSessions;
 }
 

@@ -67,6 +67,9 @@ struct ImportCounts {
   int crashedFiles = 0;
   // Damaged hands left out of the sessions stored.
   int droppedHands = 0;
+  // Hands of another game passed over in the sessions stored (a table that
+  // deals hold'em and Omaha), by their game's word ("omaha", "stud", ...).
+  std::map<std::string, int> otherGameHands;
   // Sessions that kept only their first maxSessionHands hands.
   int cutSessions = 0;
   // Sessions whose session file could not be written (a full disk, a folder

@@ -81,6 +81,7 @@ void HandBuilder::resetHand() {
   made_hand_counts.fill(0);
   busted_count = 0;
   busted_seats.fill(-1);
+  stated_places.fill(0);
   for (auto& street : actions_) street.clear();
 }
 
@@ -417,14 +418,14 @@ void HandBuilder::initBustoutStack() {
   bustout_places.fill(-1);
 }
 
-void HandBuilder::pushBustoutStack(int seat, int place) {
+void HandBuilder::pushBustoutStack(int seat, int place, bool stated) {
   if (!validSeat(seat)) return;
   for (int k = kMaxSeats - 1; k > 0; --k) {
     bustout_names[k] = std::move(bustout_names[k - 1]);
     bustout_places[k] = bustout_places[k - 1];
   }
   bustout_names[0] = seat_names[seat];
-  bustout_places[0] = busted_count >= 2 ? place : -1;
+  bustout_places[0] = busted_count >= 2 || stated ? place : -1;
 }
 
 void HandBuilder::updateBustoutStack() {
@@ -437,15 +438,21 @@ void HandBuilder::updateBustoutStack() {
       order.push_back(s);
   }
   if (order.empty()) return;
+  // A place the text states is kept as it is.
+  auto push = [&](int seat, int place) {
+    seat_status[seat] = kSeatBusted;
+    const int stated = stated_places[seat];
+    pushBustoutStack(seat, stated > 0 ? stated : place, stated > 0);
+  };
   if (order.size() == 1) {
-    seat_status[order[0]] = kSeatBusted;
-    pushBustoutStack(order[0], players_dealt);
+    push(order[0], players_dealt);
     return;
   }
-  // Larger start stacks busted later, so they finish higher; equal stacks
-  // share a place.
+  // The smaller start stack went out first and finishes lower: the seats
+  // are pushed from the lowest place up, so the newest entry is the highest.
+  // Equal stacks share the higher of their places.
   std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return start_stacks[a] > start_stacks[b]; });
+                   [&](int a, int b) { return start_stacks[a] < start_stacks[b]; });
   std::vector<bool> placed(order.size(), false);
   int place = players_dealt + 1;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -454,13 +461,11 @@ void HandBuilder::updateBustoutStack() {
     for (size_t j = i + 1; j < order.size(); ++j)
       if (start_stacks[order[j]] == start_stacks[order[i]]) ++n;
     place = n == 1 ? place - 1 : place - n;
-    seat_status[order[i]] = kSeatBusted;
-    pushBustoutStack(order[i], place);
+    push(order[i], place);
     placed[i] = true;
     for (size_t j = i + 1; j < order.size(); ++j) {
       if (placed[j] || start_stacks[order[j]] != start_stacks[order[i]]) continue;
-      seat_status[order[j]] = kSeatBusted;
-      pushBustoutStack(order[j], place);
+      push(order[j], place);
       placed[j] = true;
     }
   }

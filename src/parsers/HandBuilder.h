@@ -112,6 +112,9 @@ class HandBuilder {
   std::array<int, 4> made_hand_counts;
   int busted_count = 0;
   std::array<int, kMaxSeats> busted_seats;
+  // The finishing place the hand's text states for a seat ("... finished
+  // the tournament in 3rd place"), 0 when it states none.
+  std::array<int, kMaxSeats> stated_places;
 
   // Resets the session-level values and every per-hand value.
   void resetSession();
@@ -225,10 +228,13 @@ class HandBuilder {
 
   // ---- bust-out order ----
   void initBustoutStack();
-  // Pushes the seat's name as the newest entry; its place is kept only when
-  // busted_count >= 2, else -1 (the place follows from the position).
-  void pushBustoutStack(int seat, int place);
+  // Pushes the seat's name as the newest entry; its place is kept when
+  // busted_count >= 2 or the place is the one the text states, else -1 (the
+  // place follows from the position).
+  void pushBustoutStack(int seat, int place, bool stated = false);
   // Enters busted_seats[0..busted_count) into the bust-out order (status 2).
+  // Of seats out in the same hand, the one that had more chips at its start
+  // finishes higher; a place the text states is that place.
   void updateBustoutStack();
   // Finishing place of entry k (0 newest): its stored place, or
   // k + lastHandPlayersDealt when none was stored. 0 for an empty entry.

@@ -10,6 +10,7 @@
 //   ParseResult r = parser.parse({lines, sessionId});
 //   if (r.ok()) ... r.session, r.entry, r.hudTable ...
 
+#include <map>
 #include <span>
 #include <string>
 
@@ -46,6 +47,10 @@ struct ParseResult {
   // Damaged hands the parser stepped over on its own (the session is stored
   // without them); the caller tells them with the hands it left out.
   int handsLeftOut = 0;
+  // Hands of another game in the session's lines, passed over (the session
+  // is stored without them), by their game's code (kParseGame, kParseStud,
+  // kParseRazz, kParseOmaha): the caller tells them as what they are.
+  std::map<ParseError, int> otherGameHands;
 
   bool ok() const { return error == kParseOk; }
 };

@@ -359,7 +359,9 @@ class FullTiltSession {
   std::array<std::string, kSeats> previousSeatNames_;
   std::vector<std::string> rejoinNames_;
   std::vector<WaitingPlayer> waiting_;
-  int gameError_ = 0;
+  // The hand set up is one of another game (its game's code), to be passed
+  // over.
+  int otherGame_ = 0;
 
   // Hand.
   std::string titleText_;
@@ -646,6 +648,14 @@ int FullTiltSession::handLoop() {
     bool skip = false;
     int err = handSetUp(title, skip);
     if (err != 0) return fail(err);
+    // A hand of another game at the table is passed over, and counted as
+    // what it is: the hands after it are read.
+    if (otherGame_ != 0) {
+      --handIndex_;
+      ++result_->otherGameHands[static_cast<ParseError>(otherGame_)];
+      otherGame_ = 0;
+      continue;
+    }
     // A hand passed over is left out of the session, and told.
     if (skip) {
       --handIndex_;
@@ -670,12 +680,20 @@ int FullTiltSession::handLoop() {
 int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   titleText_ = std::string(title);
   if (int game = unsupportedGameCode(title); game != 0) {
-    // A title cut in two: the game may stand on the next line.
-    if (game != -30 || pos_ >= lines_.size()) return game;
-    int nextGame = unsupportedGameCode(lines_[pos_]);
-    if (nextGame != 0 && nextGame != -30) return nextGame;
-    titleText_ += lines_[pos_++];
-    if (nextGame == -30) gameError_ = -30;
+    if (game != -30) {
+      otherGame_ = game;
+      return 0;
+    }
+    if (pos_ >= lines_.size()) return game;
+    // A title cut in two: the game may stand on the next line. When that
+    // line does not name hold'em either, the hand is of another game.
+    const std::string_view next = lines_[pos_];
+    if (!contains(next, "Hold'em")) {
+      otherGame_ = unsupportedGameCode(next);  // not 0: no "Hold'em" in it
+      return 0;
+    }
+    titleText_ += next;
+    ++pos_;
   }
 
   // Per-hand reset; the seat names carry over to this hand's seat lines.
@@ -1691,7 +1709,6 @@ int FullTiltSession::endOfHand() {
 }
 
 int FullTiltSession::sessionEnd() {
-  if (gameError_ != 0) return gameError_;
   SessionHeader& h = session_->header;
   const int seats = hand_->table_seat_count;
   h.ti = displayTitle_;

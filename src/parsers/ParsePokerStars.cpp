@@ -159,6 +159,7 @@ bool ParsePokerStars::startSession(const std::string& sessionName, int& err) {
   if (getAllSessionInfo(sessionName, err)) return true;
   session_ = SessionFile{};
   players_.clear();
+  other_game_hands.clear();
   parser_hand_number = 0;
   return false;
 }
@@ -188,6 +189,7 @@ void ParsePokerStars::finishResult(const std::string& sessionName, ParseResult& 
   if (!hd.ll.empty()) entry.setLimitStakes(hd.ll);
   if (!hd.nb.empty()) entry.setNoLimitBlinds(hd.nb);
   result.hudTable = parser_table_name;
+  result.otherGameHands = other_game_hands;
   if (keep) {
     if (lend) {
       std::vector<SessionHand> hands = std::move(session_.hands);
@@ -282,9 +284,16 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     failed_title_.clear();
     while (!atEnd() && !isTitle(line())) ++pos_;
     if (!atEnd()) {
-      parseHands(err, kept == 0);
+      // The session's first hand is its first hand kept, even when the
+      // hands kept were let go of.
+      const int passedOver = otherGameHandCount();
+      parseHands(err, session_.handCount() == 0);
       withOpen = true;
-      if (err != 0 || session_.hands.size() != kept + 1) {
+      // A newest hand of another game is passed over, as a whole parse
+      // passes it over.
+      const bool otherGame = err == 0 && session_.hands.size() == kept &&
+                             otherGameHandCount() > passedOver;
+      if (!otherGame && (err != 0 || session_.hands.size() != kept + 1)) {
         // A hand the client is still writing is left for a later import; a
         // damaged one, or one that replaced a kept hand, is the whole
         // parse's to tell.
@@ -731,11 +740,26 @@ void ParsePokerStars::record(int seat, int code, int64_t amount, std::string_vie
   }
 }
 
+int ParsePokerStars::otherGameHandCount() const {
+  int n = 0;
+  for (const auto& [game, count] : other_game_hands) n += count;
+  return n;
+}
+
 void ParsePokerStars::parseHands(int& err, bool firstHand) {
   for (;;) {
     // Per-hand reset.
     hand_title = pos_;
     std::string_view title = line();
+    // A hand of another game at the table is passed over, and counted as
+    // what it is: the hands after it are read.
+    if (int game = 0; ParseUtils::unSupportedGame(title, &game)) {
+      ++other_game_hands[static_cast<ParseError>(game)];
+      ++pos_;
+      while (!atEnd() && !isTitle(line())) ++pos_;
+      if (atEnd()) return;
+      continue;
+    }
     ++parser_hand_number;
     h_->resetHand();
     hand_winner_count = 0;
@@ -1402,7 +1426,8 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   if (c < 1) {
     // Any other line of a player ("... finished the tournament in 8th
     // place", "... wins the $0.25 bounty for eliminating ...") is kept in
-    // the hand's text.
+    // the hand's text; a place it states is the player's.
+    readStatedPlace(l, seat);
     textRecord(seat, l);
     return true;
   }
@@ -1427,6 +1452,20 @@ bool ParsePokerStars::readPotWon(std::string_view l, int seat) {
   }
   creditPot(seat, amount);
   return true;
+}
+
+void ParsePokerStars::readStatedPlace(std::string_view l, int seat) {
+  if (!tournament()) return;
+  const std::string_view rest = l.substr(h_->seat_names[seat].size());
+  if (!startsWith(rest, kw_.finished_tournament)) return;
+  Scanner sc(rest, kw_.finished_tournament.size());
+  sc.setSkipsBlanks(false);
+  int64_t place = 0;
+  // "<n>st", "<n>nd", "<n>rd" or "<n>th", then " place".
+  if (!sc.scanInt(&place) || place < 1 || place > 1000000) return;
+  const std::string_view after = rest.substr(sc.location());
+  if (after.size() < 8 || after.substr(2, 6) != " place") return;
+  h_->stated_places[seat] = static_cast<int>(place);
 }
 
 void ParsePokerStars::creditPot(int seat, int64_t amount) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,6 +135,7 @@ class ParsePokerStars : public HandParser, public LiveParser {
     std::string_view collected_from_main = " from main pot";
     std::string_view collected_from_side = " from side pot";
     std::string_view multi_sidepot = " from side pot-";
+    std::string_view finished_tournament = " finished the tournament in ";
     std::string_view doesnt_show = ": doesn't show hand";
     std::string_view shows_cards = ": shows [";
     std::string_view mucked_cards = " mucked [";
@@ -184,6 +186,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   // Parses the hands from pos_ to the end of lines_; `firstHand`: the first
   // of them is the session's first hand.
   void parseHands(int& err, bool firstHand = true);
+  // The hands of another game passed over so far.
+  int otherGameHandCount() const;
   // Steps of one hand before the seats; -1/-2/-30 on failure. Leaves pos_ at
   // the first seat line.
   virtual int handSetUp(std::string_view title);
@@ -229,6 +233,9 @@ class ParsePokerStars : public HandParser, public LiveParser {
   // A line of a seated player after the action: the pot it names, if any, is
   // credited; false when its amount cannot be read.
   virtual bool readPotWon(std::string_view line, int seat);
+  // A line "<name> finished the tournament in 3rd place": the place stated
+  // for the seat's bust-out.
+  void readStatedPlace(std::string_view line, int seat);
   // `amount` won by `seat`: the winner, a big blind's walk and the stack.
   void creditPot(int seat, int64_t amount);
   void handleBustoutsAndQuits();
@@ -305,6 +312,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   int parser_hand_number = 0;
   std::array<std::string, kMaxSeats> prev_hand_names;
   int tourney_winner = -1;
+  // Hands of another game passed over, by their game's code.
+  std::map<ParseError, int> other_game_hands;
   int hero_first_hand_seat = -1;
   int hero_seat_index = -1;
   int final_table_hand = 0;

@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
   if (c.skippedFiles + c.crashedFiles > 0)
     std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
+  for (const auto& [word, count] : c.otherGameHands)
+    std::printf("%d %s hands passed over\n", count, word.c_str());
   if (c.writeFault != WriteFault::None) {
     std::printf("%s\n", writeFaultText(c.writeFault).c_str());
     failed = true;

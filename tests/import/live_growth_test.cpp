@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../bench/support/HistoryGenerator.h"
@@ -139,10 +142,10 @@ struct GeneratedGrowth {
 
 GeneratedGrowth generatedGrowth(
     const fs::path& folder, bool fullTilt, bool tournament, const std::vector<int>& steps,
-    const std::function<void(std::vector<std::string>&)>& change = {}) {
+    const std::function<void(std::vector<std::string>&)>& change = {}, int totalHands = 60) {
   bench::HistoryOptions options;
   options.sessions = 1;
-  options.totalHands = 60;
+  options.totalHands = totalHands;
   options.fullTiltShare = fullTilt ? 1 : 0;
   options.tournamentShare = tournament ? 1 : 0;
   options.utf16Share = 0;
@@ -275,6 +278,63 @@ TEST_F(LiveGrowthTest, AGrowingFileOfEveryKindEndsAsAFreshImportOfIt) {
       for (std::string& stage : stages) stage = utf16(stage);
     growAndCompare(g.fileName, stages, {}, false, std::string::npos,
                    c.way == Way::Restarts ? std::set<std::size_t>{2, 4, 6} : std::set<std::size_t>{});
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
+}
+
+// A table dealing hold'em and Omaha in turn, more than sixty-four Omaha
+// hands of it: every hold'em hand is stored, the Omaha hands are counted
+// as Omaha hands (none as damaged), and the table grown import after import
+// ends as a fresh import of its file.
+TEST_F(LiveGrowthTest, ATableDealingTwoGamesKeepsEveryHoldemHand) {
+  for (const bool fullTilt : {false, true}) {
+    SCOPED_TRACE(fullTilt ? "full tilt" : "stars");
+    // Every other hand's title names Omaha in place of hold'em.
+    auto omahaInTurn = [](std::vector<std::string>& hands) {
+      for (std::size_t i = 1; i < hands.size(); i += 2)
+        for (const auto& [holdem, omaha] :
+             {std::pair<std::string, std::string>{" Hold'em No Limit (", " Omaha Pot Limit ("},
+              {" - No Limit Hold'em - ", " - Pot Limit Omaha Hi - "}}) {
+          const std::size_t at = hands[i].find(holdem);
+          if (at < hands[i].find('\n')) hands[i].replace(at, holdem.size(), omaha);
+        }
+    };
+    testing::ScratchDir generated;
+    const GeneratedGrowth g =
+        generatedGrowth(generated.path(), fullTilt, false, {1, 1, 150, 1, 2}, omahaInTurn, 200);
+    ASSERT_EQ(g.stages.size(), 6u);
+    growAndCompare(g.fileName, g.stages);
+
+    // Read from the file: its hold'em and Omaha hands.
+    const std::string& text = g.stages.back();
+    const std::string title = fullTilt ? "Full Tilt Poker Game #" : "PokerStars Game #";
+    std::set<std::string> holdem;
+    int omaha = 0;
+    for (std::size_t at = text.find(title); at != std::string::npos;
+         at = text.find(title, at + 1)) {
+      const std::string line = text.substr(at, text.find('\n', at) - at);
+      if (line.find("Omaha") != std::string::npos)
+        ++omaha;
+      else
+        holdem.insert(line.substr(title.size(), line.find(':') - title.size()));
+    }
+    ASSERT_GT(omaha, 64);
+
+    const fs::path history = dir_.path() / "history", fresh = dir_.path() / "counted";
+    fs::create_directories(fresh);
+    HeadlessImport import(fresh.string(), {history.string()});
+    import.run(ImportDriver::Sender::Menu);
+    const ImportCounts counts = import.lastCounts();
+    EXPECT_EQ(counts.newSessions, 1);
+    EXPECT_EQ(counts.droppedHands, 0);
+    EXPECT_EQ(counts.otherGameHands, (std::map<std::string, int>{{"omaha", omaha}}));
+    std::set<std::string> stored;
+    for (const auto& e : fs::recursive_directory_iterator(fresh))
+      if (e.path().filename().string().rfind("s1", 0) == 0 && e.path().extension() == ".qvdb")
+        for (const std::string& row : rowsOf(e.path(), "SELECT handname FROM Hands"))
+          stored.insert(row.substr(0, row.size() - 1));
+    EXPECT_EQ(stored.size(), holdem.size());
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
@@ -425,6 +485,146 @@ TEST_F(LiveGrowthTest, AProgramStartedAgainWhileATableGrowsGoesOnFromItsFile) {
   forEachKind({1, 1, 2, 1, 1}, [&](const GeneratedGrowth& g) {
     growAndCompare(g.fileName, g.stages, {}, false, std::string::npos, {2, 3, 5});
   });
+}
+
+// Two-player hands written for the values a followed table must end with
+// as a fresh import stores them: hand `k` of a Full Tilt cash table, of a
+// PokerStars tournament and of a Full Tilt tournament, the hero in seat
+// `hero` and the other player in seat `other` of table `table`. The hero
+// folds his small blind in each.
+std::string tiltCashHand(int k, int hero, int other) {
+  const std::string h = std::to_string(hero), o = std::to_string(other);
+  return "Full Tilt Poker Game #2000000100" + std::to_string(k) +
+         ": Table Acorn - $1/$2 - No Limit Hold'em - 21:4" + std::to_string(k) +
+         ":27 ET - 2010/05/02\n"
+         "Seat " + h + ": Hero ($100)\n"
+         "Seat " + o + ": Villain ($100)\n"
+         "Hero posts the small blind of $1\n"
+         "Villain posts the big blind of $2\n"
+         "The button is in seat #" + h + "\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [Ah Kd]\n"
+         "Hero folds\n"
+         "Uncalled bet of $1 returned to Villain\n"
+         "Villain mucks\n"
+         "Villain wins the pot ($2)\n"
+         "*** SUMMARY ***\n"
+         "Total pot $2 | Rake $0\n"
+         "Seat " + h + ": Hero (small blind) folded before the Flop\n"
+         "Seat " + o + ": Villain (big blind) collected ($2), mucked\n\n";
+}
+
+std::string starsTournamentHand(int k, int table, int hero, int other) {
+  const std::string h = std::to_string(hero), o = std::to_string(other);
+  const std::string heroChips = std::to_string(1500 - 10 * (k - 1));
+  const std::string otherName = table == 1 ? "Villain" : "Wanda";
+  return "PokerStars Game #6000000100" + std::to_string(k) +
+         ": Tournament #555000222, $5.00+$0.50 USD Hold'em No Limit - Level I (10/20) - "
+         "2011/06/10 21:4" + std::to_string(k) + ":00 ET\n"
+         "Table '555000222 " + std::to_string(table) + "' 9-max Seat #" + h + " is the button\n"
+         "Seat " + h + ": Hero (" + heroChips + " in chips)\n"
+         "Seat " + o + ": " + otherName + " (1500 in chips)\n"
+         "Hero: posts small blind 10\n" +
+         otherName + ": posts big blind 20\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [9c 4d]\n"
+         "Hero: folds\n"
+         "Uncalled bet (10) returned to " + otherName + "\n" +
+         otherName + " collected 20 from pot\n"
+         "*** SUMMARY ***\n"
+         "Total pot 20 | Rake 0\n"
+         "Seat " + h + ": Hero (button) (small blind) folded before Flop\n"
+         "Seat " + o + ": " + otherName + " (big blind) collected (20)\n\n\n";
+}
+
+std::string tiltTournamentHand(int k, int table, int hero, int other) {
+  const std::string h = std::to_string(hero), o = std::to_string(other);
+  const std::string heroChips = std::to_string(1500 - 15 * (k - 1));
+  const std::string otherName = table == 1 ? "Villain" : "Wanda";
+  return "Full Tilt Poker Game #2000000200" + std::to_string(k) +
+         ": $10 + $1 Sit & Go (123456789), Table " + std::to_string(table) +
+         " - 15/30 - No Limit Hold'em - 21:4" + std::to_string(k) + ":27 ET - 2010/05/02\n"
+         "Seat " + h + ": Hero (" + heroChips + ")\n"
+         "Seat " + o + ": " + otherName + " (1500)\n"
+         "Hero posts the small blind of 15\n" +
+         otherName + " posts the big blind of 30\n"
+         "The button is in seat #" + h + "\n"
+         "*** HOLE CARDS ***\n"
+         "Dealt to Hero [Ah Kd]\n"
+         "Hero folds\n"
+         "Uncalled bet of 15 returned to " + otherName + "\n" +
+         otherName + " mucks\n" +
+         otherName + " wins the pot (30)\n"
+         "*** SUMMARY ***\n"
+         "Total pot 30 | Rake 0\n"
+         "Seat " + h + ": Hero (small blind) folded before the Flop\n"
+         "Seat " + o + ": " + otherName + " (big blind) collected (30), mucked\n\n";
+}
+
+// A followed table ends as a fresh import of its file in every stored row
+// and in the values that change as it grows: a Full Tilt table whose later
+// hands show a seat beyond its first hands' count files 9 seats in the index
+// store as in the session file; a tournament whose hero moves to a seat of
+// another table, with a line of other text after its last hand, keeps the
+// hero's seat of its first hand.
+TEST_F(LiveGrowthTest, AFollowedTableEndsWithTheSeatsAndHeroSeatOfAFreshImport) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+    std::vector<std::string> stages;
+  };
+  auto grown = [](const std::vector<std::string>& adds) {
+    std::vector<std::string> stages;
+    std::string text;
+    for (const std::string& a : adds) stages.push_back(text += a);
+    return stages;
+  };
+  const Case cases[] = {
+      {"full tilt cash, a seat beyond the first hands' count",
+       "FT20100502 Acorn - $1-$2 - No Limit Hold'em.txt",
+       grown({tiltCashHand(1, 1, 4) + tiltCashHand(2, 1, 4) + tiltCashHand(3, 1, 4),
+              tiltCashHand(4, 1, 4), tiltCashHand(5, 1, 8), tiltCashHand(6, 1, 8)})},
+      {"stars tournament, a new table and text after the last hand",
+       "HH20110610 T555000222 No Limit Hold'em $5 + $0.50.txt",
+       grown({starsTournamentHand(1, 1, 8, 3) + starsTournamentHand(2, 1, 8, 3),
+              starsTournamentHand(3, 1, 8, 3), starsTournamentHand(4, 2, 1, 5),
+              starsTournamentHand(5, 2, 1, 5), "This line is no hand\n"})},
+      {"full tilt tournament, a new table and text after the last hand",
+       "FT20100502 $10 + $1 Sit & Go (123456789), No Limit Hold'em.txt",
+       grown({tiltTournamentHand(1, 1, 8, 3) + tiltTournamentHand(2, 1, 8, 3),
+              tiltTournamentHand(3, 1, 8, 3), tiltTournamentHand(4, 2, 1, 5),
+              tiltTournamentHand(5, 2, 1, 5), "This line is no hand\n"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    growAndCompare(c.fileName, c.stages);
+
+    // Read from the text: the hero's seat in the first hand (an index from
+    // 0), and the highest seat any hand shows.
+    const std::string& text = c.stages.back();
+    const std::size_t heroLine = text.find(": Hero (");
+    const int heroSeat = std::stoi(text.substr(text.rfind("Seat ", heroLine) + 5)) - 1;
+    int highest = 0;
+    for (std::size_t at = text.find("\nSeat "); at != std::string::npos;
+         at = text.find("\nSeat ", at + 1))
+      highest = std::max(highest, std::stoi(text.substr(at + 6)));
+
+    const fs::path data = dir_.path() / "grown-data";
+    std::optional<SessionFile> session;
+    for (const auto& e : fs::recursive_directory_iterator(data))
+      if (e.path().extension() == ".plist" && e.path().filename() != "sessions.plist" &&
+          e.path().filename().string().find(".bak") == std::string::npos)
+        session = SessionFile::read(e.path().string());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->header.hs, heroSeat);
+    ASSERT_TRUE(session->header.sc);
+    EXPECT_GE(*session->header.sc, highest);
+    const std::multiset<std::string> seatMax =
+        rowsOf(data / "s2" / "s2.qvdb", "SELECT sessionSeats FROM SeatMaxSessions");
+    EXPECT_EQ(seatMax, (std::multiset<std::string>{std::to_string(*session->header.sc) + "|"}));
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+  }
 }
 
 // A Full Tilt table written in pieces that cut its lines, a hand written

@@ -3,14 +3,17 @@
 // since, with what the readers of every hand read of the others. Made whole
 // from the session given before, each is the session a whole parse of the
 // file gives; a hand of the number of one let go is left to a whole read.
-// PokerStars and Full Tilt tables, cash and tournament, are followed alike.
+// PokerStars and Full Tilt tables, cash and tournament, are followed alike,
+// and so are tables that deal hold'em and Omaha in turn.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../bench/support/HistoryGenerator.h"
@@ -31,6 +34,7 @@ namespace fs = std::filesystem;
 struct TableKind {
   const char* name;
   bool fullTilt, tournament;
+  bool mixed = false;  // every other hand Omaha
 };
 
 class LiveTablesTest : public ::testing::TestWithParam<TableKind> {
@@ -50,7 +54,23 @@ class LiveTablesTest : public ::testing::TestWithParam<TableKind> {
       hands_.push_back(all.substr(at, next == std::string::npos ? next : next - at));
     }
     ASSERT_GT(hands_.size(), 30u);
+    if (GetParam().mixed)
+      for (std::size_t i = 1; i < hands_.size(); i += 2)
+        for (const auto& [holdem, omaha] :
+             {std::pair<std::string, std::string>{" Hold'em No Limit (", " Omaha Pot Limit ("},
+              {" - No Limit Hold'em - ", " - Pot Limit Omaha Hi - "}}) {
+          const std::size_t at = hands_[i].find(holdem);
+          if (at < hands_[i].find('\n')) hands_[i].replace(at, holdem.size(), omaha);
+        }
     path_ = (dir_.path() / fs::path(history.files.front().path).filename()).string();
+  }
+
+  // The hold'em hands among the first `n` hands.
+  std::size_t holdemOf(std::size_t n) const {
+    auto holdem = [](const std::string& h) {
+      return h.substr(0, h.find('\n')).find("Omaha") == std::string::npos;
+    };
+    return static_cast<std::size_t>(std::count_if(hands_.begin(), hands_.begin() + n, holdem));
   }
 
   void append(const std::string& text) {
@@ -84,6 +104,7 @@ TEST_P(LiveTablesTest, AStoredSessionsHandsAreLetGoAndTheNextHoldsOnlyTheNewOnes
   while (next < 5) append(hands_[next++]);
   SessionFile shown;  // the whole session as given last
   for (const int step : {0, 1, 3, 1, 2}) {
+    const std::size_t before = next;
     for (int k = 0; k < step; ++k) append(hands_[next++]);
     SCOPED_TRACE(std::to_string(next) + " hands written");
     std::unique_ptr<LiveTable> t = tables.take(path_, 0);
@@ -91,7 +112,7 @@ TEST_P(LiveTablesTest, AStoredSessionsHandsAreLetGoAndTheNextHoldsOnlyTheNewOnes
     const SessionFile given = t->result.session;
     const std::string name = t->groupName;
     // The newest hand may still be written: it is read again each time.
-    EXPECT_EQ(given.notHeld.count, step == 0 ? 0 : shown.hands.size() - 1);
+    EXPECT_EQ(given.notHeld.count, step == 0 ? 0 : holdemOf(before - 1));
     EXPECT_EQ(t->unchangedHands, given.notHeld.count);
     std::optional<SessionFile> whole = given.notHeld.count ? given.madeWhole(shown) : given;
     ASSERT_TRUE(whole);
@@ -113,7 +134,7 @@ TEST_P(LiveTablesTest, AStoredSessionsHandsAreLetGoAndTheNextHoldsOnlyTheNewOnes
     tables.giveBack(path_, std::move(lent.hands));
     t = tables.take(path_, 0);
     EXPECT_TRUE(t->parser->liveSession().hands.empty());
-    EXPECT_EQ(t->parser->liveHands(), next - 1);
+    EXPECT_EQ(t->parser->liveHands(), holdemOf(next - 1));
     tables.put(std::move(t));
     shown = *whole;
   }
@@ -134,7 +155,9 @@ TEST_P(LiveTablesTest, AStoredSessionsHandsAreLetGoAndTheNextHoldsOnlyTheNewOnes
 INSTANTIATE_TEST_SUITE_P(Tables, LiveTablesTest,
                          ::testing::Values(TableKind{"StarsCash", false, false},
                                            TableKind{"FullTiltCash", true, false},
-                                           TableKind{"FullTiltTournament", true, true}),
+                                           TableKind{"FullTiltTournament", true, true},
+                                           TableKind{"StarsHoldemAndOmaha", false, false, true},
+                                           TableKind{"FullTiltHoldemAndOmaha", true, false, true}),
                          [](const ::testing::TestParamInfo<TableKind>& info) {
                            return std::string(info.param.name);
                          });

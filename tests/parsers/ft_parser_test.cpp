@@ -380,12 +380,6 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
                "Hold'em - 21:42:27 ET - 2010/05/02",
                true),
        -34},
-      {"later hand not hold'em",
-       hand + oneHand("Full Tilt Poker Game #20000000002: Table Acorn - $1/$2 - 7 Card Stud - "
-                      "21:43:27 ET - "
-                      "2010/05/02",
-                      false),
-       -31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,6 +388,64 @@ TEST(FullTiltErrors, CodesForBrokenSessions) {
     if (c.code != 0) {
       EXPECT_TRUE(r.entry == SessionEntry());
     }
+  }
+}
+
+// A table whose hands are of two games: every hold'em hand is kept, however
+// many hands of the other game stand between them, and the other game's
+// hands are counted by their game, never as damaged.
+TEST(FullTiltErrors, HandsOfAnotherGameAtTheTableArePassedOver) {
+  auto handOf = [](int n, const std::string& game) {
+    return oneHand("Full Tilt Poker Game #2000000" + std::to_string(1000 + n) +
+                       ": Table Acorn - $1/$2 - " + (game.empty() ? "No Limit Hold'em" : game) +
+                       " - 21:42:27 ET - 2010/05/02",
+                   false);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> games;  // the hands in order, "" hold'em
+  } const cases[] = {
+      {"one Omaha hand between two", {"", "Pot Limit Omaha Hi", ""}},
+      {"stud, razz and a game of its own",
+       {"", "7 Card Stud", "", "Razz", "Limit 2-7 Triple Draw", ""}},
+      {"the last hand Omaha", {"", "", "Pot Limit Omaha Hi"}},
+      {"a hold'em title cut in two between Omaha hands",
+       {"", "Pot Limit Omaha Hi", "No Limit\nHold'em", "Pot Limit Omaha Hi", ""}},
+      {"seventy Omaha hands, then hold'em",
+       [] {
+         std::vector<std::string> g(72, "Pot Limit Omaha Hi");
+         g.front() = g.back() = "";
+         g[30] = "";
+         return g;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::vector<std::string> holdem;
+    std::map<ParseError, int> others;
+    for (size_t k = 0; k < c.games.size(); ++k) {
+      const std::string h = handOf(int(k), c.games[k]);
+      text += h;
+      // What the text holds: its hold'em hands' numbers, and the other
+      // hands by their game's word (a title cut in two names its game on
+      // its second line).
+      const std::string title = h.substr(0, h.find('\n', h.find('\n') + 1));
+      if (title.find("Hold'em") != std::string::npos)
+        holdem.push_back(title.substr(22, 11));
+      else
+        ++others[title.find("Omaha") != std::string::npos  ? kParseOmaha
+                 : title.find("Stud") != std::string::npos ? kParseStud
+                 : title.find("Razz") != std::string::npos ? kParseRazz
+                                                           : kParseGame];
+    }
+    ParseResult r = parseLines(linesOf(text));
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<std::string> kept;
+    for (const SessionHand& h : r.session.hands) kept.push_back(h.header.hn);
+    EXPECT_EQ(kept, holdem);
+    EXPECT_EQ(r.otherGameHands, others);
+    EXPECT_EQ(r.handsLeftOut, 0);
   }
 }
 

@@ -140,9 +140,9 @@ TEST(BustOut, OrderAndPlaces) {
   };
   using V = std::vector<std::pair<std::string, int>>;
 
-  HandBuilder a;  // larger stack busts "later": pushed first with the higher place
+  HandBuilder a;  // the larger stack finishes higher: pushed last, the newest entry
   bustHand(a, {{1, 100}, {2, 300}}, 5);
-  EXPECT_EQ(entries(a, 2), (V{{"P1", 4}, {"P2", 5}}));
+  EXPECT_EQ(entries(a, 2), (V{{"P2", 4}, {"P1", 5}}));
   EXPECT_EQ(a.seat_status[1], kSeatBusted);
   EXPECT_EQ(a.seat_status[2], kSeatBusted);
 
@@ -150,9 +150,19 @@ TEST(BustOut, OrderAndPlaces) {
   bustHand(b, {{1, 200}, {2, 200}}, 5);
   EXPECT_EQ(entries(b, 2), (V{{"P2", 4}, {"P1", 4}}));
 
-  HandBuilder c;  // three, two of them equal: 500 -> 6, 100 and 100 -> 4
+  HandBuilder c;  // three, two of them equal: 100 and 100 -> 5, 500 -> 4
   bustHand(c, {{3, 100}, {1, 500}, {2, 100}}, 6);
-  EXPECT_EQ(entries(c, 3), (V{{"P2", 4}, {"P3", 4}, {"P1", 6}}));
+  EXPECT_EQ(entries(c, 3), (V{{"P1", 4}, {"P2", 5}, {"P3", 5}}));
+
+  HandBuilder s;  // a place the text states is kept, even for one seat out
+  s.stated_places[2] = 3;
+  s.stated_places[1] = 4;
+  bustHand(s, {{1, 300}, {2, 100}}, 5);
+  EXPECT_EQ(entries(s, 2), (V{{"P1", 4}, {"P2", 3}}));
+  s.stated_places.fill(0);
+  s.stated_places[4] = 9;
+  bustHand(s, {{4, 100}}, 3);
+  EXPECT_EQ(entries(s, 1), (V{{"P4", 9}}));
 
   HandBuilder d;  // single bust-outs keep -1; the place follows from the position
   bustHand(d, {{4, 100}}, 6);

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -380,7 +382,7 @@ TEST(ParsePokerStars, SitAndGoBustOutsPlacesAndWinner) {
   EXPECT_EQ(p.hud, "2");
 
   struct { const char* name; int bo; int fp; } want[] = {
-      {"Ann", 1, 6}, {"Ben", 2, 5}, {"Cat", 2, 4}, {"Dan", 3, 3}, {"Eve", 4, 2}};
+      {"Ann", 1, 6}, {"Ben", 2, 4}, {"Cat", 2, 5}, {"Dan", 3, 3}, {"Eve", 4, 2}};
   for (auto& w : want) {
     int i = p.file.findPlayer(w.name);
     ASSERT_GE(i, 0) << w.name;
@@ -507,13 +509,86 @@ TEST(ParsePokerStars, ErrorCodes) {
     EXPECT_TRUE(p.entry.isNone()) << c.what;
     EXPECT_TRUE(fs::is_empty(data.path())) << c.what;
   }
+}
 
-  // A later hand of another game ends the session.
-  std::vector<std::string> mixed = hand;
-  std::vector<std::string> omaha = game("Omaha Pot Limit");
-  mixed.insert(mixed.end(), omaha.begin(), omaha.end());
-  testing::ScratchDir data;
-  EXPECT_EQ(parse(mixed, "id", data).err, kParseGame);
+// A table whose hands are of two games: every hold'em hand is kept, however
+// many hands of the other game stand between them, and the other game's
+// hands are counted by their game, never as damaged, in a whole parse and
+// as the table's file grows.
+TEST(ParsePokerStars, HandsOfAnotherGameAtTheTableArePassedOver) {
+  std::vector<std::string> first = fixtureLines(kAludra);
+  first.resize(15);  // the first hand
+  // Hand `n` of the game `game` ("" hold'em), each its own hand number.
+  auto handOf = [&](int n, const std::string& game) {
+    std::vector<std::string> h = first;
+    h[0].replace(h[0].find("27853167512"), 11, std::to_string(27853167512 + n));
+    if (!game.empty()) h[0].replace(h[0].find("Hold'em No Limit"), 16, game);
+    h.push_back("");
+    return h;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> games;  // the hands in order, "" hold'em
+  } const cases[] = {
+      {"one Omaha hand between two", {"", "Omaha Pot Limit", ""}},
+      {"stud, razz and another game",
+       {"", "7 Card Stud Limit", "", "Razz Limit", "5 Card Draw", ""}},
+      {"the last hand Omaha", {"", "", "Omaha Pot Limit"}},
+      {"seventy Omaha hands, then hold'em",
+       [] {
+         std::vector<std::string> g(72, "Omaha Pot Limit");
+         g.front() = g.back() = "";
+         g[30] = "";
+         return g;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<std::string>> hands;
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < c.games.size(); ++k) {
+      hands.push_back(handOf(int(k), c.games[k]));
+      lines.insert(lines.end(), hands.back().begin(), hands.back().end());
+    }
+    // What the text holds: its hold'em hands' numbers, and the other hands
+    // by their game's word.
+    std::vector<std::string> holdem;
+    std::map<ParseError, int> others;
+    for (const auto& h : hands) {
+      const std::string& t = h[0];
+      if (t.find("Hold'em") != std::string::npos)
+        holdem.push_back(t.substr(17, 11));
+      else
+        ++others[t.find("Omaha") != std::string::npos   ? kParseOmaha
+                 : t.find("Stud") != std::string::npos  ? kParseStud
+                 : t.find("Razz") != std::string::npos  ? kParseRazz
+                                                        : kParseGame];
+    }
+
+    ParsePokerStars whole;
+    ParseResult r = whole.parse({lines, kAludraId});
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<std::string> kept;
+    for (const SessionHand& h : r.session.hands) kept.push_back(h.header.hn);
+    EXPECT_EQ(kept, holdem);
+    EXPECT_EQ(r.otherGameHands, others);
+    EXPECT_EQ(r.handsLeftOut, 0);
+
+    // The file growing hand by hand: the newest hand open each time.
+    ParsePokerStars live;
+    ParseResult last;
+    for (size_t k = 0; k < hands.size(); ++k) {
+      const std::span<const std::string> sealed =
+          k == 0 ? std::span<const std::string>() : std::span<const std::string>(hands[k - 1]);
+      last = live.parseLive(sealed, hands[k], kAludraId);
+      ASSERT_FALSE(live.liveBroken()) << "hand " << k + 1;
+      if (k > 0) ASSERT_TRUE(last.ok()) << "hand " << k + 1;
+    }
+    kept.clear();
+    for (const SessionHand& h : last.session.hands) kept.push_back(h.header.hn);
+    EXPECT_EQ(kept, holdem);
+    EXPECT_EQ(last.otherGameHands, others);
+  }
 }
 
 // A file that ends inside its last hand, wherever the end falls: a live file

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -427,6 +428,137 @@ TEST(ParsedHands, APoundTableReplaysItsOwnAmounts) {
   const size_t won = hand.find("Villain collected ");
   EXPECT_EQ(seatTextString(rig.session->money, end.seats[1].text),
             "wins " + hand.substr(won + 18, hand.find(' ', won + 18) - won - 18));
+}
+
+// ---------------------------------------------------------------------------
+// Players out in the same hand
+
+// A sit-and-go's hand in which Alfa and Charl go all in and lose to the
+// hero, four dealt in, then a hand of the last two, so that the session
+// gives the players out their places. `stated`: the lines the client wrote
+// after the pots ("Charl finished the tournament in 3rd place"); older
+// files have none.
+std::string twoOutInOneHand(int64_t alfa, int64_t charl, const std::string& stated) {
+  const int64_t lo = std::min(alfa, charl), hi = std::max(alfa, charl);
+  const int64_t mainPot = 3 * lo + 20, sidePot = 2 * (hi - lo), total = mainPot + sidePot;
+  const auto n = [](int64_t v) { return std::to_string(v); };
+  std::string t =
+      "PokerStars Game #70000000001: Tournament #555000111, $5.00+$0.50 USD Hold'em No Limit - "
+      "Level I (10/20) - 2011/06/10 21:00:00 ET\n"
+      "Table '555000111 1' 9-max Seat #1 is the button\n"
+      "Seat 1: Charl (" + n(charl) + " in chips)\n"
+      "Seat 2: Hero (5000 in chips)\n"
+      "Seat 3: Dex (1500 in chips)\n"
+      "Seat 4: Alfa (" + n(alfa) + " in chips)\n"
+      "Hero: posts small blind 10\n"
+      "Dex: posts big blind 20\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Hero [Ac Ad]\n"
+      "Alfa: raises " + n(alfa - 20) + " to " + n(alfa) + " and is all-in\n" +
+      (charl > alfa ? "Charl: raises " + n(charl - alfa) + " to " + n(charl) + " and is all-in\n"
+                    : "Charl: calls " + n(charl) + " and is all-in\n") +
+      "Hero: calls " + n(hi - 10) + "\n"
+      "Dex: folds\n"
+      "*** FLOP *** [2c 7h Ts]\n"
+      "*** TURN *** [2c 7h Ts] [Jd]\n"
+      "*** RIVER *** [2c 7h Ts Jd] [3s]\n"
+      "*** SHOW DOWN ***\n"
+      "Hero: shows [Ac Ad] (a pair of Aces)\n"
+      "Alfa: shows [Kc Kd] (a pair of Kings)\n"
+      "Charl: shows [Qc Qd] (a pair of Queens)\n" +
+      (sidePot > 0 ? "Hero collected " + n(sidePot) + " from side pot\n" +
+                         "Hero collected " + n(mainPot) + " from main pot\n"
+                   : "Hero collected " + n(mainPot) + " from pot\n") +
+      stated +
+      "*** SUMMARY ***\n"
+      "Total pot " + n(total) +
+      (sidePot > 0 ? " Main pot " + n(mainPot) + ". Side pot " + n(sidePot) + "." : "") +
+      " | Rake 0\n"
+      "Board [2c 7h Ts Jd 3s]\n"
+      "Seat 1: Charl (button) showed [Qc Qd] and lost with a pair of Queens\n"
+      "Seat 2: Hero (small blind) showed [Ac Ad] and won (" + n(total) + ") with a pair of Aces\n"
+      "Seat 3: Dex (big blind) folded before Flop\n"
+      "Seat 4: Alfa showed [Kc Kd] and lost with a pair of Kings\n"
+      "\n\n\n"
+      "PokerStars Game #70000000002: Tournament #555000111, $5.00+$0.50 USD Hold'em No Limit - "
+      "Level I (10/20) - 2011/06/10 21:02:00 ET\n"
+      "Table '555000111 1' 9-max Seat #2 is the button\n"
+      "Seat 2: Hero (" + n(5000 - hi + total) + " in chips)\n"
+      "Seat 3: Dex (1480 in chips)\n"
+      "Hero: posts small blind 10\n"
+      "Dex: posts big blind 20\n"
+      "*** HOLE CARDS ***\n"
+      "Dealt to Hero [9c 4d]\n"
+      "Hero: folds\n"
+      "Uncalled bet (10) returned to Dex\n"
+      "Dex collected 20 from pot\n"
+      "*** SUMMARY ***\n"
+      "Total pot 20 | Rake 0\n"
+      "Seat 2: Hero (button) (small blind) folded before Flop\n"
+      "Seat 3: Dex (big blind) collected (20)\n";
+  return t;
+}
+
+// The places of players out in one hand, read from the hand's text: the
+// places its lines state, else from the seat lines' stacks (four dealt in,
+// two out: the larger stack 3rd, the smaller 4th, equal stacks both 3rd).
+std::map<std::string, int> placesInText(const std::string& text) {
+  std::map<std::string, int> places;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    const size_t at = l.find(" finished the tournament in ");
+    if (at != std::string::npos) places[l.substr(0, at)] = std::stoi(l.substr(at + 28));
+  }
+  if (!places.empty()) return places;
+  auto stack = [&](const std::string& name) {
+    const size_t at = text.find(": " + name + " (");
+    return std::stoll(text.substr(at + name.size() + 4));
+  };
+  const int64_t alfa = stack("Alfa"), charl = stack("Charl");
+  places["Alfa"] = alfa >= charl ? 3 : 4;
+  places["Charl"] = charl >= alfa ? 3 : 4;
+  return places;
+}
+
+// Players out in the same hand: the one who had more chips at the start
+// of the hand finishes higher, and a place the text states is that place,
+// in the session file and on the replayer's table at the end of the hand.
+TEST(ParsedHands, PlayersOutInOneHandTakeTheirOwnPlaces) {
+  struct Case {
+    const char* name;
+    int64_t alfa, charl;
+    const char* stated;
+  } const cases[] = {
+      {"stated, smaller stack first in the text", 100, 2000,
+       "Charl finished the tournament in 3rd place\nAlfa finished the tournament in 4th place\n"},
+      {"stated, larger stack first in the text", 100, 2000,
+       "Alfa finished the tournament in 4th place\nCharl finished the tournament in 3rd place\n"},
+      {"not stated, the first to go all in smaller", 100, 2000, ""},
+      {"not stated, the first to go all in larger", 2000, 100, ""},
+      {"not stated, equal stacks share the place", 1000, 1000, ""},
+      {"equal stacks, places stated", 1000, 1000,
+       "Alfa finished the tournament in 3rd place\nCharl finished the tournament in 4th place\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = twoOutInOneHand(c.alfa, c.charl, c.stated);
+    const std::map<std::string, int> want = placesInText(text);
+    const SessionFile parsed = parseStars(text.c_str());
+    ASSERT_EQ(parsed.hands.size(), 2u);
+
+    testing::TableRig rig;
+    rig.load(std::make_shared<const SessionFile>(parsed));
+    const ReplayerState& end = rig.goEnd(1);
+    for (const auto& [name, place] : want) {
+      SCOPED_TRACE(name);
+      const int p = parsed.findPlayer(name);
+      ASSERT_GE(p, 0);
+      EXPECT_EQ(parsed.players[size_t(p)].fp, place);
+      const int seat = parsed.players[size_t(p)].stretches.at(0).si;
+      const std::string shown = seatTextString(rig.session->money, end.seats[size_t(seat)].text);
+      EXPECT_EQ(shown, std::to_string(place) + (place == 3 ? "rd" : "th") + " place");
+    }
+  }
 }
 
 }  // namespace
