@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -144,6 +147,58 @@ TEST(SharedDataFolder, TwoImportsStartedTogetherEndAsOneCleanImport) {
     EXPECT_EQ(handRows(data), hands);
     testing::expectSameContents(data, clean);
   }
+}
+
+// A file of the data folder deleted or replaced (the lock file of earlier
+// versions: by a folder, a FIFO, a link), before the holder started or while
+// it holds the folder: an import on it still finds it in use, ends with
+// status 3 and writes nothing.
+TEST(SharedDataFolder, NoFileOfTheFolderLetsASecondImportIn) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history";
+  bench::HistoryOptions options;
+  options.seed = 12;
+  options.sessions = 2;
+  options.totalHands = 20;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  const fs::path target = dir.path() / "elsewhere";
+  std::ofstream(target) << "kept";
+  struct Case {
+    const char* name;
+    int (*replace)(const fs::path& file, const fs::path& target);
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path&, const fs::path&) { return 0; }},
+      {"a folder", [](const fs::path& f, const fs::path&) { return ::mkdir(f.c_str(), 0700); }},
+      {"a FIFO", [](const fs::path& f, const fs::path&) { return ::mkfifo(f.c_str(), 0600); }},
+      {"a link",
+       [](const fs::path& f, const fs::path& t) { return ::symlink(t.c_str(), f.c_str()); }},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    for (const bool whileHeld : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (whileHeld ? " while held" : " before the start"));
+      const fs::path data = dir.path() / ("data" + std::to_string(++n));
+      fs::create_directories(data);
+      const fs::path file = data / DataFolderLock::kFileName;
+      std::ofstream(file).close();
+      auto change = [&] {
+        std::error_code ec;
+        fs::remove(file, ec);
+        ASSERT_EQ(c.replace(file, target), 0) << std::strerror(errno);
+      };
+      if (!whileHeld) change();
+      DataFolderLock holder = DataFolderLock::take(data.string());
+      ASSERT_TRUE(holder.held()) << holder.error();
+      if (whileHeld) change();
+      const fs::path log = dir.path() / "second.log";
+      EXPECT_EQ(finish(startImport(data, history, log)), 3) << readText(log);
+      EXPECT_NE(readText(log).find(data.string() + " is in use"), std::string::npos)
+          << readText(log);
+      EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+    }
+  EXPECT_EQ(readText(target), "kept");
 }
 
 }  // namespace
