@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """What an import left in a data folder, and how two data folders differ:
 the session entries of "sessions.plist" (and its "files", "skipped",
-"interrupted" keys), each session's records and hands in the sessions
-store's month files, and the rows of every table of the index (s2),
-statistics (s3) and results (s4) stores. Read with Python's own SQLite and
+"interrupted" keys, its game-type counts "type0".."type3" and whether it
+keeps an "importrate"), each session's records and hands in the sessions
+store's month files, the rows of every table of the index (s2), statistics
+(s3) and results (s4) stores, and the temporary files (names beginning
+with ".") left in the folder. Read with Python's own SQLite and
 property-list readers, not with the program's.
 
     compare.py EXPECTED ACTUAL      prints the figures of both and what differs;
@@ -50,6 +52,10 @@ def figures(data):
     f["files"] = sd.get("files", {})
     f["skipped"] = sd.get("skipped", {})
     f["interrupted"] = "interrupted" in sd
+    f["counts"] = {k: sd.get(k) for k in ("type0", "type1", "type2", "type3")}
+    f["importrate"] = "importrate" in sd
+    f["temporary"] = sorted(os.path.join(root, n) for root, _, names in os.walk(data)
+                            for n in names if n.startswith("."))
     # Session id -> (records, hands) over every month file of the sessions store.
     sessions = collections.defaultdict(lambda: [0, 0])
     shard_rows = collections.Counter()
@@ -87,7 +93,10 @@ def summary(f):
                 len(ok), sum(r for r, _ in f["sessions"].values()),
                 sum(h for _, h in f["sessions"].values()), len(f["entries"]),
                 len(f["entries"]) - len(ok), sum(f["s2"].values()), sum(f["s3"].values()),
-                sum(f["s4"].values()), ", \"interrupted\" key" if f["interrupted"] else ""))
+                sum(f["s4"].values()), ", \"interrupted\" key" if f["interrupted"] else "")
+            + ", counts %s" % "/".join(str(v) for v in f["counts"].values())
+            + ("" if f["importrate"] else ", no import rate")
+            + (", %d temporary files" % len(f["temporary"]) if f["temporary"] else ""))
 
 
 def differences(a, b):
@@ -107,6 +116,12 @@ def differences(a, b):
     keyed("skipped", a["skipped"], b["skipped"])
     if a["interrupted"] != b["interrupted"]:
         out.append("\"interrupted\" key: %s / %s" % (a["interrupted"], b["interrupted"]))
+    if a["counts"] != b["counts"]:
+        out.append("game-type counts: %s / %s" % (a["counts"], b["counts"]))
+    if a["importrate"] != b["importrate"]:
+        out.append("\"importrate\" key: %s / %s" % (a["importrate"], b["importrate"]))
+    if b["temporary"]:
+        out.append("%d temporary files left (e.g. %s)" % (len(b["temporary"]), b["temporary"][0]))
     keyed("sessions store", a["sessions"], b["sessions"])
     keyed("sessions store rows", a["shard rows"], b["shard rows"])
     for store, name in (("s2", "index"), ("s3", "statistics"), ("s4", "results")):

@@ -411,18 +411,25 @@ bool WickController::lockDataFolder() {
   switch (folder_lock_.status()) {
     case DataFolderLock::Status::Held:
       return true;
-    case DataFolderLock::Status::Failed:
+    case DataFolderLock::Status::Unsupported:
       // A file system without locks: the program runs as it did before
       // there was a lock.
       logMessage("data folder", "not locked: " + folder_lock_.error());
       return true;
+    case DataFolderLock::Status::Failed:
     case DataFolderLock::Status::InUse:
       break;
   }
   logMessage("data folder", folder_lock_.error());
-  services_.reportFatal(QString::fromStdString(folder_lock_.error()) +
-                        QStringLiteral("\n\nThis Tarnwick quits without writing it. Quit the "
-                                       "other one first, or let its import finish."));
+  const bool inUse = folder_lock_.status() == DataFolderLock::Status::InUse;
+  services_.reportFatal(
+      inUse ? QString::fromStdString(folder_lock_.error()) +
+                  QStringLiteral("\n\nThis Tarnwick quits without writing it. Quit the "
+                                 "other one first, or let its import finish.")
+            : QStringLiteral("The data folder cannot be locked: %1\n\nThis Tarnwick quits "
+                             "without writing it, so that no other one can write it at the "
+                             "same time.")
+                  .arg(QString::fromStdString(folder_lock_.error())));
   quitting_ = true;
   services_.exitApplication(1);
   return false;

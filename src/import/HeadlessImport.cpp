@@ -1,5 +1,7 @@
 #include "import/HeadlessImport.h"
 
+#include "import/ImportGuard.h"
+
 namespace tarnwick {
 
 namespace {
@@ -11,6 +13,12 @@ SupportDict& readWithFolders(SupportDict& sd, const std::vector<std::string>& fo
   return sd;
 }
 
+std::vector<StoreProblem> withoutWhatTheImportMends(std::vector<StoreProblem> problems,
+                                                    const std::string& dataFolder) {
+  leaveOutWhatTheNextImportMends(problems, dataFolder);
+  return problems;
+}
+
 }  // namespace
 
 HeadlessImport::HeadlessImport(const std::string& dataFolder,
@@ -18,8 +26,10 @@ HeadlessImport::HeadlessImport(const std::string& dataFolder,
     : dataFolder_(dataFolder),
       supportDict_(dataFolder),
       delegate_(dataFolder),
-      problems_((readWithFolders(supportDict_, folders),
-                 delegate_.initializeAllManagedObjectContexts(&supportDict_))),
+      problems_(withoutWhatTheImportMends(
+          (readWithFolders(supportDict_, folders),
+           delegate_.initializeAllManagedObjectContexts(&supportDict_)),
+          delegate_.stores().dataFolder().string())),
       database_(delegate_, supportDict_) {}
 
 HeadlessImport::~HeadlessImport() { finish(); }

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -86,6 +87,55 @@ std::string_view fileNameDate(std::string_view path) {
 }
 
 int64_t nowSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+
+// Whether `name` is that of the temporary file a write of a ".plist" file
+// makes beside it (".<name>.plist.XXXXXX") before renaming it over the file.
+bool isTemporaryPlistName(const std::string& name) {
+  constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+  if (name.size() < 1 + 6 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.')
+    return false;
+  for (std::size_t i = name.size() - kSuffix + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return name.compare(name.size() - kSuffix - 6, 6, ".plist") == 0;
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Removes the temporary files of session files and of the session list that
+// a stop of the program between a write and its rename left in the data
+// folder, each made before `before` (so that no write of this process is
+// touched; the folder's lock keeps every other one out).
+void removeLeftTemporaryFiles(const std::string& dataFolder, fs::file_time_type before) {
+  std::error_code ec;
+  auto sweep = [&](const fs::path& folder) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code fec;
+      if (!isTemporaryPlistName(it->path().filename().string()) ||
+          !it->is_regular_file(fec) || it->last_write_time(fec) >= before || fec)
+        continue;
+      if (fs::remove(it->path(), fec))
+        logMessage("import", "removed " + it->path().string() + ", left by a stopped write");
+    }
+    ec.clear();
+  };
+  sweep(dataFolder);
+  for (fs::directory_iterator year(dataFolder, ec), end; !ec && year != end; year.increment(ec)) {
+    std::error_code yec;
+    if (!allDigits(year->path().filename().string()) || !year->is_directory(yec) ||
+        year->is_symlink(yec))
+      continue;
+    for (fs::directory_iterator month(year->path(), yec); !yec && month != end;
+         month.increment(yec)) {
+      std::error_code mec;
+      if (allDigits(month->path().filename().string()) && month->is_directory(mec) &&
+          !month->is_symlink(mec))
+        sweep(month->path());
+    }
+  }
+}
 
 // Why a file cannot be read ("Permission denied", "Is a directory", ...);
 // empty when it can.
@@ -326,6 +376,10 @@ void ImportDriver::runImport(Sender sender) {
   // (or skipped after a second stop); a store cut short is redone.
   faultsBefore_ = writeFaultCount();
   const int crashed = guard_.recover(sd_);
+  if (!sweptTemporaryFiles_) {
+    sweptTemporaryFiles_ = true;
+    removeLeftTemporaryFiles(dataFolder_, created_);
+  }
   // The skipped files as they stand: those this import adds are its count
   // of skipped files, the very files the skipped list and its copy hold.
   const std::map<std::string, std::string> skippedBefore = skippedFileWords(sd_);
@@ -408,6 +462,7 @@ void ImportDriver::runImport(Sender sender) {
     sd_.setWriteCoalescing(1.0);
     bytesRead_ = 0;
     const auto start = std::chrono::steady_clock::now();
+    loopStart_ = start;
     runSessions(sender, result, total, counts);
     // Idle until the next import: the writers' logs go back into the store
     // files, and what the sessions' parses and writes took goes back to the
@@ -424,24 +479,15 @@ void ImportDriver::runImport(Sender sender) {
         lastMemoryReturn_ = now;
       }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The rate of the next estimate, from an import long enough to tell.
-    if (bytesRead_ >= (1 << 20) && seconds >= 0.5)
-      sd_.setImportRate(static_cast<double>(bytesRead_) / seconds);
+    noteImportRate();
     sd_.setWriteCoalescing(0);
   } else if (counts.skippedFiles > 0) {
     sd_.writeSupportDict();
   }
 
   counts.skippedFiles = newlySkippedFiles(skippedBefore, sd_);
-  // The kinds of the new sessions add to the counts SupportDict keeps, for
-  // every import (the program's panes read them).
-  if (std::any_of(std::begin(counts.kinds), std::end(counts.kinds), [](int n) { return n > 0; })) {
-    for (int type = 0; type < 4; ++type)
-      sd_.setTypeCount(type, sd_.typeCount(type).value_or(0) + counts.kinds[type]);
-    sd_.writeSupportDict();
-  }
+  // The kinds of the new sessions were added to the counts SupportDict keeps
+  // (the program's panes read them) with their entries.
   if (cancelled()) sd_.writeSupportDict();
   counts.writeFault = writeFaultSince(faultsBefore_);
   if (total > 0) counts.damagedStores = stores_.damagedStores();
@@ -944,6 +990,10 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   }
   stagedFiles_->finish();
   stagedFiles_.reset();
+  // Every session the loop stored is listed before the mark goes: a
+  // session stored and not listed is one an import stopped before it
+  // listed it.
+  sd_.flushSupportDict();
   std::lock_guard g(progressMutex_);
   inProgress_.clear();
   guard_.finish();
@@ -1342,7 +1392,20 @@ struct ImportDriver::GroupState {
   bool stored = false;  // stored before, without an error
   // The index and statistics writers of an earlier store never finished.
   bool writersPending = false;
+  // The kind ("type0".."type3") the new session was counted under, -1 when
+  // it was not.
+  int countedKind = -1;
 };
+
+namespace {
+
+// The game-type count a session adds to: real cash, real tournament, play
+// cash, play tournament.
+int sessionKind(int sessionType, bool realMoney) {
+  return (sessionType == 1 ? 0 : 1) + (realMoney ? 0 : 2);
+}
+
+}  // namespace
 
 void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::string>& done,
                                 ImportCounts& counts) {
@@ -1373,6 +1436,9 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   } sessionDone{*this, work, sd_, paths};
 
   bytesRead_ += work.bytesRead;
+  // Kept as the import goes, so that an import stopped on the way leaves
+  // the rate it measured.
+  noteImportRate();
   if (!work.read) return;
   // Hands whose title names no session are left out of every group.
   counts.droppedHands += work.unnamed;
@@ -1434,7 +1500,7 @@ void ImportDriver::countOutcome(SessionOutcome outcome, const GroupWork& group,
     case SessionOutcome::New:
       ++counts.newSessions;
       // Real cash, real tournament, play cash, play tournament.
-      ++counts.kinds[(group.sessionType == 1 ? 0 : 1) + (group.realMoney ? 0 : 2)];
+      ++counts.kinds[sessionKind(group.sessionType, group.realMoney)];
       break;
     case SessionOutcome::Updated:
       ++counts.updatedSessions;
@@ -1511,7 +1577,8 @@ ImportDriver::SessionOutcome ImportDriver::storeGroup(Sender sender, const Sessi
     files.unwritten = true;
     return SessionOutcome::Unwritten;
   }
-  recordEntry(work, group, entry, files);
+  if (state.isNew) state.countedKind = sessionKind(group.sessionType, group.realMoney);
+  recordEntry(work, group, entry, files, state.countedKind);
   return writeStores(sender, work, group, state, entry, files);
 }
 
@@ -1581,7 +1648,7 @@ bool ImportDriver::commitSessionFile(GroupWork& group) {
 }
 
 void ImportDriver::recordEntry(const SessionWork& work, const GroupWork& group,
-                               SessionEntry& entry, FilesFate& files) {
+                               SessionEntry& entry, FilesFate& files, int countedKind) {
   for (size_t n = 0; n < work.infos.size(); ++n) {
     entry.setFileRecord(static_cast<int>(n), work.infos[n].path,
                         std::to_string(work.infos[n].size), work.handFiles[n].hand);
@@ -1596,8 +1663,29 @@ void ImportDriver::recordEntry(const SessionWork& work, const GroupWork& group,
   // before has the next import do the session again.
   entry.setWritersPending();
   sd_.setEntry(group.name, entry);
+  // A new session is counted with its entry: whenever the session list is
+  // written, also by an import killed at any moment, the counts go with
+  // the sessions it lists, and a session the next import finds listed is
+  // not new to it.
+  if (countedKind >= 0) addToTypeCount(countedKind, 1);
   fileUnder(files, group.name);
   sd_.writeSupportDict();
+}
+
+void ImportDriver::noteImportRate() {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart_).count();
+  // The rate of the next estimate, from an import long enough to tell.
+  if (bytesRead_ >= (1 << 20) && seconds >= 0.5)
+    sd_.setImportRate(static_cast<double>(bytesRead_) / seconds);
+}
+
+void ImportDriver::addToTypeCount(int kind, int change) {
+  // The four counts are kept together, each from 0.
+  for (int type = 0; type < 4; ++type) {
+    const int count = sd_.typeCount(type).value_or(0);
+    sd_.setTypeCount(type, type == kind ? std::max(0, count + change) : count);
+  }
 }
 
 // The stores' writes of a session, in their order: the sessions record, the
@@ -1660,8 +1748,10 @@ ImportDriver::SessionOutcome ImportDriver::recordRefusal(const GroupState& state
     else if (!state.writersPending)
       sd_.updateEntry(state.name, [](SessionEntry& e) { e.clearWritersPending(); });
   } else {
-    // Refused: no entry, and no session file without its session.
+    // Refused: no entry, and no session file without its session; nor
+    // its count.
     sd_.removeEntry(state.name);
+    if (state.countedKind >= 0) addToTypeCount(state.countedKind, -1);
     const std::string path = sessionFilePath(dataFolder_, entry.date(), state.name);
     std::error_code ec;
     if (!path.empty()) fs::remove(path, ec);

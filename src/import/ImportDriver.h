@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -473,9 +474,12 @@ class ImportDriver {
   // Moves the staged session file to its place; false when it cannot.
   bool commitSessionFile(GroupWork& group);
   // The session's entry in SupportDict, marked "to be stored" until its
-  // writers are done.
+  // writers are done; a new session adds to the count of its kind
+  // (`countedKind`, -1: none).
   void recordEntry(const SessionWork& work, const GroupWork& group, SessionEntry& entry,
-                   FilesFate& files);
+                   FilesFate& files, int countedKind);
+  // Adds `change` to the game-type count "type<kind>" of SupportDict.
+  void addToTypeCount(int kind, int change);
   SessionOutcome writeStores(Sender sender, const SessionWork& work, GroupWork& group,
                              const GroupState& state, const SessionEntry& entry,
                              FilesFate& files);
@@ -531,6 +535,14 @@ class ImportDriver {
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
+  // The temporary files that stopped writes left are removed by the first
+  // import, those made before the driver was.
+  bool sweptTemporaryFiles_ = false;
+  std::filesystem::file_time_type created_ = std::filesystem::file_time_type::clock::now();
+  std::chrono::steady_clock::time_point loopStart_{};  // of the session loop
+  // The import rate SupportDict keeps, from what the session loop read so
+  // far.
+  void noteImportRate();
   // When the last import gave the memory it freed back to the system.
   std::chrono::steady_clock::time_point lastMemoryReturn_{};
   // Session files of the running session loop, committed in order.

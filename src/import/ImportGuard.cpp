@@ -205,4 +205,18 @@ void ImportGuard::finish() {
   marked_ = false;
 }
 
+void leaveOutWhatTheNextImportMends(std::vector<StoreProblem>& problems,
+                                    const std::string& dataFolder) {
+  if (!ImportGuard::present(dataFolder)) return;
+  const std::string list = (fs::path(dataFolder) / "sessions.plist").string();
+  std::erase_if(problems, [&](const StoreProblem& p) {
+    const bool unlisted = p.path == list && p.status == StoreStatus::Lost && p.sessions > 0;
+    if (unlisted)
+      logMessage("store check", std::to_string(p.sessions) +
+                                    " stored sessions are not listed yet: an import stopped "
+                                    "before it listed them, the next one does");
+    return unlisted;
+  });
+}
+
 }  // namespace tarnwick

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "database/ShardRegistry.h"
+
 namespace tarnwick {
 
 class SupportDict;
@@ -67,5 +69,12 @@ class ImportGuard {
   bool written_ = false;        // the mark's files exist
   bool foundStop_ = false;
 };
+
+// Leaves out of the stores' problems found at start-up what the next import
+// mends itself: after an import stopped in the middle (its mark is in
+// `dataFolder`), the sessions it stored and had not yet listed in the
+// session list, which the next import reads and lists again.
+void leaveOutWhatTheNextImportMends(std::vector<StoreProblem>& problems,
+                                    const std::string& dataFolder);
 
 }  // namespace tarnwick

@@ -127,6 +127,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tarnwick-import: %s Nothing was imported.\n", lock.error().c_str());
       return 3;
     case DataFolderLock::Status::Failed:
+      // Another writer could come in unseen: nothing is written.
+      std::fprintf(stderr,
+                   "tarnwick-import: the data folder cannot be locked: %s. Nothing was "
+                   "imported.\n",
+                   lock.error().c_str());
+      return 1;
+    case DataFolderLock::Status::Unsupported:
       // A file system without locks: the import goes on, as it did before
       // there was a lock; a folder that cannot be written is told below.
       std::fprintf(stderr, "tarnwick-import: the data folder cannot be locked: %s\n",

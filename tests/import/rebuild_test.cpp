@@ -4,11 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include "../../bench/support/HistoryGenerator.h"
+#include "common/DataFolderContents.h"
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
+#include "database/StoreFile.h"
+#include "import/HeadlessImport.h"
 #include "model/SessionFile.h"
 #include "settings/Preferences.h"
 
@@ -210,6 +216,90 @@ TEST(Relaunch, SuccessorReadsAndWaitsForItsPredecessor) {
   EXPECT_FALSE(waitForProcessExit(slow, 100));
   kill(slow, SIGKILL);
   waitpid(slow, nullptr, 0);
+}
+
+// A data folder made by an earlier version of the program (its stores and
+// session list stamped with the database version before this one, and its
+// results stored otherwise) is named at start-up, store by store; rebuilt,
+// the run after the rebuild imports everything again with its progress
+// shown, and then the folder holds what a fresh import makes and is not
+// named again.
+TEST(EarlierVersionFolder, IsRebuiltOnceAndThenEqualsAFreshImport) {
+  testing::ScratchDir dir;
+  const fs::path history = dir / "history", fresh = dir / "fresh", old = dir / "old";
+  bench::HistoryOptions options;
+  options.seed = 76;
+  options.sessions = 6;
+  options.totalHands = 120;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  for (const fs::path& data : {fresh, old}) {
+    fs::create_directories(data);
+    HeadlessImport import(data.string(), {history.string()});
+    ASSERT_TRUE(import.storeProblems().empty());
+    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  }
+
+  // What the earlier version left.
+  const std::string earlier = std::to_string(databaseVersion() - 1);
+  std::vector<fs::path> stores;
+  for (const auto& e : fs::recursive_directory_iterator(old))
+    if (e.path().extension() == ".qvdb") stores.push_back(e.path());
+  ASSERT_GE(stores.size(), 4u);
+  for (const fs::path& store : stores) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    std::string sqlText = "PRAGMA user_version = " + earlier + ";";
+    if (store.filename() == "s4.qvdb") sqlText += "UPDATE ResultsSessions SET sessionResult = 0;";
+    EXPECT_EQ(sqlite3_exec(db, sqlText.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    SupportDict sd(old.string());
+    sd.readSupportDict();
+    sd.setDbVersion(earlier);
+    ASSERT_TRUE(sd.writeSupportDict());
+  }
+
+  // Named: every store, as one of another version.
+  {
+    HeadlessImport launch(old.string(), {history.string()});
+    std::set<std::string> named;
+    for (const StoreProblem& p : launch.storeProblems())
+      if (p.status == StoreStatus::VersionMismatch) named.insert(p.path);
+    for (const fs::path& store : stores) EXPECT_TRUE(named.count(store.string())) << store;
+    EXPECT_NE(launch.supportDict().dbVersion(), std::to_string(databaseVersion()));
+  }
+
+  // The rebuild, and the run after it.
+  {
+    SupportDict sd(old.string());
+    sd.readSupportDict();
+    StoreContexts contexts(old);
+    contexts.initializeAllManagedObjectContexts();
+    RebuildOptions rebuild;
+    rebuild.doRebuild = true;
+    rebuild.dbVersion = std::to_string(databaseVersion());
+    rebuild.ffVersion = sd.ffVersion();
+    ASSERT_TRUE(rebuildDerivedData(sd, &contexts, rebuild, [] {}).ok);
+  }
+  struct ProgressUi : ImportUi {
+    int shown = 0;
+    void showAddingWindow(int) override { ++shown; }
+  } progress;
+  {
+    HeadlessImport relaunched(old.string(), {history.string()});
+    EXPECT_TRUE(relaunched.storeProblems().empty());
+    relaunched.setUi(progress);
+    ASSERT_TRUE(relaunched.run(ImportDriver::Sender::Launch, -1));
+    EXPECT_GT(relaunched.lastCounts().newSessions, 1);
+  }
+  EXPECT_EQ(progress.shown, 1);
+  testing::expectSameContents(old, fresh);
+
+  // Once: the next start finds nothing to rebuild.
+  HeadlessImport next(old.string(), {history.string()});
+  EXPECT_TRUE(next.storeProblems().empty());
+  EXPECT_EQ(next.supportDict().dbVersion(), std::to_string(databaseVersion()));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +26,8 @@
 #include "../../bench/support/HistoryGenerator.h"
 #include "common/DataFolderContents.h"
 #include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
+#include "model/SupportDict.h"
 #include "platform/fs/DataFolderLock.h"
 
 extern char** environ;
@@ -143,6 +149,112 @@ TEST(SharedDataFolder, TwoImportsStartedTogetherEndAsOneCleanImport) {
         << readText(dir.path() / "later.log");
     EXPECT_EQ(handRows(data), hands);
     testing::expectSameContents(data, clean);
+  }
+}
+
+// A file of the data folder deleted or replaced (the lock file of earlier
+// versions: by a folder, a FIFO, a link), before the holder started or while
+// it holds the folder: an import on it still finds it in use, ends with
+// status 3 and writes nothing.
+TEST(SharedDataFolder, NoFileOfTheFolderLetsASecondImportIn) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history";
+  bench::HistoryOptions options;
+  options.seed = 12;
+  options.sessions = 2;
+  options.totalHands = 20;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  const fs::path target = dir.path() / "elsewhere";
+  std::ofstream(target) << "kept";
+  struct Case {
+    const char* name;
+    int (*replace)(const fs::path& file, const fs::path& target);
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path&, const fs::path&) { return 0; }},
+      {"a folder", [](const fs::path& f, const fs::path&) { return ::mkdir(f.c_str(), 0700); }},
+      {"a FIFO", [](const fs::path& f, const fs::path&) { return ::mkfifo(f.c_str(), 0600); }},
+      {"a link",
+       [](const fs::path& f, const fs::path& t) { return ::symlink(t.c_str(), f.c_str()); }},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    for (const bool whileHeld : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (whileHeld ? " while held" : " before the start"));
+      const fs::path data = dir.path() / ("data" + std::to_string(++n));
+      fs::create_directories(data);
+      const fs::path file = data / DataFolderLock::kFileName;
+      std::ofstream(file).close();
+      auto change = [&] {
+        std::error_code ec;
+        fs::remove(file, ec);
+        ASSERT_EQ(c.replace(file, target), 0) << std::strerror(errno);
+      };
+      if (!whileHeld) change();
+      DataFolderLock holder = DataFolderLock::take(data.string());
+      ASSERT_TRUE(holder.held()) << holder.error();
+      if (whileHeld) change();
+      const fs::path log = dir.path() / "second.log";
+      EXPECT_EQ(finish(startImport(data, history, log)), 3) << readText(log);
+      EXPECT_NE(readText(log).find(data.string() + " is in use"), std::string::npos)
+          << readText(log);
+      EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+    }
+  EXPECT_EQ(readText(target), "kept");
+}
+
+// Imports killed at several moments of a large import. The stores' check
+// at the next start names nothing (the sessions the killed import stored
+// and had not listed yet are the next import's to list), the next import
+// ends with status 0, and the folder then holds what a clean import makes:
+// the stores, the session files, the session list with its game-type counts
+// and its import rate, and no temporary file.
+TEST(SharedDataFolder, ImportsKilledAtAnyMomentEndAsACleanImport) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
+  bench::HistoryOptions options;
+  options.seed = 13;
+  options.sessions = 60;
+  options.totalHands = 9000;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
+  const auto span = std::chrono::steady_clock::now() - start;
+  std::optional<int> cleanCounts[4];
+  {
+    SupportDict sd(clean.string());
+    sd.readSupportDict();
+    for (int type = 0; type < 4; ++type) cleanCounts[type] = sd.typeCount(type);
+  }
+  ASSERT_GT(cleanCounts[0].value_or(0) + cleanCounts[1].value_or(0), 20);
+
+  int n = 0;
+  for (const double moment : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+    SCOPED_TRACE("killed at " + std::to_string(moment));
+    const fs::path data = dir.path() / ("data" + std::to_string(++n));
+    const pid_t killed = startImport(data, history, dir.path() / "killed.log");
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::milliseconds>(span * moment));
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    {
+      HeadlessImport launch(data.string(), {history.string()});
+      EXPECT_TRUE(launch.storeProblems().empty())
+          << launch.storeProblems().front().path << " named";
+    }
+    const fs::path log = dir.path() / "next.log";
+    EXPECT_EQ(finish(startImport(data, history, log)), 0) << readText(log);
+    EXPECT_EQ(readText(log).find("store problem"), std::string::npos) << readText(log);
+    testing::expectSameContents(data, clean);
+    SupportDict sd(data.string());
+    sd.readSupportDict();
+    for (int type = 0; type < 4; ++type)
+      EXPECT_EQ(sd.typeCount(type), cleanCounts[type]) << "type" << type;
+    EXPECT_TRUE(sd.importRate().has_value());
+    for (const auto& e : fs::recursive_directory_iterator(data))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left";
   }
 }
 

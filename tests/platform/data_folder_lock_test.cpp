@@ -1,9 +1,10 @@
 // The data folder's lock: one holder at a time, in this process or another;
 // a bounded wait; the folder free again once its holder lets go, exits or
-// is killed; nothing done through a link in the lock file's place.
+// is killed; no file of the folder, deleted or replaced, undoes the lock.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,6 @@ TEST(DataFolderLock, OneHolderAtATime) {
   }
   // Let go: the next taker holds it.
   EXPECT_EQ(DataFolderLock::take(folder).status(), Status::Held);
-  EXPECT_TRUE(fs::is_regular_file(dir.path() / DataFolderLock::kFileName));
 }
 
 // Another process holds the folder; when it is killed the folder is free,
@@ -74,20 +74,54 @@ TEST(DataFolderLock, AKilledHolderLeavesTheFolderFree) {
   EXPECT_EQ(DataFolderLock::take(folder, 5000).status(), Status::Held);
 }
 
-TEST(DataFolderLock, NothingIsDoneThroughALinkOrInAFolderThatIsNotThere) {
+// Whatever is done to a file of the folder, before its holder starts or
+// while it holds it (the lock file of earlier versions deleted, or replaced
+// by a folder, a FIFO or a link), a second taker finds the folder in use;
+// nothing is opened through the link.
+TEST(DataFolderLock, NoFileOfTheFolderUndoesTheLock) {
   testing::ScratchDir dir;
   const fs::path target = dir.path() / "elsewhere";
   std::ofstream(target) << "kept";
-  fs::create_directories(dir.path() / "data");
-  fs::create_symlink(target, dir.path() / "data" / DataFolderLock::kFileName);
-  DataFolderLock linked = DataFolderLock::take((dir.path() / "data").string());
-  EXPECT_EQ(linked.status(), Status::Failed);
-  EXPECT_FALSE(linked.error().empty());
+  struct Case {
+    const char* name;
+    void (*replace)(const fs::path& file, const fs::path& target);
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }},
+      {"a folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }},
+      {"a FIFO", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link", [](const fs::path& f, const fs::path& t) { fs::create_symlink(t, f); }},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    for (const bool whileHeld : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (whileHeld ? " while held" : " before the start"));
+      const fs::path folder = dir.path() / ("data" + std::to_string(++n));
+      fs::create_directories(folder);
+      const fs::path file = folder / DataFolderLock::kFileName;
+      // The file an earlier version locked, as it left it.
+      std::ofstream(file).close();
+      auto change = [&] {
+        std::error_code ec;
+        fs::remove(file, ec);
+        c.replace(file, target);
+      };
+      if (!whileHeld) change();
+      DataFolderLock first = DataFolderLock::take(folder.string());
+      ASSERT_EQ(first.status(), Status::Held) << first.error();
+      if (whileHeld) change();
+      EXPECT_EQ(DataFolderLock::take(folder.string()).status(), Status::InUse);
+      EXPECT_EQ(DataFolderLock::take(folder.string(), 200).status(), Status::InUse);
+    }
   std::ifstream in(target);
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "kept");
+}
 
+// A folder that is not there cannot be locked: a refusal that names it.
+TEST(DataFolderLock, AFolderThatIsNotThereIsNotLocked) {
+  testing::ScratchDir dir;
   DataFolderLock missing = DataFolderLock::take((dir.path() / "none").string());
   EXPECT_EQ(missing.status(), Status::Failed);
   EXPECT_NE(missing.error().find("none"), std::string::npos);

@@ -8,6 +8,8 @@
 // and the status line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -830,8 +832,9 @@ TEST(SessionHandOver, AGrowingTableStoredBesideTheProgramKeepsEveryHand) {
 }
 
 // One program writes a data folder at a time: a second one started on a
-// folder in use says so, names the folder and ends without writing it; the
-// folder is free again once the first has quit.
+// folder in use says so, names the folder and ends without writing it, also
+// once a file of the folder was deleted or replaced; the folder is free
+// again once the first has quit.
 TEST(SessionHandOver, ASecondProgramOnADataFolderInUseEndsWithoutWritingIt) {
   ControllerRig rig;
   std::vector<HistoryTable> ts = tables(1, 3);
@@ -857,6 +860,35 @@ TEST(SessionHandOver, ASecondProgramOnADataFolderInUseEndsWithoutWritingIt) {
   std::ifstream in(rig.supportPath(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
   second.controller.reset();
+
+  // No file of the folder deleted or replaced while the first runs lets
+  // another one in.
+  const std::string lockFile = rig.dataFolder + "/" + DataFolderLock::kFileName;
+  const struct {
+    const char* name;
+    int (*replace)(const char* file);
+  } replacements[] = {
+      {"deleted", [](const char*) { return 0; }},
+      {"a folder", [](const char* f) { return ::mkdir(f, 0700); }},
+      {"a FIFO", [](const char* f) { return ::mkfifo(f, 0600); }},
+      {"a link", [](const char* f) { return ::symlink("/nonexistent", f); }},
+  };
+  for (const auto& r : replacements) {
+    SCOPED_TRACE(r.name);
+    std::error_code ec;
+    std::filesystem::remove(lockFile, ec);
+    ASSERT_EQ(r.replace(lockFile.c_str()), 0);
+    ControllerRig another;
+    another.realImport = true;
+    another.home = rig.home;
+    another.dataFolder = rig.dataFolder;
+    another.launch();
+    ASSERT_EQ(another.fatals.size(), 1u);
+    EXPECT_NE(another.fatals[0].indexOf("in use"), -1);
+    EXPECT_EQ(another.exits, std::vector<int>{1});
+    another.controller.reset();
+  }
+  std::filesystem::remove(lockFile);
 
   // The first goes on: its timer import takes the new hand.
   timerImport(c);

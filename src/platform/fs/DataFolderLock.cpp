@@ -13,22 +13,27 @@
 
 namespace tarnwick {
 
+namespace {
+
+// An flock error that says the file system takes no such lock, as opposed
+// to one that says this lock cannot be had. Over NFS flock becomes a record
+// lock, which a directory (open for reading only) cannot take: EBADF.
+bool lockUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ||
+         error == EBADF;
+}
+
+}  // namespace
+
 DataFolderLock DataFolderLock::take(const std::string& folder, int waitMs) {
   DataFolderLock lock;
-  const std::string path = folder + "/" + kFileName;
-  // Never through a link, never waiting in the open for whatever took the
-  // file's place.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    lock.error_ = path + ": " + std::strerror(errno);
+    lock.error_ = folder + ": " + std::strerror(errno);
     return lock;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    lock.error_ = path + ": not a regular file";
-    ::close(fd);
-    return lock;
-  }
+  std::string path = folder;
+  bool onFile = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -37,14 +42,34 @@ DataFolderLock DataFolderLock::take(const std::string& folder, int waitMs) {
       lock.error_.clear();
       return lock;
     }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      lock.error_ = path + ": " + std::strerror(errno);
-      ::close(fd);
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == EWOULDBLOCK) {
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    ::close(fd);
+    if (!lockUnsupported(error)) {
+      lock.error_ = path + ": " + std::strerror(error);
       return lock;
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (onFile) {
+      lock.status_ = Status::Unsupported;
+      lock.error_ = path + ": " + std::strerror(error);
+      return lock;
+    }
+    // The folder cannot be locked here: its lock file is. Never through a
+    // link, never waiting in the open for whatever took the file's place.
+    onFile = true;
+    path = folder + "/" + kFileName;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      lock.error_ = path + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file");
+      if (fd >= 0) ::close(fd);
+      return lock;
+    }
   }
   ::close(fd);
   lock.status_ = Status::InUse;

@@ -1,10 +1,15 @@
 #pragma once
 
 // One program or headless import writes a data folder at a time. Each takes
-// an advisory lock (flock) on a file of the data folder when it starts and
+// an advisory lock (flock) on the data folder itself when it starts and
 // holds it while it runs; the lock goes with the process, however it ends,
 // so a kill never leaves the folder locked. A second program or import on a
 // folder in use is told so and writes nothing there.
+//
+// The lock is on the folder's own directory, not on a file in it: deleting
+// or replacing a file (by a folder, a FIFO, a link) cannot undo it. Only on
+// a file system that cannot lock a directory is a lock file in the folder
+// ("Tarnwick.lock") locked in its place.
 //
 // The lock is taken through an open file description of its own, closed
 // across exec: a program that starts itself again hands nothing to its
@@ -17,12 +22,13 @@ namespace tarnwick {
 class DataFolderLock {
  public:
   enum class Status {
-    Held,    // this process holds the folder
-    InUse,   // another program or import holds it
-    Failed,  // the lock file cannot be opened or locked (see error())
+    Held,         // this process holds the folder
+    InUse,        // another program or import holds it
+    Failed,       // the folder cannot be opened or locked (see error())
+    Unsupported,  // the file system takes no locks at all (see error())
   };
 
-  // The name of the lock file inside the data folder.
+  // The lock file of a file system that cannot lock the folder itself.
   static constexpr const char* kFileName = "Tarnwick.lock";
 
   // Takes the lock of `folder` (which must exist). When another holds it,
@@ -38,7 +44,7 @@ class DataFolderLock {
 
   Status status() const { return status_; }
   bool held() const { return status_ == Status::Held; }
-  // Why the lock could not be taken, for Failed.
+  // Why the lock could not be taken, for Failed and Unsupported.
   const std::string& error() const { return error_; }
 
  private:
