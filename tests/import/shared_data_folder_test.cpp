@@ -234,6 +234,15 @@ TEST(SharedDataFolder, ImportsKilledAtAnyMomentEndAsACleanImport) {
   for (const double moment : {0.1, 0.3, 0.5, 0.7, 0.9}) {
     SCOPED_TRACE("killed at " + std::to_string(moment));
     const fs::path data = dir.path() / ("data" + std::to_string(++n));
+    {
+      // The rate an earlier import measured; this import is too short to
+      // measure one of its own, and neither the kill nor the next import
+      // may lose it.
+      fs::create_directories(data);
+      SupportDict sd(data.string());
+      sd.setImportRate(4e6);
+      ASSERT_TRUE(sd.writeSupportDict());
+    }
     const pid_t killed = startImport(data, history, dir.path() / "killed.log");
     std::this_thread::sleep_for(
         std::chrono::duration_cast<std::chrono::milliseconds>(span * moment));
