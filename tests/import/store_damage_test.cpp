@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +109,25 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
   auto sql = [](std::string text) {
     return Damage([text](const fs::path& f) { exec(f, text); });
   };
+  // The first page of a table's own rows (its root), zeroed: its index
+  // still holds its keys.
+  auto zeroedRootOf = [](std::string table) {
+    return Damage([table](const fs::path& f) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &s,
+                         nullptr);
+      sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      const int page = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+      ASSERT_GT(page, 1);
+      std::fstream(f, std::ios::in | std::ios::out | std::ios::binary)
+          .seekp((page - 1) * 4096)
+          .write(std::string(4096, '\0').data(), 4096);
+    });
+  };
 
   const std::string shard = "2009/5/s12.qvdb";
   const char* missing = " is missing.";
@@ -131,6 +151,11 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
       {"shard sessions deleted", shard, "sessions", sql("DELETE FROM Sessions"), lost},
       {"shard column dropped", shard, "sessions",
        sql("ALTER TABLE Hands DROP COLUMN madehandsriver"), damaged},
+      {"shard a Hands page zeroed", shard, "sessions", zeroedRootOf("Hands"), damaged},
+      {"shard half its Hands rows deleted", shard, "sessions",
+       sql("DELETE FROM Hands WHERE rowid % 2 = 1"), lost},
+      {"shard a session's Hands rows deleted", shard, "sessions",
+       sql("DELETE FROM Hands WHERE session_fk = 1"), lost},
       {"index deleted", "s2/s2.qvdb", "index", deleted, lost},
       {"index emptied", "s2/s2.qvdb", "index", emptied, lost},
       {"index a FIFO", "s2/s2.qvdb", "index", fifo, damaged},
@@ -140,6 +165,9 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("ALTER TABLE DateSessions DROP COLUMN timeZoneString"), damaged},
       {"index rows deleted", "s2/s2.qvdb", "index",
        sql("DELETE FROM DateSessions WHERE rowid = 1"), lost},
+      {"index one page zeroed", "s2/s2.qvdb", "index", zeroedPage(4), damaged},
+      {"index a table's page zeroed", "s2/s2.qvdb", "index", zeroedRootOf("PlayerSessions"),
+       damaged},
       {"results deleted", "s4/s4.qvdb", "results", deleted, lost},
       {"results emptied", "s4/s4.qvdb", "results", emptied, lost},
       {"results a folder", "s4/s4.qvdb", "results", folder, damaged},
@@ -148,6 +176,9 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("ALTER TABLE ResultsSessions DROP COLUMN sessionTZString"), damaged},
       {"results rows deleted", "s4/s4.qvdb", "results",
        sql("DELETE FROM ResultsSessions WHERE sessionName LIKE 'Canopus%'"), lost},
+      {"results half its rows deleted", "s4/s4.qvdb", "results",
+       sql("DELETE FROM ResultsSessions WHERE rowid % 2 = 0"), lost},
+      {"results one page zeroed", "s4/s4.qvdb", "results", zeroedPage(3), damaged},
       {"statistics a FIFO", "s3/s3.qvdb", "statistics", fifo, damaged},
       {"statistics deleted", "s3/s3.qvdb", "statistics", deleted, lost},
       {"statistics emptied", "s3/s3.qvdb", "statistics", emptied, lost},
@@ -155,6 +186,8 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("DELETE FROM StatisticsRecords WHERE rowid % 2 = 0"), lost},
       {"statistics a session's records deleted", "s3/s3.qvdb", "statistics",
        sql("DELETE FROM StatisticsRecords WHERE session = 1"), lost},
+      {"statistics half its players' names deleted", "s3/s3.qvdb", "statistics",
+       sql("DELETE FROM StatisticsPlayers WHERE rowid % 2 = 0"), lost},
       {"statistics one page zeroed", "s3/s3.qvdb", "statistics", zeroedPage(4), damaged},
       {"statistics pages zeroed", "s3/s3.qvdb", "statistics", zeroedPages, damaged},
   };
@@ -213,7 +246,23 @@ TEST_F(StoreDamageTest, ALostListEntryAndStoredSessionsWithoutTheirFilesAreTold)
            if (key.starts_with("Aludra IV")) id = key;
          EXPECT_TRUE(sd.erase(id));
          EXPECT_TRUE(sd.writeFile(path));
-         return std::string("The session list (sessions.plist) has lost a session the stores hold.");
+         return "The session list (sessions.plist) has lost a session the stores hold: " + id +
+                ".";
+       }},
+      {"both entries gone from the list",
+       [](StoredFolder& f) {
+         const std::string path = (f.data / "sessions.plist").string();
+         PlistValue sd = PlistValue::readFile(path).value();
+         std::vector<std::string> ids;
+         for (const auto& [key, value] : sd.dictItems())
+           if (value.isDict() && !SupportDict::isSpecialKey(key)) ids.push_back(key);
+         EXPECT_EQ(ids.size(), 2u);
+         for (const std::string& id : ids) EXPECT_TRUE(sd.erase(id));
+         EXPECT_TRUE(sd.writeFile(path));
+         // Named in the order of their ids.
+         std::sort(ids.begin(), ids.end());
+         return "The session list (sessions.plist) has lost 2 sessions the stores hold: " +
+                ids[0] + ", " + ids[1] + ".";
        }},
       {"a session file deleted",
        [&](StoredFolder& f) {
@@ -224,6 +273,24 @@ TEST_F(StoreDamageTest, ALostListEntryAndStoredSessionsWithoutTheirFilesAreTold)
       {"a session file emptied",
        [&](StoredFolder& f) {
          fs::resize_file(aludraFile(f), 0);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file cut",
+       [&](StoredFolder& f) {
+         fs::resize_file(aludraFile(f), fs::file_size(aludraFile(f)) / 2);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file overwritten",
+       [&](StoredFolder& f) {
+         writeText(aludraFile(f), std::string(300, 'x'));
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file's end overwritten",
+       [&](StoredFolder& f) {
+         const fs::path file = aludraFile(f);
+         std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)
+             .seekp(static_cast<std::streamoff>(fs::file_size(file) - 20))
+             .write(std::string(20, 'x').data(), 20);
          return fileSentence(f, " cannot be read.");
        }},
       {"a folder in a session file's place",
