@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -343,6 +345,86 @@ TEST_F(StoreDamageTest, WhatWasNeverStoredIsNotTold) {
   exec(stored.data / "s4/s4.qvdb", "DELETE FROM ResultsSessions");
   HeadlessImport third(stored.data.string(), {stored.histories.string()});
   EXPECT_TRUE(third.storeProblems().empty());
+}
+
+
+// The command-line import tells each store problem in the sentence the
+// window shows, says how to rebuild, and ends with status 1.
+TEST_F(StoreDamageTest, TheCommandLineImportTellsEachProblemAsTheWindowDoes) {
+  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  struct Case {
+    const char* what;
+    std::function<std::string(StoredFolder&)> damage;  // gives the sentence told
+  };
+  auto sessionFile = [](const StoredFolder& f) {
+    for (const auto& e : fs::directory_iterator(f.data / "2009" / "5"))
+      if (e.path().extension() == ".plist") return e.path();
+    return fs::path();
+  };
+  const Case cases[] = {
+      {"index store with a zeroed page",
+       [](StoredFolder& f) {
+         std::fstream(f.data / "s2/s2.qvdb", std::ios::in | std::ios::out | std::ios::binary)
+             .seekp(3 * 4096)
+             .write(std::string(4096, '\0').data(), 4096);
+         return std::string("The index store (s2/s2.qvdb) is damaged.");
+       }},
+      {"shard with half its hands deleted",
+       [](StoredFolder& f) {
+         exec(f.data / "2009/5/s12.qvdb", "DELETE FROM Hands WHERE rowid % 2 = 1");
+         return std::string("The sessions store (2009/5/s12.qvdb) has lost sessions stored in it.");
+       }},
+      {"a folder in a session file's place",
+       [&](StoredFolder& f) {
+         const fs::path file = sessionFile(f);
+         fs::remove(file);
+         fs::create_directory(file);
+         return "The file of a stored session (2009/5/" + file.filename().string() +
+                ") cannot be read.";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredFolder stored;
+    const std::string sentence = c.damage(stored);
+    const std::string command = tool.string() + " --data '" + stored.data.string() +
+                                "' --folder '" + stored.histories.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(out.find(sentence + "\nRebuild the database (Tarnwick's File menu, Rebuild "
+                                  "Database...) to make it again.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("store problem"), std::string::npos) << out;
+  }
+}
+
+
+// The session list's lost sessions are named: the first few by their ids
+// and the number of the others.
+TEST_F(StoreDamageTest, TheLostSessionsOfTheListAreNamedAFewAndACount) {
+  const fs::path data = "/d";
+  const std::string start = "The session list (sessions.plist) has lost ";
+  struct Case {
+    int lost;
+    std::vector<std::string> names;
+    std::string told;
+  };
+  const Case cases[] = {
+      {1, {"PS 1"}, "a session the stores hold: PS 1."},
+      {3, {"A", "B", "C"}, "3 sessions the stores hold: A, B, C."},
+      {4, {"A", "B", "C"}, "4 sessions the stores hold: A, B, C and 1 other."},
+      {47, {"A", "B", "C"}, "47 sessions the stores hold: A, B, C and 44 others."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(describeStore({"/d/sessions.plist", StoreStatus::Lost, c.lost, c.names}, data),
+              start + c.told);
 }
 
 }  // namespace
