@@ -427,5 +427,46 @@ TEST_F(StoreDamageTest, TheLostSessionsOfTheListAreNamedAFewAndACount) {
               start + c.told);
 }
 
+
+// The command-line import's total is the session list's: with a history of
+// the user's own (15 sessions or more), the demonstration sessions are left
+// out of both.
+TEST_F(StoreDamageTest, TheCommandLineImportsTotalIsTheSessionLists) {
+  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+  ScratchDir dir;
+  const fs::path data = dir / "data", own = dir / "hh", demos = dir / "demos";
+  const int ownTables = 16;
+  for (int t = 0; t < ownTables; ++t)
+    writeText(own / ("t" + std::to_string(t) + ".txt"), psHand(t + 1, "Table " + std::to_string(t)));
+  fs::create_directories(demos);
+  int demoFiles = 0;
+  for (const auto& e :
+       fs::directory_iterator(fs::path(TARNWICK_SOURCE_DIR) / "resources" / "demosessions")) {
+    fs::copy_file(e.path(), demos / e.path().filename());
+    ++demoFiles;
+  }
+  ASSERT_GT(demoFiles, 0);
+  ASSERT_LE(demoFiles, 9);  // all of them left out
+  // The data folder knows the demonstration folder, as the program's start
+  // makes it know it.
+  fs::create_directories(data);
+  PlistValue sd = PlistValue::dict();
+  PlistValue folders = PlistValue::dict();
+  folders.set("5", PlistValue((demos.string() + "/")));
+  sd.set("folders", std::move(folders));
+  ASSERT_TRUE(sd.writeFile((data / "sessions.plist").string()));
+
+  const std::string command = tool.string() + " --data '" + data.string() + "' --folder '" +
+                              own.string() + "' --folder '" + demos.string() + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  EXPECT_NE(out.find(", " + std::to_string(ownTables) + " total sessions\n"), std::string::npos)
+      << out;
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -2,8 +2,9 @@
 // window on sessions the real import stored: the statistics store deleted,
 // emptied, missing half its rows or with a page zeroed between runs; damage
 // inside the index store, a shard, the statistics players and a session
-// file found at the start; a store file deleted while the program runs and
-// its timer imports go on; a session file cut or unreadable when its row is
+// file found at the start; a store found malformed by a read while the
+// program runs; a store file deleted while the program runs and its timer
+// imports go on; a session file cut or unreadable when its row is
 // chosen. Each is named in the table
 // message with the rebuild offered, and nothing of one session is shown
 // under another's row.
@@ -335,6 +336,33 @@ TEST(StoreDamage, DamageInsideEachStoreIsToldAtTheStart) {
     EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{QString::fromStdString(told)});
     c.quit();
   }
+}
+
+
+// A store that a read finds malformed while the program runs (its pages
+// zeroed under it): the pane's read tells it in the table message and the
+// rebuild is offered, as at the start.
+TEST(StoreDamage, AStoreFoundMalformedWhileTheProgramRunsIsTold) {
+  ControllerRig rig;
+  importTwoTables(rig);
+  WickController& c = launchAgain(rig, true);
+  auto imports = [&] { return std::count(c.trace().begin(), c.trace().end(), "importFinished"); };
+  ASSERT_TRUE(spinUntil([&] { return imports() >= 1; }));
+  EXPECT_TRUE(rig.rebuild->asked.empty());
+
+  const fs::path s3 = fs::path(rig.dataFolder) / "s3" / "s3.qvdb";
+  const std::uintmax_t pages = fs::file_size(s3) / 4096;
+  for (std::uintmax_t page = 2; page <= pages; ++page) zeroPage(s3, page);
+  c.mainWindow()->sessionBrowser().selectSessionRow(0, false);
+  c.mainWindow()->showPane(MainWindow::StatisticsPane);
+
+  const QString told = "The statistics store (s3/s3.qvdb) is damaged.";
+  // The rebuild's window carries the sentence (declined here, the table
+  // message then says so).
+  ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+  EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{told});
+  c.mainWindow()->showPane(MainWindow::ReplayerPane);
+  c.quit();
 }
 
 }  // namespace
