@@ -412,8 +412,15 @@ void WickController::storeFoundMalformed(const std::string& path) {
     return;
   malformed_told_.push_back(path);
   logMessage("stores", path + ": found malformed while reading it");
-  const std::vector<std::string> told{
-      describeStore({path, StoreStatus::Damaged}, std::filesystem::path(data_folder_))};
+  // SQLite names the file by its full path: the data folder is matched in
+  // the same form, so that the store is told by its place in it.
+  namespace fs = std::filesystem;
+  fs::path folder(data_folder_);
+  std::error_code ec;
+  const fs::path full = fs::weakly_canonical(folder, ec);
+  const fs::path inside = fs::path(path).lexically_relative(full);
+  if (!ec && !inside.empty() && *inside.begin() != "..") folder = full;
+  const std::vector<std::string> told{describeStore({path, StoreStatus::Damaged}, folder)};
   setTableMessage(QString::fromStdString("\n" + damagedStoresText(told) + "\n"));
   storesDamaged(told);
 }
