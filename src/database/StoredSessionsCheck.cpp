@@ -157,8 +157,8 @@ std::optional<StoreStatus> shardProblem(const std::string& path) {
   if (!gaps || !gaps.step()) return StoreStatus::Damaged;
   if (gaps.int64(0) == 0) return std::nullopt;
   logMessage(kTag, path + ": " + std::to_string(rows.int64(0)) + " hands of " +
-                       std::to_string(counted.int64(0)) + "; " +
-                       std::to_string(gaps.int64(0)) + " sessions lack hands");
+                       std::to_string(counted.int64(0)) + "; sessions lacking hands: " +
+                       std::to_string(gaps.int64(0)));
   return StoreStatus::Lost;
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -362,7 +363,7 @@ TEST_F(StoreDamageTest, TheCommandLineImportTellsEachProblemAsTheWindowDoes) {
       if (e.path().extension() == ".plist") return e.path();
     return fs::path();
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"index store with a zeroed page",
        [](StoredFolder& f) {
          std::fstream(f.data / "s2/s2.qvdb", std::ios::in | std::ios::out | std::ios::binary)
@@ -384,6 +385,14 @@ TEST_F(StoreDamageTest, TheCommandLineImportTellsEachProblemAsTheWindowDoes) {
                 ") cannot be read.";
        }},
   };
+  // A file without the right to read it (which root has whatever the mode).
+  if (::geteuid() != 0)
+    cases.push_back({"a session file without the right to read it", [&](StoredFolder& f) {
+                       const fs::path file = sessionFile(f);
+                       fs::permissions(file, fs::perms::none);
+                       return "The file of a stored session (2009/5/" +
+                              file.filename().string() + ") cannot be read.";
+                     }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoredFolder stored;
