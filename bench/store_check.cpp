@@ -1,7 +1,8 @@
 // The start-up's opening of the stores of a data folder (made, e.g., by
 // `bench_import --keep`), without and with the check that they hold every
-// session the session list says was stored: the median of a few runs, wall
-// and CPU time, and what the check alone adds.
+// session the session list says was stored and that their pages hold
+// together: the median of a few runs, wall and CPU time, and what the check
+// alone adds.
 //
 //   bench_store_check DATA [repeats]
 

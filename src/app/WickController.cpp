@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -29,6 +30,8 @@
 #include "app/ReplayerHosting.h"
 #include "app/SessionListController.h"
 #include "browser/Launch.h"
+#include "database/StoreContexts.h"
+#include "platform/sql/Sql.h"
 #include "browser/SessionFile.h"
 #include "browser/view/SessionBrowser.h"
 #include "browser/view/SessionTableModel.h"
@@ -200,6 +203,7 @@ WickController::WickController(WickControllerServices services, QObject* parent)
 }
 
 WickController::~WickController() {
+  sql::setMalformedStoreHandler({});
   // A controller that never quit in order (tests) still joins what it
   // started.
   if (!quitting_) stopAndJoinImport();
@@ -392,6 +396,33 @@ void WickController::applicationDidFinishLaunching() {
   launch_complete_ = true;
   // A store that cannot be used is told, and the rebuild offered, at once.
   if (database_) storesDamaged(database_->damagedStores());
+  // A store that a read finds malformed from now on (on any thread) is told
+  // in the same way, once for each file.
+  QPointer<WickController> self(this);
+  sql::setMalformedStoreHandler([self](const std::string& path) {
+    if (self)
+      QMetaObject::invokeMethod(
+          self.data(), [self, path] { if (self) self->storeFoundMalformed(path); },
+          Qt::QueuedConnection);
+  });
+}
+
+void WickController::storeFoundMalformed(const std::string& path) {
+  if (std::find(malformed_told_.begin(), malformed_told_.end(), path) != malformed_told_.end())
+    return;
+  malformed_told_.push_back(path);
+  logMessage("stores", path + ": found malformed while reading it");
+  // SQLite names the file by its full path: the data folder is matched in
+  // the same form, so that the store is told by its place in it.
+  namespace fs = std::filesystem;
+  fs::path folder(data_folder_);
+  std::error_code ec;
+  const fs::path full = fs::weakly_canonical(folder, ec);
+  const fs::path inside = fs::path(path).lexically_relative(full);
+  if (!ec && !inside.empty() && *inside.begin() != "..") folder = full;
+  const std::vector<std::string> told{describeStore({path, StoreStatus::Damaged}, folder)};
+  setTableMessage(QString::fromStdString("\n" + damagedStoresText(told) + "\n"));
+  storesDamaged(told);
 }
 
 bool WickController::createDataFolder() {

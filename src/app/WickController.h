@@ -152,6 +152,9 @@ class WickController : public QObject {
   void storesDamaged(const std::vector<std::string>& damaged);
   // The rebuild asked for damaged stores, once no import question is open.
   void offerRebuild(const QString& reason);
+  // A store file a read found malformed while the program runs: told once
+  // a file, as a damaged store is at start-up.
+  void storeFoundMalformed(const std::string& path);
   // Sets "relaunched", starts the program again and quits.
   void relaunch();
   bool userClickedRebuild() const { return user_clicked_rebuild_; }
@@ -289,6 +292,8 @@ class WickController : public QObject {
   bool relaunch_pending_ = false;
   // The rebuild was offered for damaged stores in this run.
   bool rebuild_offered_ = false;
+  // The store files found malformed while running, already told.
+  std::vector<std::string> malformed_told_;
   bool download_running_ = false;
   QString banner_message_;
   int current_pane_ = 0;

@@ -29,6 +29,8 @@ struct StoreProblem {
   // The sessions concerned, where a problem is told with their number (the
   // session list's lost entries, stored sessions without their files).
   int sessions = 0;
+  // The first few of those sessions' ids, where they are named.
+  std::vector<std::string> names = {};
 };
 
 class ShardRegistry {

@@ -101,10 +101,19 @@ std::string describeStore(const StoreProblem& problem, const fs::path& dataFolde
       fs::path(problem.path).lexically_relative(dataFolder).generic_string();
   const std::string shown = relative.empty() ? problem.path : relative;
   const std::string count = std::to_string(problem.sessions);
-  if (relative == "sessions.plist")
+  if (relative == "sessions.plist") {
+    // The sessions by their ids, the first few of them and the number of
+    // the others.
+    std::string named;
+    for (std::size_t i = 0; i < problem.names.size(); ++i)
+      named += (i == 0 ? ": " : ", ") + problem.names[i];
+    const int others = problem.sessions - static_cast<int>(problem.names.size());
+    if (!problem.names.empty() && others > 0)
+      named += " and " + std::to_string(others) + (others == 1 ? " other" : " others");
     return "The session list (sessions.plist) has lost " +
            (problem.sessions == 1 ? std::string("a session") : count + " sessions") +
-           " the stores hold.";
+           " the stores hold" + named + ".";
+  }
   if (fs::path(problem.path).extension() == ".plist") {
     const char* state =
         problem.status == StoreStatus::Missing ? "missing" : "missing or cannot be read";

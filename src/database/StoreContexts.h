@@ -106,7 +106,8 @@ class StoreContexts {
 
 // The store of a problem as the user is told of it, by its file in the data
 // folder: "The statistics store (s3/s3.qvdb) is damaged."; the session list
-// and the stored sessions' files with the number of sessions concerned.
+// and the stored sessions' files with the number of sessions concerned (the
+// session list's lost sessions named too, the first few by their ids).
 std::string describeStore(const StoreProblem& problem, const std::filesystem::path& dataFolder);
 
 }  // namespace tarnwick

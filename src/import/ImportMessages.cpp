@@ -68,10 +68,13 @@ std::string writeFaultText(WriteFault fault) {
   return {};
 }
 
-std::string damagedStoresText(const std::vector<std::string>& damagedStores) {
+std::string damagedStoresText(const std::vector<std::string>& damagedStores, bool headless) {
   if (damagedStores.empty()) return {};
   std::string text;
   for (const std::string& sentence : damagedStores) text += sentence + "\n";
+  if (headless)
+    return text + "Rebuild the database (Tarnwick's File menu, Rebuild Database...) to make it "
+                  "again.";
   return text + "Rebuild the database (File menu) to make it again.";
 }
 

@@ -53,9 +53,11 @@ struct EndOfImportInput {
   int waitingSessions = 0;
 };
 
-// The damaged stores' sentences, one a line, and what mends them. Empty for
-// none.
-std::string damagedStoresText(const std::vector<std::string>& damagedStores);
+// The damaged stores' sentences, one a line, and what mends them (said for
+// a user of the window, or, `headless`, for one at a command line). Empty
+// for none.
+std::string damagedStoresText(const std::vector<std::string>& damagedStores,
+                              bool headless = false);
 
 // What a write fault that stopped an import did, in two sentences: what
 // happened, and that nothing is lost. Empty for none.

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/SessionList.h"
+#include "database/StoreContexts.h"
 #include "database/StoreFile.h"
 #include "platform/fs/DataFolderLock.h"
 #include "import/HeadlessImport.h"
@@ -142,16 +145,26 @@ int main(int argc, char** argv) {
   }
   HeadlessImport import(data, folders);
   bool failed = false;
+  // Told as the program's window tells them, with the remedy.
+  std::vector<std::string> told;
   for (const auto& p : import.storeProblems()) {
-    std::fprintf(stderr, "store problem: %s: %s\n", p.path.c_str(),
-                 std::string(storeStatusText(p.status)).c_str());
+    if (storeNeedsRebuild(p.status))
+      told.push_back(describeStore(p, data));
+    else
+      std::fprintf(stderr, "tarnwick-import: %s: %s\n", p.path.c_str(),
+                   std::string(storeStatusText(p.status)).c_str());
     failed = true;
   }
+  if (!told.empty())
+    std::fprintf(stderr, "%s\n", damagedStoresText(told, true).c_str());
   import.run(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);
   ImportCounts c = import.lastCounts();
-  int total = 0;
-  for (const auto& [id, entry] : import.supportDict().entries())
-    if (!entry.hasError()) ++total;
+  // The total the program's status line gives: the sessions its session
+  // list shows (without the demonstration sessions it leaves out).
+  SessionList list(data);
+  import.supportDict().inspect(
+      [&](const PlistValue& root) { list.addAllSessionFilesToAllSessionsDict(&root); });
+  const int total = static_cast<int>(list.sorted()->size());
   std::printf("%d new, %d updated, %d skipped, %d total sessions\n", c.newSessions,
               c.updatedSessions, c.skippedSessions, total);
   if (c.waitingSessions > 0)
@@ -166,7 +179,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", writeFaultText(c.writeFault).c_str());
     failed = true;
   }
-  if (!c.damagedStores.empty()) failed = true;
+  if (!c.damagedStores.empty()) {
+    // What the import found since the start (a store deleted under it).
+    std::vector<std::string> found;
+    for (const std::string& sentence : c.damagedStores)
+      if (std::find(told.begin(), told.end(), sentence) == told.end()) found.push_back(sentence);
+    if (!found.empty()) std::fprintf(stderr, "%s\n", damagedStoresText(found, true).c_str());
+    failed = true;
+  }
   if (c.cutSessions > 0)
     std::printf("%d sessions kept their first %d hands\n", c.cutSessions, kMaxSessionHands);
   if (listSkipped)

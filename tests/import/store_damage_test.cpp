@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +112,25 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
   auto sql = [](std::string text) {
     return Damage([text](const fs::path& f) { exec(f, text); });
   };
+  // The first page of a table's own rows (its root), zeroed: its index
+  // still holds its keys.
+  auto zeroedRootOf = [](std::string table) {
+    return Damage([table](const fs::path& f) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &s,
+                         nullptr);
+      sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      const int page = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+      ASSERT_GT(page, 1);
+      std::fstream(f, std::ios::in | std::ios::out | std::ios::binary)
+          .seekp((page - 1) * 4096)
+          .write(std::string(4096, '\0').data(), 4096);
+    });
+  };
 
   const std::string shard = "2009/5/s12.qvdb";
   const char* missing = " is missing.";
@@ -131,6 +154,11 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
       {"shard sessions deleted", shard, "sessions", sql("DELETE FROM Sessions"), lost},
       {"shard column dropped", shard, "sessions",
        sql("ALTER TABLE Hands DROP COLUMN madehandsriver"), damaged},
+      {"shard a Hands page zeroed", shard, "sessions", zeroedRootOf("Hands"), damaged},
+      {"shard half its Hands rows deleted", shard, "sessions",
+       sql("DELETE FROM Hands WHERE rowid % 2 = 1"), lost},
+      {"shard a session's Hands rows deleted", shard, "sessions",
+       sql("DELETE FROM Hands WHERE session_fk = 1"), lost},
       {"index deleted", "s2/s2.qvdb", "index", deleted, lost},
       {"index emptied", "s2/s2.qvdb", "index", emptied, lost},
       {"index a FIFO", "s2/s2.qvdb", "index", fifo, damaged},
@@ -140,6 +168,9 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("ALTER TABLE DateSessions DROP COLUMN timeZoneString"), damaged},
       {"index rows deleted", "s2/s2.qvdb", "index",
        sql("DELETE FROM DateSessions WHERE rowid = 1"), lost},
+      {"index one page zeroed", "s2/s2.qvdb", "index", zeroedPage(4), damaged},
+      {"index a table's page zeroed", "s2/s2.qvdb", "index", zeroedRootOf("PlayerSessions"),
+       damaged},
       {"results deleted", "s4/s4.qvdb", "results", deleted, lost},
       {"results emptied", "s4/s4.qvdb", "results", emptied, lost},
       {"results a folder", "s4/s4.qvdb", "results", folder, damaged},
@@ -148,6 +179,9 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("ALTER TABLE ResultsSessions DROP COLUMN sessionTZString"), damaged},
       {"results rows deleted", "s4/s4.qvdb", "results",
        sql("DELETE FROM ResultsSessions WHERE sessionName LIKE 'Canopus%'"), lost},
+      {"results half its rows deleted", "s4/s4.qvdb", "results",
+       sql("DELETE FROM ResultsSessions WHERE rowid % 2 = 0"), lost},
+      {"results one page zeroed", "s4/s4.qvdb", "results", zeroedPage(3), damaged},
       {"statistics a FIFO", "s3/s3.qvdb", "statistics", fifo, damaged},
       {"statistics deleted", "s3/s3.qvdb", "statistics", deleted, lost},
       {"statistics emptied", "s3/s3.qvdb", "statistics", emptied, lost},
@@ -155,6 +189,8 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
        sql("DELETE FROM StatisticsRecords WHERE rowid % 2 = 0"), lost},
       {"statistics a session's records deleted", "s3/s3.qvdb", "statistics",
        sql("DELETE FROM StatisticsRecords WHERE session = 1"), lost},
+      {"statistics half its players' names deleted", "s3/s3.qvdb", "statistics",
+       sql("DELETE FROM StatisticsPlayers WHERE rowid % 2 = 0"), lost},
       {"statistics one page zeroed", "s3/s3.qvdb", "statistics", zeroedPage(4), damaged},
       {"statistics pages zeroed", "s3/s3.qvdb", "statistics", zeroedPages, damaged},
   };
@@ -213,7 +249,23 @@ TEST_F(StoreDamageTest, ALostListEntryAndStoredSessionsWithoutTheirFilesAreTold)
            if (key.starts_with("Aludra IV")) id = key;
          EXPECT_TRUE(sd.erase(id));
          EXPECT_TRUE(sd.writeFile(path));
-         return std::string("The session list (sessions.plist) has lost a session the stores hold.");
+         return "The session list (sessions.plist) has lost a session the stores hold: " + id +
+                ".";
+       }},
+      {"both entries gone from the list",
+       [](StoredFolder& f) {
+         const std::string path = (f.data / "sessions.plist").string();
+         PlistValue sd = PlistValue::readFile(path).value();
+         std::vector<std::string> ids;
+         for (const auto& [key, value] : sd.dictItems())
+           if (value.isDict() && !SupportDict::isSpecialKey(key)) ids.push_back(key);
+         EXPECT_EQ(ids.size(), 2u);
+         for (const std::string& id : ids) EXPECT_TRUE(sd.erase(id));
+         EXPECT_TRUE(sd.writeFile(path));
+         // Named in the order of their ids.
+         std::sort(ids.begin(), ids.end());
+         return "The session list (sessions.plist) has lost 2 sessions the stores hold: " +
+                ids[0] + ", " + ids[1] + ".";
        }},
       {"a session file deleted",
        [&](StoredFolder& f) {
@@ -224,6 +276,24 @@ TEST_F(StoreDamageTest, ALostListEntryAndStoredSessionsWithoutTheirFilesAreTold)
       {"a session file emptied",
        [&](StoredFolder& f) {
          fs::resize_file(aludraFile(f), 0);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file cut",
+       [&](StoredFolder& f) {
+         fs::resize_file(aludraFile(f), fs::file_size(aludraFile(f)) / 2);
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file overwritten",
+       [&](StoredFolder& f) {
+         writeText(aludraFile(f), std::string(300, 'x'));
+         return fileSentence(f, " cannot be read.");
+       }},
+      {"a session file's end overwritten",
+       [&](StoredFolder& f) {
+         const fs::path file = aludraFile(f);
+         std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)
+             .seekp(static_cast<std::streamoff>(fs::file_size(file) - 20))
+             .write(std::string(20, 'x').data(), 20);
          return fileSentence(f, " cannot be read.");
        }},
       {"a folder in a session file's place",
@@ -276,6 +346,135 @@ TEST_F(StoreDamageTest, WhatWasNeverStoredIsNotTold) {
   exec(stored.data / "s4/s4.qvdb", "DELETE FROM ResultsSessions");
   HeadlessImport third(stored.data.string(), {stored.histories.string()});
   EXPECT_TRUE(third.storeProblems().empty());
+}
+
+
+// The command-line import tells each store problem in the sentence the
+// window shows, says how to rebuild, and ends with status 1.
+TEST_F(StoreDamageTest, TheCommandLineImportTellsEachProblemAsTheWindowDoes) {
+  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  struct Case {
+    const char* what;
+    std::function<std::string(StoredFolder&)> damage;  // gives the sentence told
+  };
+  auto sessionFile = [](const StoredFolder& f) {
+    for (const auto& e : fs::directory_iterator(f.data / "2009" / "5"))
+      if (e.path().extension() == ".plist") return e.path();
+    return fs::path();
+  };
+  std::vector<Case> cases = {
+      {"index store with a zeroed page",
+       [](StoredFolder& f) {
+         std::fstream(f.data / "s2/s2.qvdb", std::ios::in | std::ios::out | std::ios::binary)
+             .seekp(3 * 4096)
+             .write(std::string(4096, '\0').data(), 4096);
+         return std::string("The index store (s2/s2.qvdb) is damaged.");
+       }},
+      {"shard with half its hands deleted",
+       [](StoredFolder& f) {
+         exec(f.data / "2009/5/s12.qvdb", "DELETE FROM Hands WHERE rowid % 2 = 1");
+         return std::string("The sessions store (2009/5/s12.qvdb) has lost sessions stored in it.");
+       }},
+      {"a folder in a session file's place",
+       [&](StoredFolder& f) {
+         const fs::path file = sessionFile(f);
+         fs::remove(file);
+         fs::create_directory(file);
+         return "The file of a stored session (2009/5/" + file.filename().string() +
+                ") cannot be read.";
+       }},
+  };
+  // A file without the right to read it (which root has whatever the mode).
+  if (::geteuid() != 0)
+    cases.push_back({"a session file without the right to read it", [&](StoredFolder& f) {
+                       const fs::path file = sessionFile(f);
+                       fs::permissions(file, fs::perms::none);
+                       return "The file of a stored session (2009/5/" +
+                              file.filename().string() + ") cannot be read.";
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredFolder stored;
+    const std::string sentence = c.damage(stored);
+    const std::string command = tool.string() + " --data '" + stored.data.string() +
+                                "' --folder '" + stored.histories.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(out.find(sentence + "\nRebuild the database (Tarnwick's File menu, Rebuild "
+                                  "Database...) to make it again.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("store problem"), std::string::npos) << out;
+  }
+}
+
+
+// The session list's lost sessions are named: the first few by their ids
+// and the number of the others.
+TEST_F(StoreDamageTest, TheLostSessionsOfTheListAreNamedAFewAndACount) {
+  const fs::path data = "/d";
+  const std::string start = "The session list (sessions.plist) has lost ";
+  struct Case {
+    int lost;
+    std::vector<std::string> names;
+    std::string told;
+  };
+  const Case cases[] = {
+      {1, {"PS 1"}, "a session the stores hold: PS 1."},
+      {3, {"A", "B", "C"}, "3 sessions the stores hold: A, B, C."},
+      {4, {"A", "B", "C"}, "4 sessions the stores hold: A, B, C and 1 other."},
+      {47, {"A", "B", "C"}, "47 sessions the stores hold: A, B, C and 44 others."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(describeStore({"/d/sessions.plist", StoreStatus::Lost, c.lost, c.names}, data),
+              start + c.told);
+}
+
+
+// The command-line import's total is the session list's: with a history of
+// the user's own (15 sessions or more), the demonstration sessions are left
+// out of both.
+TEST_F(StoreDamageTest, TheCommandLineImportsTotalIsTheSessionLists) {
+  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+  ScratchDir dir;
+  const fs::path data = dir / "data", own = dir / "hh", demos = dir / "demos";
+  const int ownTables = 16;
+  for (int t = 0; t < ownTables; ++t)
+    writeText(own / ("t" + std::to_string(t) + ".txt"), psHand(t + 1, "Table " + std::to_string(t)));
+  fs::create_directories(demos);
+  int demoFiles = 0;
+  for (const auto& e :
+       fs::directory_iterator(fs::path(TARNWICK_SOURCE_DIR) / "resources" / "demosessions")) {
+    fs::copy_file(e.path(), demos / e.path().filename());
+    ++demoFiles;
+  }
+  ASSERT_GT(demoFiles, 0);
+  ASSERT_LE(demoFiles, 9);  // all of them left out
+  // The data folder knows the demonstration folder, as the program's start
+  // makes it know it.
+  fs::create_directories(data);
+  PlistValue sd = PlistValue::dict();
+  PlistValue folders = PlistValue::dict();
+  folders.set("5", PlistValue((demos.string() + "/")));
+  sd.set("folders", std::move(folders));
+  ASSERT_TRUE(sd.writeFile((data / "sessions.plist").string()));
+
+  const std::string command = tool.string() + " --data '" + data.string() + "' --folder '" +
+                              own.string() + "' --folder '" + demos.string() + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  EXPECT_NE(out.find(", " + std::to_string(ownTables) + " total sessions\n"), std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The data layer's two scoped types: a cached statement that gives up its
 // snapshot when its use ends, and the transaction every write goes through
-// (commit, rollback on scope exit, a read scope joining an open write).
+// (commit, rollback on scope exit, a read scope joining an open write); and
+// the handler told of a file found malformed.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "platform/sql/Sql.h"
@@ -76,6 +82,42 @@ TEST(Transaction, CommitsOrRollsBackAndReadScopesJoinAnOpenWrite) {
   EXPECT_TRUE(first.active());
   EXPECT_FALSE(second.active());
   EXPECT_FALSE(second.commit());
+}
+
+
+// A read that meets a malformed page calls the handler with the file's
+// path (once per failing statement); a read that merely finds nothing, or
+// fails for another reason, does not.
+TEST(MalformedStore, AReadOfADamagedPageCallsTheHandlerWithTheFile) {
+  testing::ScratchDir dir;
+  const std::string path = (dir / "t.db").string();
+  {
+    sql::Connection c = sql::Connection::open(path, {.create = true}, "test");
+    ASSERT_TRUE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t (v TEXT);", "test"));
+    for (int i = 0; i < 40; ++i)
+      ASSERT_TRUE(c.exec("INSERT INTO t VALUES (printf('%.2000c', 'x'))", "test"));
+  }
+  std::vector<std::string> told;
+  sql::setMalformedStoreHandler([&](const std::string& file) { told.push_back(file); });
+  sql::Connection c = sql::Connection::open(path, {}, "test");
+  sql::Statement fine = c.prepare("SELECT count(*) FROM t WHERE v = 'y'", "test");
+  ASSERT_TRUE(fine && fine.step());
+  EXPECT_FALSE(c.prepare("SELECT nothing FROM nowhere", "test"));
+  EXPECT_TRUE(told.empty());
+  {
+    // A page in the middle of the table's rows, zeroed.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(20 * 4096);
+    f.write(std::string(4096, '\0').data(), 4096);
+  }
+  sql::Connection again = sql::Connection::open(path, {}, "test");
+  sql::Statement all = again.prepare("SELECT count(*) FROM t NOT INDEXED", "test");
+  ASSERT_TRUE(all);
+  EXPECT_FALSE(all.step());
+  EXPECT_TRUE(all.failed());
+  sql::setMalformedStoreHandler({});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(told[0]).filename(), "t.db");
 }
 
 }  // namespace

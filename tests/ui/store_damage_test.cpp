@@ -1,8 +1,11 @@
 // Stores and session files damaged under the program, through the real main
 // window on sessions the real import stored: the statistics store deleted,
-// emptied, missing half its rows or with a page zeroed between runs; a store
-// file deleted while the program runs and its timer imports go on; a session
-// file cut or unreadable when its row is chosen. Each is named in the table
+// emptied, missing half its rows or with a page zeroed between runs; damage
+// inside the index store, a shard, the statistics players and a session
+// file found at the start; a store found malformed by a read while the
+// program runs; a store file deleted while the program runs and its timer
+// imports go on; a session file cut or unreadable when its row is
+// chosen. Each is named in the table
 // message with the rebuild offered, and nothing of one session is shown
 // under another's row.
 
@@ -278,6 +281,88 @@ TEST(StoreDamage, AnUnreadableSessionIsToldAndNothingOfAnotherIsShownUnderItsRow
     EXPECT_NE(other, shown);
     c.quit();
   }
+}
+
+
+// Damage inside the other stores and a session file cut between runs: the
+// start names each in the table message and offers the rebuild.
+TEST(StoreDamage, DamageInsideEachStoreIsToldAtTheStart) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& data)> damage;  // gives the sentence
+  };
+  const Case cases[] = {
+      {"a page of the index store zeroed",
+       [](const fs::path& data) {
+         zeroPage(data / "s2" / "s2.qvdb", 4);
+         return std::string("The index store (s2/s2.qvdb) is damaged.");
+       }},
+      {"half a shard's hands deleted",
+       [](const fs::path& data) {
+         fs::path shard;
+         for (const auto& e : fs::recursive_directory_iterator(data))
+           if (e.path().filename().string().starts_with("s1") &&
+               e.path().extension() == ".qvdb")
+             shard = e.path();
+         EXPECT_TRUE(execSql(shard, "DELETE FROM Hands WHERE rowid % 2 = 1"));
+         return "The sessions store (" + fs::relative(shard, data).generic_string() +
+                ") has lost sessions stored in it.";
+       }},
+      {"half the statistics store's player names deleted",
+       [](const fs::path& data) {
+         EXPECT_TRUE(
+             execSql(data / "s3" / "s3.qvdb", "DELETE FROM StatisticsPlayers WHERE rowid % 2 = 0"));
+         return std::string("The statistics store (s3/s3.qvdb) has lost sessions stored in it.");
+       }},
+      {"a session file cut",
+       [](const fs::path& data) {
+         fs::path file;
+         for (const auto& e : fs::recursive_directory_iterator(data))
+           if (e.path().extension() == ".plist" && e.path().filename() != "sessions.plist")
+             file = e.path();
+         fs::resize_file(file, fs::file_size(file) / 2);
+         return "The file of a stored session (" + fs::relative(file, data).generic_string() +
+                ") cannot be read.";
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ControllerRig rig;
+    importTwoTables(rig);
+    const std::string told = k.damage(rig.dataFolder);
+    WickController& c = launchAgain(rig, true);
+    EXPECT_EQ(c.mainWindow()->tableMessage(), QString::fromStdString("\n" + told) + kRebuildLine);
+    ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+    EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{QString::fromStdString(told)});
+    c.quit();
+  }
+}
+
+
+// A store that a read finds malformed while the program runs (its pages
+// zeroed under it): the pane's read tells it in the table message and the
+// rebuild is offered, as at the start.
+TEST(StoreDamage, AStoreFoundMalformedWhileTheProgramRunsIsTold) {
+  ControllerRig rig;
+  importTwoTables(rig);
+  WickController& c = launchAgain(rig, true);
+  auto imports = [&] { return std::count(c.trace().begin(), c.trace().end(), "importFinished"); };
+  ASSERT_TRUE(spinUntil([&] { return imports() >= 1; }));
+  EXPECT_TRUE(rig.rebuild->asked.empty());
+
+  const fs::path s3 = fs::path(rig.dataFolder) / "s3" / "s3.qvdb";
+  const std::uintmax_t pages = fs::file_size(s3) / 4096;
+  for (std::uintmax_t page = 2; page <= pages; ++page) zeroPage(s3, page);
+  c.mainWindow()->sessionBrowser().selectSessionRow(0, false);
+  c.mainWindow()->showPane(MainWindow::StatisticsPane);
+
+  const QString told = "The statistics store (s3/s3.qvdb) is damaged.";
+  // The rebuild's window carries the sentence (declined here, the table
+  // message then says so).
+  ASSERT_TRUE(spinUntil([&] { return !rig.rebuild->asked.empty(); }));
+  EXPECT_EQ(rig.rebuild->reasons, std::vector<QString>{told});
+  c.mainWindow()->showPane(MainWindow::ReplayerPane);
+  c.quit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/sql/TextMatcher.h"
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "platform/fs/WriteFault.h"
@@ -26,6 +27,19 @@ WriteFault writeFaultOf(sqlite3* db) {
   }
 }
 
+std::mutex malformedMutex;
+std::function<void(const std::string&)> malformedHandler;
+
+// The file of a connection whose last statement found it malformed; "" for
+// any other failure.
+std::string malformedFile(sqlite3* db) {
+  if (!db) return {};
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) return {};
+  const char* file = sqlite3_db_filename(db, "main");
+  return file ? file : "";
+}
+
 void logDbError(std::string_view tag, sqlite3* db, std::string_view what) {
   noteWriteFault(writeFaultOf(db));
   std::string message(what);
@@ -34,6 +48,14 @@ void logDbError(std::string_view tag, sqlite3* db, std::string_view what) {
     message += sqlite3_errmsg(db);
   }
   logMessage(tag, message);
+  if (const std::string file = malformedFile(db); !file.empty()) {
+    std::function<void(const std::string&)> handler;
+    {
+      std::lock_guard lock(malformedMutex);
+      handler = malformedHandler;
+    }
+    if (handler) handler(file);
+  }
 }
 
 // The test hook of WriteFault.h: a commit, or a write outside a transaction,
@@ -423,6 +445,11 @@ std::string quoteIdentifier(std::string_view name) {
   }
   out += '"';
   return out;
+}
+
+void setMalformedStoreHandler(std::function<void(const std::string& path)> handler) {
+  std::lock_guard lock(malformedMutex);
+  malformedHandler = std::move(handler);
 }
 
 }  // namespace tarnwick::sql

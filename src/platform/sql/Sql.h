@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,5 +220,12 @@ class Transaction {
 
 // Quotes a compiled-in identifier for SQL text ("Group" is a keyword).
 std::string quoteIdentifier(std::string_view name);
+
+// A statement that SQLite refuses because its file is malformed (damaged
+// pages, or no database at all) calls the handler set here with the file's
+// path, on the thread that met it, after logging it: the program tells the
+// user and offers the rebuild. None is set at first; setting an empty one
+// removes it.
+void setMalformedStoreHandler(std::function<void(const std::string& path)> handler);
 
 }  // namespace tarnwick::sql
