@@ -504,7 +504,10 @@ void WickHUD::runPass() {
     snap->panels = Visibility::Hide;
     shown = false;
   } else {
-    snap->window = Visibility::Keep;
+    // The program itself in front: the tables on screen beside it show
+    // their panels (the tracker started or used beside the tables); the
+    // control and data panels stay as they are.
+    snap->window = Visibility::Show;
     snap->panels = Visibility::Keep;
     playback_pane_visible_ = false;
   }

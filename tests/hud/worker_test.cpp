@@ -111,7 +111,7 @@ TEST_F(HudPass, ShowsAndHidesByWhatIsInFront) {
       {"another application", scanOf({table(kAquilaTitle)}, ""), kFrontWindowNone, Visibility::Hide,
        Visibility::Hide, 0},
       {"the program itself", scanOf({table(kAquilaTitle)}, kProgramName), kFrontWindowSelf,
-       Visibility::Keep, Visibility::Keep, 1},
+       Visibility::Show, Visibility::Keep, 1},
       {"an unmatched table", scanOf({table(kAquilaTitle), table("Zeta - $1/$2", true, 900)}),
        kFrontWindowUnmatched, Visibility::Show, Visibility::Show, 1},
       {"the table minimized", scanOf({minimized, lobby}), kFrontWindowNone, Visibility::Hide,
