@@ -34,6 +34,7 @@
 #include "hud/view/HudOverlay.h"
 #include "hud/view/support/XServer.h"
 #include "import/HeadlessImport.h"
+#include "replayer/Replayer.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/HistoryTables.h"
 #include "ui/support/QtTestApp.h"
@@ -218,6 +219,38 @@ TEST_F(HudOverOpenTables, EveryTableHasItsPanelsWithNoClick) {
   for (std::size_t t = 0; t < 3; ++t)
     if (kTables[t].hands.table == first.substr(0, first.find(' '))) clients_->play(t, 2);
   EXPECT_TRUE(waitUntil([&] { return hands() == before + 2; }, drain)) << hands();
+}
+
+// The replayer's table with its panels, the main window in front: the HUD
+// switched off and on again from its menu brings them back at once, at
+// the hand shown (no other hand chosen meanwhile).
+TEST_F(HudOverOpenTables, TheReplayersPanelsComeBackWhenTheHudIsOnAgain) {
+  WickController& c = launchBesideOpenTables();
+  hud::HudController* hud = c.hudHosting().controller();
+  ASSERT_TRUE(hud && hud->isOn());
+  MainWindow& window = *c.mainWindow();
+  window.sessionBrowser().selectSessionRow(0, false);
+  window.showPane(MainWindow::ReplayerPane);
+  replayer::Replayer& replayer = window.replayerPane().replayer();
+  ASSERT_TRUE(replayer.hasSession());
+  const hud::HudOverlay& overlay = hud->overlay();
+  auto replayerPanels = [&] {
+    QWindow* panels = overlay.panelWindow(hud::kReplayerKey);
+    return panels && panels->isVisible() && !overlay.scene().panelRects().empty();
+  };
+  ASSERT_TRUE(waitUntil(replayerPanels, drain)) << "the replayer's table has its panels";
+  const int hand = replayer.currentHand();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    window.trigger(MainWindow::Command::Hud);
+    ASSERT_FALSE(hud->isOn());
+    EXPECT_TRUE(waitUntil([&] { return !replayerPanels(); }, drain));
+    window.trigger(MainWindow::Command::Hud);
+    ASSERT_TRUE(hud->isOn());
+    // At once: within a few of the HUD's one-second passes.
+    EXPECT_TRUE(waitUntil(replayerPanels, drain, std::chrono::milliseconds(3000)));
+    EXPECT_EQ(replayer.currentHand(), hand);
+  }
 }
 
 }  // namespace
