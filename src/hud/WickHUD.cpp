@@ -208,6 +208,10 @@ WindowScan WickHUD::scanWindows() {
   if (replayerWindow_) {
     ClientWindowInfo w = *replayerWindow_;
     w.app = kProgramName;
+    // Whether the replayer's window is in front, as the display says when
+    // it can: the toolkit's own word lags behind it after a pop-up menu or
+    // a panel of the program had the focus, until the next change of focus.
+    if (scan.activeWindow != 0 && w.id != 0) w.active = scan.activeWindow == w.id;
     if (w.active) scan.activeApp = kProgramName;
     scan.windows.push_back(std::move(w));
   }

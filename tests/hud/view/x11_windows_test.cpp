@@ -46,6 +46,7 @@ TEST(X11WindowSource, FindsOnlyTheClientsWindows) {
   const WindowScan scan = source.scan();
   EXPECT_TRUE(scan.available);
   EXPECT_EQ(scan.activeApp, "PokerStars");
+  EXPECT_EQ(scan.activeWindow, stars);
   ASSERT_EQ(scan.windows.size(), 4u);
   const ClientWindowInfo& w = scan.windows[0];
   EXPECT_EQ(w.title, "Aquila II - $0.01/$0.02 USD - No Limit Hold'em");

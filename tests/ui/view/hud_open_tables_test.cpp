@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include "common/WaitFor.h"
 #include "hud/ClientWindows.h"
 #include "hud/HudSnapshot.h"
+#include "hud/view/HudControlPanel.h"
 #include "hud/view/HudController.h"
 #include "hud/view/HudOverlay.h"
 #include "hud/view/support/XServer.h"
@@ -221,9 +224,12 @@ TEST_F(HudOverOpenTables, EveryTableHasItsPanelsWithNoClick) {
   EXPECT_TRUE(waitUntil([&] { return hands() == before + 2; }, drain)) << hands();
 }
 
-// The replayer's table with its panels, the main window in front: the HUD
-// switched off and on again from its menu brings them back at once, at
-// the hand shown (no other hand chosen meanwhile).
+// The replayer's table with its panels, the main window in front; the HUD
+// switched off and on again from its menu brings them back at once, at the
+// hand shown. Also after the player chose a statistic in the control
+// panel's pop-up and came back to the main window: the display then has
+// the main window in front while the toolkit no longer knows which of its
+// windows is.
 TEST_F(HudOverOpenTables, TheReplayersPanelsComeBackWhenTheHudIsOnAgain) {
   WickController& c = launchBesideOpenTables();
   hud::HudController* hud = c.hudHosting().controller();
@@ -240,8 +246,20 @@ TEST_F(HudOverOpenTables, TheReplayersPanelsComeBackWhenTheHudIsOnAgain) {
   };
   ASSERT_TRUE(waitUntil(replayerPanels, drain)) << "the replayer's table has its panels";
   const int hand = replayer.currentHand();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+  for (const bool popupFirst : {false, true}) {
+    SCOPED_TRACE(popupFirst ? "after a pop-up of the control panel" : "the main window in front");
+    if (popupFirst) {
+      QWidget& panel = hud->controlPanel();
+      panel.activateWindow();
+      ASSERT_TRUE(waitUntil([&] { return panel.isActiveWindow(); }, drain));
+      QComboBox* popup = hud->controlPanel().statPopup(0);
+      popup->showPopup();
+      ASSERT_TRUE(waitUntil([&] { return popup->view()->isVisible(); }, drain));
+      window.activateWindow();
+      ASSERT_TRUE(waitUntil(
+          [&] { return display_->activeWindow() == static_cast<xcb_window_t>(window.winId()); },
+          drain));
+    }
     window.trigger(MainWindow::Command::Hud);
     ASSERT_FALSE(hud->isOn());
     EXPECT_TRUE(waitUntil([&] { return !replayerPanels(); }, drain));
