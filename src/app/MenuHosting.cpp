@@ -144,7 +144,10 @@ void MenuHosting::closewindow() {
 
 void MenuHosting::showmainwindow() {
   MainWindow& window = *c_.mainWindow();
-  window.showNormal();
+  // Brought forward at the size it was left at: a maximised window stays
+  // maximised, a minimised one comes back as it was before.
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.show();
   window.raise();
   window.activateWindow();
 }

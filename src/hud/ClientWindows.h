@@ -68,6 +68,9 @@ struct WindowScan {
   // is used over the window in front and does not take its place (see
   // keepFrontBehindOwnPanel).
   bool activeIsOwnPanel = false;
+  // The display's active window (its X11 id); 0 when the display does not
+  // say.
+  std::uint32_t activeWindow = 0;
 };
 
 class WindowSource {

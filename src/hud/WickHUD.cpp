@@ -208,6 +208,10 @@ WindowScan WickHUD::scanWindows() {
   if (replayerWindow_) {
     ClientWindowInfo w = *replayerWindow_;
     w.app = kProgramName;
+    // Whether the replayer's window is in front, as the display says when
+    // it can: the toolkit's own word lags behind it after a pop-up menu or
+    // a panel of the program had the focus, until the next change of focus.
+    if (scan.activeWindow != 0 && w.id != 0) w.active = scan.activeWindow == w.id;
     if (w.active) scan.activeApp = kProgramName;
     scan.windows.push_back(std::move(w));
   }
@@ -504,7 +508,10 @@ void WickHUD::runPass() {
     snap->panels = Visibility::Hide;
     shown = false;
   } else {
-    snap->window = Visibility::Keep;
+    // The program itself in front: the tables on screen beside it show
+    // their panels (the tracker started or used beside the tables); the
+    // control and data panels stay as they are.
+    snap->window = Visibility::Show;
     snap->panels = Visibility::Keep;
     playback_pane_visible_ = false;
   }

@@ -111,7 +111,7 @@ TEST_F(HudPass, ShowsAndHidesByWhatIsInFront) {
       {"another application", scanOf({table(kAquilaTitle)}, ""), kFrontWindowNone, Visibility::Hide,
        Visibility::Hide, 0},
       {"the program itself", scanOf({table(kAquilaTitle)}, kProgramName), kFrontWindowSelf,
-       Visibility::Keep, Visibility::Keep, 1},
+       Visibility::Show, Visibility::Keep, 1},
       {"an unmatched table", scanOf({table(kAquilaTitle), table("Zeta - $1/$2", true, 900)}),
        kFrontWindowUnmatched, Visibility::Show, Visibility::Show, 1},
       {"the table minimized", scanOf({minimized, lobby}), kFrontWindowNone, Visibility::Hide,
@@ -288,6 +288,44 @@ TEST_F(ReplayerPass, TheControlPanelInFrontKeepsThePanelsOnTheReplayerTable) {
   EXPECT_EQ(snap->frontWindow, kFrontWindowSelf);
   EXPECT_FALSE(snap->playbackPaneVisible);
   EXPECT_TRUE(buildScene(*snap, {}).empty());
+}
+
+// Whether the replayer's window is the one in front: the display's word
+// when it has one (the toolkit's lags after a pop-up of the program's
+// panel had the focus), else the toolkit's.
+TEST_F(ReplayerPass, TheDisplaySaysWhetherTheReplayerIsInFront) {
+  const FixtureSession s = aquila45();
+  ASSERT_TRUE(stores.store(s));
+  HudHarness h(stores);
+  h.hud().setHUDonPlayback(true);
+  constexpr std::uint32_t kReplayerId = 0x600006, kTableId = 0x400009;
+  struct Case {
+    const char* what;
+    bool toolkitSaysActive;
+    std::uint32_t displayActive;  // 0: the display does not say
+    bool replayerInFront;
+  };
+  const Case cases[] = {
+      {"the display has it in front, the toolkit lags", false, kReplayerId, true},
+      {"another window in front, the toolkit lags", true, kTableId, false},
+      {"the display does not say", true, 0, true},
+      {"the display does not say, nor the toolkit", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    replay(h, s, 12);
+    ClientWindowInfo w =
+        clientWindow("Poker Stars: " + s.id, 0, 0, 712, 654, "", c.toolkitSaysActive);
+    w.id = kReplayerId;
+    h.hud().setReplayerWindow(w);
+    h.hud().setPlaybackPaneInFront(true);
+    WindowScan scan = scanOf({}, kProgramName);
+    scan.activeWindow = c.displayActive;
+    h.source.set(scan);
+    const auto snap = h.pass();
+    EXPECT_EQ(snap->frontWindow == 0, c.replayerInFront);
+    EXPECT_EQ(buildScene(*snap, {}).empty(), !c.replayerInFront);
+  }
 }
 
 TEST_F(ReplayerPass, AnotherSessionOfTheSameLengthShowsItsOwnPlayers) {

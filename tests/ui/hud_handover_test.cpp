@@ -217,8 +217,12 @@ TEST(HudHandOvers, EachTableShowsItsAmountsInItsOwnCurrency) {
   }
   ASSERT_FALSE(euroId.empty());
   ASSERT_FALSE(dollarId.empty());
-  ASSERT_TRUE(c.hudHosting().sessionIsLive(euroId));
-  ASSERT_TRUE(c.hudHosting().sessionIsLive(dollarId));
+  // The import's live sessions reach the HUD at its end, after its rows.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return c.hudHosting().sessionIsLive(euroId) && c.hudHosting().sessionIsLive(dollarId);
+      },
+      drain));
   for (int row = 0; row < browser.sessionModel().rowCount(); ++row) {
     browser.selectSessionRow(row, false);
     if (c.sessionId().value_or("") == dollarId) break;

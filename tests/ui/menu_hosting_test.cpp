@@ -182,5 +182,44 @@ TEST(MenuHosting, CheckMarksAndThePlayItemFollow) {
   EXPECT_EQ(t.rig.prefs->values.at("hudstate"), hud ? "0" : "1");
 }
 
+// Window > Tarnwick brings the main window forward at the size it was left
+// at: a maximised window stays maximised, also after it was minimised or
+// closed; a window of the user's size keeps that size.
+TEST(MenuHosting, TheMainWindowItemKeepsTheWindowsSize) {
+  SixTables t;
+  MainWindow& w = *t.c->mainWindow();
+  QAction* item = w.menuBar()->findChild<QAction*>("main_window_item");
+  ASSERT_NE(item, nullptr);
+  const QSize userSize(900, 600);
+  struct Case {
+    const char* what;
+    bool maximised;
+    std::function<void()> leave;  // how the user left the window
+  };
+  const Case cases[] = {
+      {"maximised, behind another window", true, [] {}},
+      {"maximised, then minimised", true, [&] { w.showMinimized(); }},
+      {"maximised, then closed", true, [&] { w.hide(); }},
+      {"of the user's size, then minimised", false, [&] { w.showMinimized(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    w.showNormal();
+    w.resize(userSize);
+    if (k.maximised) w.showMaximized();
+    QCoreApplication::processEvents();
+    const QSize size = w.size();
+    ASSERT_EQ(w.isMaximized(), k.maximised);
+    k.leave();
+    QCoreApplication::processEvents();
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.isMaximized(), k.maximised);
+    EXPECT_EQ(w.size(), size);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

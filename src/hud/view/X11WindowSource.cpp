@@ -190,6 +190,7 @@ WindowScan X11WindowSource::scan() {
     apps[i] = classes_.appNameFor(instance, cls);
   }
   if (active != XCB_NONE) {
+    out.activeWindow = active;
     std::uint32_t pid = 0;
     xcb_ewmh_get_atoms_reply_t types{};
     const bool haveTypes = xcb_ewmh_get_wm_window_type_reply(e, typeCookie, &types, nullptr);

@@ -288,10 +288,11 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
   const std::string heroSite = s.heroName == kAllHeroes || s.heroSite == kAnySite ? "" : s.heroSite;
 
   // Which bankroll lines to compute: a player's whole history, recomputed
-  // when marked, after a change of the adjustments or the currency, or when
-  // the slot shows someone else; otherwise carried over (or, with lines
-  // hidden, left waiting until they show again).
-  const bool general = (pending & (kBankrollUpdated | kCurrencyChanged)) != 0;
+  // when marked, after a change of the adjustments or the currency, after
+  // an import stored new results (the history grew), or when the slot
+  // shows someone else; otherwise carried over (or, with lines hidden, left
+  // waiting until they show again).
+  const bool general = (pending & (kBankrollUpdated | kCurrencyChanged | kNewSummary)) != 0;
   const bool linesShown = s.graphtype != kGraphResults;
   const std::time_t historyStart = localTime(1900, 1, 1);
   const std::time_t historyEnd = stepInterval(s.startDate, kYear, 200);

@@ -46,6 +46,7 @@ TEST(X11WindowSource, FindsOnlyTheClientsWindows) {
   const WindowScan scan = source.scan();
   EXPECT_TRUE(scan.available);
   EXPECT_EQ(scan.activeApp, "PokerStars");
+  EXPECT_EQ(scan.activeWindow, stars);
   ASSERT_EQ(scan.windows.size(), 4u);
   const ClientWindowInfo& w = scan.windows[0];
   EXPECT_EQ(w.title, "Aquila II - $0.01/$0.02 USD - No Limit Hold'em");
@@ -231,14 +232,16 @@ TEST_F(TrackedTables, FollowsMovesResizesMinimizingAndTheWindowInFront) {
   EXPECT_EQ(snap->frontClient, kFrontOther);
   EXPECT_EQ(snap->window, Visibility::Hide);
 
-  // The program's own window (its preferences): the HUD keeps its state.
+  // The program's own window (its preferences): the tables beside it show
+  // their panels; the control and data panels keep their state.
   const xcb_window_t prefs = wm_->window("tarnwick", "Preferences", 0, 0, 400, 300);
   wm_->markOwn(prefs);
   wm_->activate(prefs);
   snap = pass();
   EXPECT_EQ(snap->frontClient, kFrontSelf);
   EXPECT_EQ(snap->frontWindow, kFrontWindowSelf);
-  EXPECT_EQ(snap->window, Visibility::Keep);
+  EXPECT_EQ(snap->window, Visibility::Show);
+  EXPECT_EQ(snap->panels, Visibility::Keep);
 
   // A table minimized loses its panels in the next pass.
   wm_->activate(tables_[0]);

@@ -39,7 +39,9 @@ std::string later(const std::string& start, int minutes) {
   return text;
 }
 
-std::string handText(const HistoryTable& t, long long gameId, int hand) {
+}  // namespace
+
+std::string historyTableHand(const HistoryTable& t, long long gameId, int hand) {
   const std::string& h = t.hero;
   const std::string& v = t.villain;
   std::string s;
@@ -79,7 +81,10 @@ std::string handText(const HistoryTable& t, long long gameId, int hand) {
   return s;
 }
 
-}  // namespace
+std::string historyTableFileName(const HistoryTable& t) {
+  return "HH" + t.start.substr(0, 4) + t.start.substr(5, 2) + t.start.substr(8, 2) + " " +
+         t.table + " - $0.01-$0.02 - USD No Limit Hold'em.txt";
+}
 
 std::vector<std::string> importHistoryTables(const std::string& dataFolder,
                                              const std::string& historyFolder,
@@ -88,12 +93,10 @@ std::vector<std::string> importHistoryTables(const std::string& dataFolder,
   std::vector<std::string> names;
   long long gameId = 27853167500;
   for (const HistoryTable& t : tables) {
-    const std::string name = "HH" + t.start.substr(0, 4) + t.start.substr(5, 2) +
-                             t.start.substr(8, 2) + " " + t.table +
-                             " - $0.01-$0.02 - USD No Limit Hold'em.txt";
+    const std::string name = historyTableFileName(t);
     std::ofstream out(fs::path(historyFolder) / name, std::ios::binary);
     for (int hand = 0; hand < static_cast<int>(t.heroCards.size()); ++hand)
-      out << handText(t, ++gameId, hand);
+      out << historyTableHand(t, ++gameId, hand);
     names.push_back(name);
   }
   std::vector<std::string> ids;

@@ -23,6 +23,13 @@ struct HistoryTable {
   std::vector<std::string> heroCards;
 };
 
+// One hand of the table as the client writes it: hand `hand` (0 the first,
+// `heroCards[hand]` the hero's cards) with game number `gameId`, `hand`
+// minutes after the table's start.
+std::string historyTableHand(const HistoryTable& t, long long gameId, int hand);
+// The name the client gives the table's hand-history file.
+std::string historyTableFileName(const HistoryTable& t);
+
 // Writes each table into `historyFolder` and imports them into `dataFolder`;
 // the session id of each table, in the order given. Failures are test
 // failures.

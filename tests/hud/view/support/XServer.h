@@ -293,6 +293,18 @@ class StandIn {
                         32, 1, &pid);
     sync();
   }
+  // The root's active window, as the window manager (or the stand-in) set
+  // it.
+  xcb_window_t activeWindow() {
+    auto* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root(), atoms_["_NET_ACTIVE_WINDOW"], XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t w = XCB_NONE;
+    if (r && xcb_get_property_value_length(r) == 4)
+      w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return w;
+  }
   void activate(xcb_window_t win) {
     setAtoms(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {win});
     sync();
