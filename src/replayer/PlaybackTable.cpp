@@ -575,6 +575,13 @@ std::string PlaybackTable::drawSeatName(const ReplayerState& state, int i, int d
     case SeatStatus::WaitsForButton:
       setNameLayer(d, generateTruncatedPlayerNameAndStack(i, state));
       break;
+    case SeatStatus::LeftDuringHand:
+      // Gone with his chips: they are at the seat until the hand ends.
+      if (seat.stack > 0) {
+        setNameLayer(d, generateTruncatedPlayerNameAndStack(i, state));
+        break;
+      }
+      [[fallthrough]];
     default: {
       NameAndStack bare;
       bare.name = plainName;
@@ -618,6 +625,12 @@ bool PlaybackTable::drawSeatBackground(const ReplayerState& state, int i, int d,
           ((cash && startStack != 0 && seat.stack == 0) || startsWith(actionText, "wins") ||
            startsWith(actionText, "ties")))
         break;
+      if (status == SeatStatus::LeftDuringHand && seat.stack > 0) {
+        // Out of the hand, his chips still at the seat.
+        bg = seatImage(SeatLook::Folded, d);
+        height = p.nameY(false);
+        break;
+      }
       bustedLook();
       break;
     case SeatStatus::Empty:
@@ -858,7 +871,7 @@ std::string PlaybackTable::actionText(const ReplayerState& state, int i) const {
       t = "quit";
   } else if (seat.status == SeatStatus::WaitsForButton && cash) {
     t = "button must pass";
-  } else if (seat.status == SeatStatus::JustSatDown &&
+  } else if (seat.status == SeatStatus::JustSatDown && seat.text.kind != SeatTextKind::SittingOut &&
              !(!cash && state.currentActionCode == ac::kText && state.position.street == 0)) {
     t = "just sat down";
   }
