@@ -299,7 +299,10 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
 // bet on the flop, checks to the river, and seat 0's set of kings takes the
 // pot at the showdown. Every seat's cards are known. With `longNames` the
 // players have names as long as players' names run, with descenders.
-std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) {
+// With `everyButton` the hand is played once with each seat on the button
+// (hand k with seat k - 1).
+std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false,
+                                             bool everyButton = false) {
   SessionBuilder b(seats, "SNG");
   HandPlan h = testing::basicHand(seats);
   const char* names[] = {"Juniper_L", "sable_fox", "Brackwater", "Ashdown", "mintleaf",
@@ -323,7 +326,15 @@ std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) 
   const int64_t pot = 200 * seats;
   for (Rec r : {Rec{82}, Rec{10, 0, pot}, Rec{11, 0, pot}, Rec{13, -1, pot}, Rec{9}}) river.push_back(r);
   h.streets = {preflop, flop, turn, river};
-  b.hand(h).hero(h.players[static_cast<size_t>(seats - 1)]);
+  if (everyButton) {
+    for (int button = 0; button < seats; ++button) {
+      h.button = button;
+      b.hand(h);
+    }
+  } else {
+    b.hand(h);
+  }
+  b.hero(h.players[static_cast<size_t>(seats - 1)]);
   return b.build();
 }
 
@@ -471,6 +482,65 @@ TEST(TableRender, EverySeatCountInEveryTheme) {
           }
         }
       }
+    }
+  }
+}
+
+// The dealer button is read against the seats' plates and cards: at every
+// seat count, with each seat on the button in turn, the button as drawn is
+// nearer its own seat's plate or cards than any other seat's, by 10 points
+// at least. With TARNWICK_RENDER_DIR set each table is written there as
+// button-<seats>-seats-seat-<k>.png.
+TEST(TableRender, EachButtonSitsByItsOwnSeat) {
+  testing::qtTestApp();
+  const QString dir = qEnvironmentVariable("TARNWICK_RENDER_DIR");
+  auto gap = [](const TableRect& a, const TableRect& b) {
+    const double dx = std::max({0.0, b.x - a.right(), a.x - b.right()});
+    const double dy = std::max({0.0, b.y - a.top(), a.y - b.top()});
+    return std::hypot(dx, dy);
+  };
+  for (int seats = 2; seats <= kSeats; ++seats) {
+    FakeScheduler clock;
+    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+    drawAtOnce(pane, 0);
+    ASSERT_TRUE(pane.showSession(fullTable(seats, false, true)));
+    clock.advance(6);
+    for (int button = 0; button < seats; ++button) {
+      SCOPED_TRACE(std::to_string(seats) + " seats, seat " + std::to_string(button + 1) +
+                   " on the button");
+      pane.selecthand(button + 1);
+      pane.nextprevaction(1);  // the cards dealt
+      const QImage image = renderAt(pane, clock);
+      if (!dir.isEmpty())
+        image.save(QString("%1/button-%2-seats-seat-%3.png").arg(dir).arg(seats).arg(button + 1));
+      const ReplayerState& st = pane.replayer().state();
+      ASSERT_EQ(st.buttonSeat, button);
+      // Where the scene draws each layer: its item's place, in table
+      // coordinates.
+      auto drawn = [&](int index) {
+        const Layer& l = pane.table().layers()[index];
+        const QPointF at = pane.scene().layerItem(index)->scenePos();
+        const QPointF expected = TableScene::toScene(l.position, l.height);
+        EXPECT_LT(std::hypot(at.x() - expected.x(), at.y() - expected.y()), 0.5) << "layer " << index;
+        return TableRect{l.position.x, l.position.y, l.width, l.height};
+      };
+      const TableRect d = drawn(layer::kDealerButton);
+      ASSERT_GT(pane.scene().layerItem(layer::kDealerButton)->opacity(), 0);
+      // A seat as drawn: its plate (round its name and action lines) and
+      // its two cards.
+      auto distance = [&](int seat) {
+        const int slot = st.seatSlots[static_cast<size_t>(seat)];
+        const TableRect name = drawn(layer::kName + slot), action = drawn(layer::kBet + slot);
+        const TableRect plate{name.x, action.y - 2, name.w, name.top() + 2 - (action.y - 2)};
+        double nearest = gap(d, plate);
+        for (int card : {layer::kHoleCard1, layer::kHoleCard2})
+          nearest = std::min(nearest, gap(d, drawn(card + slot)));
+        return nearest;
+      };
+      const double own = distance(button);
+      for (int seat = 0; seat < seats; ++seat)
+        if (seat != button)
+          EXPECT_GE(distance(seat), own + 10) << "as near seat " << seat + 1 << " as its own (" << own << ")";
     }
   }
 }
