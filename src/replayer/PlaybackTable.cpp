@@ -179,7 +179,9 @@ void PlaybackTable::start(const TableSettings& settings) {
   chips_.resetPotChips();
   extras_.tablePicture = tableBackgroundName(settings_.theme);
   extras_.bannerColour = tableBannerColour(settings_.theme);
-  extras_.potLabelColour = tableBannerColour(settings_.theme);
+  // The banner's hue, at full strength: the pot's labels read against
+  // their panel (the banner's colour is faint on purpose).
+  extras_.potLabelColour = tableBannerColour(settings_.theme).withAlpha(1);
   setExtrasButtons();
   touchExtras();
   messages_.showWelcomeBannerLayer();
@@ -264,7 +266,7 @@ void PlaybackTable::settheme(int theme) {
   card_images_.applyTheme(theme);
   extras_.tablePicture = tableBackgroundName(theme);
   extras_.bannerColour = tableBannerColour(theme);
-  extras_.potLabelColour = tableBannerColour(theme);
+  extras_.potLabelColour = tableBannerColour(theme).withAlpha(1);
   setExtrasButtons();
   touchExtras();
   layers_.setContents(layer::kWelcomeBanner, welcomeBannerName(theme));
