@@ -489,58 +489,85 @@ TEST(TableRender, EverySeatCountInEveryTheme) {
 // The dealer button is read against the seats' plates and cards: at every
 // seat count, with each seat on the button in turn, the button as drawn is
 // nearer its own seat's plate or cards than any other seat's, by 10 points
-// at least. With TARNWICK_RENDER_DIR set each table is written there as
-// button-<seats>-seats-seat-<k>.png.
+// at least, and on no card, in the table's usual and compact arrangements and every theme.
+// With TARNWICK_RENDER_DIR set each table is written there as
+// button-[compact-]theme-<t>-<seats>-seats-seat-<k>.png.
 TEST(TableRender, EachButtonSitsByItsOwnSeat) {
   testing::qtTestApp();
   const QString dir = qEnvironmentVariable("TARNWICK_RENDER_DIR");
-  auto gap = [](const TableRect& a, const TableRect& b) {
-    const double dx = std::max({0.0, b.x - a.right(), a.x - b.right()});
-    const double dy = std::max({0.0, b.y - a.top(), a.y - b.top()});
+  auto gap = [](const QRectF& a, const QRectF& b) {
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
     return std::hypot(dx, dy);
   };
-  for (int seats = 2; seats <= kSeats; ++seats) {
-    FakeScheduler clock;
-    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
-    drawAtOnce(pane, 0);
-    ASSERT_TRUE(pane.showSession(fullTable(seats, false, true)));
-    clock.advance(6);
-    for (int button = 0; button < seats; ++button) {
-      SCOPED_TRACE(std::to_string(seats) + " seats, seat " + std::to_string(button + 1) +
-                   " on the button");
-      pane.selecthand(button + 1);
-      pane.nextprevaction(1);  // the cards dealt
-      const QImage image = renderAt(pane, clock);
-      if (!dir.isEmpty())
-        image.save(QString("%1/button-%2-seats-seat-%3.png").arg(dir).arg(seats).arg(button + 1));
-      const ReplayerState& st = pane.replayer().state();
-      ASSERT_EQ(st.buttonSeat, button);
-      // Where the scene draws each layer: its item's place, in table
-      // coordinates.
-      auto drawn = [&](int index) {
-        const Layer& l = pane.table().layers()[index];
-        const QPointF at = pane.scene().layerItem(index)->scenePos();
-        const QPointF expected = TableScene::toScene(l.position, l.height);
-        EXPECT_LT(std::hypot(at.x() - expected.x(), at.y() - expected.y()), 0.5) << "layer " << index;
-        return TableRect{l.position.x, l.position.y, l.width, l.height};
-      };
-      const TableRect d = drawn(layer::kDealerButton);
-      ASSERT_GT(pane.scene().layerItem(layer::kDealerButton)->opacity(), 0);
-      // A seat as drawn: its plate (round its name and action lines) and
-      // its two cards.
-      auto distance = [&](int seat) {
-        const int slot = st.seatSlots[static_cast<size_t>(seat)];
-        const TableRect name = drawn(layer::kName + slot), action = drawn(layer::kBet + slot);
-        const TableRect plate{name.x, action.y - 2, name.w, name.top() + 2 - (action.y - 2)};
-        double nearest = gap(d, plate);
-        for (int card : {layer::kHoleCard1, layer::kHoleCard2})
-          nearest = std::min(nearest, gap(d, drawn(card + slot)));
-        return nearest;
-      };
-      const double own = distance(button);
-      for (int seat = 0; seat < seats; ++seat)
-        if (seat != button)
-          EXPECT_GE(distance(seat), own + 10) << "as near seat " << seat + 1 << " as its own (" << own << ")";
+  // The table as a render draws it, and in the pane of the smallest main
+  // window, whose seats take their compact arrangement; in every theme.
+  for (const bool compact : {false, true}) {
+    for (int theme = 0; theme < kThemeCount; ++theme) {
+      for (int seats = 2; seats <= kSeats; ++seats) {
+        FakeScheduler clock;
+        ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+        drawAtOnce(pane, theme);
+        if (compact) {
+          pane.resize(566, 464);
+          pane.show();
+          QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(pane.showSession(fullTable(seats, false, true)));
+        clock.advance(6);
+        ASSERT_EQ(pane.scene().compactSeats(), compact);
+        for (int button = 0; button < seats; ++button) {
+          SCOPED_TRACE(std::string(compact ? "compact, " : "") + "theme " + std::to_string(theme) +
+                       ", " + std::to_string(seats) + " seats, seat " + std::to_string(button + 1) +
+                       " on the button");
+          pane.selecthand(button + 1);
+          pane.nextprevaction(1);  // the cards dealt
+          const QImage image = renderAt(pane, clock);
+          if (!dir.isEmpty())
+            (compact ? pane.grab().toImage() : image)
+                .save(QString("%1/button-%2theme-%3-%4-seats-seat-%5.png")
+                          .arg(dir).arg(compact ? "compact-" : "").arg(theme).arg(seats).arg(button + 1));
+          const ReplayerState& st = pane.replayer().state();
+          ASSERT_EQ(st.buttonSeat, button);
+          const TableScene& scene = pane.scene();
+          // Where the scene draws a layer's picture and its text lines.
+          auto size = [&](int index) {
+            const Layer& l = pane.table().layers()[index];
+            return QSizeF(l.width, l.height);
+          };
+          auto picture = [&](int index) {
+            return scene.layerItem(index)->mapRectToScene(scene.pictureRect(index, size(index)));
+          };
+          auto lines = [&](int index) {
+            QRectF all;
+            for (const QRectF& r : scene.textBoxes(index, size(index)))
+              all = all.united(scene.layerItem(index)->mapRectToScene(r));
+            return all;
+          };
+          const QRectF d = picture(layer::kDealerButton);
+          ASSERT_GT(scene.layerItem(layer::kDealerButton)->opacity(), 0);
+          // A seat as drawn: its plate (round its name and action lines) and
+          // its two cards.
+          auto distance = [&](int seat) {
+            const int slot = st.seatSlots[static_cast<size_t>(seat)];
+            const QRectF plate = lines(layer::kName + slot).united(lines(layer::kBet + slot));
+            double nearest = gap(d, plate);
+            for (int card : {layer::kHoleCard1, layer::kHoleCard2})
+              nearest = std::min(nearest, gap(d, picture(card + slot)));
+            return nearest;
+          };
+          const double own = distance(button);
+          for (int seat = 0; seat < seats; ++seat) {
+            const int slot = st.seatSlots[static_cast<size_t>(seat)];
+            for (int card : {layer::kHoleCard1, layer::kHoleCard2})
+              EXPECT_FALSE(d.intersects(picture(card + slot))) << "on a card of seat " << seat + 1;
+          }
+          for (int seat = 0; seat < seats; ++seat)
+            if (seat != button)
+              EXPECT_GE(distance(seat), own + 10)
+                  << "as near seat " << seat + 1 << " as its own (" << own << ")";
+        }
+      }
     }
   }
 }
