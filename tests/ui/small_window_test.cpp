@@ -22,7 +22,9 @@
 #include <QTableView>
 #include <QTest>
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -304,9 +306,18 @@ TEST(SmallWindow, ThePotLinesStayOnTheirPanel) {
           if (!panel.isEmpty()) {
             QGraphicsView& view = pane.view();
             const QImage seen = view.viewport()->grab().toImage();
-            const QPoint at = view.mapFromScene(QPointF(panel.left() + 4, panel.center().y())) *
-                              seen.devicePixelRatio();
-            const QColor behind = seen.pixelColor(at);
+            // The panel's commonest colour down its left margin (a chip on
+            // its way to a winner may cross a point or two).
+            std::map<QRgb, int> counts;
+            for (double y = panel.top() + 3; y <= panel.bottom() - 3; y += 1) {
+              const QPoint at = view.mapFromScene(QPointF(panel.left() + 3, y)) * seen.devicePixelRatio();
+              if (seen.rect().contains(at)) ++counts[seen.pixel(at)];
+            }
+            ASSERT_FALSE(counts.empty());
+            const QColor behind = QColor::fromRgb(
+                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                  return a.second < b.second;
+                })->first);
             const auto c = pane.table().extras().potLabelColour;
             EXPECT_GE(contrast(QColor::fromRgbF(c.r, c.g, c.b), behind), 4.5)
                 << "label colour on " << behind.name().toStdString();
