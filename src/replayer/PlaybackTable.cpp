@@ -179,7 +179,9 @@ void PlaybackTable::start(const TableSettings& settings) {
   chips_.resetPotChips();
   extras_.tablePicture = tableBackgroundName(settings_.theme);
   extras_.bannerColour = tableBannerColour(settings_.theme);
-  extras_.potLabelColour = tableBannerColour(settings_.theme);
+  // The banner's hue, at full strength: the pot's labels read against
+  // their panel (the banner's colour is faint on purpose).
+  extras_.potLabelColour = tableBannerColour(settings_.theme).withAlpha(1);
   setExtrasButtons();
   touchExtras();
   messages_.showWelcomeBannerLayer();
@@ -264,7 +266,7 @@ void PlaybackTable::settheme(int theme) {
   card_images_.applyTheme(theme);
   extras_.tablePicture = tableBackgroundName(theme);
   extras_.bannerColour = tableBannerColour(theme);
-  extras_.potLabelColour = tableBannerColour(theme);
+  extras_.potLabelColour = tableBannerColour(theme).withAlpha(1);
   setExtrasButtons();
   touchExtras();
   layers_.setContents(layer::kWelcomeBanner, welcomeBannerName(theme));
@@ -575,6 +577,13 @@ std::string PlaybackTable::drawSeatName(const ReplayerState& state, int i, int d
     case SeatStatus::WaitsForButton:
       setNameLayer(d, generateTruncatedPlayerNameAndStack(i, state));
       break;
+    case SeatStatus::LeftDuringHand:
+      // Gone with his chips: they are at the seat until the hand ends.
+      if (seat.stack > 0) {
+        setNameLayer(d, generateTruncatedPlayerNameAndStack(i, state));
+        break;
+      }
+      [[fallthrough]];
     default: {
       NameAndStack bare;
       bare.name = plainName;
@@ -618,6 +627,12 @@ bool PlaybackTable::drawSeatBackground(const ReplayerState& state, int i, int d,
           ((cash && startStack != 0 && seat.stack == 0) || startsWith(actionText, "wins") ||
            startsWith(actionText, "ties")))
         break;
+      if (status == SeatStatus::LeftDuringHand && seat.stack > 0) {
+        // Out of the hand, his chips still at the seat.
+        bg = seatImage(SeatLook::Folded, d);
+        height = p.nameY(false);
+        break;
+      }
       bustedLook();
       break;
     case SeatStatus::Empty:
@@ -858,7 +873,7 @@ std::string PlaybackTable::actionText(const ReplayerState& state, int i) const {
       t = "quit";
   } else if (seat.status == SeatStatus::WaitsForButton && cash) {
     t = "button must pass";
-  } else if (seat.status == SeatStatus::JustSatDown &&
+  } else if (seat.status == SeatStatus::JustSatDown && seat.text.kind != SeatTextKind::SittingOut &&
              !(!cash && state.currentActionCode == ac::kText && state.position.street == 0)) {
     t = "just sat down";
   }

@@ -1,6 +1,8 @@
 #include "replayer/ReplayerState.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "model/SittingOut.h"
 #include "replayer/ReplayerTexts.h"
@@ -196,6 +198,46 @@ int16_t playerNamed(const ReplayerSession& session, const std::string& name) {
   return -1;
 }
 
+// A tournament player moved here from another table while a hand was under
+// way is listed out of that hand ("Seat 2: Name (185 in chips) out of hand
+// (moved from another table into small blind)"), a line the hand keeps as
+// text only. His seat holds no chips in the hand's header, so the seat would
+// show whoever sat there before; it shows him instead, with the chips he
+// brought, sitting out.
+void seatPlayersMovedIn(const ReplayerSession& session, const SessionHand& hand,
+                        ReplayerState& s) {
+  if (session.cash() || hand.streets.empty()) return;
+  constexpr std::string_view kSeat = "Seat ", kOutOfHand = " in chips) out of hand (";
+  for (const SessionAction& a : hand.streets[0]) {
+    if (a.ac != ac::kText || a.pl != -1) continue;
+    const std::string_view line = a.tx;
+    const size_t out = line.find(kOutOfHand);
+    if (line.substr(0, kSeat.size()) != kSeat || out == std::string_view::npos) continue;
+    int number = 0;
+    const char* digits = line.data() + kSeat.size();
+    const auto [colon, ec] = std::from_chars(digits, line.data() + line.size(), number);
+    if (ec != std::errc{} || number < 1 || number > session.seatCount) continue;
+    const size_t nameAt = static_cast<size_t>(colon - line.data()) + 2;
+    if (line.substr(nameAt - 2, 2) != ": ") continue;
+    const size_t paren = line.rfind(" (", out);
+    if (paren == std::string_view::npos || paren <= nameAt) continue;
+    int64_t chips = 0;
+    const std::string_view amount = line.substr(paren + 2, out - paren - 2);
+    const auto [end, ec2] = std::from_chars(amount.data(), amount.data() + amount.size(), chips);
+    if (ec2 != std::errc{} || end != amount.data() + amount.size() || chips < 1) continue;
+    const int16_t player = playerNamed(session, std::string(line.substr(nameAt, paren - nameAt)));
+    if (player < 0) continue;
+    SeatState& seat = s.seats[static_cast<size_t>(number - 1)];
+    if (seat.inHand || seat.startingStack != 0) continue;
+    seat.player = player;
+    seat.bustOutHand = session.file->players[static_cast<size_t>(player)].bo;
+    seat.status = SeatStatus::JustSatDown;
+    seat.text = SeatText{SeatTextKind::SittingOut};
+    seat.startingStack = seat.stack = chips;
+    seat.broughtIn = chips;
+  }
+}
+
 }  // namespace
 
 int recordSeat(const SessionAction& action, int seatCount) {
@@ -355,6 +397,7 @@ HandSetup setUpHand(const ReplayerSession& session, int handNumber) {
           (seat.status == SeatStatus::Gone || seat.status == SeatStatus::Moved)))
       seat.text = {};
   if (streets > 0) setBustedAndMovedPlayerInfo(session, hand, s);
+  if (streets > 0) seatPlayersMovedIn(session, *hand, s);
   return setup;
 }
 
@@ -584,9 +627,9 @@ class Replay {
         break;
       case ac::kLeaves:
         if (seated) {
+          // The player's chips stay on the table to the end of the hand:
+          // what he put in is in the pot, the rest in front of his seat.
           SeatState& sp = seat(p);
-          sp.broughtIn -= sp.stack;
-          sp.startingStack = sp.stack = 0;
           sp.status = sp.bustOutHand != -1 && sp.bustOutHand <= hand()
                           ? SeatStatus::Gone
                           : SeatStatus::LeftDuringHand;

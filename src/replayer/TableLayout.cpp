@@ -50,7 +50,7 @@ constexpr BetOffsets kBets10 = {{{true, 40, 75},
                                  {true, 60, -65},
                                  {true, 40, -67},
                                  {true, -40, -67},
-                                 {true, -60, -65},
+                                 {true, -64, -65},
                                  {true, -85, -14},
                                  {true, -35, 75},
                                  {true, -40, 75}}};
@@ -172,11 +172,18 @@ void placeDealerButtons(TableLayout& layout) {
   // top two's buttons right below their own plates, so that the boxes fit
   // under them (each place on the cloth, clear of every seat, bet and made
   // hand, and clearly beside its own seat, like every button place).
+  // The two upper corner seats sit right above the side seats' plates: the
+  // ring puts their buttons level with those plates, read as the side
+  // seats'. Theirs go right under their own cards, on the part of the
+  // seat's place below the cards that nothing else takes, on the cloth and
+  // clear of the cards also where the compact arrangement puts them lower.
   if (layout.seatCount == 10) {
     layout.places[1].dealerButton = {110, 172};
     layout.places[8].dealerButton = {580, 172};
     layout.places[4].dealerButton = {274, 406};
     layout.places[5].dealerButton = {416, 406};
+    layout.places[3].dealerButton = {104, 388};
+    layout.places[6].dealerButton = {553, 388};
   }
   // At seven to nine seats the cloth below the two top seats, outside
   // their bets, is the room for those seats' boxes; the buttons of the seats

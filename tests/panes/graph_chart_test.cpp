@@ -124,7 +124,9 @@ TEST(GraphStacks, TournamentLinesTableLabelsAndBlindLevels) {
   EXPECT_TRUE(d->canvas.findText("10/20"));
   const Shape* rise = d->canvas.findText("5/15/30");
   ASSERT_TRUE(rise);
-  EXPECT_EQ(rise->at.x, std::trunc(39 * w));
+  // Just right of the riser (1 point wide at the column's edge), clear of it.
+  EXPECT_GE(rise->at.x, std::trunc(39 * w) + 2);
+  EXPECT_LE(rise->at.x, std::trunc(39 * w) + 5);
   const double lo = std::trunc(30 * s), hi = std::trunc(50 * s);
   bool riser = false;
   for (const Shape* f : d->canvas.ofKind(Kind::Frame))
@@ -598,13 +600,25 @@ TEST(GraphAxes, HandNumbersAndValues) {
   // Every hand of ten numbered under its column; longer sessions in round
   // steps with room between two numbers.
   EXPECT_EQ(axisNumbers(1, 10),
-            (std::vector<std::string>{"hands", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   const auto every20 = axisNumbers(1, 300);
-  EXPECT_EQ(every20[1], "20");
-  EXPECT_EQ(every20[2], "40");
+  EXPECT_EQ(every20[0], "20");
+  EXPECT_EQ(every20[1], "40");
   EXPECT_EQ(every20.back(), "300");
-  EXPECT_EQ(axisNumbers(1, 240).size(), 13u);
-  EXPECT_EQ(axisNumbers(1, 341)[1], "20");
+  EXPECT_EQ(axisNumbers(1, 240).size(), 12u);
+  EXPECT_EQ(axisNumbers(1, 341)[0], "20");
+  // The caption stands in its own view left of the axis, right-aligned
+  // there as the y axis's caption: the first column's place is its
+  // number's.
+  RecordingCanvas caption(60, 26);
+  drawGraphXAxisCaption(caption, {1, 10, false}, 0);
+  const Shape* hands = caption.findText("hands");
+  ASSERT_TRUE(hands);
+  EXPECT_NEAR(hands->at.x + RecordingCanvas::modelWidth("hands", hands->size), 56, 1);
+  RecordingCanvas first(kW, 26);
+  drawGraphXAxis(first, {1, 10, false}, 0);
+  ASSERT_FALSE(first.texts().empty());
+  EXPECT_EQ(first.texts().front(), "1");
 
   auto labels = [](std::int64_t maxY, bool cash, std::int64_t minY) {
     RecordingCanvas c(60, kH);
@@ -654,10 +668,13 @@ TEST(GraphAxes, HandNumbersAndValues) {
     EXPECT_LE(caption->at.x + RecordingCanvas::modelWidth(cc.caption, caption->size), 60);
     EXPECT_GE(caption->at.x, 0);
   }
-  // Erased: captions and numbers blank.
+  // Erased: no caption and no numbers.
   RecordingCanvas c(kW, 26);
   drawGraphXAxis(c, {1, 10, true}, 0);
-  EXPECT_EQ(c.texts(), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(c.texts(), std::vector<std::string>{});
+  RecordingCanvas erasedCaption(60, 26);
+  drawGraphXAxisCaption(erasedCaption, {1, 10, true}, 0);
+  EXPECT_EQ(erasedCaption.texts(), std::vector<std::string>{});
 }
 
 // A long tournament with blinds that rise every twelve hands over deep
@@ -686,6 +703,50 @@ struct LongTournament : FakeGraphSource {
     }
   }
 };
+
+// No line is drawn over a blind level's text: the first level's text at
+// the chart's left edge stands beside the step up from the foot, and each
+// rise's beside its riser; in both graphs, at small and large sizes.
+TEST(GraphTexts, BlindTextsStandClearOfTheLevelLines) {
+  LongTournament source(400);
+  for (int type : {kStacksGraph, kPotsGraph}) {
+    GraphSettings s = settingsFor("LONG", 400, {1, 2, 3, 4});
+    s.graphtype = type;
+    s.showblinds = true;
+    const GraphPublished p = publish(source, s);
+    for (const auto& [w, h] : {std::pair{760.0, 400.0}, std::pair{1390.0, 850.0}}) {
+      SCOPED_TRACE("graph " + std::to_string(type) + " at " + std::to_string(int(w)));
+      RecordingCanvas c(w, h);
+      GraphView v;
+      v.curhand = 1;
+      drawGraph(c, p, v);
+      // Each text and the upright lines (one point wide) drawn after it.
+      int blindTexts = 0;
+      const auto& shapes = c.shapes();
+      for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Shape& t = shapes[i];
+        if (t.kind != Kind::Text || t.text.find('/') == std::string::npos) continue;
+        ++blindTexts;
+        const RectF box{t.at.x, t.at.y, c.textWidth(t.text, t.size), testing::fontLine(t.size)};
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+          const Shape& f = shapes[k];
+          if (f.kind != Kind::Frame || f.rect.w > 1.0 || f.rect.h <= 1.0) continue;
+          auto crosses = [&](double from, double to) {
+            return f.rect.x + f.rect.w > from && f.rect.x < to && f.rect.y + f.rect.h > box.y &&
+                   f.rect.y < box.y + box.h;
+          };
+          if (k > i)
+            EXPECT_FALSE(crosses(box.x, box.x + box.w))
+                << t.text << " at " << box.x << " drawn over by the line at " << f.rect.x;
+          // Nor does it start on a line (its level's step).
+          EXPECT_FALSE(crosses(box.x - 1, box.x + 2))
+              << t.text << " at " << box.x << " starts on the line at " << f.rect.x;
+        }
+      }
+      EXPECT_GE(blindTexts, 2);
+    }
+  }
+}
 
 // Every text of the graph (blind levels, player counts, table labels, M
 // labels, results) and of its axes, in the smallest chart and in larger

@@ -2,7 +2,8 @@
 // and replayed on the table: a side pot split between two winners, the chat
 // lines of a street, a cash seat whose seat line says it is sitting out but
 // which then plays, side pots won outright beside tied ones, blinds posted
-// out of turn before a raise, an uncalled raise and a pound table. The
+// out of turn before a raise, an uncalled raise, a pound table, and players
+// who leave the table during a hand or arrive from another table. The
 // amounts expected are counted from the text by hand in the comments, or
 // read from it by HandLedger.h.
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -557,6 +559,201 @@ TEST(ParsedHands, PlayersOutInOneHandTakeTheirOwnPlaces) {
       const int seat = parsed.players[size_t(p)].stretches.at(0).si;
       const std::string shown = seatTextString(rig.session->money, end.seats[size_t(seat)].text);
       EXPECT_EQ(shown, std::to_string(place) + (place == 3 ? "rd" : "th") + " place");
+    }
+  }
+}
+
+// Oswood folds and leaves the table during the hand; Ann's raise is not
+// called.
+constexpr const char* kLeavesDuringTheHand = R"(PokerStars Game #35602847618:  Hold'em No Limit (€0.05/€0.10 EUR) - 2009/11/20 7:48:46 ET
+Table 'Lampland' 6-max Seat #3 is the button
+Seat 2: Bob (€13.15 in chips)
+Seat 3: Oswood (€14.44 in chips)
+Seat 4: Ann (€9.36 in chips)
+Ann: posts small blind €0.05
+Bob: posts big blind €0.10
+*** HOLE CARDS ***
+Dealt to Ann [Ad Th]
+Oswood: folds
+Oswood leaves the table
+Ann: raises €0.20 to €0.30
+Bob: folds
+Uncalled bet (€0.20) returned to Ann
+Ann collected €0.20 from pot
+*** SUMMARY ***
+Total pot €0.20 | Rake €0
+Seat 2: Bob (big blind) folded before Flop
+Seat 3: Oswood (button) folded before Flop (didn't bet)
+Seat 4: Ann (small blind) collected (€0.20)
+)";
+
+// Bob is knocked out at seat 2 in the first hand; Dan, moved from another
+// table, is seated there out of the second hand and plays the third.
+constexpr const char* kMovedInAfterAKnockOut = R"(PokerStars Game #47653952453: Tournament #297808375, $1.00+$0.25+$0.15 USD Hold'em No Limit - Level III (20/40) - 2010/08/03 11:24:33 ET
+Table '297808375 2' 9-max Seat #1 is the button
+Seat 1: Ann (1000 in chips)
+Seat 2: Bob (500 in chips)
+Seat 3: Cid (1500 in chips)
+Seat 4: Eve (1200 in chips)
+Bob: posts small blind 20
+Cid: posts big blind 40
+*** HOLE CARDS ***
+Dealt to Ann [3d 2c]
+Eve: folds
+Ann: folds
+Bob: raises 460 to 500 and is all-in
+Cid: calls 460
+*** FLOP *** [9s 5h 7c]
+*** TURN *** [9s 5h 7c] [7s]
+*** RIVER *** [9s 5h 7c 7s] [Qd]
+*** SHOW DOWN ***
+Bob: shows [Ks Ad] (a pair of Sevens)
+Cid: shows [Td 9c] (two pair, Nines and Sevens)
+Cid collected 1000 from pot
+Bob finished the tournament in 56th place
+*** SUMMARY ***
+Total pot 1000 | Rake 0
+Board [9s 5h 7c 7s Qd]
+Seat 1: Ann (button) folded before Flop (didn't bet)
+Seat 2: Bob (small blind) showed [Ks Ad] and lost with a pair of Sevens
+Seat 3: Cid (big blind) showed [Td 9c] and won (1000) with two pair, Nines and Sevens
+Seat 4: Eve folded before Flop (didn't bet)
+
+
+
+PokerStars Game #47654011118: Tournament #297808375, $1.00+$0.25+$0.15 USD Hold'em No Limit - Level III (20/40) - 2010/08/03 11:26:11 ET
+Table '297808375 2' 9-max Seat #3 is the button
+Seat 1: Ann (1000 in chips)
+Seat 2: Dan (185 in chips) out of hand (moved from another table into small blind)
+Seat 3: Cid (2000 in chips)
+Seat 4: Eve (1200 in chips)
+Eve: posts small blind 20
+Ann: posts big blind 40
+*** HOLE CARDS ***
+Dealt to Ann [Qc Qs]
+Cid: folds
+Eve: folds
+Uncalled bet (20) returned to Ann
+Ann collected 40 from pot
+*** SUMMARY ***
+Total pot 40 | Rake 0
+Seat 1: Ann (big blind) collected (40)
+Seat 3: Cid (button) folded before Flop (didn't bet)
+Seat 4: Eve (small blind) folded before Flop
+
+
+
+PokerStars Game #47654056104: Tournament #297808375, $1.00+$0.25+$0.15 USD Hold'em No Limit - Level III (20/40) - 2010/08/03 11:27:27 ET
+Table '297808375 2' 9-max Seat #4 is the button
+Seat 1: Ann (1020 in chips)
+Seat 2: Dan (185 in chips)
+Seat 3: Cid (2000 in chips)
+Seat 4: Eve (1180 in chips)
+Ann: posts small blind 20
+Dan: posts big blind 40
+*** HOLE CARDS ***
+Dealt to Ann [7d 2c]
+Cid: folds
+Eve: folds
+Ann: folds
+Uncalled bet (20) returned to Dan
+Dan collected 40 from pot
+*** SUMMARY ***
+Total pot 40 | Rake 0
+Seat 1: Ann (small blind) folded before Flop
+Seat 2: Dan (big blind) collected (40)
+Seat 3: Cid folded before Flop (didn't bet)
+Seat 4: Eve (button) folded before Flop (didn't bet)
+)";
+
+// The chips at the table in each hand of a text, read from its seat lines
+// (cents at a cash table): every seat listed, dealt in or not.
+std::vector<int64_t> chipsListed(const std::string& text) {
+  static const std::regex seatLine(R"(^Seat \d+: .*\(\D*(\d+)(?:\.(\d\d))? in chips\))");
+  std::vector<int64_t> hands;
+  std::istringstream in(text);
+  bool seats = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("PokerStars Game #", 0) == 0) {
+      hands.push_back(0);
+      seats = true;
+    } else if (l.rfind("*** HOLE CARDS ***", 0) == 0) {
+      seats = false;
+    }
+    std::smatch m;
+    if (!seats || !std::regex_search(l, m, seatLine)) continue;
+    const bool cash = text.find(" in chips)") != std::string::npos && text.find("Tournament #") == std::string::npos;
+    hands.back() += std::stoll(m[1]) * (cash ? 100 : 1) + (m[2].matched ? std::stoll(m[2]) : 0);
+  }
+  return hands;
+}
+
+// Players who leave during a hand or arrive from another table: at every
+// step of every hand the stacks and the pot add up to the chips the seat
+// lines list, and the seat shows the player who is there.
+TEST(ParsedHands, PlayersWhoLeaveOrArriveKeepTheirChipsAtTheirSeats) {
+  struct Seen {
+    int hand;
+    int seat;
+    const char* name;           // shown at the seat, with the stack
+    const char* stack;
+    SeatStatus status;
+    const char* text;           // under the seat
+    const char* fromLine;       // from the step after this line ("" every step)
+  };
+  const struct Case {
+    const char* title;
+    const char* text;
+    std::vector<Seen> seen;
+  } cases[] = {
+      {"leaves", kLeavesDuringTheHand,
+       {{1, 2, "Oswood", "14.44", SeatStatus::LeftDuringHand, "quit", "Oswood leaves the table"}}},
+      {"moved in", kMovedInAfterAKnockOut,
+       {{2, 1, "Dan", "185", SeatStatus::JustSatDown, "sitting out", ""},
+        {3, 1, "Dan", "", SeatStatus::InHand, "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto file = std::make_shared<const SessionFile>(parseStars(c.text));
+    const std::vector<int64_t> listed = chipsListed(c.text);
+    ASSERT_EQ(file->hands.size(), listed.size());
+    testing::TableRig rig;
+    rig.load(file);
+    for (int h = 1; h <= static_cast<int>(listed.size()); ++h) {
+      SCOPED_TRACE("hand " + std::to_string(h));
+      Replayer r;
+      ASSERT_EQ(r.load(file), LoadError::None);
+      const testing::WalkResult w = testing::walkHand(r, h, recorded(file->hands[size_t(h) - 1]));
+      EXPECT_EQ(w.failure, "");
+      EXPECT_EQ(w.resultDiffers, "");
+
+      const HandSetup setup = setUpHand(*rig.session, h);
+      bool after = false;  // the line a case names has been replayed
+      for (int street = 0; street <= setup.entry.lastStreet; ++street)
+        for (int step = street == 0 ? 0 : 1; step <= setup.entry.streetLastStep[size_t(street)];
+             ++step) {
+          const ReplayerState& s = rig.go(h, street, step, PlaybackTable::Deal::None,
+                                          street == 0 && step == 0);
+          SCOPED_TRACE("street " + std::to_string(street) + " step " + std::to_string(step));
+          int64_t onTable = s.pot + s.sidePotTotal - s.paidOut;
+          for (int i = 0; i < s.seatCount; ++i) onTable += s.seats[size_t(i)].stack;
+          EXPECT_EQ(onTable, listed[size_t(h) - 1]);
+          for (const Seen& e : c.seen) {
+            if (e.hand != h) continue;
+            if (*e.fromLine && !after) {
+              after = rig.table.extras().historyText.find(e.fromLine) != std::string::npos;
+              if (!after) continue;
+            }
+            const int d = rig.slot(e.seat);
+            const std::string name = rig.text(layer::kName + d);
+            EXPECT_EQ(s.seats[size_t(e.seat)].status, e.status) << name;
+            EXPECT_EQ(name.rfind(e.name, 0), 0u) << name;
+            EXPECT_NE(name.find(e.stack), std::string::npos) << name;
+            if (*e.text) EXPECT_EQ(rig.text(layer::kBet + d), e.text);
+          }
+        }
+      for (const Seen& e : c.seen)
+        if (e.hand == h && *e.fromLine) EXPECT_TRUE(after) << e.fromLine << " not reached";
     }
   }
 }

@@ -1,7 +1,8 @@
 // The seat layout of the replayer table, as the layers are placed, for every
 // seat count and theme: the seats in use never overlap each other, the
 // board or the pot; bets, buttons and made-hand boxes lie on the table
-// clear of the seats, the board and each other, each button clearly
+// clear of the seats (a button clear of what its own seat draws), the
+// board and each other, each button clearly
 // beside its own seat; smaller tables move the ten-seat places by their seat count's
 // offsets, and laying out again never drifts.
 
@@ -70,7 +71,17 @@ TEST_P(LayoutRules, SeatsBetsAndButtonsKeepClearOfEachOtherAndTheMiddle) {
       EXPECT_TRUE(kSceneArea.contains(madeHandRect(p))) << "made hand of slot " << d;
       EXPECT_FALSE(buttonRect(p.dealerButton).intersects(chipRect(p.chipsBet)))
           << "button of slot " << d << " on its bet";
-      EXPECT_FALSE(buttonRect(p.dealerButton).intersects(seat)) << "button of slot " << d << " on its seat";
+      // Not on what the seat draws: its plate (the name line and the
+      // action line under it), its cards and its percentages; the part of
+      // its place below the cards is free.
+      const TableRect drawn[] = {
+          {p.background.x + 3, p.nameY(true) - 16, kSeatWidth - 6, 31},
+          {p.hole[0].x, p.hole[0].y, kCardWidth, kCardHeight},
+          {p.hole[1].x, p.hole[1].y, kCardWidth, kCardHeight},
+          {p.winPercent.x, p.winPercent.y, 50, 14}, {p.tiePercent.x, p.tiePercent.y, 50, 14},
+          {p.winLabel.x, p.winLabel.y, 30, 14}, {p.tieLabel.x, p.tieLabel.y, 30, 14}};
+      for (const TableRect& r : drawn)
+        EXPECT_FALSE(buttonRect(p.dealerButton).intersects(r)) << "button of slot " << d << " on its seat";
       // The button sits clearly beside its own seat: its plate is nearer
       // than any other plate by 20 points at least.
       for (int e = 0; e < kSeats; ++e) {

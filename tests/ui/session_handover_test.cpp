@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -465,6 +466,37 @@ TEST(SessionHandOver, TheHandFieldClampsWhatIsTyped) {
     EXPECT_EQ(pane.replayer().currentHand(), k.shown);
     EXPECT_EQ(field->text().toStdString(), std::to_string(k.shown));
   }
+  c.quit();
+}
+
+// While the player types a hand number the table keeps redrawing (the seat
+// next to act blinks): the field keeps what is typed, digit by digit, until
+// Enter takes it to that hand.
+TEST(SessionHandOver, TheHandFieldKeepsWhatIsBeingTyped) {
+  ControllerRig rig;
+  WickController& c = firstRunAndRelaunch(rig, tables(1, 12));
+  chooseRow(c, 0);
+  replayer::ReplayerPane& pane = paneOf(c);
+  QSpinBox* field = pane.controls().handField();
+  pane.selecthand(9);
+  ASSERT_EQ(field->text(), "9");
+  field->setFocus();
+  ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  for (const char* shown : {"", "1", "11"}) {
+    SCOPED_TRACE(shown);
+    if (*shown) QTest::keyClick(field, shown[std::strlen(shown) - 1]);
+    QTest::qWait(1200);  // a few blinks of the seat next to act
+    EXPECT_EQ(field->text().toStdString(), shown);
+    EXPECT_EQ(pane.replayer().currentHand(), 9);
+  }
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pane.replayer().currentHand(), 11);
+  EXPECT_EQ(field->text(), "11");
+  // Once entered, the field follows the hand again.
+  pane.nextprevhand(1);
+  EXPECT_EQ(field->text(), "12");
   c.quit();
 }
 

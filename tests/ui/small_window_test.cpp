@@ -5,7 +5,7 @@
 // scroll sideways), and the
 // replayer's table texts keep a legible size on screen. With
 // TARNWICK_RENDERS set to a folder, the whole window at 888 x 560,
-// 1280 x 720 and 1600 x 1000 in every theme, each tab in front, is written
+// 960 x 600, 1280 x 720 and 1600 x 1000 in every theme, each tab in front, is written
 // there as window-<w>x<h>-<tab>-theme<k>.png.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -38,6 +42,7 @@
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
 #include "replayer/view/ReplayerPane.h"
+#include "shell/view/ThemeFonts.h"
 #include "replayer/view/TableScene.h"
 #include "ui/support/ControllerFixture.h"
 
@@ -226,14 +231,117 @@ TEST(SmallWindow, EveryTabTitleShowsBesideTheNavigation) {
   }
 }
 
-TEST(SmallWindow, RendersAtThreeSizesInEveryTheme) {
+// Contrast ratio of two colours (relative luminance, sRGB), the label's
+// opacity taken as whole.
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The pot's lines on the replayer's table at every window size and theme,
+// through each demonstration session's first hands to their ends: each line
+// whole inside the panel under it, and the labels in a colour that stands
+// out from the panel. With TARNWICK_RENDERS set, each table with a rake
+// line is written there as pot-<w>x<h>-theme<k>.png.
+TEST(SmallWindow, ThePotLinesStayOnTheirPanel) {
+  const char* renders = std::getenv("TARNWICK_RENDERS");
+  WindowRig r;
+  ASSERT_NE(r.panes, nullptr);
+  replayer::ReplayerPane& pane = r.window->replayerPane();
+  auto* scene = dynamic_cast<replayer::TableScene*>(pane.view().scene());
+  ASSERT_NE(scene, nullptr);
+  auto* sessions = r.window->findChild<QTableView*>("session_table");
+  ASSERT_NE(sessions, nullptr);
+  const int sessionCount = sessions->model()->rowCount();
+  ASSERT_GE(sessionCount, 2);
+  // The welcome banner gone (it fades a few seconds after the start).
+  ASSERT_TRUE(waitUntil(
+      [&] { return pane.table().layers()[replayer::layer::kWelcomeBanner].opacity == 0; }, [] {
+        QTest::qWait(50);
+      }));
+  for (const auto& [w, h] : {std::pair{kSmallWidth, kSmallHeight}, std::pair{960, 600},
+                             std::pair{1280, 720}, std::pair{1600, 1000}}) {
+    r.resize(w, h);
+    r.show(MainWindow::ReplayerPane);
+    for (int theme = 0; theme < 4; ++theme) {
+      r.c->settheme(theme);
+      bool saved = false;
+      int shown = 0;
+      for (int row = 0; row < sessionCount; ++row) {
+        sessions->selectRow(row);
+        settle();
+        for (int hand = 1; hand <= std::min(3, pane.replayer().handCount()); ++hand) {
+          pane.selecthand(hand);
+          pane.nextprevstreet(1);
+          pane.gotoendofhand();
+          settle();
+          pane.scene().finishAnimations();
+          SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " theme " +
+                       std::to_string(theme) + " session " + std::to_string(row) + " hand " +
+                       std::to_string(hand));
+          const QRectF panel = scene->potPanelRect();
+          const auto lines = scene->potLines();
+          for (const auto& [box, text] : lines) {
+            if (text.isEmpty()) continue;
+            ++shown;
+            EXPECT_FALSE(panel.isEmpty());
+            // The line's letters, centred in its box as drawn, at the size
+            // drawn.
+            const QFontMetricsF m(themeFont(std::max(11.0, std::ceil(scene->leastTextSize())), true));
+            const double baseline = box.top() + (box.height() - m.height()) / 2 + m.ascent();
+            const QRectF tight = m.tightBoundingRect(text);
+            // Labels end at the middle, amounts start from it.
+            const double x = box.right() <= replayer::kPotTextMiddle ? box.right() - tight.width()
+                                                                     : box.left();
+            const QRectF ink(x, baseline + tight.top(), tight.width(), tight.height());
+            EXPECT_TRUE(panel.contains(ink))
+                << text.toStdString() << " at " << ink.top() << "-" << ink.bottom() << ", panel "
+                << panel.top() << "-" << panel.bottom();
+          }
+          // The labels' colour against the panel as drawn beside them.
+          if (!panel.isEmpty()) {
+            QGraphicsView& view = pane.view();
+            const QImage seen = view.viewport()->grab().toImage();
+            // The panel's commonest colour down its left margin (a chip on
+            // its way to a winner may cross a point or two).
+            std::map<QRgb, int> counts;
+            for (double y = panel.top() + 3; y <= panel.bottom() - 3; y += 1) {
+              const QPoint at = view.mapFromScene(QPointF(panel.left() + 3, y)) * seen.devicePixelRatio();
+              if (seen.rect().contains(at)) ++counts[seen.pixel(at)];
+            }
+            ASSERT_FALSE(counts.empty());
+            const QColor behind = QColor::fromRgb(
+                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                  return a.second < b.second;
+                })->first);
+            const auto c = pane.table().extras().potLabelColour;
+            EXPECT_GE(contrast(QColor::fromRgbF(c.r, c.g, c.b), behind), 4.5)
+                << "label colour on " << behind.name().toStdString();
+          }
+          const QString rake = QString::fromStdString(pane.table().extras().potLabels);
+          if (renders && !saved && rake.contains("Rake")) {
+            saved = true;
+            r.window->grab().save(QString("%1/pot-%2x%3-theme%4.png").arg(renders).arg(w).arg(h).arg(theme));
+          }
+        }
+      }
+      EXPECT_GT(shown, 10);
+    }
+  }
+}
+
+TEST(SmallWindow, RendersAtFourSizesInEveryTheme) {
   const char* renders = std::getenv("TARNWICK_RENDERS");
   if (!renders) GTEST_SKIP() << "TARNWICK_RENDERS not set";
   std::filesystem::create_directories(renders);
   WindowRig r;
   ASSERT_NE(r.panes, nullptr);
-  for (const auto& [w, h] : {std::pair{kSmallWidth, kSmallHeight}, std::pair{1280, 720},
-                             std::pair{1600, 1000}}) {
+  for (const auto& [w, h] : {std::pair{kSmallWidth, kSmallHeight}, std::pair{960, 600},
+                             std::pair{1280, 720}, std::pair{1600, 1000}}) {
     r.resize(w, h);
     for (int theme = 0; theme < 4; ++theme) {
       r.c->settheme(theme);

@@ -33,6 +33,8 @@ constexpr double kAxisTextSize = 12;
 // The line box of an axis text, and the air kept between two.
 constexpr double kAxisLine = 14;
 constexpr double kAxisAir = 3;
+// Room between a blind level's step and its text.
+constexpr double kBlindTextStepAir = 3;
 constexpr double kBoxBelowTop = 5;
 
 double trunc(double v) { return std::trunc(v); }
@@ -338,6 +340,13 @@ struct Drawing {
     const std::int64_t first = r.firstHandCostPerRound;
     std::int64_t previous = 0;
     double textEnd = 0, x = 0;
+    // The texts go on after the whole line, so that no later step of it
+    // is drawn over them.
+    struct Text {
+      std::string t;
+      double x, y;
+    };
+    std::vector<Text> shown;
     for (int h = minhand; h <= maxhand; ++h) {
       const GraphHand* hand = r.hand(h);
       if (!hand) break;
@@ -355,7 +364,8 @@ struct Drawing {
       if (text) {
         const std::string t = blindText(ante, b, B);
         const double tw = c.textWidth(t, kBlindTextSize);
-        double tx = trunc(x);
+        // Beside the level's step, not on it.
+        double tx = trunc(x) + kBlindTextStepAir;
         const bool centred = stacks ? !s.allhands : y < 14.0;
         if (centred) {
           tx = trunc(static_cast<int>(trunc(w)) / 2 + trunc(x) - 0.5 * tw);
@@ -370,7 +380,7 @@ struct Drawing {
         const double ty = std::clamp(y, 0.0, std::max(0.0, H - kBlindLine));
         const RectF box{tx, ty, tw, kBlindLine};
         if (tx >= textEnd && texts.free(box)) {
-          c.drawText(t, tx, ty, kBlindTextSize, colour);
+          shown.push_back({t, tx, ty});
           texts.add(box);
           textEnd = tx + tw;
         }
@@ -378,6 +388,7 @@ struct Drawing {
       x += w;
       previous = K;
     }
+    for (const Text& t : shown) c.drawText(t.t, t.x, t.y, kBlindTextSize, colour);
   }
 
   std::string blindText(std::int64_t ante, std::int64_t b, std::int64_t B) const {
@@ -1042,14 +1053,14 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
   const int n = a.maxhand + 1 - a.minhand;
   if (n <= 0) return;
   const double p = trunc(canvas.width()) / n;
-  canvas.drawEmbossedText(a.erase ? "" : "hands", 0, 7, kAxisTextSize,
-                          colours.getAxisTextColor(), colours.getEmbossedColor());
   if (a.erase) return;
   // Each number centred under its hand's column, inside the view and clear
-  // of the caption and of the number before; else left out.
+  // of the number before; else left out. The caption stands apart, left of
+  // the axis (drawGraphXAxisCaption), so the first hand's column keeps its
+  // number.
   const double W = trunc(canvas.width());
   const std::int64_t step = handAxisStep(canvas, a.minhand, a.maxhand, W);
-  double end = canvas.textWidth("hands", kAxisTextSize);
+  double end = -kAxisAir;
   for (std::int64_t h = (a.minhand + step - 1) / step * step; h <= a.maxhand; h += step) {
     const std::string text = number(h);
     const double tw = canvas.textWidth(text, kAxisTextSize);
@@ -1060,6 +1071,16 @@ void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& a, int theme) {
                             colours.getEmbossedColor());
     end = x + tw;
   }
+}
+
+void drawGraphXAxisCaption(Canvas& canvas, const GraphXAxisState& a, int theme) {
+  canvas.clear();
+  if (a.maxhand <= 0 || a.erase) return;
+  const ThemeColours colours(theme);
+  // Right-aligned as the y axis's caption above it, level with the numbers.
+  const std::string caption = "hands";
+  canvas.drawEmbossedText(caption, std::max(0.0, canvas.width() - 4 - canvas.textWidth(caption, kAxisTextSize)),
+                          7, kAxisTextSize, colours.getAxisTextColor(), colours.getEmbossedColor());
 }
 
 namespace {

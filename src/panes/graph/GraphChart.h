@@ -82,6 +82,9 @@ struct GraphXAxisState {
   bool erase = false;
 };
 void drawGraphXAxis(Canvas& canvas, const GraphXAxisState& axis, int theme);
+// The x axis's caption "hands", in its own view left of the axis, under the
+// y axis.
+void drawGraphXAxisCaption(Canvas& canvas, const GraphXAxisState& axis, int theme);
 
 // The y axis stands beside the chart, as high as it: a value v's level is
 // yZero + v × yPerUnit, its labels at the round steps of minY..maxY.

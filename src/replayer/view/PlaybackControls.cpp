@@ -214,7 +214,12 @@ void PlaybackControls::refresh() {
   session_[0]->setEnabled(sessions.older);
   session_[1]->setEnabled(sessions.newer);
   hand_field_->setEnabled(session);
-  if (session) hand_field_->setValue(r.currentHand());
+  // A number being typed stays until it is entered: the table redraws (a
+  // blinking seat, a playback step) refresh the controls several times a
+  // second, and setting the value rewrites the field's text.
+  const bool typing = hand_field_->hasFocus() &&
+                      hand_field_->cleanText() != QString::number(hand_field_->value());
+  if (session && !typing) hand_field_->setValue(r.currentHand());
   speed_->setValue(pane_.playbackSpeed());
   refreshing_ = false;
 }

@@ -124,6 +124,47 @@ class TextBoxItem : public QGraphicsItem {
   // smaller font while they do not fit its height, so a message is read
   // whole instead of cut.
   void setWrapping(bool wrap) { wrap_ = wrap; }
+  // A block of lines (the pot's) keeps its middle where it is at its own
+  // size when the lines are raised, so that it stays on its panel, which
+  // grows with it (TableScene::placePotPanel).
+  void setKeepsMiddle(bool keep) { keeps_middle_ = keep; }
+  // How far a raised line's top moves down for lines `lineHeight` apart,
+  // and the first and last lines that show text.
+  double raisedShift(double lineHeight) const {
+    if (!keeps_middle_) return 0;
+    const auto [first, count] = textRows();
+    return (first + count / 2.0) * (line_height_ - lineHeight);
+  }
+  std::pair<int, int> textRows() const {
+    int first = 0;
+    while (first < lines_.size() && lines_[first].isEmpty()) ++first;
+    return {first, static_cast<int>(lines_.size()) - first};
+  }
+  // The line height the lines are drawn at with the scene's least size.
+  double raisedLineHeight(double least) const {
+    if (least <= shown_font_.pixelSize()) return shown_line_height_;
+    return std::max<double>(shown_line_height_, std::ceil(least));
+  }
+  // The widest line as drawn with the scene's least size.
+  double widestLine(double least) const {
+    QFont font = shown_font_;
+    if (least > font.pixelSize()) font.setPixelSize(static_cast<int>(std::ceil(least)));
+    const QFontMetricsF m(font);
+    double widest = 0;
+    for (const QString& line : lines_) widest = std::max(widest, m.horizontalAdvance(line));
+    return widest;
+  }
+  // Each line's box as drawn (scene coordinates) and its text.
+  std::vector<std::pair<QRectF, QString>> drawnLines(double least) const {
+    std::vector<std::pair<QRectF, QString>> out;
+    const double height = raisedLineHeight(least);
+    double y = box_.top() + (least > shown_font_.pixelSize() ? raisedShift(height) : 0);
+    for (const QString& line : lines_) {
+      out.push_back({QRectF(box_.left(), y, box_.width(), height), line});
+      y += height;
+    }
+    return out;
+  }
   void setText(const std::string& text, Rgba colour) {
     QString t = qs(text);
     // Control characters never reach the screen as such.
@@ -143,7 +184,9 @@ class TextBoxItem : public QGraphicsItem {
   const QStringList& lines() const { return lines_; }
   TableScene::DrawnText drawn() const { return {lines_, shown_font_, box_, shown_line_height_}; }
   // Room for the lines raised to the scene's least size.
-  QRectF boundingRect() const override { return box_.adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2); }
+  QRectF boundingRect() const override {
+    return box_.adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2);
+  }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (text_.isEmpty()) return;
     // Raised to the scene's least size, each line centred where it stands
@@ -157,7 +200,8 @@ class TextBoxItem : public QGraphicsItem {
       // Lines (the pot's) as far apart as the raised size needs.
       const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
                                       : std::max<double>(shown_line_height_, font.pixelSize());
-      drawTextLines(*p, box_, lines, font, align_, qcolor(colour_), lineHeight, true);
+      drawTextLines(*p, box_.translated(0, raisedShift(lineHeight)), lines, font, align_,
+                    qcolor(colour_), lineHeight, true);
       return;
     }
     drawTextLines(*p, box_, lines_, shown_font_, align_, qcolor(colour_), shown_line_height_, true);
@@ -198,6 +242,7 @@ class TextBoxItem : public QGraphicsItem {
   Qt::Alignment align_;
   double line_height_, shown_line_height_;
   bool wrap_ = false;
+  bool keeps_middle_ = false;
   QString text_;
   QStringList lines_;
   Rgba colour_;
@@ -629,7 +674,49 @@ void TableScene::setLeastTextSize(double size) {
   size = std::round(size * 2) / 2;  // a new size only for a visible change
   if (size == least_text_size_) return;
   least_text_size_ = size;
+  placePotPanel();
   update();
+}
+
+// The pot's panel under the pot's lines: drawn for lines kPotLineHeight
+// apart; raised lines stand further apart, and the panel grows with them
+// about the same middle.
+// Room left between the panel's edge and its longest line.
+constexpr double kPotPanelMargin = 6;
+
+void TableScene::placePotPanel() {
+  const auto [first, count] = pot_labels_->textRows();
+  const double height = pot_labels_->raisedLineHeight(least_text_size_);
+  QTransform t;
+  if (count > 0 && height > kPotLineHeight) {
+    const double panel = count * kPotLineHeight + 5;
+    const double middle = 1 + first * kPotLineHeight + panel / 2;
+    // Each half as wide as its longest line and a margin needs; the labels
+    // end and the amounts start 3 points from the middle.
+    const double half = (kPotTextArea.w - 16) / 2;
+    const double need = 3 + kPotPanelMargin +
+                        std::max(pot_labels_->widestLine(least_text_size_),
+                                 pot_amounts_->widestLine(least_text_size_));
+    t.translate(kPotTextArea.w / 2, middle);
+    t.scale(std::max(1.0, need / half), (count * height + 5) / panel);
+    t.translate(-kPotTextArea.w / 2, -middle);
+  }
+  pot_panel_->setTransform(t);
+}
+
+std::vector<std::pair<QRectF, QString>> TableScene::potLines() const {
+  std::vector<std::pair<QRectF, QString>> out = pot_labels_->drawnLines(least_text_size_);
+  for (auto& line : pot_amounts_->drawnLines(least_text_size_)) out.push_back(std::move(line));
+  return out;
+}
+
+QRectF TableScene::potPanelRect() const {
+  const auto [first, count] = pot_labels_->textRows();
+  if (pot_panel_->pixmap().isNull() || count == 0) return {};
+  // The panel as the art draws it: inset 8 at the sides, from the first
+  // line's top for its lines and 5 more.
+  const QRectF drawn(8, 1 + first * kPotLineHeight, kPotTextArea.w - 16, count * kPotLineHeight + 5);
+  return pot_panel_->mapRectToScene(drawn);
 }
 
 QRectF TableScene::toScene(const TableRect& r) {
@@ -650,10 +737,15 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
   pot_panel_->setZValue(-350);
   const QRectF pot = toScene(kPotTextArea);
   const double mid = kPotTextMiddle;
-  pot_labels_ = new TextBoxItem(QRectF(pot.left(), pot.top() + 1, mid - 3 - pot.left(), pot.height()),
+  // Raised to the least size, a long line reaches past the pot's area; the
+  // panel widens with it (placePotPanel).
+  const double reach = kPotTextArea.w / 2;
+  pot_labels_ = new TextBoxItem(QRectF(mid - 3 - reach, pot.top() + 1, reach, pot.height()),
                                 11, true, Qt::AlignRight, kPotLineHeight);
-  pot_amounts_ = new TextBoxItem(QRectF(mid + 3, pot.top() + 1, pot.right() - mid - 3, pot.height()),
+  pot_amounts_ = new TextBoxItem(QRectF(mid + 3, pot.top() + 1, reach, pot.height()),
                                  11, true, Qt::AlignLeft, kPotLineHeight);
+  pot_labels_->setKeepsMiddle(true);
+  pot_amounts_->setKeepsMiddle(true);
   for (QGraphicsItem* i : {static_cast<QGraphicsItem*>(pot_labels_), static_cast<QGraphicsItem*>(pot_amounts_)}) {
     i->setZValue(-345);
     addItem(i);
@@ -773,6 +865,7 @@ void TableScene::applyExtras(const TableExtras& e) {
   }
   pot_labels_->setText(e.potLabels, e.potLabelColour);
   pot_amounts_->setText(e.potAmounts, TableColours::white);
+  placePotPanel();
   hand_name_->setText(e.handName, e.infoColour);
   blinds_->setText(e.blindsAnte, e.infoColour);
   player_name_->setText(e.playerName, e.infoColour);

@@ -83,6 +83,11 @@ class TableScene : public QGraphicsScene {
     double lineHeight = 0;
   };
   DrawnText statusLine() const;
+  // The pot's lines as drawn, labels then amounts (each line's box, scene
+  // coordinates, and its text), and the panel drawn under them (empty
+  // without one).
+  std::vector<std::pair<QRectF, QString>> potLines() const;
+  QRectF potPanelRect() const;
   // Scene rectangle of a table rectangle.
   static QRectF toScene(const TableRect& r);
   static QPointF toScene(TablePoint p, double height);
@@ -110,6 +115,7 @@ class TableScene : public QGraphicsScene {
   bool compact_seats_ = false;
   std::array<LayerItem*, layer::kCount> layers_{};
   QGraphicsPixmapItem* felt_ = nullptr;
+  void placePotPanel();
   QGraphicsPixmapItem* pot_panel_ = nullptr;
   TextBoxItem* pot_labels_ = nullptr;
   TextBoxItem* pot_amounts_ = nullptr;

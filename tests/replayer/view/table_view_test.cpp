@@ -299,7 +299,10 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
 // bet on the flop, checks to the river, and seat 0's set of kings takes the
 // pot at the showdown. Every seat's cards are known. With `longNames` the
 // players have names as long as players' names run, with descenders.
-std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) {
+// With `everyButton` the hand is played once with each seat on the button
+// (hand k with seat k - 1).
+std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false,
+                                             bool everyButton = false) {
   SessionBuilder b(seats, "SNG");
   HandPlan h = testing::basicHand(seats);
   const char* names[] = {"Juniper_L", "sable_fox", "Brackwater", "Ashdown", "mintleaf",
@@ -323,7 +326,15 @@ std::shared_ptr<const SessionFile> fullTable(int seats, bool longNames = false) 
   const int64_t pot = 200 * seats;
   for (Rec r : {Rec{82}, Rec{10, 0, pot}, Rec{11, 0, pot}, Rec{13, -1, pot}, Rec{9}}) river.push_back(r);
   h.streets = {preflop, flop, turn, river};
-  b.hand(h).hero(h.players[static_cast<size_t>(seats - 1)]);
+  if (everyButton) {
+    for (int button = 0; button < seats; ++button) {
+      h.button = button;
+      b.hand(h);
+    }
+  } else {
+    b.hand(h);
+  }
+  b.hero(h.players[static_cast<size_t>(seats - 1)]);
   return b.build();
 }
 
@@ -469,6 +480,92 @@ TEST(TableRender, EverySeatCountInEveryTheme) {
             if (!scene.adjusted(0, 0, -1, -1).contains(beside)) continue;  // a seat at the edge of the scene
             EXPECT_LT(at(image, scene, beside).lightness(), 160) << when << ": text beside seat " << seat;
           }
+        }
+      }
+    }
+  }
+}
+
+// The dealer button is read against the seats' plates and cards: at every
+// seat count, with each seat on the button in turn, the button as drawn is
+// nearer its own seat's plate or cards than any other seat's, by 10 points
+// at least, and on no card, in the table's usual and compact arrangements and every theme.
+// With TARNWICK_RENDER_DIR set each table is written there as
+// button-[compact-]theme-<t>-<seats>-seats-seat-<k>.png.
+TEST(TableRender, EachButtonSitsByItsOwnSeat) {
+  testing::qtTestApp();
+  const QString dir = qEnvironmentVariable("TARNWICK_RENDER_DIR");
+  auto gap = [](const QRectF& a, const QRectF& b) {
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return std::hypot(dx, dy);
+  };
+  // The table as a render draws it, and in the pane of the smallest main
+  // window, whose seats take their compact arrangement; in every theme.
+  for (const bool compact : {false, true}) {
+    for (int theme = 0; theme < kThemeCount; ++theme) {
+      for (int seats = 2; seats <= kSeats; ++seats) {
+        FakeScheduler clock;
+        ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+        drawAtOnce(pane, theme);
+        if (compact) {
+          pane.resize(566, 464);
+          pane.show();
+          QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(pane.showSession(fullTable(seats, false, true)));
+        clock.advance(6);
+        ASSERT_EQ(pane.scene().compactSeats(), compact);
+        for (int button = 0; button < seats; ++button) {
+          SCOPED_TRACE(std::string(compact ? "compact, " : "") + "theme " + std::to_string(theme) +
+                       ", " + std::to_string(seats) + " seats, seat " + std::to_string(button + 1) +
+                       " on the button");
+          pane.selecthand(button + 1);
+          pane.nextprevaction(1);  // the cards dealt
+          const QImage image = renderAt(pane, clock);
+          if (!dir.isEmpty())
+            (compact ? pane.grab().toImage() : image)
+                .save(QString("%1/button-%2theme-%3-%4-seats-seat-%5.png")
+                          .arg(dir).arg(compact ? "compact-" : "").arg(theme).arg(seats).arg(button + 1));
+          const ReplayerState& st = pane.replayer().state();
+          ASSERT_EQ(st.buttonSeat, button);
+          const TableScene& scene = pane.scene();
+          // Where the scene draws a layer's picture and its text lines.
+          auto size = [&](int index) {
+            const Layer& l = pane.table().layers()[index];
+            return QSizeF(l.width, l.height);
+          };
+          auto picture = [&](int index) {
+            return scene.layerItem(index)->mapRectToScene(scene.pictureRect(index, size(index)));
+          };
+          auto lines = [&](int index) {
+            QRectF all;
+            for (const QRectF& r : scene.textBoxes(index, size(index)))
+              all = all.united(scene.layerItem(index)->mapRectToScene(r));
+            return all;
+          };
+          const QRectF d = picture(layer::kDealerButton);
+          ASSERT_GT(scene.layerItem(layer::kDealerButton)->opacity(), 0);
+          // A seat as drawn: its plate (round its name and action lines) and
+          // its two cards.
+          auto distance = [&](int seat) {
+            const int slot = st.seatSlots[static_cast<size_t>(seat)];
+            const QRectF plate = lines(layer::kName + slot).united(lines(layer::kBet + slot));
+            double nearest = gap(d, plate);
+            for (int card : {layer::kHoleCard1, layer::kHoleCard2})
+              nearest = std::min(nearest, gap(d, picture(card + slot)));
+            return nearest;
+          };
+          const double own = distance(button);
+          for (int seat = 0; seat < seats; ++seat) {
+            const int slot = st.seatSlots[static_cast<size_t>(seat)];
+            for (int card : {layer::kHoleCard1, layer::kHoleCard2})
+              EXPECT_FALSE(d.intersects(picture(card + slot))) << "on a card of seat " << seat + 1;
+          }
+          for (int seat = 0; seat < seats; ++seat)
+            if (seat != button)
+              EXPECT_GE(distance(seat), own + 10)
+                  << "as near seat " << seat + 1 << " as its own (" << own << ")";
         }
       }
     }

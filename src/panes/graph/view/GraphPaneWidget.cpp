@@ -156,6 +156,9 @@ GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Mo
       kYAxisWidth, chartHeight, [this](Canvas& c) { drawGraphYAxis(c, ystate_, theme_); }, this);
   xaxis_ = new CanvasView(
       chartWidth, 26, [this](Canvas& c) { drawGraphXAxis(c, xstate_, theme_); }, this);
+  xcaption_ = new CanvasView(
+      kYAxisWidth, 26, [this](Canvas& c) { drawGraphXAxisCaption(c, xstate_, theme_); }, this);
+  xcaption_->grow(Qt::Horizontal);
   infoView_ = new CanvasView(
       chartWidth, 24, [this](Canvas& c) { drawStatisticsInfoText(c, info_, theme_); }, this);
   // The chart takes the room the pane has; the axes and the info line
@@ -165,6 +168,7 @@ GraphPaneWidget::GraphPaneWidget(GraphSource& source, MainThread& mainThread, Mo
   infoView_->grow(Qt::Horizontal);
   grid->addWidget(yaxis_, 0, 0);
   grid->addWidget(chart_, 0, 1);
+  grid->addWidget(xcaption_, 1, 0);
   grid->addWidget(xaxis_, 1, 1);
   grid->addWidget(infoView_, 2, 1);
   grid->setColumnStretch(1, 1);
@@ -351,6 +355,7 @@ void GraphPaneWidget::setTheme(int theme) {
   models_.players.setTheme(theme);
   chart_->setTheme(theme);
   xaxis_->update();
+  xcaption_->update();
   yaxis_->update();
   infoView_->update();
 }
@@ -413,6 +418,7 @@ void GraphPaneWidget::enableGraphButtonsDependingOnSeatCount(int seats) {
 void GraphPaneWidget::eraseXAxis() {
   xstate_.erase = true;
   xaxis_->update();
+  xcaption_->update();
 }
 
 void GraphPaneWidget::eraseYAxis() {
@@ -447,6 +453,7 @@ void GraphPaneWidget::chartDrawn(const GraphDrawn& d) {
     }
   }
   xaxis_->update();
+  xcaption_->update();
   yaxis_->update();
   if (d.drawn && s.graphtype == kPotsGraph) models_.controls.enableSessionStreetButtons(d.highestStreet);
 }

@@ -216,6 +216,7 @@ class GraphPaneWidget : public QWidget,
   ProgressSpinner* spinner_ = nullptr;
   WickGraphChart* chart_ = nullptr;
   CanvasView* xaxis_ = nullptr;
+  CanvasView* xcaption_ = nullptr;  // "hands", under the y axis
   CanvasView* yaxis_ = nullptr;
   CanvasView* infoView_ = nullptr;
 };
