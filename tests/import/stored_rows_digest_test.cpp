@@ -79,14 +79,20 @@ TEST(StoredRowsDigest, CorpusImportMatchesTheRecordedDigest) {
       fs::path(TARNWICK_TEST_DIR) / ".." / ".." / "src" / "database" / "database-version.txt";
   std::ifstream in(versionFile);
   ASSERT_TRUE(in) << versionFile;
+  // Every version's line is kept, oldest first; the last one is in force.
   std::string line, recorded;
+  int lastVersion = 0;
   const std::regex form(R"(^version ([0-9]+): digest ([0-9a-f]+)\s*$)");
   for (std::smatch m; std::getline(in, line);)
     if (std::regex_match(line, m, form)) {
-      ASSERT_EQ(m[1].str(), TARNWICK_DB_VERSION) << "the build was configured before " << line;
+      const int version = std::stoi(m[1].str());
+      ASSERT_GT(version, lastVersion) << "each version is recorded once, in order: " << line;
+      lastVersion = version;
       recorded = m[2];
     }
   ASSERT_FALSE(recorded.empty()) << "no \"version N: digest D\" line in " << versionFile;
+  ASSERT_EQ(std::to_string(lastVersion), TARNWICK_DB_VERSION)
+      << "the build was configured before version " << lastVersion;
 
   testing::ZoneScope zone(testing::kBerlinZone);
   setLogSink([](std::string_view, std::string_view) {});
@@ -103,9 +109,8 @@ TEST(StoredRowsDigest, CorpusImportMatchesTheRecordedDigest) {
   const std::string digest = digestOf(storedText(data, corpus));
   EXPECT_EQ(digest, recorded)
       << "the stored rows changed: raise the database version and record the new digest "
-      << digest << " (in " << versionFile.lexically_normal().string()
-      << ", the line \"version " << TARNWICK_DB_VERSION << ": digest " << recorded
-      << "\" becomes \"version N: digest " << digest << "\", N the raised version)";
+      << digest << " (add the line \"version " << lastVersion + 1 << ": digest " << digest
+      << "\" at the end of " << versionFile.lexically_normal().string() << ")";
 }
 
 }  // namespace
