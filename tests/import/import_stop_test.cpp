@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 // A 500-session import takes half a minute here, most of it in the
 // statistics writer: the test stops a smaller one. The sanitizers make
 // every step slower: fewer sessions and stops then.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr int kSessions = 40;
 constexpr bool kEveryStop = false;
 #else

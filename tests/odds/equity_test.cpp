@@ -15,7 +15,7 @@
 namespace tarnwick::odds {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

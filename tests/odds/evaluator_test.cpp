@@ -16,7 +16,7 @@ using reference::referenceBest;
 using reference::referenceFive;
 using reference::show;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNWICK_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

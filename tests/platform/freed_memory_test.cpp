@@ -32,7 +32,7 @@ long residentAnonKb() {
 }
 
 TEST(FreedMemory, ABurstOfSmallBlocksFreedLeavesTheResidentMemory) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(__GLIBC__) || defined(TARNWICK_SANITIZED)
   GTEST_SKIP() << "the allocator in use cannot hand memory back";
 #endif
   if (residentAnonKb() < 0) GTEST_SKIP() << "no /proc/self/status";
@@ -84,7 +84,7 @@ void freeLargeBlocksAfterABiggerOne() {
 }
 
 TEST(FreedMemory, LargeBlocksGoBackAsSoonAsTheyAreFreed) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(__GLIBC__) || defined(TARNWICK_SANITIZED)
   GTEST_SKIP() << "the allocator in use cannot hand memory back";
 #endif
   if (residentAnonKb() < 0) GTEST_SKIP() << "no /proc/self/status";
