@@ -2,9 +2,10 @@
 """Shows a tab of the program's main window for the HUD soak: a click on the
 tab's title, sent through the X server's test extension, as a player's
 click would be; with --session first the newest session (a click on a row
-of the session list, then Home).
+of the session list, then Home); with --follow, the newest session and
+Replayer > Follow the Newest Hand (its key, Ctrl+L) turned on.
 
-    tab.py [--session] NAME      (Replayer, Graph, Statistics, Analysis or Results)
+    tab.py [--session] [--follow] NAME   (Replayer, Graph, Statistics, Analysis or Results)
 
 The main window is the program's largest window on the display named by
 $DISPLAY; it must not be covered where its tabs are (the soak runs this
@@ -82,10 +83,11 @@ class Display:
 
 def main():
     args = sys.argv[1:]
-    session = "--session" in args
-    args = [a for a in args if a != "--session"]
+    follow = "--follow" in args
+    session = "--session" in args or follow
+    args = [a for a in args if a not in ("--session", "--follow")]
     if len(args) != 1 or args[0] not in TABS:
-        sys.exit("usage: tab.py [--session] " + "|".join(TABS))
+        sys.exit("usage: tab.py [--session] [--follow] " + "|".join(TABS))
     name = args[0]
     window = None
     for _ in range(20):
@@ -104,6 +106,9 @@ def main():
         display.click(x + SESSION_ROW[0], y + SESSION_ROW[1])
         display.keys("Home")
         time.sleep(1)
+    if follow:
+        display.keys("Control_L", "l")
+        print("turned on Follow the Newest Hand")
     display.click(x + TABS[name], y + TAB_Y)
     print("clicked %s at %d, %d" % (name, x + TABS[name], y + TAB_Y))
 
