@@ -26,6 +26,17 @@ TAB_Y = 31
 SESSION_ROW = (109, 221)
 
 
+def window_named(title):
+    # The id of the program's window of that title, or None.
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          check=True).stdout
+    for line in tree.splitlines():
+        m = re.search(r'(0x[0-9a-f]+) "%s": \("tarnwick"' % re.escape(title), line)
+        if m:
+            return int(m.group(1), 16)
+    return None
+
+
 def main_window():
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
                           check=True).stdout
@@ -70,6 +81,18 @@ class Display:
         self.xlib.XFlush(self.d)
         time.sleep(0.5)
 
+    def answer(self, window, key):
+        # Brings the window in front and gives it the key (a question's
+        # default button answers Return).
+        self.xlib.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                             ctypes.c_ulong]
+        self.xlib.XRaiseWindow(self.d, window)
+        self.xlib.XSetInputFocus(self.d, window, 1, 0)
+        self.xlib.XFlush(self.d)
+        time.sleep(0.5)
+        self.keys(key)
+
     def keys(self, *names):
         codes = [self.xlib.XKeysymToKeycode(self.d, self.xlib.XStringToKeysym(n.encode()))
                  for n in names]
@@ -99,6 +122,12 @@ def main():
         sys.exit("the program's main window was not found")
     _, _, x, y = window
     display = Display()
+    # A launch that found new hands asks first: "Import Now".
+    prompt = window_named("New Sessions")
+    if prompt:
+        display.answer(prompt, "Return")
+        print("answered Import Now")
+        time.sleep(5)
     if session:
         # A click on a row of the session list (its top lies under the HUD's
         # control panel), then Home: the newest session, a live one.
