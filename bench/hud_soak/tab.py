@@ -37,6 +37,16 @@ def window_named(title):
     return None
 
 
+def window_shown(title):
+    # Whether a window of the program of that title is on screen (its
+    # windows stay, hidden, once closed).
+    window = window_named(title)
+    if window is None:
+        return False
+    info = subprocess.run(["xwininfo", "-id", hex(window)], capture_output=True, text=True).stdout
+    return "IsViewable" in info
+
+
 def main_window():
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
                           check=True).stdout
@@ -123,11 +133,17 @@ def main():
     _, _, x, y = window
     display = Display()
     # A launch that found new hands asks first: "Import Now".
-    prompt = window_named("New Sessions")
+    prompt = window_named("New Sessions") if window_shown("New Sessions") else None
     if prompt:
         display.answer(prompt, "Return")
         print("answered Import Now")
-        time.sleep(5)
+        time.sleep(2)
+        # The import shows its progress until it is done.
+        for _ in range(360):
+            if not window_shown("Importing Sessions"):
+                break
+            time.sleep(0.5)
+        time.sleep(3)
     if session:
         # A click on a row of the session list (its top lies under the HUD's
         # control panel), then Home: the newest session, a live one.
