@@ -14,6 +14,7 @@ of the window as it opens (its session list 300 pixels wide, DejaVu Sans).
 """
 
 import ctypes
+import datetime
 import re
 import subprocess
 import sys
@@ -22,8 +23,10 @@ import time
 # The middle of each tab title, from the main window's top-left corner.
 TABS = {"Replayer": 341, "Graph": 410, "Statistics": 481, "Analysis": 557, "Results": 628}
 TAB_Y = 31
-# A row of the session list below the HUD's control panel.
+# A row of the session list below the HUD's control panel, and its first row
+# (the newest session) where the control panel stands elsewhere.
 SESSION_ROW = (109, 221)
+FIRST_ROW = (109, 78)
 
 
 def window_named(title):
@@ -61,6 +64,25 @@ def main_window():
     return best
 
 
+try:
+    from zoneinfo import ZoneInfo
+    EASTERN = ZoneInfo("America/New_York")
+except Exception:
+    EASTERN = None
+
+
+def main_window_title(want_id=False):
+    # The title (or the id) of the program's largest window.
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          check=True).stdout
+    best, title, window = 0, None, None
+    for line in tree.splitlines():
+        m = re.search(r'(0x[0-9a-f]+) "(.*)": \("tarnwick" "Tarnwick"\)\s+(\d+)x(\d+)', line)
+        if m and int(m.group(3)) * int(m.group(4)) > best:
+            best, title, window = int(m.group(3)) * int(m.group(4)), m.group(2), int(m.group(1), 16)
+    return window if want_id else title
+
+
 class Display:
     def __init__(self):
         self.xlib = ctypes.CDLL("libX11.so.6")
@@ -91,9 +113,8 @@ class Display:
         self.xlib.XFlush(self.d)
         time.sleep(0.5)
 
-    def answer(self, window, key):
-        # Brings the window in front and gives it the key (a question's
-        # default button answers Return).
+    def front(self, window):
+        # Brings the window in front, with the keyboard's focus.
         self.xlib.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.xlib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                              ctypes.c_ulong]
@@ -101,6 +122,10 @@ class Display:
         self.xlib.XSetInputFocus(self.d, window, 1, 0)
         self.xlib.XFlush(self.d)
         time.sleep(0.5)
+
+    def answer(self, window, key):
+        # A question's default button answers Return.
+        self.front(window)
         self.keys(key)
 
     def keys(self, *names):
@@ -146,11 +171,29 @@ def main():
         time.sleep(3)
     if session:
         # A click on a row of the session list (its top lies under the HUD's
-        # control panel), then Home: the newest session, a live one.
-        display.click(x + TABS["Replayer"], y + TAB_Y)
-        display.click(x + SESSION_ROW[0], y + SESSION_ROW[1])
-        display.keys("Home")
-        time.sleep(1)
+        # control panel), then Home: the newest session, a live one, played
+        # today (the window's title names the session shown). The list may
+        # take the sessions of a long launch import a while: asked again.
+        today = {datetime.datetime.now().strftime("%Y/%m/%d"),
+                 datetime.datetime.now(datetime.timezone.utc).strftime("%Y/%m/%d")}
+        if EASTERN:
+            today.add(datetime.datetime.now(EASTERN).strftime("%Y/%m/%d"))
+        for _ in range(24):
+            # The stand-in tables, once open, take the focus now and then.
+            display.front(main_window_title(want_id=True))
+            display.click(x + TABS["Replayer"], y + TAB_Y)
+            display.click(x + SESSION_ROW[0], y + SESSION_ROW[1])
+            display.keys("Home")
+            time.sleep(1)
+            title = main_window_title() or ""
+            if not any("(%s " % d in title for d in today):
+                display.click(x + FIRST_ROW[0], y + FIRST_ROW[1])
+                time.sleep(1)
+                title = main_window_title() or ""
+            if any("(%s " % d in title for d in today):
+                break
+            time.sleep(5)
+        print("shown: %s" % main_window_title())
     if follow:
         display.keys("Control_L", "l")
         print("turned on Follow the Newest Hand")
