@@ -186,11 +186,11 @@ def main():
             display.keys("Home")
             time.sleep(1)
             title = main_window_title() or ""
-            if not any("(%s " % d in title for d in today):
+            if not any(d in title for d in today):
                 display.click(x + FIRST_ROW[0], y + FIRST_ROW[1])
                 time.sleep(1)
                 title = main_window_title() or ""
-            if any("(%s " % d in title for d in today):
+            if any(d in title for d in today):
                 break
             time.sleep(5)
         print("shown: %s" % main_window_title())
