@@ -13,7 +13,7 @@ table.
 
     feed.py --corpus DIR --folder DIR [--scene ps|ft|mixed] [--generated DIR]
             [--min 2] [--max 5] [--speed 1] [--move-after 24]
-            [--hands-log FILE] [--seed-only] [--seed-hands N]
+            [--hands-log FILE] [--seed-only] [--seed-hands N] [--tables N]
 
 Scenes: ps, two PokerStars cash tables and a tournament; ft, three Full
 Tilt cash tables (from the files in --generated); mixed, a PokerStars cash
@@ -24,6 +24,10 @@ in the same file, are played at table 2, and its window shows table 2.
 --seed-hands N writes N hands to each table's file first (with
 --seed-only, and nothing more), so that a run starts at tables that have
 been played for a while.
+
+--tables N (more than three): the scene's tables and after them generated
+Full Tilt cash tables (the files in --generated after those the scene
+uses), N in all, their windows cascaded over the screen.
 
 --hands-log FILE: after each hand, the hands written over all tables on
 the first line, and each table's on the second (label=count; a moving
@@ -81,8 +85,16 @@ def ft_cash(n):
             "site": "ft"}
 
 
-# Places and sizes of the three windows, in order.
+# Places and sizes of the three windows, in order; more tables are cascaded.
 GEOMETRY = [(20, 40), (800, 40), (400, 420)]
+
+
+def geometry(i):
+    if i < len(GEOMETRY):
+        return GEOMETRY[i]
+    return (60 + 110 * (i - len(GEOMETRY)), 80 + 50 * (i - len(GEOMETRY)))
+
+
 SIZE = {"ps": (760, 548), "ft": (794, 569)}
 
 SCENES = {
@@ -222,9 +234,15 @@ def main():
                    help="write the first hands of each table and exit (no windows)")
     p.add_argument("--seed-hands", type=int, default=1,
                    help="hands written to each table's file before the feed starts")
+    p.add_argument("--tables", type=int, default=3,
+                   help="tables in all; past the scene's three, generated Full Tilt cash tables")
     a = p.parse_args()
     os.makedirs(a.folder, exist_ok=True)
-    tables = [Table(s, a.corpus, a.generated, a.folder, i) for i, s in enumerate(SCENES[a.scene])]
+    kinds = list(SCENES[a.scene])
+    used = sum(1 for k in kinds if "generated" in k)
+    for n in range(a.tables - len(kinds)):
+        kinds.append(ft_cash(used + n))
+    tables = [Table(s, a.corpus, a.generated, a.folder, i) for i, s in enumerate(kinds)]
     if a.seed_only:
         for t in tables:
             for _ in range(max(a.seed_hands, 1)):
@@ -238,7 +256,7 @@ def main():
         cls = t.kind["cls"]
         w = tk.Toplevel(root, class_=cls, name="table%d" % i, background="#1d5e2e")
         w.title(t.window_title())
-        x, y = GEOMETRY[i]
+        x, y = geometry(i)
         width, height = SIZE[t.kind["site"]]
         w.geometry("%dx%d+%d+%d" % (width, height, x, y))
         windows.append(w)

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 #include <QPropertyAnimation>
 #include <cmath>
@@ -272,7 +273,7 @@ class ButtonItem : public QGraphicsPixmapItem {
 
 LayerItem::LayerItem(const TableArt& art, int index, QGraphicsItem* parent)
     : QGraphicsObject(parent), art_(art), index_(index) {
-  setCacheMode(QGraphicsItem::NoCache);
+  setCacheMode(QGraphicsItem::DeviceCoordinateCache);  // see TableScene's constructor
   setAcceptedMouseButtons(Qt::NoButton);
 }
 
@@ -616,7 +617,7 @@ void TableScene::setCompactSeats(bool compact) {
   if (compact == compact_seats_) return;
   for (LayerItem* item : layers_) item->compactChanged();
   compact_seats_ = compact;
-  update();
+  redrawItems();
 }
 
 // A made-hand box under a seat's cards (the bottom row and the sides) goes
@@ -675,7 +676,12 @@ void TableScene::setLeastTextSize(double size) {
   if (size == least_text_size_) return;
   least_text_size_ = size;
   placePotPanel();
-  update();
+  redrawItems();
+}
+
+void TableScene::redrawItems() {
+  // An item's update() also drops the drawing it keeps.
+  for (QGraphicsItem* i : items()) i->update();
 }
 
 // The pot's panel under the pot's lines: drawn for lines kPotLineHeight
@@ -784,6 +790,14 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
     addItem(item);
     layers_[static_cast<size_t>(i)] = item;
   }
+  // Every item keeps its drawing at the view's scale and is drawn again only
+  // when it changes: a repaint of part of the table (a seat that blinks, a
+  // hand count that changed) copies what lies under it instead of scaling
+  // the felt's and the plates' pictures and laying out the texts anew each
+  // time. The items' copies of a large table take a few megabytes.
+  for (QGraphicsItem* i : items()) i->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+  constexpr int kItemCacheKb = 48 * 1024;
+  if (QPixmapCache::cacheLimit() < kItemCacheKb) QPixmapCache::setCacheLimit(kItemCacheKb);
 }
 
 TableScene::~TableScene() = default;

@@ -107,6 +107,9 @@ class TableScene : public QGraphicsScene {
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
+  // Every item drawn anew, its kept drawing dropped: after a change of what
+  // the items read from the scene (the least text size, the compact seats).
+  void redrawItems();
   QPointF madeHandShift(int index) const;
 
   const TableArt& art_;

@@ -8,8 +8,10 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QGraphicsItem>
 #include <QImage>
 #include <cmath>
+#include <functional>
 
 #include "common/QtTestApp.h"
 #include "replayer/TableImages.h"
@@ -569,6 +571,57 @@ TEST(TableRender, EachButtonSitsByItsOwnSeat) {
         }
       }
     }
+  }
+}
+
+// Pixels of two pictures of one size whose colours differ by more than
+// `by` in a channel.
+int pixelsApart(const QImage& a, const QImage& b, int by) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                    std::abs(p.blue() - q.blue())}) > by)
+        ++n;
+    }
+  return n;
+}
+
+// The view's items keep their drawings between repaints: a change of what
+// they read from the scene (the compact seats, the least text size) shows
+// on screen as a view whose items keep nothing draws it. (A kept drawing
+// stands on whole device pixels: its edges may shade a little otherwise.)
+TEST(TableRender, TheViewRedrawsWhatTheItemsReadFromTheScene) {
+  testing::qtTestApp();
+  auto shown = [](const std::function<void(TableScene&)>& change, bool kept) {
+    FakeScheduler clock;
+    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+    drawAtOnce(pane, 0);
+    pane.resize(900, 620);
+    EXPECT_TRUE(pane.showSession(session(9)));
+    clock.advance(6);
+    pane.nextprevstreet(1);
+    clock.advance(1.0);
+    pane.flush();
+    pane.scene().finishAnimations();
+    if (!kept)
+      for (QGraphicsItem* i : pane.scene().items()) i->setCacheMode(QGraphicsItem::NoCache);
+    pane.view().grab();  // laid out at its size, every item drawn
+    change(pane.scene());
+    return pane.view().grab().toImage();
+  };
+  const std::vector<std::pair<const char*, std::function<void(TableScene&)>>> changes = {
+      {"compact seats", [](TableScene& t) { t.setCompactSeats(!t.compactSeats()); }},
+      {"least text size", [](TableScene& t) { t.setLeastTextSize(t.leastTextSize() + 6); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const QImage drawnAnew = shown(change, false);
+    const QImage kept = shown(change, true);
+    ASSERT_FALSE(drawnAnew.isNull());
+    ASSERT_EQ(kept.size(), drawnAnew.size());
+    EXPECT_EQ(pixelsApart(kept, drawnAnew, 60), 0);
   }
 }
 
