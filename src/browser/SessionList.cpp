@@ -30,10 +30,11 @@ std::string demoFolderOf(const PlistValue& supportDict) {
 // The demonstration sessions the results leave out: every one of them as
 // soon as the user has one session of his own, however many the list still
 // shows (the winnings of the demonstrations are no one's).
-ResultsSessionKeys demosLeftOutOfResults(const PlistValue& supportDict) {
+// `own` tells whether the user has a session of his own.
+ResultsSessionKeys demosLeftOutOfResults(const PlistValue& supportDict, bool& own) {
   const std::string demoFolder = demoFolderOf(supportDict);
   ResultsSessionKeys demos;
-  bool own = false;
+  own = false;
   for (const auto& [key, value] : supportDict.dictItems()) {
     if (!value.isDict() || SupportDict::isSpecialKey(key)) continue;
     if (isDemoSession(value, demoFolder))
@@ -91,6 +92,7 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
   int listable = 0;
   int demosLeftOut = 0;
   ResultsSessionKeys leftOut;
+  bool own = false;
   if (supportDict && supportDict->isDict()) {
     // The thresholds count the entries that could be listed.
     for (const auto& [key, value] : supportDict->dictItems())
@@ -115,13 +117,14 @@ void SessionList::addAllSessionFilesToAllSessionsDict(const PlistValue* supportD
       if (auto record = makeSessionRecord(dataFolder_, key, value))
         records.push_back(std::make_shared<const SessionRecord>(std::move(*record)));
     }
-    leftOut = demosLeftOutOfResults(*supportDict);
+    leftOut = demosLeftOutOfResults(*supportDict, own);
   }
   no_sessions_on_launch = listable == 0;
   demos_left_out = demosLeftOut;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     leftOut_ = std::move(leftOut);
+    ownSessionSeen_ = own;
   }
   std::sort(records.begin(), records.end(), newerFirst);
   publishSorted(std::move(records));
@@ -142,10 +145,12 @@ std::optional<SessionList::Change> SessionList::addNewSessionToAllSessionsDict(
   if (!record) return std::nullopt;
   {
     // The user's first own session takes the demonstrations out of the
-    // results at once.
-    ResultsSessionKeys leftOut = demosLeftOutOfResults(supportDict);
+    // results at once. Once he has one, only a demonstration session added
+    // changes what they leave out: the list is not read again for each of
+    // his sessions an import adds.
     std::lock_guard<std::mutex> lock(mutex_);
-    leftOut_ = std::move(leftOut);
+    if (!ownSessionSeen_ || isDemoSession(*entry, demoFolderOf(supportDict)))
+      leftOut_ = demosLeftOutOfResults(supportDict, ownSessionSeen_);
   }
   auto ptr = std::make_shared<const SessionRecord>(std::move(*record));
 

@@ -133,6 +133,9 @@ class SessionList {
   SessionListSnapshotPtr rows_;
   bool rowsFollowList_ = true;
   ResultsSessionKeys leftOut_;
+  // The list holds a session of the user's own (so leftOut_ holds every
+  // demonstration session).
+  bool ownSessionSeen_ = false;
 };
 
 // Name tables of the calendar titles.
