@@ -2,9 +2,9 @@
 // launch asks for no rebuild, its import (answered in the new-sessions
 // window) lists what the killed one stored, and the data folder then holds
 // what a first import left to its end makes: the stores, the session files,
-// the session list with its game-type counts and import rate, and no
-// temporary file. The killed program is a death-test child of this one
-// (started anew, so that it runs no other test), killed by SIGKILL.
+// the session list with its game-type counts, and no temporary file. The
+// killed program is a death-test child of this one (started anew, so that
+// it runs no other test), killed by SIGKILL.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -154,8 +154,9 @@ TEST(KilledFirstImport, TheNextLaunchAsksNoRebuildAndEndsAsAWholeFirstImport) {
     EXPECT_TRUE(rig.fatals.empty());
     // The new-sessions window; the welcome window again when the killed
     // import had stored nothing.
-    if (QMessageBox* prompt = c.importWindows().openPrompt())
+    if (QMessageBox* prompt = c.importWindows().openPrompt()) {
       EXPECT_TRUE(clickButton(prompt, "Import Now") || clickButton(prompt, "Continue"));
+    }
     ASSERT_TRUE(spinUntil(finished));
     ASSERT_TRUE(spinUntil([&] { return !c.importDriver().isRunning(); }));
     if (rig.exits.empty()) c.quit();
@@ -172,7 +173,8 @@ TEST(KilledFirstImport, TheNextLaunchAsksNoRebuildAndEndsAsAWholeFirstImport) {
     cleanList.readSupportDict();
     for (int type = 0; type < 4; ++type)
       EXPECT_EQ(list.typeCount(type), cleanList.typeCount(type)) << "type" << type;
-    EXPECT_EQ(list.importRate().has_value(), cleanList.importRate().has_value());
+    // The import rate is not compared: only an import long enough to tell
+    // measures one, and the import after a late kill may be too short.
     for (const auto& e : fs::recursive_directory_iterator(rig.dataFolder))
       EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left";
   }
