@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "panes/RecordingCanvas.h"
 #include "panes/results/ResultsChart.h"
 #include "panes/results/ResultsInterval.h"
@@ -117,13 +118,13 @@ struct ResultsPane : ::testing::Test {
     return L;
   }
   // Lets the worker's publications reach the main thread until `pred`
-  // holds (or a few seconds pass).
+  // holds (or the limit of a wait on an event passes).
   template <class Pred>
   bool waitFor(Pred pred) {
-    for (int i = 0; i < 500 && !pred(); ++i) {
+    tarnwick::testing::waitUntil(pred, [&] {
       main.drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    });
     return pred();
   }
 };
@@ -582,7 +583,7 @@ TEST_F(ResultsPane, AnIntervalChosenDuringTheFirstRunStands) {
     auto p = fresh.published();
     return p && fresh.pending() == 0 && p->settings == fresh.requested();
   };
-  for (int i = 0; i < 500 && !settled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  tarnwick::testing::waitUntil(settled, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
   ASSERT_TRUE(settled());
   EXPECT_EQ(fresh.requested().interval, kMonth);
   EXPECT_EQ(fresh.published()->settings.interval, kMonth);

@@ -19,6 +19,7 @@
 
 #include "common/QtTestApp.h"
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "panes/results/ResultsChart.h"
 #include "panes/results/ResultsInterval.h"
 #include "panes/results/view/BankrollWindow.h"
@@ -110,16 +111,15 @@ struct Rig {
   bool settle() {
     widget->setInFront(true);
     widget->pane().recalculate();
-    for (int i = 0; i < 400; ++i) {
-      QApplication::processEvents();
-      auto p = widget->pane().published();
-      if (p && p->settings == widget->pane().requested() && widget->pane().pending() == 0) {
-        QApplication::processEvents();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    const bool settled = testing::waitUntil(
+        [&] {
+          QApplication::processEvents();
+          auto p = widget->pane().published();
+          return p && p->settings == widget->pane().requested() && widget->pane().pending() == 0;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    QApplication::processEvents();
+    return settled;
   }
 };
 
