@@ -5,12 +5,15 @@
 
 #include "import/LiveTables.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <utility>
 
 #include "import/ImportDriver.h"
 #include "import/SessionGrouping.h"
@@ -118,6 +121,59 @@ std::optional<std::string> readAt(int fd, std::size_t offset, std::size_t length
 
 }  // namespace
 
+ReplacedSessionFile::ReplacedSessionFile(std::string name, const StagedFiles::Staged& was,
+                                         std::uint64_t at, std::string bytes)
+    : name_(std::move(name)), was_(was), at_(at), bytes_(std::move(bytes)) {}
+
+ReplacedSessionFile& ReplacedSessionFile::operator=(ReplacedSessionFile&& other) noexcept {
+  if (this != &other) {
+    remove();
+    name_ = std::exchange(other.name_, {});
+    was_ = std::move(other.was_);
+    at_ = other.at_;
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+void ReplacedSessionFile::remove() {
+  if (name_.empty()) return;
+  // Only the file kept: until its write's commit the name is the new file's,
+  // and a failed commit leaves it to nobody.
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    if (StagedFiles::stillWritten(was_, fd)) ::unlink(name_.c_str());
+    ::close(fd);
+  }
+  name_.clear();
+  bytes_ = std::string();
+}
+
+std::optional<StagedFiles::Staged> ReplacedSessionFile::stageNext(StagedFiles& files,
+                                                                  const std::string& path,
+                                                                  StagedFiles::Change next,
+                                                                  std::string* error) {
+  if (name_.empty()) return std::nullopt;
+  std::optional<StagedFiles::Staged> staged;
+  const int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    // A reader that opened the file while it was at its path holds a shared
+    // lock on it until it has read it.
+    if (StagedFiles::stillWritten(was_, fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      staged = files.stageOnto(path, fd, name_, {{at_, bytes_}, next}, error);
+      if (!staged) ::unlink(name_.c_str());  // written in part
+    }
+    ::close(fd);
+  }
+  if (staged) {
+    name_.clear();
+    bytes_ = std::string();
+  } else {
+    remove();
+  }
+  return staged;
+}
+
 LiveReading::LiveReading(LiveTables& tables, std::unique_ptr<LiveTable> table)
     : tables_(&tables), table_(std::move(table)) {}
 
@@ -153,9 +209,23 @@ std::optional<StagedFiles::Staged> LiveReading::stageSessionFile(
   if (bytes.empty() && session.notHeld.count > 0)
     if (const SessionFile* all = whole())
       bytes = t.encoder.encodeAfter(*all, t.unchangedHands, from, kept);
+  const std::optional<StagedFiles::Staged> before = std::move(t.sessionFile);
   t.sessionFile.reset();
+  std::optional<StagedFiles::Staged> staged;
+  // The file the last write replaced, when it was kept, becomes this one
+  // with the changes of both writes: no copy of the bytes they keep.
+  if (!bytes.empty() && kept > 0) {
+    std::string ignored;
+    staged = t.replaced.stageNext(files, path, {kept, bytes}, &ignored);
+  }
+  t.replaced.remove();
   if (bytes.empty()) return std::nullopt;
-  std::optional<StagedFiles::Staged> staged = files.stageAfter(path, from, kept, bytes, &error);
+  if (!staged) staged = files.stageAfter(path, from, kept, bytes, &error);
+  if (staged && kept > 0 && before) {
+    // Its commit keeps the file it replaces for the next write.
+    staged->keepReplaced = true;
+    t.replaced = ReplacedSessionFile(staged->tmp, *before, kept, std::move(bytes));
+  }
   t.sessionFile = staged;
   return staged;
 }

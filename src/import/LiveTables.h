@@ -51,6 +51,40 @@
 
 namespace tarnwick {
 
+// The session file a followed table's last write replaced, kept hidden
+// beside it (under the name that write was staged under): it holds the
+// bytes of the file before that write, so that the next write is that
+// write's change and its own, made to it in place, rather than a copy of
+// the whole file. Removed with the object (when it is still the file kept).
+class ReplacedSessionFile {
+ public:
+  ReplacedSessionFile() = default;
+  ReplacedSessionFile(std::string name, const StagedFiles::Staged& was, std::uint64_t at,
+                      std::string bytes);
+  ReplacedSessionFile(ReplacedSessionFile&& other) noexcept { *this = std::move(other); }
+  ReplacedSessionFile& operator=(ReplacedSessionFile&& other) noexcept;
+  ReplacedSessionFile(const ReplacedSessionFile&) = delete;
+  ReplacedSessionFile& operator=(const ReplacedSessionFile&) = delete;
+  ~ReplacedSessionFile() { remove(); }
+
+  bool empty() const { return name_.empty(); }
+  // The next file of `path` staged onto this one: the change that made the
+  // file now at `path` of this one, then `next`, made to it in place. The
+  // file then is the staged one. nullopt, and the file removed, when it is
+  // no longer the one kept (written since), a reader holds it, or it cannot
+  // be written (`error` says why).
+  std::optional<StagedFiles::Staged> stageNext(StagedFiles& files, const std::string& path,
+                                               StagedFiles::Change next, std::string* error);
+  // The file is let go of: removed when it is still the one kept.
+  void remove();
+
+ private:
+  std::string name_;
+  StagedFiles::Staged was_;  // what the file was when it was replaced
+  std::uint64_t at_ = 0;
+  std::string bytes_;
+};
+
 // One followed table.
 struct LiveTable {
   std::string path;
@@ -90,6 +124,8 @@ struct LiveTable {
   // The session file staged last, which the next begins with while it is
   // the file at its path.
   std::optional<StagedFiles::Staged> sessionFile;
+  // The file that one replaced, when its commit kept it.
+  ReplacedSessionFile replaced;
 };
 
 class LiveTables;

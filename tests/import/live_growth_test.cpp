@@ -5,8 +5,11 @@
 // results rows, SupportDict entries and session files. A file replaced by
 // other hands, or cut back, is imported whole again.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -112,14 +115,28 @@ class LiveGrowthTest : public testing::QuietImportTest {
         if (failedSaves.count(i))
           import.delegate().stores().parserThreadSessionsWriterMOC().failNextSaveForTesting();
         import.run(i == 0 ? ImportDriver::Sender::Launch : ImportDriver::Sender::Timer);
+        // A followed table keeps the session file its last write replaced,
+        // hidden beside it, for the next write: one for the table.
+        EXPECT_LE(hiddenSessionFiles(grownData).size(), 1u) << "after stage " << i;
       }
     }
+    // The program ended: nothing is left hidden.
+    EXPECT_EQ(hiddenSessionFiles(grownData), std::vector<fs::path>{});
     {
       // The finished file, where it grew, imported once.
       HeadlessImport import(freshData.string(), {history.string()});
       import.run(ImportDriver::Sender::Launch);
     }
     expectSameContents(grownData, freshData);
+  }
+
+  // The hidden files beside the session files of `data`.
+  static std::vector<fs::path> hiddenSessionFiles(const fs::path& data) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(data))
+      if (e.path().filename().string()[0] == '.' && e.path().parent_path() != data)
+        out.push_back(e.path());
+    return out;
   }
 
   // Grows a generated table of each kind (PokerStars and Full Tilt, cash
@@ -207,6 +224,35 @@ TEST_F(LiveGrowthTest, AGrowingTableEndsAsAFreshImportOfItsFile) {
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
   }
+}
+
+// A reader that opened a followed table's session file and reads it slowly,
+// across the next timer imports, reads the file it opened: the write that
+// would have gone on from that file in place copies it instead.
+TEST_F(LiveGrowthTest, ASessionFileBeingReadIsNotWrittenOver) {
+  testing::ScratchDir generated;
+  const GeneratedGrowth g = generatedGrowth(generated.path(), false, false, {1, 1, 1, 1, 1});
+  ASSERT_EQ(g.stages.size(), 6u);
+  int held = -1;
+  std::string heldBytes;
+  beforeImport_ = [&](std::size_t stage, const fs::path& data, const fs::path&) {
+    if (stage != 2) return;
+    for (const auto& e : fs::recursive_directory_iterator(data))
+      if (e.path().extension() == ".plist" && e.path().parent_path() != data &&
+          e.path().filename().string()[0] != '.') {
+        // Opened, locked and read as every reader of a regular file does.
+        held = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_SH), 0);
+        heldBytes = readText(e.path());
+      }
+  };
+  growAndCompare(g.fileName, g.stages);
+  ASSERT_GE(held, 0);
+  ASSERT_FALSE(heldBytes.empty());
+  std::string now(heldBytes.size() + 1, '\0');
+  now.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(held, now.data(), now.size(), 0))));
+  ::close(held);
+  EXPECT_TRUE(now == heldBytes) << "the file read was written over";
 }
 
 // The UTF-16LE bytes (with the mark) of UTF-8 `text`, as a client writing

@@ -2,7 +2,10 @@
 // on worker threads, results taken in order, a bounded distance ahead) and
 // the staged files (atomic replaces with one sync per batch).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -245,6 +248,71 @@ TEST(StagedFiles, AFileStagedAfterTheFirstBytesOfTheOneBeforeBeginsWithThem) {
   EXPECT_FALSE(still(*second));
   ASSERT_TRUE(writeFileAtomically(a, "0123abc"));
   EXPECT_FALSE(still(*second));
+}
+
+// A commit that keeps the file it replaces leaves it, whole, under the
+// staged file's name; the next file is staged onto it with the changes of
+// both writes, and a file staged so commits as any other. Where nothing is
+// replaced, the commit is a plain rename.
+TEST(StagedFiles, AFileKeptByItsCommitTakesTheNextWithoutACopy) {
+  testing::ScratchDir dir;
+  const std::string a = (dir.path() / "a.plist").string();
+  StagedFiles files(dir.path().string());
+  auto first = files.stage(a, "0123456789");
+  ASSERT_TRUE(first);
+  first->keepReplaced = true;
+  ASSERT_TRUE(files.commit(*first));
+  EXPECT_FALSE(fs::exists(first->tmp)) << "nothing was replaced";
+
+  std::optional<StagedFiles::Staged> second;
+  {
+    std::optional<RegularFileHandle> file = openRegularFile(a);
+    ASSERT_TRUE(file);
+    second = files.stageAfter(a, file->fd(), 4, "abc");
+  }
+  ASSERT_TRUE(second);
+  second->keepReplaced = true;
+  ASSERT_TRUE(files.commit(*second));
+  EXPECT_EQ(readWholeFile(a), "0123abc");
+  EXPECT_EQ(readWholeFile(second->tmp), "0123456789");
+
+  // The kept file becomes the next: the second write's change, then a
+  // third's that keeps fewer bytes than the file has.
+  std::optional<StagedFiles::Staged> third;
+  {
+    const int fd = ::open(second->tmp.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    third = files.stageOnto(a, fd, second->tmp, {{4, "abc"}, {5, "XY"}});
+    ::close(fd);
+  }
+  ASSERT_TRUE(third);
+  EXPECT_EQ(readWholeFile(a), "0123abc") << "staged, not committed";
+  ASSERT_TRUE(files.commit(*third));
+  EXPECT_EQ(readWholeFile(a), "0123aXY");
+  EXPECT_FALSE(fs::exists(second->tmp));
+  std::optional<RegularFileHandle> file = openRegularFile(a);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(StagedFiles::stillWritten(*third, file->fd()));
+}
+
+// A reader waits for a writer's exclusive lock on the file it opened and
+// then reads the whole file the writer left.
+TEST(RegularFile, AReadWaitsForTheWriteInPlaceItMet) {
+  testing::ScratchDir dir;
+  const std::string a = (dir.path() / "a.plist").string();
+  ASSERT_TRUE(writeFileAtomically(a, "old bytes"));
+  const int fd = ::open(a.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  std::optional<std::string> read;
+  std::thread reader([&] { read = readWholeFile(a); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::pwrite(fd, "new", 3, 0), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::pwrite(fd, " and more bytes", 15, 3), 15);
+  ::close(fd);
+  reader.join();
+  EXPECT_EQ(read, "new and more bytes");
 }
 
 }  // namespace

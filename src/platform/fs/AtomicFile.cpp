@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -208,6 +209,47 @@ std::optional<StagedFiles::Staged> StagedFiles::stageAfter(const std::string& pa
   return staged;
 }
 
+std::optional<StagedFiles::Staged> StagedFiles::stageOnto(const std::string& path, int fd,
+                                                          const std::string& name,
+                                                          std::initializer_list<Change> changes,
+                                                          std::string* error) {
+  errno = 0;
+  if (const int err = writeFailureForTesting()) {
+    errno = err;
+    fail(error, "cannot write " + name);
+    return std::nullopt;
+  }
+  for (const Change& change : changes) {
+    for (std::size_t done = 0; done < change.bytes.size();) {
+      const ssize_t n = ::pwrite(fd, change.bytes.data() + done, change.bytes.size() - done,
+                                 static_cast<off_t>(change.at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (errno == 0) errno = EIO;
+        fail(error, "cannot write " + name);
+        return std::nullopt;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(change.at + change.bytes.size())) != 0) {
+      fail(error, "cannot write " + name);
+      return std::nullopt;
+    }
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    fail(error, "cannot read the state of " + name);
+    return std::nullopt;
+  }
+  const std::uint64_t ticket = staged_.fetch_add(1) + 1;
+  Staged staged{name, path, ticket};
+  staged.device = st.st_dev;
+  staged.inode = st.st_ino;
+  staged.size = static_cast<std::uint64_t>(st.st_size);
+  staged.modifiedNs = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  return staged;
+}
+
 bool StagedFiles::stillWritten(const Staged& staged, int fd) {
   struct stat st {};
   if (staged.inode == 0 || ::fstat(fd, &st) != 0) return false;
@@ -262,7 +304,14 @@ bool StagedFiles::commit(const Staged& staged, std::string* error) {
       renamedSinceSync_ = false;
     }
   }
-  if (!renameOver(staged.tmp, staged.path, error)) return false;
+  // The file replaced takes the temporary name when it is to be kept: both
+  // names change in one step, so a stop leaves each file whole under one of
+  // them.
+  const bool exchanged =
+      staged.keepReplaced && !g_failBeforeRename.load() &&
+      ::renameat2(AT_FDCWD, staged.tmp.c_str(), AT_FDCWD, staged.path.c_str(),
+                  RENAME_EXCHANGE) == 0;
+  if (!exchanged && !renameOver(staged.tmp, staged.path, error)) return false;
   renamedSinceSync_ = true;
   return true;
 }

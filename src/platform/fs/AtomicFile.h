@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,16 @@ class StagedFiles {
     // stageAfter() may begin with its bytes while the path still names it.
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t modifiedNs = 0;
+    // commit() leaves the file this one replaces under this one's temporary
+    // name (hidden beside its path), where a later stageOnto() may write the
+    // next file instead of copying it whole; whoever asked removes it.
+    bool keepReplaced = false;
+  };
+  // A change of a file's bytes: its first `at` are kept, `bytes` follow them
+  // and end it.
+  struct Change {
+    std::uint64_t at = 0;
+    std::string_view bytes;
   };
   // Any thread. The folders of `path` are created first; nullopt (and
   // `error`) when the temporary file could not be written.
@@ -61,6 +72,14 @@ class StagedFiles {
   // without passing through the program, and `after` written after them.
   std::optional<Staged> stageAfter(const std::string& path, int from, std::uint64_t kept,
                                    std::string_view after, std::string* error = nullptr);
+  // As stage(), onto the file a commit kept (see Staged::keepReplaced),
+  // named `name` and open for writing as `fd`, whose bytes the caller
+  // knows: `changes` are made to it in turn. The file stays hidden until it
+  // is committed; nothing reads it meanwhile, as the caller holds an
+  // exclusive lock on it that every reader of a regular file waits for.
+  std::optional<Staged> stageOnto(const std::string& path, int fd, const std::string& name,
+                                  std::initializer_list<Change> changes,
+                                  std::string* error = nullptr);
   // Whether the file at `path`, open as `fd`, is still the one `staged`
   // wrote (committed there, and not written since).
   static bool stillWritten(const Staged& staged, int fd);

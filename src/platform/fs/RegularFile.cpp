@@ -1,11 +1,14 @@
 #include "platform/fs/RegularFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace tarnwick {
 
@@ -15,6 +18,22 @@ std::string sizeText(std::uint64_t bytes) {
   if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
   if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
   return std::to_string(bytes) + " bytes";
+}
+
+// Takes a shared lock on the file open as `fd`, released when it is
+// closed. The program writes one kind of file in place: a followed table's
+// session file, while it is hidden beside its path, under an exclusive lock
+// (see StagedFiles::stageOnto). A reader that opened it before it was
+// hidden waits for the write to end. A lock held elsewhere for long is not
+// waited for: the file is read as it stands.
+void waitForWriters(int fd) {
+  constexpr auto kPatience = std::chrono::seconds(2);
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace
@@ -64,6 +83,7 @@ std::optional<std::string> readRegularFile(const std::string& path, std::uint64_
   std::optional<RegularFileHandle> file = openRegularFile(path, error);
   if (!file) return std::nullopt;
   if (file->size() > maxBytes) return fail("it is larger than " + sizeText(maxBytes));
+  waitForWriters(file->fd());
   std::string out;
   out.reserve(static_cast<size_t>(file->size()));
   char buf[65536];
