@@ -160,7 +160,10 @@ std::optional<StagedFiles::Staged> ReplacedSessionFile::stageNext(StagedFiles& f
     // A reader that opened the file while it was at its path holds a shared
     // lock on it until it has read it.
     if (StagedFiles::stillWritten(was_, fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      staged = files.stageOnto(path, fd, name_, {{at_, bytes_}, next}, error);
+      // Of the first change, only the bytes the second keeps are written.
+      const std::string_view first = std::string_view(bytes_).substr(
+          0, next.at > at_ ? static_cast<std::size_t>(next.at - at_) : 0);
+      staged = files.stageOnto(path, fd, name_, {{std::min(at_, next.at), first}, next}, error);
       if (!staged) ::unlink(name_.c_str());  // written in part
     }
     ::close(fd);
