@@ -276,6 +276,7 @@ class ParsePokerStars : public HandParser, public LiveParser {
   // Copied only by parseLive, to put the kept state back after the open hand.
   ParsePokerStars(const ParsePokerStars&) = default;
   ParsePokerStars& operator=(const ParsePokerStars&) = default;
+  ParsePokerStars& operator=(ParsePokerStars&&) = default;
 
   Keywords kw_;
   HandBuilder ownHand_;
