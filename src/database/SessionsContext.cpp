@@ -327,18 +327,29 @@ std::int64_t SessionsUnit::reviseSession(const SessionRow& r, std::int64_t keptH
     return 0;
   std::int64_t rowid = 0;
   {
-    sql::CachedStatement find = connection_->cached(
-        "SELECT s.id, COUNT(h.id), IFNULL(MIN(h.handid), 0), IFNULL(MAX(h.handid), 0) "
-        "FROM Sessions s LEFT JOIN Hands h ON h.session_fk = s.id WHERE s.sessionid = ? "
-        "GROUP BY s.id",
-        "revise Sessions");
+    sql::CachedStatement find =
+        connection_->cached("SELECT id FROM Sessions WHERE sessionid = ?", "revise Sessions");
     if (!find || !find->bind(1, r.sessionid).step()) return 0;
-    const bool asKept = find->int64(1) == keptHands && find->int64(3) == keptHands &&
-                        (keptHands == 0 || find->int64(2) == 1);
     rowid = find->int64(0);
     const bool single = !find->step();
     find->reset();
-    if (!asKept || !single) return 0;
+    if (!single) return 0;
+  }
+  {
+    // The first and last hand ids, each one look-up in the index on
+    // (session_fk, handid): a count of the hands would read every one of a
+    // long session at each of its imports. The hands in between are the
+    // ones this connection stored, hands 1 to keptHands, unless another
+    // connection committed to the shard (writtenElsewhere_), and this one
+    // deletes a session's hands only all together.
+    sql::CachedStatement ends = connection_->cached(
+        "SELECT IFNULL((SELECT MIN(handid) FROM Hands WHERE session_fk = ?1), 0), "
+        "IFNULL((SELECT MAX(handid) FROM Hands WHERE session_fk = ?1), 0)",
+        "revise Sessions");
+    if (!ends || !ends->bind(1, rowid).step()) return 0;
+    const bool asKept = ends->int64(1) == keptHands && (keptHands == 0 || ends->int64(0) == 1);
+    ends->reset();
+    if (!asKept) return 0;
   }
   // The record in place, its players and ranges anew.
   sql::CachedStatement s = sessionStatement(reviseSessionSql(), r, "revise Sessions");

@@ -82,8 +82,15 @@ std::shared_ptr<const PreparedStores> ImportDatabase::prepare(const std::string&
     const SessionFile* all = whole ? whole() : nullptr;
     return all ? prepare(id, entry, *all, reuse, 0) : nullptr;
   }
+  // The last rows go on into this preparation: the fingerprints of every
+  // hand before them are moved, not copied (the counts below read only the
+  // rows).
   PreparedHands lastRows;
-  if (last) lastRows = last->hands;
+  if (last) {
+    std::vector<std::uint64_t> prints = std::move(last->hands.priorPrints);
+    lastRows = last->hands;
+    lastRows.priorPrints = std::move(prints);
+  }
 
   auto out = std::make_shared<PreparedStores>();
   out->id = id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "model/SessionEntry.h"
 #include "parsers/ParseUtils.h"
@@ -253,25 +254,28 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
     liveUnchanged_ = std::min(before, static_cast<std::size_t>(replaced) - 1);
 
   // The open hand is parsed on a copy of the state, which is put back after:
-  // its hands are moved aside, not copied.
+  // its hands are moved aside, not copied, and so are the builder's hand
+  // numbers, which the copy of a builder of the parser's own would hold.
   const std::size_t kept = session_.hands.size();
   std::vector<SessionHand> hands = std::move(session_.hands);
   session_.hands.clear();
-  // The builder's hand numbers are set aside the same way.
   HandBuilder* builder = h_;
   std::unordered_map<std::string, int> numbers = h_->takeHandNumbers();
-  const HandBuilder builderSaved = *h_;
+  // The import's builder is outside the parser: it is saved on its own.
+  std::optional<HandBuilder> builderSaved;
+  if (builder != &ownHand_) builderSaved = *builder;
+  ParsePokerStars saved(*this);
   h_->putHandNumbersBack(std::move(numbers), {}, 0);
-  const ParsePokerStars saved(*this);
   session_.hands = std::move(hands);
   const int lastId = static_cast<int>(session_.handCount());
+  // Called once at most: the saved state is moved back.
   auto putBack = [&] {
     hands = std::move(session_.hands);
     if (hands.size() >= kept) hands.resize(kept);
     numbers = builder->takeHandNumbers();
     const std::string openNumber = builder->hand_number_text;
-    *this = saved;
-    *builder = builderSaved;
+    *this = std::move(saved);
+    if (builderSaved) *builder = std::move(*builderSaved);
     builder->putHandNumbersBack(std::move(numbers), openNumber, lastId);
     session_.hands = std::move(hands);
   };

@@ -273,9 +273,11 @@ class ParsePokerStars : public HandParser, public LiveParser {
   void finishResult(const std::string& sessionName, ParseResult& result, bool keep,
                     bool lend = false);
 
-  // Copied only by parseLive, to put the kept state back after the open hand.
+  // Copied only by parseLive, and moved back, to put the kept state back
+  // after the open hand.
   ParsePokerStars(const ParsePokerStars&) = default;
   ParsePokerStars& operator=(const ParsePokerStars&) = default;
+  ParsePokerStars& operator=(ParsePokerStars&&) = default;
 
   Keywords kw_;
   HandBuilder ownHand_;

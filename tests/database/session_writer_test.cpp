@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,6 +176,47 @@ TEST_F(SessionWriterTest, MarkedSessionReplacesItsOlderRecordInOneSave) {
     ASSERT_TRUE(st.step()) << q;
     EXPECT_EQ(st.int64(0), std::string(q) == "SELECT count(*) FROM Sessions" ? 1 : 0) << q;
   }
+}
+
+// A session that grew since it was stored (a table followed as it is
+// played) keeps its record and the rows of the hands stored before: only
+// its new hands are inserted, also when another session was stored in the
+// shard after it (whose rows a record made anew would follow).
+TEST_F(SessionWriterTest, GrownSessionKeepsTheRowsOfItsEarlierHands) {
+  auto rowsOf = [&](const std::string& id) {
+    sql::Connection db = sql::Connection::open((dir_ / "2009/3/s12.qvdb").string(), {}, "test");
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows;  // Hands: id, handid
+    std::int64_t session = 0;
+    if (!db) return std::make_pair(session, rows);
+    sql::Statement s = db.prepare("SELECT id FROM Sessions WHERE sessionid = ?", "test");
+    if (s.bind(1, id).step()) session = s.int64(0);
+    sql::Statement h =
+        db.prepare("SELECT id, handid FROM Hands WHERE session_fk = ? ORDER BY handid", "test");
+    h.bind(1, session);
+    while (h.step()) rows.emplace_back(h.int64(0), h.int64(1));
+    return std::make_pair(session, rows);
+  };
+  prepare("T1", sessionEntry(kDate), plainSession(3).build());
+  ASSERT_EQ(store("T1"), kAdded);
+  prepare("T2", sessionEntry(kDate), plainSession(2).build());
+  ASSERT_EQ(store("T2"), kAdded);
+  const auto before = rowsOf("T1");
+  ASSERT_EQ(before.second.size(), 3u);
+
+  for (int hands : {5, 6}) {
+    SCOPED_TRACE(hands);
+    const auto stored = rowsOf("T1");
+    prepare("T1", sessionEntry(kDate), plainSession(hands).build());
+    EXPECT_EQ(store("T1"), kUpdated);
+    const auto grown = rowsOf("T1");
+    EXPECT_EQ(grown.first, before.first);
+    ASSERT_EQ(grown.second.size(), static_cast<std::size_t>(hands));
+    // The rows stored before, as they were, then the new hands'.
+    EXPECT_TRUE(std::equal(stored.second.begin(), stored.second.end(), grown.second.begin()));
+    for (std::size_t k = 0; k < grown.second.size(); ++k)
+      EXPECT_EQ(grown.second[k].second, static_cast<std::int64_t>(k + 1));
+  }
+  EXPECT_EQ(storedHands("T2").size(), 2u);
 }
 
 TEST_F(SessionWriterTest, SessionWhoseDateMovedLeavesOneRecord) {

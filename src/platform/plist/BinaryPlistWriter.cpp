@@ -622,7 +622,8 @@ struct BinaryPlistBuilder::Impl {
       offsets.clear();
       tabled = written;
       seal();
-      file.reserve(top + 16 + (keyRefs.size() + valueRefs.size()) * refSize + table.size() +
+      // The bytes from outBase on: those before stay in the file.
+      file.reserve(out.size() + 16 + (keyRefs.size() + valueRefs.size()) * refSize + table.size() +
                    offsetSize + 32);
       file = out;
     }
