@@ -219,7 +219,13 @@ std::optional<StagedFiles::Staged> StagedFiles::stageOnto(const std::string& pat
     fail(error, "cannot write " + name);
     return std::nullopt;
   }
+  // Each change is written over the bytes there; the file is cut once, at
+  // the last change's end (a change keeps no more bytes than the file had
+  // after the one before), so that the pages it keeps are written over in
+  // place rather than dropped and made again.
+  std::uint64_t end = 0;
   for (const Change& change : changes) {
+    end = change.at + change.bytes.size();
     for (std::size_t done = 0; done < change.bytes.size();) {
       const ssize_t n = ::pwrite(fd, change.bytes.data() + done, change.bytes.size() - done,
                                  static_cast<off_t>(change.at + done));
@@ -231,10 +237,10 @@ std::optional<StagedFiles::Staged> StagedFiles::stageOnto(const std::string& pat
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(fd, static_cast<off_t>(change.at + change.bytes.size())) != 0) {
-      fail(error, "cannot write " + name);
-      return std::nullopt;
-    }
+  }
+  if (::ftruncate(fd, static_cast<off_t>(end)) != 0) {
+    fail(error, "cannot write " + name);
+    return std::nullopt;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -74,9 +74,10 @@ class StagedFiles {
                                    std::string_view after, std::string* error = nullptr);
   // As stage(), onto the file a commit kept (see Staged::keepReplaced),
   // named `name` and open for writing as `fd`, whose bytes the caller
-  // knows: `changes` are made to it in turn. The file stays hidden until it
-  // is committed; nothing reads it meanwhile, as the caller holds an
-  // exclusive lock on it that every reader of a regular file waits for.
+  // knows: `changes` are made to it in turn (each keeps at most the bytes
+  // the one before left). The file stays hidden until it is committed;
+  // nothing reads it meanwhile, as the caller holds an exclusive lock on it
+  // that every reader of a regular file waits for.
   std::optional<Staged> stageOnto(const std::string& path, int fd, const std::string& name,
                                   std::initializer_list<Change> changes,
                                   std::string* error = nullptr);
