@@ -1,0 +1,454 @@
+// The import's scan of the hand-history folders: every ".txt" file of the
+// folders SupportDict lists and of the folders inside them is looked at, and
+// the files that are new, grown or changed since their records were kept are
+// read and grouped into the sessions the session loop then parses.
+
+#include "import/ImportDriver.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "database/SessionWriter.h"
+#include "import/CashResultsDict.h"
+#include "import/HistoryFolders.h"
+#include "import/ImportDriverWork.h"
+#include "import/ImportGuard.h"
+#include "import/LiveTables.h"
+#include "model/DemoSessions.h"
+#include "model/SessionFile.h"
+#include "import/SessionGrouping.h"
+#include "import/SiteParsers.h"
+#include "import/SummaryFiles.h"
+#include "parsers/HandBuilder.h"
+#include "parsers/ParseUtils.h"
+#include "parsers/ParserErrors.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
+#include "platform/mem/FreedMemory.h"
+#include "platform/threads/OrderedPipeline.h"
+#include "platform/text/Decode.h"
+
+namespace tarnwick {
+namespace fs = std::filesystem;
+
+using namespace import_files;
+
+namespace {
+
+std::string expandHome(const std::string& folder) {
+  if (folder.empty() || folder[0] != '~') return folder;
+  const char* home = std::getenv("HOME");
+  if (!home || !*home || home[0] != '/') return {};
+  return std::string(home) + folder.substr(1);
+}
+
+// Whether `recorded`, a path a record holds under a file's name, is another
+// file than the one at `path`: two folders may hold files of one name. A
+// recorded file that is gone (moved or deleted) is taken for this one.
+bool anotherFile(const std::string& recorded, const std::string& path) {
+  if (recorded == path) return false;
+  struct stat a {}, b {};
+  if (::stat(recorded.c_str(), &a) != 0) return false;
+  if (::stat(path.c_str(), &b) != 0) return true;
+  return a.st_dev != b.st_dev || a.st_ino != b.st_ino;
+}
+
+bool openable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Why lines that give no session give none: "encoding" for text with NUL
+// characters (UTF-16 without a byte-order mark, or bytes that are no text),
+// "empty" for blanks only, "summary" for a tournament summary of a layout
+// that gives no results, else "format" (a hand layout this program does not
+// read).
+std::string noSessionWord(const std::vector<std::string>& lines) {
+  bool text = false;
+  for (const std::string& l : lines) {
+    if (l.find('\0') != std::string::npos) return "encoding";
+    if (l.find_first_not_of(" \t\r\n") != std::string::npos) text = true;
+  }
+  if (!text) return "empty";
+  for (const std::string& l : lines) {
+    if (l.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    // The first line with text; a stray mark may stand before its title.
+    // The Full Tilt .fr client names itself in its summaries' titles too.
+    for (std::string_view header : {std::string_view("Full Tilt Poker Tournament Summary"),
+                                     std::string_view("Full Tilt Poker.fr Tournament Summary"),
+                                     std::string_view("PokerStars Tournament #")}) {
+      size_t at = l.find(header);
+      if (at != std::string::npos && at <= 4) return "summary";
+    }
+    break;
+  }
+  return "format";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the scan
+
+void ImportDriver::scan(Sender sender, ScanResult& result) {
+  int64_t now = nowSeconds();
+  for (const auto& [key, folderText] : sd_.folders()) {
+    std::string folder = expandHome(folderText);
+    if (folder.empty()) continue;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    // A folder that is not there is no folder of this machine's clients;
+    // one that cannot be read is told.
+    if (ec) {
+      if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        folderRead(folder, ec.message(), result);
+      continue;
+    }
+    folderRead(folder, {}, result);
+    std::vector<std::string> paths;
+    for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+      if (ec) break;
+      const fs::directory_entry& e = *it;
+      std::error_code fec;
+      if (e.is_directory(fec) && !e.is_symlink(fec)) {
+        // The enumeration passes over a folder it cannot enter.
+        DIR* d = ::opendir(e.path().c_str());
+        folderRead(e.path().string(), d ? std::string() : std::strerror(errno), result);
+        if (d) ::closedir(d);
+        continue;
+      }
+      if (!e.is_regular_file(fec)) continue;
+      if (e.path().extension() != ".txt") continue;
+      paths.push_back(e.path().string());
+    }
+    // In name order: the clients name their files by date first, so the
+    // sessions are stored date by date and the writer keeps few store
+    // files open at a time.
+    std::sort(paths.begin(), paths.end());
+    for (std::string& path : paths) {
+      FileInfo info;
+      info.name = fileNameOf(path);
+      info.path = std::move(path);
+      if (skippedNow(info)) continue;
+      scanFile(sender, info, now, result);
+    }
+  }
+}
+
+void ImportDriver::folderRead(const std::string& folder, const std::string& error,
+                              ScanResult& result) {
+  const auto before = sd_.skipReason(folder);
+  const std::string name = fileNameOf(folder);
+  if (error.empty()) {
+    // Readable again: no longer skipped.
+    if (before) sd_.removeSkippedFile(name, folder);
+    return;
+  }
+  // Skipped as an unreadable file is, and told once.
+  if (before && before->word == "unreadable") return;
+  logMessage("import", "cannot read the folder " + folder + ": " + error);
+  int64_t size = 0, mtime = 0;
+  statFile(folder, size, mtime);
+  sd_.addSkipped(name, folder, {"unreadable", size, mtime});
+  ++result.skippedFiles;
+}
+
+void ImportDriver::clearInterruptedOutside(const std::vector<WorkItem>& work) {
+  // A file in progress at a stop that this import does not read (its
+  // session was done before the stop) was at no fault: it loses its mark,
+  // so that a stop while it is read later is not its second.
+  std::set<std::string> listed;
+  for (const auto& item : work)
+    for (const auto& slot : item.fileSlots) {
+      listed.insert(slot.file);
+      listed.insert(fileNameOf(slot.file));
+    }
+  for (const std::string& file : sd_.interrupted())
+    if (!listed.count(file)) sd_.clearInterrupted(file);
+}
+
+bool ImportDriver::skippedNow(FileInfo& info) {
+  const auto why = sd_.skipReason(info.path);
+  if (why && why->rereadOnChange()) {
+    // Skipped for what it held: read again once it changed, or, when it
+    // could not be read, once it can (its rights changed, not its time).
+    statFile(info.path, info.size, info.mtime);
+    if (why->size == info.size && why->mtime == info.mtime &&
+        (why->word != "unreadable" || !openable(info.path)))
+      return true;
+    rereadWords_[info.name] = why->word;
+    sd_.removeSkippedFile(info.name, info.path);
+    return false;
+  }
+  if (why) return true;
+  if (auto path = sd_.skippedPath(info.name)) {
+    // Skipped by name, unless the name's record is that of another file of
+    // the same name.
+    const auto other = sd_.skipReason(*path);
+    if ((!other || !other->rereadOnChange()) && !anotherFile(*path, info.path)) return true;
+  }
+  statFile(info.path, info.size, info.mtime);
+  return false;
+}
+
+std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file) const {
+  if (auto it = recordedFiles_.find(file.path); it != recordedFiles_.end()) return it->second;
+  // "files" is kept by file name: its record stands for this file unless
+  // it is another file's of the same name.
+  auto id = sd_.fileSession(file.name);
+  if (!id) return std::nullopt;
+  auto entry = sd_.entry(*id);
+  if (!entry) {
+    // A summary of a tournament without an entry.
+    const SupportDict::StringMap summaries = sd_.summaryFiles();
+    auto s = summaries.find(*id);
+    if (s != summaries.end() && anotherFile(s->second, file.path)) return std::nullopt;
+    return id;
+  }
+  if (entry->hasError()) {
+    // The failed file is the one skipped under the name.
+    auto skipped = sd_.skippedPath(file.name);
+    if (skipped && anotherFile(*skipped, file.path)) return std::nullopt;
+    return id;
+  }
+  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+    const std::string path = entry->filePath(n);
+    if (path.empty()) break;
+    if (fileNameOf(path) == file.name && anotherFile(path, file.path)) return std::nullopt;
+  }
+  return id;
+}
+
+bool ImportDriver::fileChanged(const std::string& id, const std::string& name,
+                               bool recent) const {
+  auto entry = sd_.entry(id);
+  if (!entry || entry->hasError()) return false;
+  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+    std::string path = entry->filePath(n);
+    if (path.empty()) return true;  // the session's file, not recorded yet
+    if (fileNameOf(path) == name) {
+      std::string size = entry->fileSize(n);
+      if (size.empty()) return recent;
+      return false;  // compared by the caller against the current size
+    }
+  }
+  return true;
+}
+
+void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, ScanResult& result) {
+  int64_t ageDays = (now - file.mtime) / 86400;
+  bool recent = ageDays <= 1;
+  if (new_sessions_only && !recent) return;
+
+  auto id = recordedSession(file);
+  bool known = id.has_value();
+  // Known files: unchanged when the recorded size of this file is its size.
+  // The record of this very path comes first: a session may hold files of
+  // one name from two folders.
+  auto recordedSize = [&]() -> std::optional<int64_t> {
+    if (!id) return std::nullopt;
+    auto entry = sd_.entry(*id);
+    if (!entry) return std::nullopt;
+    std::optional<int> byName;
+    for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+      std::string path = entry->filePath(n);
+      if (path.empty()) break;
+      if (path == file.path) {
+        byName = n;
+        break;
+      }
+      if (!byName && fileNameOf(path) == file.name) byName = n;
+    }
+    if (!byName) return std::nullopt;
+    std::string s = entry->fileSize(*byName);
+    if (s.empty()) return std::nullopt;
+    return sessionFileNumber(s);
+  };
+  auto changed = [&]() {
+    // A session of the file (not only the one it is filed under) was left
+    // unfinished: done again.
+    if (unfinishedFiles_.count(file.path)) return true;
+    auto entry = id ? sd_.entry(*id) : std::nullopt;
+    // A hand history whose session never got its entry (the program
+    // stopped in between) is read again; a summary belongs to a tournament
+    // that may have none.
+    if (!entry) return id.has_value() && !endsWith(file.name, "Summary.txt");
+    if (entry->hasError()) return false;
+    // A store, or its index and statistics, cut short: done again.
+    if (entry->hasParseState() || entry->writersPending()) return true;
+    auto size = recordedSize();
+    if (size) return *size != file.size;
+    return fileChanged(*id, file.name, recent);
+  };
+
+  if (known && sender == Sender::Timer) {
+    if (!recent) {
+      live_file_dict.erase(file.name);
+      return;
+    }
+    auto live = live_file_dict.find(file.name);
+    if (live != live_file_dict.end()) {
+      if (live->second == file.size) return;
+    } else if (!changed()) {
+      live_file_dict[file.name] = recordedSize().value_or(file.size);
+      return;
+    }
+    return readFile(file, result, true);
+  } else if (known) {
+    storeCashResults(*id);
+    if (!changed()) return;
+  } else if (endsWith(file.name, "ummary.txt") && file.size < 10) {
+    return;
+  }
+  readFile(file, result);
+}
+
+bool ImportDriver::isDemoWork(const std::string& firstFile) const {
+  const SupportDict::StringMap folders = sd_.folders();
+  auto it = folders.find(kDemoFolderKey);
+  return it != folders.end() && inDemoFolder(it->second, firstFile);
+}
+
+void ImportDriver::storeCashResults(const std::string& id) {
+  auto entry = sd_.entry(id);
+  if (!entry || !entry->isCash() || entry->hasError()) return;
+  const bool stored = stores_.alreadyAddedToResultsDatabase(id);
+  const int currency = cashResultsCurrency(id, *entry);
+  if (!resultsStoreKeeps(currency)) {
+    // Play money, or a currency the results do not sum: rows an earlier
+    // version stored for it go.
+    if (!stored) return;
+    PlistValue results = PlistValue::dict();
+    createResultsDictForCashSession(id, *entry, nullptr, -1, results);
+    stores_.updateResultsDatabase(results);
+    return;
+  }
+  if (stored) return;
+  // Results only for a session that is stored under this very id: an entry
+  // renamed in a damaged "sessions.plist" ("9.50:09" for "9:50:09") leads
+  // to the same session file, whose results the stored session already has.
+  if (!stores_.holdsSession(id)) return;
+  std::string path = sessionFilePath(dataFolder_, entry->date(), id);
+  auto file = path.empty() ? std::nullopt : SessionFile::read(path);
+  bool fullTilt = entry->isFullTilt();
+  int duration = file ? sessionDuration(*file, fullTilt) : -1;
+  PlistValue results = PlistValue::dict();
+  results.set("pd", PlistValue::dict());
+  createResultsDictForCashSession(id, *entry, file ? &*file : nullptr, duration, results);
+  stores_.updateResultsDatabase(results);
+}
+
+bool ImportDriver::skipUnread(const FileInfo& file, const std::string& word) {
+  sd_.addSkipped(file.name, file.path, {word, file.size, file.mtime});
+  auto before = rereadWords_.find(file.name);
+  return before == rereadWords_.end() || before->second != word;
+}
+
+TitleLimit ImportDriver::handLimit() const {
+  // One hand more than a session keeps, so that the cut is seen.
+  return {{kPokerStarsPrefix, kFullTiltPrefix, kFullTiltFrPrefix},
+          static_cast<size_t>(std::max(maxSessionHands, 0)) + 1};
+}
+
+void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headOnly) {
+  live_file_dict[file.name] = file.size;
+  // A file that yields no session is skipped with the word that says why,
+  // and read again only once it changed.
+  auto unread = [&](const std::string& word) {
+    if (skipUnread(file, word)) ++result.skippedFiles;
+  };
+  bool tooLarge = false;
+  // A known file that grew again under a live table (a timer import) is
+  // read up to its first hand here: that names the session it is filed
+  // under, and the session's step reads it whole. Anything else is read
+  // up to the hand limit.
+  std::optional<std::vector<std::string>> lines;
+  // A followed file grown past what a hand history may be is told as a new
+  // file of that size is, not left to its first hand only.
+  if (headOnly && file.size > static_cast<int64_t>(kMaxHandHistoryBytes)) return unread("size");
+  if (headOnly) {
+    TitleLimit firstHand = handLimit();
+    firstHand.maxTitles = 1;
+    lines = readHandHistoryLines(file.path, firstHand, &tooLarge);
+    std::vector<std::string> ids;
+    const int site = lines && lines->size() > 1 ? ParseUtils::getSite(*lines) : kSiteNone;
+    if (site != kSiteNone)
+      getSessionIds(ids, *lines, site, file.name, endsWith(file.path, "Summary.txt"), nullptr);
+    if (ids.empty()) lines.reset();
+  }
+  if (!lines) lines = readHandHistoryLines(file.path, handLimit(), &tooLarge);
+  if (!lines) return unread(tooLarge ? "size" : "unreadable");
+  if (lines->size() <= 1) return unread(noSessionWord(*lines));
+  int site = ParseUtils::getSite(*lines);
+  if (site == kSiteNone) return unread(noSessionWord(*lines));
+  bool summary = (site == kSiteFullTilt || site == kSitePokerStars || site == kSiteFullTiltFr) &&
+                 endsWith(file.path, "Summary.txt");
+  std::vector<std::string> ids;
+  int overLong = 0;
+  getSessionIds(ids, *lines, site, file.name, summary, &overLong);
+  if (ids.empty())
+    return unread(summary ? "summary" : overLong > 0 ? "length" : noSessionWord(*lines));
+  const std::string first = ids.front();
+  // A summary makes no session of its own.
+  if (!summary) result.extraIds.insert(ids.begin() + 1, ids.end());
+
+  if (summary) {
+    if (sd_.fileSession(file.name)) return;
+    std::function<void(const PlistValue&)> store = [&](const PlistValue& d) {
+      stores_.updateResultsDatabase(d);
+    };
+    guard_.begin({file.path});
+    if (parseAllSummaryFiles(sd_, {{file.path, first, site}}, store)) result.summaryStored = true;
+    guard_.end();
+    return;
+  }
+
+  // Titles that carry no hand number are damaged.
+  auto hand = ParseUtils::getHandIdIn(*lines, site);
+  if (!hand) return unread("corrupted");
+  // A copy of a file the session already holds (another name, the same first
+  // hand) adds nothing.
+  if (auto stored = sd_.entry(first)) {
+    for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+      std::string path = stored->filePath(n);
+      if (path.empty()) break;
+      if (stored->fileHand(n) == *hand && fileNameOf(path) != file.name) return unread("duplicate");
+    }
+  }
+  result.bytesToRead += file.size;
+  auto it = std::find_if(result.work.begin(), result.work.end(),
+                         [&](const WorkItem& w) { return w.id == first; });
+  if (it == result.work.end()) {
+    result.work.push_back({first, site, true, {}});
+    it = std::prev(result.work.end());
+  }
+  WorkItem& item = *it;
+  item.needsUpdate = true;
+  auto entry = sd_.entry(first);
+  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+    if (entry && !entry->filePath(n).empty()) {
+      if (static_cast<int>(item.fileSlots.size()) <= n)
+        item.fileSlots.push_back({entry->filePath(n), entry->fileHand(n)});
+      continue;
+    }
+    if (static_cast<int>(item.fileSlots.size()) > n) continue;
+    item.fileSlots.push_back({file.path, *hand});
+    break;
+  }
+}
+
+}  // namespace tarnwick
