@@ -85,6 +85,7 @@ WickController& ControllerRig::make() {
     };
   }
   s.relaunchDelayMs = relaunchDelayMs;
+  s.checkForNewVersion = checkForNewVersion;
   s.chooseFolders = [this] { return chooseFolders ? chooseFolders() : std::vector<std::string>{}; };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";

@@ -104,6 +104,8 @@ struct ControllerRig {
   // imported beforehand).
   bool realStores = false;
   int relaunchDelayMs = 0;
+  // The new-version check runs (on the page the preference names).
+  bool checkForNewVersion = false;
   std::unique_ptr<WickController> controller;
 
   WickController& make();
