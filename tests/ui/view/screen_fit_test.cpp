@@ -3,9 +3,9 @@
 // at a scale of 2, and 1600x1000 with larger text), each with the openbox
 // window manager, the program is started as a new user would (a fresh
 // home, the demonstration sessions, the welcome window, the relaunch), and
-// every window it opens (main window, welcome and progress windows, HUD
-// control and data panels, preferences, bankroll and its deposit,
-// withdrawal and edit dialogs) lies wholly inside the screen's free area;
+// every window it opens (main window, welcome, new-sessions and progress
+// windows, HUD control and data panels, preferences, bankroll and its
+// deposit and withdrawal dialogs) lies wholly inside the screen's free area;
 // places kept on a 1600x1000 screen are brought inside 1366x768; and a data
 // folder of an earlier database version with 110 month stores asks its
 // rebuild question in one sentence, in a window that fits.
@@ -33,11 +33,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/HudHosting.h"
@@ -174,13 +176,29 @@ void everyWindowFits(WickController& c) {
   // puts them.
   hud::HudDataPanels& panels = hud->dataPanels();
   panels.placePlayerPanel(available().bottomRight() - QPoint(5, 5));
-  panels.showPlayerPanel();
-  if (panels.averageWindow()->isVisible()) expectOnScreen(panels.averageWindow(), "player panel");
-  panels.hidePlayerPanel();
+  panels.updatePlayer({}, true);
+  expectOnScreen(panels.averageWindow(), "player panel");
+  panels.turnOffPlayerPanel();
+  panels.placeTablePanel(QPoint(available().right() + 200, available().bottom() - 5));
+  panels.updateTable({}, true);
+  expectOnScreen(panels.tableWindow(), "table panel");
+  panels.turnOffTablePanel();
 
   window.trigger(MainWindow::Command::ShowPreferences);
   expectOnScreen(c.preferencesWindow(), "preferences window");
   c.preferencesWindow()->hide();
+
+  // The question before a large import, asked from the import's side.
+  std::atomic<bool> answered{false};
+  std::thread asker([&] {
+    c.importWindows().promptUserToAddNewSessions(360, 3600);
+    answered = true;
+  });
+  EXPECT_TRUE(waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain));
+  expectOnScreen(c.importWindows().openPrompt(), "new-sessions question");
+  click(c.importWindows().openPrompt(), "Later");
+  EXPECT_TRUE(waitUntil([&] { return answered.load(); }, drain));
+  asker.join();
 
   c.importWindows().showAddingWindow(120);
   expectOnScreen(c.importWindows().addingWindow(), "progress window");
