@@ -116,6 +116,10 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
 void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
   std::erase_if(undrawn_, [](const QPointer<QWindow>& w) { return w.isNull(); });
   if (!window.isTopLevel()) return;
+  // Drawing into memory (renders, tests), no window is on a screen anyone
+  // sees: that platform's one screen has a nominal size only.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
   // Menus, tool tips and the like are placed by Qt; a window without a
   // frame (the HUD's over the poker tables) goes where it is put.
   const Qt::WindowType type = window.type();

@@ -18,6 +18,7 @@
 // as the window is shown, before the window system draws it, with the
 // window manager's frame as the last window showed it; once the window is
 // drawn and its frame is known, it is done again where that guess was short.
+// (Not on the platforms that draw into memory, whose screen is nominal.)
 // Main thread only.
 
 #include <QMargins>
