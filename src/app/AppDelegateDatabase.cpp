@@ -11,11 +11,14 @@ AppDelegateDatabase::AppDelegateDatabase(const std::string& dataFolder)
 void AppDelegateDatabase::initializeAllManagedObjectContexts(const SupportDict* sessionList) {
   std::vector<StoreProblem> problems = delegate_.initializeAllManagedObjectContexts(sessionList);
   leaveOutWhatTheNextImportMends(problems, delegate_.stores().dataFolder().string());
+  std::vector<StoreProblem> unusable;
   for (const StoreProblem& problem : problems) {
     logMessage("stores", problem.path + ": " + std::string(storeStatusText(problem.status)));
-    if (storeNeedsRebuild(problem.status))
-      damaged_.push_back(describeStore(problem, delegate_.stores().dataFolder()));
+    if (storeNeedsRebuild(problem.status)) unusable.push_back(problem);
   }
+  // One sentence for each kind of problem, however many stores share it.
+  for (std::string& sentence : describeStores(unusable, delegate_.stores().dataFolder()))
+    damaged_.push_back(std::move(sentence));
 }
 
 void AppDelegateDatabase::applicationShouldTerminate() {

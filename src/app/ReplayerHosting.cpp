@@ -129,8 +129,15 @@ void ReplayerHosting::run(Item which) {
     case Item::NextHand: p.keyPressed(K::NextHand); break;
     case Item::PrevSession: p.keyPressed(K::PrevSession); break;
     case Item::NextSession: p.keyPressed(K::NextSession); break;
-    case Item::SaveHand: p.savecurrenthand(); break;
-    case Item::SaveSession: p.savecurrentsession(); break;
+    // What was written where goes to the status line too.
+    case Item::SaveHand:
+      p.savecurrenthand();
+      window_.setTableMessage(p.tableMessage());
+      break;
+    case Item::SaveSession:
+      p.savecurrentsession();
+      window_.setTableMessage(p.tableMessage());
+      break;
     case Item::PlaybackControls: p.showOrHidePlaybackControls(); break;
     case Item::Animation: p.keyPressed(K::Animation); break;
     case Item::LastLiveHand: p.keyPressed(K::LastLiveHand); break;

@@ -222,4 +222,9 @@ void SearchHosting::sessionSearchProgress(bool running) {
 
 bool SearchHosting::updateParse() const { return c_.updateParse(); }
 
+void SearchHosting::foundNothing(const std::string& text) {
+  // On the table and the status line, with what was looked for.
+  c_.setTableMessage(QString::fromStdString("\nNo sessions found for \"" + text + "\""));
+}
+
 }  // namespace tarnwick

@@ -87,6 +87,7 @@ class SearchHosting : public QObject, private HandListReplayer, private SessionS
   void showFirstSessionRow() override;
   void sessionSearchProgress(bool running) override;
   bool updateParse() const override;
+  void foundNothing(const std::string& text) override;
 
   WickController& c_;
   std::unique_ptr<RecentSearches> hand_recents_;

@@ -216,11 +216,7 @@ class WickLaunchSteps : public StartUpSteps {
  public:
   explicit WickLaunchSteps(WickController& c) : c_(c) {}
 
-  void readPublicPreferences() override {
-    c_.readPublicPreferences();
-    // Answered later; the launch goes on meanwhile.
-    if (c_.services_.checkForNewVersion) c_.update_->start();
-  }
+  void readPublicPreferences() override { c_.readPublicPreferences(); }
 
   bool prepareDataFolder() override {
     // The data folder, fixed once; SupportDict and every session file path
@@ -231,6 +227,13 @@ class WickLaunchSteps : public StartUpSteps {
     // One program or import writes the folder at a time: it is taken before
     // any store opens.
     if (!c_.createDataFolder() || !c_.lockDataFolder()) return false;
+    // The new-version check goes out once the program knows it runs (a
+    // second one on a folder in use quits without it); it is answered
+    // later and the launch goes on meanwhile.
+    if (c_.services_.checkForNewVersion) {
+      c_.step("checkForNewVersion");
+      c_.update_->start();
+    }
     c_.database_ = c_.services_.makeDatabase(c_.data_folder_);
     c_.database_->initPlaysStrings();
     c_.database_->initFlagCodeStrings();

@@ -3,7 +3,9 @@
 #include "app/WindowPlaces.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPoint>
+#include <QScreen>
 #include <QRect>
 #include <QSize>
 #include <QByteArray>
@@ -41,6 +43,22 @@ QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& scree
           std::max(inside.top(), inside.bottom() + 1 - kBottomRows - size.height())};
 }
 
+QRect fitWithin(const QRect& client, const QMargins& frame, const QRect& available,
+                const QSize& minimum) {
+  const QRect room = available.marginsRemoved(frame);
+  // One axis: the length within the room (not below the least), then the
+  // far edge moved in, then the near edge, which wins.
+  auto axis = [](int at, int length, int least, int roomStart, int roomLength) {
+    length = std::max(least, std::min(length, roomLength));
+    at = std::min(at, roomStart + roomLength - length);
+    return std::pair{std::max(at, roomStart), length};
+  };
+  const auto [x, width] = axis(client.x(), client.width(), minimum.width(), room.x(), room.width());
+  const auto [y, height] =
+      axis(client.y(), client.height(), minimum.height(), room.y(), room.height());
+  return {x, y, width, height};
+}
+
 WindowPlaces::WindowPlaces(PrefStore& store, QObject* parent) : QObject(parent), store_(store) {
   if (qApp) qApp->installEventFilter(this);
 }
@@ -70,6 +88,20 @@ void WindowPlaces::keepShownPlaces() {
 
 bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Expose) && watched->isWindowType()) {
+    // The window system's side of a window: shown once the widget has had
+    // its own show event (its size and place made), drawn after that.
+    auto* window = static_cast<QWindow*>(watched);
+    if (type == QEvent::Show) {
+      fitOnScreen(*window, false);
+    } else if (window->isExposed()) {
+      const auto it = std::find(undrawn_.begin(), undrawn_.end(), window);
+      if (it != undrawn_.end()) {
+        undrawn_.erase(it);
+        fitOnScreen(*window, true);
+      }
+    }
+  }
   if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && followed(w->objectName())) {
@@ -79,6 +111,55 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
+  std::erase_if(undrawn_, [](const QPointer<QWindow>& w) { return w.isNull(); });
+  if (!window.isTopLevel()) return;
+  // Drawing into memory (renders, tests), no window is on a screen anyone
+  // sees: that platform's one screen has a nominal size only.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  // Menus, tool tips and the like are placed by Qt; a window without a
+  // frame (the HUD's over the poker tables) goes where it is put.
+  const Qt::WindowType type = window.type();
+  if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet)
+    return;
+  if (window.flags() & Qt::FramelessWindowHint) return;
+  if (window.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    return;
+  QWidget* widget = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == &window) widget = w;
+
+  QMargins frame = window.frameMargins();
+  if (drawn && !frame.isNull()) frame_ = frame;
+  if (frame.isNull()) frame = frame_;
+  if (frame.isNull()) {
+    // No window drawn yet: a title bar of about a line and a half of text.
+    const int title = QFontMetrics(QApplication::font()).height() * 3 / 2 + 4;
+    frame = QMargins(2, title, 2, 2);
+  }
+  const QRect client = window.geometry();
+  // The screen of the window's desktop that holds its middle (another X
+  // screen of the display is another desktop, whatever its coordinates).
+  QScreen* own = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!own) return;
+  QScreen* screen = own->virtualSiblingAt(client.center());
+  if (!screen) screen = own;
+  const QRect available = screen->availableGeometry();
+  const QSize least = widget ? widget->minimumSize() : window.minimumSize();
+  QRect fitted = fitWithin(client, frame, available, least);
+  // A window not given a place is placed by the window manager, which
+  // keeps one that fits on the screen: only its size is made to fit.
+  const bool placed = drawn || !widget || widget->testAttribute(Qt::WA_Moved);
+  if (!placed) fitted.moveTopLeft(client.topLeft());
+  if (!drawn) undrawn_.push_back(&window);
+  if (fitted == client) return;
+  if (widget)
+    widget->setGeometry(fitted);
+  else
+    window.setGeometry(fitted);
 }
 
 void WindowPlaces::keep(QWidget& window) {

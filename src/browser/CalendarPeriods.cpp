@@ -132,8 +132,9 @@ std::string intervalTitle(const IntervalTitleInput& in) {
   if (in.intervalType == kIntervalCareer) {
     const CivilDateTime o = civilDateTime(in.oldestSession);
     const CivilDateTime n = civilDateTime(in.newestSession);
-    return longMonthString(o.month) + " " + std::to_string(o.year) + " - " +
-           longMonthString(n.month) + " " + std::to_string(n.year);
+    // Two blanks before the dash, one after the last year.
+    return longMonthString(o.month) + " " + std::to_string(o.year) + "  - " +
+           longMonthString(n.month) + " " + std::to_string(n.year) + " ";
   }
   const auto unit = calendarUnitOf(in.intervalType);
   if (!unit || !in.referenceDate) return {};

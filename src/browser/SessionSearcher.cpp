@@ -180,14 +180,15 @@ void SessionSearcher::searchThread(std::string text, std::uint64_t generation) {
     if (!abandoned(generation))
       keywordSearch_.getSessionsWithKeywordsTerm1(t[0], t[1], t[2], t[3], ids);
     if (!abandoned(generation))
-      postToMain([this, generation, terms, ids = std::move(ids)] {
-        takeOverRows(generation, terms, ids);
+      postToMain([this, generation, text, terms, ids = std::move(ids)] {
+        takeOverRows(generation, text, terms, ids);
       });
   }
   postToMain([this] { threadEnded(); });
 }
 
-void SessionSearcher::takeOverRows(std::uint64_t generation, const std::vector<std::string>& terms,
+void SessionSearcher::takeOverRows(std::uint64_t generation, const std::string& text,
+                                   const std::vector<std::string>& terms,
                                    const std::vector<std::string>& ids) {
   if (abandoned(generation)) return;
   shownTerms_ = terms;
@@ -195,8 +196,10 @@ void SessionSearcher::takeOverRows(std::uint64_t generation, const std::vector<s
   const bool found = !rows->empty();
   list_.setSessionResults(std::move(rows));
   host_.sessionRowsReplaced();
-  // Nothing found: no row is selected and the replayer keeps its session.
+  // Nothing found: no row is selected and the replayer keeps its session;
+  // the emptied table is explained.
   if (found && !host_.updateParse()) host_.showFirstSessionRow();
+  if (!found) host_.foundNothing(text);
 }
 
 void SessionSearcher::threadEnded() {

@@ -73,6 +73,9 @@ class SessionSearchHost {
   // Whether the running import was started by the update timer: a search
   // that ends meanwhile refreshes the rows but leaves the selection alone.
   virtual bool updateParse() const = 0;
+  // A finished search found no session for the text (the table is empty
+  // and nothing is selected): say so.
+  virtual void foundNothing(const std::string& /*text*/) {}
 };
 
 class SessionSearcher {
@@ -104,7 +107,8 @@ class SessionSearcher {
  private:
   void launch(const std::string& text);
   void searchThread(std::string text, std::uint64_t generation);
-  void takeOverRows(std::uint64_t generation, const std::vector<std::string>& terms,
+  void takeOverRows(std::uint64_t generation, const std::string& text,
+                    const std::vector<std::string>& terms,
                     const std::vector<std::string>& ids);
   void threadEnded();
   bool abandoned(std::uint64_t generation) const {

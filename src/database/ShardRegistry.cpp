@@ -52,7 +52,7 @@ void ShardRegistry::discover() {
     if (r.status != StoreStatus::Ok) {
       // A file whose making was interrupted before its schema existed holds
       // nothing; the writer completes it when it next stores into it.
-      if (r.status != StoreStatus::Missing) problems.push_back({path, r.status});
+      if (r.status != StoreStatus::Missing) problems.push_back({path, r.status, 0, {}, r.version});
       continue;
     }
     sql::Statement s = r.connection.prepare("SELECT sessionid FROM Sessions ORDER BY id",

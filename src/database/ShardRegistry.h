@@ -31,6 +31,9 @@ struct StoreProblem {
   int sessions = 0;
   // The first few of those sessions' ids, where they are named.
   std::vector<std::string> names = {};
+  // The database version a store of another version was made by (0 when
+  // not known).
+  std::int64_t version = 0;
 };
 
 class ShardRegistry {

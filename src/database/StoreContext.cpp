@@ -15,6 +15,7 @@ sql::Connection* StoreContext::connection() {
   if (connection_) return &connection_;
   StoreOpenResult r = openStoreFile(path_, kind_, writer_, name_);
   status_ = r.status;
+  found_version_ = r.version;
   if (r.status != StoreStatus::Ok) {
     logMessage(name_, path_ + ": " + std::string(storeStatusText(r.status)));
     return nullptr;

@@ -41,6 +41,8 @@ class StoreContext {
   // schema; a reader opens an existing file only). nullptr on failure.
   sql::Connection* connection();
   StoreStatus status() const { return status_; }
+  // The version of a store file of another version (0 otherwise).
+  std::int64_t foundVersion() const { return found_version_; }
 
   // The unit of work (writer contexts only): begins a transaction unless one
   // is open; nullptr when the store cannot be used.
@@ -75,6 +77,7 @@ class StoreContext {
   bool writer_;
   sql::Connection connection_;
   StoreStatus status_ = StoreStatus::Missing;
+  std::int64_t found_version_ = 0;
   std::optional<StoreFileIdentity> file_;  // the file the connection opened
   bool replaced_ = false;
   // The open unit's transaction (declared after the connection, so it ends

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "database/ShardKey.h"
+#include "database/StoreFile.h"
 #include "database/StoredSessionsCheck.h"
 #include "platform/fs/OpenFileLimit.h"
 #include "platform/log/Log.h"
@@ -52,7 +54,7 @@ std::vector<StoreProblem> StoreContexts::initializeAllManagedObjectContexts(
   }
   // The writers make the single-file stores; their connections stay open.
   for (StoreContext* c : {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get()}) {
-    if (!c->connection()) problems.push_back({c->path(), c->status()});
+    if (!c->connection()) problems.push_back({c->path(), c->status(), 0, {}, c->foundVersion()});
   }
   registry_.discover();
   for (const StoreProblem& p : registry_.problems()) problems.push_back(p);
@@ -83,7 +85,7 @@ std::vector<StoreProblem> StoreContexts::unusableWriterStores() {
     if (c->replaced())
       unusable.push_back({c->path(), StoreStatus::Missing});
     else if (c->status() == StoreStatus::Damaged || c->status() == StoreStatus::VersionMismatch)
-      unusable.push_back({c->path(), c->status()});
+      unusable.push_back({c->path(), c->status(), 0, {}, c->foundVersion()});
   }
   // The shards found unusable at start-up, and the stores found lacking.
   std::vector<StoreProblem> found = registry_.problems();
@@ -135,6 +137,125 @@ std::string describeStore(const StoreProblem& problem, const fs::path& dataFolde
     what = " has lost sessions stored in it.";
   return std::string("The ") + name + " store (" + (relative.empty() ? problem.path : relative) +
          ")" + what;
+}
+
+namespace {
+
+// The months of sessions-store shards, the first few named and the others
+// counted: "2003/4, 2005/1 and 5 others"; all named when they are few.
+std::string shardMonths(const std::vector<std::string>& relatives) {
+  std::vector<std::string> months;
+  std::vector<int> stores;  // shards of each month
+  for (const std::string& relative : relatives) {
+    std::string month = relative;
+    if (const auto key = shardFromRelativePath(relative))
+      month = std::to_string(key->year) + "/" + std::to_string(key->month);
+    const auto at = std::find(months.begin(), months.end(), month);
+    if (at == months.end()) {
+      months.push_back(month);
+      stores.push_back(1);
+    } else {
+      ++stores[static_cast<std::size_t>(at - months.begin())];
+    }
+  }
+  constexpr std::size_t kAllNamedUpTo = 3, kNamed = 2;
+  const std::size_t named = months.size() <= kAllNamedUpTo ? months.size() : kNamed;
+  std::string text;
+  int namedStores = 0;
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) text += (i + 1 == named && named == months.size()) ? " and " : ", ";
+    text += months[i];
+    namedStores += stores[i];
+  }
+  const int others = static_cast<int>(relatives.size()) - namedStores;
+  if (others > 0)
+    text += " and " + std::to_string(others) +
+            (others == 1 ? " other" : " others");
+  return text;
+}
+
+// "index", "index and results", "index, statistics and results".
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+const char* storeName(const std::string& relative) {
+  if (relative == storeRelativePath(StoreKind::Index)) return "index";
+  if (relative == storeRelativePath(StoreKind::Statistics)) return "statistics";
+  if (relative == storeRelativePath(StoreKind::Results)) return "results";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> describeStores(const std::vector<StoreProblem>& problems,
+                                        const fs::path& dataFolder) {
+  // A kind: the stores of another version, or a state (damaged, missing,
+  // lost) of the sessions-store shards or of the single-file stores; the
+  // session list and the sessions' files are kinds of their own.
+  struct Kind {
+    std::string key;
+    std::vector<const StoreProblem*> problems;
+  };
+  std::vector<Kind> kinds;
+  for (const StoreProblem& p : problems) {
+    const std::string relative = fs::path(p.path).lexically_relative(dataFolder).generic_string();
+    std::string key;
+    if (fs::path(p.path).extension() == ".plist") {
+      key = "list " + p.path;
+    } else if (p.status == StoreStatus::VersionMismatch) {
+      key = "version";
+    } else if (p.status != StoreStatus::Damaged && p.status != StoreStatus::Missing &&
+               p.status != StoreStatus::Lost) {
+      key = "other " + p.path;
+    } else {
+      key = std::string(storeName(relative) ? "single " : "shards ") +
+            std::string(storeStatusText(p.status));
+    }
+    auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.key == key; });
+    if (kind == kinds.end()) kind = kinds.insert(kinds.end(), Kind{key, {}});
+    kind->problems.push_back(&p);
+  }
+  std::vector<std::string> sentences;
+  for (const Kind& kind : kinds) {
+    const StoreProblem& first = *kind.problems.front();
+    const std::size_t n = kind.problems.size();
+    if (n == 1) {
+      sentences.push_back(describeStore(first, dataFolder));
+      continue;
+    }
+    if (kind.key == "version") {
+      // Stores of a later version are told as such (a downgrade).
+      const char* when = first.version > databaseVersion()   ? "a later"
+                         : first.version > 0                  ? "an earlier"
+                                                              : "another";
+      sentences.push_back(std::string("The data folder was made by ") + when +
+                          " version of Tarnwick; its " + std::to_string(n) +
+                          " stores are rebuilt once.");
+      continue;
+    }
+    const char* are = " are damaged.";
+    if (first.status == StoreStatus::Missing) are = " are missing.";
+    if (first.status == StoreStatus::Lost) are = " have lost sessions stored in them.";
+    std::vector<std::string> relatives;
+    for (const StoreProblem* p : kind.problems)
+      relatives.push_back(fs::path(p->path).lexically_relative(dataFolder).generic_string());
+    if (kind.key.rfind("single ", 0) == 0) {
+      std::vector<std::string> names;
+      std::string files;
+      for (const std::string& relative : relatives) {
+        names.push_back(storeName(relative));
+        files += (files.empty() ? "" : ", ") + relative;
+      }
+      sentences.push_back("The " + joinedNames(names) + " stores (" + files + ")" + are);
+    } else {
+      sentences.push_back("The sessions stores of " + shardMonths(relatives) + are);
+    }
+  }
+  return sentences;
 }
 
 SessionsContext* StoreContexts::sessionsContextForThread(ThreadCode thread) {

@@ -110,4 +110,17 @@ class StoreContexts {
 // session list's lost sessions named too, the first few by their ids).
 std::string describeStore(const StoreProblem& problem, const std::filesystem::path& dataFolder);
 
+// The stores of several problems as the user is told of them, one sentence
+// for each kind of problem however many stores share it: the stores made
+// by another database version together ("The data folder was made by an
+// earlier version of Tarnwick; its 113 stores are rebuilt once."), the
+// sessions-store shards of one state by their months, the first few named
+// and the others counted ("The sessions stores of 2003/4, 2005/1 and 5
+// others are damaged."), the single-file stores of one state together, and
+// the session list and the sessions' files as describeStore tells them. A
+// kind with one store is told as describeStore tells it. In the order in
+// which each kind first comes.
+std::vector<std::string> describeStores(const std::vector<StoreProblem>& problems,
+                                        const std::filesystem::path& dataFolder);
+
 }  // namespace tarnwick

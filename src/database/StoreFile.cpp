@@ -157,6 +157,7 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
     logMessage(tag, path + ": database version " + std::to_string(*version) + ", expected " +
                         std::to_string(databaseVersion()));
     result.status = StoreStatus::VersionMismatch;
+    result.version = *version;
     return result;
   } else if (create) {
     // Tables this build knows and the file lacks are added.

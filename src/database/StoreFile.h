@@ -35,6 +35,8 @@ bool storeNeedsRebuild(StoreStatus status);
 struct StoreOpenResult {
   sql::Connection connection;  // valid only with StoreStatus::Ok
   StoreStatus status = StoreStatus::CannotOpen;
+  // The version the file carries, when it was read.
+  std::int64_t version = 0;
 };
 
 // True when nothing is at `path` or a regular file (or a link to one) is:

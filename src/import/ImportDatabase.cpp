@@ -134,10 +134,7 @@ void ImportDatabase::holdWriterCommits(bool hold) {
 }
 
 std::vector<std::string> ImportDatabase::damagedStores() {
-  std::vector<std::string> told;
-  for (const StoreProblem& p : stores_.unusableWriterStores())
-    told.push_back(describeStore(p, stores_.dataFolder()));
-  return told;
+  return describeStores(stores_.unusableWriterStores(), stores_.dataFolder());
 }
 
 bool ImportDatabase::commitHeldWriters() {

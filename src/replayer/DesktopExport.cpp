@@ -105,6 +105,19 @@ PathResult ensureDesktop(const PathEnvironment& env) {
   return desk;
 }
 
+// Where a file went, as the status line shows it: under the home folder
+// with "~" for it.
+std::string shownPlace(const std::string& path, const PathEnvironment& env) {
+  const PathResult home = homeFolder(env);
+  if (!home.ok()) return path;
+  std::string folder = home.path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+      path[folder.size()] == '/')
+    return "~" + path.substr(folder.size());
+  return path;
+}
+
 }  // namespace
 
 PathResult desktopFolder(const PathEnvironment& env) {
@@ -222,8 +235,7 @@ SaveResult saveHandToDesktop(const PathEnvironment& env, const std::optional<Ses
   if (!writeNewFile(target.string(), text, error)) return fail(error);
   r.ok = true;
   r.path = target.string();
-  r.message = "\n" + handTitle + " written to desktop";
-  if (name != stem + ".txt") r.message += " as " + name;
+  r.message = "\n" + handTitle + " written to desktop: " + shownPlace(r.path, env);
   return r;
 }
 
@@ -289,7 +301,7 @@ SaveResult saveSessionToDesktop(const PathEnvironment& env,
   }
   r.ok = copied == static_cast<int>(files.size());
   if (r.ok) {
-    r.message = "\n" + quoted + " written to desktop";
+    r.message = "\n" + quoted + " written to desktop: " + shownPlace(r.path, env);
     return r;
   }
   // A folder made for copies that all failed is not left on the Desktop

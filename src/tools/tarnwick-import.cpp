@@ -146,15 +146,16 @@ int main(int argc, char** argv) {
   HeadlessImport import(data, folders);
   bool failed = false;
   // Told as the program's window tells them, with the remedy.
-  std::vector<std::string> told;
+  std::vector<StoreProblem> unusable;
   for (const auto& p : import.storeProblems()) {
     if (storeNeedsRebuild(p.status))
-      told.push_back(describeStore(p, data));
+      unusable.push_back(p);
     else
       std::fprintf(stderr, "tarnwick-import: %s: %s\n", p.path.c_str(),
                    std::string(storeStatusText(p.status)).c_str());
     failed = true;
   }
+  const std::vector<std::string> told = describeStores(unusable, data);
   if (!told.empty())
     std::fprintf(stderr, "%s\n", damagedStoresText(told, true).c_str());
   import.run(timer ? ImportDriver::Sender::Timer : ImportDriver::Sender::Menu);

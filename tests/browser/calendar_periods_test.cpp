@@ -133,7 +133,7 @@ TEST_P(CalendarPeriodsTest, IntervalTitles) {
       {kIntervalYear, kCentred, at(2009, 7, 1, 12, 0),
        "Wednesday 31 December 2008 12:00 - Wednesday 30 December 2009 12:00"},
       {kIntervalSession, kCentred, at(2009, 7, 1, 12, 0), "PS 12 NL $0.25/$0.50"},
-      {kIntervalCareer, kCentred, at(2009, 7, 1, 12, 0), "March 2008 - January 2009"},
+      {kIntervalCareer, kCentred, at(2009, 7, 1, 12, 0), "March 2008  - January 2009 "},
       {6, kCalendarMonday, at(2009, 7, 1, 12, 0), ""},
   };
   for (const auto& c : cases) {

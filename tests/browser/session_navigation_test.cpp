@@ -383,7 +383,7 @@ TEST_F(NavigationTest, IntervalTypeControlsAndTitle) {
   EXPECT_EQ(h.listener.titles.back(), "November 2008");
 
   h.nav->sessiontocareer(kIntervalCareer, true);
-  EXPECT_EQ(h.listener.titles.back(), "March 2008 - January 2009");
+  EXPECT_EQ(h.listener.titles.back(), "March 2008  - January 2009 ");
   EXPECT_EQ(h.nav->firstSessionIndex(), 2);
   EXPECT_EQ(h.nav->lastSessionIndex(), 0);
   NavigationControls career = h.listener.controls;

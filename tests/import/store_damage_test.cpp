@@ -437,6 +437,68 @@ TEST_F(StoreDamageTest, TheLostSessionsOfTheListAreNamedAFewAndACount) {
 }
 
 
+// Many stores with one problem are told in one sentence, with a few of
+// them named and the others counted; a kind with one store as before.
+TEST_F(StoreDamageTest, StoresWithOneProblemAreToldInOneSentence) {
+  const fs::path data = "/d";
+  auto shard = [](int year, int month, int part, StoreStatus status, std::int64_t version = 0) {
+    return StoreProblem{"/d/" + std::to_string(year) + "/" + std::to_string(month) + "/s1" +
+                            std::to_string(part) + ".qvdb",
+                        status, 0, {}, version};
+  };
+  auto single = [](const char* relative, StoreStatus status, std::int64_t version = 0) {
+    return StoreProblem{std::string("/d/") + relative, status, 0, {}, version};
+  };
+  // An earlier version's folder: 110 months of play and the three stores.
+  std::vector<StoreProblem> earlier;
+  for (int m = 0; m < 110; ++m)
+    earlier.push_back(shard(2005 + m / 12, m % 12 + 1, 1, StoreStatus::VersionMismatch, 1));
+  for (const char* s : {"s2/s2.qvdb", "s3/s3.qvdb", "s4/s4.qvdb"})
+    earlier.push_back(single(s, StoreStatus::VersionMismatch, 1));
+  std::vector<StoreProblem> damaged = {shard(2003, 4, 1, StoreStatus::Damaged),
+                                       shard(2003, 4, 2, StoreStatus::Damaged),
+                                       single("s3/s3.qvdb", StoreStatus::Lost),
+                                       shard(2005, 1, 3, StoreStatus::Damaged)};
+  for (int m = 2; m <= 6; ++m) damaged.push_back(shard(2006, m, 1, StoreStatus::Damaged));
+  const StoreProblem list{"/d/sessions.plist", StoreStatus::Lost, 2, {"A", "B"}};
+  struct Case {
+    const char* what;
+    std::vector<StoreProblem> problems;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier version", earlier,
+       {"The data folder was made by an earlier version of Tarnwick; its 113 stores are rebuilt "
+        "once."}},
+      {"a later version",
+       {single("s2/s2.qvdb", StoreStatus::VersionMismatch, 99),
+        shard(2010, 1, 1, StoreStatus::VersionMismatch, 99)},
+       {"The data folder was made by a later version of Tarnwick; its 2 stores are rebuilt "
+        "once."}},
+      {"one store of another version",
+       {single("s4/s4.qvdb", StoreStatus::VersionMismatch, 1)},
+       {"The results store (s4/s4.qvdb) was made by another version of Tarnwick."}},
+      {"damaged shards of seven months, the list and a lost store", [&] {
+         std::vector<StoreProblem> all = damaged;
+         all.insert(all.begin() + 1, list);
+         return all;
+       }(),
+       {"The sessions stores of 2003/4, 2005/1 and 5 others are damaged.",
+        "The session list (sessions.plist) has lost 2 sessions the stores hold: A, B.",
+        "The statistics store (s3/s3.qvdb) has lost sessions stored in it."}},
+      {"shards of three months, all named",
+       {shard(2004, 2, 1, StoreStatus::Missing), shard(2004, 3, 1, StoreStatus::Missing),
+        shard(2004, 5, 4, StoreStatus::Missing)},
+       {"The sessions stores of 2004/2, 2004/3 and 2004/5 are missing."}},
+      {"two single stores",
+       {single("s2/s2.qvdb", StoreStatus::Damaged), single("s4/s4.qvdb", StoreStatus::Damaged)},
+       {"The index and results stores (s2/s2.qvdb, s4/s4.qvdb) are damaged."}},
+      {"one shard", {shard(2009, 3, 2, StoreStatus::Lost)},
+       {"The sessions store (2009/3/s12.qvdb) has lost sessions stored in it."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describeStores(c.problems, data), c.told) << c.what;
+}
+
 // The command-line import's total is the session list's: with a history of
 // the user's own (15 sessions or more), the demonstration sessions are left
 // out of both.

@@ -82,13 +82,14 @@ TEST(SaveHand, FindsTheHandByItsNumberAndNeverReplacesAFile) {
   write(file, cr);
   const SaveResult first = saveHandToDesktop(h.env, entryOf({file.string()}), "Hand #123");
   ASSERT_TRUE(first.ok) << first.message;
-  EXPECT_EQ(first.message, "\nHand #123 written to desktop");
+  // The message says where the file went, the home as "~".
+  EXPECT_EQ(first.message, "\nHand #123 written to desktop: ~/Desktop/Tarnwick Hand #123.txt");
   EXPECT_EQ(read(h.desktop() / "Tarnwick Hand #123.txt"),
             "PokerStars Hand #123: Hold'em No Limit ($0.01/$0.02)\n"
             "Table 'X' 6-max Seat #2 is the button\n*** SUMMARY ***\n\n");
   const SaveResult second = saveHandToDesktop(h.env, entryOf({file.string()}), "Hand #123");
   ASSERT_TRUE(second.ok);
-  EXPECT_EQ(second.message, "\nHand #123 written to desktop as Tarnwick Hand #123 (2).txt");
+  EXPECT_EQ(second.message, "\nHand #123 written to desktop: ~/Desktop/Tarnwick Hand #123 (2).txt");
   EXPECT_EQ(read(h.desktop() / "Tarnwick Hand #123 (2).txt"), read(h.desktop() / "Tarnwick Hand #123.txt"));
 }
 
@@ -106,7 +107,8 @@ TEST(SaveHand, MissingHandsFilesAndFailuresAreReported) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {entryOf({file.string()}), "Hand #77", true, "\nHand #77 written to desktop"},
+      {entryOf({file.string()}), "Hand #77", true,
+       "\nHand #77 written to desktop: ~/Desktop/Tarnwick Hand #77.txt"},
       {entryOf({file.string()}), "Hand #7", false, "\nNo current hand"},
       {entryOf({oneLine.string()}), "Hand #88", false, "\nNo current hand"},
       // An unreadable first file ends the reading, and is named.
@@ -157,7 +159,8 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
   const std::string id = "1/../../../x";
   SaveResult r = saveSessionToDesktop(h.env, entryOf({a.string(), b.string()}), id, summary.string());
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.message, "\nSession \"1/../../../x\" written to desktop");
+  EXPECT_EQ(r.message,
+            "\nSession \"1/../../../x\" written to desktop: ~/Desktop/Tarnwick Session 1..........x");
   EXPECT_EQ(entries(h.desktop()), std::vector<std::string>{"Tarnwick Session 1..........x"});
   const fs::path folder = h.desktop() / "Tarnwick Session 1..........x";
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"a.txt", "b.txt", "sum.txt"}));
@@ -177,7 +180,8 @@ TEST(SaveSession, CopiesEveryFileIntoOneFolderAndCountsFailures) {
 
   // A cash id with slashes and colons: dots in the name, the id in the message.
   r = saveSessionToDesktop(h.env, entryOf({a.string()}), "PS 2024/01/02 10:30", "");
-  EXPECT_EQ(r.message, "\nSession \"PS 2024/01/02 10:30\" written to desktop");
+  EXPECT_EQ(r.message, "\nSession \"PS 2024/01/02 10:30\" written to desktop: "
+                       "~/Desktop/Tarnwick Session PS 2024.01.02 10.30");
   EXPECT_TRUE(fs::is_directory(h.desktop() / "Tarnwick Session PS 2024.01.02 10.30"));
 
   EXPECT_EQ(saveSessionToDesktop(h.env, std::nullopt, id, "").message,

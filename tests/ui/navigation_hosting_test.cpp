@@ -116,7 +116,7 @@ TEST(NavigationHosting, ControlsAreEnabledOnlyWhereAStepMoves) {
   EXPECT_FALSE(bar(c).previousInterval()->isEnabled());
   EXPECT_EQ(bar(c).stepLabel()->text(), "Interval");
   EXPECT_LT(bar(c).stepLabel()->palette().color(QPalette::WindowText).alphaF(), 0.75);
-  EXPECT_EQ(c.mainWindow()->windowTitle(), "January 2010 - February 2011");
+  EXPECT_EQ(c.mainWindow()->windowTitle(), "January 2010  - February 2011 ");
   render(c, "main_window_interval_career");
 
   // Back on the replayer the title is the replayer's title of the session

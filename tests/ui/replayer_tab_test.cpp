@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -306,8 +307,13 @@ TEST(ReplayerTab, TheWindowsKeysAndTheReplayerMenuStepPlayAndSaveTheHand) {
   hosting.item(ReplayerHosting::Item::SaveHand)->trigger();
   const std::filesystem::path desktop = std::filesystem::path(rig.home) / "Desktop";
   EXPECT_EQ(readText(desktop / "Tarnwick Hand #77.txt"), hand77);
-  EXPECT_EQ(window.tableMessage(), "\nHand #77 written to desktop");
+  // Where it went, on the table and the status line.
+  EXPECT_EQ(window.tableMessage(), "\nHand #77 written to desktop: ~/Desktop/Tarnwick Hand #77.txt");
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "Hand #77 written to desktop: ~/Desktop/Tarnwick Hand #77.txt");
   hosting.item(ReplayerHosting::Item::SaveSession)->trigger();
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "Session \"PS 55\" written to desktop: ~/Desktop/Tarnwick Session PS 55");
   EXPECT_EQ(readText(desktop / "Tarnwick Session PS 55" / "Heads-up.txt"), readText(history));
   // The hand-history file turned into a FIFO: both saves return at once
   // and name the file that could not be read.

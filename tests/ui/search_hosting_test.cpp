@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QStatusBar>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -152,11 +153,18 @@ TEST(SearchHosting, SessionSearchShowsTheFirstSessionFound) {
   EXPECT_EQ(tableIds(c).size(), 6u);
   EXPECT_EQ(t.shownTable(), "Rigel");
 
-  // Nothing found: an empty table, the shown session stays.
-  typeInto(browser(c).sessionField(), "'; DROP TABLE x; --");
-  ASSERT_TRUE(spinUntil([&] { return !c.searchHosting().sessionSearcher()->session_search_running(); }));
-  EXPECT_TRUE(tableIds(c).empty());
-  EXPECT_EQ(t.shownTable(), "Rigel");
+  // Nothing found: an empty table, the shown session stays, and the table
+  // and the status line say that nothing was found.
+  for (const char* text : {"'; DROP TABLE x; --", "Slaw"}) {
+    typeInto(browser(c).sessionField(), text);
+    ASSERT_TRUE(
+        spinUntil([&] { return !c.searchHosting().sessionSearcher()->session_search_running(); }));
+    EXPECT_TRUE(tableIds(c).empty());
+    EXPECT_EQ(t.shownTable(), "Rigel");
+    const QString told = QStringLiteral("No sessions found for \"%1\"").arg(text);
+    EXPECT_EQ(c.mainWindow()->tableMessage(), "\n" + told);
+    EXPECT_EQ(c.mainWindow()->statusBar()->currentMessage(), told);
+  }
 }
 
 TEST(SearchHosting, ANewSessionSearchCancelsTheRunningOne) {

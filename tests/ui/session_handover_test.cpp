@@ -879,6 +879,10 @@ TEST(SessionHandOver, ASecondProgramOnADataFolderInUseEndsWithoutWritingIt) {
   second.realImport = true;
   second.home = rig.home;
   second.dataFolder = rig.dataFolder;
+  // It quits before asking for a new version (on a page of this machine
+  // that nothing serves).
+  second.checkForNewVersion = true;
+  second.storedPrefs["versionpageurl"] = "https://127.0.0.1:9/";
   const std::string before = [&] {
     std::ifstream in(rig.supportPath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -888,6 +892,9 @@ TEST(SessionHandOver, ASecondProgramOnADataFolderInUseEndsWithoutWritingIt) {
   EXPECT_NE(second.fatals[0].indexOf(QString::fromStdString(rig.dataFolder)), -1);
   EXPECT_NE(second.fatals[0].indexOf("in use"), -1);
   EXPECT_EQ(second.exits, std::vector<int>{1});
+  EXPECT_EQ(std::count(second.controller->trace().begin(), second.controller->trace().end(),
+                       "checkForNewVersion"),
+            0);
   EXPECT_EQ(second.controller->dataFolder(), rig.dataFolder);
   std::ifstream in(rig.supportPath(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);

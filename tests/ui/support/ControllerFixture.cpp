@@ -7,6 +7,7 @@
 
 #include "app/AppDelegateDatabase.h"
 #include "app/ImportWindows.h"
+#include "app/LaunchQt.h"
 #include "app/QtImportService.h"
 #include "browser/SessionList.h"
 #include "common/WaitFor.h"
@@ -71,9 +72,14 @@ WickController& ControllerRig::make() {
       return imp;
     };
   }
-  auto rb = std::make_unique<RebuildDouble>();
-  rebuild = rb.get();
-  s.rebuild = std::move(rb);
+  if (realRebuildQuestion) {
+    rebuild = nullptr;
+    s.rebuild = std::make_unique<QtRebuildDialog>();
+  } else {
+    auto rb = std::make_unique<RebuildDouble>();
+    rebuild = rb.get();
+    s.rebuild = std::move(rb);
+  }
   s.launchKeys = std::make_unique<KeysDouble>(keys);
   if (realImport || realStores) {
     s.makeDatabase = [](const std::string& dataFolder) {
@@ -85,6 +91,7 @@ WickController& ControllerRig::make() {
     };
   }
   s.relaunchDelayMs = relaunchDelayMs;
+  s.checkForNewVersion = checkForNewVersion;
   s.chooseFolders = [this] { return chooseFolders ? chooseFolders() : std::vector<std::string>{}; };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";

@@ -104,6 +104,11 @@ struct ControllerRig {
   // imported beforehand).
   bool realStores = false;
   int relaunchDelayMs = 0;
+  // The new-version check runs (on the page the preference names).
+  bool checkForNewVersion = false;
+  // The program's own rebuild question in place of the double (`rebuild`
+  // stays null).
+  bool realRebuildQuestion = false;
   std::unique_ptr<WickController> controller;
 
   WickController& make();

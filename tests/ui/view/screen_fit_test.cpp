@@ -1,0 +1,418 @@
+// Every window of the real main window fits a laptop's screen: on one X
+// server of the test's own with four screens (1366x768, 1280x720, 2732x1536
+// at a scale of 2, and 1600x1000 with larger text), each with the openbox
+// window manager, the program is started as a new user would (a fresh
+// home, the demonstration sessions, the welcome window, the relaunch), and
+// every window it opens (main window, welcome, new-sessions and progress
+// windows, HUD control and data panels, preferences, bankroll and its
+// deposit and withdrawal dialogs) lies wholly inside the screen's free area;
+// places kept on a 1600x1000 screen are brought inside 1366x768; and a data
+// folder of an earlier database version with 110 month stores asks its
+// rebuild question in one sentence, in a window that fits.
+//
+// Scale and text size are fixed when Qt starts, so each screen's cases run
+// in a process of their own: this program started again on that screen
+// (the test DISABLED_ScreenFitRun.OnThisScreen below), one after the other.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/HudHosting.h"
+#include "app/ImportWindows.h"
+#include "app/MainWindow.h"
+#include "app/PaneHosting.h"
+#include "app/PreferencesWindow.h"
+#include "browser/view/SessionBrowser.h"
+#include "app/WickController.h"
+#include "common/WaitFor.h"
+#include "database/ShardKey.h"
+#include "database/StoreFile.h"
+#include "hud/view/HudControlPanel.h"
+#include "hud/view/HudController.h"
+#include "hud/view/HudDataPanels.h"
+#include "hud/view/support/XServer.h"
+#include "panes/results/view/BankrollWindow.h"
+#include "panes/results/view/ResultsPaneWidget.h"
+#include "replayer/view/ReplayerPane.h"
+#include "ui/support/ControllerFixture.h"
+#include "ui/support/QtTestApp.h"
+
+extern char** environ;
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+
+const char* env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Waits until the window is on the screen, drawn, and wholly inside the
+// screen's free area, frame and title bar included (the window manager
+// may take a moment to carry out a move).
+void expectOnScreen(QWidget* window, const char* what) {
+  ASSERT_NE(window, nullptr) << what;
+  const bool inside = waitUntil(
+      [&] {
+        return window->isVisible() && window->windowHandle() &&
+               window->windowHandle()->isExposed() &&
+               available().contains(window->frameGeometry());
+      },
+      drain);
+  EXPECT_TRUE(inside) << what << ": frame " << window->frameGeometry().x() << ","
+                      << window->frameGeometry().y() << " "
+                      << window->frameGeometry().width() << "x"
+                      << window->frameGeometry().height() << " on a free area of "
+                      << available().width() << "x" << available().height()
+                      << (window->isVisible() ? "" : " (not shown)");
+}
+
+// Looks at the next modal dialog once it is drawn, then closes it; the
+// dialog runs its own event loop meanwhile.
+void whenModal(const std::function<void(QDialog&)>& look) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, look] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+    timer->stop();
+    timer->deleteLater();
+    look(*dialog);
+    dialog->reject();
+  });
+  timer->start(20);
+}
+
+void click(QMessageBox* box, const QString& text) {
+  ASSERT_NE(box, nullptr);
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == text) return b->click();
+  ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The preferences kept by one run, handed to the next process.
+void writePrefs(const std::map<std::string, std::string>& values, const std::string& path) {
+  std::ofstream out(path);
+  for (const auto& [key, value] : values) out << key << '\t' << value << '\n';
+}
+
+std::map<std::string, std::string> readPrefs(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (const auto tab = line.find('\t'); tab != std::string::npos)
+      values[line.substr(0, tab)] = line.substr(tab + 1);
+  return values;
+}
+
+// A first launch on the demonstration sessions: the welcome window, the
+// import, the relaunch; the windows on the way fit.
+WickController& firstLaunch(ControllerRig& rig) {
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  WickController& first = rig.launch();
+  EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
+  expectOnScreen(first.importWindows().openPrompt(), "welcome window");
+  click(first.importWindows().openPrompt(), "Continue");
+  EXPECT_TRUE(waitUntil([&] { return !rig.exits.empty(); }, drain));
+  return rig.relaunchRun();
+}
+
+// Every window the menus and the panes open, one after the other.
+void everyWindowFits(WickController& c) {
+  MainWindow& window = *c.mainWindow();
+  expectOnScreen(&window, "main window");
+  // The replayer's table keeps a legible size.
+  EXPECT_GE(window.replayerPane().width(), 600);
+  EXPECT_GE(window.replayerPane().height(), 400);
+
+  hud::HudController* hud = c.hudHosting().controller();
+  ASSERT_NE(hud, nullptr);
+  expectOnScreen(&hud->controlPanel(), "HUD control panel");
+  // The HUD control panel leaves the menus, the session and hand lists and
+  // the middle of the replayer's table (its board and pot) in view.
+  const QRect panel = hud->controlPanel().frameGeometry();
+  const QWidget& lists = window.sessionBrowser();
+  EXPECT_FALSE(panel.intersects(QRect(lists.mapToGlobal(QPoint()), lists.size())));
+  EXPECT_FALSE(panel.intersects(
+      QRect(window.menuBar()->mapToGlobal(QPoint()), window.menuBar()->size())));
+  const QRect pane(window.replayerPane().mapToGlobal(QPoint()), window.replayerPane().size());
+  EXPECT_GE(panel.left(), pane.left() + pane.width() / 2)
+      << "over the table (panel at " << panel.left() << ", pane " << pane.left() << "+"
+      << pane.width() << ")";
+
+  // The HUD's data panels, placed where a click at the screen's far corner
+  // puts them.
+  hud::HudDataPanels& panels = hud->dataPanels();
+  panels.placePlayerPanel(available().bottomRight() - QPoint(5, 5));
+  panels.updatePlayer({}, true);
+  expectOnScreen(panels.averageWindow(), "player panel");
+  panels.turnOffPlayerPanel();
+  panels.placeTablePanel(QPoint(available().right() + 200, available().bottom() - 5));
+  panels.updateTable({}, true);
+  expectOnScreen(panels.tableWindow(), "table panel");
+  panels.turnOffTablePanel();
+
+  window.trigger(MainWindow::Command::ShowPreferences);
+  expectOnScreen(c.preferencesWindow(), "preferences window");
+  c.preferencesWindow()->hide();
+
+  // The question before a large import, asked from the import's side.
+  std::atomic<bool> answered{false};
+  std::thread asker([&] {
+    c.importWindows().promptUserToAddNewSessions(360, 3600);
+    answered = true;
+  });
+  EXPECT_TRUE(waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain));
+  expectOnScreen(c.importWindows().openPrompt(), "new-sessions question");
+  click(c.importWindows().openPrompt(), "Later");
+  EXPECT_TRUE(waitUntil([&] { return answered.load(); }, drain));
+  asker.join();
+
+  c.importWindows().showAddingWindow(120);
+  expectOnScreen(c.importWindows().addingWindow(), "progress window");
+  c.importWindows().endAdding();
+
+  window.showPane(MainWindow::ResultsPane);
+  ASSERT_NE(c.paneHosting(), nullptr);
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  // The results pane's Bankroll... button.
+  for (QToolButton* b : results.findChildren<QToolButton*>())
+    if (b->text() == "Bankroll...") b->click();
+  panes::BankrollWindow& bankroll = results.bankrollWindow();
+  expectOnScreen(&bankroll, "bankroll window");
+  whenModal([](QDialog& d) { expectOnScreen(&d, "deposit window"); });
+  bankroll.deposit();
+  whenModal([](QDialog& d) { expectOnScreen(&d, "withdrawal window"); });
+  bankroll.withdraw();
+  bankroll.hide();
+  window.showPane(MainWindow::ReplayerPane);
+}
+
+// A data folder left by an earlier database version: 110 months of
+// sessions-store shards and the three single-file stores, each stamped with
+// the version before this one.
+void earlierVersionFolder(const fs::path& data) {
+  std::vector<std::string> paths;
+  for (int m = 0; m < 110; ++m)
+    paths.push_back((data / ShardKey{2005 + m / 12, m % 12 + 1, 1}.relativePath()).string());
+  const StoreKind singles[] = {StoreKind::Index, StoreKind::Statistics, StoreKind::Results};
+  for (StoreKind k : singles) paths.push_back((data / std::string(storeRelativePath(k))).string());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const StoreKind kind = i < 110 ? StoreKind::Sessions : singles[i - 110];
+    StoreOpenResult r = openStoreFile(paths[i], kind, true, "test");
+    ASSERT_EQ(r.status, StoreStatus::Ok) << paths[i];
+    ASSERT_TRUE(r.connection.setUserVersion(databaseVersion() - 1, "test"));
+  }
+}
+
+void rebuildQuestionFits(ControllerRig& rig) {
+  fs::create_directories(rig.dataFolder);
+  earlierVersionFolder(rig.dataFolder);
+  rig.realStores = true;
+  rig.realRebuildQuestion = true;
+  std::string text, status;
+  MainWindow* window = nullptr;
+  whenModal([&](QDialog& d) {
+    expectOnScreen(&d, "rebuild question");
+    if (auto* box = qobject_cast<QMessageBox*>(&d)) text = box->text().toStdString();
+    if (window) status = window->statusBar()->currentMessage().toStdString();
+  });
+  WickController& c = rig.launch();
+  window = c.mainWindow();
+  ASSERT_TRUE(waitUntil([&] { return !text.empty(); }, drain));
+  const std::string sentence =
+      "The data folder was made by an earlier version of Tarnwick; its 113 stores are rebuilt "
+      "once.";
+  EXPECT_EQ(text, sentence);
+  // The status line tells it once.
+  EXPECT_NE(status.find(sentence), std::string::npos) << status;
+  EXPECT_EQ(status.find(sentence), status.rfind(sentence)) << status;
+  c.quit();
+}
+
+struct Screen {
+  const char* name;
+  int number;  // the X screen of the server
+  const char* scale;
+  const char* fontDpi;
+  std::vector<const char*> cases;
+};
+
+}  // namespace
+
+// One screen's cases, in this process (started by the test below).
+TEST(DISABLED_ScreenFitRun, OnThisScreen) {
+  const std::string cases = env("TARNWICK_FIT_CASES");
+  if (cases.empty()) GTEST_SKIP() << "started by ScreenFit.EveryWindowFitsTheScreen";
+  qtTestApp();
+  auto has = [&](const char* c) { return cases.find(c) != std::string::npos; };
+  if (has("keep")) {
+    // A place kept on a large screen: the main window far right and low,
+    // the preferences window beside it.
+    ControllerRig rig;
+    WickController& c = rig.launch();
+    c.mainWindow()->setGeometry(QRect(60, 70, 1520, 900));
+    expectOnScreen(c.mainWindow(), "main window on the large screen");
+    c.mainWindow()->trigger(MainWindow::Command::ShowPreferences);
+    c.preferencesWindow()->move(available().right() - c.preferencesWindow()->width() - 20,
+                                available().bottom() - c.preferencesWindow()->height() - 30);
+    expectOnScreen(c.preferencesWindow(), "preferences window on the large screen");
+    c.quit();
+    writePrefs(rig.prefs->values, env("TARNWICK_FIT_PREFS"));
+  }
+  if (has("first")) {
+    ControllerRig rig;
+    WickController& c = firstLaunch(rig);
+    everyWindowFits(c);
+    c.quit();
+  }
+  if (has("kept")) {
+    ControllerRig rig;
+    rig.storedPrefs = readPrefs(env("TARNWICK_FIT_PREFS"));
+    ASSERT_TRUE(rig.storedPrefs.count("NSWindow Frame main"));
+    WickController& c = rig.launch();
+    expectOnScreen(c.mainWindow(), "main window kept on a larger screen");
+    c.mainWindow()->trigger(MainWindow::Command::ShowPreferences);
+    expectOnScreen(c.preferencesWindow(), "preferences window kept on a larger screen");
+    c.quit();
+  }
+  if (has("rebuild")) {
+    ControllerRig rig;
+    rebuildQuestionFits(rig);
+  }
+}
+
+// The screens and their cases, each screen's in a process of its own on one
+// X server; a failing process's output is shown.
+TEST(ScreenFit, EveryWindowFitsTheScreen) {
+  using hud::testing::Openbox;
+  const std::vector<Screen> screens = {
+      {"1600x1000", 3, nullptr, nullptr, {"keep"}},
+      {"1366x768", 0, nullptr, nullptr, {"first", "kept", "rebuild"}},
+      {"1280x720", 1, nullptr, nullptr, {"first", "rebuild"}},
+      {"2732x1536 at a scale of 2", 2, "2", nullptr, {"first"}},
+      {"1600x1000 with larger text", 3, nullptr, "144", {"first"}},
+  };
+  const char* sizes[] = {"1366x768x24", "1280x720x24", "2732x1536x24", "1600x1000x24"};
+  // The server with four screens.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                   "+extension", "COMPOSITE", "-nolisten", "tcp", "-noreset"};
+  for (int s = 0; s < 4; ++s) {
+    args.push_back("-screen");
+    args.push_back(std::to_string(s));
+    args.push_back(sizes[s]);
+  }
+  if (::access(args[0].c_str(), X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t server = -1;
+  ASSERT_EQ(posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string number;
+  char buf[16];
+  ssize_t n;
+  while (number.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0)
+    number.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  struct StopServer {
+    pid_t pid;
+    ~StopServer() {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{server};
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
+  const std::string display = ":" + number;
+  std::vector<std::unique_ptr<Openbox>> managers;
+  for (int s = 0; s < 4; ++s) {
+    managers.push_back(std::make_unique<Openbox>(display + "." + std::to_string(s)));
+    ASSERT_TRUE(managers.back()->running()) << managers.back()->why();
+  }
+
+  ScratchDir dir;
+  const std::string prefs = (dir / "kept.prefs").string();
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    std::string cases;
+    for (const char* c : screen.cases) cases += std::string(c) + " ";
+    std::vector<std::string> e;
+    for (char** p = environ; *p; ++p) {
+      const std::string v = *p;
+      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QT_", 0) == 0) continue;
+      e.push_back(v);
+    }
+    e.push_back("DISPLAY=" + display + "." + std::to_string(screen.number));
+    e.push_back("QT_QPA_PLATFORM=xcb");
+    e.push_back("TARNWICK_FIT_CASES=" + cases);
+    e.push_back("TARNWICK_FIT_PREFS=" + prefs);
+    if (screen.scale) e.push_back(std::string("QT_SCALE_FACTOR=") + screen.scale);
+    if (screen.fontDpi) e.push_back(std::string("QT_FONT_DPI=") + screen.fontDpi);
+    std::vector<char*> envp;
+    for (auto& v : e) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string output = (dir / "run.out").string();
+    std::vector<std::string> run = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                    "--gtest_filter=DISABLED_ScreenFitRun.OnThisScreen"};
+    std::vector<char*> runArgs;
+    for (auto& a : run) runArgs.push_back(a.data());
+    runArgs.push_back(nullptr);
+    posix_spawn_file_actions_t out;
+    posix_spawn_file_actions_init(&out);
+    posix_spawn_file_actions_addopen(&out, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&out, 1, 2);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &out, nullptr, runArgs.data(), envp.data()),
+              0);
+    posix_spawn_file_actions_destroy(&out);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+  }
+}
+
+}  // namespace tarnwick::testing
