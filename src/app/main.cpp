@@ -13,6 +13,7 @@
 #include "import/Rebuild.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/qt/QuitOnSignals.h"
+#include "platform/text/CForms.h"
 #include "tarnwick_version.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
   // gets them all.
   std::vector<std::string> arguments = tarnwick::relaunchArguments(argc, argv);
   QApplication app(argc, argv);
+  // The toolkit has just set the C library's locale from the desktop's
+  // language: numbers, dates and sorting go back to one form, so that the
+  // hands are read and stored as the headless import does. The bankroll's
+  // amounts follow the user's separators through QLocale::system().
+  tarnwick::useCFormsForNumbersAndDates();
   QApplication::setApplicationName("Tarnwick");
   QApplication::setOrganizationName("Tarnwick");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@
 #include "browser/SearchKeywords.h"
 #include "model/CashCurrency.h"
 #include "parsers/ParseUtils.h"
+#include "platform/text/CForms.h"
 #include "platform/text/TextMatch.h"
 
 namespace tarnwick {
@@ -711,7 +712,7 @@ class Evaluation {
     if (!shown_.cash()) return std::to_string(value);
     if (!shown_.cents) return std::to_string(value / 100);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value) / 100.0);
+    snprintfC(buf, sizeof buf, "%.2f", static_cast<double>(value) / 100.0);
     return buf;
   }
 

@@ -1,7 +1,8 @@
 #include "browser/Launch.h"
 
-#include <cctype>
 #include <sstream>
+
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
@@ -46,8 +47,7 @@ unsigned parseLaunchKeys(const std::string& text) {
   while (std::getline(in, word, ',')) {
     std::string w;
     for (char c : word)
-      if (!std::isspace(static_cast<unsigned char>(c)))
-        w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      if (!isAsciiSpace(c)) w.push_back(asciiToLower(c));
     if (w == "shift") mods |= kLaunchShift;
     else if (w == "cmd" || w == "command") mods |= kLaunchCommand;
     else if (w == "option" || w == "alt") mods |= kLaunchOption;

@@ -9,6 +9,7 @@
 #include "model/ActionCode.h"
 #include "model/Cards.h"
 #include "parsers/ParseUtils.h"
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
@@ -100,7 +101,7 @@ std::string betRatioText(const std::array<int, 4>& kinds, const std::array<float
       if (r > 1.0) r = 1.0;
     }
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%1.2f", kind, r);
+    snprintfC(buf, sizeof buf, "%c%1.2f", kind, r);
     text += buf;
   }
   return text;

@@ -3,8 +3,9 @@
 #include "hud/ClientWindows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/text/CForms.h"
 
 namespace tarnwick::hud {
 
@@ -18,16 +19,14 @@ bool endsWith(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+// Window classes and instance names are ASCII words: lowered as such, so
+// that "FULLTILTPOKER" is "fulltiltpoker" under a Turkish locale too.
+std::string lower(std::string_view s) { return asciiLowered(s); }
 
 bool isAlnum(char c) {
   const auto u = static_cast<unsigned char>(c);
   // Bytes of multi-byte UTF-8 characters count as letters.
-  return u >= 0x80 || std::isalnum(u);
+  return u >= 0x80 || isAsciiAlnum(c);
 }
 
 // Text before the first occurrence of `mark`; nullopt-like empty flag.

@@ -9,10 +9,12 @@
 #include <cstdlib>
 
 #include "model/CashCurrency.h"
+#include "platform/text/CForms.h"
 
 namespace tarnwick::hud {
 
 std::string formatText(const char* format, ...) {
+  CLocaleScope c;  // "0.5", whatever the desktop's language
   char buf[64];
   va_list args;
   va_start(args, format);

@@ -13,8 +13,8 @@
 
 namespace tarnwick::hud {
 
-// snprintf into a string of at most 63 bytes; every caller passes a
-// literal format.
+// snprintf in the "C" locale into a string of at most 63 bytes; every
+// caller passes a literal format.
 __attribute__((format(printf, 1, 2))) std::string formatText(const char* format, ...);
 
 // ---- Seat panel texts

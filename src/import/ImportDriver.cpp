@@ -11,7 +11,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +36,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
+#include "platform/text/CForms.h"
 #include "platform/threads/OrderedPipeline.h"
 #include "platform/text/Decode.h"
 
@@ -88,13 +88,13 @@ bool isTemporaryPlistName(const std::string& name) {
   if (name.size() < 1 + 6 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.')
     return false;
   for (std::size_t i = name.size() - kSuffix + 1; i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (!isAsciiAlnum(name[i])) return false;
   return name.compare(name.size() - kSuffix - 6, 6, ".plist") == 0;
 }
 
 bool allDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+                                      [](char c) { return isAsciiDigit(c); });
 }
 
 // Removes the temporary files of session files and of the session list that

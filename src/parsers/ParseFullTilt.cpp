@@ -4,13 +4,16 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "model/SessionEntry.h"
 #include "parsers/FullTiltOpenSession.h"
 #include "parsers/FullTiltPartialHands.h"
 #include "parsers/FullTiltText.h"
 #include "platform/log/Log.h"
+#include "platform/text/CForms.h"
 #include "platform/text/Decode.h"
+#include "platform/time/CivilTime.h"
 
 namespace tarnwick {
 
@@ -40,6 +43,56 @@ bool isPlayerName(const std::string& name) { return !name.empty() && name != kEm
 std::string_view nameBefore(std::string_view line, std::string_view marker) {
   int p = ParseUtils::scanForString(marker, line, 0);
   return p > 0 ? line.substr(0, size_t(p)) : std::string_view();
+}
+
+struct TitleDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// The short-lived worded date of the hand titles, "Wed, July 21, 2010": a
+// weekday name, ", ", a month name, the day, ", " and the year, the names
+// in English (whole or three letters, any case) whatever the process
+// locale; what follows is not read. Blanks around the fields are passed
+// over and a day has one or two digits, as strptime's "%a, %B %d, %Y"
+// reads it in the "C" locale.
+std::optional<TitleDate> readWordedTitleDate(std::string_view text) {
+  size_t i = 0;
+  auto blanks = [&] {
+    while (i < text.size() && isAsciiSpace(text[i])) ++i;
+  };
+  auto literal = [&](char c) {
+    if (i >= text.size() || text[i] != c) return false;
+    ++i;
+    return true;
+  };
+  auto number = [&](int from, int to, int digits, int& out) {
+    blanks();
+    int value = 0, read = 0;
+    while (read < digits && i < text.size() && isAsciiDigit(text[i])) {
+      value = value * 10 + (text[i++] - '0');
+      ++read;
+    }
+    out = value;
+    return read > 0 && value >= from && value <= to;
+  };
+  const EnglishName weekday = readEnglishWeekday(text);
+  if (weekday.length == 0) return std::nullopt;
+  i = weekday.length;
+  if (!literal(',')) return std::nullopt;
+  blanks();
+  const EnglishName month = readEnglishMonth(text.substr(i));
+  if (month.length == 0) return std::nullopt;
+  i += month.length;
+  blanks();
+  TitleDate date;
+  date.month = month.number;
+  if (!number(1, 31, 2, date.day)) return std::nullopt;
+  if (!literal(',')) return std::nullopt;
+  blanks();
+  if (!number(0, 9999, 4, date.year)) return std::nullopt;
+  return date;
 }
 
 }  // namespace
@@ -597,15 +650,13 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     sc.scanInt(&day);
   } else {
     // The short-lived "Wed, July 21, 2010" form.
-    std::string text(dateField.substr(0, dateField.find(" [")));
-    struct tm tm {};
-    if (const char* end = strptime(text.c_str(), "%a, %B %d, %Y", &tm); end) {
+    if (auto date = readWordedTitleDate(dateField.substr(0, dateField.find(" [")))) {
       char buf[16];
-      std::snprintf(buf, sizeof buf, "%d", tm.tm_year + 1900);
+      std::snprintf(buf, sizeof buf, "%d", date->year);
       year = buf;
-      std::snprintf(buf, sizeof buf, "%02d", tm.tm_mon + 1);
+      std::snprintf(buf, sizeof buf, "%02d", date->month);
       month = buf;
-      day = tm.tm_mday;
+      day = date->day;
     }
   }
   struct tm tm {};

@@ -9,6 +9,7 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/log/Log.h"
+#include "platform/text/CForms.h"
 #include "platform/text/Decode.h"
 
 namespace tarnwick {
@@ -43,11 +44,11 @@ std::string cardText(std::string_view s) {
 // Money formats of the display title, from a fixed table.
 std::string moneyText(double units, int currencyType) {
   char buf[64];
-  std::snprintf(buf, sizeof buf,
-                currencyType == 1   ? "$%.2f "
-                : currencyType == 3 ? "\xC2\xA3%.2f "
-                                    : "\xE2\x82\xAC%.2f ",
-                units);
+  snprintfC(buf, sizeof buf,
+            currencyType == 1   ? "$%.2f "
+            : currencyType == 3 ? "\xC2\xA3%.2f "
+                                : "\xE2\x82\xAC%.2f ",
+            units);
   return buf;
 }
 

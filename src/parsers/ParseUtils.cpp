@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/CForms.h"
+
 namespace tarnwick {
 
 namespace {
@@ -169,7 +171,7 @@ const char* ParseUtils::getFloatFormat(double value) {
 
 std::string ParseUtils::formatFloat(double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, getFloatFormat(value), value);
+  snprintfC(buf, sizeof buf, getFloatFormat(value), value);
   return buf;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/CashCurrency.h"
+#include "platform/text/CForms.h"
 #include "replayer/ReplayerTexts.h"
 
 namespace tarnwick::replayer {
@@ -71,7 +72,7 @@ std::vector<size_t> charBoundaries(std::string_view s) {
 std::string percentText(float value, bool learning, bool approximateMark) {
   if (learning) return " xx.x%";
   char buf[32];
-  std::snprintf(buf, sizeof buf, " %s%3.1f%%", approximateMark ? "~" : "", static_cast<double>(value));
+  snprintfC(buf, sizeof buf, " %s%3.1f%%", approximateMark ? "~" : "", static_cast<double>(value));
   return buf;
 }
 

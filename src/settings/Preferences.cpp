@@ -1,20 +1,21 @@
 #include "settings/Preferences.h"
 
-#include <cctype>
 #include <climits>
+
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
 int prefIntValue(const std::string& text) {
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && isAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
   long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+  for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     if (value > INT_MAX) {
       value = static_cast<long long>(INT_MAX) + (negative ? 1 : 0);

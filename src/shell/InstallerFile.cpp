@@ -6,13 +6,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
@@ -107,7 +107,7 @@ std::string installerFileName(std::string_view url) {
   std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
   bool plain = !name.empty() && name.size() <= 100 && name.front() != '.';
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
+    if (!(isAsciiAlnum(c) || c == '.' || c == '-' || c == '_'))
       plain = false;
   return plain ? std::string(name) : std::string("tarnwick.dmg");
 }

@@ -2,14 +2,15 @@
 
 #include "shell/StatusLine.h"
 
-#include <cctype>
 #include <vector>
+
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
 namespace {
 
-bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool blank(char c) { return isAsciiSpace(c); }
 
 // A line with its runs of blanks made one blank and none at its ends.
 std::string collapsed(const std::string& line) {

@@ -1,7 +1,8 @@
 #include "shell/VersionCheck.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 
@@ -62,7 +63,7 @@ std::string_view nextComponent(std::string_view& rest) {
 bool isPlausibleVersion(std::string_view v) {
   if (v.empty() || v.size() > kMaxVersionLength) return false;
   for (char c : v)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-'))
+    if (!(isAsciiAlnum(c) || c == '.' || c == '+' || c == '-'))
       return false;
   return true;
 }
@@ -142,7 +143,7 @@ std::string downloadingTitle(const std::string& version) {
 std::string downloadAmountText(long long received, long long expected) {
   if (expected < 0) return std::to_string(received) + " bytes received";
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%2.1fM of %2.1fM bytes", received / 1000000.0,
+  snprintfC(buf, sizeof buf, "%2.1fM of %2.1fM bytes", received / 1000000.0,
                 expected / 1000000.0);
   return buf;
 }

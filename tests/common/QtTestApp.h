@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "platform/text/CForms.h"
+
 namespace tarnwick::testing {
 
 inline QApplication& qtTestApp() {
@@ -16,6 +18,8 @@ inline QApplication& qtTestApp() {
   static QApplication* app = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto* a = new QApplication(argc, argv);
+    // As the program does once its toolkit took the desktop's language.
+    useCFormsForNumbersAndDates();
     QApplication::setQuitOnLastWindowClosed(false);
     return a;
   }();

@@ -9,6 +9,10 @@
 // Left out, as they vary from run to run: row ids and the links made of them,
 // the paths of the hand-history files (the corpus is read from a copy), the
 // files' modification times the skipped list keeps, and the import rate.
+//
+// The import stores the same under every language the desktop may be set
+// to: the test imports the corpus again under a German and a Turkish
+// process locale.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@
 #include <string>
 
 #include "common/DataFolderContents.h"
+#include "common/ProcessLocale.h"
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
 #include "platform/log/Log.h"
@@ -73,6 +78,24 @@ std::string digestOf(const std::string& text) {
   return hex;
 }
 
+// The digest of what an import of a copy of the corpus stores, in the
+// process locale in force.
+std::string importedDigest(const fs::path& shared) {
+  testing::ZoneScope zone(testing::kBerlinZone);
+  setLogSink([](std::string_view, std::string_view) {});
+  testing::ScratchDir dir;
+  const fs::path corpus = dir.path() / "corpus", data = dir.path() / "data";
+  fs::copy(shared, corpus, fs::copy_options::recursive);
+  fs::create_directories(data);
+  {
+    HeadlessImport import(data.string(), {corpus.string()});
+    EXPECT_TRUE(import.storeProblems().empty());
+    EXPECT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
+  }
+  setLogSink(nullptr);
+  return digestOf(storedText(data, corpus));
+}
+
 TEST(StoredRowsDigest, CorpusImportMatchesTheRecordedDigest) {
   TARNWICK_REQUIRE_CORPUS(shared);
   const fs::path versionFile =
@@ -94,23 +117,20 @@ TEST(StoredRowsDigest, CorpusImportMatchesTheRecordedDigest) {
   ASSERT_EQ(std::to_string(lastVersion), TARNWICK_DB_VERSION)
       << "the build was configured before version " << lastVersion;
 
-  testing::ZoneScope zone(testing::kBerlinZone);
-  setLogSink([](std::string_view, std::string_view) {});
-  testing::ScratchDir dir;
-  const fs::path corpus = dir.path() / "corpus", data = dir.path() / "data";
-  fs::copy(shared, corpus, fs::copy_options::recursive);
-  fs::create_directories(data);
-  {
-    HeadlessImport import(data.string(), {corpus.string()});
-    ASSERT_TRUE(import.storeProblems().empty());
-    ASSERT_TRUE(import.run(ImportDriver::Sender::Menu, -1));
-  }
-  setLogSink(nullptr);
-  const std::string digest = digestOf(storedText(data, corpus));
+  const std::string digest = importedDigest(shared);
   EXPECT_EQ(digest, recorded)
       << "the stored rows changed: raise the database version and record the new digest "
       << digest << " (add the line \"version " << lastVersion + 1 << ": digest " << digest
       << "\" at the end of " << versionFile.lexically_normal().string() << ")";
+
+  // A caller that left the desktop's language in force, as the window
+  // program's toolkit sets it (German and Turkish: a decimal comma, other
+  // month names, a dotless i), gets the same stores.
+  for (const char* language : {testing::kGermanLocale, testing::kTurkishLocale}) {
+    TARNWICK_USE_LOCALE(locale, language);
+    EXPECT_EQ(importedDigest(shared), digest)
+        << "an import under " << language << " stores other rows than under C";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "common/ProcessLocale.h"
 #include "common/TestSupport.h"
 #include "import/SiteParsers.h"
 #include "parsers/FullTiltPartialHands.h"
@@ -245,6 +246,33 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
       EXPECT_NE(h.ti.find(" (Super Turbo) ("), std::string::npos);
     }
     EXPECT_EQ(h.ti.find(" (Turbo)"), std::string::npos);
+  }
+}
+
+// A desktop set to another language: the worded date of July 2010 is read
+// and the buy-in and fee are written with a decimal point, as under "C";
+// the session file is the same byte for byte. The expected values are the
+// title's own.
+TEST(FullTiltTitle, ReadAndWrittenTheSameUnderAnotherLanguage) {
+  const std::string p = "Full Tilt Poker Game #20000000001: ";
+  const std::string worded =
+      p + "Table Flash - $0.02/$0.05 - No Limit Hold'em - 15:13 ET - Wed, July 21, 2010";
+  const std::string buyIn = p + "$0.50 + $0.05 Sit & Go (4711), Table 1 - 15/30 - No Limit "
+                                "Hold'em - 21:42:27 ET - 2010/05/02";
+  ParseResult flash = parseLines(linesOf(oneHand(worded, false)));
+  ParseResult sitAndGo = parseLines(linesOf(oneHand(buyIn, true)));
+  ASSERT_EQ(flash.error, 0);
+  ASSERT_EQ(sitAndGo.error, 0);
+  EXPECT_EQ(flash.session.header.dt, "2010/07/21 15:13");
+  EXPECT_EQ(sitAndGo.session.header.bu, "0.50");
+  EXPECT_EQ(sitAndGo.session.header.fe, "0.05");
+  for (const char* language : {testing::kGermanLocale, testing::kTurkishLocale}) {
+    SCOPED_TRACE(language);
+    TARNWICK_USE_LOCALE(locale, language);
+    EXPECT_EQ(parseLines(linesOf(oneHand(worded, false))).session.toBinary(),
+              flash.session.toBinary());
+    EXPECT_EQ(parseLines(linesOf(oneHand(buyIn, true))).session.toBinary(),
+              sitAndGo.session.toBinary());
   }
 }
 

@@ -63,5 +63,32 @@ TEST(CivilTime, AddsMonthsBeforeDaysAndClampsToTheMonthsEnd) {
   EXPECT_EQ(startOfCivilDay(at(1969, 7, 20, 20, 17)), at(1969, 7, 20));
 }
 
+// Month and weekday names as the hand histories write them, whole or in
+// three letters, in any case; other languages' names are not read.
+TEST(CivilTime, EnglishMonthAndWeekdayNames) {
+  struct Case {
+    const char* text;
+    int month;
+    std::size_t monthLength;
+    int weekday;
+    std::size_t weekdayLength;
+  } cases[] = {
+      {"July 21, 2010", 7, 4, 0, 0},   {"Jul 21", 7, 3, 0, 0},
+      {"DECEMBER", 12, 8, 0, 0},       {"Juli 21", 7, 3, 0, 0},
+      {"Mai 21", 0, 0, 0, 0},          {"Wed, July", 0, 0, 3, 3},
+      {"Wednesday, July", 0, 0, 3, 9}, {"sun,", 0, 0, 0, 3},
+      {"Mi, 21. Juli", 0, 0, 0, 0},    {"", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const EnglishName month = readEnglishMonth(c.text);
+    EXPECT_EQ(month.length, c.monthLength);
+    if (c.monthLength) EXPECT_EQ(month.number, c.month);
+    const EnglishName weekday = readEnglishWeekday(c.text);
+    EXPECT_EQ(weekday.length, c.weekdayLength);
+    if (c.weekdayLength) EXPECT_EQ(weekday.number, c.weekday);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

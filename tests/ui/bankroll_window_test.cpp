@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -199,6 +201,48 @@ TEST(BankrollWindowOfTheResultsTab, ARefusalKeepsTheDialogsSize) {
   d.amountField()->clear();
   d.amountField()->insert(QStringLiteral("5"));
   EXPECT_TRUE(d.shownMessage().isEmpty());
+}
+
+// On a German desktop the amount is typed and shown with the desktop's
+// separators, and a refusal's example is one the field takes.
+TEST(BankrollWindowOfTheResultsTab, AGermanDesktopTypesAmountsInItsOwnForm) {
+  qtTestApp();
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  struct Case {
+    const char* amount;
+    std::optional<std::int64_t> cents;
+    const char* reason;  // a refusal's words
+  };
+  const Case cases[] = {
+      {"10,50", 1050, ""},
+      {"$1.234,50", 123450, ""},
+      {"10.50", std::nullopt, "please type one such as 250,00."},
+      {"", std::nullopt, "Please type an amount, such as 250,00."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.amount);
+    panes::AdjustmentDialog d(panes::AdjustmentDialog::Kind::Deposit);
+    d.setHeroes({{"Wickster", 2}});
+    d.setAmountText(k.amount);
+    const auto made = d.adjustment();
+    EXPECT_EQ(made ? std::optional<std::int64_t>(made->cents) : std::nullopt, k.cents);
+    if (!k.cents) {
+      EXPECT_NE(d.error().find(k.reason), std::string::npos) << d.error();
+      // The example given is taken as it stands.
+      d.setAmountText("250,00");
+      ASSERT_TRUE(d.adjustment());
+    }
+  }
+  // An entry shows in the same form, and reads back as it was.
+  panes::AdjustmentDialog edit(panes::AdjustmentDialog::Kind::Edit);
+  edit.setHeroes({{"Wickster", 2}});
+  edit.load({"Wickster", 2, 1268000000, -123450, panes::kDollar, 0});
+  EXPECT_EQ(edit.amountField()->text().toStdString(), "-$1.234,50");
+  const auto again = edit.adjustment();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->cents, -123450);
+  QLocale::setDefault(before);
 }
 
 }  // namespace

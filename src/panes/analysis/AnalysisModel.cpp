@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/text/CForms.h"
+
 namespace tarnwick::panes {
 
 int analysisBarCount(int type) {
@@ -167,7 +169,7 @@ std::string progressText(int analysed, int total) {
 
 std::string percentOf(double fraction) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%3.1f%%", fraction * 100.0);
+  snprintfC(buf, sizeof buf, "%3.1f%%", fraction * 100.0);
   return buf;
 }
 

@@ -16,6 +16,7 @@
 #include "model/CashCurrency.h"
 #include "panes/AxisSteps.h"
 #include "panes/FillLayer.h"
+#include "platform/text/CForms.h"
 #include "settings/ThemeColours.h"
 
 namespace tarnwick::panes {
@@ -712,7 +713,7 @@ struct Labels {
 
 std::string floatText(double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.2f", floatWidth(value), value);
+  snprintfC(buf, sizeof buf, "%*.2f", floatWidth(value), value);
   return buf;
 }
 
@@ -720,16 +721,16 @@ std::string moneyText(std::int64_t cents, int currencyType) {
   char buf[64];
   const int width = amountWidth(cents, true);
   if (currencyType == 2)
-    std::snprintf(buf, sizeof buf, "€%*.2f ", width, cents / 100.0);
+    snprintfC(buf, sizeof buf, "€%*.2f ", width, cents / 100.0);
   else
-    std::snprintf(buf, sizeof buf, "%s%*.2f", std::string(tarnwick::currencySign(currencyType)).c_str(),
+    snprintfC(buf, sizeof buf, "%s%*.2f", std::string(tarnwick::currencySign(currencyType)).c_str(),
                   width, cents / 100.0);
   return buf;
 }
 
 std::string bigBlindText(double bigBlinds, std::int64_t reference) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.1f bb", amountWidth(reference, false), bigBlinds);
+  snprintfC(buf, sizeof buf, "%*.1f bb", amountWidth(reference, false), bigBlinds);
   return buf;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "database/SessionReadHelpers.h"
+#include "platform/text/CForms.h"
 
 namespace tarnwick::panes {
 
@@ -21,7 +22,7 @@ std::string percentValue(std::int64_t num, std::int64_t den) {
   if (den <= 0) return {};
   const float v = static_cast<float>(num) / static_cast<float>(den) * 100.0f;
   char buf[32];
-  std::snprintf(buf, sizeof buf, " = %.1f%%", static_cast<double>(v));
+  snprintfC(buf, sizeof buf, " = %.1f%%", static_cast<double>(v));
   return buf;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text/CForms.h"
 #include "statistics/StatisticsAccumulator.h"
 
 namespace tarnwick::panes {
@@ -49,13 +50,13 @@ void layoutGroups(StatisticsResult& r, double width, int playercount) {
 
 std::string percentText(double fraction) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%", fraction * 100.0);
+  snprintfC(buf, sizeof buf, "%.1f%%", fraction * 100.0);
   return buf;
 }
 
 std::string ratioText(double value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%0.2f", value);
+  snprintfC(buf, sizeof buf, "%0.2f", value);
   return buf;
 }
 

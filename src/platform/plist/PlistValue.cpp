@@ -1,7 +1,5 @@
 #include "platform/plist/PlistValue.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,23 +10,10 @@
 #include "platform/plist/BinaryPlistWriter.h"
 #include "platform/plist/LibplistNodes.h"
 #include "platform/plist/XmlPlistCheck.h"
+#include "platform/text/CForms.h"
 
 namespace tarnwick {
 namespace {
-
-// libplist formats and parses XML reals with the C library, which follows
-// LC_NUMERIC. Run those calls in the "C" locale of this thread only.
-class CLocaleScope {
- public:
-  CLocaleScope() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    old_ = uselocale(c);
-  }
-  ~CLocaleScope() { uselocale(old_); }
-
- private:
-  locale_t old_;
-};
 
 const std::string kEmptyString;
 
@@ -159,6 +144,8 @@ size_t PlistValue::size() const {
 // session file took seconds); ours are linear. libplist keeps the XML.
 std::string PlistValue::toBinary() const { return encodeBinaryPlist(*this); }
 
+// libplist formats and parses XML reals with the C library, which follows
+// LC_NUMERIC: it runs in the "C" locale of this thread.
 std::string PlistValue::toXml() const {
   CLocaleScope cLocale;
   return withShortestReals(libplistXml(isNone() ? PlistValue::dict() : *this));

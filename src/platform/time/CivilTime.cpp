@@ -1,5 +1,7 @@
 #include "platform/time/CivilTime.h"
 
+#include "platform/text/CForms.h"
+
 namespace tarnwick {
 
 namespace {
@@ -11,6 +13,24 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 }
 
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool startsWithAsciiWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (asciiToLower(text[i]) != asciiToLower(word[i])) return false;
+  return true;
+}
+
+// The whole name first, then its first three letters, name by name.
+template <std::size_t N>
+EnglishName readEnglishName(std::string_view text, const std::string_view (&names)[N], int first) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const int number = first + static_cast<int>(i);
+    if (startsWithAsciiWord(text, names[i])) return {number, names[i].size()};
+    if (startsWithAsciiWord(text, names[i].substr(0, 3))) return {number, 3};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -89,6 +109,19 @@ CivilMinutes addCivil(CivilMinutes m, int years, int months, int days, int hours
 
 CivilMinutes startOfCivilDay(CivilMinutes m) {
   return floorDiv(m, kMinutesPerDay) * kMinutesPerDay;
+}
+
+EnglishName readEnglishMonth(std::string_view text) {
+  static constexpr std::string_view kMonths[] = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  return readEnglishName(text, kMonths, 1);
+}
+
+EnglishName readEnglishWeekday(std::string_view text) {
+  static constexpr std::string_view kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                   "Thursday", "Friday", "Saturday"};
+  return readEnglishName(text, kWeekdays, 0);
 }
 
 }  // namespace tarnwick

@@ -7,8 +7,10 @@
 // minute and a day is always midnight to midnight, also on the days when
 // daylight saving time begins or ends (23 or 25 hours of real time).
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -51,5 +53,17 @@ CivilMinutes addCivil(CivilMinutes m, int years, int months, int days, int hours
 
 // 00:00 of the day of `m`.
 CivilMinutes startOfCivilDay(CivilMinutes m);
+
+// An English month or weekday name at the start of `text`, as the hand
+// histories write them: the whole name or its first three letters, in any
+// case ("July", "Jul", "WED"). Read here rather than by the C library,
+// whose names follow the process locale. `number` is the month 1-12 or the
+// weekday 0 (Sunday) to 6; `length` the bytes read, 0 when no name is there.
+struct EnglishName {
+  int number = 0;
+  std::size_t length = 0;
+};
+EnglishName readEnglishMonth(std::string_view text);
+EnglishName readEnglishWeekday(std::string_view text);
 
 }  // namespace tarnwick

@@ -2,13 +2,19 @@
 
 #include <cstring>
 
+#include "platform/text/CForms.h"
+
 namespace tarnwick {
 
 std::optional<std::tm> parseLocalFields(std::string_view text, const char* format) {
   std::string buf(text);  // strptime needs a terminated string
   if (buf.size() != std::strlen(buf.c_str())) return std::nullopt;
   std::tm tm{};
-  const char* end = ::strptime(buf.c_str(), format, &tm);
+  const char* end = nullptr;
+  {
+    CLocaleScope c;  // names and blanks as in "C", whatever the desktop's language
+    end = ::strptime(buf.c_str(), format, &tm);
+  }
   if (!end || *end != '\0') return std::nullopt;
   // strptime accepts a day the month does not have; let mktime show it.
   std::tm check = tm;
@@ -35,6 +41,7 @@ std::optional<time_t> parseLocal(std::string_view text, const char* format) {
 std::string formatLocal(time_t t, const char* format) {
   std::tm tm = localFields(t);
   char buf[128];
+  CLocaleScope c;
   size_t n = ::strftime(buf, sizeof buf, format, &tm);
   return std::string(buf, n);
 }

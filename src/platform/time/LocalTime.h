@@ -9,7 +9,8 @@ namespace tarnwick {
 
 // Dates and times in the local time zone (TZ), through the C library:
 // strptime, mktime with tm_isdst = -1 (the zone decides about daylight
-// saving), localtime_r and strftime. Only numeric fields are used, so the
+// saving), localtime_r and strftime. The formats use numeric fields, and
+// strptime and strftime run in the "C" locale of the calling thread, so the
 // results do not depend on the locale.
 
 // The session date form, "%Y/%m/%d %H:%M" ("2009/05/12 14:30").

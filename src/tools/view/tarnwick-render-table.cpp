@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/CForms.h"
 #include "replayer/ReplayerSession.h"
 #include "replayer/Scheduler.h"
 #include "replayer/view/ReplayerPane.h"
@@ -80,6 +81,8 @@ bool readSeconds(const char* text, double& out) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  // "--after 0.5" and the table's texts in one form, whatever the language.
+  tarnwick::useCFormsForNumbersAndDates();
   std::string file, out, dump;
   int hand = 1, step = 0, theme = 0, width = 1464, hideNames = 0;
   double after = 0;

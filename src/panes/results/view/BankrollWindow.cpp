@@ -27,6 +27,9 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string decimalSep() { return QLocale().decimalPoint().toStdString(); }
 std::string groupSep() { return QLocale().groupSeparator().toStdString(); }
 
+// An amount in the form the field takes: the user's decimal separator.
+std::string exampleAmount() { return "250" + decimalSep() + "00"; }
+
 // Why a typed amount is not taken.
 std::string refusalText(MoneyRefusal why) {
   switch (why) {
@@ -38,9 +41,9 @@ std::string refusalText(MoneyRefusal why) {
     case MoneyRefusal::TooManyDecimals:
       return "The amount cannot have more than two decimals.";
     case MoneyRefusal::NotAnAmount:
-      return "That is not an amount: please type one such as 250.00.";
+      return "That is not an amount: please type one such as " + exampleAmount() + ".";
     default:
-      return "Please type an amount, such as 250.00.";
+      return "Please type an amount, such as " + exampleAmount() + ".";
   }
 }
 
