@@ -9,6 +9,7 @@
 
 #include "app/AppDelegateDatabase.h"
 #include "app/MainWindow.h"
+#include "app/PlatformChoice.h"
 #include "hud/view/HudController.h"
 #include "model/SupportDict.h"
 #include "platform/log/Log.h"
@@ -80,11 +81,8 @@ void HudHosting::start(DatabaseServices* database) {
   hud_ = std::make_unique<hud::HudController>(stores->delegate(), *queries_, prefs_, write_,
                                               std::move(source));
   hud_->setExplain([this, noDisplay](const QString& text) {
-    explain(noDisplay ? QStringLiteral(
-                            "The Tarnwick HUD draws its panels over the poker tables' windows, "
-                            "which needs the X11 window system (the Qt platform \"xcb\"). This "
-                            "run uses the \"%1\" platform, so the HUD stays off.")
-                            .arg(QGuiApplication::platformName())
+    explain(noDisplay ? QString::fromStdString(hudOffPlatformReason(
+                            QGuiApplication::platformName().toStdString(), platformChoiceOfRun()))
                       : text);
   });
   connect(hud_.get(), &hud::HudController::hudStateChanged, this, [this](bool on) {

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegateDatabase.h"
 #include "app/LaunchQt.h"
+#include "app/PlatformChoice.h"
 #include "app/QtPrefStore.h"
 #include "app/QtImportService.h"
 #include "app/WickController.h"
@@ -26,7 +27,13 @@ int main(int argc, char** argv) {
   // Taken before Qt removes the arguments it understands: the successor
   // gets them all.
   std::vector<std::string> arguments = tarnwick::relaunchArguments(argc, argv);
-  QApplication app(argc, argv);
+  // The HUD needs the X11 platform: taken wherever an X display answers
+  // (XWayland in a Wayland session), unless the player named one.
+  const tarnwick::PlatformChoice platform =
+      tarnwick::choosePlatform(tarnwick::processPlatformInputs(argc, argv));
+  tarnwick::rememberPlatformChoice(platform);
+  tarnwick::QtArguments qtArguments(argc, argv, platform);
+  QApplication app(qtArguments.argc(), qtArguments.argv());
   // The toolkit has just set the C library's locale from the desktop's
   // language: numbers, dates and sorting go back to one form, so that the
   // hands are read and stored as the headless import does. The bankroll's

@@ -73,6 +73,7 @@ struct HandInput {
   std::array<const std::string*, kSeatCount> seatPlayer{};  // street "0" "s<i>"
   std::array<std::optional<std::int64_t>, kSeatCount> change{}, rake{};
   std::array<bool, kSeatCount> sittingOut{};
+  std::array<bool, kSeatCount> acts{};  // the seat makes an action record
   std::array<std::int64_t, kSeatCount> stack{}, fold{};
   std::array<const std::string*, kSeatCount> card0{}, card1{};
   std::array<const std::string*, 4> madeHands{};
@@ -144,6 +145,8 @@ bool readHand(const SessionFile& file, int n, HandInput& in, std::vector<ActionI
       in2.amount = action.am;
       in2.hasSeat = action.pl != -1;
       in2.seat = in2.hasSeat ? action.pl : 0;
+      if (in2.hasSeat && in2.seat >= 0 && in2.seat < kSeatCount)
+        in.acts[static_cast<std::size_t>(in2.seat)] = true;
       actions.push_back(in2);
     }
   }
@@ -482,7 +485,20 @@ CountsRead readCountsAndStacks(const HandInput& in, bool cash, HandRow& hand, Ha
     facts.stacks[s] = stack;
     if (stack > 0) ++stacksAboveZero;
   }
-  if (!cash && stacksAboveZero != pc) return CountsRead::Unstorable;
+  if (!cash && stacksAboveZero != pc) {
+    // A tournament player moved in from another table sits out the hand he
+    // arrives in with his chips but is not dealt in: a seat sitting out that
+    // makes no record. Every player dealt in posts or folds.
+    std::array<bool, kSeatCount> waiting{};
+    int waitingWithChips = 0;
+    for (int s = 0; s < kSeatCount; ++s) {
+      waiting[s] = facts.holdsKey[s] && in.sittingOut[s] && !in.acts[s] && in.stack[s] > 0;
+      if (waiting[s]) ++waitingWithChips;
+    }
+    if (stacksAboveZero - waitingWithChips != pc) return CountsRead::Unstorable;
+    for (int s = 0; s < kSeatCount; ++s)
+      if (waiting[s]) facts.active[s] = false;
+  }
   return CountsRead::Go;
 }
 

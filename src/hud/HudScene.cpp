@@ -200,11 +200,29 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
   const RectF window{static_cast<float>(table.window.x), static_cast<float>(table.window.y),
                      static_cast<float>(table.window.w), static_cast<float>(table.window.h)};
 
+  // The seat panels of a table share one size: shrunk with a small window,
+  // but not below the room the texts of any of its players take.
+  std::array<std::array<std::string, kStatSlots>, kHudSeats> seatTexts;
+  PanelSize room;
+  for (const int q : seats) {
+    if (q < 0 || q >= kHudSeats) continue;
+    auto& texts = seatTexts[static_cast<std::size_t>(q)];
+    texts = statTexts(set.statSlots, table.seats[static_cast<std::size_t>(q)], q, names);
+    if (s >= 1) continue;
+    // Slots drawn as bar graphs show no text.
+    std::array<std::string, kStatSlots> shown = texts;
+    for (int k = 0; k < kPanelSlots; ++k)
+      if (set.showGraphs && filled > 0 && hasGraph(set.statSlots.id(k)))
+        shown[static_cast<std::size_t>(k)].clear();
+    const PanelSize need = textRoom(layout, shown, font, measure);
+    room = {std::max(room.w, need.w), std::max(room.h, need.h)};
+  }
+
   std::vector<HitArea> seatHits;
   for (int p = 0; p < static_cast<int>(seats.size()); ++p) {
     const int q = seats[static_cast<std::size_t>(p)];
-    if (q < 0) continue;
-    const std::optional<RectF> rect = seatPanelRect(table, style, layout, p);
+    if (q < 0 || q >= kHudSeats) continue;
+    const std::optional<RectF> rect = seatPanelRect(table, style, layout, p, room);
     if (!rect) continue;
     const SeatStats& seat = table.seats[static_cast<std::size_t>(q)];
     SceneItem panel;
@@ -214,7 +232,7 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
     scene.items.push_back(panel);
     seatHits.push_back({rect->grown(kSeatHitMargin), table.key, q, seat.name, window});
 
-    const std::array<std::string, kStatSlots> texts = statTexts(set.statSlots, seat, q, names);
+    const std::array<std::string, kStatSlots>& texts = seatTexts[static_cast<std::size_t>(q)];
     const bool gray = set.grayText && seat.counts.thp <= 29;
     for (int k = 0; k < kPanelSlots; ++k) {
       const std::optional<SlotPlace>& place = layout.places[static_cast<std::size_t>(k)];
@@ -244,13 +262,13 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
   }
 
   // The table panel, over the seat panels.
-  const RectF tr = tablePanelRect(table, style);
+  const int n = table.handCount;
+  const std::string label = formatText("%d hand%s", n, n == 1 ? "" : "s");
+  const RectF tr = tablePanelRect(table, style, s < 1 ? labelRoom(label, font, measure) : PanelSize{});
   SceneItem panel;
   panel.kind = SceneItem::Kind::tablePanel;
   panel.rect = tr;
   scene.items.push_back(panel);
-  const int n = table.handCount;
-  const std::string label = formatText("%d hand%s", n, n == 1 ? "" : "s");
   const TextSize size = measure ? measure(label, font) : TextSize{};
   SceneItem text;
   text.kind = SceneItem::Kind::text;

@@ -525,20 +525,96 @@ float panelFontSize(float scale) {
   return scale >= 1 ? kFontSizeMax : std::max(scale * kFontSizeMax, kFontSizeMin);
 }
 
+float slotFontSize(const SlotPlace& place, float fontSize) {
+  return place.cardsFont ? std::max(fontSize * kCardsFontShare, kFontSizeMin) : fontSize;
+}
+
+namespace {
+
+// Where a layout row stands: its centre's height over the panel's lower
+// edge, as a share of the panel's height.
+float rowShare(int layoutRows, int row) {
+  if (layoutRows == 2) return row == 0 ? 0.75f : 0.25f;
+  if (layoutRows == 3) return row == 0 ? 5.0f / 6 : row == 1 ? 0.5f : 1.0f / 6;
+  return 0.5f;
+}
+
+}  // namespace
+
 SlotGeometry slotGeometry(const PanelLayout& layout, const SlotPlace& p, float W, float H,
                           float s, float fontSize, const std::string& text,
                           const MeasureText& measure) {
   SlotGeometry g;
-  g.fontSize = p.cardsFont ? fontSize * kCardsFontShare : fontSize;
+  g.fontSize = slotFontSize(p, fontSize);
   const float col = p.place == Place::left ? W / 4 : p.place == Place::right ? 3 * W / 4 : W / 2;
-  float rowUp = H / 2;  // rows measured up from the panel's lower edge
-  if (layout.layoutRows == 2) rowUp = p.row == 0 ? 3 * H / 4 : H / 4;
-  if (layout.layoutRows == 3) rowUp = p.row == 0 ? 5 * H / 6 : p.row == 1 ? H / 2 : H / 6;
+  // Rows measured up from the panel's lower edge.
+  const float rowUp = H * rowShare(layout.layoutRows, p.row);
   const TextSize size = measure ? measure(text, g.fontSize) : TextSize{};
   g.text = {col + p.dx - size.w / 2, H - rowUp - p.dy - size.h / 2, size.w, size.h};
   g.graphX = col - s * W / 4 + s * p.gx;
   g.graphY = H - (rowUp - s * H / 6 + s * p.gy);
   return g;
+}
+
+PanelSize textRoom(const PanelLayout& layout, const std::array<std::string, kStatSlots>& texts,
+                   float fontSize, const MeasureText& measure) {
+  PanelSize room;
+  if (!measure) return room;
+  // Per layout row: its texts' places, sizes and offsets.
+  struct Placed {
+    const SlotPlace* place;
+    TextSize size;
+  };
+  std::array<std::vector<Placed>, 3> rows;
+  for (int k = 0; k < kPanelSlots; ++k) {
+    const std::optional<SlotPlace>& p = layout.places[static_cast<std::size_t>(k)];
+    if (!p || texts[static_cast<std::size_t>(k)].empty() || p->row < 0 || p->row > 2) continue;
+    rows[static_cast<std::size_t>(p->row)].push_back(
+        {&*p, measure(texts[static_cast<std::size_t>(k)], slotFontSize(*p, fontSize))});
+  }
+  const float m = kTextMargin;
+  for (const std::vector<Placed>& row : rows) {
+    for (const Placed& a : row) {
+      const float w = a.size.w, dx = a.place->dx;
+      // Text centres at W/4, 3W/4 or W/2 (plus dx), each inside the margins.
+      switch (a.place->place) {
+        case Place::left:
+          room.w = std::max({room.w, 4 * (m - dx) + 2 * w, (4 * (m + dx) + 2 * w) / 3});
+          break;
+        case Place::right:
+          room.w = std::max({room.w, 4 * (m + dx) + 2 * w, (4 * (m - dx) + 2 * w) / 3});
+          break;
+        case Place::centre: room.w = std::max(room.w, w + 2 * m + 2 * std::abs(dx)); break;
+      }
+      for (const Placed& b : row) {
+        if (a.place->place != Place::left || b.place->place != Place::right) continue;
+        // Left and right text kTextGap apart: W/2 + dxR - dxL >= gap + (wL + wR) / 2.
+        room.w = std::max(room.w, 2 * (kTextGap + (a.size.w + b.size.w) / 2 - b.place->dx + dx));
+      }
+    }
+  }
+  // Heights: the top-left y of a text is H (1 - share) - dy - h / 2.
+  const int n = std::clamp(layout.layoutRows, 1, 3);
+  for (int r = 0; r < n; ++r) {
+    for (const Placed& a : rows[static_cast<std::size_t>(r)]) {
+      const float share = rowShare(n, r), h = a.size.h, dy = a.place->dy;
+      // Inside the top and bottom margins.
+      if (share < 1) room.h = std::max(room.h, (m + dy + h / 2) / (1 - share));
+      room.h = std::max(room.h, (m - dy + h / 2) / share);
+      // Clear of every text of the next row down.
+      if (r + 1 >= n) continue;
+      const float below = rowShare(n, r + 1);
+      for (const Placed& b : rows[static_cast<std::size_t>(r + 1)])
+        room.h = std::max(room.h, ((h + b.size.h) / 2 + b.place->dy - dy) / (share - below));
+    }
+  }
+  return room;
+}
+
+PanelSize labelRoom(const std::string& label, float fontSize, const MeasureText& measure) {
+  if (!measure) return {};
+  const TextSize size = measure(label, fontSize);
+  return {size.w + 2 * kTextMargin, size.h};
 }
 
 // ------------------------------------------------------------ rectangles
@@ -559,8 +635,20 @@ RectF keptInside(RectF r, const TableWindow& w) {
 
 }  // namespace
 
+namespace {
+
+// A panel of the shrunk size `w` x `h` whose lower-left corner is (x, y),
+// grown to the room its texts take up to the unscaled size `fullW` x
+// `fullH`, about its centre.
+RectF grownToRoom(float x, float y, float w, float h, float fullW, float fullH, PanelSize room) {
+  const float W = std::max(w, std::min(room.w, fullW)), H = std::max(h, std::min(room.h, fullH));
+  return {x + (w - W) / 2, y - h / 2 - H / 2, W, H};
+}
+
+}  // namespace
+
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
-                                   const PanelLayout& layout, int position) {
+                                   const PanelLayout& layout, int position, PanelSize room) {
   const bool tall = layout.rows == 3;
   const std::vector<PanelPoint> row =
       style.style == kReplayerTableStyle && table.seatCount >= 2 && table.seatCount <= 10 &&
@@ -572,13 +660,14 @@ std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& styl
   const float pw = layout.width() * shrink, ph = layout.height() * shrink;
   const float lift = s < 1 ? 3 * (1 - s) : 0;
   const PanelPoint p = row[static_cast<std::size_t>(position)];
-  return keptInside({static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
-                     static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift - ph,
-                     pw, ph},
-                    table.window);
+  return keptInside(
+      grownToRoom(static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+                  static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift, pw, ph,
+                  layout.width(), layout.height(), room),
+      table.window);
 }
 
-RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
+RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room) {
   const bool replayerTable = style.style == kReplayerTableStyle && table.seatCount >= 2 &&
                              table.seatCount <= 10 && table.heroSeat >= 0;
   const PanelPoint p =
@@ -589,8 +678,9 @@ RectF tablePanelRect(const HudTable& table, const TableStyle& style) {
   const float tw = kTablePanelWidth * shrink, th = kTablePanelHeight * shrink;
   // A few rows hold the panel's lower edge just under the content top: it
   // is kept below the top like every panel.
-  return keptInside({static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
-                     static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - th, tw, th},
+  return keptInside(grownToRoom(static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+                                static_cast<float>(table.window.y) + static_cast<float>(p.y) * s,
+                                tw, th, kTablePanelWidth, kTablePanelHeight, room),
                     table.window);
 }
 

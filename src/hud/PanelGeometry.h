@@ -121,6 +121,10 @@ PanelLayout panelLayout(const StatSlots& ids);
 inline constexpr float kFontSizeMax = 10, kFontSizeMin = 7, kCardsFontShare = 0.8f;
 // Pixel size of the panel texts at a scale.
 float panelFontSize(float scale);
+// Pixel size of a slot's text in a panel whose texts are `fontSize`: the
+// hole cards beside another statistic in the smaller cards font, never
+// below the smallest size.
+float slotFontSize(const SlotPlace& place, float fontSize);
 
 // The size of a text in a font of a pixel size.
 struct TextSize {
@@ -139,18 +143,34 @@ SlotGeometry slotGeometry(const PanelLayout& layout, const SlotPlace& place, flo
                           float scale, float fontSize, const std::string& text,
                           const MeasureText& measure);
 
+// The room a seat panel's texts take: the smallest panel in which each
+// text of the layout stands whole, `kTextMargin` inside the panel's edge,
+// `kTextGap` from the other text of its row and clear of the rows above
+// and below. `texts` are the slot texts of one seat.
+struct PanelSize {
+  float w = 0, h = 0;
+};
+inline constexpr float kTextMargin = 2, kTextGap = 3;
+PanelSize textRoom(const PanelLayout& layout, const std::array<std::string, kStatSlots>& texts,
+                   float fontSize, const MeasureText& measure);
+// The room of the table panel's one centred text.
+PanelSize labelRoom(const std::string& label, float fontSize, const MeasureText& measure);
+
 // ---- Rectangles over the window
 
 // Seat and table panel sizes (the table panel's image is ours: 64 x 18).
 inline constexpr float kTablePanelWidth = 64, kTablePanelHeight = 18;
 // A seat panel at position index `position`; nullopt when the style has no
 // such position. Positions scale with the window; sizes shrink with it
-// below scale 1 and a small window lifts the seat panels by 3 (1 - s).
-// Both kinds of panel are kept inside the window's content where they fit
-// (a window shorter or narrower than its class's proportions would leave
-// some hanging over an edge).
+// below scale 1, but not below the `room` its texts take (up to the
+// unscaled size): a panel kept larger stays centred where the shrunk one
+// would be. A small window lifts the seat panels by 3 (1 - s). Both kinds
+// of panel are kept inside the window's content where they fit (a window
+// shorter or narrower than its class's proportions would leave some
+// hanging over an edge).
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
-                                   const PanelLayout& layout, int position);
-RectF tablePanelRect(const HudTable& table, const TableStyle& style);
+                                   const PanelLayout& layout, int position,
+                                   PanelSize room = {});
+RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room = {});
 
 }  // namespace tarnwick::hud

@@ -920,18 +920,29 @@ int ParsePokerStars::findPlayersAndStacks() {
     if (paren < 0) return kParseTruncated;
     if (static_cast<size_t>(paren) - nameStart > kMaxNameBytes) return kParseCorrupted;
     // "... (3216 in chips) out of hand (moved from another table into small
-    // blind)": seated for the next hand, not dealt into this one.
-    if (indexOf(l, kw_.out_of_hand, paren) >= 0) {
+    // blind)": moved here from another table, seated with his chips and
+    // sitting this hand out (the hand's sitting-out seats), not dealt in (the
+    // players dealt leave him out, and he makes no record); dealt in from the
+    // next hand. The line stays a text line.
+    const bool outOfHand = indexOf(l, kw_.out_of_hand, paren) >= 0;
+    const size_t stackAt = paren + kw_.stack_start.size();
+    int64_t stack = ParseUtils::amountTextWellFormed(l, stackAt) ? amountAt(l, stackAt) : -1;
+    if (outOfHand && stack <= 0) {
       textRecord(-1, l);
       continue;
     }
     h_->seat_names[seat] = std::string(l.substr(nameStart, paren - nameStart));
+    if (outOfHand) {
+      h_->seat_status[seat] = kSeatSittingOut;
+      h_->still_in_hand[seat] = false;
+      h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
+      textRecord(-1, l);
+      continue;
+    }
     h_->seat_status[seat] = kSeatDealtIn;
     h_->still_in_hand[seat] = true;
     ++h_->players_dealt;
     textRecord(seat, l);
-    const size_t stackAt = paren + kw_.stack_start.size();
-    int64_t stack = ParseUtils::amountTextWellFormed(l, stackAt) ? amountAt(l, stackAt) : -1;
     if (stack < 0) return kParseTruncated;
     h_->start_stacks[seat] = h_->running_stacks[seat] = stack;
     if (endsWith(l, kw_.sitting_out)) {

@@ -201,9 +201,11 @@ int16_t playerNamed(const ReplayerSession& session, const std::string& name) {
 // A tournament player moved here from another table while a hand was under
 // way is listed out of that hand ("Seat 2: Name (185 in chips) out of hand
 // (moved from another table into small blind)"), a line the hand keeps as
-// text only. His seat holds no chips in the hand's header, so the seat would
-// show whoever sat there before; it shows him instead, with the chips he
-// brought, sitting out.
+// text. He is not dealt in: his seat shows him with the chips he brought,
+// just sat down and sitting out, without cards. Session files stored before
+// the parser seated him hold no chips for his seat in the hand's header (the
+// seat would show whoever sat there before); newer ones seat him sitting
+// out, which in a tournament would show cards.
 void seatPlayersMovedIn(const ReplayerSession& session, const SessionHand& hand,
                         ReplayerState& s) {
   if (session.cash() || hand.streets.empty()) return;
@@ -228,13 +230,16 @@ void seatPlayersMovedIn(const ReplayerSession& session, const SessionHand& hand,
     const int16_t player = playerNamed(session, std::string(line.substr(nameAt, paren - nameAt)));
     if (player < 0) continue;
     SeatState& seat = s.seats[static_cast<size_t>(number - 1)];
-    if (seat.inHand || seat.startingStack != 0) continue;
+    const bool seatedByHeader = seat.player == player && seat.startingStack == chips;
+    if (!seatedByHeader && (seat.inHand || seat.startingStack != 0)) continue;
+    seat.inHand = false;
     seat.player = player;
     seat.bustOutHand = session.file->players[static_cast<size_t>(player)].bo;
     seat.status = SeatStatus::JustSatDown;
     seat.text = SeatText{SeatTextKind::SittingOut};
+    // Chips the header does not hold were brought during the hand.
+    if (!seatedByHeader) seat.broughtIn = chips;
     seat.startingStack = seat.stack = chips;
-    seat.broughtIn = chips;
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one QApplication of a widget test program, made on first use on the
-// offscreen platform.
+// offscreen platform (unless the test made it itself, on the platform of
+// its choice).
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ inline QApplication& qtTestApp() {
   static char name[] = "tarnwick_test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto* a = new QApplication(argc, argv);
     // As the program does once its toolkit took the desktop's language.

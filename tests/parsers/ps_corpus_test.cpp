@@ -67,6 +67,7 @@ std::string upperSuits(std::string s) {
 struct TextHand {
   std::string number;
   std::map<int, std::string> seats;  // seat index -> name
+  int outOfHand = 0;                 // seated "out of hand", not dealt in
   int button = -1;
   std::string sb, bb;                // the title's stakes texts
   std::string heroCards;             // "AHKD"
@@ -104,9 +105,10 @@ std::vector<TextHand> readHands(const std::vector<std::string>& lines, const std
       if (inSeats && !seatsDone) {
         if (startsWith(l, "Seat ") && l.find(": ") != std::string::npos) {
           size_t c = l.find(": ");
-          // A player moved in "out of hand" is not dealt into this hand.
-          if (l.find(" out of hand (") == std::string::npos)
-            h.seats[std::stoi(l.substr(5)) - 1] = l.substr(c + 2, l.find(" (", c) - c - 2);
+          // A player moved in "out of hand" sits at his seat, sitting the
+          // hand out, not dealt in.
+          h.seats[std::stoi(l.substr(5)) - 1] = l.substr(c + 2, l.find(" (", c) - c - 2);
+          h.outOfHand += l.find(" out of hand (") != std::string::npos;
           continue;
         }
         seatsDone = true;
@@ -228,7 +230,7 @@ TEST(PokerStarsCorpus, EveryFileParsesAndAgreesWithItsText) {
           seats[s] = file->players[p].pn;
         }
       EXPECT_EQ(seats, t.seats);
-      EXPECT_EQ(h.header.pc, static_cast<int>(t.seats.size()));
+      EXPECT_EQ(h.header.pc, static_cast<int>(t.seats.size()) - t.outOfHand);
       // The hero's cards, the board and the pot.
       int heroSeat = -1;
       for (auto& [s, n] : t.seats)

@@ -408,7 +408,8 @@ TEST(ParsePokerStars, SitAndGoBustOutsPlacesAndWinner) {
 }
 
 // A player moved in from another table sits "out of hand" until the next
-// small blind: seated, not dealt in, and in the hands from the next one on.
+// small blind: seated with his chips and sitting out from the hand he
+// arrives in, dealt in from the next one on.
 TEST(ParsePokerStars, PlayerOutOfHandIsNotDealtIn) {
   // Bob takes the blinds in both hands; Madrk is dealt in only in the second.
   auto hand = [](int n, const std::string& seat3, const std::string& smallBlind,
@@ -449,15 +450,19 @@ TEST(ParsePokerStars, PlayerOutOfHandIsNotDealtIn) {
   Parsed p = parse(lines, "297808375", data);
   ASSERT_EQ(p.err, 0);
   ASSERT_EQ(p.file.hands.size(), 2u);
-  EXPECT_EQ(p.file.hands[0].header.pc, 3);
-  EXPECT_EQ(p.file.hands[0].seatPlayers[2], "");
-  EXPECT_EQ(p.file.hands[0].header.seats[2].s, 0);
-  EXPECT_EQ(p.file.hands[1].header.pc, 4);
-  EXPECT_NE(p.file.hands[1].seatPlayers[2], "");
   const int madrk = p.file.findPlayer("Madrk");
   ASSERT_GE(madrk, 0);
+  const std::string key = "p" + std::to_string(madrk);
+  // Read from the text: three players dealt in, Madrk's 3216 chips at seat 3.
+  EXPECT_EQ(p.file.hands[0].header.pc, 3);
+  EXPECT_EQ(p.file.hands[0].seatPlayers[2], key);
+  EXPECT_EQ(p.file.hands[0].header.seats[2].s, 3216);
+  EXPECT_TRUE(p.file.hands[0].header.seats[2].so);
+  EXPECT_EQ(p.file.hands[1].header.pc, 4);
+  EXPECT_EQ(p.file.hands[1].seatPlayers[2], key);
+  EXPECT_FALSE(p.file.hands[1].header.seats[2].so);
   ASSERT_EQ(p.file.players[madrk].stretches.size(), 1u);
-  EXPECT_EQ(p.file.players[madrk].stretches[0].hf, 2);
+  EXPECT_EQ(p.file.players[madrk].stretches[0].hf, 1);
 }
 
 // Lines a parse cannot use, and where their errors come from.
