@@ -244,6 +244,19 @@ std::string unstorableHandTitle(const SessionFile& session, bool cash, std::size
   return title.tx.substr(0, title.tx.find('\n'));
 }
 
+// The game a table group is parsed as: hold'em when any of its hands is
+// (the parse passes the others over), else the game of its first hand.
+int groupGameType(const std::vector<std::string>& lines, std::string_view prefix) {
+  int first = 0;
+  for (const std::string& l : lines) {
+    if (l.compare(0, prefix.size(), prefix) != 0) continue;
+    const int type = importGameType(l);
+    if (type >= 1 && type <= 3) return type;
+    if (first == 0) first = type;
+  }
+  return first;
+}
+
 }  // namespace
 
 int importGameType(const std::string& title) {
@@ -809,7 +822,6 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     return l.compare(0, prefix.size(), prefix) == 0;
   });
   if (title == joined.end()) return work;
-  const int gameType = importGameType(*title);
   std::vector<TableGroup> groups =
       tableGroups(std::move(joined), site, fileNameOf(work.handFiles.back().file), &work.unnamed);
   work.read = true;
@@ -819,6 +831,7 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.name = group.name;
     g.cash = group.cash;
     HandBuilder hand;
+    const int gameType = groupGameType(group.lines, prefix);
     g.parse = parseGroup(site, gameType, std::move(group.lines), g.name, work.live,
                          work.live && lastLineCut, hand);
     g.sessionGameType = hand.session_game_type;

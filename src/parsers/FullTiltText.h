@@ -68,6 +68,13 @@ inline std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
+// The limit a title states: 2 no limit, 3 pot limit, 1 limit.
+inline int titleLimit(std::string_view title) {
+  if (containsAfterStart(title, "No Limit") || containsAfterStart(title, " NL Hold'em")) return 2;
+  if (containsAfterStart(title, "Pot Limit") || containsAfterStart(title, " PL Hold'em")) return 3;
+  return 1;
+}
+
 // 0 for hold'em, else the game's error code (-30 other, -31 stud, -32 razz,
 // -33 Omaha).
 inline int unsupportedGameCode(std::string_view title) {

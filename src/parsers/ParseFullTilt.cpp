@@ -348,6 +348,7 @@ class FullTiltSession {
   std::string blindsText_;
   std::string displayTitle_;
   int limitType_ = 1;
+  bool mixedLimits_ = false;  // a hand played at another limit than the first
   int currencySymbol_ = 0;
   double buyin_ = 0, fee_ = 0;
   bool turbo_ = false, superTurbo_ = false, deepStack_ = false, shallowStack_ = false;
@@ -408,10 +409,15 @@ int FullTiltSession::run(std::vector<std::string>& input) {
 int FullTiltSession::setUp(std::vector<std::string>& input) {
   // The hero: the name in the first "Dealt to " line.
   if (!findHero(input, hero_)) return -1;
-  auto firstTitle = std::find_if(input.begin(), input.end(),
-                                 [](const std::string& l) { return startsWith(l, kTitlePrefix); });
+  auto isTitle = [](const std::string& l) { return startsWith(l, kTitlePrefix); };
+  auto firstTitle = std::find_if(input.begin(), input.end(), isTitle);
   if (firstTitle == input.end()) return -1;
-  title_ = *firstTitle;
+  // A table dealing other games too is a session of its hold'em hands: the
+  // first of them sets the session up (the others are passed over).
+  auto firstHoldem = std::find_if(firstTitle, input.end(), [&](const std::string& l) {
+    return isTitle(l) && unsupportedGameCode(l) == 0;
+  });
+  title_ = firstHoldem != input.end() ? *firstHoldem : *firstTitle;
 
   hand_->resetSession();
   hand_->session_type = ParseUtils::getFTSessionTypeFromTitle(title_);
@@ -488,12 +494,7 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
 
 int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
   // Limit.
-  if (containsAfterStart(t, "No Limit") || containsAfterStart(t, " NL Hold'em"))
-    limitType_ = 2;
-  else if (containsAfterStart(t, "Pot Limit") || containsAfterStart(t, " PL Hold'em"))
-    limitType_ = 3;
-  else
-    limitType_ = 1;
+  limitType_ = titleLimit(t);
   hand_->session_game_type = limitType_;
 
   // Buy-in and fee.
@@ -544,7 +545,8 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     sc.scanUpTo(" (", &tournamentName_);
     matrix_ = true;
   } else {
-    sc.scanPast(", Table ");
+    // A tournament hand names its table.
+    if (!sc.scanPast(", Table ")) return -2;
     sc.scanUpTo(" - ", &tableName_);
     sc.setLocation(0);
     sc.scanPast(": ");
@@ -727,8 +729,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     sc.setLocation(skipGameField(titleText_, sc.location()));
     readTitleBlinds(sc);
   } else if (tournament()) {
+    // A tournament hand names its table.
     std::string table;
-    if (sc.scanPast(", Table ")) sc.scanUpTo(" - ", &table);
+    if (!sc.scanPast(", Table ")) return -2;
+    sc.scanUpTo(" - ", &table);
     tableChanged_ = !tableName_.empty() && !table.empty() && table != tableName_;
     tableName_ = table;
     sc.scanPast(" - ");
@@ -757,6 +761,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     hand_->ante_amount = a;
   }
   hand_->partial_hand = containsAfterStart(titleText_, "(partial)");
+  // Each hand is played at the limit its own title states (a tournament of
+  // mixed games deals limit and no-limit hold'em).
+  hand_->hand_limit_type = titleLimit(titleText_);
+  if (hand_->hand_limit_type != limitType_) mixedLimits_ = true;
 
   textRec(titleText_);
   currentBetAmount_ = 0;
@@ -1692,7 +1700,6 @@ int FullTiltSession::endOfHand() {
     if (hand_->start_stacks[size_t(s)] >= 1) anyStack = true;
   if (!anyStack) return kDropHand;
   if (hand_->busted_count > 0) hand_->updateBustoutStack();
-  if (hand_->session_game_type != 4) hand_->hand_limit_type = hand_->session_game_type;
   const bool partial = hand_->partial_hand || inPartialNumbers();
   if (!hand_->addHandToDict(*session_, handIndex_)) return -2;
   int occupied = 0;
@@ -1744,8 +1751,11 @@ int FullTiltSession::sessionEnd() {
   if (winnerSeat_ >= 0 && validSeat(winnerSeat_) &&
       isPlayerName(hand_->seat_names[size_t(winnerSeat_)]))
     h.tw = hand_->seat_names[size_t(winnerSeat_)];
-  h.gt = limitType_ == 2 ? "nl" : limitType_ == 3 ? "ph" : "lh";
-  if (cash()) (limitType_ == 1 ? h.ll : h.nb) = blindsText_;
+  // A session whose hands are played at more than one limit is mixed.
+  const int game = mixedLimits_ ? 4 : limitType_;
+  hand_->session_game_type = game;
+  h.gt = game == 4 ? "mh" : game == 2 ? "nl" : game == 3 ? "ph" : "lh";
+  if (cash()) (game == 1 ? h.ll : h.nb) = blindsText_;
 
   SessionEntry e;
   e.setDate(h.dt);

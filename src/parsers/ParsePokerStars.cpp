@@ -317,7 +317,7 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
   }
   finishResult(sessionName, result, true, lend);
   if (withOpen) putBack();
-  h_->session_game_type = game_type;  // as finishing the session sets it
+  h_->session_game_type = sessionGameType();  // as finishing the session sets it
   if (lend) liveLent_ = static_cast<long>(kept);
   return result;
 }
@@ -373,6 +373,7 @@ void ParsePokerStars::initGlobals() {
   parser_currency_type = 1;
   parser_limits_or_blinds.clear();
   final_table_hand = 0;
+  mixed_limits = false;
   session_date.clear();
   prev_hand_names.fill(kEmptySeatName);
   prev_hero_seat = -1;
@@ -391,6 +392,15 @@ bool ParsePokerStars::getAllSessionInfo(const std::string& sessionName, int& err
   if (i == lines_.size()) {
     err = kParseTruncated;
     return true;
+  }
+  // A table dealing other games too is a session of its hold'em hands: the
+  // first of them sets the session up (the others are passed over).
+  for (size_t h = i; h < lines_.size(); ++h) {
+    int game = 0;
+    if (isTitle(lines_[h]) && !ParseUtils::unSupportedGame(lines_[h], &game)) {
+      i = h;
+      break;
+    }
   }
   // Up to the hero's name, what fails here is the first hand's.
   auto firstHandFails = [&](int code) {
@@ -544,6 +554,14 @@ int ParsePokerStars::getBlinds(Scanner& sc) {
   if (tournament()) sc.scanPast(kw_.level_tourney);
   if (!sc.scanPast(kw_.blind_start)) return kParseTruncated;
   std::string_view title = sc.text();
+  // A mixed-game table names the hand's game before its stakes
+  // ("HORSE (Hold'em Limit, $0.10/$0.20)").
+  if (const size_t at = sc.location(); at < title.size() &&
+                                       ((title[at] >= 'A' && title[at] <= 'Z') ||
+                                        (title[at] >= 'a' && title[at] <= 'z'))) {
+    const size_t comma = title.find(", ", at);
+    if (comma != std::string_view::npos && comma < title.find(')', at)) sc.setLocation(comma + 2);
+  }
   int64_t small = amountAt(title, sc.location());
   if (tournament() && small >= 0) {
     // Chip amounts move past the number.
@@ -701,14 +719,16 @@ void ParsePokerStars::addHeaderToSession(const std::string& sessionName) {
 
   hd.st = !tournament() ? "Cash" : h_->table_seat_count == 2 ? "HU" : "MTT";
   if (tourney_winner >= 0 && tourney_winner < kMaxSeats) hd.tw = h_->seat_names[tourney_winner];
-  hd.gt = game_type == 4 ? "mh" : game_type == 2 ? "nl" : game_type == 3 ? "ph" : "lh";
-  h_->session_game_type = game_type;
+  // A session whose hands are played at more than one limit is mixed.
+  const int game = sessionGameType();
+  hd.gt = game == 4 ? "mh" : game == 2 ? "nl" : game == 3 ? "ph" : "lh";
+  h_->session_game_type = game;
 
   parser_limits_or_blinds.clear();
   if (!tournament()) {
     parser_limits_or_blinds =
         ParseUtils::getBlindsText(h_->small_blind_amount, h_->big_blind_amount);
-    (game_type == 1 ? hd.ll : hd.nb) = parser_limits_or_blinds;
+    (game == 1 ? hd.ll : hd.nb) = parser_limits_or_blinds;
   }
 }
 
@@ -845,7 +865,14 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   if (number.empty() || number.size() > kMaxNameBytes) return kParseCorrupted;
   h_->hand_number_text = number;
 
-  hand_type = game_type == 4 ? (indexOf(title, "No Limit") >= 0 ? 2 : 1) : game_type;
+  // Each hand is played at the limit its own title states (a tournament of
+  // mixed games deals limit and no-limit hold'em).
+  if (game_type == 4) {
+    hand_type = indexOf(title, "No Limit") >= 0 ? 2 : 1;
+  } else {
+    hand_type = indexOf(title, "No Limit") > 0 ? 2 : indexOf(title, "Pot Limit") > 0 ? 3 : 1;
+    if (hand_type != game_type) mixed_limits = true;
+  }
   h_->hand_limit_type = hand_type;
   if (getBlinds(sc) != 0) return kParseTruncated;
 

@@ -307,6 +307,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   int parser_currency_type = 1;
   int game_type = 2;
   int hand_type = 2;
+  bool mixed_limits = false;  // a hand played at another limit than the first
+  int sessionGameType() const { return mixed_limits ? 4 : game_type; }
   double parser_buyin = 0;
   // A knock-out's bounty, paid with the buy-in ("$1.00+$0.25+$0.15"); 0 else.
   double parser_bounty = 0;
