@@ -82,22 +82,51 @@ inline int unsupportedGameCode(std::string_view title) {
   return ParseUtils::unSupportedGame(title, &err) ? err : 0;
 }
 
-// A title's stakes may write thousands with "K" ("Table 11 - 50K/100K Ante
-// 10000", play chips "500K/1000K"): given the amount read from `from` on,
-// answers it a thousand times larger when a "K" follows its digits (and ends
-// the word), else unchanged. Unreadable amounts stay unreadable.
-inline int64_t withThousandsWrittenK(std::string_view title, size_t from, int64_t amount) {
-  if (amount < 0) return amount;
+// The end of an amount written at `from`: its currency sign, digits, ","
+// groups, "." decimals, and the "K" of thousands.
+inline size_t endOfAmount(std::string_view title, size_t from) {
   size_t i = from;
   if (i < title.size() && title[i] == '$')
     ++i;
   else if (title.substr(std::min(i, title.size())).starts_with(kEuroSign))
     i += kEuroSign.size();
   while (i < title.size() && (isDigit(title[i]) || title[i] == ',' || title[i] == '.')) ++i;
-  if (i >= title.size() || title[i] != 'K') return amount;
-  if (i + 1 < title.size() && title[i + 1] != '/' && title[i + 1] != ' ') return amount;
-  if (amount > kMaxAmount / 1000) return kUnreadableAmount;
-  return amount * 1000;
+  if (i < title.size() && title[i] == 'K') ++i;
+  return i;
+}
+
+// A title's stakes may write thousands with "K" ("Table 11 - 50K/100K Ante
+// 10000", play chips "500K/1000K", "1.5K/3K"): given the amount read from
+// `from` on, in units of which `unitsPerOne` make one (1 for chips, 100 for
+// cents), answers the amount the text writes with "K" when a "K" follows
+// its digits (and ends the word), decimals included ("1.5K" is 1,500), else
+// the amount unchanged. Unreadable amounts stay unreadable.
+inline int64_t withThousandsWrittenK(std::string_view title, size_t from, int64_t amount,
+                                     int64_t unitsPerOne = 1) {
+  if (amount < 0) return amount;
+  const size_t end = endOfAmount(title, from);
+  if (end == from || title[end - 1] != 'K') return amount;
+  if (end < title.size() && title[end] != '/' && title[end] != ' ') return amount;
+  size_t i = from;
+  while (i < end && !isDigit(title[i])) ++i;  // the currency sign
+  const int64_t scale = 1000 * unitsPerOne;
+  int64_t whole = 0;
+  for (; i < end && (isDigit(title[i]) || title[i] == ','); ++i) {
+    if (title[i] == ',') continue;
+    if (whole > kMaxAmount / 10) return kUnreadableAmount;
+    whole = whole * 10 + (title[i] - '0');
+  }
+  if (whole > kMaxAmount / scale) return kUnreadableAmount;
+  int64_t value = whole * scale;
+  if (i < end && title[i] == '.') {
+    // Decimals down to the unit; finer ones are no amount of it.
+    int64_t place = scale;
+    for (++i; i < end && isDigit(title[i]); ++i) {
+      place /= 10;
+      value += (title[i] - '0') * place;
+    }
+  }
+  return value;
 }
 
 // Titles of 2013 and later name the game before the stakes

@@ -574,8 +574,9 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     bbAt = sc.location();
     bb = ParseUtils::getIntAmount(sc);
   }
-  sb = withThousandsWrittenK(t, sbAt, sb);
-  bb = withThousandsWrittenK(t, bbAt, bb);
+  const int64_t unitsPerOne = cash() ? 100 : 1;
+  sb = withThousandsWrittenK(t, sbAt, sb, unitsPerOne);
+  bb = withThousandsWrittenK(t, bbAt, bb, unitsPerOne);
   if (sb < 0 || bb < 0) return -2;
   sessionSmallBlind_ = sb;
   sessionBigBlind_ = bb;
@@ -1121,6 +1122,15 @@ bool correctNextStreet(std::string_view header, int currentStreet) {
   }
 }
 
+// The run a header of a board run twice names ("*** TURN 1 ***", "*** SHOW
+// DOWN 2 ***"); 0 for any other header.
+int runOfHeader(std::string_view header) {
+  const size_t close = header.find(" ***", 4);
+  if (close == std::string_view::npos || close < 6 || header[close - 2] != ' ') return 0;
+  const char d = header[close - 1];
+  return d >= '1' && d <= '9' ? d - '0' : 0;
+}
+
 // An action word of a seated player ("Bob folds", "Bob calls $2").
 bool isActionWord(std::string_view rest) {
   return startsWith(rest, "folds") || startsWith(rest, "checks") || startsWith(rest, "calls ") ||
@@ -1266,8 +1276,18 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
   std::string_view h = headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
   const char c5 = h.size() > 4 ? h[4] : 0;
   const char c6 = h.size() > 5 ? h[5] : 0;
+  // A board run twice: the first run's streets are the hand's; the second
+  // run's headers and showdown are kept as lines of the hand.
+  const int run = runOfHeader(h);
+  if (run >= 2 && c5 != 'H' && !(c5 == 'S' && c6 == 'U')) {
+    textRec(line, -1, actionId_);
+    return false;
+  }
   if (c5 != 'S' && c5 != 'H') {
-    const bool inOrder = correctNextStreet(h, hand_->current_street);
+    const int street = hand_->current_street;
+    const bool inOrder = run == 1 ? (c5 == 'F' && street == 0) || (c5 == 'T' && street == 1) ||
+                                        (c5 == 'R' && street == 2)
+                                  : correctNextStreet(h, street);
     if (inOrder) {
       rec(-1, ac::kEndOfStreet, 0, actionId_);
       hand_->nextStreet();
@@ -1424,7 +1444,9 @@ void FullTiltSession::actionLine(int s) {
       won_[su] += amount;
       if (amount == 0) hand_->partial_hand = true;
       addWinner(s);
-      hand_->collected_amounts[su] = amount;
+      // What the seat took from every pot it won or tied (its share of the
+      // rake follows it).
+      hand_->collected_amounts[su] += amount;
       return;
     }
     case 'i':
@@ -1539,6 +1561,7 @@ void FullTiltSession::otherLine() {
 int FullTiltSession::summary() {
   std::string text(writtenSummary(line_));
   bool totalRead = false;
+  bool boardRead = false;
   for (;;) {
     // The end of the lines ends the summary like a blank line: a file's last
     // hand is complete once its summary has been written.
@@ -1588,7 +1611,9 @@ int FullTiltSession::summary() {
         }
       }
     } else if (startsWith(line, "Board: [")) {
-      hand_->getFTBoardCards(line, 8);
+      // A board run twice is written once a run: the hand's is the first.
+      if (!boardRead) hand_->getFTBoardCards(line, 8);
+      boardRead = true;
     } else if (startsWith(line, "Seat ")) {
       size_t p = 5;
       int64_t number = readPlainInt(line, p);
