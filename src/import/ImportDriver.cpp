@@ -660,8 +660,12 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       // (a seat line written twice, a tournament stack of 0) cannot be
       // stored: it is left out like a hand that does not read.
       failed = unstorableHandTitle(r.session, r.entry.isCash());
-      if (failed.empty() || tailCut ||
-          std::find(lines.begin(), lines.end(), failed) == lines.end()) {
+      // Seat stretches the store cannot take come of a text read wrongly
+      // (a title taken for another kind of table): damaged, as a whole.
+      const bool playersStorable = SessionWriter::playersStorable(r.session);
+      if (!playersStorable) failed.clear();
+      if (playersStorable && (failed.empty() || tailCut ||
+                              std::find(lines.begin(), lines.end(), failed) == lines.end())) {
         r.code = kParseOk;
         r.otherGames = std::move(parsed.otherGameHands);
         // Hands the parser stepped over itself are left out as well.
@@ -863,7 +867,8 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   // A hand whose numbers contradict one another is left out by the whole
   // read, as a damaged hand is.
   if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash(), reading->unchangedHands())
-           .empty()) {
+           .empty() ||
+      !SessionWriter::playersStorable(g.parse.session)) {
     reading->refuse(std::move(g.parse.session.hands));
     return false;
   }

@@ -148,6 +148,31 @@ inline size_t skipGameField(std::string_view title, size_t pos) {
   return dash + 3;
 }
 
+// The time and date a title stamps its hand with ("... - 21:42:27 ET -
+// 2010/05/02"): the first " - " field that begins with a time, and the
+// date in the field after it (empty when written in words). False when
+// the title has no time field.
+inline bool titleTimeAndDate(std::string_view title, std::string_view& time,
+                             std::string_view& date) {
+  for (size_t at = title.find(" - "); at != std::string_view::npos;
+       at = title.find(" - ", at + 3)) {
+    const size_t from = at + 3;
+    size_t d = from;
+    while (d < title.size() && isDigit(title[d])) ++d;
+    if (d == from || d - from > 2 || d >= title.size() || title[d] != ':') continue;
+    time = title.substr(from, std::min(title.find(' ', from), title.size()) - from);
+    date = {};
+    const size_t next = title.find(" - ", from);
+    if (next != std::string_view::npos && next + 3 < title.size() && isDigit(title[next + 3])) {
+      size_t end = next + 3;
+      while (end < title.size() && title[end] != ' ' && title[end] != '[') ++end;
+      date = title.substr(next + 3, end - next - 3);
+    }
+    return true;
+  }
+  return false;
+}
+
 // The hero: the name in the first "Dealt to " line; false when none names one.
 inline bool findHero(std::span<const std::string> lines, std::string& hero) {
   for (const std::string& l : lines) {

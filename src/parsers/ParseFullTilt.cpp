@@ -721,6 +721,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   if (!sc.scanPast(" Game #")) return -2;
   sc.scanUpTo(":", &hand_->hand_number_text);
   if (hand_->hand_number_text.empty() || hand_->hand_number_text.size() > kMaxNameBytes) return -2;
+  // So is a hand stamped with a moment no calendar has.
+  if (std::string_view time, date; titleTimeAndDate(titleText_, time, date) &&
+                                   !ParseUtils::possibleDateAndTime(date, time))
+    return -2;
 
   hand_->small_blind_amount = sessionSmallBlind_;
   hand_->big_blind_amount = sessionBigBlind_;

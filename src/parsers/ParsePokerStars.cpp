@@ -585,6 +585,11 @@ int ParsePokerStars::getBlinds(Scanner& sc) {
 }
 
 void ParsePokerStars::getDateAndTime(Scanner& sc) {
+  std::string date, timeText;
+  if (readTitleDateAndTime(sc, date, timeText)) setSessionDate(date, timeText);
+}
+
+bool ParsePokerStars::readTitleDateAndTime(Scanner& sc, std::string& date, std::string& timeText) {
   // The title's own date field: "- " and a year ("- 2009/05/12"). The stakes
   // of a capped table hold "- " before it ("($0.25/$0.50 - $10 Cap - USD)").
   const std::string_view title = sc.text();
@@ -592,15 +597,14 @@ void ParsePokerStars::getDateAndTime(Scanner& sc) {
   size_t field = sc.location();
   for (;; field += kw_.date_start.size()) {
     field = title.find(kw_.date_start, field);
-    if (field == std::string_view::npos) return;
+    if (field == std::string_view::npos) return false;
     const size_t d = field + kw_.date_start.size();
     if (d + 5 <= title.size() && isDigit(title[d]) && isDigit(title[d + 1]) &&
         isDigit(title[d + 2]) && isDigit(title[d + 3]) && title[d + 4] == '/')
       break;
   }
   sc.setLocation(field);
-  std::string date;
-  if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return;
+  if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return false;
   // The time follows the date, or a second "- " ("2009/10/12 - 23:45:12").
   size_t mark = sc.location();
   std::string gap;
@@ -608,9 +612,8 @@ void ParsePokerStars::getDateAndTime(Scanner& sc) {
     sc.setLocation(mark);
     sc.scanPast(" ");
   }
-  std::string timeText;
   sc.scanUpTo(" ", &timeText);
-  setSessionDate(date, timeText);
+  return true;
 }
 
 // "dt": the title's date, and its time to the minute when the time reads.
@@ -875,6 +878,10 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   }
   h_->hand_limit_type = hand_type;
   if (getBlinds(sc) != 0) return kParseTruncated;
+  // A hand stamped with a moment no calendar has is damaged.
+  if (std::string date, time; readTitleDateAndTime(sc, date, time) &&
+                              !ParseUtils::possibleDateAndTime(date, time))
+    return kParseCorrupted;
 
   ++pos_;
   while (!atEnd() && !startsWith(line(), kw_.table_start) && !isTitle(line())) ++pos_;

@@ -291,6 +291,9 @@ class ParsePokerStars : public HandParser, public LiveParser {
 
   // Sets session_date from the title's date and time texts.
   void setSessionDate(const std::string& date, const std::string& timeText);
+  // The date and time texts of the title the scanner reads, from its place
+  // on (the scanner moves past them); false when the title has no date.
+  bool readTitleDateAndTime(Scanner& sc, std::string& date, std::string& timeText);
 
   // Session values.
   std::string parser_display_title;

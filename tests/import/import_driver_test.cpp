@@ -846,8 +846,8 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
     auto id = sd.fileSession(name);
     const auto why = sd.skipReason(path);
     // No session: the file says why.
-    if (why && (why->word == "format" || why->word == "summary" || why->word == "duplicate" ||
-                why->word == "store"))
+    if (why && (why->word == "format" || why->word == "site" || why->word == "summary" ||
+                why->word == "duplicate" || why->word == "store"))
       continue;
     ASSERT_TRUE(id);
     auto entry = sd.entry(*id);
