@@ -270,14 +270,20 @@ bool ParseUtils::possibleDate(std::string_view date) {
 }
 
 bool ParseUtils::unSupportedGame(std::string_view title, int* error) {
+  // A mixed-game title names the hand's game in parentheses: "HORSE (Razz
+  // Limit, $0.10/$0.20)".
+  auto names = [&](std::string_view game) {
+    return scanForString(" " + std::string(game) + " ", title, 0) > 0 ||
+           scanForString("(" + std::string(game) + " ", title, 0) > 0;
+  };
   int code;
   if (scanForString("Hold'em", title, 0) > 0)
     code = 0;
-  else if (scanForString(" Stud ", title, 0) > 0)
+  else if (names("Stud"))
     code = -31;
-  else if (scanForString(" Razz ", title, 0) > 0)
+  else if (names("Razz"))
     code = -32;
-  else if (scanForString(" Omaha ", title, 0) > 0)
+  else if (names("Omaha"))
     code = -33;
   else
     code = -30;

@@ -136,7 +136,8 @@ class ParseUtils {
   static bool amountTextWellFormed(std::string_view line, size_t pos);
 
   // True (with *error set to -31 stud, -32 razz, -33 Omaha, -30 other) when
-  // the title is not hold'em; false with *error 0 for hold'em.
+  // the title is not hold'em; false with *error 0 for hold'em. The game's
+  // name stands between blanks, or after the "(" of a mixed game's title.
   static bool unSupportedGame(std::string_view title, int* error);
   // Game type of a title: 1 limit, 2 no limit, 3 pot limit hold'em; 11 Omaha,
   // 12 pot-limit and 14 no-limit other games; -31 stud, -32 razz, -30 other.

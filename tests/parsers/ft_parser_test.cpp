@@ -254,19 +254,28 @@ TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
   struct Case {
     std::string title;
     bool cash;
-    std::int64_t ante;  // the ante of the title, as written out
+    std::int64_t ante;     // the ante of the title, as written out
+    std::string sb, bb;    // the posts, as the client writes them
   };
   const std::string p = "Full Tilt Poker Game #29537846954: ";
   const Case cases[] = {
       {p + "$7,000 KO Guarantee (229436420), Table 11 - 50K/100K Ante 10000 - No Limit Hold'em - "
            "16:06:40 ET - 2011/04/01",
-       false, 10000},
+       false, 10000, "50,000", "100,000"},
       {p + "$7,000 KO Guarantee (229436420), Table 11 - NL Hold'em - 15K/30K Ante 3K - 16:06:40 "
            "ET - 2013/04/01",
-       false, 3000},
+       false, 3000, "15,000", "30,000"},
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - 1.5K/3K - No Limit Hold'em - 16:06:40 ET - "
+           "2011/04/01",
+       false, 0, "1,500", "3,000"},
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - NL Hold'em - 7.5K/15K Ante 1.5K - "
+           "16:06:40 ET - 2013/04/01",
+       false, 1500, "7,500", "15,000"},
       {p + "Table Play Chip 2409 (6 max) - 500K/1000K - No Limit Hold'em - 14:04:16 ET - "
            "2013/05/11",
-       true, 0},
+       true, 0, "500,000", "1,000,000"},
+      {p + "Table Play Chip 2409 (6 max) - 2.5K/5K - No Limit Hold'em - 14:04:16 ET - 2013/05/11",
+       true, 0, "2,500", "5,000"},
   };
   // "... posts the small blind of 50,000" -> 50000.
   auto posted = [](const std::string& text, const std::string& what) {
@@ -278,11 +287,8 @@ TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    // The stakes of the title are the posts: a thousand times its digits.
-    const size_t k = c.title.find("K/");
-    const size_t from = c.title.rfind(' ', k) + 1;
-    const std::string sb = c.title.substr(from, k - from) + ",000";
-    const std::string bb = c.title.substr(k + 2, c.title.find('K', k + 2) - k - 2) + ",000";
+    const std::string& sb = c.sb;
+    const std::string& bb = c.bb;
     const std::string ante = c.ante > 0 ? "Hero antes " + std::to_string(c.ante) +
                                               "\nVillain antes " + std::to_string(c.ante) + "\n"
                                         : "";
