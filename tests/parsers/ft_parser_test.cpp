@@ -250,6 +250,43 @@ TEST(FullTiltTitle, StakesDatesAndFlagsOfEveryTitleForm) {
 
 // Titles that write thousands with "K": the blinds the hand stores are the
 // ones its posts give. The test reads the posts from the hand's text.
+// A tournament of mixed games deals limit and no-limit hold'em: each hand
+// is stored at the limit its own title states, and a session whose hands
+// are played at more than one limit is mixed ("mh").
+TEST(FullTiltTitle, EachHandIsPlayedAtTheLimitItsTitleStates) {
+  const std::string p = "Full Tilt Poker Game #2000000010";
+  const std::string t = ": $10 + $1 10-Game (123456789), Table 1 - ";
+  const std::vector<std::vector<std::string>> tables = {
+      {"15/30 - Limit Hold'em", "10/20 - No Limit Hold'em", "Limit Omaha H/L",
+       "15/30 - Limit Hold'em"},
+      {"10/20 - No Limit Hold'em", "10/20 - Pot Limit Hold'em"},
+      {"15/30 - Limit Hold'em", "15/30 - Limit Hold'em"},
+  };
+  for (const auto& games : tables) {
+    std::string text;
+    std::vector<std::string> limits;  // of the hold'em hands, from their titles
+    for (size_t k = 0; k < games.size(); ++k) {
+      const std::string& g = games[k];
+      text += oneHand(p + std::to_string(k) + t +
+                          (g.find("Omaha") != std::string::npos ? "15/30 - " + g : g) +
+                          " - 21:4" + std::to_string(k) + ":00 ET - 2010/05/02",
+                      true);
+      if (g.find("Hold'em") == std::string::npos) continue;
+      limits.push_back(g.find("No Limit") != std::string::npos    ? ""
+                       : g.find("Pot Limit") != std::string::npos ? "ph"
+                                                                  : "lh");
+    }
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    ParseResult r = parseLines(linesOf(text));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.session.hands.size(), limits.size());
+    for (size_t k = 0; k < limits.size(); ++k) EXPECT_EQ(r.session.hands[k].header.gt, limits[k]);
+    const bool mixed = std::set<std::string>(limits.begin(), limits.end()).size() > 1;
+    const std::string one = limits.front().empty() ? "nl" : limits.front();
+    EXPECT_EQ(r.session.header.gt.value_or(""), mixed ? "mh" : one);
+  }
+}
+
 TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
   struct Case {
     std::string title;
