@@ -195,8 +195,7 @@ class Grouper {
 
   struct Group {
     std::string name;
-    std::string table;
-    std::string stakes;
+    std::string stakes;  // cash tables: those of the group's hold'em hands
     bool cash = false;
   };
   const std::vector<Group>& groups() const { return groups_; }
@@ -229,7 +228,7 @@ class Grouper {
 
  private:
   size_t add(const TitleId& t) {
-    groups_.push_back({t.id, t.tableName, t.stakes, t.cash});
+    groups_.push_back({t.id, t.stakes, t.cash});
     return groups_.size() - 1;
   }
   size_t groupNamed(const TitleId& t) {
