@@ -658,6 +658,13 @@ int SessionWriter::firstUnstorableHand(const SessionFile& parsed, bool cash, int
   return 0;
 }
 
+bool SessionWriter::playersStorable(const SessionFile& parsed) {
+  SessionRow session;
+  std::vector<PlayerRow> players;
+  return readSessionRecords(parsed, SessionEntry(), std::string(), 0, session, players) !=
+         Abandon::BadRange;
+}
+
 PreparedHands SessionWriter::prepareHands(const SessionFile& parsed, bool cash) {
   HandsResume resume;
   PreparedHands out;

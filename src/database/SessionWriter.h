@@ -120,6 +120,10 @@ class SessionWriter {
   // such a hand out of the text before the session is written.
   // `fromHand`: the hands before it are known to be storable.
   static int firstUnstorableHand(const SessionFile& parsed, bool cash, int fromHand = 1);
+  // Whether the store takes the players' seat stretches: each within the
+  // hands and seats, its stack in range, its table named. A parse that
+  // gives others read its text wrongly; the import tells it as damaged.
+  static bool playersStorable(const SessionFile& parsed);
 
   // The Hands and Actions records of a session, derived without any
   // store: safe on any thread.

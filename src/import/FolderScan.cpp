@@ -72,11 +72,39 @@ bool openable(const std::string& path) {
   return true;
 }
 
+// The site a hand-history title names before its number ("Run It Once
+// Poker Hand #30266126: ...", "PokerMaster Hand #...", "PokerStars Home Game
+// Hand #..."), or "" when the line is no such title.
+std::string_view siteOfTitle(std::string_view line) {
+  for (std::string_view mark : {" Hand #", " Game #", " Tournament #"}) {
+    const size_t at = line.find(mark);
+    if (at == std::string_view::npos || at == 0 || at > 40) continue;
+    const size_t digit = at + mark.size();
+    if (digit >= line.size() || line[digit] < '0' || line[digit] > '9') continue;
+    std::string_view site = line.substr(0, at);
+    // A stray mark may stand before the title.
+    while (!site.empty() && static_cast<unsigned char>(site.front()) >= 0x80) site.remove_prefix(1);
+    if (site.find(':') != std::string_view::npos) continue;
+    return site;
+  }
+  return {};
+}
+
+// Whether a site's name is one of the two whose files this program reads
+// (however a later client or another program writes it: "POKERSTARS",
+// "PokerStars Home Game", "Full Tilt Rush", "FullTiltPoker").
+bool readSite(std::string_view site) {
+  std::string letters;
+  for (char c : site)
+    if (c != ' ') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return letters.starts_with("pokerstars") || letters.starts_with("fulltilt");
+}
+
 // Why lines that give no session give none: "encoding" for text with NUL
 // characters (UTF-16 without a byte-order mark, or bytes that are no text),
 // "empty" for blanks only, "summary" for a tournament summary of a layout
-// that gives no results, else "format" (a hand layout this program does not
-// read).
+// that gives no results, "site" for the hands of another site, else
+// "format" (a hand layout of its sites this program does not read).
 std::string noSessionWord(const std::vector<std::string>& lines) {
   bool text = false;
   for (const std::string& l : lines) {
@@ -94,6 +122,8 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
       size_t at = l.find(header);
       if (at != std::string::npos && at <= 4) return "summary";
     }
+    const std::string_view site = siteOfTitle(l);
+    if (!site.empty() && !readSite(site)) return "site";
     break;
   }
   return "format";

@@ -244,6 +244,19 @@ std::string unstorableHandTitle(const SessionFile& session, bool cash, std::size
   return title.tx.substr(0, title.tx.find('\n'));
 }
 
+// The game a table group is parsed as: hold'em when any of its hands is
+// (the parse passes the others over), else the game of its first hand.
+int groupGameType(const std::vector<std::string>& lines, std::string_view prefix) {
+  int first = 0;
+  for (const std::string& l : lines) {
+    if (l.compare(0, prefix.size(), prefix) != 0) continue;
+    const int type = importGameType(l);
+    if (type >= 1 && type <= 3) return type;
+    if (first == 0) first = type;
+  }
+  return first;
+}
+
 }  // namespace
 
 int importGameType(const std::string& title) {
@@ -647,8 +660,12 @@ ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
       // (a seat line written twice, a tournament stack of 0) cannot be
       // stored: it is left out like a hand that does not read.
       failed = unstorableHandTitle(r.session, r.entry.isCash());
-      if (failed.empty() || tailCut ||
-          std::find(lines.begin(), lines.end(), failed) == lines.end()) {
+      // Seat stretches the store cannot take come of a text read wrongly
+      // (a title taken for another kind of table): damaged, as a whole.
+      const bool playersStorable = SessionWriter::playersStorable(r.session);
+      if (!playersStorable) failed.clear();
+      if (playersStorable && (failed.empty() || tailCut ||
+                              std::find(lines.begin(), lines.end(), failed) == lines.end())) {
         r.code = kParseOk;
         r.otherGames = std::move(parsed.otherGameHands);
         // Hands the parser stepped over itself are left out as well.
@@ -809,7 +826,6 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     return l.compare(0, prefix.size(), prefix) == 0;
   });
   if (title == joined.end()) return work;
-  const int gameType = importGameType(*title);
   std::vector<TableGroup> groups =
       tableGroups(std::move(joined), site, fileNameOf(work.handFiles.back().file), &work.unnamed);
   work.read = true;
@@ -819,6 +835,7 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.name = group.name;
     g.cash = group.cash;
     HandBuilder hand;
+    const int gameType = groupGameType(group.lines, prefix);
     g.parse = parseGroup(site, gameType, std::move(group.lines), g.name, work.live,
                          work.live && lastLineCut, hand);
     g.sessionGameType = hand.session_game_type;
@@ -850,7 +867,8 @@ bool ImportDriver::prepareLiveTable(SessionWork& work, int64_t now) {
   // A hand whose numbers contradict one another is left out by the whole
   // read, as a damaged hand is.
   if (!unstorableHandTitle(g.parse.session, g.parse.entry.isCash(), reading->unchangedHands())
-           .empty()) {
+           .empty() ||
+      !SessionWriter::playersStorable(g.parse.session)) {
     reading->refuse(std::move(g.parse.session.hands));
     return false;
   }

@@ -100,8 +100,19 @@ std::string_view trimLineEnd(std::string_view s) {
 struct TitleId {
   std::string id;
   std::string tableName;  // cash tables: what other hands of the table share
+  // Cash tables: the stakes and game the hand is played at, as its title
+  // writes them ("$0.50/$1 - No Limit Hold'em"; PokerStars "Hold'em No
+  // Limit ($0.01/$0.02)"), and where they end in the id.
+  std::string stakes;
+  size_t stakesEnd = 0;
   bool cash = false;
+  bool holdem = true;  // the title names hold'em
 };
+
+bool namesHoldem(std::string_view title) {
+  int err = 0;
+  return !ParseUtils::unSupportedGame(title, &err);
+}
 
 // The session of the hand titled at lines[i].
 std::optional<TitleId> sessionOfTitle(const std::vector<std::string>& lines, size_t i, int site,
@@ -111,16 +122,27 @@ std::optional<TitleId> sessionOfTitle(const std::vector<std::string>& lines, siz
   if (m.prefix.empty() || at == std::string_view::npos) return std::nullopt;
   size_t after = at + m.prefix.size();
   if (auto number = tournamentNumber(line, after, site, m)) {
-    if (leadingValue(*number) != 0) return TitleId{*number, {}, false};
+    if (leadingValue(*number) != 0) return TitleId{*number, {}, {}, 0, false, true};
   }
   if (site == kSiteFullTilt || site == kSiteFullTiltFr) {
     size_t table = line.find(": Table ", after);
     if (table == std::string_view::npos) return std::nullopt;
     std::string_view rest = trimLineEnd(line.substr(table + 8));
-    size_t dash = rest.find(" - ");
-    std::string name(rest.substr(0, dash == std::string_view::npos ? rest.size() : dash));
     if (rest.empty()) return std::nullopt;
-    return TitleId{std::string(rest), name, true};
+    size_t dash = rest.find(" - ");
+    TitleId t{std::string(rest),
+              std::string(rest.substr(0, dash == std::string_view::npos ? rest.size() : dash)),
+              {}, rest.size(), true, namesHoldem(line)};
+    // The two fields after the table: the stakes and the game, in either
+    // order; the time follows.
+    if (dash != std::string_view::npos) {
+      const size_t from = dash + 3;
+      size_t end = rest.find(" - ", from);
+      if (end != std::string_view::npos) end = rest.find(" - ", end + 3);
+      t.stakesEnd = end == std::string_view::npos ? rest.size() : end;
+      t.stakes = std::string(rest.substr(from, t.stakesEnd - from));
+    }
+    return t;
   }
   if (site == kSitePokerStars) {
     size_t colon = line.find(":  ", after);
@@ -137,25 +159,115 @@ std::optional<TitleId> sessionOfTitle(const std::vector<std::string>& lines, siz
       if (containsAfterFirst(fileName, " fast - ")) id += " fast";
       if (containsAfterFirst(t, "Play Money")) id += " (Play Money)";
       id += " ";
+      const size_t gameAt = id.size();
       id.append(game);
-      return TitleId{id, name, true};
+      const std::string_view stakes = game.substr(0, game.find(" - "));
+      return TitleId{id, name, std::string(stakes), gameAt + stakes.size(), true, namesHoldem(line)};
     }
   }
   return std::nullopt;
 }
 
-// The group a hand of title `t` joins among the groups `ids`: every hand of
-// a cash table joins the id its first hand gave; any other its own id.
-std::string groupOfTitle(const TitleId& t, const std::vector<std::string>& ids) {
-  if (t.cash)
-    for (const auto& id : ids)
-      if (startsWith(id, t.tableName + " ") || id == t.tableName) return id;
-  return t.id;
+// A cash group of the table `tableName`: every hand of a cash table joins
+// the group its table's first hand named.
+bool ofTable(std::string_view groupName, std::string_view tableName) {
+  return groupName == tableName ||
+         (groupName.size() > tableName.size() && startsWith(groupName, tableName) &&
+          groupName[tableName.size()] == ' ');
 }
 
 bool isTitle(std::string_view line, std::string_view prefix) {
   return !prefix.empty() && startsWith(line, prefix);
 }
+
+// Puts the hands of a session's lines into their groups, title by title: a
+// tournament's hands by its number; a cash table's hold'em hands by the
+// table and the stakes and game their titles state (a table dealing
+// several games or stakes makes a session of each); a cash table's hands
+// of another game with the table's hold'em hands before them, or, before
+// any, with the first after them (the parse passes them over and counts
+// them); a table without hold'em hands makes one group of them all.
+class Grouper {
+ public:
+  Grouper(const std::vector<std::string>& lines, int site, std::string_view fileName,
+          bool summary = false)
+      : lines_(lines), site_(site), fileName_(fileName), m_(markers(site, summary)) {}
+
+  struct Group {
+    std::string name;
+    std::string stakes;  // cash tables: those of the group's hold'em hands
+    bool cash = false;
+  };
+  const std::vector<Group>& groups() const { return groups_; }
+  std::string_view prefix() const { return m_.prefix; }
+
+  // The group of the hand titled at lines[i]; nullopt when its title names
+  // no session (`overLong` counts ids too long to be a name).
+  std::optional<size_t> place(size_t i, int* overLong) {
+    auto t = sessionOfTitle(lines_, i, site_, fileName_, m_);
+    if (!t || t->id.empty()) return std::nullopt;
+    if (t->id.size() > kMaxNameBytes) {
+      if (overLong) ++*overLong;
+      return std::nullopt;
+    }
+    if (!t->cash) return groupNamed(*t);
+    if (site_ == kSiteTheta) return std::nullopt;
+    std::optional<size_t> g;
+    if (t->holdem) {
+      g = holdemGroup(*t);
+    } else if (auto last = lastOfTable_.find(t->tableName); last != lastOfTable_.end()) {
+      g = last->second;
+    } else {
+      g = firstHoldemAhead(i, t->tableName);
+      if (!g) g = anyOfTable(t->tableName);
+      if (!g) g = add(*t);
+    }
+    lastOfTable_[t->tableName] = *g;
+    return g;
+  }
+
+ private:
+  size_t add(const TitleId& t) {
+    groups_.push_back({t.id, t.stakes, t.cash});
+    return groups_.size() - 1;
+  }
+  size_t groupNamed(const TitleId& t) {
+    for (size_t k = 0; k < groups_.size(); ++k)
+      if (groups_[k].name == t.id) return k;
+    return add(t);
+  }
+  size_t holdemGroup(const TitleId& t) {
+    for (size_t k = 0; k < groups_.size(); ++k)
+      if (groups_[k].cash && groups_[k].stakes == t.stakes && ofTable(groups_[k].name, t.tableName))
+        return k;
+    return add(t);
+  }
+  std::optional<size_t> anyOfTable(const std::string& table) const {
+    for (size_t k = 0; k < groups_.size(); ++k)
+      if (groups_[k].cash && ofTable(groups_[k].name, table)) return k;
+    return std::nullopt;
+  }
+  // The group of the table's first hold'em hand after lines[i], made now
+  // when it is new; nullopt when the table deals no hold'em after it.
+  std::optional<size_t> firstHoldemAhead(size_t i, const std::string& table) {
+    for (size_t j = i + 1; j < lines_.size(); ++j) {
+      if (!isTitle(lines_[j], m_.prefix)) continue;
+      auto t = sessionOfTitle(lines_, j, site_, fileName_, m_);
+      if (!t || !t->cash || !t->holdem || t->tableName != table || t->id.empty() ||
+          t->id.size() > kMaxNameBytes)
+        continue;
+      return holdemGroup(*t);
+    }
+    return std::nullopt;
+  }
+
+  const std::vector<std::string>& lines_;
+  int site_;
+  std::string_view fileName_;
+  Markers m_;
+  std::vector<Group> groups_;
+  std::unordered_map<std::string, size_t> lastOfTable_;
+};
 
 }  // namespace
 
@@ -171,25 +283,14 @@ std::string_view handTitlePrefix(int site) {
 
 void getSessionIds(std::vector<std::string>& ids, const std::vector<std::string>& lines, int site,
                    std::string_view fileName, bool summary, int* overLong) {
-  Markers m = markers(site, summary);
-  if (m.prefix.empty()) return;
+  Grouper grouper(lines, site, fileName, summary);
+  if (grouper.prefix().empty()) return;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(m.prefix) == std::string::npos) continue;
-    auto t = sessionOfTitle(lines, i, site, fileName, m);
-    if (!t || t->id.empty()) continue;
-    if (t->id.size() > kMaxNameBytes) {
-      if (overLong) ++*overLong;
-      continue;
-    }
-    if (std::find(ids.begin(), ids.end(), t->id) != ids.end()) continue;
-    if (t->cash) {
-      if (site == kSiteTheta) continue;
-      bool tableKnown = std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {
-        return startsWith(id, t->tableName);
-      });
-      if (tableKnown) continue;
-    }
-    ids.push_back(t->id);
+    if (lines[i].find(grouper.prefix()) == std::string::npos) continue;
+    const auto g = grouper.place(i, overLong);
+    if (!g) continue;
+    const std::string& name = grouper.groups()[*g].name;
+    if (std::find(ids.begin(), ids.end(), name) == ids.end()) ids.push_back(name);
   }
 }
 
@@ -242,30 +343,34 @@ void orderFullTiltHands(std::vector<std::string>& lines, int site) {
 
 std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
                                     std::string_view lastFileName, int* unnamed) {
-  Markers m = markers(site, false);
+  Grouper grouper(lines, site, lastFileName);
   std::vector<TableGroup> groups;
-  std::unordered_map<std::string, size_t> byName;
-  std::vector<std::string> ids;
-  TableGroup* current = nullptr;
+  // The lines of each hand are moved to its group once its title is
+  // placed: a title looks ahead (at the table line, or for the group of
+  // another game's hand), never back.
+  std::vector<std::pair<size_t, size_t>> hands;  // title line, group
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (isTitle(lines[i], m.prefix)) {
-      current = nullptr;
-      auto t = sessionOfTitle(lines, i, site, lastFileName, m);
-      if (t && !t->id.empty() && t->id.size() <= kMaxNameBytes && !(t->cash && site == kSiteTheta)) {
-        const std::string name = groupOfTitle(*t, ids);
-        if (std::find(ids.begin(), ids.end(), name) == ids.end()) ids.push_back(name);
-        auto it = byName.find(name);
-        if (it == byName.end()) {
-          it = byName.emplace(name, groups.size()).first;
-          groups.push_back({name, {}, t->cash});
-        }
-        current = &groups[it->second];
-      } else if (unnamed) {
-        ++*unnamed;
-      }
+    if (!isTitle(lines[i], grouper.prefix())) continue;
+    const auto g = grouper.place(i, nullptr);
+    if (!g) {
+      if (unnamed) ++*unnamed;
+      hands.push_back({i, SIZE_MAX});
+      continue;
     }
-    // Titles look ahead only (at the table line), so the line can move.
-    if (current) current->lines.push_back(std::move(lines[i]));
+    hands.push_back({i, *g});
+  }
+  const auto& placed = grouper.groups();
+  std::vector<size_t> order(placed.size(), SIZE_MAX);  // group -> index in `groups`
+  for (size_t h = 0; h < hands.size(); ++h) {
+    const auto [from, g] = hands[h];
+    const size_t to = h + 1 < hands.size() ? hands[h + 1].first : lines.size();
+    if (g == SIZE_MAX) continue;
+    if (order[g] == SIZE_MAX) {
+      order[g] = groups.size();
+      groups.push_back({placed[g].name, {}, placed[g].cash});
+    }
+    TableGroup& group = groups[order[g]];
+    for (size_t k = from; k < to; ++k) group.lines.push_back(std::move(lines[k]));
   }
   return groups;
 }
@@ -278,7 +383,17 @@ bool handsJoinGroup(const std::vector<std::string>& lines, int site, std::string
     auto t = sessionOfTitle(lines, i, site, lastFileName, m);
     if (!t || t->id.empty() || t->id.size() > kMaxNameBytes || (t->cash && site == kSiteTheta))
       return false;
-    if (groupOfTitle(*t, {groupName}) != groupName) return false;
+    if (!t->cash) {
+      if (t->id != groupName) return false;
+      continue;
+    }
+    if (!ofTable(groupName, t->tableName)) return false;
+    // A hold'em hand at the group's stakes and game: the group's name
+    // begins as the hand's own id does up to them.
+    if (t->holdem &&
+        (groupName.compare(0, t->stakesEnd, t->id, 0, t->stakesEnd) != 0 ||
+         (groupName.size() > t->stakesEnd && groupName.compare(t->stakesEnd, 3, " - ") != 0)))
+      return false;
   }
   return true;
 }

@@ -19,6 +19,11 @@ namespace tarnwick {
 // Tilt tournament summary titles instead (PokerStars summaries give none).
 // A title whose session id would be longer than kMaxNameBytes names no
 // session (its hand is left out); `overLong`, when given, counts them.
+// A cash table's hold'em hands make a session of each stakes and game
+// their titles state (a mixed-game table deals several); a hand of another
+// game belongs to the session of the table's hold'em hand before it (or,
+// before any, after it), and only a table without hold'em hands makes a
+// session of such hands.
 void getSessionIds(std::vector<std::string>& ids, const std::vector<std::string>& lines, int site,
                    std::string_view fileName, bool summary, int* overLong = nullptr);
 
@@ -54,7 +59,8 @@ std::vector<TableGroup> tableGroups(std::vector<std::string> lines, int site,
 
 // Whether every hand title of `lines` names a session and joins the table
 // group `groupName` as tableGroups puts a table's later hands with its first
-// (a cash table's hands by the table's name, a tournament's by its number).
+// (a cash table's hold'em hands by the table's name and their stakes and
+// game, its other hands by the table's name, a tournament's by its number).
 bool handsJoinGroup(const std::vector<std::string>& lines, int site, std::string_view lastFileName,
                     const std::string& groupName);
 

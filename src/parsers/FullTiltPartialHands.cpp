@@ -137,14 +137,16 @@ bool readStakes(std::string_view title, const PartialHandOptions& options, int64
       size_t pos = skipGameField(title, d + 2);
       // Thousands may be written "K" ("50K/100K").
       if (options.cash) {
-        sb = withThousandsWrittenK(title, pos, readCashAt(title, pos));
+        sb = withThousandsWrittenK(title, pos, readCashAt(title, pos), 100);
         size_t slash = title.find('/', pos);
         if (slash != std::string_view::npos)
-          bb = withThousandsWrittenK(title, slash + 1, readCashAt(title, slash + 1));
+          bb = withThousandsWrittenK(title, slash + 1, readCashAt(title, slash + 1), 100);
       } else {
         while (pos < title.size() && !isDigit(title[pos])) ++pos;
         size_t at = pos;
         sb = withThousandsWrittenK(title, at, nextDigitRun(title, pos));
+        // Past the whole amount ("1.5K"), to the next one.
+        pos = endOfAmount(title, at);
         while (pos < title.size() && !isDigit(title[pos])) ++pos;
         at = pos;
         if (sb >= 0) bb = withThousandsWrittenK(title, at, nextDigitRun(title, pos));

@@ -68,6 +68,13 @@ inline std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
+// The limit a title states: 2 no limit, 3 pot limit, 1 limit.
+inline int titleLimit(std::string_view title) {
+  if (containsAfterStart(title, "No Limit") || containsAfterStart(title, " NL Hold'em")) return 2;
+  if (containsAfterStart(title, "Pot Limit") || containsAfterStart(title, " PL Hold'em")) return 3;
+  return 1;
+}
+
 // 0 for hold'em, else the game's error code (-30 other, -31 stud, -32 razz,
 // -33 Omaha).
 inline int unsupportedGameCode(std::string_view title) {
@@ -75,22 +82,51 @@ inline int unsupportedGameCode(std::string_view title) {
   return ParseUtils::unSupportedGame(title, &err) ? err : 0;
 }
 
-// A title's stakes may write thousands with "K" ("Table 11 - 50K/100K Ante
-// 10000", play chips "500K/1000K"): given the amount read from `from` on,
-// answers it a thousand times larger when a "K" follows its digits (and ends
-// the word), else unchanged. Unreadable amounts stay unreadable.
-inline int64_t withThousandsWrittenK(std::string_view title, size_t from, int64_t amount) {
-  if (amount < 0) return amount;
+// The end of an amount written at `from`: its currency sign, digits, ","
+// groups, "." decimals, and the "K" of thousands.
+inline size_t endOfAmount(std::string_view title, size_t from) {
   size_t i = from;
   if (i < title.size() && title[i] == '$')
     ++i;
   else if (title.substr(std::min(i, title.size())).starts_with(kEuroSign))
     i += kEuroSign.size();
   while (i < title.size() && (isDigit(title[i]) || title[i] == ',' || title[i] == '.')) ++i;
-  if (i >= title.size() || title[i] != 'K') return amount;
-  if (i + 1 < title.size() && title[i + 1] != '/' && title[i + 1] != ' ') return amount;
-  if (amount > kMaxAmount / 1000) return kUnreadableAmount;
-  return amount * 1000;
+  if (i < title.size() && title[i] == 'K') ++i;
+  return i;
+}
+
+// A title's stakes may write thousands with "K" ("Table 11 - 50K/100K Ante
+// 10000", play chips "500K/1000K", "1.5K/3K"): given the amount read from
+// `from` on, in units of which `unitsPerOne` make one (1 for chips, 100 for
+// cents), answers the amount the text writes with "K" when a "K" follows
+// its digits (and ends the word), decimals included ("1.5K" is 1,500), else
+// the amount unchanged. Unreadable amounts stay unreadable.
+inline int64_t withThousandsWrittenK(std::string_view title, size_t from, int64_t amount,
+                                     int64_t unitsPerOne = 1) {
+  if (amount < 0) return amount;
+  const size_t end = endOfAmount(title, from);
+  if (end == from || title[end - 1] != 'K') return amount;
+  if (end < title.size() && title[end] != '/' && title[end] != ' ') return amount;
+  size_t i = from;
+  while (i < end && !isDigit(title[i])) ++i;  // the currency sign
+  const int64_t scale = 1000 * unitsPerOne;
+  int64_t whole = 0;
+  for (; i < end && (isDigit(title[i]) || title[i] == ','); ++i) {
+    if (title[i] == ',') continue;
+    if (whole > kMaxAmount / 10) return kUnreadableAmount;
+    whole = whole * 10 + (title[i] - '0');
+  }
+  if (whole > kMaxAmount / scale) return kUnreadableAmount;
+  int64_t value = whole * scale;
+  if (i < end && title[i] == '.') {
+    // Decimals down to the unit; finer ones are no amount of it.
+    int64_t place = scale;
+    for (++i; i < end && isDigit(title[i]); ++i) {
+      place /= 10;
+      value += (title[i] - '0') * place;
+    }
+  }
+  return value;
 }
 
 // Titles of 2013 and later name the game before the stakes
@@ -110,6 +146,31 @@ inline size_t skipGameField(std::string_view title, size_t pos) {
   size_t dash = title.find(" - ", pos);
   if (dash == std::string_view::npos || !startsWithAmount(dash + 3)) return pos;
   return dash + 3;
+}
+
+// The time and date a title stamps its hand with ("... - 21:42:27 ET -
+// 2010/05/02"): the first " - " field that begins with a time, and the
+// date in the field after it (empty when written in words). False when
+// the title has no time field.
+inline bool titleTimeAndDate(std::string_view title, std::string_view& time,
+                             std::string_view& date) {
+  for (size_t at = title.find(" - "); at != std::string_view::npos;
+       at = title.find(" - ", at + 3)) {
+    const size_t from = at + 3;
+    size_t d = from;
+    while (d < title.size() && isDigit(title[d])) ++d;
+    if (d == from || d - from > 2 || d >= title.size() || title[d] != ':') continue;
+    time = title.substr(from, std::min(title.find(' ', from), title.size()) - from);
+    date = {};
+    const size_t next = title.find(" - ", from);
+    if (next != std::string_view::npos && next + 3 < title.size() && isDigit(title[next + 3])) {
+      size_t end = next + 3;
+      while (end < title.size() && title[end] != ' ' && title[end] != '[') ++end;
+      date = title.substr(next + 3, end - next - 3);
+    }
+    return true;
+  }
+  return false;
 }
 
 // The hero: the name in the first "Dealt to " line; false when none names one.

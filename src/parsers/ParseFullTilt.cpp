@@ -401,6 +401,7 @@ class FullTiltSession {
   std::string blindsText_;
   std::string displayTitle_;
   int limitType_ = 1;
+  bool mixedLimits_ = false;  // a hand played at another limit than the first
   int currencySymbol_ = 0;
   double buyin_ = 0, fee_ = 0;
   bool turbo_ = false, superTurbo_ = false, deepStack_ = false, shallowStack_ = false;
@@ -461,10 +462,15 @@ int FullTiltSession::run(std::vector<std::string>& input) {
 int FullTiltSession::setUp(std::vector<std::string>& input) {
   // The hero: the name in the first "Dealt to " line.
   if (!findHero(input, hero_)) return -1;
-  auto firstTitle = std::find_if(input.begin(), input.end(),
-                                 [](const std::string& l) { return startsWith(l, kTitlePrefix); });
+  auto isTitle = [](const std::string& l) { return startsWith(l, kTitlePrefix); };
+  auto firstTitle = std::find_if(input.begin(), input.end(), isTitle);
   if (firstTitle == input.end()) return -1;
-  title_ = *firstTitle;
+  // A table dealing other games too is a session of its hold'em hands: the
+  // first of them sets the session up (the others are passed over).
+  auto firstHoldem = std::find_if(firstTitle, input.end(), [&](const std::string& l) {
+    return isTitle(l) && unsupportedGameCode(l) == 0;
+  });
+  title_ = firstHoldem != input.end() ? *firstHoldem : *firstTitle;
 
   hand_->resetSession();
   hand_->session_type = ParseUtils::getFTSessionTypeFromTitle(title_);
@@ -541,12 +547,7 @@ int FullTiltSession::setUp(std::vector<std::string>& input) {
 
 int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
   // Limit.
-  if (containsAfterStart(t, "No Limit") || containsAfterStart(t, " NL Hold'em"))
-    limitType_ = 2;
-  else if (containsAfterStart(t, "Pot Limit") || containsAfterStart(t, " PL Hold'em"))
-    limitType_ = 3;
-  else
-    limitType_ = 1;
+  limitType_ = titleLimit(t);
   hand_->session_game_type = limitType_;
 
   // Buy-in and fee.
@@ -597,7 +598,8 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     sc.scanUpTo(" (", &tournamentName_);
     matrix_ = true;
   } else {
-    sc.scanPast(", Table ");
+    // A tournament hand names its table.
+    if (!sc.scanPast(", Table ")) return -2;
     sc.scanUpTo(" - ", &tableName_);
     sc.setLocation(0);
     sc.scanPast(": ");
@@ -625,8 +627,9 @@ int FullTiltSession::readTitleStakesAndDate(const std::string& t) {
     bbAt = sc.location();
     bb = ParseUtils::getIntAmount(sc);
   }
-  sb = withThousandsWrittenK(t, sbAt, sb);
-  bb = withThousandsWrittenK(t, bbAt, bb);
+  const int64_t unitsPerOne = cash() ? 100 : 1;
+  sb = withThousandsWrittenK(t, sbAt, sb, unitsPerOne);
+  bb = withThousandsWrittenK(t, bbAt, bb, unitsPerOne);
   if (sb < 0 || bb < 0) return -2;
   sessionSmallBlind_ = sb;
   sessionBigBlind_ = bb;
@@ -769,6 +772,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
   if (!sc.scanPast(" Game #")) return -2;
   sc.scanUpTo(":", &hand_->hand_number_text);
   if (hand_->hand_number_text.empty() || hand_->hand_number_text.size() > kMaxNameBytes) return -2;
+  // So is a hand stamped with a moment no calendar has.
+  if (std::string_view time, date; titleTimeAndDate(titleText_, time, date) &&
+                                   !ParseUtils::possibleDateAndTime(date, time))
+    return -2;
 
   hand_->small_blind_amount = sessionSmallBlind_;
   hand_->big_blind_amount = sessionBigBlind_;
@@ -778,8 +785,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     sc.setLocation(skipGameField(titleText_, sc.location()));
     readTitleBlinds(sc);
   } else if (tournament()) {
+    // A tournament hand names its table.
     std::string table;
-    if (sc.scanPast(", Table ")) sc.scanUpTo(" - ", &table);
+    if (!sc.scanPast(", Table ")) return -2;
+    sc.scanUpTo(" - ", &table);
     tableChanged_ = !tableName_.empty() && !table.empty() && table != tableName_;
     tableName_ = table;
     sc.scanPast(" - ");
@@ -808,6 +817,10 @@ int FullTiltSession::handSetUp(std::string_view title, bool& skip) {
     hand_->ante_amount = a;
   }
   hand_->partial_hand = containsAfterStart(titleText_, "(partial)");
+  // Each hand is played at the limit its own title states (a tournament of
+  // mixed games deals limit and no-limit hold'em).
+  hand_->hand_limit_type = titleLimit(titleText_);
+  if (hand_->hand_limit_type != limitType_) mixedLimits_ = true;
 
   textRec(titleText_);
   currentBetAmount_ = 0;
@@ -1164,6 +1177,15 @@ bool correctNextStreet(std::string_view header, int currentStreet) {
   }
 }
 
+// The run a header of a board run twice names ("*** TURN 1 ***", "*** SHOW
+// DOWN 2 ***"); 0 for any other header.
+int runOfHeader(std::string_view header) {
+  const size_t close = header.find(" ***", 4);
+  if (close == std::string_view::npos || close < 6 || header[close - 2] != ' ') return 0;
+  const char d = header[close - 1];
+  return d >= '1' && d <= '9' ? d - '0' : 0;
+}
+
 // An action word of a seated player ("Bob folds", "Bob calls $2").
 bool isActionWord(std::string_view rest) {
   return startsWith(rest, "folds") || startsWith(rest, "checks") || startsWith(rest, "calls ") ||
@@ -1309,8 +1331,18 @@ bool FullTiltSession::streetHeader(std::string_view line, int headerAt, int& ans
   std::string_view h = headerAt == 1 && line[0] == '"' ? kSummary : line.substr(size_t(headerAt));
   const char c5 = h.size() > 4 ? h[4] : 0;
   const char c6 = h.size() > 5 ? h[5] : 0;
+  // A board run twice: the first run's streets are the hand's; the second
+  // run's headers and showdown are kept as lines of the hand.
+  const int run = runOfHeader(h);
+  if (run >= 2 && c5 != 'H' && !(c5 == 'S' && c6 == 'U')) {
+    textRec(line, -1, actionId_);
+    return false;
+  }
   if (c5 != 'S' && c5 != 'H') {
-    const bool inOrder = correctNextStreet(h, hand_->current_street);
+    const int street = hand_->current_street;
+    const bool inOrder = run == 1 ? (c5 == 'F' && street == 0) || (c5 == 'T' && street == 1) ||
+                                        (c5 == 'R' && street == 2)
+                                  : correctNextStreet(h, street);
     if (inOrder) {
       rec(-1, ac::kEndOfStreet, 0, actionId_);
       hand_->nextStreet();
@@ -1467,7 +1499,9 @@ void FullTiltSession::actionLine(int s) {
       won_[su] += amount;
       if (amount == 0) hand_->partial_hand = true;
       addWinner(s);
-      hand_->collected_amounts[su] = amount;
+      // What the seat took from every pot it won or tied (its share of the
+      // rake follows it).
+      hand_->collected_amounts[su] += amount;
       return;
     }
     case 'i':
@@ -1582,6 +1616,7 @@ void FullTiltSession::otherLine() {
 int FullTiltSession::summary() {
   std::string text(writtenSummary(line_));
   bool totalRead = false;
+  bool boardRead = false;
   for (;;) {
     // The end of the lines ends the summary like a blank line: a file's last
     // hand is complete once its summary has been written.
@@ -1631,7 +1666,9 @@ int FullTiltSession::summary() {
         }
       }
     } else if (startsWith(line, "Board: [")) {
-      hand_->getFTBoardCards(line, 8);
+      // A board run twice is written once a run: the hand's is the first.
+      if (!boardRead) hand_->getFTBoardCards(line, 8);
+      boardRead = true;
     } else if (startsWith(line, "Seat ")) {
       size_t p = 5;
       int64_t number = readPlainInt(line, p);
@@ -1743,7 +1780,6 @@ int FullTiltSession::endOfHand() {
     if (hand_->start_stacks[size_t(s)] >= 1) anyStack = true;
   if (!anyStack) return kDropHand;
   if (hand_->busted_count > 0) hand_->updateBustoutStack();
-  if (hand_->session_game_type != 4) hand_->hand_limit_type = hand_->session_game_type;
   const bool partial = hand_->partial_hand || inPartialNumbers();
   if (!hand_->addHandToDict(*session_, handIndex_)) return -2;
   int occupied = 0;
@@ -1795,8 +1831,11 @@ int FullTiltSession::sessionEnd() {
   if (winnerSeat_ >= 0 && validSeat(winnerSeat_) &&
       isPlayerName(hand_->seat_names[size_t(winnerSeat_)]))
     h.tw = hand_->seat_names[size_t(winnerSeat_)];
-  h.gt = limitType_ == 2 ? "nl" : limitType_ == 3 ? "ph" : "lh";
-  if (cash()) (limitType_ == 1 ? h.ll : h.nb) = blindsText_;
+  // A session whose hands are played at more than one limit is mixed.
+  const int game = mixedLimits_ ? 4 : limitType_;
+  hand_->session_game_type = game;
+  h.gt = game == 4 ? "mh" : game == 2 ? "nl" : game == 3 ? "ph" : "lh";
+  if (cash()) (game == 1 ? h.ll : h.nb) = blindsText_;
 
   SessionEntry e;
   e.setDate(h.dt);

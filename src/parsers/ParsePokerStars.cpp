@@ -318,7 +318,7 @@ ParseResult ParsePokerStars::parseLive(std::span<const std::string> sealed,
   }
   finishResult(sessionName, result, true, lend);
   if (withOpen) putBack();
-  h_->session_game_type = game_type;  // as finishing the session sets it
+  h_->session_game_type = sessionGameType();  // as finishing the session sets it
   if (lend) liveLent_ = static_cast<long>(kept);
   return result;
 }
@@ -374,6 +374,7 @@ void ParsePokerStars::initGlobals() {
   parser_currency_type = 1;
   parser_limits_or_blinds.clear();
   final_table_hand = 0;
+  mixed_limits = false;
   session_date.clear();
   prev_hand_names.fill(kEmptySeatName);
   prev_hero_seat = -1;
@@ -392,6 +393,15 @@ bool ParsePokerStars::getAllSessionInfo(const std::string& sessionName, int& err
   if (i == lines_.size()) {
     err = kParseTruncated;
     return true;
+  }
+  // A table dealing other games too is a session of its hold'em hands: the
+  // first of them sets the session up (the others are passed over).
+  for (size_t h = i; h < lines_.size(); ++h) {
+    int game = 0;
+    if (isTitle(lines_[h]) && !ParseUtils::unSupportedGame(lines_[h], &game)) {
+      i = h;
+      break;
+    }
   }
   // Up to the hero's name, what fails here is the first hand's.
   auto firstHandFails = [&](int code) {
@@ -545,6 +555,14 @@ int ParsePokerStars::getBlinds(Scanner& sc) {
   if (tournament()) sc.scanPast(kw_.level_tourney);
   if (!sc.scanPast(kw_.blind_start)) return kParseTruncated;
   std::string_view title = sc.text();
+  // A mixed-game table names the hand's game before its stakes
+  // ("HORSE (Hold'em Limit, $0.10/$0.20)").
+  if (const size_t at = sc.location(); at < title.size() &&
+                                       ((title[at] >= 'A' && title[at] <= 'Z') ||
+                                        (title[at] >= 'a' && title[at] <= 'z'))) {
+    const size_t comma = title.find(", ", at);
+    if (comma != std::string_view::npos && comma < title.find(')', at)) sc.setLocation(comma + 2);
+  }
   int64_t small = amountAt(title, sc.location());
   if (tournament() && small >= 0) {
     // Chip amounts move past the number.
@@ -568,6 +586,11 @@ int ParsePokerStars::getBlinds(Scanner& sc) {
 }
 
 void ParsePokerStars::getDateAndTime(Scanner& sc) {
+  std::string date, timeText;
+  if (readTitleDateAndTime(sc, date, timeText)) setSessionDate(date, timeText);
+}
+
+bool ParsePokerStars::readTitleDateAndTime(Scanner& sc, std::string& date, std::string& timeText) {
   // The title's own date field: "- " and a year ("- 2009/05/12"). The stakes
   // of a capped table hold "- " before it ("($0.25/$0.50 - $10 Cap - USD)").
   const std::string_view title = sc.text();
@@ -575,15 +598,14 @@ void ParsePokerStars::getDateAndTime(Scanner& sc) {
   size_t field = sc.location();
   for (;; field += kw_.date_start.size()) {
     field = title.find(kw_.date_start, field);
-    if (field == std::string_view::npos) return;
+    if (field == std::string_view::npos) return false;
     const size_t d = field + kw_.date_start.size();
     if (d + 5 <= title.size() && isDigit(title[d]) && isDigit(title[d + 1]) &&
         isDigit(title[d + 2]) && isDigit(title[d + 3]) && title[d + 4] == '/')
       break;
   }
   sc.setLocation(field);
-  std::string date;
-  if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return;
+  if (!sc.scanPast(kw_.date_start) || !sc.scanUpTo(" ", &date)) return false;
   // The time follows the date, or a second "- " ("2009/10/12 - 23:45:12").
   size_t mark = sc.location();
   std::string gap;
@@ -591,9 +613,8 @@ void ParsePokerStars::getDateAndTime(Scanner& sc) {
     sc.setLocation(mark);
     sc.scanPast(" ");
   }
-  std::string timeText;
   sc.scanUpTo(" ", &timeText);
-  setSessionDate(date, timeText);
+  return true;
 }
 
 // "dt": the title's date, and its time to the minute when the time reads.
@@ -702,14 +723,16 @@ void ParsePokerStars::addHeaderToSession(const std::string& sessionName) {
 
   hd.st = !tournament() ? "Cash" : h_->table_seat_count == 2 ? "HU" : "MTT";
   if (tourney_winner >= 0 && tourney_winner < kMaxSeats) hd.tw = h_->seat_names[tourney_winner];
-  hd.gt = game_type == 4 ? "mh" : game_type == 2 ? "nl" : game_type == 3 ? "ph" : "lh";
-  h_->session_game_type = game_type;
+  // A session whose hands are played at more than one limit is mixed.
+  const int game = sessionGameType();
+  hd.gt = game == 4 ? "mh" : game == 2 ? "nl" : game == 3 ? "ph" : "lh";
+  h_->session_game_type = game;
 
   parser_limits_or_blinds.clear();
   if (!tournament()) {
     parser_limits_or_blinds =
         ParseUtils::getBlindsText(h_->small_blind_amount, h_->big_blind_amount);
-    (game_type == 1 ? hd.ll : hd.nb) = parser_limits_or_blinds;
+    (game == 1 ? hd.ll : hd.nb) = parser_limits_or_blinds;
   }
 }
 
@@ -846,9 +869,20 @@ int ParsePokerStars::handSetUp(std::string_view title) {
   if (number.empty() || number.size() > kMaxNameBytes) return kParseCorrupted;
   h_->hand_number_text = number;
 
-  hand_type = game_type == 4 ? (indexOf(title, "No Limit") >= 0 ? 2 : 1) : game_type;
+  // Each hand is played at the limit its own title states (a tournament of
+  // mixed games deals limit and no-limit hold'em).
+  if (game_type == 4) {
+    hand_type = indexOf(title, "No Limit") >= 0 ? 2 : 1;
+  } else {
+    hand_type = indexOf(title, "No Limit") > 0 ? 2 : indexOf(title, "Pot Limit") > 0 ? 3 : 1;
+    if (hand_type != game_type) mixed_limits = true;
+  }
   h_->hand_limit_type = hand_type;
   if (getBlinds(sc) != 0) return kParseTruncated;
+  // A hand stamped with a moment no calendar has is damaged.
+  if (std::string date, time; readTitleDateAndTime(sc, date, time) &&
+                              !ParseUtils::possibleDateAndTime(date, time))
+    return kParseCorrupted;
 
   ++pos_;
   while (!atEnd() && !startsWith(line(), kw_.table_start) && !isTitle(line())) ++pos_;

@@ -291,6 +291,9 @@ class ParsePokerStars : public HandParser, public LiveParser {
 
   // Sets session_date from the title's date and time texts.
   void setSessionDate(const std::string& date, const std::string& timeText);
+  // The date and time texts of the title the scanner reads, from its place
+  // on (the scanner moves past them); false when the title has no date.
+  bool readTitleDateAndTime(Scanner& sc, std::string& date, std::string& timeText);
 
   // Session values.
   std::string parser_display_title;
@@ -307,6 +310,8 @@ class ParsePokerStars : public HandParser, public LiveParser {
   int parser_currency_type = 1;
   int game_type = 2;
   int hand_type = 2;
+  bool mixed_limits = false;  // a hand played at another limit than the first
+  int sessionGameType() const { return mixed_limits ? 4 : game_type; }
   double parser_buyin = 0;
   // A knock-out's bounty, paid with the buy-in ("$1.00+$0.25+$0.15"); 0 else.
   double parser_bounty = 0;

@@ -227,15 +227,65 @@ std::optional<std::string> ParseUtils::getHandIdIn(std::span<const std::string> 
   return std::nullopt;
 }
 
+namespace {
+// The number of `digits` to `maxDigits` digits at the start of `text`, which
+// then moves past them; -1 when there are fewer.
+int leadingNumber(std::string_view& text, size_t digits, size_t maxDigits) {
+  size_t n = 0;
+  int value = 0;
+  while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9')
+    value = value * 10 + (text[n++] - '0');
+  if (n < digits) return -1;
+  text.remove_prefix(n);
+  return value;
+}
+bool eat(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+}  // namespace
+
+bool ParseUtils::possibleDateAndTime(std::string_view date, std::string_view time) {
+  if (!date.empty() && !possibleDate(date)) return false;
+  if (time.empty()) return true;
+  const int hour = leadingNumber(time, 1, 2);
+  if (hour < 0 || hour > 23 || !eat(time, ':')) return false;
+  const int minute = leadingNumber(time, 2, 2);
+  if (minute < 0 || minute > 59) return false;
+  if (eat(time, ':')) {
+    const int second = leadingNumber(time, 2, 2);
+    if (second < 0 || second > 59) return false;
+  }
+  return time.empty();
+}
+
+bool ParseUtils::possibleDate(std::string_view date) {
+  const int year = leadingNumber(date, 4, 4);
+  if (year < 0 || !eat(date, '/')) return false;
+  const int month = leadingNumber(date, 1, 2);
+  if (month < 1 || month > 12 || !eat(date, '/')) return false;
+  const int day = leadingNumber(date, 1, 2);
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day >= 1 && day <= (month == 2 && !leap ? 28 : kDays[month - 1]) && date.empty();
+}
+
 bool ParseUtils::unSupportedGame(std::string_view title, int* error) {
+  // A mixed-game title names the hand's game in parentheses: "HORSE (Razz
+  // Limit, $0.10/$0.20)".
+  auto names = [&](std::string_view game) {
+    return scanForString(" " + std::string(game) + " ", title, 0) > 0 ||
+           scanForString("(" + std::string(game) + " ", title, 0) > 0;
+  };
   int code;
   if (scanForString("Hold'em", title, 0) > 0)
     code = 0;
-  else if (scanForString(" Stud ", title, 0) > 0)
+  else if (names("Stud"))
     code = -31;
-  else if (scanForString(" Razz ", title, 0) > 0)
+  else if (names("Razz"))
     code = -32;
-  else if (scanForString(" Omaha ", title, 0) > 0)
+  else if (names("Omaha"))
     code = -33;
   else
     code = -30;

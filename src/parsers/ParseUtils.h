@@ -136,11 +136,20 @@ class ParseUtils {
   static bool amountTextWellFormed(std::string_view line, size_t pos);
 
   // True (with *error set to -31 stud, -32 razz, -33 Omaha, -30 other) when
-  // the title is not hold'em; false with *error 0 for hold'em.
+  // the title is not hold'em; false with *error 0 for hold'em. The game's
+  // name stands between blanks, or after the "(" of a mixed game's title.
   static bool unSupportedGame(std::string_view title, int* error);
   // Game type of a title: 1 limit, 2 no limit, 3 pot limit hold'em; 11 Omaha,
   // 12 pot-limit and 14 no-limit other games; -31 stud, -32 razz, -30 other.
   static int getGameType(std::string_view title);
+
+  // Whether a title's date ("2010/05/02") and time ("21:42:27" or "21:42")
+  // name a moment the calendar has: a month of 1 to 12, a day of that
+  // month, an hour of 0 to 23, minutes and seconds of 0 to 59. An empty
+  // date or time (the title gives none, or writes it otherwise) is not
+  // looked at. A hand stamped "25:61:61" or "2010/13/45" is damaged.
+  static bool possibleDateAndTime(std::string_view date, std::string_view time);
+  static bool possibleDate(std::string_view date);
 
   // Session type of a title: 1 cash, 2 tournament, 3 sit-and-go.
   static int getPSSessionTypeFromTitle(std::string_view title);

@@ -272,6 +272,7 @@ TEST_F(SessionWriterTest, UnusableSessionFileIsAbandoned) {
   const struct {
     std::string name;
     std::function<void(SessionFileBuilder&)> change;
+    bool stretch = false;  // a seat stretch the store cannot take
   } cases[] = {
       {"hc 0", withHeader("hc", "0")},
       {"hc 10001", withHeader("hc", "10001")},
@@ -281,13 +282,16 @@ TEST_F(SessionWriterTest, UnusableSessionFileIsAbandoned) {
       {"no sc", without("sc")},
       {"no gt", without("gt")},
       {"empty table name of the last player",
-       [](SessionFileBuilder& b) { b.player({"Late", -1, {{1, 2, 3, 500, ""}}}); }},
-      {"seat 10 in a stretch", [](SessionFileBuilder& b) { b.player({"Ten", -1, {{1, 2, 10, 500, "T"}}}); }},
+       [](SessionFileBuilder& b) { b.player({"Late", -1, {{1, 2, 3, 500, ""}}}); }, true},
+      {"seat 10 in a stretch",
+       [](SessionFileBuilder& b) { b.player({"Ten", -1, {{1, 2, 10, 500, "T"}}}); }, true},
       {"stack above any amount a history holds",
        [](SessionFileBuilder& b) {
          b.player({"Rich", -1, {{1, 2, 3, SessionWriter::kMaxStack + 1, "T"}}});
-       }},
-      {"first hand 0", [](SessionFileBuilder& b) { b.player({"Zero", -1, {{0, 2, 3, 500, "T"}}}); }},
+       },
+       true},
+      {"first hand 0",
+       [](SessionFileBuilder& b) { b.player({"Zero", -1, {{0, 2, 3, 500, "T"}}}); }, true},
   };
   prepare("T1", sessionEntry(kDate), plainSession(2).build());
   ASSERT_EQ(store("T1"), kAdded);
@@ -295,6 +299,8 @@ TEST_F(SessionWriterTest, UnusableSessionFileIsAbandoned) {
     SCOPED_TRACE(c.name);
     SessionFileBuilder b = plainSession(3);
     c.change(b);
+    // The import tells such stretches beforehand, as the text's fault.
+    EXPECT_EQ(SessionWriter::playersStorable(SessionFile::fromPlist(b.build())), !c.stretch);
     prepare("T1", sessionEntry(kDate), b.build());
     EXPECT_EQ(store("T1"), kNothing);
     EXPECT_FALSE(support_.entry("T1")->has("ps"));

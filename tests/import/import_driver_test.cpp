@@ -785,6 +785,79 @@ TEST(SessionGrouping, IdsOrderAndGroups) {
                                           "Full Tilt Poker Game #12: x", "a"}));
 }
 
+// A cash table dealing several games, or hold'em at several stakes, makes a
+// session of each stakes and game of its hold'em hands; a hand of another
+// game goes with the table's hold'em hand before it, or before any with the
+// first after it, and the first id of the file is a hold'em session's. The
+// expected groups are read from the titles.
+TEST(SessionGrouping, AMixedTableMakesASessionOfEachStakesAndGameOfItsHoldemHands) {
+  auto title = [](int n, const std::string& stakesAndGame) {
+    return "Full Tilt Poker Game #2000000000" + std::to_string(n) + ": Table Snowy (6 max) - " +
+           stakesAndGame + " - 20:1" + std::to_string(n) + ":00 ET - 2011/04/02";
+  };
+  const std::string limit = "$2.50/$5 - Limit Hold'em", noLimit = "$0.50/$1 - No Limit Hold'em",
+                    omaha = "$2.50/$5 - Limit Omaha H/L";
+  const std::vector<std::vector<std::string>> tables = {
+      {omaha, limit, noLimit, omaha, limit, noLimit},
+      {noLimit, omaha, limit, noLimit},
+      {limit, limit, omaha},
+  };
+  for (const auto& games : tables) {
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < games.size(); ++k) {
+      lines.push_back(title(static_cast<int>(k), games[k]));
+      lines.push_back("Seat 1: Hero ($100)");
+    }
+    SCOPED_TRACE(lines.front());
+    // From the titles: the group of each hand (the stakes and game of its
+    // own title, or of the hold'em hand before it, or of the first one).
+    std::vector<std::string> expectedIds, handGroup;
+    auto idOf = [&](size_t k) { return lines[2 * k].substr(lines[2 * k].find("Table ") + 6); };
+    auto holdem = [&](size_t k) { return games[k].find("Hold'em") != std::string::npos; };
+    size_t firstHoldem = 0;
+    while (!holdem(firstHoldem)) ++firstHoldem;
+    std::map<std::string, std::string> idOfStakes;
+    std::string last;
+    for (size_t k = 0; k < games.size(); ++k) {
+      const size_t from = holdem(k) ? k : last.empty() ? firstHoldem : SIZE_MAX;
+      if (from == SIZE_MAX) {
+        handGroup.push_back(last);
+        continue;
+      }
+      auto [it, made] = idOfStakes.emplace(games[from], idOf(from));
+      if (made) expectedIds.push_back(it->second);
+      last = it->second;
+      handGroup.push_back(last);
+    }
+
+    std::vector<std::string> ids;
+    getSessionIds(ids, lines, 1, "FT20110402 Snowy (6 max) - 10-Game - $2.50-$5.txt", false);
+    EXPECT_EQ(ids, expectedIds);
+    const std::vector<TableGroup> groups = tableGroups(lines, 1, "f.txt");
+    ASSERT_EQ(groups.size(), expectedIds.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].name, expectedIds[g]);
+      EXPECT_TRUE(groups[g].cash);
+      std::vector<std::string> titles;
+      for (size_t k = 0; k < games.size(); ++k)
+        if (handGroup[k] == groups[g].name) titles.push_back(lines[2 * k]);
+      std::vector<std::string> got;
+      for (const std::string& l : groups[g].lines)
+        if (l.rfind("Full Tilt Poker Game #", 0) == 0) got.push_back(l);
+      EXPECT_EQ(got, titles);
+    }
+    // A followed table's new hands join its group only at its stakes and
+    // game, or when of another game.
+    const std::string& followed = groups.front().name;
+    const std::string stakes = followed.substr(followed.find(" - ") + 3);
+    for (const std::string& game : {limit, noLimit, omaha}) {
+      const bool joins = game.find("Hold'em") == std::string::npos || stakes.rfind(game, 0) == 0;
+      EXPECT_EQ(handsJoinGroup({title(7, game), "Seat 1: Hero ($100)"}, 1, "f.txt", followed), joins)
+          << game;
+    }
+  }
+}
+
 TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord) {
   TARNWICK_REQUIRE_CORPUS(shared);
   testing::ScratchDir dir;
@@ -846,8 +919,8 @@ TEST(ImportCorpus, EveryHoldemSessionParsesAndOtherGamesAreSkippedWithTheirWord)
     auto id = sd.fileSession(name);
     const auto why = sd.skipReason(path);
     // No session: the file says why.
-    if (why && (why->word == "format" || why->word == "summary" || why->word == "duplicate" ||
-                why->word == "store"))
+    if (why && (why->word == "format" || why->word == "site" || why->word == "summary" ||
+                why->word == "duplicate" || why->word == "store"))
       continue;
     ASSERT_TRUE(id);
     auto entry = sd.entry(*id);

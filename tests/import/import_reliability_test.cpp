@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -281,6 +283,136 @@ TEST_F(HandTest, AHandTheStoreCannotTakeIsLeftOutAlone) {
   }
 }
 
+// The Full Tilt hand numbered `number` at a two-player cash table, stamped
+// `time` on `date`: Hero folds his small blind, Villain takes the blinds.
+std::string ftHand(const std::string& number, const std::string& time,
+                   const std::string& date = "2010/05/02",
+                   const std::string& table = "Acorn (6 max)") {
+  return "Full Tilt Poker Game #" + number + ": Table " + table +
+         " - $1/$2 - No Limit Hold'em - " + time + " ET - " + date +
+         "\nSeat 1: Hero ($100)\nSeat 2: Villain ($100)\nHero posts the small blind of $1\n"
+         "Villain posts the big blind of $2\nThe button is in seat #1\n*** HOLE CARDS ***\n"
+         "Dealt to Hero [Ah Kd]\nHero folds\nUncalled bet of $1 returned to Villain\n"
+         "Villain mucks\nVillain wins the pot ($2)\n*** SUMMARY ***\nTotal pot $2 | Rake $0\n"
+         "Seat 1: Hero (small blind) folded before the Flop\n"
+         "Seat 2: Villain (big blind) collected ($2), mucked\n\n";
+}
+
+// Whether a title's "YYYY/MM/DD" and "H:MM:SS" name a moment: the calendar
+// gives back the same fields once it has made a time of them.
+bool momentExists(const std::string& date, const std::string& time) {
+  std::tm tm{};
+  if (std::sscanf(date.c_str(), "%d/%d/%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3 ||
+      std::sscanf(time.c_str(), "%d:%d:%d", &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 3)
+    return false;
+  const std::tm written = tm;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  const time_t t = timegm(&tm);
+  std::tm back{};
+  gmtime_r(&t, &back);
+  return back.tm_year + 1900 == written.tm_year && back.tm_mon + 1 == written.tm_mon &&
+         back.tm_mday == written.tm_mday && back.tm_hour == written.tm_hour &&
+         back.tm_min == written.tm_min && back.tm_sec == written.tm_sec;
+}
+
+// A hand stamped with a moment no calendar has (25:61:61, February 30th) is
+// damaged, on both sites alike: that hand is left out and counted, the
+// session keeps the others and starts at its first hand that has a moment.
+TEST_F(HandTest, AHandStampedWithAMomentNoCalendarHasCostsThatHandOnBothSites) {
+  struct Stamp {
+    std::string date, time;
+  };
+  const struct {
+    const char* what;
+    bool fullTilt;
+    int hand;  // 0-based, of three
+    Stamp stamp;
+  } cases[] = {
+      {"Full Tilt, first hand at 25:61:61", true, 0, {"2010/05/02", "25:61:61"}},
+      {"Full Tilt, second hand at 25:61:61", true, 1, {"2010/05/02", "25:61:61"}},
+      {"Full Tilt, last hand on February 30th", true, 2, {"2010/02/30", "21:50:00"}},
+      {"PokerStars, first hand at 25:61:61", false, 0, {"2009/05/12", "25:61:61"}},
+      {"PokerStars, second hand at 24:00:00", false, 1, {"2009/05/12", "24:00:00"}},
+      {"PokerStars, last hand in month 13", false, 2, {"2009/13/12", "14:03:00"}},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Stamp> stamps;
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+      Stamp s = c.fullTilt ? Stamp{"2010/05/02", "21:4" + std::to_string(k) + ":00"}
+                           : Stamp{"2009/05/12", "14:0" + std::to_string(k + 1) + ":00"};
+      if (k == c.hand) s = c.stamp;
+      stamps.push_back(s);
+      if (c.fullTilt) {
+        text += ftHand(std::to_string(20000000001LL + k), s.time, s.date);
+      } else {
+        std::string hand = psHand(k + 1);
+        const std::string title = "2009/05/12 14:0" + std::to_string(k + 1) + ":00";
+        hand.replace(hand.find(title), title.size(), s.date + " " + s.time);
+        text += hand;
+      }
+    }
+    // From the text: the hands with a moment, and the first of them.
+    std::set<std::string> expected;
+    std::string firstDate;
+    const std::vector<TextHand> hands = handsOf(text);
+    ASSERT_EQ(hands.size(), stamps.size());
+    for (size_t k = 0; k < hands.size(); ++k) {
+      if (!momentExists(stamps[k].date, stamps[k].time)) continue;
+      expected.insert(hands[k].number);
+      if (firstDate.empty()) firstDate = stamps[k].date + " " + stamps[k].time.substr(0, 5);
+    }
+    ASSERT_EQ(expected.size(), 2u);
+
+    testing::ScratchDir dir;
+    const fs::path hh = dir.path() / ("hh" + std::to_string(folder++));
+    fs::create_directories(hh);
+    writeText(hh / (c.fullTilt ? "FT20100502 Acorn (6 max) - $1-$2 - No Limit Hold'em.txt"
+                               : "HH20090512 Aludra IV - $0.01-$0.02 - USD No Limit Hold'em.txt"),
+              text);
+    OneImport imp(dir.path(), hh);
+    const ImportCounts counts = imp.run();
+    EXPECT_EQ(counts.newSessions, 1);
+    EXPECT_EQ(counts.skippedSessions, 0);
+    EXPECT_EQ(counts.droppedHands, 1);
+    EXPECT_EQ(imp.hands(), expected);
+    ASSERT_EQ(imp.sd.entries().size(), 1u);
+    EXPECT_EQ(imp.sd.entries().begin()->second.date(), firstDate);
+  }
+}
+
+// Full Tilt cash hands all numbered "#1": the title is too short for the
+// client's layout of a cash table and reads as a tournament's without its
+// table. That is damaged text, told with the word "corrupted" (not a
+// store's refusal of what the parse made of it), and every hand is counted
+// as left out.
+TEST_F(HandTest, FullTiltHandsNumberedOneAreDamagedText) {
+  for (const char* table : {"Acorn (6 max)", "Acorn"}) {
+    SCOPED_TRACE(table);
+    std::string text;
+    for (int k = 0; k < 3; ++k)
+      text += ftHand("1", "21:4" + std::to_string(k) + ":00", "2010/05/02", table);
+    testing::ScratchDir dir;
+    const fs::path hh = dir.path() / "hh";
+    fs::create_directories(hh);
+    const fs::path file = hh / "FT20100502 Acorn (6 max) - $1-$2 - No Limit Hold'em.txt";
+    writeText(file, text);
+    const std::string data = (dir.path() / "data").string();
+    HeadlessImport imp(data, {hh.string()});
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Menu, -1));
+    EXPECT_EQ(imp.lastCounts().newSessions, 0);
+    EXPECT_EQ(imp.lastCounts().skippedSessions, 1);
+    EXPECT_EQ(imp.lastCounts().droppedHands, static_cast<int>(handsOf(text).size()));
+    const std::vector<SkippedFile> skipped = listSkippedFiles(imp.supportDict());
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].path, file.string());
+    EXPECT_EQ(skipped[0].word, "corrupted");
+  }
+}
+
 // Every hand of a hostile file is stored or counted as left out: titles
 // counted in the text here (anywhere in the bytes, however the file is
 // marked) are the hands stored plus the damaged hands told plus the hands
@@ -438,6 +570,21 @@ TEST_F(HandTest, FilesThatYieldNothingSayWhy) {
       {"archive.txt", "FullTiltPoker Game #10861300000: Table Vero (6 max) - $1/$2 - No Limit "
                       "Hold'em - 0:03:34 ET - 2009/10/11\nSeat 1: Ann ($20)\n",
        "format"},
+      // Full Tilt's later client, in PokerStars' layout: one of its sites.
+      {"rush.txt", "Full Tilt Rush Hand #153580762880:  Hold'em No Limit (25/50) - 2016/05/20 "
+                   "8:39:15 ET\nTable 'NLHE 25/50 6 max' 6-max Seat #1 is the button\n",
+       "format"},
+      // Other sites, whose files look like PokerStars'.
+      {"rio.txt", "Run It Once Poker Hand #30266126:  Hold'em No Limit (\xE2\x82\xAC" "0.05/"
+                  "\xE2\x82\xAC" "0.10) - 2019/06/25 16:12 UTC [2019/06/25 17:12 CET]\n"
+                  "Table ID '3026326' 6-Max Seat #1 is the button\n",
+       "site"},
+      {"rio-summary.txt", "Run It Once Poker Tournament #158168, Cubed SNG No Limit Hold'em\n"
+                          "Buy-In: \xE2\x82\xAC" "4.60/\xE2\x82\xAC" "0.40\n",
+       "site"},
+      {"master.txt", "PokerMaster Hand #1905261509100000: Hold'em No Limit ($15/$30 USD) - "
+                     "2019/05/26 12:53:33 UTC\nTable 'PPP' 6-max Seat #6 is the button\n",
+       "site"},
       // Another program's export: one blank after the colon.
       {"export.txt", "PokerStars Game #1003659126: Hold'em No Limit ($1/$2) - 2009/10/12 - "
                      "23:45:12 (ET)\nTable 'Waikiki' 10-max Seat #1 is the button\n",

@@ -61,8 +61,8 @@ struct HandText {
   int64_t won = 0;             // amounts of the "wins" and "ties" lines
   int64_t collected = 0;       // amounts collected in the summary
   int64_t ante = 0;            // the title's ante
-  std::string river;           // the river card of the last river header
-  bool twice = false;          // the board was run twice (stored partial)
+  std::string river;           // the river card of the first river header (a
+                               // board run twice: the first run's)
   bool oddBeforeDeal = false;  // a status line between the button and the deal
 };
 
@@ -72,7 +72,7 @@ std::vector<HandText> handsOf(const std::vector<std::string>& lines, bool cash,
   static const std::regex ante(R"( Ante ([\d,]+))");
   static const std::regex amount(R"(\(([^)]*)\))");
   static const std::regex collected(R"((collected|and won) \(([^)]*)\))");
-  static const std::regex river(R"(^\*\*\* RIVER \*\*\* \[.*\] \[(..)\])");
+  static const std::regex river(R"(^\*\*\* RIVER (1 )?\*\*\* \[.*\] \[(..)\])");
   std::vector<HandText> hands;
   bool summary = false, dealt = false, button = false;
   for (const std::string& l : lines) {
@@ -98,14 +98,13 @@ std::vector<HandText> handsOf(const std::vector<std::string>& lines, bool cash,
       if (colon != std::string::npos && paren != std::string::npos && paren > colon)
         names.insert(l.substr(colon + 2, paren - colon - 2));
     }
-    if (l.find("Run It Twice") != std::string::npos) h.twice = true;
     if (!summary &&
         (l.find(" wins ") != std::string::npos || l.find(" ties for ") != std::string::npos) &&
         std::regex_search(l, m, amount))
       h.won += units(m[1], cash);
     if (summary && l.starts_with("Seat ") && std::regex_search(l, m, collected))
       h.collected += units(m[2], cash);
-    if (std::regex_search(l, m, river)) h.river = m[1];
+    if (h.river.empty() && std::regex_search(l, m, river)) h.river = m[2];
   }
   return hands;
 }
@@ -156,8 +155,8 @@ TEST(FullTiltCorpus, EveryHoldemFileParsesIntoItsHands) {
       EXPECT_EQ(hand.header.hn, text.number);
       // Rebuilt hands have the summary's seats.
       EXPECT_EQ(occupied(hand), text.seatLines > 0 ? text.seatLines : text.summarySeats);
-      // Partial: rebuilt, run twice, or a player's line before the deal.
-      EXPECT_EQ(hand.header.ph, text.seatLines == 0 || text.twice || text.oddBeforeDeal);
+      // Partial: rebuilt, or a player's line before the deal.
+      EXPECT_EQ(hand.header.ph, text.seatLines == 0 || text.oddBeforeDeal);
       EXPECT_EQ(sumOf(hand, {10, 15}), text.won > 0 ? text.won : text.collected);
       EXPECT_EQ(hand.header.aa, text.ante);
       if (!text.river.empty()) {
@@ -282,11 +281,12 @@ TEST(FullTiltCorpus, SpotChecksOfSingleHands) {
   EXPECT_EQ(matrix.session.header.ti,
             "Full Tilt #session: $26 Super Turbo Matrix (Super Turbo) (2012/11/23 09:20)");
 
-  // A board run twice: the runs' headers come out of order; the hand is
-  // partial, its title and summary stay.
+  // A board run twice: the first run is the hand's board, the hand is
+  // whole, both pots go to their winner; its title and summary stay.
   ParseResult twice = load("cash/FTP/Flop/NLHE-2max-play-500k-1000k-201104.large.pot.txt");
   const SessionHand& t = twice.session.hands[0];
-  EXPECT_TRUE(t.header.ph);
+  EXPECT_FALSE(t.header.ph);
+  EXPECT_EQ(t.header.bc, "8D6C7DJD9D");  // "*** RIVER 1 *** [8d 6c 7d Jd] [9d]"
   EXPECT_EQ(t.streets[0][0].tx.rfind("Full Tilt Poker Game #29937911949", 0), 0u);
   EXPECT_EQ(find(t, 9)->tx.rfind("*** SUMMARY ***", 0), 0u);
   EXPECT_EQ(find(t, 10)->am + find(t, 10, 1)->am, 23911300000);  // play chips in hundredths

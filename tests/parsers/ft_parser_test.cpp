@@ -278,23 +278,69 @@ TEST(FullTiltTitle, ReadAndWrittenTheSameUnderAnotherLanguage) {
 
 // Titles that write thousands with "K": the blinds the hand stores are the
 // ones its posts give. The test reads the posts from the hand's text.
+// A tournament of mixed games deals limit and no-limit hold'em: each hand
+// is stored at the limit its own title states, and a session whose hands
+// are played at more than one limit is mixed ("mh").
+TEST(FullTiltTitle, EachHandIsPlayedAtTheLimitItsTitleStates) {
+  const std::string p = "Full Tilt Poker Game #2000000010";
+  const std::string t = ": $10 + $1 10-Game (123456789), Table 1 - ";
+  const std::vector<std::vector<std::string>> tables = {
+      {"15/30 - Limit Hold'em", "10/20 - No Limit Hold'em", "Limit Omaha H/L",
+       "15/30 - Limit Hold'em"},
+      {"10/20 - No Limit Hold'em", "10/20 - Pot Limit Hold'em"},
+      {"15/30 - Limit Hold'em", "15/30 - Limit Hold'em"},
+  };
+  for (const auto& games : tables) {
+    std::string text;
+    std::vector<std::string> limits;  // of the hold'em hands, from their titles
+    for (size_t k = 0; k < games.size(); ++k) {
+      const std::string& g = games[k];
+      text += oneHand(p + std::to_string(k) + t +
+                          (g.find("Omaha") != std::string::npos ? "15/30 - " + g : g) +
+                          " - 21:4" + std::to_string(k) + ":00 ET - 2010/05/02",
+                      true);
+      if (g.find("Hold'em") == std::string::npos) continue;
+      limits.push_back(g.find("No Limit") != std::string::npos    ? ""
+                       : g.find("Pot Limit") != std::string::npos ? "ph"
+                                                                  : "lh");
+    }
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    ParseResult r = parseLines(linesOf(text));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.session.hands.size(), limits.size());
+    for (size_t k = 0; k < limits.size(); ++k) EXPECT_EQ(r.session.hands[k].header.gt, limits[k]);
+    const bool mixed = std::set<std::string>(limits.begin(), limits.end()).size() > 1;
+    const std::string one = limits.front().empty() ? "nl" : limits.front();
+    EXPECT_EQ(r.session.header.gt.value_or(""), mixed ? "mh" : one);
+  }
+}
+
 TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
   struct Case {
     std::string title;
     bool cash;
-    std::int64_t ante;  // the ante of the title, as written out
+    std::int64_t ante;     // the ante of the title, as written out
+    std::string sb, bb;    // the posts, as the client writes them
   };
   const std::string p = "Full Tilt Poker Game #29537846954: ";
   const Case cases[] = {
       {p + "$7,000 KO Guarantee (229436420), Table 11 - 50K/100K Ante 10000 - No Limit Hold'em - "
            "16:06:40 ET - 2011/04/01",
-       false, 10000},
+       false, 10000, "50,000", "100,000"},
       {p + "$7,000 KO Guarantee (229436420), Table 11 - NL Hold'em - 15K/30K Ante 3K - 16:06:40 "
            "ET - 2013/04/01",
-       false, 3000},
+       false, 3000, "15,000", "30,000"},
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - 1.5K/3K - No Limit Hold'em - 16:06:40 ET - "
+           "2011/04/01",
+       false, 0, "1,500", "3,000"},
+      {p + "$7,000 KO Guarantee (229436420), Table 11 - NL Hold'em - 7.5K/15K Ante 1.5K - "
+           "16:06:40 ET - 2013/04/01",
+       false, 1500, "7,500", "15,000"},
       {p + "Table Play Chip 2409 (6 max) - 500K/1000K - No Limit Hold'em - 14:04:16 ET - "
            "2013/05/11",
-       true, 0},
+       true, 0, "500,000", "1,000,000"},
+      {p + "Table Play Chip 2409 (6 max) - 2.5K/5K - No Limit Hold'em - 14:04:16 ET - 2013/05/11",
+       true, 0, "2,500", "5,000"},
   };
   // "... posts the small blind of 50,000" -> 50000.
   auto posted = [](const std::string& text, const std::string& what) {
@@ -306,11 +352,8 @@ TEST(FullTiltTitle, ThousandsWrittenKAreReadAsThousands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    // The stakes of the title are the posts: a thousand times its digits.
-    const size_t k = c.title.find("K/");
-    const size_t from = c.title.rfind(' ', k) + 1;
-    const std::string sb = c.title.substr(from, k - from) + ",000";
-    const std::string bb = c.title.substr(k + 2, c.title.find('K', k + 2) - k - 2) + ",000";
+    const std::string& sb = c.sb;
+    const std::string& bb = c.bb;
     const std::string ante = c.ante > 0 ? "Hero antes " + std::to_string(c.ante) +
                                               "\nVillain antes " + std::to_string(c.ante) + "\n"
                                         : "";

@@ -89,6 +89,8 @@ std::vector<TextHand> readHands(const std::vector<std::string>& lines, const std
     size_t level = title.find(" Level ");
     size_t open = title.find(" (", level == std::string::npos ? 0 : level);
     size_t slash = title.find('/', open);
+    // A mixed-game table names the game first: "(Hold'em No Limit, $0.10/$0.25 USD)".
+    if (size_t comma = title.find(", ", open); comma < slash) open = comma;
     h.sb = title.substr(open + 2, slash - open - 2);
     h.bb = title.substr(slash + 1, title.find_first_of(" )", slash) - slash - 1);
     size_t end = i + 1;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
 #include <map>
 #include <span>
 #include <string>
@@ -466,6 +467,45 @@ TEST(ParsePokerStars, PlayerOutOfHandIsNotDealtIn) {
 }
 
 // Lines a parse cannot use, and where their errors come from.
+// A tournament of mixed games deals limit and no-limit hold'em: each hand
+// is stored at the limit its own title states, and a session whose hands
+// are played at more than one limit is mixed ("mh").
+TEST(ParsePokerStars, EachHandIsPlayedAtTheLimitItsTitleStates) {
+  auto hand = [](int k, const std::string& game) {
+    return "PokerStars Game #4000000000" + std::to_string(k) +
+           ": Tournament #123456789, $10+$1 USD 8-Game (" + game +
+           ") - Level I (10/20) - 2010/05/02 21:4" + std::to_string(k) +
+           ":00 ET\nTable '123456789 1' 9-max Seat #1 is the button\n"
+           "Seat 1: Anna (1500 in chips)\nSeat 2: Bob (1500 in chips)\n"
+           "Anna: posts small blind 10\nBob: posts big blind 20\n*** HOLE CARDS ***\n"
+           "Dealt to Anna [Ah Kd]\nAnna: folds\nUncalled bet (10) returned to Bob\n"
+           "Bob collected 20 from pot\n*** SUMMARY ***\nTotal pot 20 | Rake 0\n"
+           "Seat 1: Anna (button) (small blind) folded before Flop\n"
+           "Seat 2: Bob (big blind) collected (20)\n\n";
+  };
+  const std::vector<std::vector<std::string>> tables = {
+      {"Hold'em Limit", "Hold'em No Limit", "Razz Limit", "Hold'em Limit"},
+      {"Hold'em No Limit", "Omaha Pot Limit", "Hold'em No Limit"},
+  };
+  testing::ScratchDir data;
+  for (const auto& games : tables) {
+    std::string text;
+    std::vector<std::string> limits;  // of the hold'em hands, from their titles
+    for (size_t k = 0; k < games.size(); ++k) {
+      text += hand(static_cast<int>(k), games[k]);
+      if (games[k].find("Hold'em") == std::string::npos) continue;
+      limits.push_back(games[k].find("No Limit") != std::string::npos ? "" : "lh");
+    }
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    Parsed p = parse(splitLines(text), "123456789", data);
+    ASSERT_EQ(p.err, 0);
+    ASSERT_EQ(p.file.hands.size(), limits.size());
+    for (size_t k = 0; k < limits.size(); ++k) EXPECT_EQ(p.file.hands[k].header.gt, limits[k]);
+    const bool mixed = std::set<std::string>(limits.begin(), limits.end()).size() > 1;
+    EXPECT_EQ(p.file.header.gt.value_or(""), mixed ? "mh" : limits.front().empty() ? "nl" : "lh");
+  }
+}
+
 TEST(ParsePokerStars, ErrorCodes) {
   std::vector<std::string> hand = fixtureLines(kAludra);
   hand.resize(15);  // the first hand

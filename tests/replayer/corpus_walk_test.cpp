@@ -305,9 +305,9 @@ FullTiltText readFullTiltHand(const std::vector<std::string>& lines) {
   return t;
 }
 
-// A board run twice: all in on the flop, then "*** TURN 1 ***" and the
-// second run's headers, which are not the street the hand expects. The
-// betting of the flop stays in the session, and the replay ends with every
+// A board run twice: all in on the flop, then the first run's streets
+// ("*** TURN 1 ***") and the second run's headers. The betting of the flop
+// stays in the session, the hand is whole, and the replay ends with every
 // seat holding what the text leaves it.
 TEST(ReplayerCorpus, ABoardRunTwiceKeepsTheBettingBeforeIt) {
   TARNWICK_REQUIRE_CORPUS(corpus);
@@ -326,7 +326,7 @@ TEST(ReplayerCorpus, ABoardRunTwiceKeepsTheBettingBeforeIt) {
   auto file = std::make_shared<const SessionFile>(std::move(parsed.session));
   ASSERT_EQ(file->hands.size(), 1u);
   const SessionHand& h = file->hands[0];
-  EXPECT_TRUE(h.header.ph);
+  EXPECT_FALSE(h.header.ph);
 
   // Play chips are kept in hundredths.
   constexpr int64_t kUnit = 100;
