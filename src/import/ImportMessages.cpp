@@ -63,6 +63,10 @@ std::string writeFaultText(WriteFault fault) {
     case WriteFault::ReadOnly:
       return "Importing stopped: the data folder cannot be written.\n"
              "Nothing is lost; the rest is imported once it can be written again.";
+    case WriteFault::FolderMoved:
+      return "Importing stopped: the data folder was moved or replaced while it was written.\n"
+             "Nothing more was written at its place; start again to import into the folder "
+             "there now.";
     case WriteFault::None: break;
   }
   return {};
