@@ -306,9 +306,10 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
 // for is seen here: nothing resets it.
 void ImportDriver::runImport(Sender sender) {
   if (new_session_limit && sender == Sender::Timer) return;
-  // Files an import was reading when the program stopped are read again
-  // (or skipped after a second stop); a store cut short is redone.
+  ImportGuard::protectThisThread();
   faultsBefore_ = writeFaultCount();
+  // Files an import was reading when the program stopped are read again
+  // (or skipped after a second crash); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
   if (!sweptTemporaryFiles_) {
     sweptTemporaryFiles_ = true;
@@ -464,16 +465,17 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   newestFirst(order);
 
   // Worker threads read and parse the next sessions while this thread
-  // stores them in order. After a stop of the program in the middle of an
-  // import, none reads ahead: the guard's mark then names only the files
-  // of the session that was being read, as it did before.
+  // stores them in order. While files are suspected of a crash of the
+  // program, none reads ahead: the guard's mark then names only the files
+  // of the session being read, so that a second crash counts against them
+  // alone.
   int threads = importThreads > 0 ? importThreads
                                   : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, 16);
   // No more workers than sessions: a timer import of a table or two starts
   // one or two, not one per core, every few seconds.
   threads = std::min(threads, static_cast<int>(std::max<std::size_t>(order.size(), 1)));
-  if (guard_.foundStop()) threads = 1;
+  if (guard_.foundCrash() || !sd_.interrupted().empty()) threads = 1;
   const std::size_t lookahead = threads == 1 ? 0 : static_cast<std::size_t>(2 * threads);
   // Hand history read ahead and not yet stored, at most: a session parsed,
   // serialised and prepared for the stores takes about fifteen times its
@@ -589,10 +591,17 @@ void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool ad
   guard_.begin(all);
 }
 
+namespace {
+std::atomic<ParseHookForTesting> g_parseHook{nullptr};
+}  // namespace
+
+void setParseHookForTesting(ParseHookForTesting hook) { g_parseHook = hook; }
+
 ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
                                                   std::vector<std::string> lines,
                                                   const std::string& name, bool live,
                                                   bool lastLineCut, HandBuilder& hand) {
+  if (const ParseHookForTesting hook = g_parseHook.load()) hook(name);
   GroupParse r;
   const std::string_view prefix = handTitlePrefix(site);
   auto isTitle = [&](const std::string& l) { return !prefix.empty() && startsWith(l, prefix); };
@@ -718,6 +727,8 @@ void ImportDriver::dropSession(SessionWork& work) {
 }
 
 ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int64_t now) {
+  // A crash while this thread parses is caught, a stack overflow too.
+  ImportGuard::protectThisThread();
   SessionWork work;
   work.id = item.id;
   work.needsUpdate = item.needsUpdate;

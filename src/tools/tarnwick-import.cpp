@@ -170,8 +170,11 @@ int main(int argc, char** argv) {
   if (c.waitingSessions > 0)
     std::printf("%d session%s still being written\n", c.waitingSessions,
                 c.waitingSessions == 1 ? "" : "s");
-  if (c.skippedFiles + c.crashedFiles > 0)
-    std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
+  if (c.skippedFiles > 0) std::printf("%d files skipped\n", c.skippedFiles);
+  if (c.crashedFiles > 0)
+    std::printf("%s: the import crashed twice while it read %s (\"crash\" in the skipped "
+                "files)\n",
+                givenUpFilesText(c.crashedFiles).c_str(), c.crashedFiles == 1 ? "it" : "them");
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
   for (const auto& [word, count] : c.otherGameHands)
     std::printf("%d %s hands passed over\n", count, word.c_str());
