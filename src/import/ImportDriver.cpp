@@ -35,6 +35,7 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/threads/OrderedPipeline.h"
@@ -308,6 +309,21 @@ void ImportDriver::runImport(Sender sender) {
   if (new_session_limit && sender == Sender::Timer) return;
   ImportGuard::protectThisThread();
   faultsBefore_ = writeFaultCount();
+  // The data folder was moved away from under the program: nothing more is
+  // written at its path, which names another folder now (or none). Told at
+  // the end of every import asked for from then on.
+  if (leavesLockedFolder(dataFolder_)) {
+    ImportCounts counts;
+    counts.writeFault = writeFaultSince(faultsBefore_);
+    LiveSessions live;
+    {
+      std::lock_guard g(stateMutex_);
+      lastCounts_ = counts;
+      live = live_sessions_dict;
+    }
+    ui_.importFinished(counts, live);
+    return;
+  }
   // Files an import was reading when the program stopped are read again
   // (or skipped after a second crash); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
@@ -427,8 +443,9 @@ void ImportDriver::runImport(Sender sender) {
   counts.writeFault = writeFaultSince(faultsBefore_);
   if (total > 0) counts.damagedStores = stores_.damagedStores();
   if (counts.writeFault != WriteFault::None)
-    logMessage("import", counts.writeFault == WriteFault::DiskFull
-                             ? "stopped: the disk is full"
+    logMessage("import", counts.writeFault == WriteFault::DiskFull ? "stopped: the disk is full"
+                         : counts.writeFault == WriteFault::FolderMoved
+                             ? "stopped: the data folder was moved"
                              : "stopped: the data folder cannot be written");
   ui_.endAdding();
   LiveSessions live;
@@ -501,11 +518,13 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
           return bytes;
         },
         [&](SessionWork& work) { dropSession(work); });
-    // A full disk or a data folder that cannot be written ends the import
-    // after the session it met it in.
+    // A full disk, a data folder that cannot be written or that was moved
+    // away end the import after the session they were met in (a folder
+    // moved is looked for before each session).
     std::size_t taken = 0;
-    for (std::size_t i = 0;
-         i < order.size() && !cancelled() && writeFaultSince(faultsBefore_) == WriteFault::None;
+    for (std::size_t i = 0; i < order.size() && !cancelled() &&
+                            !leavesLockedFolder(dataFolder_) &&
+                            writeFaultSince(faultsBefore_) == WriteFault::None;
          ++i) {
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);

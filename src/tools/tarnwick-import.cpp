@@ -12,8 +12,9 @@
 //
 // Exit status: 0 when everything found was imported or skipped for what it
 // holds; 1 when a folder cannot be read, the data folder or a store cannot
-// be used, or the import stopped for want of room or of the right to write;
-// 2 for a wrong command line; 3 when the data folder is in use.
+// be used, or the import stopped for want of room or of the right to write,
+// or because the data folder was moved away while it wrote it; 2 for a
+// wrong command line; 3 when the data folder is in use.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,8 +179,12 @@ int main(int argc, char** argv) {
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
   for (const auto& [word, count] : c.otherGameHands)
     std::printf("%d %s hands passed over\n", count, word.c_str());
-  if (c.writeFault != WriteFault::None) {
-    std::printf("%s\n", writeFaultText(c.writeFault).c_str());
+  // The data folder moved away after the import's last look, while it was
+  // being finished: told as when it is found before a session.
+  WriteFault fault = c.writeFault;
+  if (fault == WriteFault::None && !lock.inPlace()) fault = WriteFault::FolderMoved;
+  if (fault != WriteFault::None) {
+    std::printf("%s\n", writeFaultText(fault).c_str());
     failed = true;
   }
   if (!c.damagedStores.empty()) {
