@@ -343,7 +343,8 @@ void ImportDriver::runImport(Sender sender) {
   scan(sender, result);
   guard_.finish();
   recordedFiles_.clear();
-  clearInterruptedOutside(result.work);
+  // A scan cut short by a cancel lists only some of the files.
+  if (!cancelled()) clearInterruptedOutside(result.work);
 
   // Counts: each session found once, whichever files hold it.
   std::set<std::string> found = result.extraIds;
@@ -380,8 +381,9 @@ void ImportDriver::runImport(Sender sender) {
   const double estimate =
       static_cast<double>(result.bytesToRead) / sd_.importRate().value_or(kDefaultImportRate);
 
-  // The import started at launch may ask first, or greet a first run.
-  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild) {
+  // The import started at launch may ask first, or greet a first run (not
+  // when it was cancelled meanwhile: the program is quitting).
+  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild && !cancelled()) {
     const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
     if (shownTotal > 0) {

@@ -351,7 +351,11 @@ class ImportDriver {
   void join();
   // From the request of an import until its end.
   bool running() const { return thread_.running(); }
-  bool cancelled() const { return thread_.cancelled(); }
+  bool cancelled() const { return thread_.cancelled() || stop_requested; }
+  // Set from any thread (the headless import's signal watcher): every
+  // import from then on ends as a cancelled one does, after the session it
+  // is storing (also in the middle of its scan).
+  std::atomic<bool> stop_requested{false};
 
   // Launch and mode flags of the shell.
   std::atomic<bool> new_sessions_only{false};

@@ -1,7 +1,7 @@
 // The data folder of the headless import shared, stopped and moved: two
 // imports started together on one folder (one writes it, the other waits
 // for it or ends with status 3, writing nothing), imports killed at any
-// moment, and a folder renamed under its import all
+// moment or stopped by a signal, and a folder renamed under its import all
 // end with the folder holding what one clean import makes, every hand once.
 // The real import tool is run, beside this test program.
 
@@ -340,6 +340,45 @@ bool storedASession(const fs::path& data) {
         return false;
       },
       [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+}
+
+// SIGTERM (a logout, `timeout`) and SIGINT (Ctrl-C) stop the headless
+// import in order: it ends after the session it is storing, says it was
+// stopped, and ends with 128 + the signal's number. It leaves no mark of an
+// import in progress and nothing the start-up check names; the next import
+// ends as a clean one.
+TEST(SharedDataFolder, SigtermAndSigintStopTheImportInOrder) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
+  bench::HistoryOptions options;
+  options.seed = 14;
+  options.sessions = 30;
+  options.totalHands = 3000;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir.path() / c.name, log = dir.path() / "stopped.log";
+    const pid_t pid = startImport(data, history, log);
+    ASSERT_TRUE(storedASession(data));
+    ::kill(pid, c.signal);
+    EXPECT_EQ(finish(pid), 128 + c.signal) << readText(log);
+    EXPECT_NE(readText(log).find(std::string("Stopped by ") + c.name), std::string::npos)
+        << readText(log);
+    EXPECT_FALSE(ImportGuard::present(data.string()));
+    {
+      HeadlessImport launch(data.string(), {history.string()});
+      EXPECT_TRUE(launch.storeProblems().empty());
+    }
+    const fs::path next = dir.path() / "next.log";
+    EXPECT_EQ(finish(startImport(data, history, next)), 0) << readText(next);
+    testing::expectSameContents(data, clean);
+  }
 }
 
 // The data folder renamed while an import writes it, and a second import
