@@ -21,6 +21,7 @@
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
 #include "import/HeadlessImport.h"
+#include "import/HistoryFolders.h"
 #include "support/ImportTestSupport.h"
 
 namespace tarnwick {
@@ -235,7 +236,8 @@ bool hasTable(const fs::path& file, const std::string& table) {
 // A store that lost one of its tables (dropped by hand, say) is damaged:
 // named at the start, with the rebuild offered, and by the command-line
 // import, which ends with status 1; the table is not made anew, empty,
-// in its place. A fresh folder still gets every table.
+// in its place, and what is imported meanwhile is not skipped for it. A
+// fresh folder still gets every table.
 TEST_F(StoreDamageTest, AStoreThatLostATableIsNamedAndNotMadeAgain) {
   const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
   ASSERT_TRUE(fs::exists(tool)) << tool;
@@ -275,6 +277,26 @@ TEST_F(StoreDamageTest, AStoreThatLostATableIsNamedAndNotMadeAgain) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(out.find(sentence + "\nRebuild the database"), std::string::npos) << out;
     EXPECT_FALSE(hasTable(file, c.table));
+  }
+  // A session of the month part whose store lost a table is not skipped
+  // for good meanwhile: each import reads its file again, and stores it
+  // once the store is made anew (as the rebuild makes it).
+  {
+    StoredFolder stored;
+    const fs::path shard = stored.data / "2009/5/s12.qvdb";
+    exec(shard, "DROP TABLE Actions");
+    writeText(stored.histories / "c.txt", psHand(5, "Mira"));
+    {
+      HeadlessImport imp(stored.data.string(), {stored.histories.string()});
+      imp.run(ImportDriver::Sender::Menu);
+      EXPECT_EQ(imp.lastCounts().newSessions, 0);
+      EXPECT_EQ(imp.lastCounts().skippedSessions, 0);
+      EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+    }
+    fs::remove(shard);
+    HeadlessImport imp(stored.data.string(), {stored.histories.string()});
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions, 1);
   }
   // Nothing stored yet: every table is made.
   ScratchDir fresh;
