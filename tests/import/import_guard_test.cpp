@@ -215,7 +215,7 @@ TEST(ImportGuard, OnlyTwoCrashesInAFileGiveItUp) {
         sd.clearInterrupted(x);  // as storing its session does
         continue;
       }
-      stopWith(data, {step == CrashInOther ? other : x}, step == Kill ? SIGKILL : SIGSEGV);
+      stopWith(data, {step == CrashInOther ? other : x}, step == Kill ? SIGKILL : SIGABRT);
       givenUp = ImportGuard(data).recover(sd);
       EXPECT_FALSE(ImportGuard::present(data));
     }

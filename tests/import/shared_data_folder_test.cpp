@@ -326,6 +326,15 @@ TEST(SharedDataFolder, KillsOfAGrowingTablesImportsGiveUpNothing) {
   EXPECT_EQ(handRows(data), static_cast<std::size_t>(hands));
 }
 
+// The sessions of the imports stopped in their run: enough that the stop
+// comes well before the end, fewer under the sanitizers, which slow every
+// import down.
+#if defined(TARNWICK_SANITIZED)
+constexpr int kStopSessions = 12;
+#else
+constexpr int kStopSessions = 30;
+#endif
+
 // Waits until the import has stored a session in `data` (a file of the
 // sessions store is there).
 bool storedASession(const fs::path& data) {
@@ -353,8 +362,8 @@ TEST(SharedDataFolder, SigtermAndSigintStopTheImportInOrder) {
   const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
   bench::HistoryOptions options;
   options.seed = 14;
-  options.sessions = 30;
-  options.totalHands = 3000;
+  options.sessions = kStopSessions;
+  options.totalHands = kStopSessions * 100;
   ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
   ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
   const struct {
@@ -392,8 +401,8 @@ TEST(SharedDataFolder, AFolderRenamedUnderAnImportKeepsOneWriter) {
   const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
   bench::HistoryOptions options;
   options.seed = 15;
-  options.sessions = 30;
-  options.totalHands = 3000;
+  options.sessions = kStopSessions;
+  options.totalHands = kStopSessions * 100;
   ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
   ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
   const std::size_t hands = handRows(clean);
