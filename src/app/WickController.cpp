@@ -852,7 +852,8 @@ void WickController::importDidFinish(const ImportCounts& counts) {
   in.counts.updatedSessions = counts.updatedSessions;
   in.counts.skippedSessions = counts.skippedSessions;
   in.counts.waitingSessions = counts.waitingSessions;
-  in.counts.skippedFiles = counts.skippedFiles + counts.crashedFiles;
+  in.counts.skippedFiles = counts.skippedFiles;
+  in.counts.givenUpFiles = counts.crashedFiles;
   in.counts.totalSessions = static_cast<int>(sessionList().sorted()->size());
   in.counts.updateParse = import_->updateParse();
   in.counts.keyboardParse = import_->keyboardParse();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "platform/fs/DataFolderLock.h"
 #include "platform/fs/WriteFault.h"
 #include "platform/log/Log.h"
 #include "tarnwick_version.h"
@@ -93,6 +94,14 @@ bool isStoreFileOrAbsent(const std::string& path) {
 StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool create,
                               std::string_view tag) {
   StoreOpenResult result;
+  // A data folder moved away from under the program: the file at the path
+  // is another folder's, neither opened nor made (SQLite writes into what
+  // it opens, also to read it).
+  if (leavesLockedFolder(path)) {
+    logMessage(tag, path + ": not opened, its data folder was moved");
+    result.status = StoreStatus::CannotWrite;
+    return result;
+  }
   // A file that cannot be opened or made for want of room or of the right
   // to write is not damaged.
   const std::uint64_t faults = writeFaultCount();
@@ -159,14 +168,20 @@ StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool crea
     result.status = StoreStatus::VersionMismatch;
     result.version = *version;
     return result;
+  } else if (!hasEveryColumn(c, kind, tag)) {
+    // Made by this version, it had every table: one it lacks now was lost
+    // with its rows, and an empty one in its place would hide that.
+    result.status = StoreStatus::Damaged;
+    return result;
   } else if (create) {
-    // Tables this build knows and the file lacks are added.
+    // Indexes and the change log's triggers (which hold no records of
+    // their own) are made again when they are missing.
     if (!createSchema(c, kind, tag)) {
       result.status = damaged();
       return result;
     }
   }
-  if (!hasEveryColumn(c, kind, tag)) {
+  if (*version == 0 && !hasEveryColumn(c, kind, tag)) {
     result.status = StoreStatus::Damaged;
     return result;
   }

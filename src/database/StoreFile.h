@@ -57,9 +57,12 @@ std::optional<StoreFileIdentity> storeFileIdentity(const std::string& path);
 
 // Opens the store file at `path`. With `create`, a missing file (and its
 // folder) is created, given the store's schema and stamped with the
-// database version, and an existing file gains any table it lacks; the file
+// database version, and an existing file gains any index it lacks; the file
 // is made readable by its owner only. Without `create` a missing file gives
-// StoreStatus::Missing and nothing is written.
+// StoreStatus::Missing and nothing is written. An existing file of this
+// database version that lacks one of its tables or columns is Damaged
+// either way (nothing is made in it). A file under a data folder moved away
+// from under this process (DataFolderLock.h) is not opened: CannotWrite.
 StoreOpenResult openStoreFile(const std::string& path, StoreKind kind, bool create,
                               std::string_view tag);
 

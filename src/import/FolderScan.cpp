@@ -170,6 +170,8 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
     // files open at a time.
     std::sort(paths.begin(), paths.end());
     for (std::string& path : paths) {
+      // A cancel (a quit, a stop asked for) need not wait for the scan.
+      if (cancelled()) return;
       FileInfo info;
       info.name = fileNameOf(path);
       info.path = std::move(path);

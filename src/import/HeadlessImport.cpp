@@ -1,3 +1,6 @@
+// The headless import: the support dictionary, the stores and one import
+// driver for the runs asked of it.
+
 #include "import/HeadlessImport.h"
 
 #include "import/ImportGuard.h"
@@ -40,8 +43,10 @@ bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
   // One driver for every run, as the program keeps one: the live tables it
   // follows carry over from one run to the next.
   if (!driver_ || driverStores_ != stores_ || driverUi_ != ui_) {
-    driver_.reset();
-    driver_ = std::make_unique<ImportDriver>(supportDict_, dataFolder_, *stores_, *ui_);
+    auto driver = std::make_unique<ImportDriver>(supportDict_, dataFolder_, *stores_, *ui_);
+    std::lock_guard g(driverMutex_);
+    driver->stop_requested = cancelled_;
+    driver_ = std::move(driver);
     driverStores_ = stores_;
     driverUi_ = ui_;
   }
@@ -54,10 +59,19 @@ bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
   return ran;
 }
 
+void HeadlessImport::cancel() {
+  std::lock_guard g(driverMutex_);
+  cancelled_ = true;
+  if (driver_) driver_->stop_requested = true;
+}
+
 void HeadlessImport::finish() {
   if (finished_) return;
   finished_ = true;
-  driver_.reset();
+  {
+    std::lock_guard g(driverMutex_);
+    driver_.reset();
+  }
   supportDict_.writeSupportDict();
   delegate_.applicationShouldTerminate();
 }

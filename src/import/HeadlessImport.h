@@ -6,6 +6,8 @@
 // Used by the command-line import, and by tests and benchmarks that run the
 // real import.
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ class HeadlessImport {
 
   // One import of every listed folder; false when it did not run.
   bool run(ImportDriver::Sender sender, int liveWindowSeconds = 3600);
+  // Any thread: the import running ends after the session it is storing,
+  // as the program's quit ends it, and a later run imports nothing.
+  void cancel();
   ImportCounts lastCounts() const { return counts_; }
   // The live sessions the last import kept (timer and launch imports).
   const LiveSessions& liveSessions() const { return live_; }
@@ -64,6 +69,9 @@ class HeadlessImport {
   LiveSessions live_;
   int importThreads_ = 0;
   bool finished_ = false;
+  // Guards driver_ against cancel() on another thread.
+  std::mutex driverMutex_;
+  bool cancelled_ = false;
   // The driver of the runs, made for the stores and window it was given.
   std::unique_ptr<ImportDriver> driver_;
   const ImportStores* driverStores_ = nullptr;

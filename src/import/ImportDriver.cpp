@@ -34,6 +34,7 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/text/CForms.h"
@@ -319,9 +320,25 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
 // for is seen here: nothing resets it.
 void ImportDriver::runImport(Sender sender) {
   if (new_session_limit && sender == Sender::Timer) return;
-  // Files an import was reading when the program stopped are read again
-  // (or skipped after a second stop); a store cut short is redone.
+  ImportGuard::protectThisThread();
   faultsBefore_ = writeFaultCount();
+  // The data folder was moved away from under the program: nothing more is
+  // written at its path, which names another folder now (or none). Told at
+  // the end of every import asked for from then on.
+  if (leavesLockedFolder(dataFolder_)) {
+    ImportCounts counts;
+    counts.writeFault = writeFaultSince(faultsBefore_);
+    LiveSessions live;
+    {
+      std::lock_guard g(stateMutex_);
+      lastCounts_ = counts;
+      live = live_sessions_dict;
+    }
+    ui_.importFinished(counts, live);
+    return;
+  }
+  // Files an import was reading when the program stopped are read again
+  // (or skipped after a second crash); a store cut short is redone.
   const int crashed = guard_.recover(sd_);
   if (!sweptTemporaryFiles_) {
     sweptTemporaryFiles_ = true;
@@ -339,7 +356,8 @@ void ImportDriver::runImport(Sender sender) {
   scan(sender, result);
   guard_.finish();
   recordedFiles_.clear();
-  clearInterruptedOutside(result.work);
+  // A scan cut short by a cancel lists only some of the files.
+  if (!cancelled()) clearInterruptedOutside(result.work);
 
   // Counts: each session found once, whichever files hold it.
   std::set<std::string> found = result.extraIds;
@@ -376,8 +394,9 @@ void ImportDriver::runImport(Sender sender) {
   const double estimate =
       static_cast<double>(result.bytesToRead) / sd_.importRate().value_or(kDefaultImportRate);
 
-  // The import started at launch may ask first, or greet a first run.
-  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild) {
+  // The import started at launch may ask first, or greet a first run (not
+  // when it was cancelled meanwhile: the program is quitting).
+  if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild && !cancelled()) {
     const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
     if (shownTotal > 0) {
@@ -439,8 +458,9 @@ void ImportDriver::runImport(Sender sender) {
   counts.writeFault = writeFaultSince(faultsBefore_);
   if (total > 0) counts.damagedStores = stores_.damagedStores();
   if (counts.writeFault != WriteFault::None)
-    logMessage("import", counts.writeFault == WriteFault::DiskFull
-                             ? "stopped: the disk is full"
+    logMessage("import", counts.writeFault == WriteFault::DiskFull ? "stopped: the disk is full"
+                         : counts.writeFault == WriteFault::FolderMoved
+                             ? "stopped: the data folder was moved"
                              : "stopped: the data folder cannot be written");
   ui_.endAdding();
   LiveSessions live;
@@ -477,16 +497,17 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
   newestFirst(order);
 
   // Worker threads read and parse the next sessions while this thread
-  // stores them in order. After a stop of the program in the middle of an
-  // import, none reads ahead: the guard's mark then names only the files
-  // of the session that was being read, as it did before.
+  // stores them in order. While files are suspected of a crash of the
+  // program, none reads ahead: the guard's mark then names only the files
+  // of the session being read, so that a second crash counts against them
+  // alone.
   int threads = importThreads > 0 ? importThreads
                                   : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, 16);
   // No more workers than sessions: a timer import of a table or two starts
   // one or two, not one per core, every few seconds.
   threads = std::min(threads, static_cast<int>(std::max<std::size_t>(order.size(), 1)));
-  if (guard_.foundStop()) threads = 1;
+  if (guard_.foundCrash() || !sd_.interrupted().empty()) threads = 1;
   const std::size_t lookahead = threads == 1 ? 0 : static_cast<std::size_t>(2 * threads);
   // Hand history read ahead and not yet stored, at most: a session parsed,
   // serialised and prepared for the stores takes about fifteen times its
@@ -512,11 +533,13 @@ void ImportDriver::runSessions(Sender sender, ScanResult& scan, int total, Impor
           return bytes;
         },
         [&](SessionWork& work) { dropSession(work); });
-    // A full disk or a data folder that cannot be written ends the import
-    // after the session it met it in.
+    // A full disk, a data folder that cannot be written or that was moved
+    // away end the import after the session they were met in (a folder
+    // moved is looked for before each session).
     std::size_t taken = 0;
-    for (std::size_t i = 0;
-         i < order.size() && !cancelled() && writeFaultSince(faultsBefore_) == WriteFault::None;
+    for (std::size_t i = 0; i < order.size() && !cancelled() &&
+                            !leavesLockedFolder(dataFolder_) &&
+                            writeFaultSince(faultsBefore_) == WriteFault::None;
          ++i) {
       SessionWork work = pipeline.take(i);
       storeSession(sender, work, done, counts);
@@ -602,10 +625,17 @@ void ImportDriver::markInProgress(const std::vector<std::string>& paths, bool ad
   guard_.begin(all);
 }
 
+namespace {
+std::atomic<ParseHookForTesting> g_parseHook{nullptr};
+}  // namespace
+
+void setParseHookForTesting(ParseHookForTesting hook) { g_parseHook = hook; }
+
 ImportDriver::GroupParse ImportDriver::parseGroup(int site, int gameType,
                                                   std::vector<std::string> lines,
                                                   const std::string& name, bool live,
                                                   bool lastLineCut, HandBuilder& hand) {
+  if (const ParseHookForTesting hook = g_parseHook.load()) hook(name);
   GroupParse r;
   const std::string_view prefix = handTitlePrefix(site);
   auto isTitle = [&](const std::string& l) { return !prefix.empty() && startsWith(l, prefix); };
@@ -735,6 +765,8 @@ void ImportDriver::dropSession(SessionWork& work) {
 }
 
 ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int64_t now) {
+  // A crash while this thread parses is caught, a stack overflow too.
+  ImportGuard::protectThisThread();
   SessionWork work;
   work.id = item.id;
   work.needsUpdate = item.needsUpdate;

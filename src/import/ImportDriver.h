@@ -64,7 +64,8 @@ struct ImportCounts {
   // and the files of skipped sessions, each once. They are the files the
   // skipped list names (listSkippedFiles) that it did not name before.
   int skippedFiles = 0;
-  // Files skipped because the import was in progress on them at two stops.
+  // Files given up: the program crashed twice while it imported them
+  // (skipped with "crash").
   int crashedFiles = 0;
   // Damaged hands left out of the sessions stored.
   int droppedHands = 0;
@@ -310,6 +311,12 @@ class ImportUi {
   virtual void importFinished(const ImportCounts& /*counts*/, const LiveSessions& /*live*/) {}
 };
 
+// Test hook: called with each table group's name as its parse begins, on
+// the thread that parses it, so that a test can make the parse crash there;
+// nullptr, as the program leaves it, calls nothing.
+using ParseHookForTesting = void (*)(const std::string& name);
+void setParseHookForTesting(ParseHookForTesting hook);
+
 // The most hands one session keeps (the sessions store takes no more): a
 // longer table keeps its first ones.
 inline constexpr int kMaxSessionHands = 10000;
@@ -344,7 +351,11 @@ class ImportDriver {
   void join();
   // From the request of an import until its end.
   bool running() const { return thread_.running(); }
-  bool cancelled() const { return thread_.cancelled(); }
+  bool cancelled() const { return thread_.cancelled() || stop_requested; }
+  // Set from any thread (the headless import's signal watcher): every
+  // import from then on ends as a cancelled one does, after the session it
+  // is storing (also in the middle of its scan).
+  std::atomic<bool> stop_requested{false};
 
   // Launch and mode flags of the shell.
   std::atomic<bool> new_sessions_only{false};

@@ -63,9 +63,17 @@ std::string writeFaultText(WriteFault fault) {
     case WriteFault::ReadOnly:
       return "Importing stopped: the data folder cannot be written.\n"
              "Nothing is lost; the rest is imported once it can be written again.";
+    case WriteFault::FolderMoved:
+      return "Importing stopped: the data folder was moved or replaced while it was written.\n"
+             "Nothing more was written at its place; start again to import into the folder "
+             "there now.";
     case WriteFault::None: break;
   }
   return {};
+}
+
+std::string givenUpFilesText(int files) {
+  return std::to_string(files) + " file" + plural(files) + " given up after two crashes";
 }
 
 std::string damagedStoresText(const std::vector<std::string>& damagedStores, bool headless) {
@@ -98,20 +106,22 @@ void appendTrouble(EndOfImportMessage& out, const std::string& trouble) {
 
 EndOfImportMessage endOfImportMessage(const EndOfImportInput& in) {
   const int n = in.newSessions, u = in.updatedSessions, k = in.skippedSessions,
-            f = in.skippedFiles;
+            f = in.skippedFiles, g = in.givenUpFiles;
   std::vector<std::string> lines;
   std::string a, b;
   bool noneFound = false;
   if (n > 0) a = std::to_string(n) + " new session" + plural(n);
-  // Sessions and files skipped are told as what they are.
-  const std::string files = f > 0 ? std::to_string(f) + " skipped file" + plural(f) : "";
+  // Sessions and files skipped are told as what they are; so are the files
+  // given up after crashes.
+  std::string files = f > 0 ? std::to_string(f) + " skipped file" + plural(f) : "";
+  if (g > 0) files += (files.empty() ? "" : ", ") + givenUpFilesText(g);
   if (u > 0) {
     b = std::to_string(u) + " updated session" + plural(u);
     if (k > 0) b += ", " + std::to_string(k) + " skipped";
-    if (f > 0) b += ", " + files;
+    if (!files.empty()) b += ", " + files;
   } else if (k > 0) {
     b = std::to_string(k) + " skipped session" + plural(k);
-    if (f > 0) b += ", " + files;
+    if (!files.empty()) b += ", " + files;
   } else {
     b = files;
   }
@@ -152,8 +162,10 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   const bool found = c.newSessions > 0 || c.updatedSessions > 0;
   if (in.newSessionLimit) plan.clearFirstLaunchMessage = true;
   // Something skipped is told too: files a new layout made unreadable must
-  // not go unnoticed; so is a write fault, whatever else is showing.
-  const bool fault = c.writeFault != WriteFault::None || !c.damagedStores.empty();
+  // not go unnoticed; so is a write fault or a file given up after crashes,
+  // whatever else is showing.
+  const bool fault =
+      c.writeFault != WriteFault::None || !c.damagedStores.empty() || c.givenUpFiles > 0;
   if (found || c.keyboardParse || c.skippedSessions > 0 || c.skippedFiles > 0 || fault) {
     if (in.firstLaunchMessageUp && !in.newSessionLimit) plan.clearFirstLaunchMessage = true;
     // The start-up message holds back only what adds nothing to it: sessions

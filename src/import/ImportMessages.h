@@ -51,7 +51,12 @@ struct EndOfImportInput {
   int skippedFiles = 0;
   // Sessions found whose only hand is still being written.
   int waitingSessions = 0;
+  // Files given up: the program crashed twice while it imported them.
+  int givenUpFiles = 0;
 };
+
+// "<n> file(s) given up after two crashes".
+std::string givenUpFilesText(int files);
 
 // The damaged stores' sentences, one a line, and what mends them (said for
 // a user of the window, or, `headless`, for one at a command line). Empty
@@ -85,7 +90,8 @@ struct ImportEndPlan {
 };
 
 // Only an import that found new, updated or skipped sessions, one asked
-// for with the update key, or one stopped by a write fault has a message;
+// for with the update key, one that gave a file up after crashes, or one
+// stopped by a write fault has a message;
 // the first one after the start-up message is held back once when it has
 // only skipped sessions to tell (unless the session limit is on). The program relaunches
 // after a rebuild started in this run, or when a session list that was

@@ -13,6 +13,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "database/StoreContexts.h"
 #include "model/SessionFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/log/Log.h"
 
 extern char** environ;
@@ -86,6 +87,14 @@ RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores
   // The stores first: when one cannot be deleted nothing else has changed
   // and the rebuild can be asked for again.
   const std::string dataFolder = supportDict.dataFolder();
+  // The data folder was moved away from under the program: what its path
+  // names now is another folder's (another program's, maybe), not deleted.
+  if (leavesLockedFolder(dataFolder)) {
+    result.message = "\nThe data folder was moved or replaced: nothing was deleted. Start "
+                     "Tarnwick again to rebuild the folder at its place now.";
+    logMessage("rebuild", result.message.substr(1));
+    return result;
+  }
   std::vector<std::string> files;
   if (stores) {
     files = stores->storeFiles();

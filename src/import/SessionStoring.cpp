@@ -34,6 +34,7 @@
 #include "parsers/ParseUtils.h"
 #include "parsers/ParserErrors.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/log/Log.h"
 #include "platform/mem/FreedMemory.h"
 #include "platform/threads/OrderedPipeline.h"
@@ -412,10 +413,11 @@ ImportDriver::SessionOutcome ImportDriver::writeStores(Sender sender, const Sess
 ImportDriver::SessionOutcome ImportDriver::recordRefusal(const GroupState& state,
                                                          const SessionEntry& entry, bool ok,
                                                          FilesFate& files) {
-  // Refused for want of room or of the right to write, not for what the
-  // session holds: it is not skipped, and the next scan reads its files
-  // again.
-  const bool machine = !ok && writeFaultSince(faultsBefore_) != WriteFault::None;
+  // Refused for want of room or of the right to write, or because a store
+  // is damaged (told, with the rebuild offered), not for what the session
+  // holds: it is not skipped, and the next scan reads its files again.
+  const bool machine = !ok && (writeFaultSince(faultsBefore_) != WriteFault::None ||
+                               !stores_.damagedStores().empty());
   if (state.stored) {
     // The records stay as they were; so does a mark an earlier import left
     // on them, and this one's when the store is to be tried again.
@@ -430,7 +432,7 @@ ImportDriver::SessionOutcome ImportDriver::recordRefusal(const GroupState& state
     if (state.countedKind >= 0) addToTypeCount(state.countedKind, -1);
     const std::string path = sessionFilePath(dataFolder_, entry.date(), state.name);
     std::error_code ec;
-    if (!path.empty()) fs::remove(path, ec);
+    if (!path.empty() && !leavesLockedFolder(path)) fs::remove(path, ec);
     if (machine) {
       files.unwritten = true;
     } else {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SessionFileName.h"
 #include "platform/time/LocalTime.h"
@@ -172,9 +173,16 @@ SupportDict::WriteResult SupportDict::write(bool now) {
     return result;
   }
 
+  const std::string path = filePath();
+  // Neither the list nor its backup is written into another folder than
+  // the one locked (the data folder was moved away from under the program).
+  if (leavesLockedFolder(path)) {
+    result = {false, "not written: the data folder of " + path + " was moved"};
+    logMessage("SupportDict write", result.error);
+    return result;
+  }
   // Keep the file being replaced as the backup, unless it is the one that
   // could not be read (then the backup is the better copy).
-  const std::string path = filePath();
   if (fileIsGood_ && ::access(path.c_str(), F_OK) == 0) {
     const std::string bak = backupPath();
     const std::string tmp = bak + ".tmp";

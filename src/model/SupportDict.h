@@ -36,9 +36,10 @@ class SupportDict {
   // is read again once it changes). By path: two folders may hold files of
   // one name.
   static constexpr const char* kReasons = "reasons";
-  // Files that were being imported when the program stopped: full path ->
-  // "1" (a file name in files of earlier versions). A file found there at
-  // a second stop is skipped with "crash". The key goes with its last file.
+  // Files that were being imported when the program crashed: full path ->
+  // "1" (a file name in files of earlier versions, which marked every
+  // stop). A file found there at a second crash is skipped with "crash".
+  // The key goes with its last file.
   static constexpr const char* kInterrupted = "interrupted";
   // Bytes of hand history read a second by the last import, for estimates.
   static constexpr const char* kImportRate = "importrate";
@@ -185,7 +186,7 @@ class SupportDict {
   // when it is that file's.
   void removeSkippedFile(std::string_view fileName, std::string_view path);
 
-  // ---- "interrupted": files in progress at one stop of the program
+  // ---- "interrupted": files in progress at one crash of the program
 
   bool isInterrupted(std::string_view file) const;
   void setInterrupted(std::string_view file);

@@ -10,21 +10,37 @@
 // with status 3, at once or, with --wait, when the folder is still in use
 // after that many seconds.
 //
+// SIGTERM (a logout, `timeout`) and SIGINT (Ctrl-C) stop the import in
+// order: it ends after the session it is storing, with the stores as a
+// finished import leaves them, and the next import goes on from there.
+// Before the import began (waiting for the folder), they end it at once; a
+// second one while it stops ends it at once too, as a kill would.
+//
 // Exit status: 0 when everything found was imported or skipped for what it
 // holds; 1 when a folder cannot be read, the data folder or a store cannot
-// be used, or the import stopped for want of room or of the right to write;
-// 2 for a wrong command line; 3 when the data folder is in use.
+// be used, or the import stopped for want of room or of the right to write,
+// or because the data folder was moved away while it wrote it; 2 for a
+// wrong command line; 3 when the data folder is in use; 128 + the signal's
+// number (130, 143) when SIGINT or SIGTERM stopped it.
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/SessionList.h"
@@ -61,6 +77,84 @@ std::string dataFolderProblem(const std::string& folder) {
   return {};
 }
 
+const char* signalName(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+// SIGTERM and SIGINT, taken by a thread of their own: blocked from the
+// start in every thread, they are read from a signal descriptor. Until
+// onStop() gives the work a way to stop, a signal ends the process at once
+// (nothing is being written); after, the first asks the work to stop and a
+// second ends the process at once.
+class StopSignals {
+ public:
+  StopSignals() {
+    ::sigemptyset(&set_);
+    ::sigaddset(&set_, SIGTERM);
+    ::sigaddset(&set_, SIGINT);
+    // Before any other thread starts, so that all of them inherit it.
+    ::pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    signals_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
+    done_ = ::eventfd(0, EFD_CLOEXEC);
+    if (signals_ >= 0 && done_ >= 0)
+      watcher_ = std::thread([this] { watch(); });
+    else
+      ::pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);  // they end it at once, as before
+  }
+  ~StopSignals() {
+    if (watcher_.joinable()) {
+      const std::uint64_t one = 1;
+      (void)!::write(done_, &one, sizeof one);
+      watcher_.join();
+    }
+    if (signals_ >= 0) ::close(signals_);
+    if (done_ >= 0) ::close(done_);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  void onStop(std::function<void()> stop) {
+    std::lock_guard g(mutex_);
+    stop_ = std::move(stop);
+  }
+  // The signal that asked for the stop; 0 when none came.
+  int received() const { return received_.load(); }
+
+ private:
+  void watch() {
+    for (;;) {
+      pollfd fds[2] = {{signals_, POLLIN, 0}, {done_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      signalfd_siginfo info {};
+      if (::read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+      const int sig = static_cast<int>(info.ssi_signo);
+      std::function<void()> stop;
+      {
+        std::lock_guard g(mutex_);
+        stop = stop_;
+      }
+      int expected = 0;
+      if (!stop || !received_.compare_exchange_strong(expected, sig)) {
+        std::fprintf(stderr, "tarnwick-import: stopped by %s at once\n", signalName(sig));
+        std::fflush(nullptr);
+        ::_exit(128 + sig);
+      }
+      std::fprintf(stderr, "tarnwick-import: %s: stopping after the session being stored\n",
+                   signalName(sig));
+      stop();
+    }
+  }
+
+  sigset_t set_;
+  int signals_ = -1, done_ = -1;
+  std::mutex mutex_;
+  std::function<void()> stop_;
+  std::atomic<int> received_{0};
+  std::thread watcher_;
+};
+
 int usage() {
   std::fprintf(stderr,
                "usage: tarnwick-import --data DIR --folder DIR [--folder DIR] [--timer] "
@@ -71,6 +165,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StopSignals signals;
   std::string data;
   std::vector<std::string> folders;
   bool timer = false, listSkipped = false;
@@ -144,6 +239,7 @@ int main(int argc, char** argv) {
       break;
   }
   HeadlessImport import(data, folders);
+  signals.onStop([&import] { import.cancel(); });
   bool failed = false;
   // Told as the program's window tells them, with the remedy.
   std::vector<StoreProblem> unusable;
@@ -171,13 +267,20 @@ int main(int argc, char** argv) {
   if (c.waitingSessions > 0)
     std::printf("%d session%s still being written\n", c.waitingSessions,
                 c.waitingSessions == 1 ? "" : "s");
-  if (c.skippedFiles + c.crashedFiles > 0)
-    std::printf("%d files skipped\n", c.skippedFiles + c.crashedFiles);
+  if (c.skippedFiles > 0) std::printf("%d files skipped\n", c.skippedFiles);
+  if (c.crashedFiles > 0)
+    std::printf("%s: the import crashed twice while it read %s (\"crash\" in the skipped "
+                "files)\n",
+                givenUpFilesText(c.crashedFiles).c_str(), c.crashedFiles == 1 ? "it" : "them");
   if (c.droppedHands > 0) std::printf("%d damaged hands left out\n", c.droppedHands);
   for (const auto& [word, count] : c.otherGameHands)
     std::printf("%d %s hands passed over\n", count, word.c_str());
-  if (c.writeFault != WriteFault::None) {
-    std::printf("%s\n", writeFaultText(c.writeFault).c_str());
+  // The data folder moved away after the import's last look, while it was
+  // being finished: told as when it is found before a session.
+  WriteFault fault = c.writeFault;
+  if (fault == WriteFault::None && !lock.inPlace()) fault = WriteFault::FolderMoved;
+  if (fault != WriteFault::None) {
+    std::printf("%s\n", writeFaultText(fault).c_str());
     failed = true;
   }
   if (!c.damagedStores.empty()) {
@@ -195,5 +298,14 @@ int main(int argc, char** argv) {
       std::printf("skipped (%s): %s\n", f.word.c_str(), f.path.c_str());
   import.finish();
   if (!import.supportDict().writeSupportDict()) failed = true;
+  if (const int sig = signals.received()) {
+    std::printf("Stopped by %s: what was imported is kept; the next import goes on from "
+                "there.\n",
+                signalName(sig));
+    std::fflush(nullptr);
+    signals.onStop(nullptr);
+    return 128 + sig;
+  }
+  signals.onStop(nullptr);
   return failed ? 1 : 0;
 }

@@ -159,6 +159,14 @@ TEST(ImportMessagesTest, EndOfImportPlan) {
     EXPECT_EQ(plan.clearFirstLaunchMessage, c.clearsStartupMessage) << c.name;
     EXPECT_EQ(plan.relaunch, c.relaunch) << c.name;
   }
+  // A file given up after two crashes is told, also by a timer import
+  // under the start-up message.
+  ImportEndInput givenUp;
+  givenUp.counts.givenUpFiles = 1;
+  givenUp.counts.totalSessions = 3;
+  givenUp.counts.updateParse = true;
+  givenUp.firstLaunchMessageUp = true;
+  EXPECT_EQ(planEndOfImport(givenUp).message.table, "\n1 file given up after two crashes\n");
 }
 
 TEST(ImportMessagesTest, ProgressCountsBarAndTimeEveryFiveSeconds) {

@@ -2,11 +2,13 @@
 // crash): the import runs in a child process that is killed at chosen
 // points of a session and at a moment of its own, then the folder is
 // imported again and every store and SupportDict compared with a clean
-// import of the same folder. A file in progress at two stops in a row is
-// skipped with "crash" and nothing worse.
+// import of the same folder. Kills never give a file up, however many; a
+// file whose parse crashes the program twice is skipped with "crash" and
+// nothing worse.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,7 +186,7 @@ bool killed(pid_t pid) {
 
 // The scripted imports of `runs` into `data`, each killed, then an import
 // to its end; returns the files that one skipped as crashes (then read
-// again on request).
+// again on request): none, as kills are not crashes.
 int stoppedThenImported(const std::string& data, const fs::path& hh,
                         const std::vector<std::vector<Step>>& runs) {
   for (const auto& script : runs)
@@ -346,8 +348,8 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
   for (const auto& f : history.files)
     if (!f.utf16) plainFiles.insert(fs::path(f.path).filename().string());
 
-  // Stops, in turn, of one data folder; never twice in the same file (that
-  // would make it "crash").
+  // Stops, in turn, of one data folder, each in a file no stop was in
+  // before (so that the stops fall in many files).
   const std::string data = (dir_.path() / "data").string();
   std::set<std::string> stoppedIn;  // files in progress at a stop
   auto inProgressAtAStop = [&] {
@@ -371,12 +373,16 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
   }
   auto mayLast = [&](const std::string& file) { return may(file) && plainFiles.count(file); };
   EXPECT_TRUE(importInChild(data, folder, Stop{Point::BeforeStore, 2, true}, mayLast));
-  const std::set<std::string> atTheLastStop = inProgress(data);
-  ASSERT_EQ(atTheLastStop.size(), 1u);
+  // In progress then: the file of the session being stored, an 8-bit one,
+  // and those the import's threads were reading ahead.
+  std::string atTheLastStop;
+  for (const std::string& name : inProgress(data))
+    if (plainFiles.count(name)) atTheLastStop = name;
+  ASSERT_FALSE(atTheLastStop.empty());
   inProgressAtAStop();
 
   // A stop at a moment of its own, soon after the import began to store
-  // (of a session stopped in before, at worst: then its file is a "crash").
+  // (in a session stopped in before, maybe).
   {
     const pid_t pid = startChild(data, folder, std::nullopt, {});
     const auto began = fs::last_write_time(data + "/sessions.plist");
@@ -386,28 +392,20 @@ TEST_F(StopTest, KilledImportsEndAsACleanImport) {
     ::kill(pid, SIGKILL);
     killed(pid);
   }
-  bool crashed = false;
-  for (const std::string& name : inProgress(data)) crashed = crashed || stoppedIn.count(name);
 
   ASSERT_FALSE(killed(cleanImport));
   const Snapshot expected = snapshot(clean);
   ASSERT_EQ(expected.hands.size(), static_cast<size_t>(kSessions));
   ASSERT_TRUE(expected.skipped.empty());
-  const std::string last = expected.files.at(*atTheLastStop.begin());
+  const std::string last = expected.files.at(atTheLastStop);
 
   // Imported again to its end.
   {
     HeadlessImport imp(data, {folder});
     imp.run(ImportDriver::Sender::Menu, -1);
-    // A file in progress at the kill that a stop had interrupted before is
-    // a "crash", unless a run has finished it since: statistics of new
-    // sessions are committed in groups, so a run may redo finished files.
-    const int crashedFiles = imp.lastCounts().crashedFiles;
-    EXPECT_LE(crashedFiles, crashed ? 1 : 0);
-    if (crashedFiles > 0) {
-      // The timed stop came in a file stopped in before: read it again.
-      rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); });
-    }
+    // Kills are not crashes: no file is given up, not even one in
+    // progress at two of them.
+    EXPECT_EQ(imp.lastCounts().crashedFiles, 0);
   }
   const Snapshot got = snapshot(data);
   EXPECT_TRUE(got == expected) << differences(expected, got);
@@ -477,9 +475,8 @@ TEST_F(StopTest, EverySessionOfAFileIsFinishedAfterStopsBetweenThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = (dir_.path() / ("data" + std::to_string(row++))).string();
-    // Gamma's file, in progress at both stops, may be skipped: read again
-    // on request.
-    stoppedThenImported(data, hh, c.runs);
+    // Gamma's file, in progress at both stops, is not given up.
+    EXPECT_EQ(stoppedThenImported(data, hh, c.runs), 0);
     const Snapshot got = snapshot(data);
     EXPECT_TRUE(got == expected) << differences(expected, got);
   }
@@ -618,10 +615,34 @@ TEST_F(StopTest, AFullDiskOrAReadOnlyFolderStopsTheImportAndLosesNothing) {
   }
 }
 
-// A file in progress at one stop is imported again; one in progress at two
-// stops in a row is skipped with "crash", the import goes on with the
-// others, and reading the skipped files again imports it.
-TEST_F(StopTest, AFileInProgressAtTwoStopsIsSkippedAsACrash) {
+// Runs one import of `folder` into `data` in a child process whose parse of
+// Beta's table crashes the program (a bad memory access); true when the
+// child ended by it.
+bool crashesInChild(const std::string& data, const std::string& folder) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    setParseHookForTesting([](const std::string& name) {
+      if (name.rfind("Beta", 0) == 0) ::raise(SIGSEGV);
+    });
+    HeadlessImport imp(data, {folder});
+    imp.run(ImportDriver::Sender::Menu, -1);
+    imp.finish();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  // The sanitizers' own handler may end it with a status after the crash.
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A file in progress at stops of the program (kills, however many) is
+// imported again. One whose parse crashes the program twice is skipped with
+// "crash" and told in the counts and words of the import, which goes on
+// with the others; reading the skipped files again imports it.
+TEST_F(StopTest, OnlyAFileWhoseParseCrashesTwiceIsGivenUp) {
   const fs::path hh = dir_.path() / "hh";
   fs::create_directories(hh);
   testing::writeText(hh / "a.txt", testing::psHand(1, "Alpha"));
@@ -630,32 +651,42 @@ TEST_F(StopTest, AFileInProgressAtTwoStopsIsSkippedAsACrash) {
   const std::string data = (dir_.path() / "data").string();
   auto beta = [](const std::string& file) { return file == "b.txt"; };
 
-  // One stop in Beta: imported at the next run.
-  // Alpha, read ahead of Beta, is in progress too if a thread was still
-  // parsing it at the stop.
-  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
-  const std::set<std::string> marked = inProgress(data);
-  EXPECT_TRUE(marked.count("b.txt"));
-  EXPECT_FALSE(marked.count("c.txt"));
-  EXPECT_FALSE(importInChild(data, hh.string(), std::nullopt, beta));
+  // Three kills in a row in Beta: imported at the next run.
+  for (int kill = 0; kill < 3; ++kill) {
+    EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
+    EXPECT_TRUE(inProgress(data).count("b.txt"));
+  }
+  {
+    HeadlessImport imp(data, {hh.string()});
+    imp.run(ImportDriver::Sender::Menu, -1);
+    EXPECT_EQ(imp.lastCounts().crashedFiles, 0);
+  }
   Snapshot s = snapshot(data);
   EXPECT_EQ(s.hands.size(), 3u);
   EXPECT_TRUE(s.skipped.empty());
   EXPECT_FALSE(s.interrupted);
 
-  // Beta grows; two stops in a row in it: skipped with "crash", counted.
+  // Beta grows, and its parse crashes the program: once, it is read again;
+  // twice, it is given up.
   testing::writeText(hh / "b.txt", testing::psHand(2, "Beta") + testing::psHand(4, "Beta"));
-  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
-  EXPECT_TRUE(importInChild(data, hh.string(), Stop{Point::BeforeStore, 1}, beta));
+  EXPECT_TRUE(crashesInChild(data, hh.string()));
+  EXPECT_TRUE(inProgress(data).count("b.txt"));
+  EXPECT_TRUE(crashesInChild(data, hh.string()));
   {
     HeadlessImport imp(data, {hh.string()});
     imp.run(ImportDriver::Sender::Menu, -1);
-    EXPECT_EQ(imp.lastCounts().crashedFiles, 1);
-    EXPECT_EQ(imp.lastCounts().updatedSessions, 0);
+    const ImportCounts counts = imp.lastCounts();
+    EXPECT_EQ(counts.crashedFiles, 1);
+    EXPECT_EQ(counts.updatedSessions, 0);
     const auto skipped = listSkippedFiles(imp.supportDict());
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].name, "b.txt");
     EXPECT_EQ(skipped[0].word, "crash");
+    EndOfImportInput in;
+    in.givenUpFiles = counts.crashedFiles;
+    in.totalSessions = 3;
+    EXPECT_EQ(endOfImportMessage(in).table,
+              "\n1 file given up after two crashes\n3 total sessions\n");
     // Read again on request, it is imported.
     EXPECT_EQ(rebuildSkipped(imp.supportDict(), [&] { imp.run(ImportDriver::Sender::Menu, -1); }),
               "");

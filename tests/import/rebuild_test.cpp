@@ -16,6 +16,7 @@
 #include "database/StoreFile.h"
 #include "import/HeadlessImport.h"
 #include "model/SessionFile.h"
+#include "platform/fs/DataFolderLock.h"
 #include "settings/Preferences.h"
 
 namespace tarnwick {
@@ -129,6 +130,24 @@ TEST_F(RebuildTest, AFailedDeletionStopsWithSupportDictUnchanged) {
   EXPECT_EQ(sd_->sessionIds().size(), 1u);
   EXPECT_EQ(sd_->files().size(), 1u);
   EXPECT_FALSE(sd_->rebuilding());
+}
+
+// The data folder moved away from under the program (another folder made
+// at its path, another program's maybe): the rebuild deletes nothing there.
+TEST_F(RebuildTest, AFolderMovedAwayIsNotTakenApart) {
+  DataFolderLock lock = DataFolderLock::take(data_);
+  ASSERT_TRUE(lock.held());
+  const fs::path moved = dir_.path().string() + ".moved";
+  fs::rename(dir_.path(), moved);
+  fs::create_directories(dir_ / "s2");
+  touch(dir_ / "s2/s2.qvdb");
+  RebuildResult r = rebuildDerivedData(*sd_, stores_.get(), options(false, false), {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("moved"), std::string::npos) << r.message;
+  EXPECT_TRUE(fs::exists(dir_ / "s2/s2.qvdb"));
+  EXPECT_FALSE(sd_->rebuilding());
+  lock = DataFolderLock();
+  fs::remove_all(moved);
 }
 
 TEST_F(RebuildTest, MarkingPassesOverErrorsAndSessionsBeingStored) {

@@ -1,8 +1,9 @@
-// Two headless imports started together on one data folder: one writes it,
-// the other waits for it (--wait) or ends with status 3 and a message
-// naming the folder, writing nothing; after them (and an import run later)
-// the folder holds what one clean import makes, every hand once. The real
-// import tool is run, beside this test program.
+// The data folder of the headless import shared, stopped and moved: two
+// imports started together on one folder (one writes it, the other waits
+// for it or ends with status 3, writing nothing), imports killed at any
+// moment or stopped by a signal, and a folder renamed under its import all
+// end with the folder holding what one clean import makes, every hand once.
+// The real import tool is run, beside this test program.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,9 +27,12 @@
 #include "../../bench/support/HistoryGenerator.h"
 #include "common/DataFolderContents.h"
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "import/HeadlessImport.h"
+#include "import/ImportGuard.h"
 #include "model/SupportDict.h"
 #include "platform/fs/DataFolderLock.h"
+#include "support/ImportTestSupport.h"
 
 extern char** environ;
 
@@ -265,6 +269,163 @@ TEST(SharedDataFolder, ImportsKilledAtAnyMomentEndAsACleanImport) {
     for (const auto& e : fs::recursive_directory_iterator(data))
       EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left";
   }
+}
+
+
+// The text of a table's file cut before its hand `hands` (its first
+// `hands` hands; all of them when it has no more).
+std::string firstHands(const std::string& text, int hands) {
+  std::size_t at = 0;
+  for (int n = 0; n <= hands; ++n) {
+    at = text.find("PokerStars Game #", n == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return text;
+  }
+  return text.substr(0, at);
+}
+
+// Hands of a text, by their titles, read here and not by the import.
+int handTitles(const std::string& text) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find("PokerStars Game #", at)) != std::string::npos; ++at)
+    if (at == 0 || text[at - 1] == '\n') ++n;
+  return n;
+}
+
+// A table the client is still writing, its headless imports killed early
+// in their run, 30 times, as a logout, the out-of-memory killer or a
+// `timeout -s KILL` would: a kill is a stop, not a crash. After the last
+// kill the table grows a last time; the import that follows stores every
+// hand its text holds, gives up no file and ends with status 0.
+TEST(SharedDataFolder, KillsOfAGrowingTablesImportsGiveUpNothing) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path whole = dir.path() / "whole", history = dir.path() / "history",
+                 data = dir.path() / "data";
+  const bench::GeneratedHistory generated =
+      bench::generateHistory(whole.string(), bench::oneTableOptions(380));
+  ASSERT_EQ(generated.files.size(), 1u);
+  const std::string text = readText(generated.files[0].path);
+  const fs::path table = history / fs::path(generated.files[0].path).filename();
+  const int kills = 30, grow = 2, last = 20;
+  const int hands = handTitles(text);
+  ASSERT_EQ(hands, 380);
+  for (int k = 0; k < kills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k + 1));
+    testing::writeText(table, firstHands(text, hands - last - (kills - 1 - k) * grow));
+    const pid_t pid = startImport(data, history, dir.path() / "killed.log");
+    // Early moments of the run: 10 to 90 ms after its start.
+    std::this_thread::sleep_for(std::chrono::microseconds(10000 + 80000 * k / (kills - 1)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  testing::writeText(table, text);
+  const fs::path log = dir.path() / "last.log";
+  EXPECT_EQ(finish(startImport(data, history, log, {"--skipped"})), 0) << readText(log);
+  EXPECT_EQ(readText(log).find("skipped ("), std::string::npos) << readText(log);
+  EXPECT_EQ(readText(log).find("given up"), std::string::npos) << readText(log);
+  EXPECT_EQ(handRows(data), static_cast<std::size_t>(hands));
+}
+
+// The sessions of the imports stopped in their run: enough that the stop
+// comes well before the end, fewer under the sanitizers, which slow every
+// import down.
+#if defined(TARNWICK_SANITIZED)
+constexpr int kStopSessions = 12;
+#else
+constexpr int kStopSessions = 30;
+#endif
+
+// Waits until the import has stored a session in `data` (a file of the
+// sessions store is there).
+bool storedASession(const fs::path& data) {
+  return testing::waitUntil(
+      [&] {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(data, ec), end; !ec && it != end;
+             it.increment(ec))
+          if (it->path().filename().string().starts_with("s1") &&
+              it->path().extension() == ".qvdb")
+            return true;
+        return false;
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+}
+
+// SIGTERM (a logout, `timeout`) and SIGINT (Ctrl-C) stop the headless
+// import in order: it ends after the session it is storing, says it was
+// stopped, and ends with 128 + the signal's number. It leaves no mark of an
+// import in progress and nothing the start-up check names; the next import
+// ends as a clean one.
+TEST(SharedDataFolder, SigtermAndSigintStopTheImportInOrder) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
+  bench::HistoryOptions options;
+  options.seed = 14;
+  options.sessions = kStopSessions;
+  options.totalHands = kStopSessions * 100;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir.path() / c.name, log = dir.path() / "stopped.log";
+    const pid_t pid = startImport(data, history, log);
+    ASSERT_TRUE(storedASession(data));
+    ::kill(pid, c.signal);
+    EXPECT_EQ(finish(pid), 128 + c.signal) << readText(log);
+    EXPECT_NE(readText(log).find(std::string("Stopped by ") + c.name), std::string::npos)
+        << readText(log);
+    EXPECT_FALSE(ImportGuard::present(data.string()));
+    {
+      HeadlessImport launch(data.string(), {history.string()});
+      EXPECT_TRUE(launch.storeProblems().empty());
+    }
+    const fs::path next = dir.path() / "next.log";
+    EXPECT_EQ(finish(startImport(data, history, next)), 0) << readText(next);
+    testing::expectSameContents(data, clean);
+  }
+}
+
+// The data folder renamed while an import writes it, and a second import
+// started on a new folder at its path: the lock is on the folder, so the
+// second import takes the new one; the first writes nothing more there,
+// says why and ends with status 1. The new folder then holds what a clean
+// import makes, every hand once; the renamed one, imported again, too.
+TEST(SharedDataFolder, AFolderRenamedUnderAnImportKeepsOneWriter) {
+  ASSERT_TRUE(fs::exists(importTool())) << importTool();
+  testing::ScratchDir dir;
+  const fs::path history = dir.path() / "history", clean = dir.path() / "clean";
+  bench::HistoryOptions options;
+  options.seed = 15;
+  options.sessions = kStopSessions;
+  options.totalHands = kStopSessions * 100;
+  ASSERT_FALSE(bench::generateHistory(history.string(), options).files.empty());
+  ASSERT_EQ(finish(startImport(clean, history, dir.path() / "clean.log")), 0);
+  const std::size_t hands = handRows(clean);
+
+  const fs::path data = dir.path() / "data", moved = dir.path() / "data.moved";
+  const fs::path firstLog = dir.path() / "first.log", secondLog = dir.path() / "second.log";
+  const pid_t first = startImport(data, history, firstLog);
+  ASSERT_TRUE(storedASession(data));
+  fs::rename(data, moved);
+  const pid_t second = startImport(data, history, secondLog);
+  EXPECT_EQ(finish(first), 1) << readText(firstLog);
+  EXPECT_NE(readText(firstLog).find("the data folder was moved"), std::string::npos)
+      << readText(firstLog);
+  EXPECT_EQ(finish(second), 0) << readText(secondLog);
+  EXPECT_EQ(handRows(data), hands);
+  testing::expectSameContents(data, clean);
+  for (const auto& e : fs::recursive_directory_iterator(data))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left";
+  EXPECT_FALSE(ImportGuard::present(data.string()));
+
+  const fs::path again = dir.path() / "again.log";
+  EXPECT_EQ(finish(startImport(moved, history, again)), 0) << readText(again);
+  EXPECT_EQ(handRows(moved), hands);
 }
 
 }  // namespace

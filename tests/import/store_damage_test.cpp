@@ -21,6 +21,7 @@
 #include "common/TestSupport.h"
 #include "database/StoreContexts.h"
 #include "import/HeadlessImport.h"
+#include "import/HistoryFolders.h"
 #include "support/ImportTestSupport.h"
 
 namespace tarnwick {
@@ -215,6 +216,95 @@ TEST_F(StoreDamageTest, EachStoreDamagedInEachWayIsToldAtStartAndAtEachImport) {
     EXPECT_EQ(start.lastCounts().damagedStores, std::vector<std::string>{sentence});
     start.finish();
     EXPECT_FALSE(watchdog.fired());
+  }
+}
+
+// Whether `table` is in the store file `file`.
+bool hasTable(const fs::path& file, const std::string& table) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                     &s, nullptr);
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(s) == SQLITE_ROW;
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return found;
+}
+
+// A store that lost one of its tables (dropped by hand, say) is damaged:
+// named at the start, with the rebuild offered, and by the command-line
+// import, which ends with status 1; the table is not made anew, empty,
+// in its place, and what is imported meanwhile is not skipped for it. A
+// fresh folder still gets every table.
+TEST_F(StoreDamageTest, AStoreThatLostATableIsNamedAndNotMadeAgain) {
+  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tarnwick-import";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  const struct {
+    const char* file;   // relative to the data folder
+    const char* store;  // as told
+    const char* table;
+  } cases[] = {
+      {"s2/s2.qvdb", "index", "PlayerSessions"},
+      {"s2/s2.qvdb", "index", "LimitStakesSessions"},
+      {"s3/s3.qvdb", "statistics", "StatisticsTotals"},
+      {"s3/s3.qvdb", "statistics", "StatisticsPlayers"},
+      {"s4/s4.qvdb", "results", "ResultsHeroes"},
+      {"2009/5/s12.qvdb", "sessions", "Actions"},
+      {"2009/5/s12.qvdb", "sessions", "Ranges"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " without " + c.table);
+    StoredFolder stored;
+    const fs::path file = stored.data / c.file;
+    ASSERT_TRUE(hasTable(file, c.table));
+    exec(file, std::string("DROP TABLE ") + c.table);
+    const std::string sentence =
+        std::string("The ") + c.store + " store (" + c.file + ") is damaged.";
+    {
+      HeadlessImport start(stored.data.string(), {stored.histories.string()});
+      EXPECT_EQ(told(start.storeProblems(), stored.data), std::vector<std::string>{sentence});
+    }
+    const std::string command = tool.string() + " --data '" + stored.data.string() +
+                                "' --folder '" + stored.histories.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(out.find(sentence + "\nRebuild the database"), std::string::npos) << out;
+    EXPECT_FALSE(hasTable(file, c.table));
+  }
+  // A session of the month part whose store lost a table is not skipped
+  // for good meanwhile: each import reads its file again, and stores it
+  // once the store is made anew (as the rebuild makes it).
+  {
+    StoredFolder stored;
+    const fs::path shard = stored.data / "2009/5/s12.qvdb";
+    exec(shard, "DROP TABLE Actions");
+    writeText(stored.histories / "c.txt", psHand(5, "Mira"));
+    {
+      HeadlessImport imp(stored.data.string(), {stored.histories.string()});
+      imp.run(ImportDriver::Sender::Menu);
+      EXPECT_EQ(imp.lastCounts().newSessions, 0);
+      EXPECT_EQ(imp.lastCounts().skippedSessions, 0);
+      EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+    }
+    fs::remove(shard);
+    HeadlessImport imp(stored.data.string(), {stored.histories.string()});
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions, 1);
+  }
+  // Nothing stored yet: every table is made.
+  ScratchDir fresh;
+  HeadlessImport(fresh.path().string(), {}).finish();
+  for (const auto& c : cases) {
+    if (std::string(c.file).starts_with("s")) {
+      EXPECT_TRUE(hasTable(fresh.path() / c.file, c.table)) << c.file << " " << c.table;
+    }
   }
 }
 

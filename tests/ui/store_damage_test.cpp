@@ -284,8 +284,9 @@ TEST(StoreDamage, AnUnreadableSessionIsToldAndNothingOfAnotherIsShownUnderItsRow
 }
 
 
-// Damage inside the other stores and a session file cut between runs: the
-// start names each in the table message and offers the rebuild.
+// Damage inside the other stores (a table lost among it) and a session file
+// cut between runs: the start names each in the table message and offers
+// the rebuild.
 TEST(StoreDamage, DamageInsideEachStoreIsToldAtTheStart) {
   struct Case {
     const char* name;
@@ -307,6 +308,11 @@ TEST(StoreDamage, DamageInsideEachStoreIsToldAtTheStart) {
          EXPECT_TRUE(execSql(shard, "DELETE FROM Hands WHERE rowid % 2 = 1"));
          return "The sessions store (" + fs::relative(shard, data).generic_string() +
                 ") has lost sessions stored in it.";
+       }},
+      {"the index store's table of players dropped",
+       [](const fs::path& data) {
+         EXPECT_TRUE(execSql(data / "s2" / "s2.qvdb", "DROP TABLE PlayerSessions"));
+         return std::string("The index store (s2/s2.qvdb) is damaged.");
        }},
       {"half the statistics store's player names deleted",
        [](const fs::path& data) {

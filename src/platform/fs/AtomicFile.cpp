@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/fs/DataFolderLock.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteFault.h"
 
@@ -27,6 +28,14 @@ bool fail(std::string* error, const std::string& what) {
   noteWriteFault(writeFaultOfErrno(errno));
   if (error) *error = what + ": " + std::strerror(errno);
   return false;
+}
+
+// Nothing is made or changed under a data folder's path once it names
+// another folder than the one this process locked (the fault is noted).
+bool movedAway(const std::string& path, std::string* error) {
+  if (!leavesLockedFolder(path)) return false;
+  if (error) *error = "not written: the data folder of " + path + " was moved";
+  return true;
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
                                           std::string* error, bool sync, int from = -1,
                                           std::uint64_t kept = 0, struct stat* written = nullptr) {
   namespace fs = std::filesystem;
+  if (movedAway(path, error)) return std::nullopt;
   fs::path target(path);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -147,6 +157,7 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
 
 // Renames `tmp` over `path`; on failure `tmp` is removed.
 bool renameOver(const std::string& tmp, const std::string& path, std::string* error) {
+  if (movedAway(path, error)) return false;
   if (g_failBeforeRename.load()) {
     ::unlink(tmp.c_str());
     errno = EIO;
@@ -310,6 +321,7 @@ bool StagedFiles::commit(const Staged& staged, std::string* error) {
       renamedSinceSync_ = false;
     }
   }
+  if (movedAway(staged.path, error)) return false;
   // The file replaced takes the temporary name when it is to be kept: both
   // names change in one step, so a stop leaves each file whole under one of
   // them.
@@ -322,7 +334,9 @@ bool StagedFiles::commit(const Staged& staged, std::string* error) {
   return true;
 }
 
-void StagedFiles::discard(const Staged& staged) { ::unlink(staged.tmp.c_str()); }
+void StagedFiles::discard(const Staged& staged) {
+  if (!leavesLockedFolder(staged.tmp)) ::unlink(staged.tmp.c_str());
+}
 
 void StagedFiles::finish() {
   if (syncer_.joinable()) {

@@ -14,6 +14,18 @@
 // The lock is taken through an open file description of its own, closed
 // across exec: a program that starts itself again hands nothing to its
 // successor, which takes the lock once its predecessor has gone.
+//
+// The lock holds the folder, not its path: a folder renamed or moved while
+// it is held keeps its lock, and another program may lock the new folder
+// made at the old path. The writers of the data folder write by path, so
+// each asks leavesLockedFolder() before it makes or changes a file there:
+// once the path names another folder than the one locked, nothing more is
+// written under it.
+//
+// An earlier version locked the lock file "Tarnwick.lock" in the folder
+// and left it there. Once the folder itself is locked, that file goes,
+// unless another process holds a lock on it (an earlier version still
+// running on the folder, which is then in use).
 
 #include <string>
 
@@ -44,6 +56,9 @@ class DataFolderLock {
 
   Status status() const { return status_; }
   bool held() const { return status_ == Status::Held; }
+  // Whether the folder's path still names the folder locked (true when
+  // nothing is held).
+  bool inPlace() const;
   // Why the lock could not be taken, for Failed and Unsupported.
   const std::string& error() const { return error_; }
 
@@ -56,5 +71,12 @@ class DataFolderLock {
 // The words that tell a user the folder is in use by another program or
 // import.
 std::string dataFolderInUseText(const std::string& folder);
+
+// Whether `path` lies in a data folder this process holds (itself or
+// anything under it) whose path no longer names the folder it locked, so
+// that what is written there would go into a folder the lock does not
+// hold. Then the fault is noted (WriteFault::FolderMoved) and the caller
+// writes nothing. False when no folder is held; any thread.
+bool leavesLockedFolder(const std::string& path);
 
 }  // namespace tarnwick

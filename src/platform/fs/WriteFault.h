@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes that fail for the machine's sake rather than the data's: a full
-// disk, or a folder (or file) that cannot be written. The writers of the
+// disk, a folder (or file) that cannot be written, or a data folder moved
+// away from under the program that locked it. The writers of the
 // data folder (atomic files, the SQLite stores) note such a failure here as
 // they meet it, on any thread; the import asks whether one happened since
 // it began, to stop and tell the user what happened instead of counting its
@@ -11,7 +12,10 @@
 
 namespace tarnwick {
 
-enum class WriteFault { None, DiskFull, ReadOnly };
+// FolderMoved: the path of the data folder no longer names the folder this
+// process locked (renamed, moved, another one put in its place); nothing is
+// written there any more (DataFolderLock.h).
+enum class WriteFault { None, DiskFull, ReadOnly, FolderMoved };
 
 // ENOSPC, EDQUOT: DiskFull; EROFS, EACCES, EPERM: ReadOnly; anything else None.
 WriteFault writeFaultOfErrno(int err);
