@@ -123,6 +123,11 @@ RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores
     supportDict.removeEntry(id);
   }
   supportDict.clearTypeCounts();
+  // A new version may read what an earlier one skipped (another game's hand
+  // first in a mixed table, a layout it did not know): after a version
+  // change every skipped file is read again, once. A rebuild the user asked
+  // for keeps them skipped.
+  if (options.doRebuild || options.doReparse) supportDict.clearSkipped();
 
   // A rebuild the user asked for (no version changed) rebuilds and re-parses.
   bool rebuildCopy = options.doRebuild, reparseCopy = options.doReparse;

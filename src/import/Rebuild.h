@@ -55,7 +55,9 @@ struct RebuildResult {
 // "current", sets the versions ("dbversion" and "ffversion" both when
 // neither changed: the user asked), sets "rebuilding" and writes SupportDict;
 // marks the entries for storing when only the database version changed.
-// "folders" and "skipped" stay. The caller relaunches on success.
+// "folders" stays; "skipped" stays when no version changed (the user asked),
+// and is forgotten after a version change, so that the new version reads
+// every skipped file again. The caller relaunches on success.
 RebuildResult rebuildDerivedData(SupportDict& supportDict, StoreContexts* stores,
                                  const RebuildOptions& options,
                                  const std::function<void()>& stopAndJoinImport);

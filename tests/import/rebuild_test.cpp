@@ -116,6 +116,9 @@ TEST_F(RebuildTest, VersionChangesDecideVersionsAndSessionFiles) {
     EXPECT_EQ(sd_->dbVersion(), c.db);
     EXPECT_EQ(sd_->ffVersion(), c.ff);
     EXPECT_EQ(fs::exists(sessionFile_), c.sessionFileKept) << c.rebuild << c.reparse;
+    // Another version may read what this one skipped: every skipped file
+    // is read again (the rebuild the user asks for keeps them skipped).
+    EXPECT_TRUE(sd_->skipped().empty()) << c.rebuild << c.reparse;
   }
 }
 
