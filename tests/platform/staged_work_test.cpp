@@ -63,7 +63,9 @@ TEST(OrderedPipeline, ResultsComeInOrderAndNoJobRunsTooFarAhead) {
       ASSERT_EQ(pipeline.take(i), i * 3);
     }
     EXPECT_LE(worstAhead.load(), c.lookahead);
-    if (c.lookahead == 0) EXPECT_EQ(worstRunning.load(), 1);
+    if (c.lookahead == 0) {
+      EXPECT_EQ(worstRunning.load(), 1);
+    }
   }
 }
 

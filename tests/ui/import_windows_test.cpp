@@ -96,9 +96,10 @@ TEST(ImportWindows, TheImportThreadWaitsForItsQuestionsAndFirstRunWindows) {
     ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() != nullptr; }));
     QMessageBox* box = windows.openPrompt();
     EXPECT_EQ(box->text(), c.text);
-    if (!c.informativeStart.isEmpty())
+    if (!c.informativeStart.isEmpty()) {
       EXPECT_TRUE(box->informativeText().startsWith(c.informativeStart))
           << box->informativeText().toStdString();
+    }
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowModality(), c.modality);
     EXPECT_EQ(answer, -1);  // still waiting

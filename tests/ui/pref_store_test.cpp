@@ -141,7 +141,9 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
       EXPECT_EQ(store->problem(), reason);
       // Whatever is in the file's place stays as it was.
       EXPECT_EQ(fs::symlink_status(file, ec).type(), typeBefore);
-      if (fs::is_regular_file(file, ec)) EXPECT_EQ(fs::file_size(file, ec), sizeBefore);
+      if (fs::is_regular_file(file, ec)) {
+        EXPECT_EQ(fs::file_size(file, ec), sizeBefore);
+      }
       EXPECT_FALSE(settingsNotSavedText(name, reason).isEmpty());
     }
   }

@@ -128,7 +128,7 @@ struct HistoryTable {
 std::vector<HistoryTable> tables(int count, int hands) {
   std::vector<HistoryTable> out;
   for (int i = 0; i < count; ++i) {
-    char day[16];
+    char day[32];  // room for any int month and day, so the date is never cut
     std::snprintf(day, sizeof day, "2009/%02d/%02d", 3 + i / 28, 1 + i % 28);
     out.push_back({"Vega " + std::to_string(i + 1), day, hands, 30000000000L + 1000L * i});
   }
