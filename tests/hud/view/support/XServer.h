@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/WaitFor.h"
+
 extern char** environ;
 
 namespace tarnwick::hud::testing {
@@ -147,10 +149,17 @@ class DisplayHelper {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (!xcb_connection_has_error(c)) {
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-      for (int i = 0; i < 500 && !running_; ++i) {
-        running_ = ready(c, root);
-        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      // Ready once it took the display over; a helper that ended will not.
+      bool ended = false;
+      tarnwick::testing::waitUntil(
+          [&] {
+            running_ = ready(c, root);
+            int status = 0;
+            ended = !running_ && ::waitpid(pid_, &status, WNOHANG) == pid_;
+            return running_ || ended;
+          },
+          [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+      if (ended) pid_ = -1;  // reaped already
     }
     xcb_disconnect(c);
     if (!running_) why_ = name + " did not take the display over";
