@@ -67,6 +67,10 @@ Xvfb& server() {
 
 void waitFor(int ms) { QTest::qWait(ms); }
 
+// The limit of a wait on an event, for Qt's waits.
+const int kEventLimitMs =
+    static_cast<int>(std::chrono::milliseconds(tarnwick::testing::kEventLimit).count());
+
 // Serves the application until `done` holds (the X server's answer, a
 // paint, a picture on screen), within the limit of a wait on an event.
 template <class Done>
@@ -177,7 +181,7 @@ QImage screen(StandIn& wm, int x, int y, int w, int h) {
 bool exposed(const HudOverlay& overlay) {
   if (overlay.shownWindows().empty()) return false;
   for (QWindow* w : overlay.shownWindows())
-    if (!QTest::qWaitForWindowExposed(w)) return false;
+    if (!QTest::qWaitForWindowExposed(w, kEventLimitMs)) return false;
   return true;
 }
 
@@ -352,7 +356,7 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   panels.placeTablePanel(topRight);
   panels.updateTable(tablePanelDict(t, s), true);
   QWidget* tablePanel = panels.tableWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(tablePanel));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tablePanel, kEventLimitMs));
   const QRect frame = tablePanel->frameGeometry();
   EXPECT_EQ(frame.x() + frame.width(), topRight.x()) << "placed while empty, then widened";
   EXPECT_EQ(frame.y(), topRight.y());
@@ -362,7 +366,7 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   const RectF hero = overlay.scene().hits[1].rect;
   panels.placePlayerPanel(QPoint(static_cast<int>(hero.x) - 20, static_cast<int>(hero.y) - 40));
   panels.updatePlayer(playerPanelDict(t, 6, s), true);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(panels.averageWindow()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panels.averageWindow(), kEventLimitMs));
   const QRect player = panels.averageWindow()->geometry();
   const QRect seat(static_cast<int>(hero.x), static_cast<int>(hero.y), static_cast<int>(hero.w),
                    static_cast<int>(hero.h));
@@ -475,8 +479,8 @@ TEST(HudOverlay, EachTablesPanelsAreSeenExactlyWhereTheirTableIs) {
   own.show();
   // The window manager may take a while to manage its first window; one
   // that never maps a plain window of ours cannot say where panels are seen.
-  if (!QTest::qWaitForWindowExposed(&own, 15000))
-    GTEST_SKIP() << "the window manager did not map a plain test window within 15 s";
+  if (!QTest::qWaitForWindowExposed(&own, kEventLimitMs))
+    GTEST_SKIP() << "the window manager did not map a plain test window";
   waitFor(300);
 
   // The windows where the window manager put their content.
@@ -583,7 +587,7 @@ TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
       own.setPalette(QPalette(QColor::fromRgb(kStarsFelt)));
       own.setGeometry(kX, kY, kW, kH);
       own.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, kEventLimitMs));
       t.window.id = static_cast<std::uint32_t>(own.winId());
     } else {
       t.window.id = x.window("PokerStars.exe", t.window.title, kX, kY, kW, kH);
@@ -686,7 +690,7 @@ TEST(HudControlPanel, TheDisplayTellsTheProgramsOwnPanelsInFront) {
   prefs.resize(400, 300);
   for (QWidget* w : {static_cast<QWidget*>(&control), data.averageWindow(), &prefs}) {
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kEventLimitMs));
   }
   X11WindowSource source(ClientClassTable{}, server().display());
   const struct {
@@ -817,7 +821,8 @@ TEST(HudDataPanel, TheSpinnerTurnsOnlyForALongTermPass) {
     EXPECT_EQ(!spinner->isHidden(), c.turns);
     // The long-term pass ends as it began: through the HUD's host.
     static_cast<HudHost&>(hud).longTermBusy(false);
-    EXPECT_TRUE(waitOn([&] { return spinner->isHidden(); }));
+    QCoreApplication::sendPostedEvents();  // the word comes through the event queue
+    EXPECT_TRUE(spinner->isHidden());
     emit hud.overlay().panelClicked(click);  // closes it
   }
   hud.terminate();

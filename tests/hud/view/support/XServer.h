@@ -72,7 +72,9 @@ class Xvfb {
     // Xvfb writes its display number when it is ready.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 20000) > 0) {
+    const int limitMs =
+        static_cast<int>(std::chrono::milliseconds(tarnwick::testing::kEventLimit).count());
+    while (::poll(&p, 1, limitMs) > 0) {
       char buf[16];
       const ssize_t n = ::read(fds[0], buf, sizeof buf);
       if (n <= 0) break;
