@@ -171,8 +171,9 @@ TEST(StagedFiles, SyncingAheadStillSyncsEveryFileBeforeItsRename) {
   auto second = files.stage((dir.path() / "b.plist").string(), "b");
   ASSERT_TRUE(second);
   const int before = files.syncs();
-  ASSERT_TRUE(testing::waitUntil([&] { return files.synced(*second); },
-                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return files.synced(*second); },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
   const int ahead = files.syncs();
   EXPECT_GT(ahead, before);
   EXPECT_TRUE(files.commit(*second));

@@ -37,8 +37,9 @@ bool returnsUnserved(const std::function<void()>& work) {
     work();
     done = true;
   });
-  const bool returned = testing::waitUntil(
-      [&] { return done.load(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+  const bool returned =
+      testing::waitUntil([&] { return done.load(); },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
   spinUntil([&] { return done.load(); });
   worker.join();
   return returned;

@@ -607,7 +607,8 @@ TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
       shot = screen(x, kX, kY, kW, kH);
       if (shot.isNull()) return false;
       for (const RectF& r : panels) {
-        const int px = static_cast<int>(r.x + r.w / 2) - kX, py = static_cast<int>(r.y + r.h / 2) - kY;
+        const int px = static_cast<int>(r.x + r.w / 2) - kX;
+        const int py = static_cast<int>(r.y + r.h / 2) - kY;
         if (shot.rect().contains(px, py) && (shot.pixel(px, py) & 0xFFFFFF) == kStarsFelt)
           return false;
       }

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,8 +115,9 @@ inline xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
 }
 
 // A helper program on a display (its output dropped), stopped at the end;
-// running once `ready` holds on a connection to the display (within
-// 10 s). `running()` is false when it could not start or get ready.
+// running once `ready` holds on a connection to the display (within the
+// limit of a wait on an event). `running()` is false when it could not
+// start or get ready.
 class DisplayHelper {
  public:
   using Ready = std::function<bool(xcb_connection_t*, xcb_window_t root)>;
@@ -184,20 +186,39 @@ class DisplayHelper {
   std::string why_;
 };
 
-// An openbox window manager on a display, ready once the root names its
-// check window.
+// An openbox window manager on a display, ready once it frames a window
+// mapped on the display. The root names its check window before openbox
+// takes map requests: a window mapped in between is dropped and never
+// shown, so the probe window is mapped again until it is framed (it goes
+// with the helper's connection).
 class Openbox : public DisplayHelper {
  public:
   explicit Openbox(const std::string& display)
       : DisplayHelper(display, "/usr/bin/openbox", {"--sm-disable"},
-                      [](xcb_connection_t* c, xcb_window_t root) {
+                      [probe = std::make_shared<xcb_window_t>(XCB_NONE)](xcb_connection_t* c,
+                                                                         xcb_window_t root) {
                         const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
                         auto* r = xcb_get_property_reply(
                             c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1),
                             nullptr);
                         const bool named = r && xcb_get_property_value_length(r) == 4;
                         std::free(r);
-                        return named;
+                        if (!named) return false;
+                        if (*probe == XCB_NONE) {
+                          *probe = xcb_generate_id(c);
+                          xcb_create_window(c, XCB_COPY_FROM_PARENT, *probe, root, 0, 0, 1, 1, 0,
+                                            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                            0, nullptr);
+                        }
+                        auto* tree =
+                            xcb_query_tree_reply(c, xcb_query_tree(c, *probe), nullptr);
+                        const bool framed = tree && tree->parent != root;
+                        std::free(tree);
+                        if (!framed) {
+                          xcb_map_window(c, *probe);
+                          xcb_flush(c);
+                        }
+                        return framed;
                       }) {}
 };
 
