@@ -99,7 +99,9 @@ std::shared_ptr<const SessionFile> tenSeats() {
 
 void Redisplay10Seats(benchmark::State& state) {
   FakeScheduler clock;
-  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+  ReplayerPaneHost host;
+  host.sessionTotalCount = [] { return 1; };
+  ReplayerPane pane(host, nullptr, &clock);
   pane.setEquitySynchronous(true);
   if (!pane.showSession(tenSeats())) {
     state.SkipWithError("the session cannot be shown");

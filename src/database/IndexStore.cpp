@@ -14,7 +14,9 @@ LocalDateStrings localDateStrings(std::int64_t unixSeconds) {
   time_t t = static_cast<time_t>(unixSeconds);
   struct tm tm {};
   localtime_r(&t, &tm);
-  char date[32], clock[32], zone[16];
+  // The zone holds a sign and the hours and minutes of any offset a long
+  // can hold, so that no offset is ever cut.
+  char date[32], clock[32], zone[24];
   std::snprintf(date, sizeof date, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   long off = tm.tm_gmtoff;

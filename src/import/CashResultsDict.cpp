@@ -120,7 +120,9 @@ std::string getTimeZoneString(time_t at) {
   long offset = local.tm_gmtoff;
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
-  char buf[16];
+  // Room for a sign and the hours and minutes of any offset a long can
+  // hold, so that no offset is ever cut.
+  char buf[24];
   std::snprintf(buf, sizeof buf, "%c%02ld%02ld", sign, offset / 3600, (offset % 3600) / 60);
   return buf;
 }

@@ -46,7 +46,7 @@ struct EndOfImportInput {
   WriteFault writeFault = WriteFault::None;
   // Stores found damaged, each in a sentence ("The statistics store
   // (s3/s3.qvdb) is damaged.").
-  std::vector<std::string> damagedStores;
+  std::vector<std::string> damagedStores{};
   // Files that yielded no session at all (another game or layout, a copy).
   int skippedFiles = 0;
   // Sessions found whose only hand is still being written.

@@ -120,7 +120,7 @@ void ImportDriver::storeSession(Sender sender, SessionWork& work, std::set<std::
   // Hands whose title names no session are left out of every group.
   counts.droppedHands += work.unnamed;
 
-  FilesFate files{work.infos};
+  FilesFate files{work.infos, {}};
   // The sessions of these files lose their marks together, once every one
   // of them is recorded: SupportDict never holds one finished beside another
   // of the same files that it does not hold yet (whose store may already be

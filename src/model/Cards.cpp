@@ -14,7 +14,7 @@ int16_t rankCodeOfChar(char c) {
     case 'f': return kRankFolded;
     default: {
       const int value = rankValueFromChar(c);
-      return value == 99 ? kRankNone : static_cast<int16_t>(value);
+      return value == 99 ? int16_t{kRankNone} : static_cast<int16_t>(value);
     }
   }
 }

@@ -17,8 +17,6 @@ namespace tarnwick {
 
 namespace {
 
-std::string num(int64_t v) { return std::to_string(v); }
-
 int64_t readNum(const PlistValue& dict, std::string_view key) {
   const PlistValue* v = dict.find(key);
   if (!v) return 0;
@@ -35,10 +33,6 @@ int readInt(const PlistValue& dict, std::string_view key) {
 std::optional<int> readOptInt(const PlistValue& dict, std::string_view key) {
   if (!dict.contains(key)) return std::nullopt;
   return readInt(dict, key);
-}
-
-void setIfNotEmpty(PlistValue& dict, std::string_view key, const std::string& value) {
-  if (!value.empty()) dict.set(key, value);
 }
 
 std::string seatKey(const char* prefix, int seat, const char* suffix = "") {

@@ -60,6 +60,8 @@ std::uint32_t toArgb(const float* p) {
 #endif
 }
 
+}  // namespace
+
 // The part of a pixel covered by the end of a line: the band of the line's
 // width running from the end point back along the line, and the round cap
 // about the end point. By the pixel centre's distance `across` the line
@@ -68,7 +70,7 @@ std::uint32_t toArgb(const float* p) {
 // table's points: a pixel takes no square root, and the cover is the area
 // the toolkit's antialiasing gives (within a few thousandths) where its
 // round caps and a dense graph's many short pieces meet.
-class EndCover {
+class FillLayer::EndCover {
  public:
   static const EndCover& of(double half) {
     thread_local std::vector<std::unique_ptr<EndCover>> kept;
@@ -123,6 +125,8 @@ class EndCover {
   int columns_, rows_;
   std::vector<double> table_;
 };
+
+namespace {
 
 // The part of a pixel inside a slanted band (a line's body) by the distance
 // of the pixel's centre from the band's middle: the square's area on the

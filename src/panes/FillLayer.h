@@ -64,8 +64,10 @@ class FillLayer final : public Canvas {
   int threadsNow() const;
   // The steps of strokeLines: a solid line's pen (FillLayer.cpp), the
   // pieces sorted into bands of columns, each band's cover and colour, and
-  // the dirty box grown over what the line covered.
+  // the dirty box grown over what the line covered; the cover of a line's
+  // ends, tabled per width.
   struct LinePen;
+  class EndCover;
   void sortPiecesIntoBands(const std::vector<std::vector<PointF>>& lines, double reach, int parts);
   void coverBand(int band, int c0, int c1, const LinePen& pen);
   void colourBand(int c0, int c1, const std::array<float, 4>& colour);

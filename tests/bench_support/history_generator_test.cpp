@@ -143,7 +143,9 @@ void checkHandsArePossible(const std::vector<std::string>& lines, bool ps, int& 
       }
       ASSERT_TRUE(keys.count(winner)) << title;
       for (const auto& [name, key] : keys)
-        if (name != winner) EXPECT_GT(keys[winner], key) << title << ": " << name << " lost";
+        if (name != winner) {
+          EXPECT_GT(keys[winner], key) << title << ": " << name << " lost";
+        }
     }
     shown.clear(), board.clear(), winner.clear();
     summary = false;

@@ -89,7 +89,9 @@ void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
     for (int seat = 0; seat < kSeatCount; ++seat) {
       const SessionSeatHeader& fs = fh.header.seats[seat];
       EXPECT_EQ(h.stack[seat], fs.present ? fs.s : 0) << "seat " << seat;
-      if (!fh.seatPlayers[seat].empty()) EXPECT_EQ(h.fold[seat], fs.f) << "seat " << seat;
+      if (!fh.seatPlayers[seat].empty()) {
+        EXPECT_EQ(h.fold[seat], fs.f) << "seat " << seat;
+      }
     }
     for (const auto& street : fh.streets)
       for (const SessionAction& a : street)
@@ -99,9 +101,12 @@ void expectStoredAsWritten(SessionReadHelpers& helpers, const std::string& id,
     // Derived texts keep the form their readers scan.
     static const std::regex ratioForm("^([brcx][01]\\.[0-9]{2}){4}$");
     for (int seat = 0; seat < kSeatCount; ++seat)
-      if (h.betratio.has(seat))
+      if (h.betratio.has(seat)) {
         EXPECT_TRUE(std::regex_match(h.betratio[seat], ratioForm)) << h.betratio[seat];
-    if (h.plays) EXPECT_EQ(h.plays->size() % 3, 0u) << *h.plays;
+      }
+    if (h.plays) {
+      EXPECT_EQ(h.plays->size() % 3, 0u) << *h.plays;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <thread>
 
+#include "common/WaitFor.h"
 #include "hud/HudScene.h"
 #include "hud/HudTexts.h"
 #include "platform/time/LocalTime.h"
@@ -477,7 +478,7 @@ TEST_F(HudPass, AHandOverDuringAPassIsTakenByTheNextOne) {
   h.hud().recalculate();
   {
     std::unique_lock lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return held; }));
+    ASSERT_TRUE(cv.wait_for(lock, tarnwick::testing::kEventLimit, [&] { return held; }));
   }
   // The pass is held: the new session comes in now.
   h.hud().setLiveSessionsParsed({{kReplayerKey, replayerEntry(second)}});
@@ -486,14 +487,14 @@ TEST_F(HudPass, AHandOverDuringAPassIsTakenByTheNextOne) {
     release = true;
   }
   cv.notify_all();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::shared_ptr<const HudSnapshot> snap;
-  for (;;) {
-    snap = h.hud().snapshot();
-    if (!snap->tables.empty() && snap->tables[0].seats[1].name == "V1") break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the hand-over was lost";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(tarnwick::testing::waitUntil(
+      [&] {
+        snap = h.hud().snapshot();
+        return !snap->tables.empty() && snap->tables[0].seats[1].name == "V1";
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }))
+      << "the hand-over was lost";
   EXPECT_LE(snap->pass, heldPass + 1) << "within the pass after the held one";
   h.hud().terminate();
 }

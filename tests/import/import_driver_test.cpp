@@ -67,8 +67,6 @@ class CountingStores : public ImportStores, public ImportUi {
   void importFinished(const ImportCounts&, const LiveSessions&) override { ++finished; }
 };
 
-std::string text(const fs::path& p) { return *readWholeFile(p.string()); }
-
 using testing::OpenedFiles;
 using testing::psHand;
 void write(const fs::path& p, const std::string& t) { testing::writeText(p, t); }
@@ -294,7 +292,9 @@ TEST_F(DriverTest, OneImportAtATime) {
   bool second = d.newfiles(ImportDriver::Sender::Menu);
   bool tick = d.newfiles(ImportDriver::Sender::Timer);
   d.join();
-  if (!second) EXPECT_EQ(messages.front(), "\nPlease wait for importing to finish");
+  if (!second) {
+    EXPECT_EQ(messages.front(), "\nPlease wait for importing to finish");
+  }
   EXPECT_FALSE(tick && second);
   EXPECT_FALSE(d.running());
   EXPECT_EQ(static_cast<int>(stores.known.size()), 30);
@@ -376,14 +376,22 @@ TEST_F(DriverTest, LaunchImportAsksGreetsOrGoesOn) {
     ASSERT_TRUE(d.parseHistoryFiles(c.sender));
 
     EXPECT_EQ(shown, c.window == None ? std::vector<Window>{} : std::vector<Window>{c.window});
-    if (c.window == Prompt) EXPECT_EQ(promptTotal, 1);
-    if (c.window == Welcome) EXPECT_EQ(welcomeTotal, 1);
+    if (c.window == Prompt) {
+      EXPECT_EQ(promptTotal, 1);
+    }
+    if (c.window == Welcome) {
+      EXPECT_EQ(welcomeTotal, 1);
+    }
     EXPECT_EQ(stores.stored.size(), c.imported ? 1u : 0u);
     // "Later" keeps nothing of the scan and reads only recent files from now on.
     EXPECT_EQ(d.new_sessions_only.load(), c.later && c.window == Prompt);
-    if (!c.imported) EXPECT_FALSE(sd.fileSession("table.txt"));
+    if (!c.imported) {
+      EXPECT_FALSE(sd.fileSession("table.txt"));
+    }
     // The launch import takes these markers away.
-    if (c.key && std::string(c.key) != "type0") EXPECT_FALSE(sd.snapshot().contains(c.key));
+    if (c.key && std::string(c.key) != "type0") {
+      EXPECT_FALSE(sd.snapshot().contains(c.key));
+    }
   }
 }
 

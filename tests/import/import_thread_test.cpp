@@ -22,8 +22,8 @@ struct FakeImport {
   ImportThread& thread;
   int sessions = 3;
   std::atomic<int> stored{0};
-  std::promise<void> entered;       // the body began its first session
-  std::shared_future<void> release;  // the first session may finish
+  std::promise<void> entered{};        // the body began its first session
+  std::shared_future<void> release{};  // the first session may finish
   std::function<void()> body() {
     return [this] {
       for (int i = 0; i < sessions && !thread.cancelled(); ++i) {

@@ -147,7 +147,9 @@ TEST(SharedDataFolder, TwoImportsStartedTogetherEndAsOneCleanImport) {
         EXPECT_NE(readText(log).find("Nothing was imported"), std::string::npos);
       }
     }
-    if (c.exitStatus == 3) EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+    if (c.exitStatus == 3) {
+      EXPECT_FALSE(fs::exists(data / "sessions.plist"));
+    }
     // An import later, when the folder is free, completes it.
     EXPECT_EQ(finish(startImport(data, history, dir.path() / "later.log")), 0)
         << readText(dir.path() / "later.log");

@@ -59,8 +59,9 @@ TEST(SiteParsers, EachSiteAndGameGetsItsParserOrItsError) {
     ASSERT_NE(choice.parser, nullptr);
     const HandParser& made = *choice.parser;
     EXPECT_EQ(typeid(made), *c.parser);
-    if (c.locale)
+    if (c.locale) {
       EXPECT_EQ(dynamic_cast<const ParseFullTilt&>(made).localeString(), c.locale);
+    }
   }
 }
 

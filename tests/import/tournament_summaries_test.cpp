@@ -229,7 +229,9 @@ TEST_F(TournamentSummaries, EveryLayoutOfTheClientStoresEveryPlaceWithItsStart) 
       EXPECT_EQ(row.sessionDateStart, timegm(&start));
       EXPECT_EQ(row.sessionCurrency, 1);
       EXPECT_EQ(row.sessionCost, expected.cost);
-      if (row.sessionPlayerIsHero) EXPECT_EQ(row.sessionResult, expected.heroPrize);
+      if (row.sessionPlayerIsHero) {
+        EXPECT_EQ(row.sessionResult, expected.heroPrize);
+      }
     }
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const ResultsSessionRow& r) { return r.sessionPlayerIsHero == 1; }),
@@ -430,7 +432,9 @@ TEST_F(TournamentSummaries, EveryCorpusSummaryStoresARowForEachPlaceLine) {
     if (bom[0] == '\xFF' && bom[1] == '\xFE') ++utf16WithRows;
     for (const ResultsSessionRow& row : rows) {
       EXPECT_EQ(row.sessionCost, row.sessionPlayerIsHero ? r.heroCost : r.cost);
-      if (row.sessionPlayerIsHero) EXPECT_EQ(row.sessionResult, r.heroPrize + r.heroBounties);
+      if (row.sessionPlayerIsHero) {
+        EXPECT_EQ(row.sessionResult, r.heroPrize + r.heroBounties);
+      }
     }
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const ResultsSessionRow& row) { return row.sessionPlayerIsHero; }),
@@ -513,7 +517,9 @@ TEST_F(TournamentSummaries, TheHerosRowHoldsWhatTheSummarySaysTheHeroPaidAndRece
     EXPECT_EQ(hero->sessionCost, r.heroCost);
     EXPECT_EQ(hero->sessionResult, r.heroPrize + r.heroBounties);
     for (const ResultsSessionRow& row : rows)
-      if (!row.sessionPlayerIsHero) EXPECT_EQ(row.sessionCost, r.cost);
+      if (!row.sessionPlayerIsHero) {
+        EXPECT_EQ(row.sessionCost, r.cost);
+      }
   }
 }
 

@@ -111,7 +111,7 @@ struct GrowthCase {
   std::function<std::vector<Step>(LiveTable&)> steps;
   // The reference and offset widths the files of the steps have, when the
   // case is about them.
-  std::set<int> refSizes, offsetSizes;
+  std::set<int> refSizes{}, offsetSizes{};
 };
 
 void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
@@ -222,14 +222,20 @@ TEST_P(EncoderGrowth, EveryStateIsTheFileOfToBinary) {
       const std::optional<SessionFile> back = decodeBinarySessionFile(bytes);
       ASSERT_TRUE(back);
       EXPECT_EQ(testing::firstDifference(*back, session), "");
-      if (step.hands <= 40) EXPECT_EQ(fromLibplistBinary(bytes), PlistValue::fromBinary(bytes));
+      if (step.hands <= 40) {
+        EXPECT_EQ(fromLibplistBinary(bytes), PlistValue::fromBinary(bytes));
+      }
 
       refSizes.insert(LiveTable::refSizeOf(bytes));
       offsetSizes.insert(LiveTable::offsetSizeOf(bytes));
       previous = std::move(session);
     }
-    if (!c.refSizes.empty()) EXPECT_EQ(refSizes, c.refSizes);
-    if (!c.offsetSizes.empty()) EXPECT_EQ(offsetSizes, c.offsetSizes);
+    if (!c.refSizes.empty()) {
+      EXPECT_EQ(refSizes, c.refSizes);
+    }
+    if (!c.offsetSizes.empty()) {
+      EXPECT_EQ(offsetSizes, c.offsetSizes);
+    }
   }
 }
 

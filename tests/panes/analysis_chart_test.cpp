@@ -73,11 +73,15 @@ TEST(AnalysisChart, XAxisCaptionsStayApartAtEveryWidth) {
           if ((b.r.y > 10) == upper) line.push_back(b);
         EXPECT_EQ(testing::crowdedTexts(line, width, 36), std::vector<std::string>{});
       }
-      if (type == kHoleCards) EXPECT_EQ(c.findText("AK-AJ") != nullptr, width < 860);
+      if (type == kHoleCards) {
+        EXPECT_EQ(c.findText("AK-AJ") != nullptr, width < 860);
+      }
       for (const Shape& s : c.shapes())
         if (s.kind == Shape::Kind::Text) {
           EXPECT_GE(s.size, 8);
-          if (width >= 1200) EXPECT_EQ(s.size, 12) << s.text;
+          if (width >= 1200) {
+            EXPECT_EQ(s.size, 12) << s.text;
+          }
         }
     }
   }

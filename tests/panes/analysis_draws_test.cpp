@@ -176,7 +176,9 @@ TEST(DrawAnalysis, BarsOfOneHand) {
     EXPECT_NEAR(r.bars.oddstotal[b], c.expected, 1e-6);
     EXPECT_EQ(r.bars.handlists[b], std::vector<int>{1});
     for (std::size_t k = 0; k < kDrawKinds; ++k)
-      if (k != b) EXPECT_EQ(r.bars.hitcounts[k], 0) << "bar " << k;
+      if (k != b) {
+        EXPECT_EQ(r.bars.hitcounts[k], 0) << "bar " << k;
+      }
   }
 }
 

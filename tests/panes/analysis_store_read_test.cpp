@@ -68,7 +68,9 @@ class AnalysisStoreRead : public ::testing::Test {
     for (int i = 0; i < kSessions; ++i) {
       const testing::SampleSession s = storedSession(i);
       const ShardKey shard = shardForUnixTime(s.session.sessiondate);
-      if (open && !(*open == shard)) ASSERT_TRUE(writer.save());
+      if (open && !(*open == shard)) {
+        ASSERT_TRUE(writer.save());
+      }
       open = shard;
       SessionsUnit* unit = writer.beginUnit(shard);
       ASSERT_NE(unit, nullptr);

@@ -80,7 +80,9 @@ TEST(AxisSteps, RoundStepsEnoughLabelsOneFormat) {
       EXPECT_EQ(a.values[i] % a.step, 0);
       EXPECT_GE(a.values[i], r.lo);
       EXPECT_LE(a.values[i], r.hi);
-      if (i > 0) EXPECT_EQ(a.values[i] - a.values[i - 1], a.step);
+      if (i > 0) {
+        EXPECT_EQ(a.values[i] - a.values[i - 1], a.step);
+      }
     }
     EXPECT_LT(a.values.front() - a.step, r.lo);
     EXPECT_GT(a.values.back() + a.step, r.hi);
@@ -90,8 +92,12 @@ TEST(AxisSteps, RoundStepsEnoughLabelsOneFormat) {
     for (std::int64_t v : a.values) {
       const std::string label = axisLabel(v, f);
       EXPECT_EQ(decimalsOf(label), decimals) << label;
-      if (r.money) EXPECT_NE(label.find(r.sign), std::string::npos) << label;
-      if (v < 0) EXPECT_EQ(label[0], '-') << label;
+      if (r.money) {
+        EXPECT_NE(label.find(r.sign), std::string::npos) << label;
+      }
+      if (v < 0) {
+        EXPECT_EQ(label[0], '-') << label;
+      }
     }
   }
 }
@@ -158,7 +164,9 @@ TEST(AxisSteps, GraphYAxisLabelsAreRoundAndApart) {
       const std::string decimals = decimalsOf(labels.front().text);
       for (const AxisLabel& l : labels) {
         EXPECT_EQ(decimalsOf(l.text), decimals) << l.text;
-        if (c.realmoney) EXPECT_NE(l.text.find(c.currency == 2 ? "€" : "$"), std::string::npos);
+        if (c.realmoney) {
+          EXPECT_NE(l.text.find(c.currency == 2 ? "€" : "$"), std::string::npos);
+        }
       }
       RecordingCanvas canvas(graphYAxisWidth(a, height, RecordingCanvas(0, 0), 60), height);
       drawGraphYAxis(canvas, a, 0);

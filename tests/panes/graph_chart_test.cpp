@@ -735,9 +735,10 @@ TEST(GraphTexts, BlindTextsStandClearOfTheLevelLines) {
             return f.rect.x + f.rect.w > from && f.rect.x < to && f.rect.y + f.rect.h > box.y &&
                    f.rect.y < box.y + box.h;
           };
-          if (k > i)
+          if (k > i) {
             EXPECT_FALSE(crosses(box.x, box.x + box.w))
                 << t.text << " at " << box.x << " drawn over by the line at " << f.rect.x;
+          }
           // Nor does it start on a line (its level's step).
           EXPECT_FALSE(crosses(box.x - 1, box.x + 2))
               << t.text << " at " << box.x << " starts on the line at " << f.rect.x;

@@ -51,7 +51,7 @@ class Gate {
   }
   bool waitEntered(int n) {
     std::unique_lock l(m_);
-    return cv_.wait_for(l, 5s, [&] { return entered_ >= n; });
+    return cv_.wait_for(l, tarnwick::testing::kEventLimit, [&] { return entered_ >= n; });
   }
 
  private:

@@ -539,7 +539,7 @@ class HeldMainThread : public QueuedMainThread {
   void holdNextPost() { hold_ = true; }
   bool waitUntilHeld() {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [this] { return held_; });
+    return cv_.wait_for(lock, tarnwick::testing::kEventLimit, [this] { return held_; });
   }
   void letGo() {
     std::lock_guard lock(m_);

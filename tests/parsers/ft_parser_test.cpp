@@ -556,7 +556,7 @@ TEST(FullTiltErrors, AHandEndingInANameAloneIsCutOff) {
       "Hold'em - 21:43:27 ET - 2010/05/02";
   std::string second = oneHand(t2, false);
   second = second.substr(0, second.find("Hero folds"));  // the deal, then the cut
-  for (const std::string& last : {"Hero ", "Hero f", "Hero c", "Villain \r", "Hero \n\n  \n"}) {
+  for (const std::string last : {"Hero ", "Hero f", "Hero c", "Villain \r", "Hero \n\n  \n"}) {
     SCOPED_TRACE("last line \"" + last + "\"");
     const std::vector<std::string> lines = linesOf(oneHand(t1, false) + "\n" + second + last);
     EXPECT_EQ(parseLines(lines).error, -1);

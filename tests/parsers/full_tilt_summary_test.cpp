@@ -229,7 +229,9 @@ TEST(FullTiltSummary, StartAndEndInEveryLayout) {
     ASSERT_EQ(err, 0);
     EXPECT_EQ(d.contains("ds"), c.ds.has_value());
     EXPECT_EQ(d.contains("de"), c.ds.has_value());
-    if (c.ds) EXPECT_EQ(d.find("ds")->asDate(), *c.ds);
+    if (c.ds) {
+      EXPECT_EQ(d.find("ds")->asDate(), *c.ds);
+    }
     EXPECT_EQ(d.find("td")->asInteger(), c.td);
   }
 }

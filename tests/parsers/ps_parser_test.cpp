@@ -627,7 +627,9 @@ TEST(ParsePokerStars, HandsOfAnotherGameAtTheTableArePassedOver) {
           k == 0 ? std::span<const std::string>() : std::span<const std::string>(hands[k - 1]);
       last = live.parseLive(sealed, hands[k], kAludraId);
       ASSERT_FALSE(live.liveBroken()) << "hand " << k + 1;
-      if (k > 0) ASSERT_TRUE(last.ok()) << "hand " << k + 1;
+      if (k > 0) {
+        ASSERT_TRUE(last.ok()) << "hand " << k + 1;
+      }
     }
     kept.clear();
     for (const SessionHand& h : last.session.hands) kept.push_back(h.header.hn);

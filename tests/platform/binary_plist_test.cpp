@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "import/SiteParsers.h"
 #include "parsers/ParseFullTilt.h"
 #include "parsers/ParsePokerStars.h"
@@ -327,7 +328,8 @@ TEST(BinaryPlist, SharedContainersCannotExpandWithoutBound) {
   objects.push_back("\x09");
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(PlistValue::fromBinary(handMade(objects)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Copied out, it would never end.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testing::kEventLimit);
 
   // Modest sharing of a container is still read.
   objects.resize(3);

@@ -200,7 +200,9 @@ TEST(Plist, NestingBeyondTheLimitIsRefusedWithAReason) {
     std::string why;
     const auto v = PlistValue::parse(c.bytes, &why);
     EXPECT_EQ(v.has_value(), c.read);
-    if (!c.read) EXPECT_NE(why.find("nested more than 512 levels deep"), std::string::npos) << why;
+    if (!c.read) {
+      EXPECT_NE(why.find("nested more than 512 levels deep"), std::string::npos) << why;
+    }
   }
   EXPECT_EQ(PlistValue::parse(xmlPlist(nestedArrays(512)))->size(), 1u);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/threads/OrderedPipeline.h"
@@ -63,7 +64,9 @@ TEST(OrderedPipeline, ResultsComeInOrderAndNoJobRunsTooFarAhead) {
       ASSERT_EQ(pipeline.take(i), i * 3);
     }
     EXPECT_LE(worstAhead.load(), c.lookahead);
-    if (c.lookahead == 0) EXPECT_EQ(worstRunning.load(), 1);
+    if (c.lookahead == 0) {
+      EXPECT_EQ(worstRunning.load(), 1);
+    }
   }
 }
 
@@ -168,9 +171,9 @@ TEST(StagedFiles, SyncingAheadStillSyncsEveryFileBeforeItsRename) {
   auto second = files.stage((dir.path() / "b.plist").string(), "b");
   ASSERT_TRUE(second);
   const int before = files.syncs();
-  for (int i = 0; i < 200 && !files.synced(*second); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(files.synced(*second));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return files.synced(*second); },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
   const int ahead = files.syncs();
   EXPECT_GT(ahead, before);
   EXPECT_TRUE(files.commit(*second));

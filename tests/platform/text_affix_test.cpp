@@ -26,7 +26,9 @@ TEST(TextAffix, BeginningsAndTheBytesTheyCover) {
   for (const auto& c : cases) {
     std::size_t bytes = 0;
     EXPECT_EQ(startsWithIgnoringCase(c.text, c.affix, &bytes), c.match) << c.text << " " << c.affix;
-    if (c.match) EXPECT_EQ(bytes, c.bytes) << c.text;
+    if (c.match) {
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
   }
 }
 

@@ -276,7 +276,7 @@ TEST(QueuedMainThread, ShutdownReleasesWaitingWorkers) {
 // and bursts from several threads at once, run their parts too (on the
 // calling thread when the pool is busy).
 TEST(PartsPool, RunsEveryPartOnceBeforeReturning) {
-  for (const auto [parts, threads] : {std::pair{0, 4}, {1, 4}, {2, 2}, {4, 4}, {9, 3}, {16, 8}, {5, 1}}) {
+  for (const auto& [parts, threads] : {std::pair{0, 4}, {1, 4}, {2, 2}, {4, 4}, {9, 3}, {16, 8}, {5, 1}}) {
     for (int burst = 0; burst < 50; ++burst) {
       std::vector<std::atomic<int>> ran(static_cast<std::size_t>(parts));
       runParts(parts, threads, [&](int k) { ran[static_cast<std::size_t>(k)].fetch_add(1); });

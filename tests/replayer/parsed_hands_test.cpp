@@ -749,11 +749,15 @@ TEST(ParsedHands, PlayersWhoLeaveOrArriveKeepTheirChipsAtTheirSeats) {
             EXPECT_EQ(s.seats[size_t(e.seat)].status, e.status) << name;
             EXPECT_EQ(name.rfind(e.name, 0), 0u) << name;
             EXPECT_NE(name.find(e.stack), std::string::npos) << name;
-            if (*e.text) EXPECT_EQ(rig.text(layer::kBet + d), e.text);
+            if (*e.text) {
+              EXPECT_EQ(rig.text(layer::kBet + d), e.text);
+            }
           }
         }
       for (const Seen& e : c.seen)
-        if (e.hand == h && *e.fromLine) EXPECT_TRUE(after) << e.fromLine << " not reached";
+        if (e.hand == h && *e.fromLine) {
+          EXPECT_TRUE(after) << e.fromLine << " not reached";
+        }
     }
   }
 }

@@ -160,7 +160,9 @@ TEST(StartUpSequence, LaunchKeysToggleAndSayWhat) {
     std::vector<std::string> trace;
     StartUp(steps, trace).run();
     EXPECT_EQ(steps.message, c.message) << c.modifiers;
-    if (c.call) EXPECT_TRUE(steps.did(c.call)) << c.modifiers;
+    if (c.call) {
+      EXPECT_TRUE(steps.did(c.call)) << c.modifiers;
+    }
     EXPECT_FALSE(steps.did("limit") && steps.did("newonly"));
   }
 }

@@ -238,7 +238,7 @@ TEST_F(KeptSegmentsTest, SumsEqualAFullDecodeThroughOldAndNewChanges) {
   // A session imported again: its players' records written anew, one of
   // them new; and records created empty, one of a player with no other.
   store_.begin();
-  for (const std::string& player : {"Hero", "V1", "V2", "V3", "Sparse"}) write(player, 80);
+  for (const char* player : {"Hero", "V1", "V2", "V3", "Sparse"}) write(player, 80);
   sql::Connection* c = store_.contexts().parserThreadStatisticsWriterMOC().beginUnit();
   ASSERT_TRUE(c);
   statistics::StatisticsStore store(*c, "test");

@@ -227,7 +227,9 @@ TEST(HiddenNames, TheChartTabsNameThePlayersAsTheTableDoes) {
     for (MainWindow::Pane tab : tabs) {
       SCOPED_TRACE(tab);
       window.showPane(tab);
-      if (tab == MainWindow::ResultsPane) EXPECT_TRUE(waitUntil(heroesListed, drain));
+      if (tab == MainWindow::ResultsPane) {
+        EXPECT_TRUE(waitUntil(heroesListed, drain));
+      }
       // Each tab runs when shown; its info line names the hero (hidden).
       EXPECT_TRUE(waitUntil(
           [&] {
@@ -344,8 +346,9 @@ TEST(HiddenNames, TheBankrollWindowItsDialogsAndTheComparedPlayers) {
     EXPECT_GE(heroRows, bankroll.model().rowCount());
     // One deposit per hero: as many different hero cells as heroes.
     EXPECT_EQ(heroCells.size(), bankroll.heroes().size());
-    if (mode.hideNames == 2)
+    if (mode.hideNames == 2) {
       EXPECT_NE(results.infoText().find("Player 1"), std::string::npos) << results.infoText();
+    }
   }
   // Shown again: the names are back.
   window.menus().hide_all_names_option->trigger();

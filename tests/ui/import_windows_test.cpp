@@ -28,18 +28,18 @@ namespace {
 using testing::spinUntil;
 
 // Runs `work` on a thread of its own while this (the GUI) thread serves
-// nothing; true when it returned within a second. Either way the thread is
-// served and joined before this returns.
+// nothing; true when it returned unserved (work that waits for the GUI
+// thread never does). Either way the thread is served and joined before
+// this returns.
 bool returnsUnserved(const std::function<void()>& work) {
   std::atomic<bool> done{false};
   std::thread worker([&] {
     work();
     done = true;
   });
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!done && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const bool returned = done;
+  const bool returned =
+      testing::waitUntil([&] { return done.load(); },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
   spinUntil([&] { return done.load(); });
   worker.join();
   return returned;
@@ -96,9 +96,10 @@ TEST(ImportWindows, TheImportThreadWaitsForItsQuestionsAndFirstRunWindows) {
     ASSERT_TRUE(spinUntil([&] { return windows.openPrompt() != nullptr; }));
     QMessageBox* box = windows.openPrompt();
     EXPECT_EQ(box->text(), c.text);
-    if (!c.informativeStart.isEmpty())
+    if (!c.informativeStart.isEmpty()) {
       EXPECT_TRUE(box->informativeText().startsWith(c.informativeStart))
           << box->informativeText().toStdString();
+    }
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowModality(), c.modality);
     EXPECT_EQ(answer, -1);  // still waiting

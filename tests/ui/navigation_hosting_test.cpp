@@ -86,7 +86,9 @@ TEST(NavigationHosting, StepControlsMoveTheShownSession) {
     SessionBrowser& browser = c.mainWindow()->sessionBrowser();
     EXPECT_EQ((*browser.sessionModel().rows())[static_cast<size_t>(browser.selectedSessionRow())].id,
               t.ids.at(k.expected));
-    if (k.title) EXPECT_EQ(c.mainWindow()->windowTitle().toStdString(), k.title);
+    if (k.title) {
+      EXPECT_EQ(c.mainWindow()->windowTitle().toStdString(), k.title);
+    }
   }
   render(c, "main_window_interval_year");
 }

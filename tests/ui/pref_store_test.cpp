@@ -12,6 +12,7 @@
 
 #include "app/QtPrefStore.h"
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "ui/support/QtTestApp.h"
 
 namespace tarnwick {
@@ -111,7 +112,7 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
     logged().clear();
     setLogSink(keepLog);
     auto made = std::async(std::launch::async, [&] { return std::make_unique<QtPrefStore>(name); });
-    if (made.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (made.wait_for(testing::kEventLimit) != std::future_status::ready) {
       ADD_FAILURE() << "reading the settings blocked";
       std::ofstream(file) << "";  // a writer lets the reader go
     }
@@ -141,7 +142,9 @@ TEST(QtPrefStore, HostileSettingsFilesNeitherBlockNorFailSilently) {
       EXPECT_EQ(store->problem(), reason);
       // Whatever is in the file's place stays as it was.
       EXPECT_EQ(fs::symlink_status(file, ec).type(), typeBefore);
-      if (fs::is_regular_file(file, ec)) EXPECT_EQ(fs::file_size(file, ec), sizeBefore);
+      if (fs::is_regular_file(file, ec)) {
+        EXPECT_EQ(fs::file_size(file, ec), sizeBefore);
+      }
       EXPECT_FALSE(settingsNotSavedText(name, reason).isEmpty());
     }
   }

@@ -117,7 +117,8 @@ TEST(SearchHosting, AClickOnThePotPanelSearchesTheHandsWon) {
   ASSERT_EQ(pane.table().extras().potLabels, "\n\nPot size:");
   c.mainWindow()->resize(1400, 900);
   c.mainWindow()->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(c.mainWindow()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(
+      c.mainWindow(), static_cast<int>(std::chrono::milliseconds(testing::kEventLimit).count())));
   replayer::TableView& view = pane.view();
   // The panel, its label "Pot size:" (the third line, right-aligned at
   // the middle) and its amount (left-aligned from the middle).

@@ -128,7 +128,7 @@ struct HistoryTable {
 std::vector<HistoryTable> tables(int count, int hands) {
   std::vector<HistoryTable> out;
   for (int i = 0; i < count; ++i) {
-    char day[16];
+    char day[32];  // room for any int month and day, so the date is never cut
     std::snprintf(day, sizeof day, "2009/%02d/%02d", 3 + i / 28, 1 + i % 28);
     out.push_back({"Vega " + std::to_string(i + 1), day, hands, 30000000000L + 1000L * i});
   }
@@ -484,10 +484,23 @@ TEST(SessionHandOver, TheHandFieldKeepsWhatIsBeingTyped) {
   ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Backspace);
+  // The seats' plates as drawn; the one of the seat next to act blinks.
+  auto plates = [&] {
+    std::vector<std::string> out;
+    for (int slot = 0; slot < replayer::kSeats; ++slot)
+      out.push_back(pane.table().layers()[replayer::layer::kBackground + slot].contents);
+    return out;
+  };
   for (const char* shown : {"", "1", "11"}) {
     SCOPED_TRACE(shown);
     if (*shown) QTest::keyClick(field, shown[std::strlen(shown) - 1]);
-    QTest::qWait(1200);  // a few blinks of the seat next to act
+    // Two blinks of the seat next to act.
+    int blinks = 0;
+    std::vector<std::string> last = plates();
+    ASSERT_TRUE(spinUntil([&] {
+      if (plates() != last) ++blinks, last = plates();
+      return blinks >= 2;
+    }));
     EXPECT_EQ(field->text().toStdString(), shown);
     EXPECT_EQ(pane.replayer().currentHand(), 9);
   }

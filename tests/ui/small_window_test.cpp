@@ -278,7 +278,9 @@ TEST(SmallWindow, ThePotLinesStayOnTheirPanel) {
           pane.selecthand(hand);
           pane.nextprevstreet(1);
           pane.gotoendofhand();
-          settle();
+          // The end of the hand is drawn once its percentages come back
+          // from their thread.
+          ASSERT_TRUE(waitUntil([&] { return !pane.equityPending(); }, drain));
           pane.scene().finishAnimations();
           SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " theme " +
                        std::to_string(theme) + " session " + std::to_string(row) + " hand " +

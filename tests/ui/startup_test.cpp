@@ -255,9 +255,10 @@ TEST(StartUp, DataFolderThatCannotBeMadeEndsTheProgram) {
     if (homeUnset) rig.home.clear();
     WickController& c = rig.launch();
     ASSERT_EQ(rig.fatals.size(), 1u);
-    if (!homeUnset)
+    if (!homeUnset) {
       EXPECT_TRUE(rig.fatals[0].contains(QString::fromStdString(rig.home)))
           << rig.fatals[0].toStdString();
+    }
     EXPECT_EQ(rig.exits, std::vector<int>{1});
     EXPECT_FALSE(has(c.trace(), "readSupportDict"));
     EXPECT_FALSE(c.mainWindow()->isVisible());

@@ -87,7 +87,7 @@ TEST(WindowKeys, EscapeAndCtrlWCloseTheSmallWindowsAsTheirCloseBoxesDo) {
        [&] { return panels.tablePanelOn(); }},
   };
   for (const Case& k : cases) {
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
       SCOPED_TRACE(std::string(k.window) + " " + key.toString().toStdString());
       QWidget* window = k.open();
       ASSERT_NE(window, nullptr);

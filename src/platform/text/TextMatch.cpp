@@ -97,7 +97,7 @@ std::string foldCase(std::string_view text) {
     int32_t n = 0;
     UBool err = false;
     U8_APPEND(buf, n, 4, static_cast<UChar32>(c), err);
-    if (err || c >= 0xDC80 && c <= 0xDCFF)
+    if (err || (c >= 0xDC80 && c <= 0xDCFF))
       out.push_back(static_cast<char>(c - 0xDC80));
     else
       out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));

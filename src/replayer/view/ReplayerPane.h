@@ -193,6 +193,9 @@ class ReplayerPane : public QWidget {
   PlaybackControls& controls() { return *controls_; }
   const odds::EquityResults& equity() const { return equity_; }
   const odds::EquityMessage& equityMessage() const { return equity_message_; }
+  // The move shown waits for its percentages from their thread; the table
+  // is drawn once they come.
+  bool equityPending() const { return waiting_for_equity_; }
   // The table drawn into an image of `width` pixels (the scene's proportions).
   QImage render(int width);
   // Shows on the scene what the table logic changed.

@@ -239,7 +239,9 @@ TEST(HandDescriptionDelegateTest, LongDescriptionsEndInAnEllipsis) {
     EXPECT_LE(last.x + last.width, 10 + c.width);
     EXPECT_GE(placed.front().x, 10);
     for (const PlacedRun& p : placed)
-      if (!p.cut) EXPECT_EQ(p.text.toStdString(), runs[p.run].text);
+      if (!p.cut) {
+        EXPECT_EQ(p.text.toStdString(), runs[p.run].text);
+      }
   }
 }
 

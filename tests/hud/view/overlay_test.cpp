@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "common/QtTestApp.h"
+#include "common/WaitFor.h"
 #include "hud/HudScene.h"
 #include "hud/view/HudController.h"
 #include "hud/view/HudControlPanel.h"
@@ -65,6 +66,17 @@ Xvfb& server() {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the application is not on X11"
 
 void waitFor(int ms) { QTest::qWait(ms); }
+
+// The limit of a wait on an event, for Qt's waits.
+const int kEventLimitMs =
+    static_cast<int>(std::chrono::milliseconds(tarnwick::testing::kEventLimit).count());
+
+// Serves the application until `done` holds (the X server's answer, a
+// paint, a picture on screen), within the limit of a wait on an event.
+template <class Done>
+bool waitOn(Done done) {
+  return tarnwick::testing::waitUntil(done, [] { QTest::qWait(20); });
+}
 
 // A PokerStars table of `seats` with figures a player would see.
 HudTable standInTable(int seats, int hero, double x, double y, const char* title) {
@@ -169,7 +181,7 @@ QImage screen(StandIn& wm, int x, int y, int w, int h) {
 bool exposed(const HudOverlay& overlay) {
   if (overlay.shownWindows().empty()) return false;
   for (QWindow* w : overlay.shownWindows())
-    if (!QTest::qWaitForWindowExposed(w)) return false;
+    if (!QTest::qWaitForWindowExposed(w, kEventLimitMs)) return false;
   return true;
 }
 
@@ -200,17 +212,17 @@ TEST(HudOverlay, ClicksOutsideThePanelsReachTheTableBelow) {
   // Between panels, over the felt: the table gets the click, the HUD none.
   ASSERT_TRUE(xdotool("mousemove 580 350 click 1"));
   std::vector<xcb_window_t> pressed;
-  for (int i = 0; i < 50 && pressed.empty(); ++i) {
-    waitFor(20);
+  waitOn([&] {
     pressed = wm.takeButtonPresses();
-  }
+    return !pressed.empty();
+  });
   ASSERT_EQ(pressed.size(), 1u);
   EXPECT_EQ(pressed[0], table);
   EXPECT_TRUE(clicks.empty());
 
   // On the hero's panel (drawn at 252, 430, 60 x 50): the HUD gets it.
   ASSERT_TRUE(xdotool("mousemove 280 460 click 1"));
-  for (int i = 0; i < 50 && clicks.empty(); ++i) waitFor(20);
+  waitOn([&] { return !clicks.empty(); });
   ASSERT_EQ(clicks.size(), 1u);
   const PanelClick click = clicks[0];
   EXPECT_EQ(click.kind, PanelClick::Kind::openPlayer);
@@ -242,9 +254,10 @@ TEST(HudOverlay, APassThatBringsNothingNewPaintsNothing) {
   ASSERT_TRUE(exposed(overlay));
   auto* window = dynamic_cast<TablePanelsWindow*>(overlay.panelWindow(t.key));
   ASSERT_NE(window, nullptr);
+  // Painted on its mapping (and let any paint the mapping brought come).
+  ASSERT_TRUE(waitOn([&] { return window->paints() >= 1; }));
   waitFor(200);
   const int painted = window->paints();
-  EXPECT_GE(painted, 1);
   for (int pass = 0; pass < 5; ++pass) {
     overlay.showSnapshot(snapshotOf({t}));
     waitFor(40);
@@ -253,8 +266,7 @@ TEST(HudOverlay, APassThatBringsNothingNewPaintsNothing) {
   // A hand more for a seat: painted again.
   t.seats[2].counts.thp += 1;
   overlay.showSnapshot(snapshotOf({t}));
-  for (int i = 0; i < 50 && window->paints() == painted; ++i) waitFor(20);
-  EXPECT_GT(window->paints(), painted);
+  EXPECT_TRUE(waitOn([&] { return window->paints() > painted; }));
 }
 
 TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
@@ -282,18 +294,22 @@ TEST(HudOverlay, RendersSixAndNineSeatTablesAndBothDataPanels) {
   graphs.showSnapshot(b);
   ASSERT_TRUE(exposed(texts));
   ASSERT_TRUE(exposed(graphs));
-  waitFor(300);
-  const QImage shot6 = screen(wm, 20, 40, 800, 590);
-  const QImage shot9 = screen(wm, 840, 40, 800, 590);
-  ASSERT_FALSE(shot6.isNull());
-  saveRender(shot6, "hud-6-seats.png");
-  saveRender(shot9, "hud-9-seats.png");
   // The panels are on screen: inside the first seat panel the picture is
   // the panel's dark plate, not the green felt.
   const RectF hero = texts.scene().hits[1].rect;
-  const QColor inside = shot6.pixelColor(static_cast<int>(hero.x + 10) - 20,
-                                         static_cast<int>(hero.y + 6) - 40);
-  EXPECT_LT(inside.green(), 70) << "a panel is drawn over the table";
+  QImage shot6;
+  auto inside = [&] {
+    return shot6.pixelColor(static_cast<int>(hero.x + 10) - 20, static_cast<int>(hero.y + 6) - 40);
+  };
+  waitOn([&] {
+    shot6 = screen(wm, 20, 40, 800, 590);
+    return !shot6.isNull() && inside().green() < 70;
+  });
+  ASSERT_FALSE(shot6.isNull());
+  EXPECT_LT(inside().green(), 70) << "a panel is drawn over the table";
+  const QImage shot9 = screen(wm, 840, 40, 800, 590);
+  saveRender(shot6, "hud-6-seats.png");
+  saveRender(shot9, "hud-9-seats.png");
 
   // Both data panels, filled from the tables' dictionaries.
   HudDataPanels panels(false);
@@ -340,7 +356,7 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   panels.placeTablePanel(topRight);
   panels.updateTable(tablePanelDict(t, s), true);
   QWidget* tablePanel = panels.tableWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(tablePanel));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tablePanel, kEventLimitMs));
   const QRect frame = tablePanel->frameGeometry();
   EXPECT_EQ(frame.x() + frame.width(), topRight.x()) << "placed while empty, then widened";
   EXPECT_EQ(frame.y(), topRight.y());
@@ -350,7 +366,7 @@ TEST(HudOverlay, DataPanelsArePlacedWhenFilledAndStayAboveThePanels) {
   const RectF hero = overlay.scene().hits[1].rect;
   panels.placePlayerPanel(QPoint(static_cast<int>(hero.x) - 20, static_cast<int>(hero.y) - 40));
   panels.updatePlayer(playerPanelDict(t, 6, s), true);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(panels.averageWindow()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panels.averageWindow(), kEventLimitMs));
   const QRect player = panels.averageWindow()->geometry();
   const QRect seat(static_cast<int>(hero.x), static_cast<int>(hero.y), static_cast<int>(hero.w),
                    static_cast<int>(hero.h));
@@ -463,8 +479,8 @@ TEST(HudOverlay, EachTablesPanelsAreSeenExactlyWhereTheirTableIs) {
   own.show();
   // The window manager may take a while to manage its first window; one
   // that never maps a plain window of ours cannot say where panels are seen.
-  if (!QTest::qWaitForWindowExposed(&own, 15000))
-    GTEST_SKIP() << "the window manager did not map a plain test window within 15 s";
+  if (!QTest::qWaitForWindowExposed(&own, kEventLimitMs))
+    GTEST_SKIP() << "the window manager did not map a plain test window";
   waitFor(300);
 
   // The windows where the window manager put their content.
@@ -491,15 +507,23 @@ TEST(HudOverlay, EachTablesPanelsAreSeenExactlyWhereTheirTableIs) {
   ASSERT_TRUE(exposed(overlay));
   ASSERT_EQ(overlay.shownWindows().size(), 2u);
 
+  // The screen as the window manager stacks the windows once it has
+  // taken the last change in.
   auto look = [&](const char* step, std::vector<Layer> layers) {
-    waitFor(400);
-    const QImage shot = screen(x, 0, 0, 1920, 1200);
+    QImage shot;
+    int wrong = 0, seen = 0, covered = 0;
+    std::string first;
+    waitOn([&] {
+      shot = screen(x, 0, 0, 1920, 1200);
+      if (shot.isNull()) return false;
+      seen = covered = 0;
+      first.clear();
+      wrong = wrongPoints(shot, overlay.scene(), layers, seen, covered, first);
+      return wrong == 0 && seen > 0 && covered > 0;
+    });
     ASSERT_FALSE(shot.isNull());
     saveRender(shot, QString("hud-stacking-%1.png").arg(step));
-    int seen = 0, covered = 0;
-    std::string first;
-    EXPECT_EQ(wrongPoints(shot, overlay.scene(), layers, seen, covered, first), 0)
-        << step << ": " << first;
+    EXPECT_EQ(wrong, 0) << step << ": " << first;
     EXPECT_GT(seen, 0) << step;
     EXPECT_GT(covered, 0) << step;
   };
@@ -563,7 +587,7 @@ TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
       own.setPalette(QPalette(QColor::fromRgb(kStarsFelt)));
       own.setGeometry(kX, kY, kW, kH);
       own.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, kEventLimitMs));
       t.window.id = static_cast<std::uint32_t>(own.winId());
     } else {
       t.window.id = x.window("PokerStars.exe", t.window.title, kX, kY, kW, kH);
@@ -574,8 +598,22 @@ TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
     HudOverlay overlay;
     overlay.showSnapshot(snap);
     ASSERT_TRUE(exposed(overlay));
-    waitFor(400);
-    const QImage shot = screen(x, kX, kY, kW, kH);
+    const std::vector<RectF> panels = overlay.scene().panelRects(overlay.scene().tables.at(0));
+    ASSERT_FALSE(panels.empty());
+    // On screen once the middle of every panel shows it (with a compositing
+    // manager, once it has composited them).
+    QImage shot;
+    waitOn([&] {
+      shot = screen(x, kX, kY, kW, kH);
+      if (shot.isNull()) return false;
+      for (const RectF& r : panels) {
+        const int px = static_cast<int>(r.x + r.w / 2) - kX;
+        const int py = static_cast<int>(r.y + r.h / 2) - kY;
+        if (shot.rect().contains(px, py) && (shot.pixel(px, py) & 0xFFFFFF) == kStarsFelt)
+          return false;
+      }
+      return true;
+    });
     ASSERT_FALSE(shot.isNull());
     saveRender(shot, QString("hud-seen-around-%1%2.png")
                          .arg(c.ownWindow ? "own" : "client")
@@ -583,8 +621,6 @@ TEST(HudOverlay, TheTableIsSeenAroundItsPanels) {
 
     // Every 5th pixel of the table: off the panels (and their edges) the
     // felt, on them the panels.
-    const std::vector<RectF> panels = overlay.scene().panelRects(overlay.scene().tables.at(0));
-    ASSERT_FALSE(panels.empty());
     int felt = 0, notFelt = 0, onPanels = 0, panelShown = 0;
     std::string first;
     for (int py = 0; py < kH; py += 5)
@@ -655,7 +691,7 @@ TEST(HudControlPanel, TheDisplayTellsTheProgramsOwnPanelsInFront) {
   prefs.resize(400, 300);
   for (QWidget* w : {static_cast<QWidget*>(&control), data.averageWindow(), &prefs}) {
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kEventLimitMs));
   }
   X11WindowSource source(ClientClassTable{}, server().display());
   const struct {
@@ -786,7 +822,7 @@ TEST(HudDataPanel, TheSpinnerTurnsOnlyForALongTermPass) {
     EXPECT_EQ(!spinner->isHidden(), c.turns);
     // The long-term pass ends as it began: through the HUD's host.
     static_cast<HudHost&>(hud).longTermBusy(false);
-    waitFor(20);
+    QCoreApplication::sendPostedEvents();  // the word comes through the event queue
     EXPECT_TRUE(spinner->isHidden());
     emit hud.overlay().panelClicked(click);  // closes it
   }

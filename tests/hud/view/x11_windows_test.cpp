@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "hud/WickHUD.h"
 #include "hud/view/X11WindowSource.h"
 #include "hud/view/support/XServer.h"
@@ -79,12 +80,9 @@ TEST(X11WindowSource, ReportsChangesToTheWindowsItSaw) {
   source.scan();
   source.takeChanges();
   auto changed = [&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (source.takeChanges()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return tarnwick::testing::waitUntil(
+        [&] { return source.takeChanges(); },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
   };
   wm.move(table, 300, 150, 760, 548);
   EXPECT_TRUE(changed());

@@ -97,7 +97,9 @@ TEST(FlowRow, WhereItDoesNotTheControlsWrapInsideTheWidth) {
         ++lines;
         lastY = w->y();
         // A later line starts under the second control.
-        if (lines > 1 && w != r.w[5]) EXPECT_EQ(w->x(), r.w[1]->x());
+        if (lines > 1 && w != r.w[5]) {
+          EXPECT_EQ(w->x(), r.w[1]->x());
+        }
       }
     }
     EXPECT_EQ(lines, c.lines);

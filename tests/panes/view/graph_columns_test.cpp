@@ -171,7 +171,9 @@ TEST(GraphColumns, DenseGraphsLookTheSameDrawnByPixelColumns) {
         EXPECT_EQ(d.unmatched, 0) << "worst " << d.worst << ", changed " << d.changed;
         // Edges only: a small share of the picture.
         EXPECT_LT(d.changed, kW * kH / 50);
-        if (type == kPotsGraph) EXPECT_LE(d.worst, kRounding);
+        if (type == kPotsGraph) {
+          EXPECT_LE(d.worst, kRounding);
+        }
       }
     }
   }

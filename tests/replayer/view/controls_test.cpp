@@ -200,7 +200,9 @@ TEST(ReplayerKeys, EachKeyMovesAsItsControl) {
     EXPECT_TRUE(rig.pane->handleKey(c.key, c.mods));
     EXPECT_EQ(rig.pos().hand, c.expected.hand) << c.key;
     EXPECT_EQ(rig.pos().street, c.expected.street) << c.key;
-    if (c.expected.step >= 0) EXPECT_EQ(rig.pos().step, c.expected.step) << c.key;
+    if (c.expected.step >= 0) {
+      EXPECT_EQ(rig.pos().step, c.expected.step) << c.key;
+    }
   }
   Rig rig;
   EXPECT_TRUE(rig.pane->handleKey(Qt::Key_End, Qt::NoModifier));

@@ -105,7 +105,9 @@ TEST(HudOverTable, PanelsCoverNoTextOfTheTable) {
     for (int theme = 0; theme < kThemeCount; ++theme) {
       SCOPED_TRACE(std::to_string(seats) + " seats, theme " + std::to_string(theme));
       FakeScheduler clock;
-      ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+      ReplayerPaneHost host;
+      host.sessionTotalCount = [] { return 1; };
+      ReplayerPane pane(host, nullptr, &clock);
       pane.setEquitySynchronous(true);
       pane.setDealCount(200);
       pane.scene().setInstant(true);

@@ -60,6 +60,13 @@ struct Clocks {
   }
 };
 
+// The pane's host: a session list of one session, nothing else behind it.
+ReplayerPaneHost oneSessionHost() {
+  ReplayerPaneHost host;
+  host.sessionTotalCount = [] { return 1; };
+  return host;
+}
+
 std::shared_ptr<const SessionFile> session(int seats, const std::string& type = "SNG") {
   SessionBuilder b(seats, type);
   HandPlan h = testing::basicHand(seats);
@@ -134,7 +141,7 @@ TEST(TableArtView, EveryPictureAThemeAsksForExists) {
 TEST(TableAnimations, CardsFlyAndChipsSlideOnTheClock) {
   testing::qtTestApp();
   Clocks clocks;
-  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clocks.timers);
+  ReplayerPane pane(oneSessionHost(), nullptr, &clocks.timers);
   pane.setEquitySynchronous(true);
   ASSERT_TRUE(pane.showSession(session(3)));
   TableScene& scene = pane.scene();
@@ -189,7 +196,7 @@ TEST(TableAnimations, CardsFlyAndChipsSlideOnTheClock) {
 TEST(TableAnimations, TheEndOfAHandPaysTheWinnerOnScreen) {
   testing::qtTestApp();
   Clocks clocks;
-  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clocks.timers);
+  ReplayerPane pane(oneSessionHost(), nullptr, &clocks.timers);
   pane.setEquitySynchronous(true);
   ASSERT_TRUE(pane.showSession(session(2)));
   pane.gotoendofhand();
@@ -226,7 +233,7 @@ TEST(TableRender, EachThemeShowsItsClothCardsAndPlates) {
   // grey.
   for (int theme = 0; theme < kThemeCount; ++theme) {
     FakeScheduler clock;
-    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+    ReplayerPane pane(oneSessionHost(), nullptr, &clock);
     pane.setEquitySynchronous(true);
     pane.scene().setInstant(true);
     pane.settheme(theme);
@@ -266,7 +273,7 @@ TEST(TableRender, BadNamesAndHugeAmountsStayInsideTheirSeats) {
   h.streets = {{{1, 0, 1}, {2, 1, 2}, {0}, {8, 2, 999999999990}}};
   b.hand(h).hero("Hero");
   FakeScheduler clock;
-  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+  ReplayerPane pane(oneSessionHost(), nullptr, &clock);
   pane.setEquitySynchronous(true);
   pane.scene().setInstant(true);
   ASSERT_TRUE(pane.showSession(b.build()));
@@ -363,7 +370,7 @@ TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
       SCOPED_TRACE(std::to_string(size.width) + " wide, " + std::to_string(seats) + " seats, theme " +
                    std::to_string(theme));
       FakeScheduler clock;
-      ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+      ReplayerPane pane(oneSessionHost(), nullptr, &clock);
       drawAtOnce(pane, theme);
       pane.resize(size.width, size.height);
       pane.show();
@@ -372,7 +379,9 @@ TEST(TableRender, SeatTextsReadInTheSmallestWindow) {
       clock.advance(6);
       const double scale = pane.view().transform().m11();
       EXPECT_EQ(pane.scene().compactSeats(), size.compact) << "scale " << scale;
-      if (size.compact) EXPECT_GT(scale, 0.58) << "the history column takes the table's room";
+      if (size.compact) {
+        EXPECT_GT(scale, 0.58) << "the history column takes the table's room";
+      }
       // Every seat's lines as drawn now; at least `least` of them.
       auto check = [&](const std::string& when, int least) {
         SCOPED_TRACE(when);
@@ -453,7 +462,7 @@ TEST(TableRender, EverySeatCountInEveryTheme) {
     for (int theme = 0; theme < kThemeCount; ++theme) {
       SCOPED_TRACE(std::to_string(seats) + " seats, theme " + std::to_string(theme));
       FakeScheduler clock;
-      ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+      ReplayerPane pane(oneSessionHost(), nullptr, &clock);
       drawAtOnce(pane, theme);
       ASSERT_TRUE(pane.showSession(fullTable(seats)));
       clock.advance(6);
@@ -508,7 +517,7 @@ TEST(TableRender, EachButtonSitsByItsOwnSeat) {
     for (int theme = 0; theme < kThemeCount; ++theme) {
       for (int seats = 2; seats <= kSeats; ++seats) {
         FakeScheduler clock;
-        ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+        ReplayerPane pane(oneSessionHost(), nullptr, &clock);
         drawAtOnce(pane, theme);
         if (compact) {
           pane.resize(566, 464);
@@ -565,9 +574,10 @@ TEST(TableRender, EachButtonSitsByItsOwnSeat) {
               EXPECT_FALSE(d.intersects(picture(card + slot))) << "on a card of seat " << seat + 1;
           }
           for (int seat = 0; seat < seats; ++seat)
-            if (seat != button)
+            if (seat != button) {
               EXPECT_GE(distance(seat), own + 10)
                   << "as near seat " << seat + 1 << " as its own (" << own << ")";
+            }
         }
       }
     }
@@ -596,7 +606,7 @@ TEST(TableRender, TheViewRedrawsWhatTheItemsReadFromTheScene) {
   testing::qtTestApp();
   auto shown = [](const std::function<void(TableScene&)>& change, bool kept) {
     FakeScheduler clock;
-    ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+    ReplayerPane pane(oneSessionHost(), nullptr, &clock);
     drawAtOnce(pane, 0);
     pane.resize(900, 620);
     EXPECT_TRUE(pane.showSession(session(9)));
@@ -628,7 +638,7 @@ TEST(TableRender, TheViewRedrawsWhatTheItemsReadFromTheScene) {
 TEST(TableTheme, ASwitchShowsAtOnce) {
   testing::qtTestApp();
   FakeScheduler clock;
-  ReplayerPane pane({[] { return 1; }, {}, {}}, nullptr, &clock);
+  ReplayerPane pane(oneSessionHost(), nullptr, &clock);
   pane.setEquitySynchronous(true);
   ASSERT_TRUE(pane.showSession(session(6)));
   pane.settheme(2);

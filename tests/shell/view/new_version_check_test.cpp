@@ -15,6 +15,7 @@
 #include "common/QtTestApp.h"
 #include "common/TestSigner.h"
 #include "common/TestSupport.h"
+#include "common/WaitFor.h"
 #include "platform/log/Log.h"
 #include "settings/Preferences.h"
 #include "shell/view/NewVersionCheck.h"
@@ -26,6 +27,10 @@ namespace tarnwick {
 namespace {
 
 using testing::HttpsTestServer;
+
+// The limit of a wait on an event, for Qt's waits.
+const int kEventLimitMs =
+    static_cast<int>(std::chrono::milliseconds(testing::kEventLimit).count());
 
 class RecordingHost : public UpdateHost {
  public:
@@ -108,7 +113,7 @@ class NewVersionCheckTest : public ::testing::Test {
     check_->checkForNewVersion();
     // The launch goes on at once: nothing has been answered yet.
     EXPECT_FALSE(check_->checkDone());
-    if (!QTest::qWaitFor([this] { return check_->checkDone(); }, 10000)) {
+    if (!QTest::qWaitFor([this] { return check_->checkDone(); }, kEventLimitMs)) {
       ADD_FAILURE() << "the check did not finish";
       return VersionPrompt::None;
     }
@@ -120,7 +125,7 @@ class NewVersionCheckTest : public ::testing::Test {
   bool download() {
     QSignalSpy done(check_.get(), &NewVersionCheck::downloadFinished);
     QTest::mouseClick(check_->promptWindow()->downloadButton(), Qt::LeftButton);
-    if (done.isEmpty() && !done.wait(15000)) {
+    if (done.isEmpty() && !done.wait(kEventLimitMs)) {
       ADD_FAILURE() << "the download did not end";
       return false;
     }
@@ -315,7 +320,7 @@ TEST_F(NewVersionCheckTest, DownloadFailuresAndCancel) {
         return check_->downloadingWindow() && check_->downloadingWindow()->isVisible() &&
                check_->downloadingWindow()->progress() > 0 && !downloadFolderEntries().isEmpty();
       },
-      10000))
+      kEventLimitMs))
       << (check_->downloadingWindow() ? "window" : "no window") << " "
       << (check_->downloadingWindow() ? check_->downloadingWindow()->progress() : -1) << " "
       << downloadFolderEntries().join(",").toStdString() << " "

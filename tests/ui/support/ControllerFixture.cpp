@@ -102,7 +102,8 @@ WickController& ControllerRig::make() {
 }
 
 PlistValue ControllerRig::supportOnDisk() const {
-  return PlistValue::readFile(supportPath()).value_or(PlistValue());
+  if (auto read = PlistValue::readFile(supportPath())) return std::move(*read);
+  return PlistValue();
 }
 
 PlistValue sessionEntry(const std::string& dt, const std::string& pn, const std::string& sn,
@@ -139,7 +140,7 @@ void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
 WickController& launchOnDemonstrations(ControllerRig& rig) {
   rig.realImport = true;
-  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  rig.resourceDir = TARNWICK_SOURCE_DIR "/resources";
   WickController& first = rig.launch();
   EXPECT_TRUE(
       waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drainEvents));

@@ -265,8 +265,8 @@ TEST_F(HudOverOpenTables, TheReplayersPanelsComeBackWhenTheHudIsOnAgain) {
     EXPECT_TRUE(waitUntil([&] { return !replayerPanels(); }, drain));
     window.trigger(MainWindow::Command::Hud);
     ASSERT_TRUE(hud->isOn());
-    // At once: within a few of the HUD's one-second passes.
-    EXPECT_TRUE(waitUntil(replayerPanels, drain, std::chrono::milliseconds(3000)));
+    // With the HUD's next passes.
+    EXPECT_TRUE(waitUntil(replayerPanels, drain));
     EXPECT_EQ(replayer.currentHand(), hand);
   }
 }

@@ -24,9 +24,12 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/WaitFor.h"
 
 extern char** environ;
 
@@ -70,7 +73,9 @@ class Xvfb {
     // Xvfb writes its display number when it is ready.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 20000) > 0) {
+    const int limitMs =
+        static_cast<int>(std::chrono::milliseconds(tarnwick::testing::kEventLimit).count());
+    while (::poll(&p, 1, limitMs) > 0) {
       char buf[16];
       const ssize_t n = ::read(fds[0], buf, sizeof buf);
       if (n <= 0) break;
@@ -110,8 +115,9 @@ inline xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
 }
 
 // A helper program on a display (its output dropped), stopped at the end;
-// running once `ready` holds on a connection to the display (within
-// 10 s). `running()` is false when it could not start or get ready.
+// running once `ready` holds on a connection to the display (within the
+// limit of a wait on an event). `running()` is false when it could not
+// start or get ready.
 class DisplayHelper {
  public:
   using Ready = std::function<bool(xcb_connection_t*, xcb_window_t root)>;
@@ -147,10 +153,17 @@ class DisplayHelper {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (!xcb_connection_has_error(c)) {
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-      for (int i = 0; i < 500 && !running_; ++i) {
-        running_ = ready(c, root);
-        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      // Ready once it took the display over; a helper that ended will not.
+      bool ended = false;
+      tarnwick::testing::waitUntil(
+          [&] {
+            running_ = ready(c, root);
+            int status = 0;
+            ended = !running_ && ::waitpid(pid_, &status, WNOHANG) == pid_;
+            return running_ || ended;
+          },
+          [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+      if (ended) pid_ = -1;  // reaped already
     }
     xcb_disconnect(c);
     if (!running_) why_ = name + " did not take the display over";
@@ -173,20 +186,39 @@ class DisplayHelper {
   std::string why_;
 };
 
-// An openbox window manager on a display, ready once the root names its
-// check window.
+// An openbox window manager on a display, ready once it frames a window
+// mapped on the display. The root names its check window before openbox
+// takes map requests: a window mapped in between is dropped and never
+// shown, so the probe window is mapped again until it is framed (it goes
+// with the helper's connection).
 class Openbox : public DisplayHelper {
  public:
   explicit Openbox(const std::string& display)
       : DisplayHelper(display, "/usr/bin/openbox", {"--sm-disable"},
-                      [](xcb_connection_t* c, xcb_window_t root) {
+                      [probe = std::make_shared<xcb_window_t>(XCB_NONE)](xcb_connection_t* c,
+                                                                         xcb_window_t root) {
                         const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
                         auto* r = xcb_get_property_reply(
                             c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1),
                             nullptr);
                         const bool named = r && xcb_get_property_value_length(r) == 4;
                         std::free(r);
-                        return named;
+                        if (!named) return false;
+                        if (*probe == XCB_NONE) {
+                          *probe = xcb_generate_id(c);
+                          xcb_create_window(c, XCB_COPY_FROM_PARENT, *probe, root, 0, 0, 1, 1, 0,
+                                            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                            0, nullptr);
+                        }
+                        auto* tree =
+                            xcb_query_tree_reply(c, xcb_query_tree(c, *probe), nullptr);
+                        const bool framed = tree && tree->parent != root;
+                        std::free(tree);
+                        if (!framed) {
+                          xcb_map_window(c, *probe);
+                          xcb_flush(c);
+                        }
+                        return framed;
                       }) {}
 };
 
