@@ -154,7 +154,8 @@ void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
   // keeps one that fits on the screen: only its size is made to fit.
   const bool placed = drawn || !widget || widget->testAttribute(Qt::WA_Moved);
   if (!placed) fitted.moveTopLeft(client.topLeft());
-  if (!drawn) undrawn_.push_back(&window);
+  if (!drawn && std::find(undrawn_.begin(), undrawn_.end(), &window) == undrawn_.end())
+    undrawn_.push_back(&window);
   if (fitted == client) return;
   if (widget)
     widget->setGeometry(fitted);
@@ -163,6 +164,12 @@ void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
 }
 
 void WindowPlaces::keep(QWidget& window) {
+  // Not drawn yet: what the window system says of its place may be a step
+  // of the window manager's framing, which the drawing follows. Its place
+  // is the one it was given, kept already or its default place again.
+  if (QWindow* handle = window.windowHandle();
+      handle && std::find(undrawn_.begin(), undrawn_.end(), handle) != undrawn_.end())
+    return;
   store_.set(frameKey(window.objectName()), window.saveGeometry().toBase64().toStdString());
 }
 
