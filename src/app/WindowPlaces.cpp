@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/prefs/PrefStore.h"
 
@@ -147,7 +148,15 @@ void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
   if (!own) return;
   QScreen* screen = own->virtualSiblingAt(client.center());
   if (!screen) screen = own;
-  const QRect available = screen->availableGeometry();
+  QRect available = screen->availableGeometry();
+  // At a scale that is not a whole number the toolkit rounds the free area,
+  // the frame and the window to the screen's pixels each on its own, so a
+  // frame kept to an edge can stand a pixel or two beyond it: a margin of
+  // one of the program's pixels and one of the screen's more keeps it on.
+  if (const qreal ratio = window.devicePixelRatio(); ratio != std::floor(ratio)) {
+    const int margin = static_cast<int>(std::ceil(1.0 + 1.0 / ratio));
+    available.adjust(margin, margin, -margin, -margin);
+  }
   const QSize least = widget ? widget->minimumSize() : window.minimumSize();
   QRect fitted = fitWithin(client, frame, available, least);
   // A window not given a place is placed by the window manager, which
