@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/prefs/PrefStore.h"
 
@@ -147,14 +148,23 @@ void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
   if (!own) return;
   QScreen* screen = own->virtualSiblingAt(client.center());
   if (!screen) screen = own;
-  const QRect available = screen->availableGeometry();
+  QRect available = screen->availableGeometry();
+  // At a scale that is not a whole number the toolkit rounds the free area,
+  // the frame and the window to the screen's pixels each on its own, so a
+  // frame kept to an edge can stand a pixel or two beyond it: a margin of
+  // one of the program's pixels and one of the screen's more keeps it on.
+  if (const qreal ratio = window.devicePixelRatio(); ratio != std::floor(ratio)) {
+    const int margin = static_cast<int>(std::ceil(1.0 + 1.0 / ratio));
+    available.adjust(margin, margin, -margin, -margin);
+  }
   const QSize least = widget ? widget->minimumSize() : window.minimumSize();
   QRect fitted = fitWithin(client, frame, available, least);
   // A window not given a place is placed by the window manager, which
   // keeps one that fits on the screen: only its size is made to fit.
   const bool placed = drawn || !widget || widget->testAttribute(Qt::WA_Moved);
   if (!placed) fitted.moveTopLeft(client.topLeft());
-  if (!drawn) undrawn_.push_back(&window);
+  if (!drawn && std::find(undrawn_.begin(), undrawn_.end(), &window) == undrawn_.end())
+    undrawn_.push_back(&window);
   if (fitted == client) return;
   if (widget)
     widget->setGeometry(fitted);
@@ -163,6 +173,12 @@ void WindowPlaces::fitOnScreen(QWindow& window, bool drawn) {
 }
 
 void WindowPlaces::keep(QWidget& window) {
+  // Not drawn yet: what the window system says of its place may be a step
+  // of the window manager's framing, which the drawing follows. Its place
+  // is the one it was given, kept already or its default place again.
+  if (QWindow* handle = window.windowHandle();
+      handle && std::find(undrawn_.begin(), undrawn_.end(), handle) != undrawn_.end())
+    return;
   store_.set(frameKey(window.objectName()), window.saveGeometry().toBase64().toStdString());
 }
 

@@ -8,6 +8,10 @@
 // whenever it is shown, so that it comes back where the user left it, in
 // the same run and at the next launch. A window shown for the first time
 // takes its default place, when one is given, else the window system's.
+// A window hidden before the window system drew it keeps the place it was
+// given: until then the window manager is still taking it into its frame,
+// and the place the window system reports can be a passing one (its corner
+// of the screen).
 // One object watches every window through an application event filter.
 //
 // The same filter keeps every window the program opens wholly on its
@@ -83,7 +87,8 @@ class WindowPlaces : public QObject {
 
   PrefStore& store_;
   std::map<QString, std::function<void(QWidget&)>> defaults_;
-  // Windows shown and not drawn yet, looked at again once they are.
+  // Windows shown and not drawn yet, looked at again once they are (their
+  // places are not kept meanwhile).
   std::vector<QPointer<QWindow>> undrawn_;
   // The frame the window manager last gave a drawn window (none known yet:
   // empty).

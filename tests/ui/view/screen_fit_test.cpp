@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,23 +80,84 @@ const char* env(const char* name) {
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// The test's own look at the X server: what the player sees, in the
+// screen's pixels. The toolkit's frameGeometry() is a copy taken when the
+// window last moved, which can be a step of the window manager's framing
+// (its client still at the frame's corner) and is not taken again.
+class XView {
+ public:
+  XView() : c_(xcb_connect(nullptr, &screen_)) {}
+  ~XView() { xcb_disconnect(c_); }
+  XView(const XView&) = delete;
+  XView& operator=(const XView&) = delete;
+
+  // The screen's free area: the window manager's work area.
+  QRect freeArea() const {
+    if (xcb_connection_has_error(c_)) return {};
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+    for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
+    const xcb_atom_t workArea = hud::testing::internAtom(c_, "_NET_WORKAREA");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, it.data->root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    QRect area(0, 0, it.data->width_in_pixels, it.data->height_in_pixels);
+    if (r && xcb_get_property_value_length(r) == 16) {
+      const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+      area = QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                   static_cast<int>(v[3]));
+    }
+    std::free(r);
+    return area;
+  }
+
+  // The window manager's frame around a window (the window's ancestor that
+  // is a child of the root); empty when there is none.
+  QRect frame(const QWidget& window) const {
+    if (!window.windowHandle() || xcb_connection_has_error(c_)) return {};
+    auto w = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    for (;;) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+      if (!tree) return {};
+      const xcb_window_t parent = tree->parent, root = tree->root;
+      std::free(tree);
+      if (parent == root || parent == XCB_NONE) break;
+      w = parent;
+    }
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+    if (!g) return {};
+    const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    std::free(g);
+    return r;
+  }
+
+ private:
+  int screen_ = 0;
+  xcb_connection_t* c_;
+};
+
+const XView& xView() {
+  static const XView x;
+  return x;
+}
+
 // Waits until the window is on the screen, drawn, and wholly inside the
 // screen's free area, frame and title bar included (the window manager
 // may take a moment to carry out a move).
 void expectOnScreen(QWidget* window, const char* what) {
   ASSERT_NE(window, nullptr) << what;
+  QRect frame, area;
   const bool inside = waitUntil(
       [&] {
-        return window->isVisible() && window->windowHandle() &&
-               window->windowHandle()->isExposed() &&
-               available().contains(window->frameGeometry());
+        if (!window->isVisible() || !window->windowHandle() ||
+            !window->windowHandle()->isExposed())
+          return false;
+        frame = xView().frame(*window);
+        area = xView().freeArea();
+        return area.contains(frame);
       },
       drain);
-  EXPECT_TRUE(inside) << what << ": frame " << window->frameGeometry().x() << ","
-                      << window->frameGeometry().y() << " "
-                      << window->frameGeometry().width() << "x"
-                      << window->frameGeometry().height() << " on a free area of "
-                      << available().width() << "x" << available().height()
+  EXPECT_TRUE(inside) << what << ": frame " << frame.x() << "," << frame.y() << " "
+                      << frame.width() << "x" << frame.height() << " on a free area of "
+                      << area.width() << "x" << area.height() << " (screen pixels)"
                       << (window->isVisible() ? "" : " (not shown)");
 }
 
@@ -156,6 +219,10 @@ void everyWindowFits(WickController& c) {
   // The replayer's table keeps a legible size.
   EXPECT_GE(window.replayerPane().width(), 600);
   EXPECT_GE(window.replayerPane().height(), 400);
+  // The HUD puts its panels away while another program, or none, is in
+  // front: the player is at the main window.
+  window.activateWindow();
+  EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, drain));
 
   hud::HudController* hud = c.hudHosting().controller();
   ASSERT_NE(hud, nullptr);
