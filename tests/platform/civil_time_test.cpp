@@ -83,10 +83,14 @@ TEST(CivilTime, EnglishMonthAndWeekdayNames) {
     SCOPED_TRACE(c.text);
     const EnglishName month = readEnglishMonth(c.text);
     EXPECT_EQ(month.length, c.monthLength);
-    if (c.monthLength) EXPECT_EQ(month.number, c.month);
+    if (c.monthLength) {
+      EXPECT_EQ(month.number, c.month);
+    }
     const EnglishName weekday = readEnglishWeekday(c.text);
     EXPECT_EQ(weekday.length, c.weekdayLength);
-    if (c.weekdayLength) EXPECT_EQ(weekday.number, c.weekday);
+    if (c.weekdayLength) {
+      EXPECT_EQ(weekday.number, c.weekday);
+    }
   }
 }
 
