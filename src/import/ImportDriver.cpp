@@ -328,13 +328,7 @@ void ImportDriver::runImport(Sender sender) {
   if (leavesLockedFolder(dataFolder_)) {
     ImportCounts counts;
     counts.writeFault = writeFaultSince(faultsBefore_);
-    LiveSessions live;
-    {
-      std::lock_guard g(stateMutex_);
-      lastCounts_ = counts;
-      live = live_sessions_dict;
-    }
-    ui_.importFinished(counts, live);
+    publishCounts(counts);
     return;
   }
   // Files an import was reading when the program stopped are read again
@@ -463,6 +457,10 @@ void ImportDriver::runImport(Sender sender) {
                              ? "stopped: the data folder was moved"
                              : "stopped: the data folder cannot be written");
   ui_.endAdding();
+  publishCounts(counts);
+}
+
+void ImportDriver::publishCounts(const ImportCounts& counts) {
   LiveSessions live;
   {
     std::lock_guard g(stateMutex_);
@@ -470,7 +468,6 @@ void ImportDriver::runImport(Sender sender) {
     live = live_sessions_dict;
   }
   ui_.importFinished(counts, live);
-  return;
 }
 
 // ------------------------------------------------------- the session loop

@@ -525,6 +525,9 @@ class ImportDriver {
                         const std::string& name, bool live, bool lastLineCut, HandBuilder& hand);
 
   void runImport(Sender sender);
+  // The end of an import: its counts become the last import's and the user
+  // interface is told, with the live sessions as they are now.
+  void publishCounts(const ImportCounts& counts);
 
   SupportDict& sd_;
   std::string dataFolder_;
