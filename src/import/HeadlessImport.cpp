@@ -42,6 +42,7 @@ bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
   if (!driver_ || driverStores_ != stores_ || driverUi_ != ui_) {
     driver_.reset();
     driver_ = std::make_unique<ImportDriver>(supportDict_, dataFolder_, *stores_, *ui_);
+    if (follow_) driver_->followFolderChanges(unnotified_);
     driverStores_ = stores_;
     driverUi_ = ui_;
   }
