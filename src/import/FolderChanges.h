@@ -54,9 +54,9 @@ class FolderChanges {
   // followed from now on, or walked in full at every scan when its changes
   // cannot be followed.
   void met(const std::string& folder);
-  // A file the scan found through a link: a change of the file the link
-  // leads to is notified in that file's folder, so it is looked at at every
-  // scan.
+  // A file the scan found through a link, or one of several links to its
+  // file: a write through another path is notified in that path's folder,
+  // so it is looked at at every scan.
   void linked(const std::string& file);
 
   // The end of the scan: the changes it took are done with.
@@ -90,7 +90,7 @@ class FolderChanges {
   // refused (rights, the limit of watches), tried again when they are
   // walked.
   std::map<std::string, bool> unwatched_;
-  std::set<std::string> linked_;  // files found through links
+  std::set<std::string> linked_;  // files found through links, or linked elsewhere too
   std::set<std::string> told_;    // folders the log named
 };
 

@@ -156,7 +156,8 @@ bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& 
     if (!e.is_regular_file(fec)) continue;
     if (e.path().extension() != ".txt") continue;
     paths.push_back(e.path().string());
-    if (changes_ && e.is_symlink(fec)) changes_->linked(paths.back());
+    if (changes_ && (e.is_symlink(fec) || e.hard_link_count(fec) > 1))
+      changes_->linked(paths.back());
   }
   return true;
 }
@@ -170,11 +171,15 @@ bool inside(const std::string& path, const std::string& folder) {
 }
 
 // Whether the scan takes the file at `path`, as the walk of a folder does:
-// a ".txt" file (or a link to one).
-bool historyFile(const std::string& path) {
+// a ".txt" file (or a link to one); `linked` when it is a link or its file
+// has other links too.
+bool historyFile(const std::string& path, bool& linked) {
   if (fs::path(path).extension() != ".txt") return false;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct stat lst {};
+  linked = st.st_nlink > 1 || (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode));
+  return true;
 }
 
 }  // namespace
@@ -198,8 +203,12 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       for (const std::set<std::string>* more : {&lookAgain_, &unfinishedFiles_})
         for (const std::string& p : *more)
           if (inside(p, folder)) look.push_back(p);
-      for (std::string& p : look)
-        if (historyFile(p)) paths.push_back(std::move(p));
+      for (std::string& p : look) {
+        bool linked = false;
+        if (!historyFile(p, linked)) continue;
+        if (linked) changes_->linked(p);
+        paths.push_back(std::move(p));
+      }
       std::sort(paths.begin(), paths.end());
       paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     }

@@ -1,7 +1,7 @@
 // Timer imports that follow the folders' changes, where a notification
 // tells less than what changed: a burst of changes past the queue of
-// notifications, a table read through a link whose file lies elsewhere,
-// skipped files let go by the user between two ticks. Each is read at the
+// notifications, a table whose file lies elsewhere too (a link to it, or a
+// second link of it), skipped files let go by the user between two ticks. Each is read at the
 // next tick, as a walk of every file at every tick reads it.
 
 #include <fcntl.h>
@@ -59,21 +59,28 @@ TEST_F(FolderChangesTest, ATableWrittenPastAFullQueueOfNotificationsIsReadAtTheN
 }
 
 TEST_F(FolderChangesTest, ATableReadThroughALinkIsReadAgainWhenItsFileGrows) {
-  const fs::path elsewhere = dir_.path() / "elsewhere";
-  writeText(elsewhere / "t.txt", psHand(1) + psHand(2));
-  fs::create_directories(hh_);
-  fs::create_symlink(elsewhere / "t.txt", hh_ / "t.txt");
-  HeadlessImport imp(data_, {hh_.string()});
-  imp.followFolderChanges(true);
-  ASSERT_TRUE(imp.run(ImportDriver::Sender::Launch));
-  ASSERT_EQ(imp.lastCounts().newSessions, 1);
-  ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
-  ASSERT_EQ(imp.lastCounts().updatedSessions, 0);
-  // Its changes are notified in the folder of the file, which is not
-  // followed.
-  writeText(elsewhere / "t.txt", psHand(1) + psHand(2) + psHand(3));
-  ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
-  EXPECT_EQ(imp.lastCounts().updatedSessions, 1);
+  // A write through the other path is notified in the folder of that path,
+  // which is not followed.
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "a second link to the file" : "a link to the file");
+    const fs::path hh = hh_ / (hard ? "hard" : "soft"), elsewhere = dir_.path() / "elsewhere";
+    const fs::path file = elsewhere / (hard ? "hard.txt" : "soft.txt");
+    writeText(file, psHand(1, hard ? "Hard" : "Soft") + psHand(2, hard ? "Hard" : "Soft"));
+    fs::create_directories(hh);
+    if (hard)
+      fs::create_hard_link(file, hh / "t.txt");
+    else
+      fs::create_symlink(file, hh / "t.txt");
+    HeadlessImport imp(data_ + (hard ? "hard" : "soft"), {hh.string()});
+    imp.followFolderChanges(true);
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Launch));
+    ASSERT_EQ(imp.lastCounts().newSessions, 1);
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
+    ASSERT_EQ(imp.lastCounts().updatedSessions, 0);
+    std::ofstream(file, std::ios::binary | std::ios::app) << psHand(3, hard ? "Hard" : "Soft");
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
+    EXPECT_EQ(imp.lastCounts().updatedSessions, 1);
+  }
 }
 
 TEST_F(FolderChangesTest, SkippedFilesLetGoBetweenTwoTicksAreReadAgainAtTheNextTick) {
