@@ -156,8 +156,7 @@ bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& 
     if (!e.is_regular_file(fec)) continue;
     if (e.path().extension() != ".txt") continue;
     paths.push_back(e.path().string());
-    if (changes_ && (e.is_symlink(fec) || e.hard_link_count(fec) > 1))
-      changes_->linked(paths.back());
+    if (changes_ && e.is_symlink(fec)) changes_->linked(paths.back());
   }
   return true;
 }
@@ -171,14 +170,12 @@ bool inside(const std::string& path, const std::string& folder) {
 }
 
 // Whether the scan takes the file at `path`, as the walk of a folder does:
-// a ".txt" file (or a link to one); `linked` when it is a link or its file
-// has other links too.
+// a ".txt" file, or a link to one (`linked`).
 bool historyFile(const std::string& path, bool& linked) {
   if (fs::path(path).extension() != ".txt") return false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  struct stat lst {};
-  linked = st.st_nlink > 1 || (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode));
+  linked = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   return true;
 }
 
@@ -221,7 +218,11 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       info.name = fileNameOf(path);
       info.path = std::move(path);
       noteSkipWord(info.path);
-      if (skippedNow(info)) continue;
+      const bool skipped = skippedNow(info);
+      // A file with other links too may be written through a path outside
+      // the folders followed.
+      if (changes_ && info.links > 1) changes_->linked(info.path);
+      if (skipped) continue;
       scanFile(sender, info, now, result);
     }
   }
@@ -300,7 +301,7 @@ bool ImportDriver::skippedNow(FileInfo& info) {
   if (why && why->rereadOnChange()) {
     // Skipped for what it held: read again once it changed, or, when it
     // could not be read, once it can (its rights changed, not its time).
-    statFile(info.path, info.size, info.mtime);
+    statFile(info.path, info.size, info.mtime, &info.links);
     if (why->size == info.size && why->mtime == info.mtime &&
         (why->word != "unreadable" || !openable(info.path)))
       return true;
@@ -315,7 +316,7 @@ bool ImportDriver::skippedNow(FileInfo& info) {
     const auto other = sd_.skipReason(*path);
     if ((!other || !other->rereadOnChange()) && !anotherFile(*path, info.path)) return true;
   }
-  statFile(info.path, info.size, info.mtime);
+  statFile(info.path, info.size, info.mtime, &info.links);
   return false;
 }
 

@@ -47,11 +47,12 @@ namespace fs = std::filesystem;
 
 namespace import_files {
 
-bool statFile(const std::string& path, int64_t& size, int64_t& mtime) {
+bool statFile(const std::string& path, int64_t& size, int64_t& mtime, int64_t* links) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   size = static_cast<int64_t>(st.st_size);
   mtime = static_cast<int64_t>(st.st_mtime);
+  if (links) *links = static_cast<int64_t>(st.st_nlink);
   return true;
 }
 

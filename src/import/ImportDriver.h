@@ -397,6 +397,7 @@ class ImportDriver {
     std::string name;
     int64_t size = 0;
     int64_t mtime = 0;
+    int64_t links = 0;  // of its file, once the scan read its size (0 before)
   };
   struct ScanResult {
     std::vector<WorkItem> work;  // in the order sessions were found
