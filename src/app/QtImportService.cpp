@@ -116,7 +116,9 @@ class QtImportUi : public ImportUi {
 
 }  // namespace
 
-QtImportService::QtImportService(WickController& controller) : controller_(controller) {}
+QtImportService::QtImportService(WickController& controller,
+                                 std::function<bool(const std::string&)> unnotified)
+    : controller_(controller), unnotified_(std::move(unnotified)) {}
 
 QtImportService::~QtImportService() {
   if (driver_) {
@@ -133,6 +135,7 @@ bool QtImportService::ensureDriver() {
   database_ = std::make_unique<ImportDatabase>(db->delegate(), *sd);
   ui_ = std::make_unique<QtImportUi>(controller_);
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), *database_, *ui_);
+  driver_->followFolderChanges(unnotified_);
   driver_->setShownSession(shown_session_);
   return true;
 }

@@ -5,6 +5,7 @@
 // posted to the GUI thread) as its session list and message line.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,7 +41,11 @@ class ImportUi;
 
 class QtImportService : public ImportService {
  public:
-  explicit QtImportService(WickController& controller);
+  // The update timer's imports follow the hand-history folders' changes;
+  // `unnotified` (may be empty) names folders to take as ones whose changes
+  // are not notified (ImportDriver::followFolderChanges).
+  explicit QtImportService(WickController& controller,
+                           std::function<bool(const std::string&)> unnotified = {});
   ~QtImportService() override;
 
   void startImport(bool onLaunch, bool fromUpdateTimer) override;
@@ -62,6 +67,7 @@ class QtImportService : public ImportService {
   std::unique_ptr<ImportDriver> driver_;
   // Kept until the driver exists.
   std::string shown_session_;
+  std::function<bool(const std::string&)> unnotified_;
 };
 
 }  // namespace tarnwick

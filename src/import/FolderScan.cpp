@@ -22,10 +22,12 @@
 
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
+#include "import/FolderChanges.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriverWork.h"
 #include "import/ImportGuard.h"
 #include "import/LiveTables.h"
+#include "import/RecordedFiles.h"
 #include "model/DemoSessions.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
@@ -133,37 +135,109 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
 
 // ---------------------------------------------------------------- the scan
 
-void ImportDriver::scan(Sender sender, ScanResult& result) {
-  int64_t now = nowSeconds();
+std::vector<std::string> ImportDriver::historyFolders() const {
+  std::vector<std::string> folders;
   for (const auto& [key, folderText] : sd_.folders()) {
     std::string folder = expandHome(folderText);
     if (folder.empty()) continue;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& result,
+                              std::vector<std::string>& paths) {
+  if (!root) {
+    // A folder inside a root, as the walk of the root meets it: only a
+    // folder of its own (not a link to one), told when it cannot be read.
     std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    // A folder that is not there is no folder of this machine's clients;
-    // one that cannot be read is told.
-    if (ec) {
-      if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        folderRead(folder, ec.message(), result);
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
+    DIR* d = ::opendir(folder.c_str());
+    folderRead(folder, d ? std::string() : std::strerror(errno), result);
+    if (!d) return false;
+    ::closedir(d);
+  }
+  // Followed from before it is listed: nothing made in it meanwhile is
+  // missed.
+  if (changes_) changes_->met(folder);
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  // A folder that is not there is no folder of this machine's clients;
+  // one that cannot be read is told.
+  if (ec) {
+    if (root && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      folderRead(folder, ec.message(), result);
+    return false;
+  }
+  if (root) folderRead(folder, {}, result);
+  for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::directory_entry& e = *it;
+    std::error_code fec;
+    if (e.is_directory(fec) && !e.is_symlink(fec)) {
+      // The enumeration passes over a folder it cannot enter.
+      DIR* d = ::opendir(e.path().c_str());
+      folderRead(e.path().string(), d ? std::string() : std::strerror(errno), result);
+      if (d) ::closedir(d);
+      if (changes_ && d) changes_->met(e.path().string());
       continue;
     }
-    folderRead(folder, {}, result);
+    if (!e.is_regular_file(fec)) continue;
+    if (e.path().extension() != ".txt") continue;
+    paths.push_back(e.path().string());
+    if (changes_ && e.is_symlink(fec)) changes_->linked(paths.back());
+  }
+  return true;
+}
+
+namespace {
+
+// Whether `path` lies inside `folder`.
+bool inside(const std::string& path, const std::string& folder) {
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether the scan takes the file at `path`, as the walk of a folder does:
+// a ".txt" file, or a link to one (`linked`).
+bool historyFile(const std::string& path, bool& linked) {
+  if (fs::path(path).extension() != ".txt") return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  linked = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return true;
+}
+
+}  // namespace
+
+void ImportDriver::scan(Sender sender, ScanResult& result) {
+  int64_t now = nowSeconds();
+  for (const std::string& folder : historyFolders()) {
     std::vector<std::string> paths;
-    for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) break;
-      const fs::directory_entry& e = *it;
-      std::error_code fec;
-      if (e.is_directory(fec) && !e.is_symlink(fec)) {
-        // The enumeration passes over a folder it cannot enter.
-        DIR* d = ::opendir(e.path().c_str());
-        folderRead(e.path().string(), d ? std::string() : std::strerror(errno), result);
-        if (d) ::closedir(d);
-        continue;
+    FolderChanges::Plan plan;
+    plan.whole = wholeScan_ || !changes_;
+    if (!plan.whole) plan = changes_->plan(folder);
+    if (plan.whole) {
+      if (!walkFolder(folder, true, result, paths)) continue;
+    } else {
+      // What changed: the files made, written or moved in, the folders
+      // that came and those whose changes are not notified, and the files
+      // of the last import's sessions and of the sessions left unfinished
+      // (read again as a walk of every file would).
+      for (const std::string& f : plan.folders) walkFolder(f, false, result, paths);
+      std::vector<std::string> look = std::move(plan.files);
+      for (const std::set<std::string>* more : {&lookAgain_, &unfinishedFiles_})
+        for (const std::string& p : *more)
+          if (inside(p, folder)) look.push_back(p);
+      for (std::string& p : look) {
+        bool linked = false;
+        if (!historyFile(p, linked)) continue;
+        if (linked) changes_->linked(p);
+        paths.push_back(std::move(p));
       }
-      if (!e.is_regular_file(fec)) continue;
-      if (e.path().extension() != ".txt") continue;
-      paths.push_back(e.path().string());
+      std::sort(paths.begin(), paths.end());
+      paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     }
     // In name order: the clients name their files by date first, so the
     // sessions are stored date by date and the writer keeps few store
@@ -175,14 +249,55 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       FileInfo info;
       info.name = fileNameOf(path);
       info.path = std::move(path);
-      if (skippedNow(info)) continue;
+      noteSkipWord(info.path);
+      const bool skipped = skippedNow(info);
+      // A file with other links too may be written through a path outside
+      // the folders followed.
+      if (changes_ && info.links > 1) changes_->linked(info.path);
+      if (skipped) continue;
       scanFile(sender, info, now, result);
     }
   }
 }
 
+namespace {
+
+// The word the skipped list gives the file or folder at `path`, as
+// listSkippedFiles tells it; nullopt when it is not skipped.
+std::optional<std::string> skipWordOf(const SupportDict& sd, const std::string& path) {
+  const std::string name = fileNameOf(path);
+  if (auto listed = sd.skippedPath(name); listed && *listed == path) {
+    std::string word;
+    if (auto why = sd.skipReason(path)) word = why->word;
+    if (word.empty())
+      if (auto id = sd.fileSession(name))
+        if (auto entry = sd.entry(*id)) word = entry->error();
+    return word.empty() ? "unfinished" : word;
+  }
+  if (auto why = sd.skipReason(path)) return why->word;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ImportDriver::noteSkipWord(const std::string& path) {
+  if (!skipWordsBefore_ || skipWordsBefore_->count(path)) return;
+  skipWordsBefore_->emplace(path, skipWordOf(sd_, path));
+}
+
+int ImportDriver::newlySkippedNoted() const {
+  int count = 0;
+  if (!skipWordsBefore_) return count;
+  for (const auto& [path, before] : *skipWordsBefore_) {
+    const std::optional<std::string> now = skipWordOf(sd_, path);
+    if (now && now != before) ++count;
+  }
+  return count;
+}
+
 void ImportDriver::folderRead(const std::string& folder, const std::string& error,
                               ScanResult& result) {
+  noteSkipWord(folder);
   const auto before = sd_.skipReason(folder);
   const std::string name = fileNameOf(folder);
   if (error.empty()) {
@@ -218,7 +333,7 @@ bool ImportDriver::skippedNow(FileInfo& info) {
   if (why && why->rereadOnChange()) {
     // Skipped for what it held: read again once it changed, or, when it
     // could not be read, once it can (its rights changed, not its time).
-    statFile(info.path, info.size, info.mtime);
+    statFile(info.path, info.size, info.mtime, &info.links);
     if (why->size == info.size && why->mtime == info.mtime &&
         (why->word != "unreadable" || !openable(info.path)))
       return true;
@@ -233,12 +348,16 @@ bool ImportDriver::skippedNow(FileInfo& info) {
     const auto other = sd_.skipReason(*path);
     if ((!other || !other->rereadOnChange()) && !anotherFile(*path, info.path)) return true;
   }
-  statFile(info.path, info.size, info.mtime);
+  statFile(info.path, info.size, info.mtime, &info.links);
   return false;
 }
 
 std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file) const {
-  if (auto it = recordedFiles_.find(file.path); it != recordedFiles_.end()) return it->second;
+  if (recorded_) {
+    if (auto id = recorded_->sessionOf(sd_, file.path)) return id;
+  } else if (auto it = recordedFiles_.find(file.path); it != recordedFiles_.end()) {
+    return it->second;
+  }
   // "files" is kept by file name: its record stands for this file unless
   // it is another file's of the same name.
   auto id = sd_.fileSession(file.name);

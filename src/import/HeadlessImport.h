@@ -6,6 +6,7 @@
 // Used by the command-line import, and by tests and benchmarks that run the
 // real import.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,13 @@ class HeadlessImport {
   void withoutStatistics();
   // Threads that read sessions ahead (ImportDriver::importThreads).
   void setImportThreads(int threads) { importThreads_ = threads; }
+  // Timer imports look at what changed in the folders, as the program's do
+  // (ImportDriver::followFolderChanges); `unnotified` as there.
+  void followFolderChanges(bool on,
+                           std::function<bool(const std::string&)> unnotified = {}) {
+    follow_ = on;
+    unnotified_ = std::move(unnotified);
+  }
 
   // One import of every listed folder; false when it did not run.
   bool run(ImportDriver::Sender sender, int liveWindowSeconds = 3600);
@@ -68,6 +76,8 @@ class HeadlessImport {
   ImportCounts counts_;
   LiveSessions live_;
   int importThreads_ = 0;
+  bool follow_ = false;
+  std::function<bool(const std::string&)> unnotified_;
   bool finished_ = false;
   // Guards driver_ against cancel() on another thread.
   std::mutex driverMutex_;

@@ -21,10 +21,12 @@
 
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
+#include "import/FolderChanges.h"
 #include "import/HistoryFolders.h"
 #include "import/ImportDriverWork.h"
 #include "import/ImportGuard.h"
 #include "import/LiveTables.h"
+#include "import/RecordedFiles.h"
 #include "model/DemoSessions.h"
 #include "model/SessionFile.h"
 #include "import/SessionGrouping.h"
@@ -46,11 +48,12 @@ namespace fs = std::filesystem;
 
 namespace import_files {
 
-bool statFile(const std::string& path, int64_t& size, int64_t& mtime) {
+bool statFile(const std::string& path, int64_t& size, int64_t& mtime, int64_t* links) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   size = static_cast<int64_t>(st.st_size);
   mtime = static_cast<int64_t>(st.st_mtime);
+  if (links) *links = static_cast<int64_t>(st.st_nlink);
   return true;
 }
 
@@ -306,6 +309,58 @@ std::string ImportDriver::shownSession() const {
   return shownSession_;
 }
 
+void ImportDriver::followFolderChanges(std::function<bool(const std::string&)> unnotified) {
+  changes_ = std::make_unique<FolderChanges>(std::move(unnotified));
+  recorded_ = std::make_unique<RecordedFiles>();
+  sd_.keepChanges();
+  wholeNext_ = true;
+}
+
+void ImportDriver::prepareBookkeeping(bool whole,
+                                      const std::set<std::string, std::less<>>& changed) {
+  skipWordsBefore_.reset();
+  if (whole) {
+    sd_.markUnfinishedStoresNew();
+    unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
+    if (!recorded_) {
+      recordedFiles_ = recordedFiles(sd_);
+      return;
+    }
+    // Made from SupportDict as it stands: what changed so far is in it.
+    recorded_->rebuild(sd_);
+    sd_.takeChanges();
+    return;
+  }
+  // Only what changed since the last import: the sessions it left
+  // unfinished are the only ones that may be, a store it cut short is
+  // redone, as at the start of every import.
+  recorded_->update(sd_, changed);
+  const std::vector<std::string> unfinished(recorded_->unfinished().begin(),
+                                            recorded_->unfinished().end());
+  for (const std::string& id : unfinished) {
+    auto entry = sd_.entry(id);
+    if (!entry || entry->parseState() != SessionEntry::ParseState::Storing) continue;
+    sd_.updateEntry(id, [](SessionEntry& e) {
+      if (e.parseState() == SessionEntry::ParseState::Storing)
+        e.setParseState(SessionEntry::ParseState::New);
+    });
+  }
+  unfinishedFiles_ = recorded_->unfinishedFiles(sd_);
+  skipWordsBefore_.emplace();
+}
+
+void ImportDriver::keepUpWithChanges() {
+  skipWordsBefore_.reset();
+  if (!changes_) return;
+  SupportDict::Changes mine = sd_.takeChanges();
+  // A change that may have touched anything (made meanwhile on another
+  // thread): the next import makes everything anew.
+  if (mine.all)
+    wholeNext_ = true;
+  else
+    recorded_->update(sd_, mine.keys);
+}
+
 bool ImportDriver::newfiles(Sender sender) {
   if (thread_.start([this, sender] { runImport(sender); })) return true;
   if (sender != Sender::Timer) ui_.setTableMessage("\nPlease wait for importing to finish");
@@ -321,6 +376,15 @@ bool ImportDriver::parseHistoryFiles(Sender sender) {
 void ImportDriver::runImport(Sender sender) {
   if (new_session_limit && sender == Sender::Timer) return;
   ImportGuard::protectThisThread();
+  // What others changed in SupportDict since the last import (the user's
+  // choices on the main thread); what this import changes is kept up with
+  // at its end, however it ends.
+  SupportDict::Changes others;
+  if (changes_) others = sd_.takeChanges();
+  struct KeepUp {
+    ImportDriver& d;
+    ~KeepUp() { d.keepUpWithChanges(); }
+  } keepUp{*this};
   faultsBefore_ = writeFaultCount();
   // The data folder was moved away from under the program: nothing more is
   // written at its path, which names another folder now (or none). Told at
@@ -338,20 +402,41 @@ void ImportDriver::runImport(Sender sender) {
     sweptTemporaryFiles_ = true;
     removeLeftTemporaryFiles(dataFolder_, created_);
   }
+  // Following the folders' changes, a timer import looks at what changed,
+  // unless the files' records changed otherwise (the skipped files let go,
+  // a folder added) or a stop of the program left files to read again.
+  wholeScan_ = true;
+  if (changes_) {
+    bool recordsChanged = others.all || wholeNext_ || guard_.foundStop();
+    for (const char* key : {SupportDict::kFiles, SupportDict::kSkipped, SupportDict::kReasons,
+                            SupportDict::kSummaryFiles, SupportDict::kFolders,
+                            SupportDict::kInterrupted})
+      recordsChanged = recordsChanged || others.keys.count(key) > 0;
+    wholeNext_ = false;
+    wholeScan_ = changes_->begin(historyFolders(), sender != Sender::Timer || recordsChanged);
+  }
   // The skipped files as they stand: those this import adds are its count
   // of skipped files, the very files the skipped list and its copy hold.
-  const std::map<std::string, std::string> skippedBefore = skippedFileWords(sd_);
-  sd_.markUnfinishedStoresNew();
-  unfinishedFiles_ = filesOfUnfinishedSessions(sd_);
-  recordedFiles_ = recordedFiles(sd_);
+  std::map<std::string, std::string> skippedBefore;
+  if (wholeScan_) skippedBefore = skippedFileWords(sd_);
+  prepareBookkeeping(wholeScan_, others.keys);
   rereadWords_.clear();
 
   ScanResult result;
   scan(sender, result);
+  if (changes_) changes_->end();
   guard_.finish();
   recordedFiles_.clear();
   // A scan cut short by a cancel lists only some of the files.
   if (!cancelled()) clearInterruptedOutside(result.work);
+  if (changes_) {
+    lookAgain_.clear();
+    for (const auto& w : result.work)
+      for (const auto& slot : w.fileSlots) {
+        lookAgain_.insert(slot.file);
+        noteSkipWord(slot.file);
+      }
+  }
 
   // Counts: each session found once, whichever files hold it.
   std::set<std::string> found = result.extraIds;
@@ -445,7 +530,7 @@ void ImportDriver::runImport(Sender sender) {
     sd_.writeSupportDict();
   }
 
-  counts.skippedFiles = newlySkippedFiles(skippedBefore, sd_);
+  counts.skippedFiles = wholeScan_ ? newlySkippedFiles(skippedBefore, sd_) : newlySkippedNoted();
   // The kinds of the new sessions were added to the counts SupportDict keeps
   // (the program's panes read them) with their entries.
   if (cancelled()) sd_.writeSupportDict();

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,7 +31,9 @@
 
 namespace tarnwick {
 
+class FolderChanges;
 class HandBuilder;
+class RecordedFiles;
 class SessionEntry;
 class SessionFile;
 class StagedFiles;
@@ -374,6 +377,15 @@ class ImportDriver {
   // as after a stop of the program in the middle of an import).
   int importThreads = 0;
 
+  // From now on the update timer's imports look at what changed in the
+  // hand-history folders since the last import (file notifications), not
+  // at every file there is; every other import, and at every tick the
+  // folders whose changes are not notified, walk in full as before. Without
+  // it (the import without a user interface) every import walks every
+  // folder. `unnotified` (may be empty) names folders to take as ones whose
+  // changes are not notified. Called before the first import.
+  void followFolderChanges(std::function<bool(const std::string&)> unnotified = {});
+
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;
   // The replayer's current session: when an import stores it again, the
@@ -396,6 +408,7 @@ class ImportDriver {
     std::string name;
     int64_t size = 0;
     int64_t mtime = 0;
+    int64_t links = 0;  // of its file, once the scan read its size (0 before)
   };
   struct ScanResult {
     std::vector<WorkItem> work;  // in the order sessions were found
@@ -414,7 +427,22 @@ class ImportDriver {
   struct GroupWork;
   struct SessionWork;
 
+  // The hand-history folders, expanded, in the order the scan takes them.
+  std::vector<std::string> historyFolders() const;
   void scan(Sender sender, ScanResult& result);
+  // Adds the ".txt" files of `folder` and of the folders inside it to
+  // `paths`, telling the folders that cannot be read. `root`: a folder the
+  // scan starts from, which may be missing; false when it cannot be listed.
+  bool walkFolder(const std::string& folder, bool root, ScanResult& result,
+                  std::vector<std::string>& paths);
+  // The bookkeeping a scan needs, as it stands at its start: made anew from
+  // the whole of SupportDict for a scan of every file, brought up to date
+  // for a scan of what changed.
+  void prepareBookkeeping(bool whole, const std::set<std::string, std::less<>>& changed);
+  // A scan of what changed counts the files it skips anew from the words of
+  // the files it may have changed, noted before it changed them.
+  void noteSkipWord(const std::string& path);
+  int newlySkippedNoted() const;
   // A folder of the scan read (`error` empty) or not: one that cannot be
   // read is skipped with "unreadable" and told once.
   void folderRead(const std::string& folder, const std::string& error, ScanResult& result);
@@ -528,6 +556,8 @@ class ImportDriver {
   // The end of an import: its counts become the last import's and the user
   // interface is told, with the live sessions as they are now.
   void publishCounts(const ImportCounts& counts);
+  // What the import changed in SupportDict, brought into what is kept of it.
+  void keepUpWithChanges();
 
   SupportDict& sd_;
   std::string dataFolder_;
@@ -575,6 +605,18 @@ class ImportDriver {
   // id), as they stood when the scan began.
   std::set<std::string> unfinishedFiles_;
   std::map<std::string, std::string> recordedFiles_;
+  // Following the folders' changes (followFolderChanges): what changed, the
+  // files recorded in the session entries kept from one import to the
+  // next, whether the running scan walks every folder, the files of the
+  // last import's sessions (looked at again by the next one, which finds
+  // them as the last left them), and the words of the skipped files a scan
+  // of what changed may change.
+  std::unique_ptr<FolderChanges> changes_;
+  std::unique_ptr<RecordedFiles> recorded_;
+  bool wholeScan_ = true;
+  bool wholeNext_ = false;
+  std::set<std::string> lookAgain_;
+  std::optional<std::map<std::string, std::optional<std::string>>> skipWordsBefore_;
   // The sessions of the files being stored, and those of them whose writers
   // are done: their marks go once all of them are recorded.
   std::set<std::string> storing_;

@@ -98,15 +98,15 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
 
   std::lock_guard g(m_);
   root_ = value ? std::move(*value) : PlistValue::dict();
-  ++generation_;
+  changedAll();
   // The file read holds what is now in memory: nothing to write until
   // something changes. Anything else is written at the next write.
   writtenGeneration_ = fileIsGood_ ? generation_ : UINT64_MAX;
-  if (markUnfinishedStoresNewLocked() > 0) ++generation_;
+  if (markUnfinishedStoresNewLocked() > 0) changedAll();
   // An empty "interrupted" left by earlier versions goes.
   if (const PlistValue* d = root_.find(kInterrupted); d && d->isDict() && d->size() == 0) {
     root_.erase(kInterrupted);
-    ++generation_;
+    changed(kInterrupted);
   }
   return status;
 }
@@ -289,7 +289,7 @@ void SupportDict::addDefaultHHFolders(const std::map<std::string, std::string>& 
 int SupportDict::markUnfinishedStoresNew() {
   std::lock_guard g(m_);
   int n = markUnfinishedStoresNewLocked();
-  if (n) ++generation_;
+  if (n) changedAll();
   return n;
 }
 
@@ -327,7 +327,7 @@ bool SupportDict::hasEntry(std::string_view sessionId) const {
 bool SupportDict::setEntry(std::string_view sessionId, SessionEntry entry) {
   if (sessionId.empty() || isSpecialKey(sessionId)) return false;
   std::lock_guard g(m_);
-  ++generation_;
+  changed(sessionId);
   root_.set(sessionId, entry.plist());
   return true;
 }
@@ -335,7 +335,7 @@ bool SupportDict::setEntry(std::string_view sessionId, SessionEntry entry) {
 bool SupportDict::removeEntry(std::string_view sessionId) {
   if (isSpecialKey(sessionId)) return false;
   std::lock_guard g(m_);
-  ++generation_;
+  changed(sessionId);
   return root_.erase(sessionId);
 }
 
@@ -354,7 +354,7 @@ bool SupportDict::setEntryValue(std::string_view sessionId, std::string_view key
   if (!e || !e->isDict()) return false;
   if (const PlistValue* old = e->find(key); old && old->isString() && old->asString() == value)
     return true;
-  ++generation_;
+  changed(sessionId);
   e->set(key, PlistValue(std::move(value)));
   return true;
 }
@@ -364,7 +364,7 @@ bool SupportDict::eraseEntryValue(std::string_view sessionId, std::string_view k
   std::lock_guard g(m_);
   PlistValue* e = root_.find(sessionId);
   if (!e || !e->isDict() || !e->erase(key)) return false;
-  ++generation_;
+  changed(sessionId);
   return true;
 }
 
@@ -403,7 +403,7 @@ void SupportDict::setInMap(std::string_view map, std::string_view key, std::stri
   if (const PlistValue* old = d ? d->find(key) : nullptr;
       old && old->isString() && old->asString() == value)
     return;
-  ++generation_;
+  changed(map);
   if (!d || !d->isDict()) d = &root_.set(map, PlistValue::dict());
   d->set(key, PlistValue(value));
 }
@@ -412,7 +412,7 @@ bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(map);
   if (!d || !d->isDict() || !d->erase(key)) return false;
-  ++generation_;
+  changed(map);
   return true;
 }
 
@@ -455,7 +455,8 @@ bool SupportDict::removeSkipped(std::string_view fileName) {
   PlistValue* skipped = root_.find(kSkipped);
   PlistValue* path = skipped ? skipped->find(fileName) : nullptr;
   if (!path) return false;
-  ++generation_;
+  changed(kSkipped);
+  changed(kReasons);
   if (PlistValue* reasons = root_.find(kReasons); reasons && path->isString())
     reasons->erase(path->asString());
   return skipped->erase(fileName);
@@ -468,7 +469,8 @@ void SupportDict::clearSkipped() {
 void SupportDict::addSkipped(std::string_view fileName, std::string_view path,
                              const SkipReason& reason) {
   std::lock_guard g(m_);
-  ++generation_;
+  changed(kSkipped);
+  changed(kReasons);
   auto map = [&](const char* key) -> PlistValue& {
     PlistValue* d = root_.find(key);
     return d && d->isDict() ? *d : root_.set(key, PlistValue::dict());
@@ -522,7 +524,10 @@ void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view 
   PlistValue* skipped = root_.find(kSkipped);
   const PlistValue* p = skipped ? skipped->find(fileName) : nullptr;
   if (p && p->isString() && p->asString() == path) erased = skipped->erase(fileName) || erased;
-  if (erased) ++generation_;
+  if (erased) {
+    changed(kSkipped);
+    changed(kReasons);
+  }
 }
 
 bool SupportDict::isInterrupted(std::string_view file) const {
@@ -535,7 +540,7 @@ bool SupportDict::clearInterrupted(std::string_view file) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(kInterrupted);
   if (!d || !d->isDict() || !d->erase(file)) return false;
-  ++generation_;
+  changed(kInterrupted);
   // No empty key is left behind.
   if (d->size() == 0) root_.erase(kInterrupted);
   return true;
@@ -567,13 +572,13 @@ void SupportDict::setTopString(std::string_view key, std::string_view value) {
   std::lock_guard g(m_);
   if (const PlistValue* old = root_.find(key); old && old->isString() && old->asString() == value)
     return;
-  ++generation_;
+  changed(key);
   root_.set(key, PlistValue(value));
 }
 bool SupportDict::eraseTop(std::string_view key) {
   std::lock_guard g(m_);
   if (!root_.erase(key)) return false;
-  ++generation_;
+  changed(key);
   return true;
 }
 
@@ -619,7 +624,7 @@ void SupportDict::setTypeCount(int type, int count) {
 }
 void SupportDict::clearTypeCounts() {
   std::lock_guard g(m_);
-  ++generation_;
+  for (const char* k : kTypeKeys) changed(k);
   for (const char* k : kTypeKeys) root_.erase(k);
 }
 
@@ -639,6 +644,30 @@ void SupportDict::setImportRate(double bytesPerSecond) {
 PlistValue SupportDict::snapshot() const {
   std::lock_guard g(m_);
   return root_;
+}
+
+// ------------------------------------------------------------ what changed
+
+void SupportDict::changed(std::string_view key) {
+  ++generation_;
+  if (keepChanges_ && !changes_.all && !changes_.keys.count(key)) changes_.keys.emplace(key);
+}
+
+void SupportDict::changedAll() {
+  ++generation_;
+  if (!keepChanges_) return;
+  changes_.all = true;
+  changes_.keys.clear();
+}
+
+void SupportDict::keepChanges() {
+  std::lock_guard g(m_);
+  keepChanges_ = true;
+}
+
+SupportDict::Changes SupportDict::takeChanges() {
+  std::lock_guard g(m_);
+  return std::exchange(changes_, Changes{});
 }
 
 }  // namespace tarnwick

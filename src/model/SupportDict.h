@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,7 +128,7 @@ class SupportDict {
     std::lock_guard g(m_);
     PlistValue* e = root_.find(sessionId);
     if (!e || !e->isDict()) return false;
-    ++generation_;
+    changed(sessionId);
     SessionEntry entry(std::move(*e));
     f(entry);
     *e = std::move(entry).plist();
@@ -232,7 +233,7 @@ class SupportDict {
   template <class F>
   decltype(auto) modify(F&& f) {
     std::lock_guard g(m_);
-    ++generation_;
+    changedAll();
     return f(root_);
   }
   template <class F>
@@ -242,6 +243,23 @@ class SupportDict {
   }
   // A copy of the whole dictionary.
   PlistValue snapshot() const;
+
+  // ---- what changed
+
+  // The keys whose values changed: session ids, and the special keys of
+  // the maps ("files", "skipped", ...) and single values. `all` when a
+  // change may have touched any of them (the file read again, a compound
+  // change).
+  struct Changes {
+    std::set<std::string, std::less<>> keys;
+    bool all = false;
+  };
+  // From now on the dictionary keeps what changes, until it is taken; a
+  // reader that keeps something made from the dictionary brings it up to
+  // date with what changed rather than making it anew.
+  void keepChanges();
+  // What changed since the last call (or since keepChanges).
+  Changes takeChanges();
 
  private:
   StringMap stringMap(std::string_view key) const;
@@ -253,11 +271,16 @@ class SupportDict {
   bool eraseTop(std::string_view key);
   int markUnfinishedStoresNewLocked();
   WriteResult write(bool now);
+  // With m_ held: a change of the value under `key`, or of anything.
+  void changed(std::string_view key);
+  void changedAll();
 
   const std::string dataFolder_;
   mutable std::mutex m_;  // guards root_ and generation_
   PlistValue root_;
   uint64_t generation_ = 0;  // bumped by every change
+  bool keepChanges_ = false;  // guarded by m_, as changes_ is
+  Changes changes_;
 
   std::mutex writeMutex_;  // one writer at a time; taken before m_
   uint64_t writtenGeneration_ = UINT64_MAX;

@@ -48,7 +48,9 @@ class RetriesAndCountsTest : public testing::QuietImportTest {
 
 // A full disk or a data folder that cannot be written, met by a timer import
 // while it writes the session file or the sessions store: the next timer
-// import, the fault gone and the file unchanged, stores the session whole.
+// import, the fault gone and the file unchanged, stores the session whole;
+// so does the program's, which follows the folders' changes (nothing
+// changed).
 TEST_F(RetriesAndCountsTest, ATimerImportThatCouldNotStoreIsTriedAgainAtTheNextTick) {
   enum class Where { SessionFile, Store };
   const struct {
@@ -64,44 +66,47 @@ TEST_F(RetriesAndCountsTest, ATimerImportThatCouldNotStoreIsTriedAgainAtTheNextT
       {"read-only, store, grown table", Where::Store, EROFS, true},
   };
   int row = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path hh = hh_ / std::to_string(row);
-    const std::string data = data_ + std::to_string(row++);
-    writeText(hh / "t.txt", psHand(1) + psHand(2));
-    HeadlessImport imp(data, {hh.string()});
-    struct Failing : ForwardingImportStores {
-      using ForwardingImportStores::ForwardingImportStores;
-      int err = 0;
-      SessionStored updateSessionsDatabase(const std::string& id,
-                                           const SessionFile* parsed) override {
-        if (err) setWriteFailureForTesting(err);
-        return inner_.updateSessionsDatabase(id, parsed);
+  for (bool follow : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (follow ? ", following the folders' changes" : ""));
+      const fs::path hh = hh_ / std::to_string(row);
+      const std::string data = data_ + std::to_string(row++);
+      writeText(hh / "t.txt", psHand(1) + psHand(2));
+      HeadlessImport imp(data, {hh.string()});
+      imp.followFolderChanges(follow);
+      struct Failing : ForwardingImportStores {
+        using ForwardingImportStores::ForwardingImportStores;
+        int err = 0;
+        SessionStored updateSessionsDatabase(const std::string& id,
+                                             const SessionFile* parsed) override {
+          if (err) setWriteFailureForTesting(err);
+          return inner_.updateSessionsDatabase(id, parsed);
+        }
+      } failing(imp.database());
+      imp.setStores(failing);
+      if (c.grown) {
+        imp.run(ImportDriver::Sender::Timer);
+        ASSERT_EQ(imp.lastCounts().newSessions, 1);
+        writeText(hh / "t.txt", psHand(1) + psHand(2) + psHand(3));
       }
-    } failing(imp.database());
-    imp.setStores(failing);
-    if (c.grown) {
+      if (c.where == Where::SessionFile)
+        setWriteFailureForTesting(c.err);
+      else
+        failing.err = c.err;
       imp.run(ImportDriver::Sender::Timer);
-      ASSERT_EQ(imp.lastCounts().newSessions, 1);
-      writeText(hh / "t.txt", psHand(1) + psHand(2) + psHand(3));
-    }
-    if (c.where == Where::SessionFile)
-      setWriteFailureForTesting(c.err);
-    else
-      failing.err = c.err;
-    imp.run(ImportDriver::Sender::Timer);
-    EXPECT_NE(imp.lastCounts().writeFault, WriteFault::None);
-    EXPECT_EQ(imp.lastCounts().newSessions + imp.lastCounts().updatedSessions, 0);
-    failing.err = 0;
-    setWriteFailureForTesting(0);
+      EXPECT_NE(imp.lastCounts().writeFault, WriteFault::None);
+      EXPECT_EQ(imp.lastCounts().newSessions + imp.lastCounts().updatedSessions, 0);
+      failing.err = 0;
+      setWriteFailureForTesting(0);
 
-    imp.run(ImportDriver::Sender::Timer);
-    const ImportCounts counts = imp.lastCounts();
-    EXPECT_EQ(counts.writeFault, WriteFault::None);
-    EXPECT_EQ(counts.newSessions + counts.updatedSessions, 1);
-    EXPECT_EQ(sessionHands(data, imp.supportDict(), kTable), c.grown ? 3u : 2u);
-    EXPECT_FALSE(imp.supportDict().entry(kTable)->writersPending());
-    EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+      imp.run(ImportDriver::Sender::Timer);
+      const ImportCounts counts = imp.lastCounts();
+      EXPECT_EQ(counts.writeFault, WriteFault::None);
+      EXPECT_EQ(counts.newSessions + counts.updatedSessions, 1);
+      EXPECT_EQ(sessionHands(data, imp.supportDict(), kTable), c.grown ? 3u : 2u);
+      EXPECT_FALSE(imp.supportDict().entry(kTable)->writersPending());
+      EXPECT_TRUE(listSkippedFiles(imp.supportDict()).empty());
+    }
   }
 }
 

@@ -203,6 +203,49 @@ TEST_F(SupportDictTest, UpdateEntryChangesOnlyAnExistingEntry) {
   EXPECT_FALSE(sd.updateEntry(SupportDict::kFiles, storing));
 }
 
+// Once asked to, the dictionary tells which keys each change touched (a
+// reader brings what it made of them up to date from that), and only
+// changes: the same value again is none.
+TEST_F(SupportDictTest, TheChangesKeptAreTheKeysChanged) {
+  SupportDict sd(dir_.str());
+  sd.readSupportDict();
+  ASSERT_TRUE(sd.setEntry("a", sampleEntry("2009/05/12 14:30")));
+  sd.setFileSession("a.txt", "a");
+  sd.keepChanges();
+  using Keys = std::set<std::string, std::less<>>;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    Keys keys;
+    bool all;
+  } cases[] = {
+      {"nothing", [] {}, {}, false},
+      {"an entry made", [&] { sd.setEntry("b", sampleEntry("2010/01/02 03:04")); }, {"b"}, false},
+      {"an entry changed in place",
+       [&] { sd.updateEntry("a", [](SessionEntry& e) { e.setError("format"); }); }, {"a"}, false},
+      {"an entry's value", [&] { sd.setEntryValue("b", "pn", "Bob"); }, {"b"}, false},
+      {"the same value again", [&] { sd.setEntryValue("b", "pn", "Bob"); }, {}, false},
+      {"an entry's value erased", [&] { sd.eraseEntryValue("b", "pn"); }, {"b"}, false},
+      {"an entry removed", [&] { sd.removeEntry("b"); }, {"b"}, false},
+      {"a file's session", [&] { sd.setFileSession("b.txt", "a"); }, {"files"}, false},
+      {"a file skipped",
+       [&] { sd.addSkipped("c.txt", "/hh/c.txt", {"empty", 0, 1}); }, {"skipped", "reasons"},
+       false},
+      {"a skipped file let go", [&] { sd.removeSkippedFile("c.txt", "/hh/c.txt"); },
+       {"skipped", "reasons"}, false},
+      {"a summary's record", [&] { sd.setSummaryFile("123", "/hh/s.txt"); }, {"sfiles"}, false},
+      {"the current session", [&] { sd.setCurrent("a"); }, {"current"}, false},
+      {"a change of anything", [&] { sd.modify([](PlistValue&) {}); }, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    const SupportDict::Changes changes = sd.takeChanges();
+    EXPECT_EQ(changes.keys, c.keys);
+    EXPECT_EQ(changes.all, c.all);
+  }
+}
+
 TEST_F(SupportDictTest, UnreadableFileFallsBackToTheBackup) {
   const std::string main = dir_.str() + "/sessions.plist";
   const std::string bak = main + ".bak";

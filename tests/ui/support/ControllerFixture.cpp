@@ -64,7 +64,9 @@ WickController& ControllerRig::make() {
   s.prefs = std::move(p);
   import = nullptr;
   if (realImport) {
-    s.makeImportService = [](WickController& c) { return std::make_unique<QtImportService>(c); };
+    s.makeImportService = [this](WickController& c) {
+      return std::make_unique<QtImportService>(c, unnotifiedFolder);
+    };
   } else {
     s.makeImportService = [this](WickController& c) {
       auto imp = std::make_unique<ThreadedImportDouble>(&c);

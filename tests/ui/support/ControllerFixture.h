@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,6 +99,9 @@ struct ControllerRig {
   // The real import and stores in place of the doubles (`import` stays
   // null).
   bool realImport = false;
+  // With the real import: folders taken as ones whose changes are not
+  // notified (a network share's), which the timer's imports walk in full.
+  std::function<bool(const std::string&)> unnotifiedFolder;
   // The program's resources (the demonstration sessions' folder).
   std::string resourceDir = "/opt/tarnwick/resources";
   // The real stores with the import double (the HUD needs them; sessions

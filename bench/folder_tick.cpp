@@ -1,0 +1,175 @@
+// The cost of the update timer's import beside a long history: a folder of
+// N hand-history files, each recorded as imported (a session entry of its
+// own in the session list's bookkeeping, as a player's years of tables
+// are), and timer imports run over it. Prints, for each N, the wall time of
+// the launch's import (the first scan of every file), then of a timer import
+// that finds nothing changed (an idle tick), of one that finds a kept file
+// touched (written to without a change of size: looked at, nothing to
+// read) and of one that finds one new file (median and slowest wall time,
+// process CPU mean). A tick whose cost follows the files that exist rather
+// than those that changed shows as a rise from one N to the next. The new
+// file's tick also writes the session list's bookkeeping (sessions.plist),
+// whole, as every import that changes it does.
+//
+//   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
+//                     [--full] [--keep]
+//
+// --per-folder K puts the files in folders of K files each (one folder
+// without it). --full: the timer imports walk every file, as the import
+// without a user interface does (the program follows the folders' changes).
+// The new file of a tick is an empty ".txt", which the import skips as
+// empty: it must be seen on the tick it is added.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import/HeadlessImport.h"
+#include "model/SessionEntry.h"
+#include "support/BenchTiming.h"
+#include "support/HistoryGenerator.h"
+
+using namespace tarnwick;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file of `size` bytes dated 2012 (an old table of the player's).
+void writeOldFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (::write(fd, text.data(), text.size()) < 0) std::perror(path.c_str());
+  const struct timespec times[2] = {{1325419200, 0}, {1325419200, 0}};
+  ::futimens(fd, times);
+  ::close(fd);
+}
+
+// N files on disk, each recorded as the one file of a stored cash session.
+void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder) {
+  SupportDict& sd = import.supportDict();
+  const std::string text = "kept table\n";
+  for (int i = 0; i < files; ++i) {
+    fs::path folder = history;
+    if (perFolder > 0) folder /= "f" + std::to_string(i / perFolder);
+    if (i % std::max(perFolder, 1) == 0 || perFolder <= 0) fs::create_directories(folder);
+    char name[96];
+    std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
+                  i);
+    const std::string path = (folder / name).string();
+    writeOldFile(path, text);
+    const std::string id = "2012/01/01 12:00 T" + std::to_string(i);
+    SessionEntry e;
+    e.setDate("2012/01/01 12:00");
+    e.setHeroName("Hero");
+    e.setSessionType("Cash");
+    e.setSite("PS");
+    e.setSeats(6);
+    e.setPlayerCount(6);
+    e.setRealMoney(true);
+    e.setCurrency(1);
+    e.setNoLimitBlinds("0.05/0.10");
+    e.setGame("1");
+    e.setFileRecord(0, path, std::to_string(text.size()), std::to_string(70000000000LL + i));
+    sd.setEntry(id, std::move(e));
+    sd.setFileSession(name, id);
+  }
+  sd.writeSupportDict();
+}
+
+bool run(int files, int ticks, int perFolder, bool full, const fs::path& scratch) {
+  const fs::path base = scratch / ("n" + std::to_string(files));
+  const fs::path history = base / "history";
+  const fs::path data = base / "data";
+  fs::create_directories(history);
+  fs::create_directories(data);
+  HeadlessImport import(data.string(), {history.string()});
+  makeHistory(import, history, files, perFolder);
+  if (!full) import.followFolderChanges(true);
+
+  const auto start = bench::Clock::now();
+  const double cpu0 = bench::processCpuMs();
+  import.run(ImportDriver::Sender::Launch);
+  const double launchWall = bench::msSince(start);
+  const double launchCpu = bench::processCpuMs() - cpu0;
+  if (import.lastCounts().newSessions + import.lastCounts().updatedSessions != 0) {
+    std::fprintf(stderr, "%d files: the launch import found sessions to import\n", files);
+    return false;
+  }
+  // The first tick of a run compares every recent file with its record.
+  import.run(ImportDriver::Sender::Timer);
+
+  const bench::Spread idle =
+      bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
+  const bench::Spread touched = bench::timeSpread(ticks, [&](int i) {
+    char name[96];
+    std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
+                  i % files);
+    const fs::path folder =
+        perFolder > 0 ? history / ("f" + std::to_string((i % files) / perFolder)) : history;
+    ::utimensat(AT_FDCWD, (folder / name).c_str(), nullptr, 0);
+    import.run(ImportDriver::Sender::Timer);
+  });
+  int missed = 0;
+  const bench::Spread added = bench::timeSpread(ticks, [&](int i) {
+    const fs::path folder = perFolder > 0 ? history / "f0" : history;
+    writeOldFile((folder / ("new " + std::to_string(i) + ".txt")).string(), "");
+    import.run(ImportDriver::Sender::Timer);
+    if (import.lastCounts().skippedFiles != 1) ++missed;
+  });
+  std::printf(
+      "%7d %9.1f ms %9.1f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f "
+      "ms %9.2f ms\n",
+      files, launchWall, launchCpu, idle.median, idle.slowest, idle.cpu, touched.median,
+      touched.slowest, touched.cpu, added.median, added.slowest, added.cpu);
+  std::fflush(stdout);
+  if (missed)
+    std::fprintf(stderr, "%d files: %d new files not seen on their tick\n", files, missed);
+  return missed == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> counts = {1000, 10000, 100000};
+  int ticks = 20, perFolder = 0;
+  bool keep = false, full = false, usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
+    const std::string a = argv[i];
+    if (a == "--files" && i + 1 < argc) {
+      counts = bench::readNumberList(argv[++i]);
+      usage = counts.empty();
+    } else if (a == "--ticks" && i + 1 < argc) {
+      ticks = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--per-folder" && i + 1 < argc) {
+      perFolder = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--full") {
+      full = true;
+    } else if (a == "--keep") {
+      keep = true;
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: bench_folder_tick [--files 1000,10000,100000] [--ticks N] "
+                 "[--per-folder K] [--full] [--keep]\n");
+    return 2;
+  }
+  const fs::path scratch =
+      fs::temp_directory_path() / ("tarnwick_bench_folder_tick_" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  std::printf("%7s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "files",
+              "launch wall", "launch cpu", "idle median", "idle slowest", "idle cpu",
+              "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu");
+  bool ok = true;
+  for (int n : counts) ok = run(n, ticks, perFolder, full, scratch) && ok;
+  if (!keep) fs::remove_all(scratch);
+  return ok ? 0 : 1;
+}
