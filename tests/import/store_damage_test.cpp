@@ -59,6 +59,25 @@ void zeroPagesAfterTheFirst(const fs::path& file) {
 
 // The sessions stored at a first run: two cash tables on 12 May 2009, both
 // in the shard of its second week.
+// A run of the command-line import: what it printed (both streams, as the
+// command joins them) and how it ended.
+struct ToolRun {
+  bool started = false;
+  std::string out;
+  int status = -1;
+};
+ToolRun runTool(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  run.started = true;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.out.append(buffer, n);
+  run.status = ::pclose(pipe);
+  return run;
+}
+
 struct StoredFolder {
   ScratchDir dir;
   fs::path data = dir / "data";
@@ -268,13 +287,10 @@ TEST_F(StoreDamageTest, AStoreThatLostATableIsNamedAndNotMadeAgain) {
     }
     const std::string command = tool.string() + " --data '" + stored.data.string() +
                                 "' --folder '" + stored.histories.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const ToolRun run = runTool(command);
+    ASSERT_TRUE(run.started);
+    const std::string& out = run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
     EXPECT_NE(out.find(sentence + "\nRebuild the database"), std::string::npos) << out;
     EXPECT_FALSE(hasTable(file, c.table));
   }
@@ -489,13 +505,10 @@ TEST_F(StoreDamageTest, TheCommandLineImportTellsEachProblemAsTheWindowDoes) {
     const std::string sentence = c.damage(stored);
     const std::string command = tool.string() + " --data '" + stored.data.string() +
                                 "' --folder '" + stored.histories.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const ToolRun run = runTool(command);
+    ASSERT_TRUE(run.started);
+    const std::string& out = run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
     EXPECT_NE(out.find(sentence + "\nRebuild the database (Tarnwick's File menu, Rebuild "
                                   "Database...) to make it again.\n"),
               std::string::npos)
@@ -619,12 +632,9 @@ TEST_F(StoreDamageTest, TheCommandLineImportsTotalIsTheSessionLists) {
 
   const std::string command = tool.string() + " --data '" + data.string() + "' --folder '" +
                               own.string() + "' --folder '" + demos.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
+  const ToolRun run = runTool(command);
+  ASSERT_TRUE(run.started);
+  const std::string& out = run.out;
   EXPECT_NE(out.find(", " + std::to_string(ownTables) + " total sessions\n"), std::string::npos)
       << out;
 }
