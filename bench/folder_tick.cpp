@@ -8,8 +8,8 @@
 // read) and of one that finds one new file (median and slowest wall time,
 // process CPU mean). A tick whose cost follows the files that exist rather
 // than those that changed shows as a rise from one N to the next. The new
-// file's tick also writes the session list's bookkeeping (sessions.plist),
-// whole, as every import that changes it does.
+// file's tick also writes what it changed of the session list's bookkeeping
+// (sessions.plist): to its journal once the file is large.
 //
 //   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
 //                     [--full] [--keep]

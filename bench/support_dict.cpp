@@ -1,5 +1,7 @@
-// Speed of SupportDict with many sessions: the whole-file write that follows
-// every change, the launch read, and the lock held while serialising.
+// Speed of SupportDict with many sessions: the write that follows a change
+// (to the journal beside a large file, folded in now and then; and always
+// whole, as small files are written), the launch read (with a journal half
+// the file's size, the most it holds), and the lock held while serialising.
 //   bench_support_dict
 // Arguments are the number of session entries (each with one file record,
 // as after a first import of that many sessions).
@@ -7,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -45,18 +48,32 @@ void fill(tarnwick::SupportDict& sd, int sessions) {
   }
 }
 
-void WriteAfterOneChange(benchmark::State& state) {
+// One session entry changed (its bytes read, as a live table's tick
+// changes it) and written, over and over; `whole` writes the file every time.
+void writeAfterOneChange(benchmark::State& state, bool whole) {
   Folder folder;
   tarnwick::SupportDict sd(folder.path.string());
-  fill(sd, static_cast<int>(state.range(0)));
+  if (whole) sd.setJournalFrom(SIZE_MAX);
+  const int sessions = static_cast<int>(state.range(0));
+  fill(sd, sessions);
+  if (!sd.writeSupportDict()) state.SkipWithError("write failed");
+  const std::string id = "Table " + std::to_string(sessions / 2) +
+                         " Hold'em No Limit ($0.01/$0.02) - 2009/05/12";
   int n = 0;
   for (auto _ : state) {
-    sd.setCurrent(std::to_string(n++));
+    sd.setEntryValue(id, "s0", std::to_string(123456 + n++));
     if (!sd.writeSupportDict()) state.SkipWithError("write failed");
   }
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(sd.filePath()));
 }
-BENCHMARK(WriteAfterOneChange)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+void WriteAfterOneChange(benchmark::State& state) { writeAfterOneChange(state, false); }
+void WholeWriteAfterOneChange(benchmark::State& state) { writeAfterOneChange(state, true); }
+BENCHMARK(WriteAfterOneChange)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeWriteAfterOneChange)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void ReadAtLaunch(benchmark::State& state) {
   Folder folder;
@@ -72,6 +89,32 @@ void ReadAtLaunch(benchmark::State& state) {
   }
 }
 BENCHMARK(ReadAtLaunch)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The launch read of a file whose journal is as long as it gets (half the
+// file) before it is folded in.
+void ReadAtLaunchWithJournal(benchmark::State& state) {
+  Folder folder;
+  {
+    tarnwick::SupportDict sd(folder.path.string());
+    fill(sd, static_cast<int>(state.range(0)));
+    sd.writeSupportDict();
+    const auto ids = sd.sessionIds();
+    const std::uint64_t half = fs::file_size(sd.filePath()) / 2;
+    // Records of 50 entries each (a launch import's), up to half the file.
+    for (int n = 0; sd.journalSize() + 64 * 1024 < half;) {
+      for (int k = 0; k < 50; ++k, ++n)
+        sd.setEntryValue(ids[static_cast<std::size_t>(n) % ids.size()], "s0", std::to_string(n));
+      sd.writeSupportDict();
+    }
+    state.counters["journal_bytes"] = static_cast<double>(sd.journalSize());
+  }
+  for (auto _ : state) {
+    tarnwick::SupportDict sd(folder.path.string());
+    if (sd.readSupportDict() != tarnwick::SupportDict::ReadStatus::Loaded)
+      state.SkipWithError("read failed");
+  }
+}
+BENCHMARK(ReadAtLaunchWithJournal)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The part of a write that holds the lock other threads wait on.
 void SerialiseUnderLock(benchmark::State& state) {

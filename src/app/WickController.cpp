@@ -760,6 +760,9 @@ void WickController::quit() {
   panes_.reset();
   main_thread_->shutdown();
   if (database_) database_->applicationShouldTerminate();
+  // The session list's changes since its file was last written whole go
+  // into it: the next launch reads one file.
+  if (support_dict_) support_dict_->writeWhole();
   if (launch_complete_) saveMainWindowFrame();
   main_window_->hide();
   prefs_window_->hide();

@@ -73,7 +73,8 @@ void HeadlessImport::finish() {
     std::lock_guard g(driverMutex_);
     driver_.reset();
   }
-  supportDict_.writeSupportDict();
+  // The list's file alone holds the import when it ends.
+  supportDict_.writeWhole();
   delegate_.applicationShouldTerminate();
 }
 

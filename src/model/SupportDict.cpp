@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/fs/AtomicFile.h"
@@ -42,6 +44,118 @@ std::string legacySessionFileName(std::string_view id) {
 
 const char* const kTypeKeys[4] = {"type0", "type1", "type2", "type3"};
 
+// The journal: a header naming the whole file it was begun on (its size and
+// digest), then records, each the changes of one write:
+//
+//   header  "TWJ1"  size (8 bytes)  digest (8 bytes)
+//   record  "TWJr"  payload length (4 bytes)  digest of the payload (8 bytes)  payload
+//
+// (numbers little-endian). A payload is a binary plist: "set" top-level key
+// -> value, "del" [top-level keys removed], "in" map -> {key -> value},
+// "out" map -> [keys removed from the map]. Each sets values outright, so
+// a record is applied whole or not at all (a torn one fails its digest)
+// and the records in order give the state of the last write.
+constexpr char kJournalMagic[4] = {'T', 'W', 'J', '1'};
+constexpr char kRecordMagic[4] = {'T', 'W', 'J', 'r'};
+constexpr std::size_t kJournalHeader = 20;
+constexpr std::size_t kRecordHeader = 16;
+
+// A 64-bit digest of bytes, to know a file again and a record whole. Not
+// for adversaries: the journal is the program's own file.
+uint64_t digestOf(std::string_view bytes) {
+  uint64_t h = 0x6a09e667f3bcc909ull ^ bytes.size();
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    mix(w);
+  }
+  uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < bytes.size(); ++k)
+    tail |= uint64_t(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+  mix(tail);
+  mix(h >> 17);
+  return h;
+}
+
+void putNumber(std::string& out, uint64_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+}
+uint64_t getNumber(std::string_view in, std::size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int k = 0; k < bytes; ++k) v |= uint64_t(static_cast<unsigned char>(in[at + k])) << (8 * k);
+  return v;
+}
+
+std::string journalHeader(uint64_t size, uint64_t digest) {
+  std::string out(kJournalMagic, 4);
+  putNumber(out, size, 8);
+  putNumber(out, digest, 8);
+  return out;
+}
+
+std::string journalRecord(const PlistValue& payload) {
+  const std::string bytes = payload.toBinary();
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return {};
+  std::string out(kRecordMagic, 4);
+  putNumber(out, bytes.size(), 4);
+  putNumber(out, digestOf(bytes), 8);
+  return out + bytes;
+}
+
+// Applies one record's payload to `root`; false when it is not one.
+bool applyRecord(PlistValue& root, const PlistValue& payload) {
+  if (!payload.isDict()) return false;
+  auto dictAt = [&](const char* key) -> const PlistValue* {
+    const PlistValue* v = payload.find(key);
+    return v && v->isDict() ? v : nullptr;
+  };
+  if (const PlistValue* set = dictAt("set"))
+    for (const auto& [key, value] : set->dictItems()) root.set(key, value);
+  if (const PlistValue* del = payload.find("del"); del && del->isArray())
+    for (const PlistValue& key : del->arrayItems())
+      if (key.isString()) root.erase(key.asString());
+  if (const PlistValue* in = dictAt("in"))
+    for (const auto& [map, values] : in->dictItems()) {
+      if (!values.isDict()) continue;
+      PlistValue* d = root.find(map);
+      if (!d || !d->isDict()) d = &root.set(map, PlistValue::dict());
+      for (const auto& [key, value] : values.dictItems()) d->set(key, value);
+    }
+  if (const PlistValue* out = dictAt("out"))
+    for (const auto& [map, keys] : out->dictItems()) {
+      PlistValue* d = root.find(map);
+      if (!d || !d->isDict() || !keys.isArray()) continue;
+      for (const PlistValue& key : keys.arrayItems())
+        if (key.isString()) d->erase(key.asString());
+    }
+  return true;
+}
+
+// Writes all of `bytes` at `offset` of `fd`.
+bool writeAllAt(int fd, std::string_view bytes, uint64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool syncFolderOf(const std::string& path) {
+  const int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  const bool ok = ::fsync(dfd) == 0;
+  ::close(dfd);
+  return ok;
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------- SupportDict
@@ -61,18 +175,22 @@ SupportDict::SupportDict(std::string dataFolder)
 
 std::string SupportDict::filePath() const { return (fs::path(dataFolder_) / "sessions.plist").string(); }
 std::string SupportDict::backupPath() const { return filePath() + ".bak"; }
+std::string SupportDict::journalPath() const { return filePath() + ".journal"; }
 
 SupportDict::ReadStatus SupportDict::readSupportDict() {
   std::lock_guard w(writeMutex_);
   std::string why;
-  auto load = [&why](const std::string& path, bool* exists) -> std::optional<PlistValue> {
+  std::string bytesRead;
+  auto load = [&why, &bytesRead](const std::string& path,
+                                 bool* exists) -> std::optional<PlistValue> {
     // A FIFO or a device in the file's place is refused at once, not
     // waited on; it counts as an unreadable file.
     auto bytes = readWholeFile(path, &why);
     std::error_code ec;
     *exists = bytes.has_value() || fs::exists(fs::symlink_status(path, ec));
     if (!bytes) return std::nullopt;
-    auto v = PlistValue::parse(*bytes, &why);
+    bytesRead = std::move(*bytes);
+    auto v = PlistValue::parse(bytesRead, &why);
     if (v && !v->isDict()) why = "it holds no dictionary";
     if (!v || !v->isDict()) return std::nullopt;
     return v;
@@ -98,11 +216,29 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
 
   std::lock_guard g(m_);
   root_ = value ? std::move(*value) : PlistValue::dict();
+  // The journal's changes are folded in when it was begun on the file read
+  // (on the backup too, when the file that replaced it cannot be read).
+  base_ = {};
+  journalLength_ = 0;
+  journalTorn_ = false;
+  if (value) {
+    const JournalBase read{true, bytesRead.size(), digestOf(bytesRead)};
+    replayJournal(read);
+    // Appends go on only on the file itself; after a backup the next
+    // write is whole.
+    if (fileIsGood_)
+      base_ = read;
+    else
+      journalLength_ = 0, journalTorn_ = false;
+  }
   changedAll();
-  // The file read holds what is now in memory: nothing to write until
-  // something changes. Anything else is written at the next write.
+  // The file read (with its journal) holds what is now in memory: nothing
+  // to write until something changes, and then only what changed. Anything
+  // else is written whole at the next write.
   writtenGeneration_ = fileIsGood_ ? generation_ : UINT64_MAX;
-  if (markUnfinishedStoresNewLocked() > 0) changedAll();
+  unwritten_ = Unwritten{};
+  unwritten_.all = !fileIsGood_;
+  markUnfinishedStoresNewLocked();
   // An empty "interrupted" left by earlier versions goes.
   if (const PlistValue* d = root_.find(kInterrupted); d && d->isDict() && d->size() == 0) {
     root_.erase(kInterrupted);
@@ -127,9 +263,21 @@ SupportDict::WriteResult SupportDict::setWriteCoalescing(double seconds) {
   return writeSupportDict();
 }
 
-SupportDict::WriteResult SupportDict::writeSupportDict() { return write(false); }
+SupportDict::WriteResult SupportDict::writeSupportDict() { return write(WriteKind::Changes); }
 
-SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
+SupportDict::WriteResult SupportDict::flushSupportDict() { return write(WriteKind::Now); }
+
+SupportDict::WriteResult SupportDict::writeWhole() { return write(WriteKind::Whole); }
+
+void SupportDict::setJournalFrom(std::size_t bytes) {
+  std::lock_guard w(writeMutex_);
+  journalFrom_ = bytes;
+}
+
+std::uint64_t SupportDict::journalSize() const {
+  std::lock_guard w(writeMutex_);
+  return journalLength_;
+}
 
 // While coalescing, writes take at most this share of the time: the
 // interval widens with the time the last write took, so that rewriting a
@@ -137,10 +285,12 @@ SupportDict::WriteResult SupportDict::flushSupportDict() { return write(true); }
 // second) stays a small share of an import's time however long it runs.
 constexpr double kCoalescedWriteShare = 0.02;
 
-SupportDict::WriteResult SupportDict::write(bool now) {
+SupportDict::WriteResult SupportDict::write(WriteKind kind) {
   std::lock_guard w(writeMutex_);
   const double start = steadySeconds();
-  if (!now && coalesceSeconds_ > 0 && start - lastWriteTime_ < coalesceSeconds_) return {};
+  if (kind == WriteKind::Changes && coalesceSeconds_ > 0 &&
+      start - lastWriteTime_ < coalesceSeconds_)
+    return {};
   lastWriteTime_ = start;
   // A write is timed whether it succeeds or not (a failing one costs as
   // much); one with nothing to write is not. The interval then counts from
@@ -157,15 +307,102 @@ SupportDict::WriteResult SupportDict::write(bool now) {
       from = start + std::max(0.0, took / kCoalescedWriteShare - coalesce);
     }
   } timer{start, coalesceSeconds_, lastWriteTime_};
-  std::string bytes;
+  std::string bytes, record;
   uint64_t gen;
   {
     std::lock_guard g(m_);
     gen = generation_;
-    if (gen == writtenGeneration_) return {};
+    // Nothing changed: a whole write still folds a journal in.
+    if (gen == writtenGeneration_ && !(kind == WriteKind::Whole && journalLength_ > 0)) return {};
     timer.timing = true;
-    bytes = root_.toBinary();
+    // The changes go to the journal while it stays small beside a file
+    // large enough for a whole write to cost more than they do.
+    const bool toJournal = kind != WriteKind::Whole && base_.known && fileIsGood_ &&
+                           !unwritten_.all && base_.size >= journalFrom_ &&
+                           journalLength_ <= base_.size / 2;
+    if (toJournal) {
+      PlistValue set = PlistValue::dict(), del = PlistValue::array();
+      PlistValue in = PlistValue::dict(), out = PlistValue::dict();
+      for (const std::string& key : unwritten_.keys) {
+        if (const PlistValue* v = root_.find(key))
+          set.set(key, *v);
+        else
+          del.append(PlistValue(key));
+      }
+      for (const auto& [map, keys] : unwritten_.inMaps) {
+        if (unwritten_.keys.count(map)) continue;
+        const PlistValue* d = root_.find(map);
+        PlistValue values = PlistValue::dict(), gone = PlistValue::array();
+        for (const std::string& key : keys) {
+          const PlistValue* v = d && d->isDict() ? d->find(key) : nullptr;
+          if (v)
+            values.set(key, *v);
+          else
+            gone.append(PlistValue(key));
+        }
+        if (values.size()) in.set(map, std::move(values));
+        if (gone.size()) out.set(map, std::move(gone));
+      }
+      PlistValue payload = PlistValue::dict();
+      if (set.size()) payload.set("set", std::move(set));
+      if (del.size()) payload.set("del", std::move(del));
+      if (in.size()) payload.set("in", std::move(in));
+      if (out.size()) payload.set("out", std::move(out));
+      record = journalRecord(payload);
+    } else {
+      bytes = root_.toBinary();
+    }
+    // What changed from here on goes in the next write. A failed write
+    // asks for a whole one.
+    unwritten_ = Unwritten{};
+    unwritten_.all = false;
   }
+  WriteResult result = !record.empty() ? appendJournal(record, gen) : writeFile(std::move(bytes), gen);
+  if (!result) {
+    std::lock_guard g(m_);
+    unwritten_.all = true;
+  }
+  return result;
+}
+
+SupportDict::WriteResult SupportDict::appendJournal(const std::string& record, uint64_t gen) {
+  WriteResult result;
+  const std::string path = journalPath();
+  auto fail = [&](std::string error) {
+    result = {false, error + ": " + std::strerror(errno)};
+    logMessage("SupportDict journal", result.error);
+    return result;
+  };
+  if (leavesLockedFolder(path)) {
+    result = {false, "not written: the data folder of " + path + " was moved"};
+    logMessage("SupportDict journal", result.error);
+    return result;
+  }
+  // A new journal is begun on the file on disk; one there from before (of
+  // an earlier file) is replaced.
+  const bool begin = journalLength_ == 0;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (begin ? O_CREAT | O_TRUNC : 0), 0644);
+  if (fd < 0) return fail("cannot open " + path);
+  std::string bytes = begin ? journalHeader(base_.size, base_.digest) + record : record;
+  const uint64_t at = begin ? 0 : journalLength_;
+  // A torn record after the valid ones is cut, so that the next record
+  // follows them.
+  bool ok = !journalTorn_ || ::ftruncate(fd, static_cast<off_t>(at)) == 0;
+  ok = ok && writeAllAt(fd, bytes, at) && ::fdatasync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  // A new file's name must reach the disk with its first record.
+  if (ok && begin) ok = syncFolderOf(path);
+  if (!ok) return fail("cannot write " + path);
+  journalLength_ = at + bytes.size();
+  journalTorn_ = false;
+  writtenGeneration_ = gen;
+  return result;
+}
+
+SupportDict::WriteResult SupportDict::writeFile(std::string bytes, uint64_t gen) {
   WriteResult result;
   if (bytes.empty()) {
     result = {false, "cannot serialise the session list for " + filePath()};
@@ -181,34 +418,89 @@ SupportDict::WriteResult SupportDict::write(bool now) {
     logMessage("SupportDict write", result.error);
     return result;
   }
-  // Keep the file being replaced as the backup, unless it is the one that
-  // could not be read (then the backup is the better copy).
-  if (fileIsGood_ && ::access(path.c_str(), F_OK) == 0) {
-    const std::string bak = backupPath();
-    const std::string tmp = bak + ".tmp";
-    ::unlink(tmp.c_str());
-    bool kept = ::link(path.c_str(), tmp.c_str()) == 0 && ::rename(tmp.c_str(), bak.c_str()) == 0;
-    // A backup that is the file already (its last replacement failed, on a
-    // full disk) leaves the rename nothing to do: the link goes.
-    ::unlink(tmp.c_str());
-    if (!kept) {
+  const JournalBase written{true, bytes.size(), digestOf(bytes)};
+  // The file on disk with its journal already holds these bytes: the
+  // journal goes, and the file stays (and with it its backup). A file is
+  // thus never replaced by one of the same bytes, which its old journal
+  // would then seem to go with.
+  const bool same = base_.known && fileIsGood_ && base_.size == written.size &&
+                    base_.digest == written.digest;
+  if (!same) {
+    // Keep the file being replaced as the backup, unless it is the one
+    // that could not be read (then the backup is the better copy).
+    if (fileIsGood_ && ::access(path.c_str(), F_OK) == 0) {
+      const std::string bak = backupPath();
+      const std::string tmp = bak + ".tmp";
       ::unlink(tmp.c_str());
-      auto old = readWholeFile(path);
-      std::string error;
-      kept = old && writeFileAtomically(bak, *old, &error);
-      if (!kept) logMessage("SupportDict backup", "cannot keep " + bak + ": " + error);
+      bool kept =
+          ::link(path.c_str(), tmp.c_str()) == 0 && ::rename(tmp.c_str(), bak.c_str()) == 0;
+      // A backup that is the file already (its last replacement failed, on
+      // a full disk) leaves the rename nothing to do: the link goes.
+      ::unlink(tmp.c_str());
+      if (!kept) {
+        ::unlink(tmp.c_str());
+        auto old = readWholeFile(path);
+        std::string error;
+        kept = old && writeFileAtomically(bak, *old, &error);
+        if (!kept) logMessage("SupportDict backup", "cannot keep " + bak + ": " + error);
+      }
+    }
+
+    std::string error;
+    if (!writeFileAtomically(path, bytes, &error)) {
+      result = {false, error.empty() ? "cannot write " + path : error};
+      logMessage("SupportDict write", result.error);
+      return result;
     }
   }
-
-  std::string error;
-  if (!writeFileAtomically(path, bytes, &error)) {
-    result = {false, error.empty() ? "cannot write " + path : error};
-    logMessage("SupportDict write", result.error);
-    return result;
-  }
+  // The journal now holds nothing the file lacks. One left by a kill from
+  // here on names the file it was begun on, not this one, and is passed
+  // over when the file is read.
+  const std::string journal = journalPath();
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+    logMessage("SupportDict journal", "cannot remove " + journal + ": " + std::strerror(errno));
+  journalLength_ = 0;
+  journalTorn_ = false;
+  base_ = written;
   writtenGeneration_ = gen;
   fileIsGood_ = true;
   return result;
+}
+
+bool SupportDict::replayJournal(const JournalBase& base) {
+  const std::string path = journalPath();
+  std::string why;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return false;
+  auto bytes = readWholeFile(path, &why);
+  if (!bytes) {
+    logMessage("SupportDict journal", "cannot read " + path + ": " + why);
+    return false;
+  }
+  const std::string_view in(*bytes);
+  if (in.size() < kJournalHeader || in.substr(0, 4) != std::string_view(kJournalMagic, 4) ||
+      getNumber(in, 4, 8) != base.size || getNumber(in, 12, 8) != base.digest) {
+    // Begun on another file: the one before the last whole write (killed
+    // before it was removed), or a backup's.
+    logMessage("SupportDict journal", path + " was begun on another file: passed over");
+    return false;
+  }
+  std::size_t at = kJournalHeader;
+  while (in.size() - at >= kRecordHeader && in.substr(at, 4) == std::string_view(kRecordMagic, 4)) {
+    const uint64_t length = getNumber(in, at + 4, 4);
+    if (in.size() - at - kRecordHeader < length) break;
+    const std::string_view payload = in.substr(at + kRecordHeader, length);
+    if (digestOf(payload) != getNumber(in, at + 8, 8)) break;
+    auto value = PlistValue::parse(payload);
+    if (!value || !applyRecord(root_, *value)) break;
+    at += kRecordHeader + length;
+  }
+  journalLength_ = at;
+  journalTorn_ = at < in.size();
+  if (journalTorn_)
+    logMessage("SupportDict journal", "the last " + std::to_string(in.size() - at) + " bytes of " +
+                                          path + " are no whole record: passed over");
+  return true;
 }
 
 // ------------------------------------------------------------- launch upkeep
@@ -288,13 +580,11 @@ void SupportDict::addDefaultHHFolders(const std::map<std::string, std::string>& 
 
 int SupportDict::markUnfinishedStoresNew() {
   std::lock_guard g(m_);
-  int n = markUnfinishedStoresNewLocked();
-  if (n) changedAll();
-  return n;
+  return markUnfinishedStoresNewLocked();
 }
 
 int SupportDict::markUnfinishedStoresNewLocked() {
-  int changed = 0;
+  int n = 0;
   for (auto& [key, value] : root_.dictItems()) {
     if (isSpecialKey(key) || !value.isDict()) continue;
     const bool storing = inPlace(value, [](SessionEntry& e) {
@@ -302,9 +592,12 @@ int SupportDict::markUnfinishedStoresNewLocked() {
       e.setParseState(SessionEntry::ParseState::New);
       return true;
     });
-    if (storing) ++changed;
+    if (storing) {
+      ++n;
+      this->changed(key);
+    }
   }
-  return changed;
+  return n;
 }
 
 // ------------------------------------------------------------ session entries
@@ -403,7 +696,7 @@ void SupportDict::setInMap(std::string_view map, std::string_view key, std::stri
   if (const PlistValue* old = d ? d->find(key) : nullptr;
       old && old->isString() && old->asString() == value)
     return;
-  changed(map);
+  changedIn(map, key);
   if (!d || !d->isDict()) d = &root_.set(map, PlistValue::dict());
   d->set(key, PlistValue(value));
 }
@@ -412,7 +705,7 @@ bool SupportDict::eraseInMap(std::string_view map, std::string_view key) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(map);
   if (!d || !d->isDict() || !d->erase(key)) return false;
-  changed(map);
+  changedIn(map, key);
   return true;
 }
 
@@ -455,10 +748,11 @@ bool SupportDict::removeSkipped(std::string_view fileName) {
   PlistValue* skipped = root_.find(kSkipped);
   PlistValue* path = skipped ? skipped->find(fileName) : nullptr;
   if (!path) return false;
-  changed(kSkipped);
-  changed(kReasons);
-  if (PlistValue* reasons = root_.find(kReasons); reasons && path->isString())
+  changedIn(kSkipped, fileName);
+  if (PlistValue* reasons = root_.find(kReasons); reasons && path->isString()) {
+    changedIn(kReasons, path->asString());
     reasons->erase(path->asString());
+  }
   return skipped->erase(fileName);
 }
 void SupportDict::clearSkipped() {
@@ -469,8 +763,8 @@ void SupportDict::clearSkipped() {
 void SupportDict::addSkipped(std::string_view fileName, std::string_view path,
                              const SkipReason& reason) {
   std::lock_guard g(m_);
-  changed(kSkipped);
-  changed(kReasons);
+  changedIn(kSkipped, fileName);
+  changedIn(kReasons, path);
   auto map = [&](const char* key) -> PlistValue& {
     PlistValue* d = root_.find(key);
     return d && d->isDict() ? *d : root_.set(key, PlistValue::dict());
@@ -519,15 +813,12 @@ std::optional<std::string> SupportDict::skippedPath(std::string_view fileName) c
 
 void SupportDict::removeSkippedFile(std::string_view fileName, std::string_view path) {
   std::lock_guard g(m_);
-  bool erased = false;
-  if (PlistValue* reasons = root_.find(kReasons)) erased = reasons->erase(path);
+  if (PlistValue* reasons = root_.find(kReasons); reasons && reasons->erase(path))
+    changedIn(kReasons, path);
   PlistValue* skipped = root_.find(kSkipped);
   const PlistValue* p = skipped ? skipped->find(fileName) : nullptr;
-  if (p && p->isString() && p->asString() == path) erased = skipped->erase(fileName) || erased;
-  if (erased) {
-    changed(kSkipped);
-    changed(kReasons);
-  }
+  if (p && p->isString() && p->asString() == path && skipped->erase(fileName))
+    changedIn(kSkipped, fileName);
 }
 
 bool SupportDict::isInterrupted(std::string_view file) const {
@@ -540,9 +831,12 @@ bool SupportDict::clearInterrupted(std::string_view file) {
   std::lock_guard g(m_);
   PlistValue* d = root_.find(kInterrupted);
   if (!d || !d->isDict() || !d->erase(file)) return false;
-  changed(kInterrupted);
+  changedIn(kInterrupted, file);
   // No empty key is left behind.
-  if (d->size() == 0) root_.erase(kInterrupted);
+  if (d->size() == 0) {
+    root_.erase(kInterrupted);
+    changed(kInterrupted);
+  }
   return true;
 }
 std::vector<std::string> SupportDict::interrupted() const {
@@ -651,10 +945,23 @@ PlistValue SupportDict::snapshot() const {
 void SupportDict::changed(std::string_view key) {
   ++generation_;
   if (keepChanges_ && !changes_.all && !changes_.keys.count(key)) changes_.keys.emplace(key);
+  if (!unwritten_.all && !unwritten_.keys.count(key)) unwritten_.keys.emplace(key);
+}
+
+void SupportDict::changedIn(std::string_view map, std::string_view sub) {
+  ++generation_;
+  if (keepChanges_ && !changes_.all && !changes_.keys.count(map)) changes_.keys.emplace(map);
+  if (unwritten_.all || unwritten_.keys.count(map)) return;
+  auto it = unwritten_.inMaps.find(map);
+  if (it == unwritten_.inMaps.end()) it = unwritten_.inMaps.emplace(std::string(map), std::set<std::string, std::less<>>{}).first;
+  if (!it->second.count(sub)) it->second.emplace(sub);
 }
 
 void SupportDict::changedAll() {
   ++generation_;
+  unwritten_.all = true;
+  unwritten_.keys.clear();
+  unwritten_.inMaps.clear();
   if (!keepChanges_) return;
   changes_.all = true;
   changes_.keys.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -48,7 +49,8 @@ class SupportDict {
 
   using StringMap = std::map<std::string, std::string, std::less<>>;
 
-  // `dataFolder` holds "sessions.plist" and its backup "sessions.plist.bak".
+  // `dataFolder` holds "sessions.plist", its backup "sessions.plist.bak"
+  // and its journal "sessions.plist.journal".
   explicit SupportDict(std::string dataFolder);
   SupportDict(const SupportDict&) = delete;
   SupportDict& operator=(const SupportDict&) = delete;
@@ -56,6 +58,7 @@ class SupportDict {
   const std::string& dataFolder() const { return dataFolder_; }
   std::string filePath() const;
   std::string backupPath() const;
+  std::string journalPath() const;
 
   // ---- reading and writing the file
 
@@ -65,9 +68,12 @@ class SupportDict {
     FromBackup,  // "sessions.plist" missing or unreadable, the backup was read
     Unreadable,  // neither could be read: SupportDict empty
   };
-  // Replaces the contents with the file's. Every "ps" "S" (a store cut short)
-  // becomes "N". An unreadable file falls back to the backup; the caller
-  // decides what an empty SupportDict means when stores already exist.
+  // Replaces the contents with the file's, and the changes its journal
+  // holds (when the journal was begun after the file read: one left from
+  // before the file was last written whole is passed over; a torn last
+  // record too). Every "ps" "S" (a store cut short) becomes "N". An
+  // unreadable file falls back to the backup; the caller decides what an
+  // empty SupportDict means when stores already exist.
   ReadStatus readSupportDict();
 
   struct WriteResult {
@@ -75,11 +81,17 @@ class SupportDict {
     std::string error;
     explicit operator bool() const { return ok; }
   };
-  // Writes the whole dictionary atomically. One writer at a time, in order:
-  // the file always ends up holding the state of the latest write. The
-  // previous good file is kept as "sessions.plist.bak". A write with nothing
-  // changed since the last successful one does nothing. Failures are logged
-  // and returned.
+  // Brings the file up to date. One writer at a time, in order: the file
+  // with its journal always ends up holding the state of the latest write.
+  // A large file (see setJournalFrom) is not rewritten for a few changed
+  // entries: the entries changed since the last write (and the keys
+  // removed) are appended to the journal beside it and synced, at a cost
+  // that follows what changed; the journal is folded into a whole write
+  // once it grows past half the file's size, after a change that may touch
+  // anything (modify, a read), and by writeWhole. A whole write is atomic
+  // and keeps the previous good file as "sessions.plist.bak". A write with
+  // nothing changed since the last successful one does nothing. Failures
+  // are logged and returned.
   WriteResult writeSupportDict();
   // The same, now, even within the coalescing interval: for changes the
   // next launch must find whatever happens next.
@@ -92,6 +104,17 @@ class SupportDict {
   // next write; the caller flushes at the end (0 turns coalescing off and
   // writes what is pending).
   WriteResult setWriteCoalescing(double seconds);
+
+  // Writes the whole dictionary now and empties the journal, so that the
+  // file alone holds everything (at quit, at the end of an import without a
+  // window).
+  WriteResult writeWhole();
+  // Files smaller than this are always written whole: for them a whole
+  // write costs no more than a journal record.
+  static constexpr std::size_t kJournalFrom = 256 * 1024;
+  void setJournalFrom(std::size_t bytes);
+  // Bytes in the journal on disk (0 when there is none).
+  std::uint64_t journalSize() const;
 
   // ---- launch upkeep, in this order after readSupportDict (none writes)
 
@@ -270,9 +293,14 @@ class SupportDict {
   void setTopString(std::string_view key, std::string_view value);
   bool eraseTop(std::string_view key);
   int markUnfinishedStoresNewLocked();
-  WriteResult write(bool now);
-  // With m_ held: a change of the value under `key`, or of anything.
+  enum class WriteKind { Changes, Now, Whole };
+  WriteResult write(WriteKind kind);
+  WriteResult writeFile(std::string bytes, uint64_t gen);
+  WriteResult appendJournal(const std::string& record, uint64_t gen);
+  // With m_ held: a change of the value under `key`, of the value under
+  // `sub` in the map under `map`, or of anything.
   void changed(std::string_view key);
+  void changedIn(std::string_view map, std::string_view sub);
   void changedAll();
 
   const std::string dataFolder_;
@@ -282,11 +310,38 @@ class SupportDict {
   bool keepChanges_ = false;  // guarded by m_, as changes_ is
   Changes changes_;
 
-  std::mutex writeMutex_;  // one writer at a time; taken before m_
+  mutable std::mutex writeMutex_;  // one writer at a time; taken before m_
   uint64_t writtenGeneration_ = UINT64_MAX;
   double coalesceSeconds_ = 0;      // guarded by writeMutex_
   double lastWriteTime_ = -1e18;    // steady-clock seconds, guarded by writeMutex_
   bool fileIsGood_ = false;  // the file on disk was read or written by us
+
+  // What changed since the last write, for the next journal record: whole
+  // top-level values, and single values of the maps ("files", "skipped",
+  // ...) whose whole value did not change. `all` asks for a whole write.
+  // Guarded by m_.
+  struct Unwritten {
+    std::set<std::string, std::less<>> keys;
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> inMaps;
+    bool all = true;
+  };
+  Unwritten unwritten_;
+  // The journal on disk, guarded by writeMutex_: the file it was begun on
+  // (its size and digest; `base_` false when the file on disk is not one
+  // this object read or wrote whole), its valid bytes (0: no journal), and
+  // whether bytes after them (a torn record) are cut before the next.
+  struct JournalBase {
+    bool known = false;
+    uint64_t size = 0;
+    uint64_t digest = 0;
+  } base_;
+  uint64_t journalLength_ = 0;
+  bool journalTorn_ = false;
+  // With writeMutex_ and m_ held: the journal's records applied to root_,
+  // when the journal was begun on the file `base` describes; its valid
+  // length noted. Returns whether it applied.
+  bool replayJournal(const JournalBase& base);
+  std::size_t journalFrom_ = kJournalFrom;
 };
 
 }  // namespace tarnwick
