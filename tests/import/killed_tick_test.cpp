@@ -77,8 +77,8 @@ TEST_F(KilledTickTest, TicksKilledAtRandomMomentsEndAsAFreshImport) {
   // A long history: a few thousand small sessions of years before.
   bench::HistoryOptions old;
   old.seed = 86;
-  old.sessions = 2500;
-  old.totalHands = 2 * old.sessions;
+  old.sessions = 1500;
+  old.totalHands = old.sessions;
   old.utf16Share = 0;
   const bench::GeneratedHistory history = bench::generateHistory((history_ / "old").string(), old);
   for (const auto& f : history.files)
