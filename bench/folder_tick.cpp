@@ -56,21 +56,23 @@ void writeOldFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-// N files on disk, each recorded as the one file of a stored cash session.
+// N files on disk, each recorded as the one file of a stored cash session
+// (`write` false: recorded only, the files being there).
 void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder,
-                 const fs::path& backup) {
+                 const fs::path& backup, bool write = true) {
   SupportDict& sd = import.supportDict();
   const std::string text = "kept table\n";
   for (int i = 0; i < files; ++i) {
     fs::path folder = history;
     if (perFolder > 0) folder /= "f" + std::to_string(i / perFolder);
-    if (i % std::max(perFolder, 1) == 0 || perFolder <= 0) fs::create_directories(folder);
+    if (write && (i % std::max(perFolder, 1) == 0 || perFolder <= 0))
+      fs::create_directories(folder);
     char name[96];
     std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
                   i);
     const std::string path = (folder / name).string();
-    writeOldFile(path, text);
-    if (!backup.empty()) {
+    if (write) writeOldFile(path, text);
+    if (write && !backup.empty()) {
       std::error_code ec;
       fs::create_hard_link(path, backup / name, ec);
       if (ec) std::fprintf(stderr, "%s: %s\n", path.c_str(), ec.message().c_str());
@@ -140,10 +142,14 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::
     });
   }
   // Ticks that each walk the folders (a period of nothing between walks),
-  // beside the same files.
+  // beside the same files, recorded the same way in a data folder of their
+  // own.
   bench::Spread walked{};
   if (!full) {
-    HeadlessImport import(data.string(), {history.string()});
+    const fs::path walkData = base / "walk-data";
+    fs::create_directories(walkData);
+    HeadlessImport import(walkData.string(), {history.string()});
+    makeHistory(import, history, files, perFolder, backup, false);
     import.followFolderChanges(true, {}, std::chrono::milliseconds(0));
     import.run(ImportDriver::Sender::Launch);
     walked = bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
