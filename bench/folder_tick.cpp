@@ -6,17 +6,22 @@
 // that finds nothing changed (an idle tick), of one that finds a kept file
 // touched (written to without a change of size: looked at, nothing to
 // read) and of one that finds one new file (median and slowest wall time,
-// process CPU mean). A tick whose cost follows the files that exist rather
-// than those that changed shows as a rise from one N to the next. The new
-// file's tick also writes what it changed of the session list's bookkeeping
-// (sessions.plist): to its journal once the file is large.
+// process CPU mean); then of a tick that walks the folders for the changes
+// no notification tells (median wall time, CPU mean), and what such walks
+// cost averaged over their period (% of one core). A tick whose cost
+// follows the files that exist rather than those that changed shows as a
+// rise from one N to the next. The new file's tick also writes what it
+// changed of the session list's bookkeeping (sessions.plist): to its
+// journal once the file is large.
 //
 //   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
-//                     [--full] [--keep]
+//                     [--full] [--linked] [--keep]
 //
 // --per-folder K puts the files in folders of K files each (one folder
-// without it). --full: the timer imports walk every file, as the import
-// without a user interface does (the program follows the folders' changes).
+// without it). --linked gives every file a second link outside the folder,
+// as a backup made of hard links (`cp -al`) does. --full: the timer imports
+// walk every file, as the import without a user interface does (the program
+// follows the folders' changes).
 // The new file of a tick is an empty ".txt", which the import skips as
 // empty: it must be seen on the tick it is added.
 
@@ -24,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,19 +56,27 @@ void writeOldFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-// N files on disk, each recorded as the one file of a stored cash session.
-void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder) {
+// N files on disk, each recorded as the one file of a stored cash session
+// (`write` false: recorded only, the files being there).
+void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder,
+                 const fs::path& backup, bool write = true) {
   SupportDict& sd = import.supportDict();
   const std::string text = "kept table\n";
   for (int i = 0; i < files; ++i) {
     fs::path folder = history;
     if (perFolder > 0) folder /= "f" + std::to_string(i / perFolder);
-    if (i % std::max(perFolder, 1) == 0 || perFolder <= 0) fs::create_directories(folder);
+    if (write && (i % std::max(perFolder, 1) == 0 || perFolder <= 0))
+      fs::create_directories(folder);
     char name[96];
     std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
                   i);
     const std::string path = (folder / name).string();
-    writeOldFile(path, text);
+    if (write) writeOldFile(path, text);
+    if (write && !backup.empty()) {
+      std::error_code ec;
+      fs::create_hard_link(path, backup / name, ec);
+      if (ec) std::fprintf(stderr, "%s: %s\n", path.c_str(), ec.message().c_str());
+    }
     const std::string id = "2012/01/01 12:00 T" + std::to_string(i);
     SessionEntry e;
     e.setDate("2012/01/01 12:00");
@@ -82,51 +96,72 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
   sd.writeSupportDict();
 }
 
-bool run(int files, int ticks, int perFolder, bool full, const fs::path& scratch) {
+bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::path& scratch) {
   const fs::path base = scratch / ("n" + std::to_string(files));
   const fs::path history = base / "history";
   const fs::path data = base / "data";
   fs::create_directories(history);
   fs::create_directories(data);
-  HeadlessImport import(data.string(), {history.string()});
-  makeHistory(import, history, files, perFolder);
-  if (!full) import.followFolderChanges(true);
-
-  const auto start = bench::Clock::now();
-  const double cpu0 = bench::processCpuMs();
-  import.run(ImportDriver::Sender::Launch);
-  const double launchWall = bench::msSince(start);
-  const double launchCpu = bench::processCpuMs() - cpu0;
-  if (import.lastCounts().newSessions + import.lastCounts().updatedSessions != 0) {
-    std::fprintf(stderr, "%d files: the launch import found sessions to import\n", files);
-    return false;
-  }
-  // The first tick of a run compares every recent file with its record.
-  import.run(ImportDriver::Sender::Timer);
-
-  const bench::Spread idle =
-      bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
-  const bench::Spread touched = bench::timeSpread(ticks, [&](int i) {
-    char name[96];
-    std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
-                  i % files);
-    const fs::path folder =
-        perFolder > 0 ? history / ("f" + std::to_string((i % files) / perFolder)) : history;
-    ::utimensat(AT_FDCWD, (folder / name).c_str(), nullptr, 0);
-    import.run(ImportDriver::Sender::Timer);
-  });
+  fs::path backup;
+  if (linked) fs::create_directories(backup = base / "backup");
+  double launchWall = 0, launchCpu = 0;
+  bench::Spread idle{}, touched{}, added{};
   int missed = 0;
-  const bench::Spread added = bench::timeSpread(ticks, [&](int i) {
-    const fs::path folder = perFolder > 0 ? history / "f0" : history;
-    writeOldFile((folder / ("new " + std::to_string(i) + ".txt")).string(), "");
+  {
+    HeadlessImport import(data.string(), {history.string()});
+    makeHistory(import, history, files, perFolder, backup);
+    if (!full) import.followFolderChanges(true);
+
+    const auto start = bench::Clock::now();
+    const double cpu0 = bench::processCpuMs();
+    import.run(ImportDriver::Sender::Launch);
+    launchWall = bench::msSince(start);
+    launchCpu = bench::processCpuMs() - cpu0;
+    if (import.lastCounts().newSessions + import.lastCounts().updatedSessions != 0) {
+      std::fprintf(stderr, "%d files: the launch import found sessions to import\n", files);
+      return false;
+    }
+    // The first tick of a run compares every recent file with its record.
     import.run(ImportDriver::Sender::Timer);
-    if (import.lastCounts().skippedFiles != 1) ++missed;
-  });
+
+    idle = bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
+    touched = bench::timeSpread(ticks, [&](int i) {
+      char name[96];
+      std::snprintf(name, sizeof name, "HH20120101 T%06d - $0.05-$0.10 - USD No Limit Hold'em.txt",
+                    i % files);
+      const fs::path folder =
+          perFolder > 0 ? history / ("f" + std::to_string((i % files) / perFolder)) : history;
+      ::utimensat(AT_FDCWD, (folder / name).c_str(), nullptr, 0);
+      import.run(ImportDriver::Sender::Timer);
+    });
+    added = bench::timeSpread(ticks, [&](int i) {
+      const fs::path folder = perFolder > 0 ? history / "f0" : history;
+      writeOldFile((folder / ("new " + std::to_string(i) + ".txt")).string(), "");
+      import.run(ImportDriver::Sender::Timer);
+      if (import.lastCounts().skippedFiles != 1) ++missed;
+    });
+  }
+  // Ticks that each walk the folders (a period of nothing between walks),
+  // beside the same files, recorded the same way in a data folder of their
+  // own.
+  bench::Spread walked{};
+  if (!full) {
+    const fs::path walkData = base / "walk-data";
+    fs::create_directories(walkData);
+    HeadlessImport import(walkData.string(), {history.string()});
+    makeHistory(import, history, files, perFolder, backup, false);
+    import.followFolderChanges(true, {}, std::chrono::milliseconds(0));
+    import.run(ImportDriver::Sender::Launch);
+    walked = bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
+  }
+  const double walkShare =
+      100.0 * walked.cpu / static_cast<double>(kFolderWalkPeriod.count());
   std::printf(
       "%7d %9.1f ms %9.1f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f "
-      "ms %9.2f ms\n",
+      "ms %9.2f ms %9.2f ms %9.2f ms %10.3f %%\n",
       files, launchWall, launchCpu, idle.median, idle.slowest, idle.cpu, touched.median,
-      touched.slowest, touched.cpu, added.median, added.slowest, added.cpu);
+      touched.slowest, touched.cpu, added.median, added.slowest, added.cpu, walked.median,
+      walked.cpu, walkShare);
   std::fflush(stdout);
   if (missed)
     std::fprintf(stderr, "%d files: %d new files not seen on their tick\n", files, missed);
@@ -138,7 +173,7 @@ bool run(int files, int ticks, int perFolder, bool full, const fs::path& scratch
 int main(int argc, char** argv) {
   std::vector<int> counts = {1000, 10000, 100000};
   int ticks = 20, perFolder = 0;
-  bool keep = false, full = false, usage = false;
+  bool keep = false, full = false, linked = false, usage = false;
   for (int i = 1; i < argc && !usage; ++i) {
     const std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
@@ -150,6 +185,8 @@ int main(int argc, char** argv) {
       perFolder = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--full") {
       full = true;
+    } else if (a == "--linked") {
+      linked = true;
     } else if (a == "--keep") {
       keep = true;
     } else {
@@ -159,17 +196,18 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: bench_folder_tick [--files 1000,10000,100000] [--ticks N] "
-                 "[--per-folder K] [--full] [--keep]\n");
+                 "[--per-folder K] [--full] [--linked] [--keep]\n");
     return 2;
   }
   const fs::path scratch =
       fs::temp_directory_path() / ("tarnwick_bench_folder_tick_" + std::to_string(::getpid()));
   fs::remove_all(scratch);
-  std::printf("%7s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "files",
-              "launch wall", "launch cpu", "idle median", "idle slowest", "idle cpu",
-              "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu");
+  std::printf("%7s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n",
+              "files", "launch wall", "launch cpu", "idle median", "idle slowest", "idle cpu",
+              "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu",
+              "walk median", "walk cpu", "walks/core");
   bool ok = true;
-  for (int n : counts) ok = run(n, ticks, perFolder, full, scratch) && ok;
+  for (int n : counts) ok = run(n, ticks, perFolder, full, linked, scratch) && ok;
   if (!keep) fs::remove_all(scratch);
   return ok ? 0 : 1;
 }

@@ -117,8 +117,9 @@ class QtImportUi : public ImportUi {
 }  // namespace
 
 QtImportService::QtImportService(WickController& controller,
-                                 std::function<bool(const std::string&)> unnotified)
-    : controller_(controller), unnotified_(std::move(unnotified)) {}
+                                 std::function<bool(const std::string&)> unnotified,
+                                 std::chrono::milliseconds walkPeriod)
+    : controller_(controller), unnotified_(std::move(unnotified)), walkPeriod_(walkPeriod) {}
 
 QtImportService::~QtImportService() {
   if (driver_) {
@@ -135,7 +136,7 @@ bool QtImportService::ensureDriver() {
   database_ = std::make_unique<ImportDatabase>(db->delegate(), *sd);
   ui_ = std::make_unique<QtImportUi>(controller_);
   driver_ = std::make_unique<ImportDriver>(*sd, controller_.dataFolder(), *database_, *ui_);
-  driver_->followFolderChanges(unnotified_);
+  driver_->followFolderChanges(unnotified_, walkPeriod_);
   driver_->setShownSession(shown_session_);
   return true;
 }

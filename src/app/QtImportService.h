@@ -5,6 +5,7 @@
 // posted to the GUI thread) as its session list and message line.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/LaunchServices.h"
+#include "import/FolderChanges.h"
 
 namespace tarnwick {
 
@@ -43,9 +45,11 @@ class QtImportService : public ImportService {
  public:
   // The update timer's imports follow the hand-history folders' changes;
   // `unnotified` (may be empty) names folders to take as ones whose changes
-  // are not notified (ImportDriver::followFolderChanges).
+  // are not notified, and `walkPeriod` is how often they walk the folders
+  // for the changes no notification tells (ImportDriver::followFolderChanges).
   explicit QtImportService(WickController& controller,
-                           std::function<bool(const std::string&)> unnotified = {});
+                           std::function<bool(const std::string&)> unnotified = {},
+                           std::chrono::milliseconds walkPeriod = kFolderWalkPeriod);
   ~QtImportService() override;
 
   void startImport(bool onLaunch, bool fromUpdateTimer) override;
@@ -68,6 +72,7 @@ class QtImportService : public ImportService {
   // Kept until the driver exists.
   std::string shown_session_;
   std::function<bool(const std::string&)> unnotified_;
+  std::chrono::milliseconds walkPeriod_;
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "import/FolderChanges.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,10 +58,20 @@ bool isHistoryName(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".txt";
 }
 
+// How long before a walk's start a file's change time may stand and be
+// looked at by the next walk: the system stamps files from a clock that
+// runs a tick behind the one read here.
+constexpr time_t kChangeTimeSlack = 2;
+
+bool before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
 }  // namespace
 
-FolderChanges::FolderChanges(std::function<bool(const std::string&)> unnotified)
-    : unnotified_(std::move(unnotified)) {}
+FolderChanges::FolderChanges(std::function<bool(const std::string&)> unnotified,
+                             std::chrono::milliseconds walkPeriod)
+    : unnotified_(std::move(unnotified)), walkPeriod_(walkPeriod) {}
 
 FolderChanges::~FolderChanges() = default;
 
@@ -82,6 +94,20 @@ bool FolderChanges::begin(const std::vector<std::string>& roots, bool whole) {
   whole = whole || !watch_ || !watch_->ready() || overflowed_;
   if (whole) startOver();
   whole_ = whole;
+  // A scan of every folder counts as a walk: the next one looks at what
+  // changed after it began.
+  const auto now = std::chrono::steady_clock::now();
+  walking_ = false;
+  if (whole || now - walkedAt_ >= walkPeriod_) {
+    walking_ = !whole;
+    walkedAt_ = now;
+    walkFrom_ = walkMark_;
+    walkFrom_.tv_sec -= kChangeTimeSlack;
+    ::clock_gettime(CLOCK_REALTIME, &walkMark_);
+    // The clock set back since: no change time tells what came after the
+    // last walk, and every file is looked at.
+    if (before(walkMark_, walkFrom_)) walkFrom_ = {};
+  }
   return whole;
 }
 
@@ -99,7 +125,6 @@ void FolderChanges::startOver() {
   files_.clear();
   folders_.clear();
   unwatched_.clear();
-  linked_.clear();
   for (auto& [root, state] : roots_) state = Root{};
 }
 
@@ -130,7 +155,6 @@ void FolderChanges::take() {
           forget(path);
         } else {
           files_.erase(path);
-          linked_.erase(path);
         }
         break;
       case FolderWatch::What::FolderGone:
@@ -167,7 +191,6 @@ void FolderChanges::forget(const std::string& folder) {
   eraseWithin(files_, folder);
   eraseWithin(folders_, folder);
   eraseWithin(unwatched_, folder);
-  eraseWithin(linked_, folder);
 }
 
 bool FolderChanges::underUnwatched(const std::string& folder) const {
@@ -203,7 +226,7 @@ FolderChanges::Plan FolderChanges::plan(const std::string& root) {
     return p;
   }
   appendWithin(files_, root, p.files);
-  appendWithin(linked_, root, p.files);
+  if (walking_) walk(root, p);
   appendWithin(folders_, root, p.folders);
   appendWithin(unwatched_, root, p.folders);
   // A folder inside another one walked is walked with it (few are).
@@ -266,11 +289,50 @@ void FolderChanges::met(const std::string& folder) {
   }
 }
 
-void FolderChanges::linked(const std::string& file) { linked_.insert(file); }
+void FolderChanges::walk(const std::string& root, Plan& p) {
+  // Folder by folder, without following links to folders, as the scan of
+  // every folder goes. Folders walked in full at this scan are left to it.
+  std::vector<std::string> pending = {root};
+  while (!pending.empty()) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    if (folders_.count(folder) || underUnwatched(folder)) continue;
+    if (!watchOf_.count(folder)) {
+      // No notification tells what happens in it: it is walked in full
+      // (which follows it from then on).
+      p.folders.push_back(folder);
+      continue;
+    }
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) continue;  // the walk in full tells why, when it comes to it
+    const int fd = ::dirfd(d);
+    const std::string prefix = insidePrefix(folder);
+    while (const struct dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = e->d_type;
+      struct stat st {};
+      if (type == DT_UNKNOWN) {
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+      }
+      if (type == DT_DIR) {
+        pending.push_back(prefix + e->d_name);
+        continue;
+      }
+      if ((type != DT_REG && type != DT_LNK) || !isHistoryName(name)) continue;
+      // The file's own status, through a link to it too.
+      if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!before(st.st_ctim, walkFrom_)) p.files.push_back(prefix + e->d_name);
+    }
+    ::closedir(d);
+  }
+}
 
 void FolderChanges::end() {
   files_.clear();
   folders_.clear();
+  walking_ = false;
 }
 
 void FolderChanges::tell(const std::string& folder, const std::string& why) {

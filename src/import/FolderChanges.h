@@ -9,13 +9,25 @@
 // for, and at the tick after the notifications overflowed; and at every tick
 // the folders whose changes are not notified (a network share, a user-space
 // file system, the system's limit of watches reached, a folder that cannot
-// be read), which the log names once, so that no file is read later than a
-// walk of every folder at every tick would read it.
+// be read), which the log names once.
+//
+// Some changes reach no notification of the folders followed: a file that
+// also has a link elsewhere (a backup made of hard links, a link made from
+// outside after its import), or a link to a file elsewhere, written through
+// the other path. Every few minutes (`walkPeriod`) a tick walks the folders
+// followed, listing them and asking each file its status only, and looks at
+// the files whose status changed since the last walk began (the inode's
+// change time, which a write, a new link or a rename sets), and at the
+// folders it finds unfollowed. Such a change is read at the first tick after
+// the next walk, at a cost that stays small beside many files: a walk asks
+// the system about each file, it does not compare each with its record.
 //
 // Import thread only.
 
 #include <sys/types.h>
+#include <time.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,11 +39,17 @@ namespace tarnwick {
 
 class FolderWatch;
 
+// How often a tick walks the folders followed for the changes no
+// notification told: such a change is read within this time and a tick.
+inline constexpr std::chrono::milliseconds kFolderWalkPeriod = std::chrono::minutes(4);
+
 class FolderChanges {
  public:
   // `unnotified` (may be empty) names folders to take as ones whose changes
-  // are not notified, as a network share's are not.
-  explicit FolderChanges(std::function<bool(const std::string&)> unnotified = {});
+  // are not notified, as a network share's are not. `walkPeriod`: the time
+  // from one walk (or one scan that walks every folder) to the next.
+  explicit FolderChanges(std::function<bool(const std::string&)> unnotified = {},
+                         std::chrono::milliseconds walkPeriod = kFolderWalkPeriod);
   ~FolderChanges();
   FolderChanges(const FolderChanges&) = delete;
   FolderChanges& operator=(const FolderChanges&) = delete;
@@ -39,7 +57,8 @@ class FolderChanges {
   // The start of a scan of `roots` (the hand-history folders, in the order
   // the scan takes them): the notifications queued since the last scan are
   // taken. `whole` asks for every folder in full; true when the scan walks
-  // them all (asked for, after an overflow, or without notifications).
+  // them all (asked for, after an overflow, or without notifications). A
+  // scan that does not is a walk when the last began `walkPeriod` ago.
   bool begin(const std::vector<std::string>& roots, bool whole);
 
   // What a scan that does not walk every folder looks at under one root.
@@ -49,15 +68,13 @@ class FolderChanges {
     std::vector<std::string> files;    // files looked at
   };
   Plan plan(const std::string& root);
+  // Whether the scan under way is a walk.
+  bool walking() const { return walking_; }
 
   // A folder the scan is about to list (a root, or a folder inside one):
   // followed from now on, or walked in full at every scan when its changes
   // cannot be followed.
   void met(const std::string& folder);
-  // A file the scan found through a link, or one of several links to its
-  // file: a write through another path is notified in that path's folder,
-  // so it is looked at at every scan.
-  void linked(const std::string& file);
 
   // The end of the scan: the changes it took are done with.
   void end();
@@ -69,6 +86,9 @@ class FolderChanges {
     ino_t inode = 0;
   };
   void take();
+  // The walk of a followed root: what changed under it since `walkFrom_`,
+  // and the folders under it not followed.
+  void walk(const std::string& root, Plan& p);
   // Stops following `folder` and every folder inside it, and forgets what
   // was noted there.
   void forget(const std::string& folder);
@@ -77,6 +97,7 @@ class FolderChanges {
   void tell(const std::string& folder, const std::string& why);
 
   std::function<bool(const std::string&)> unnotified_;
+  std::chrono::milliseconds walkPeriod_;
   std::unique_ptr<FolderWatch> watch_;
   bool whole_ = true;  // the scan under way walks everything
   bool overflowed_ = false;
@@ -90,8 +111,14 @@ class FolderChanges {
   // refused (rights, the limit of watches), tried again when they are
   // walked.
   std::map<std::string, bool> unwatched_;
-  std::set<std::string> linked_;  // files found through links, or linked elsewhere too
-  std::set<std::string> told_;    // folders the log named
+  std::set<std::string> told_;  // folders the log named
+  // The last walk, or scan of every folder: when it began, by the steady
+  // clock and by the files' clock, and from what change time on the walk
+  // under way (`walking_`) looks at a file.
+  std::chrono::steady_clock::time_point walkedAt_{};
+  struct timespec walkMark_ {};
+  struct timespec walkFrom_ {};
+  bool walking_ = false;
 };
 
 }  // namespace tarnwick

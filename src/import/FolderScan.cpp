@@ -186,7 +186,6 @@ bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& 
     if (!e.is_regular_file(fec)) continue;
     if (e.path().extension() != ".txt") continue;
     paths.push_back(e.path().string());
-    if (changes_ && e.is_symlink(fec)) changes_->linked(paths.back());
   }
   return true;
 }
@@ -200,13 +199,11 @@ bool inside(const std::string& path, const std::string& folder) {
 }
 
 // Whether the scan takes the file at `path`, as the walk of a folder does:
-// a ".txt" file, or a link to one (`linked`).
-bool historyFile(const std::string& path, bool& linked) {
+// a ".txt" file, or a link to one.
+bool historyFile(const std::string& path) {
   if (fs::path(path).extension() != ".txt") return false;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  linked = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  return true;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -222,20 +219,17 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       if (!walkFolder(folder, true, result, paths)) continue;
     } else {
       // What changed: the files made, written or moved in, the folders
-      // that came and those whose changes are not notified, and the files
-      // of the last import's sessions and of the sessions left unfinished
-      // (read again as a walk of every file would).
+      // that came and those whose changes are not notified, what a walk
+      // found changed, and the files of the last import's sessions and of
+      // the sessions left unfinished (read again as a walk of every file
+      // would).
       for (const std::string& f : plan.folders) walkFolder(f, false, result, paths);
       std::vector<std::string> look = std::move(plan.files);
       for (const std::set<std::string>* more : {&lookAgain_, &unfinishedFiles_})
         for (const std::string& p : *more)
           if (inside(p, folder)) look.push_back(p);
-      for (std::string& p : look) {
-        bool linked = false;
-        if (!historyFile(p, linked)) continue;
-        if (linked) changes_->linked(p);
-        paths.push_back(std::move(p));
-      }
+      for (std::string& p : look)
+        if (historyFile(p)) paths.push_back(std::move(p));
       std::sort(paths.begin(), paths.end());
       paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     }
@@ -250,11 +244,7 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       info.name = fileNameOf(path);
       info.path = std::move(path);
       noteSkipWord(info.path);
-      const bool skipped = skippedNow(info);
-      // A file with other links too may be written through a path outside
-      // the folders followed.
-      if (changes_ && info.links > 1) changes_->linked(info.path);
-      if (skipped) continue;
+      if (skippedNow(info)) continue;
       scanFile(sender, info, now, result);
     }
   }
@@ -333,7 +323,7 @@ bool ImportDriver::skippedNow(FileInfo& info) {
   if (why && why->rereadOnChange()) {
     // Skipped for what it held: read again once it changed, or, when it
     // could not be read, once it can (its rights changed, not its time).
-    statFile(info.path, info.size, info.mtime, &info.links);
+    statFile(info.path, info.size, info.mtime);
     if (why->size == info.size && why->mtime == info.mtime &&
         (why->word != "unreadable" || !openable(info.path)))
       return true;
@@ -348,7 +338,7 @@ bool ImportDriver::skippedNow(FileInfo& info) {
     const auto other = sd_.skipReason(*path);
     if ((!other || !other->rereadOnChange()) && !anotherFile(*path, info.path)) return true;
   }
-  statFile(info.path, info.size, info.mtime, &info.links);
+  statFile(info.path, info.size, info.mtime);
   return false;
 }
 

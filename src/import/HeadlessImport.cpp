@@ -44,7 +44,7 @@ bool HeadlessImport::run(ImportDriver::Sender sender, int liveWindowSeconds) {
   // follows carry over from one run to the next.
   if (!driver_ || driverStores_ != stores_ || driverUi_ != ui_) {
     auto driver = std::make_unique<ImportDriver>(supportDict_, dataFolder_, *stores_, *ui_);
-    if (follow_) driver->followFolderChanges(unnotified_);
+    if (follow_) driver->followFolderChanges(unnotified_, walkPeriod_);
     std::lock_guard g(driverMutex_);
     driver->stop_requested = cancelled_;
     driver_ = std::move(driver);

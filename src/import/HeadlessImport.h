@@ -44,11 +44,13 @@ class HeadlessImport {
   // Threads that read sessions ahead (ImportDriver::importThreads).
   void setImportThreads(int threads) { importThreads_ = threads; }
   // Timer imports look at what changed in the folders, as the program's do
-  // (ImportDriver::followFolderChanges); `unnotified` as there.
-  void followFolderChanges(bool on,
-                           std::function<bool(const std::string&)> unnotified = {}) {
+  // (ImportDriver::followFolderChanges); `unnotified` and `walkPeriod` as
+  // there.
+  void followFolderChanges(bool on, std::function<bool(const std::string&)> unnotified = {},
+                           std::chrono::milliseconds walkPeriod = kFolderWalkPeriod) {
     follow_ = on;
     unnotified_ = std::move(unnotified);
+    walkPeriod_ = walkPeriod;
   }
 
   // One import of every listed folder; false when it did not run.
@@ -78,6 +80,7 @@ class HeadlessImport {
   int importThreads_ = 0;
   bool follow_ = false;
   std::function<bool(const std::string&)> unnotified_;
+  std::chrono::milliseconds walkPeriod_ = kFolderWalkPeriod;
   bool finished_ = false;
   // Guards driver_ against cancel() on another thread.
   std::mutex driverMutex_;

@@ -48,12 +48,11 @@ namespace fs = std::filesystem;
 
 namespace import_files {
 
-bool statFile(const std::string& path, int64_t& size, int64_t& mtime, int64_t* links) {
+bool statFile(const std::string& path, int64_t& size, int64_t& mtime) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   size = static_cast<int64_t>(st.st_size);
   mtime = static_cast<int64_t>(st.st_mtime);
-  if (links) *links = static_cast<int64_t>(st.st_nlink);
   return true;
 }
 
@@ -309,8 +308,9 @@ std::string ImportDriver::shownSession() const {
   return shownSession_;
 }
 
-void ImportDriver::followFolderChanges(std::function<bool(const std::string&)> unnotified) {
-  changes_ = std::make_unique<FolderChanges>(std::move(unnotified));
+void ImportDriver::followFolderChanges(std::function<bool(const std::string&)> unnotified,
+                                       std::chrono::milliseconds walkPeriod) {
+  changes_ = std::make_unique<FolderChanges>(std::move(unnotified), walkPeriod);
   recorded_ = std::make_unique<RecordedFiles>();
   sd_.keepChanges();
   wholeNext_ = true;

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "import/FolderChanges.h"
 #include "import/ImportGuard.h"
 #include "import/ImportThread.h"
 #include "platform/text/Decode.h"
@@ -31,7 +32,6 @@
 
 namespace tarnwick {
 
-class FolderChanges;
 class HandBuilder;
 class RecordedFiles;
 class SessionEntry;
@@ -383,8 +383,12 @@ class ImportDriver {
   // folders whose changes are not notified, walk in full as before. Without
   // it (the import without a user interface) every import walks every
   // folder. `unnotified` (may be empty) names folders to take as ones whose
-  // changes are not notified. Called before the first import.
-  void followFolderChanges(std::function<bool(const std::string&)> unnotified = {});
+  // changes are not notified. A change no notification tells (a file
+  // written through a link outside the folders) is found by a walk of the
+  // folders every `walkPeriod` (FolderChanges). Called before the first
+  // import.
+  void followFolderChanges(std::function<bool(const std::string&)> unnotified = {},
+                           std::chrono::milliseconds walkPeriod = kFolderWalkPeriod);
 
   ImportCounts lastCounts() const;
   LiveSessions liveSessions() const;
@@ -408,7 +412,6 @@ class ImportDriver {
     std::string name;
     int64_t size = 0;
     int64_t mtime = 0;
-    int64_t links = 0;  // of its file, once the scan read its size (0 before)
   };
   struct ScanResult {
     std::vector<WorkItem> work;  // in the order sessions were found

@@ -23,10 +23,9 @@
 namespace tarnwick {
 namespace import_files {
 
-// The size and modification time (seconds) of the file at `path`, and how
-// many links its file has when `links` is given; false when it cannot be
-// read.
-bool statFile(const std::string& path, int64_t& size, int64_t& mtime, int64_t* links = nullptr);
+// The size and modification time (seconds) of the file at `path`; false
+// when it cannot be read.
+bool statFile(const std::string& path, int64_t& size, int64_t& mtime);
 // The last part of `path`.
 std::string fileNameOf(const std::string& path);
 int64_t nowSeconds();

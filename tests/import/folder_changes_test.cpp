@@ -1,15 +1,18 @@
 // Timer imports that follow the folders' changes, where a notification
 // tells less than what changed: a burst of changes past the queue of
-// notifications, a table whose file lies elsewhere too (a link to it, or a
-// second link of it), skipped files let go by the user between two ticks. Each is read at the
-// next tick, as a walk of every file at every tick reads it.
+// notifications and skipped files let go by the user between two ticks,
+// each read at the next tick, as a walk of every file at every tick reads
+// it; a table whose file lies elsewhere too (a link to it, or a second link
+// of it) written there, read after the next walk of the folders.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "common/TestSupport.h"
 #include "import/HeadlessImport.h"
@@ -58,28 +61,48 @@ TEST_F(FolderChangesTest, ATableWrittenPastAFullQueueOfNotificationsIsReadAtTheN
   EXPECT_EQ(imp.lastCounts().newSessions, 1);
 }
 
-TEST_F(FolderChangesTest, ATableReadThroughALinkIsReadAgainWhenItsFileGrows) {
-  // A write through the other path is notified in the folder of that path,
-  // which is not followed.
-  for (const bool hard : {false, true}) {
-    SCOPED_TRACE(hard ? "a second link to the file" : "a link to the file");
-    const fs::path hh = hh_ / (hard ? "hard" : "soft"), elsewhere = dir_.path() / "elsewhere";
-    const fs::path file = elsewhere / (hard ? "hard.txt" : "soft.txt");
-    writeText(file, psHand(1, hard ? "Hard" : "Soft") + psHand(2, hard ? "Hard" : "Soft"));
+TEST_F(FolderChangesTest, ATableWrittenThroughAPathOutsideIsReadAfterTheNextWalk) {
+  // A write through another path is notified in the folder of that path,
+  // which is not followed: the walk of the folders, every walk period,
+  // finds the file's changed status. The walk's period is cut short here.
+  enum class Link { ToAFileElsewhere, SecondBeforeImport, SecondAfterImport };
+  struct Case {
+    const char* name;
+    Link link;
+  };
+  const Case cases[] = {
+      {"soft", Link::ToAFileElsewhere},
+      {"hard", Link::SecondBeforeImport},
+      // As a backup made of hard links after the table was imported.
+      {"late", Link::SecondAfterImport},
+  };
+  constexpr auto kWalk = std::chrono::milliseconds(300);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const fs::path hh = hh_ / k.name, elsewhere = dir_.path() / "elsewhere" / k.name;
+    const fs::path outside = elsewhere / "t.txt", inside = hh / "t.txt";
     fs::create_directories(hh);
-    if (hard)
-      fs::create_hard_link(file, hh / "t.txt");
-    else
-      fs::create_symlink(file, hh / "t.txt");
-    HeadlessImport imp(data_ + (hard ? "hard" : "soft"), {hh.string()});
-    imp.followFolderChanges(true);
+    fs::create_directories(elsewhere);
+    const std::string table = k.name;
+    writeText(k.link == Link::SecondAfterImport ? inside : outside,
+              psHand(1, table) + psHand(2, table));
+    if (k.link == Link::ToAFileElsewhere) fs::create_symlink(outside, inside);
+    if (k.link == Link::SecondBeforeImport) fs::create_hard_link(outside, inside);
+    HeadlessImport imp(data_ + k.name, {hh.string()});
+    imp.followFolderChanges(true, {}, kWalk);
     ASSERT_TRUE(imp.run(ImportDriver::Sender::Launch));
     ASSERT_EQ(imp.lastCounts().newSessions, 1);
     ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
     ASSERT_EQ(imp.lastCounts().updatedSessions, 0);
-    std::ofstream(file, std::ios::binary | std::ios::app) << psHand(3, hard ? "Hard" : "Soft");
+    if (k.link == Link::SecondAfterImport) fs::create_hard_link(inside, outside);
+    std::ofstream(outside, std::ios::binary | std::ios::app) << psHand(3, table);
+    std::this_thread::sleep_for(kWalk + std::chrono::milliseconds(50));
     ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
     EXPECT_EQ(imp.lastCounts().updatedSessions, 1);
+    // Read once: the next walk finds nothing more.
+    std::this_thread::sleep_for(kWalk + std::chrono::milliseconds(50));
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
+    EXPECT_EQ(imp.lastCounts().updatedSessions, 0);
   }
 }
 

@@ -6,13 +6,16 @@
 // the change in the session list, as a walk of every file would: a table
 // added deep in the tree, a table that grows, one moved in, folders that
 // appear after the start, a folder whose changes are not notified (a
-// network share's), a table replaced by a shorter one.
+// network share's), a table replaced by a shorter one. And a table written
+// through a link made outside the folders after its import, which no
+// notification tells: read once the folders are walked.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -170,6 +173,48 @@ TEST(FolderChanges, EachTimerImportReadsWhatChangedBesideALongHistory) {
     timerImport(c);
     EXPECT_EQ(listedHands(c, k.table), k.hands) << k.change;
   }
+  c.quit();
+}
+
+TEST(FolderChanges, ATableLinkedFromOutsideAfterItsImportIsReadWhenTheFoldersAreWalked) {
+  // A backup made of hard links after the table was imported, the client
+  // then writing through the backup's path: no notification reaches the
+  // folder followed, and the timer's import reads the hands once a walk of
+  // the folders came (every few minutes; cut short here).
+  ControllerRig rig;
+  rig.realImport = true;
+  rig.folderWalkPeriod = std::chrono::milliseconds(500);
+  const fs::path history = fs::path(rig.home) / "Documents" / "HandHistory";
+  const fs::path backup = rig.dir / "backup";
+  HistoryTable linked = table("Linked", 4);
+  write(history, linked);
+  fs::create_directories(backup);
+  {
+    HeadlessImport before(rig.dataFolder, {history.string() + "/"});
+    ASSERT_TRUE(before.run(ImportDriver::Sender::Menu, -1));
+    ASSERT_EQ(before.lastCounts().newSessions, 1);
+  }
+  WickController& c = rig.launch();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (QMessageBox* prompt = c.importWindows().openPrompt()) prompt->accept();
+        return finishedImports(c) > 0;
+      },
+      drain));
+  timerImport(c);
+  ASSERT_EQ(listedHands(c, "Linked"), 4);
+
+  const fs::path outside = backup / historyTableFileName(linked);
+  fs::create_hard_link(history / historyTableFileName(linked), outside);
+  linked.heroCards.resize(7, "Ah Kd");
+  // Written in place, as a client appends: the file both paths name.
+  std::ofstream(outside, std::ios::binary) << text(linked);
+  ASSERT_EQ(fs::hard_link_count(outside), 2u);
+  const auto written = std::chrono::steady_clock::now();
+  while (listedHands(c, "Linked") != 7 &&
+         std::chrono::steady_clock::now() - written < std::chrono::seconds(5))
+    timerImport(c);
+  EXPECT_EQ(listedHands(c, "Linked"), 7);
   c.quit();
 }
 

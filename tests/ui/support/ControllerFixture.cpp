@@ -65,7 +65,7 @@ WickController& ControllerRig::make() {
   import = nullptr;
   if (realImport) {
     s.makeImportService = [this](WickController& c) {
-      return std::make_unique<QtImportService>(c, unnotifiedFolder);
+      return std::make_unique<QtImportService>(c, unnotifiedFolder, folderWalkPeriod);
     };
   } else {
     s.makeImportService = [this](WickController& c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/LaunchServices.h"
 #include "app/WickController.h"
+#include "import/FolderChanges.h"
 #include "common/TestSupport.h"
 #include "settings/Preferences.h"
 
@@ -102,6 +104,9 @@ struct ControllerRig {
   // With the real import: folders taken as ones whose changes are not
   // notified (a network share's), which the timer's imports walk in full.
   std::function<bool(const std::string&)> unnotifiedFolder;
+  // With the real import: how often the timer's imports walk the folders
+  // for the changes no notification tells.
+  std::chrono::milliseconds folderWalkPeriod = kFolderWalkPeriod;
   // The program's resources (the demonstration sessions' folder).
   std::string resourceDir = "/opt/tarnwick/resources";
   // The real stores with the import double (the HUD needs them; sessions
