@@ -394,14 +394,28 @@ std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file,
 }
 
 std::optional<int> ImportDriver::goneRecordOf(const std::string& id, const FileInfo& file) const {
-  auto entry = sd_.entry(id);
-  if (!entry || entry->hasError()) return std::nullopt;
-  for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
-    const std::string path = entry->filePath(n);
-    if (path.empty()) break;
-    if (path == file.path) return std::nullopt;  // recorded as itself
-    if (fileNameOf(path) != file.name || entry->fileSize(n) != std::to_string(file.size))
-      continue;
+  // Asked of every copy a scan of every file passes over: the entry is read
+  // where it stands, and only a record of the copy's name and size is
+  // looked for on disk.
+  std::vector<std::pair<int, std::string>> candidates;
+  sd_.inspect([&](const PlistValue& root) {
+    const PlistValue* value = SupportDict::isSpecialKey(id) ? nullptr : root.find(id);
+    if (!value || !value->isDict()) return;
+    const SessionEntryView entry(*value);
+    if (entry.hasError()) return;
+    const std::string size = std::to_string(file.size);
+    for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+      const std::string path = entry.filePath(n);
+      if (path.empty()) break;
+      if (path == file.path) {  // recorded as itself
+        candidates.clear();
+        return;
+      }
+      if (fileNameOf(path) == file.name && entry.fileSize(n) == size)
+        candidates.emplace_back(n, path);
+    }
+  });
+  for (const auto& [n, path] : candidates) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return n;
   }
