@@ -194,11 +194,33 @@ std::string titlePrefix(const std::string& key, const LiveSession& entry) {
   return before(key, " ", prefix) ? prefix : key;
 }
 
+namespace {
+
+// Whether hand number `a` was dealt after `b`: the sites number their hands
+// in the order they deal them. A session without a number comes last.
+bool dealtLater(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() > b.size();
+  return a > b;
+}
+
+}  // namespace
+
 std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
                                           const std::vector<TableWindow>& windows) {
-  std::vector<TableMatch> out;
+  // A table name lasts for years: an older session of it read again (a
+  // folder restored, a rebuild) must not take the window of the session
+  // being played. The sessions with the newest hands choose their windows
+  // first; the matches keep the dictionary's order.
+  std::vector<std::pair<std::size_t, LiveSessions::const_iterator>> order;
+  for (auto it = live.begin(); it != live.end(); ++it) order.emplace_back(order.size(), it);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return dealtLater(a.second->second.newestHand, b.second->second.newestHand);
+  });
+  std::vector<std::pair<std::size_t, TableMatch>> found;  // (place in the dictionary, match)
   std::vector<bool> bound(windows.size(), false);
-  for (const auto& [key, entry] : live) {
+  for (const auto& [place, it] : order) {
+    const std::string& key = it->first;
+    const LiveSession& entry = it->second;
     TableMatch m;
     m.key = key;
     m.replayer = key == kReplayerKey;
@@ -227,10 +249,14 @@ std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
       if (!hit) continue;
       bound[i] = true;
       m.window = i;
-      out.push_back(std::move(m));
+      found.emplace_back(place, std::move(m));
       break;
     }
   }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TableMatch> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
   return out;
 }
 

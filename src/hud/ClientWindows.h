@@ -155,12 +155,14 @@ std::string matchKey(const std::string& sessionId, const LiveSession& entry);
 // Full Tilt: the id up to " - "; others: the id up to its first blank.
 std::string titlePrefix(const std::string& key, const LiveSession& entry);
 
-// Matches the live sessions, in key order, to the table windows: a cash
-// table's title begins with the table name and goes on with no letter or
-// digit; a tournament title holds the tournament as a whole word and the
-// table text (", Table 3 " Full Tilt, " Table 3 - " others); the replayer
-// entry takes the program's own table window. A window shows at most one
-// session.
+// Matches the live sessions to the table windows: a cash table's title
+// begins with the table name and goes on with no letter or digit; a
+// tournament title holds the tournament as a whole word and the table text
+// (", Table 3 " Full Tilt, " Table 3 - " others); the replayer entry takes
+// the program's own table window. A window shows at most one session: of
+// sessions that could show at one window (a table's session being played
+// and an older one of the same table name), the one with the newest hand.
+// The matches come in key order.
 std::vector<TableMatch> matchLiveSessions(const LiveSessions& live,
                                           const std::vector<TableWindow>& windows);
 

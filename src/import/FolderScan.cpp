@@ -324,8 +324,14 @@ bool ImportDriver::skippedNow(FileInfo& info) {
     // Skipped for what it held: read again once it changed, or, when it
     // could not be read, once it can (its rights changed, not its time).
     statFile(info.path, info.size, info.mtime);
+    // A copy skipped beside the file its session was read from takes that
+    // file's place once it is gone (a scan of every file tells).
+    const bool copyOfGone = why->word == "duplicate" && wholeScan_ && [&] {
+      const auto id = sd_.fileSession(info.name);
+      return id && goneRecordOf(*id, info);
+    }();
     if (why->size == info.size && why->mtime == info.mtime &&
-        (why->word != "unreadable" || !openable(info.path)))
+        (why->word != "unreadable" || !openable(info.path)) && !copyOfGone)
       return true;
     rereadWords_[info.name] = why->word;
     sd_.removeSkippedFile(info.name, info.path);
@@ -342,12 +348,15 @@ bool ImportDriver::skippedNow(FileInfo& info) {
   return false;
 }
 
-std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file) const {
+std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file,
+                                                         bool* byPath) const {
+  if (byPath) *byPath = true;
   if (recorded_) {
     if (auto id = recorded_->sessionOf(sd_, file.path)) return id;
   } else if (auto it = recordedFiles_.find(file.path); it != recordedFiles_.end()) {
     return it->second;
   }
+  if (byPath) *byPath = false;
   // "files" is kept by file name: its record stands for this file unless
   // it is another file's of the same name.
   auto id = sd_.fileSession(file.name);
@@ -374,6 +383,44 @@ std::optional<std::string> ImportDriver::recordedSession(const FileInfo& file) c
   return id;
 }
 
+std::optional<int> ImportDriver::goneRecordOf(const std::string& id, const FileInfo& file) const {
+  // Asked of every copy a scan of every file passes over: the entry is read
+  // where it stands, and only a record of the copy's name and size is
+  // looked for on disk.
+  std::vector<std::pair<int, std::string>> candidates;
+  sd_.inspect([&](const PlistValue& root) {
+    const PlistValue* value = SupportDict::isSpecialKey(id) ? nullptr : root.find(id);
+    if (!value || !value->isDict()) return;
+    const SessionEntryView entry(*value);
+    if (entry.hasError()) return;
+    const std::string size = std::to_string(file.size);
+    for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
+      const std::string path = entry.filePath(n);
+      if (path.empty()) break;
+      if (path == file.path) {  // recorded as itself
+        candidates.clear();
+        return;
+      }
+      if (fileNameOf(path) == file.name && entry.fileSize(n) == size)
+        candidates.emplace_back(n, path);
+    }
+  });
+  for (const auto& [n, path] : candidates) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return n;
+  }
+  return std::nullopt;
+}
+
+void ImportDriver::takeOverGoneRecord(const std::string& id, const FileInfo& file) {
+  const std::optional<int> n = goneRecordOf(id, file);
+  if (!n) return;
+  sd_.updateEntry(id, [&](SessionEntry& e) {
+    e.setFileRecord(*n, file.path, e.fileSize(*n), e.fileHand(*n));
+  });
+  recordsMoved_ = true;
+}
+
 bool ImportDriver::fileChanged(const std::string& id, const std::string& name,
                                bool recent) const {
   auto entry = sd_.entry(id);
@@ -395,8 +442,12 @@ void ImportDriver::scanFile(Sender sender, const FileInfo& file, int64_t now, Sc
   bool recent = ageDays <= 1;
   if (new_sessions_only && !recent) return;
 
-  auto id = recordedSession(file);
+  bool byPath = false;
+  auto id = recordedSession(file, &byPath);
   bool known = id.has_value();
+  // Known by its name only: a copy of a file recorded elsewhere, or that
+  // file moved. When the file recorded is gone, this one is recorded.
+  if (known && !byPath && sender != Sender::Timer) takeOverGoneRecord(*id, file);
   // Known files: unchanged when the recorded size of this file is its size.
   // The record of this very path comes first: a session may hold files of
   // one name from two folders.
@@ -580,6 +631,7 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
   WorkItem& item = *it;
   item.needsUpdate = true;
   auto entry = sd_.entry(first);
+  bool listed = false;
   for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {
     if (entry && !entry->filePath(n).empty()) {
       if (static_cast<int>(item.fileSlots.size()) <= n)
@@ -588,8 +640,17 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
     }
     if (static_cast<int>(item.fileSlots.size()) > n) continue;
     item.fileSlots.push_back({file.path, *hand});
+    listed = true;
     break;
   }
+  // A copy of a file listed already (the same first hand: a backup, the
+  // same files in another folder) adds no file to the session, however
+  // many copies there are: it is listed beside that file, so that the
+  // fullest is read and the others are skipped as copies rather than found
+  // again by every scan.
+  if (!listed && std::any_of(item.fileSlots.begin(), item.fileSlots.end(),
+                             [&](const auto& s) { return s.hand == *hand; }))
+    item.fileSlots.push_back({file.path, *hand});
 }
 
 }  // namespace tarnwick

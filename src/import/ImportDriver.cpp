@@ -423,7 +423,9 @@ void ImportDriver::runImport(Sender sender) {
   rereadWords_.clear();
 
   ScanResult result;
+  recordsMoved_ = false;
   scan(sender, result);
+  if (recordsMoved_) sd_.writeSupportDict();
   if (changes_) changes_->end();
   guard_.finish();
   recordedFiles_.clear();

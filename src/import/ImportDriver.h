@@ -458,8 +458,16 @@ class ImportDriver {
   // modification time are read.
   bool skippedNow(FileInfo& info);
   void scanFile(Sender sender, const FileInfo& file, int64_t now, ScanResult& result);
-  // The session a file is recorded under, if any.
-  std::optional<std::string> recordedSession(const FileInfo& file) const;
+  // The session a file is recorded under, if any; `byPath` tells whether
+  // a record names this very path.
+  std::optional<std::string> recordedSession(const FileInfo& file, bool* byPath = nullptr) const;
+  // The file record of the session `id` that names a file of `file`'s name
+  // and size elsewhere which is gone (deleted, or moved away): `file` is a
+  // copy of it, or that file itself moved. nullopt when there is none.
+  std::optional<int> goneRecordOf(const std::string& id, const FileInfo& file) const;
+  // A session recorded from a file that is gone names `file` in its place,
+  // as an import of the folders as they are would.
+  void takeOverGoneRecord(const std::string& id, const FileInfo& file);
   bool fileChanged(const std::string& id, const std::string& name, bool recent) const;
   // `headOnly`: a known file read only as far as the scan needs it.
   void readFile(const FileInfo& file, ScanResult& result, bool headOnly = false);
@@ -581,6 +589,8 @@ class ImportDriver {
   // The word of each skipped file that the scan found changed and reads
   // again, so that the same word again does not count it twice.
   std::map<std::string, std::string> rereadWords_;
+  // The scan moved a session's file record to a copy of its gone file.
+  bool recordsMoved_ = false;
   int64_t bytesRead_ = 0;  // hand history read by the session loop
   // The temporary files that stopped writes left are removed by the first
   // import, those made before the driver was.

@@ -475,13 +475,20 @@ void ImportDriver::recordLive(Sender sender, const SessionWork& work, const Grou
     // The HUD shows the table's amounts in it.
     rec.currency = e->currency();
   }
+  // The newest hand stored, which tells the HUD the session being played
+  // from an older one of the same table read again meanwhile.
+  const auto& hands = group.parse.session.hands;
+  rec.newestHand = hands.empty() ? std::string() : hands.back().header.hn;
   // A record is written once; only a tournament moved to another table
   // (its table differs from the one the parser reported) gets a new one.
+  // Its newest hand follows every store.
   std::lock_guard g(stateMutex_);
   auto old = live_sessions_dict.find(name);
   if (old == live_sessions_dict.end() ||
       (old->second.table && *old->second.table != group.parse.hud))
     live_sessions_dict[name] = rec;
+  else if (!rec.newestHand.empty())
+    old->second.newestHand = rec.newestHand;
 }
 
 void ImportDriver::storeSessionResults(ImportStores::Unit& unit, const std::string& name,

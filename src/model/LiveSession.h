@@ -22,6 +22,10 @@ struct LiveSession {
   std::string date;              // the session's start, "%Y/%m/%d %H:%M"; "" unknown
   std::optional<int> heroIndex;  // the hero's seat index
   bool updated = false;          // stored again by the import; a new replayer record
+  // The site's number of the session's newest hand as last stored: the
+  // sites number hands in the order they deal them, so of two sessions of
+  // one table name the one the client is writing has the higher number.
+  std::string newestHand;
 
   std::optional<int> currency;  // the session's currency code, when not dollars
 

@@ -174,6 +174,44 @@ TEST(ClientWindows, MatchingBindsEachWindowToItsOwnSession) {
   }
 }
 
+// A table name lasts for years: an old session of the table read again
+// while the table is played stays off its window, whichever of the two
+// sessions' ids sorts first; the window shows the session with the newest
+// hand.
+TEST(ClientWindows, ATablesWindowShowsTheSessionWithItsNewestHand) {
+  const std::vector<TableWindow> windows = tableWindows(
+      {clientWindow("Vera (6 max) - $0.01/$0.02 - No Limit Hold'em", 0, 0, 794, 569,
+                    "Full Tilt Poker"),
+       clientWindow("Aquila II - $0.01/$0.02 USD - No Limit Hold'em", 900, 0)},
+      kFrontPokerStars);
+  const struct {
+    const char* name;
+    std::string old, live;  // ids of an old session and of the one played
+    bool fullTilt;
+  } cases[] = {
+      {"Full Tilt, the old id first",
+       "Vera (6 max) - NL Hold'em - $0.01/$0.02 - 08:55:55 ET - 2013/05/08",
+       "Vera (6 max) - NL Hold'em - $0.01/$0.02 - 10:12:00 ET - 2026/12/17", true},
+      {"Full Tilt, the old id last",
+       "Vera (6 max) - NL Hold'em - $0.01/$0.02 - 23:55:55 ET - 2013/05/08",
+       "Vera (6 max) - NL Hold'em - $0.01/$0.02 - 10:12:00 ET - 2026/12/17", true},
+      {"PokerStars", "Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2009/11/25 10:00:00 ET",
+       "Aquila II Hold'em No Limit ($0.01/$0.02 USD) - 2011/04/01 12:00:00 ET", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveSessions live;
+    live[c.old] = cash(c.fullTilt ? "ft" : "ps");
+    live[c.old].newestHand = "9981764912";
+    live[c.live] = cash(c.fullTilt ? "ft" : "ps");
+    live[c.live].newestHand = "27853300412";
+    const auto matches = matchLiveSessions(live, windows);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].key, c.live);
+    EXPECT_EQ(windows[matches[0].window].title.substr(0, 4), c.fullTilt ? "Vera" : "Aqui");
+  }
+}
+
 TEST(ClientWindows, FrontWindowCodes) {
   LiveSessions live;
   live["Aquila II Hold'em No Limit"] = cash("ps");

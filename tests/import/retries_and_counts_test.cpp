@@ -240,6 +240,90 @@ TEST_F(RetriesAndCountsTest, ACopyOfAFileInAnotherFolderIsStoredOnceFromTheFulle
   }
 }
 
+// A table's file and a copy of it of the same name in another folder: once
+// the file the session was read from is deleted, the session names the copy
+// that remains, as an import of the folders as they are does, without
+// reading or storing it again; the copy is no longer listed as skipped.
+TEST_F(RetriesAndCountsTest, ASessionWhoseFileIsDeletedNamesTheCopyThatRemains) {
+  const std::string three = psHand(1) + psHand(2) + psHand(3);
+  writeText(hh_ / "one" / "t.txt", three);
+  writeText(hh_ / "two" / "t.txt", three);
+  std::string recorded;
+  {
+    HeadlessImport imp(data_, {hh_.string()});
+    imp.run(ImportDriver::Sender::Menu);
+    ASSERT_EQ(imp.lastCounts().newSessions, 1);
+    recorded = imp.supportDict().entry(kTable)->filePath(0);
+    ASSERT_EQ(listSkippedFiles(imp.supportDict()).size(), 1u);
+  }
+  const std::string remaining =
+      (hh_ / (fs::path(recorded).parent_path().filename() == "one" ? "two" : "one") / "t.txt")
+          .string();
+  fs::remove(recorded);
+  std::string fresh;
+  {
+    HeadlessImport imp((dir_.path() / "fresh").string(), {hh_.string()});
+    imp.run(ImportDriver::Sender::Menu);
+    fresh = imp.supportDict().entry(kTable)->filePath(0);
+  }
+  EXPECT_EQ(fresh, remaining);
+  HeadlessImport imp(data_, {hh_.string()});
+  imp.followFolderChanges(true);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions + imp.lastCounts().updatedSessions, 0);
+    EXPECT_EQ(imp.supportDict().entry(kTable)->filePath(0), remaining);
+    EXPECT_EQ(listSkippedFiles(imp.supportDict()), std::vector<SkippedFile>{});
+    EXPECT_EQ(sessionHands(data_, imp.supportDict(), kTable), 3u);
+  }
+}
+
+// The asks of a launch: how many sessions it would ask about.
+class LaunchAsks : public ImportUi {
+ public:
+  int sessionCount() override { return 1; }
+  bool promptUserToAddNewSessions(int total, double) override {
+    asked.push_back(total);
+    return true;
+  }
+  std::vector<int> asked;
+};
+
+// A table's file kept in more copies than a session has places for files
+// (a backup a day for months): it is one session, every other copy is
+// skipped as a copy, and the imports after it, the command line's or a
+// launch's of the program, read nothing, ask nothing and store nothing.
+TEST_F(RetriesAndCountsTest, MoreCopiesOfAFileThanASessionHasFilesForAreStillCopies) {
+  const std::string three = psHand(1) + psHand(2) + psHand(3);
+  writeText(hh_ / "t.txt", three);
+  const int copies = SessionEntry::kMaxFiles + 20;
+  for (int k = 0; k < copies; ++k)
+    writeText(hh_ / "backup" / ("day-" + std::to_string(1000 + k)) / "t.txt", three);
+  {
+    HeadlessImport imp(data_, {hh_.string()});
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions, 1);
+    const std::vector<SkippedFile> skipped = listSkippedFiles(imp.supportDict());
+    EXPECT_EQ(skipped.size(), static_cast<std::size_t>(copies));
+    for (const SkippedFile& f : skipped) EXPECT_EQ(f.word, "duplicate") << f.path;
+    imp.run(ImportDriver::Sender::Menu);
+    EXPECT_EQ(imp.lastCounts().newSessions + imp.lastCounts().updatedSessions, 0);
+  }
+  for (int launch = 0; launch < 2; ++launch) {
+    SCOPED_TRACE(launch);
+    HeadlessImport imp(data_, {hh_.string()});
+    imp.followFolderChanges(true);
+    LaunchAsks ui;
+    imp.setUi(ui);
+    testing::OpenedFiles opened(hh_);
+    imp.run(ImportDriver::Sender::Launch);
+    EXPECT_EQ(ui.asked, std::vector<int>{});
+    EXPECT_EQ(imp.lastCounts().newSessions + imp.lastCounts().updatedSessions, 0);
+    EXPECT_EQ(opened.names(), std::vector<std::string>{});
+  }
+}
+
 // Skipped files of one name in two folders: the import counts every skipped
 // file it lists (those of skipped sessions too), and the copy to the Desktop
 // copies each of them, apart.
