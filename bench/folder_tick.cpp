@@ -12,11 +12,14 @@
 // whole, as every import that changes it does.
 //
 //   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
-//                     [--full] [--keep]
+//                     [--full] [--skipped] [--keep]
 //
 // --per-folder K puts the files in folders of K files each (one folder
 // without it). --full: the timer imports walk every file, as the import
 // without a user interface does (the program follows the folders' changes).
+// --skipped: the N files are kept as skipped files (empty ones, recorded
+// with the word "empty"), as a folder of files the import does not read
+// is, in place of imported tables.
 // The new file of a tick is an empty ".txt", which the import skips as
 // empty: it must be seen on the tick it is added.
 
@@ -50,10 +53,12 @@ void writeOldFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-// N files on disk, each recorded as the one file of a stored cash session.
-void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder) {
+// N files on disk, each recorded as the one file of a stored cash session
+// or (`skipped`) as an empty file the import skipped.
+void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder,
+                 bool skipped) {
   SupportDict& sd = import.supportDict();
-  const std::string text = "kept table\n";
+  const std::string text = skipped ? "" : "kept table\n";
   for (int i = 0; i < files; ++i) {
     fs::path folder = history;
     if (perFolder > 0) folder /= "f" + std::to_string(i / perFolder);
@@ -63,6 +68,10 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
                   i);
     const std::string path = (folder / name).string();
     writeOldFile(path, text);
+    if (skipped) {
+      sd.addSkipped(name, path, {"empty", 0, 1325419200});
+      continue;
+    }
     const std::string id = "2012/01/01 12:00 T" + std::to_string(i);
     SessionEntry e;
     e.setDate("2012/01/01 12:00");
@@ -82,14 +91,14 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
   sd.writeSupportDict();
 }
 
-bool run(int files, int ticks, int perFolder, bool full, const fs::path& scratch) {
+bool run(int files, int ticks, int perFolder, bool full, bool skipped, const fs::path& scratch) {
   const fs::path base = scratch / ("n" + std::to_string(files));
   const fs::path history = base / "history";
   const fs::path data = base / "data";
   fs::create_directories(history);
   fs::create_directories(data);
   HeadlessImport import(data.string(), {history.string()});
-  makeHistory(import, history, files, perFolder);
+  makeHistory(import, history, files, perFolder, skipped);
   if (!full) import.followFolderChanges(true);
 
   const auto start = bench::Clock::now();
@@ -138,7 +147,7 @@ bool run(int files, int ticks, int perFolder, bool full, const fs::path& scratch
 int main(int argc, char** argv) {
   std::vector<int> counts = {1000, 10000, 100000};
   int ticks = 20, perFolder = 0;
-  bool keep = false, full = false, usage = false;
+  bool keep = false, full = false, skipped = false, usage = false;
   for (int i = 1; i < argc && !usage; ++i) {
     const std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
@@ -150,6 +159,8 @@ int main(int argc, char** argv) {
       perFolder = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--full") {
       full = true;
+    } else if (a == "--skipped") {
+      skipped = true;
     } else if (a == "--keep") {
       keep = true;
     } else {
@@ -159,7 +170,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: bench_folder_tick [--files 1000,10000,100000] [--ticks N] "
-                 "[--per-folder K] [--full] [--keep]\n");
+                 "[--per-folder K] [--full] [--skipped] [--keep]\n");
     return 2;
   }
   const fs::path scratch =
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
               "launch wall", "launch cpu", "idle median", "idle slowest", "idle cpu",
               "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu");
   bool ok = true;
-  for (int n : counts) ok = run(n, ticks, perFolder, full, scratch) && ok;
+  for (int n : counts) ok = run(n, ticks, perFolder, full, skipped, scratch) && ok;
   if (!keep) fs::remove_all(scratch);
   return ok ? 0 : 1;
 }
