@@ -13,6 +13,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -120,6 +121,13 @@ TEST(SkippedFiles, TheStatusLineCountsTheFilesTheCopyCopiesWhicheverTheAnswer) {
       ASSERT_TRUE(waitUntil([&] { return finishedImports(c) > 0; }, drain));
     }
     toldBy[answer] = c.mainWindow()->tableMessage();
+    // With TARNWICK_RENDERS set, the main window as the player sees it then
+    // is written there (skipped-count-<answer>.png).
+    if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
+      for (int k = 0; k < 5; ++k) drain();
+      const QString file = QString("%1/skipped-count-%2.png").arg(renders).arg(answer);
+      EXPECT_TRUE(c.mainWindow()->grab().save(file)) << file.toStdString();
+    }
     EXPECT_EQ(toldBy[answer], "1 new session\n1 skipped session, 4 skipped files\n2 total sessions");
 
     c.mainWindow()->trigger(MainWindow::Command::SaveSkippedSessions);
