@@ -15,13 +15,15 @@
 // journal once the file is large.
 //
 //   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
-//                     [--full] [--linked] [--keep]
+//                     [--full] [--linked] [--skipped] [--keep]
 //
 // --per-folder K puts the files in folders of K files each (one folder
 // without it). --linked gives every file a second link outside the folder,
 // as a backup made of hard links (`cp -al`) does. --full: the timer imports
 // walk every file, as the import without a user interface does (the program
-// follows the folders' changes).
+// follows the folders' changes). --skipped: the N files are kept as skipped
+// files (empty ones, recorded with the word "empty"), as a folder of files
+// the import does not read is, in place of imported tables.
 // The new file of a tick is an empty ".txt", which the import skips as
 // empty: it must be seen on the tick it is added.
 
@@ -57,11 +59,12 @@ void writeOldFile(const std::string& path, const std::string& text) {
 }
 
 // N files on disk, each recorded as the one file of a stored cash session
-// (`write` false: recorded only, the files being there).
+// or (`skipped`) as an empty file the import skipped (`write` false:
+// recorded only, the files being there).
 void makeHistory(HeadlessImport& import, const fs::path& history, int files, int perFolder,
-                 const fs::path& backup, bool write = true) {
+                 const fs::path& backup, bool skipped, bool write = true) {
   SupportDict& sd = import.supportDict();
-  const std::string text = "kept table\n";
+  const std::string text = skipped ? "" : "kept table\n";
   for (int i = 0; i < files; ++i) {
     fs::path folder = history;
     if (perFolder > 0) folder /= "f" + std::to_string(i / perFolder);
@@ -76,6 +79,10 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
       std::error_code ec;
       fs::create_hard_link(path, backup / name, ec);
       if (ec) std::fprintf(stderr, "%s: %s\n", path.c_str(), ec.message().c_str());
+    }
+    if (skipped) {
+      sd.addSkipped(name, path, {"empty", 0, 1325419200});
+      continue;
     }
     const std::string id = "2012/01/01 12:00 T" + std::to_string(i);
     SessionEntry e;
@@ -96,7 +103,8 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
   sd.writeSupportDict();
 }
 
-bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::path& scratch) {
+bool run(int files, int ticks, int perFolder, bool full, bool linked, bool skipped,
+         const fs::path& scratch) {
   const fs::path base = scratch / ("n" + std::to_string(files));
   const fs::path history = base / "history";
   const fs::path data = base / "data";
@@ -109,7 +117,7 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::
   int missed = 0;
   {
     HeadlessImport import(data.string(), {history.string()});
-    makeHistory(import, history, files, perFolder, backup);
+    makeHistory(import, history, files, perFolder, backup, skipped);
     if (!full) import.followFolderChanges(true);
 
     const auto start = bench::Clock::now();
@@ -149,7 +157,7 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::
     const fs::path walkData = base / "walk-data";
     fs::create_directories(walkData);
     HeadlessImport import(walkData.string(), {history.string()});
-    makeHistory(import, history, files, perFolder, backup, false);
+    makeHistory(import, history, files, perFolder, backup, skipped, false);
     import.followFolderChanges(true, {}, std::chrono::milliseconds(0));
     import.run(ImportDriver::Sender::Launch);
     walked = bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
@@ -173,7 +181,7 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, const fs::
 int main(int argc, char** argv) {
   std::vector<int> counts = {1000, 10000, 100000};
   int ticks = 20, perFolder = 0;
-  bool keep = false, full = false, linked = false, usage = false;
+  bool keep = false, full = false, linked = false, skipped = false, usage = false;
   for (int i = 1; i < argc && !usage; ++i) {
     const std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
@@ -187,6 +195,8 @@ int main(int argc, char** argv) {
       full = true;
     } else if (a == "--linked") {
       linked = true;
+    } else if (a == "--skipped") {
+      skipped = true;
     } else if (a == "--keep") {
       keep = true;
     } else {
@@ -196,7 +206,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: bench_folder_tick [--files 1000,10000,100000] [--ticks N] "
-                 "[--per-folder K] [--full] [--linked] [--keep]\n");
+                 "[--per-folder K] [--full] [--linked] [--skipped] [--keep]\n");
     return 2;
   }
   const fs::path scratch =
@@ -207,7 +217,7 @@ int main(int argc, char** argv) {
               "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu",
               "walk median", "walk cpu", "walks/core");
   bool ok = true;
-  for (int n : counts) ok = run(n, ticks, perFolder, full, linked, scratch) && ok;
+  for (int n : counts) ok = run(n, ticks, perFolder, full, linked, skipped, scratch) && ok;
   if (!keep) fs::remove_all(scratch);
   return ok ? 0 : 1;
 }

@@ -275,14 +275,16 @@ void ImportDriver::noteSkipWord(const std::string& path) {
   skipWordsBefore_->emplace(path, skipWordOf(sd_, path));
 }
 
-int ImportDriver::newlySkippedNoted() const {
-  int count = 0;
-  if (!skipWordsBefore_) return count;
+std::set<std::string> ImportDriver::newlySkippedNoted() const {
+  std::set<std::string> paths;
+  if (!skipWordsBefore_) return paths;
   for (const auto& [path, before] : *skipWordsBefore_) {
     const std::optional<std::string> now = skipWordOf(sd_, path);
-    if (now && now != before) ++count;
+    // A file gone since (a temporary file renamed over its table) is no
+    // longer listed, and not counted.
+    if (now && now != before && !skippedFileGone(path)) paths.insert(path);
   }
-  return count;
+  return paths;
 }
 
 void ImportDriver::folderRead(const std::string& folder, const std::string& error,

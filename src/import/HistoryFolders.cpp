@@ -1,6 +1,9 @@
 #include "import/HistoryFolders.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -174,22 +177,38 @@ std::string saveSkippedSessions(const SupportDict& supportDict, const std::strin
   return message;
 }
 
+bool skippedFileGone(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+int forgetGoneSkippedFiles(SupportDict& supportDict) {
+  int forgotten = 0;
+  for (const auto& [path, why] : supportDict.skipReasons()) {
+    if (!skippedFileGone(path)) continue;
+    supportDict.removeSkippedFile(fs::path(path).filename().string(), path);
+    ++forgotten;
+  }
+  return forgotten;
+}
+
 std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
   std::vector<SkippedFile> out;
   std::set<std::string> listed;
   for (const auto& [name, path] : supportDict.skipped()) {
+    listed.insert(path);
+    if (skippedFileGone(path)) continue;
     std::string word;
     if (auto why = supportDict.skipReason(path)) word = why->word;
     if (word.empty())
       if (auto id = supportDict.fileSession(name))
         if (auto entry = supportDict.entry(*id)) word = entry->error();
     out.push_back({name, path, word.empty() ? "unfinished" : word});
-    listed.insert(path);
   }
   // Files skipped under a name that another file of the same name took
   // later are known by their paths.
   for (const auto& [path, why] : supportDict.skipReasons())
-    if (!listed.count(path))
+    if (!listed.count(path) && !skippedFileGone(path))
       out.push_back({fs::path(path).filename().string(), path, why.word});
   return out;
 }

@@ -37,7 +37,20 @@ struct SkippedFile {
   std::string word;
   bool operator==(const SkippedFile&) const = default;
 };
+// Only files that exist are listed: one removed, or renamed over another
+// (a temporary file an editor or client wrote first), is no longer there to
+// look at.
 std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict);
+
+// Whether nothing stands at `path` any more (it, or a folder on the way to
+// it, is gone). A path that cannot be looked at for another reason (no
+// right to search its folder) is not gone.
+bool skippedFileGone(const std::string& path);
+
+// Forgets the records of files skipped for what they held (those with a
+// word of their own) that are gone, so that the records do not pile up
+// with the names of temporary files; the number forgotten.
+int forgetGoneSkippedFiles(SupportDict& supportDict);
 
 // Replaces "<desktop>/Tarnwick Skipped" by a new folder holding copies of
 // every file of the skipped list (listSkippedFiles) and returns the table

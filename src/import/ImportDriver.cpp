@@ -220,13 +220,14 @@ std::map<std::string, std::string> skippedFileWords(const SupportDict& sd) {
 }
 
 // The skipped files that were not skipped before, or were for another word.
-int newlySkippedFiles(const std::map<std::string, std::string>& before, const SupportDict& sd) {
-  int count = 0;
+std::set<std::string> newlySkippedFiles(const std::map<std::string, std::string>& before,
+                                        const SupportDict& sd) {
+  std::set<std::string> paths;
   for (const auto& [path, word] : skippedFileWords(sd)) {
     auto it = before.find(path);
-    if (it == before.end() || it->second != word) ++count;
+    if (it == before.end() || it->second != word) paths.insert(path);
   }
-  return count;
+  return paths;
 }
 
 // Bytes of hand history a second, when no import measured it yet on this
@@ -419,6 +420,13 @@ void ImportDriver::runImport(Sender sender) {
   // of skipped files, the very files the skipped list and its copy hold.
   std::map<std::string, std::string> skippedBefore;
   if (wholeScan_) skippedBefore = skippedFileWords(sd_);
+  // A launch import that goes no further than its scan (answered "Later",
+  // or after an import cancelled in the last run) records the files the
+  // scan skipped but tells none of them: the next import that ends tells
+  // them with its own.
+  auto holdBackSkipped = [&] {
+    untoldSkipped_.merge(newlySkippedFiles(skippedBefore, sd_));
+  };
   prepareBookkeeping(wholeScan_, others.keys);
   rereadWords_.clear();
 
@@ -427,6 +435,8 @@ void ImportDriver::runImport(Sender sender) {
   scan(sender, result);
   if (recordsMoved_) sd_.writeSupportDict();
   if (changes_) changes_->end();
+  // A scan of every file forgets the files skipped that are gone.
+  if (wholeScan_ && !cancelled()) forgetGoneSkippedFiles(sd_);
   guard_.finish();
   recordedFiles_.clear();
   // A scan cut short by a cancel lists only some of the files.
@@ -483,6 +493,7 @@ void ImportDriver::runImport(Sender sender) {
     if (shownTotal > 0) {
       if (sd_.addingCancelled()) {
         sd_.clearAddingCancelled();
+        holdBackSkipped();
         sd_.writeSupportDict();
         return;
       }
@@ -497,8 +508,11 @@ void ImportDriver::runImport(Sender sender) {
       ui_.showNoSessionsWindow();
     }
     if (!addNow) {
-      // Later: nothing of the scan is kept; this run reads recent files only.
+      // Later: no session of the scan is imported; this run reads recent
+      // files only. The files it skipped stay skipped, and are told by the
+      // next import.
       new_sessions_only = true;
+      holdBackSkipped();
       return;
     }
   }
@@ -528,11 +542,22 @@ void ImportDriver::runImport(Sender sender) {
     }
     noteImportRate();
     sd_.setWriteCoalescing(0);
-  } else if (counts.skippedFiles > 0) {
+  } else if (counts.skippedFiles > 0 || !untoldSkipped_.empty()) {
     sd_.writeSupportDict();
   }
 
-  counts.skippedFiles = wholeScan_ ? newlySkippedFiles(skippedBefore, sd_) : newlySkippedNoted();
+  // One count of skipped files wherever it is shown: the files this import
+  // added to the skipped list, and those an import held back added before,
+  // as long as the list still holds them.
+  std::set<std::string> skippedNow =
+      wholeScan_ ? newlySkippedFiles(skippedBefore, sd_) : newlySkippedNoted();
+  if (!untoldSkipped_.empty()) {
+    const std::map<std::string, std::string> listed = skippedFileWords(sd_);
+    for (const std::string& path : untoldSkipped_)
+      if (listed.count(path)) skippedNow.insert(path);
+    untoldSkipped_.clear();
+  }
+  counts.skippedFiles = static_cast<int>(skippedNow.size());
   // The kinds of the new sessions were added to the counts SupportDict keeps
   // (the program's panes read them) with their entries.
   if (cancelled()) sd_.writeSupportDict();

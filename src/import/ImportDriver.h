@@ -65,7 +65,8 @@ struct ImportCounts {
   // Files newly recorded under "skipped" with the word that says why: files
   // that yield nothing (an unknown layout, another encoding, a copy, ...)
   // and the files of skipped sessions, each once. They are the files the
-  // skipped list names (listSkippedFiles) that it did not name before.
+  // skipped list names (listSkippedFiles) that it did not name before,
+  // with those a launch import answered "Later" added to it untold.
   int skippedFiles = 0;
   // Files given up: the program crashed twice while it imported them
   // (skipped with "crash").
@@ -445,7 +446,7 @@ class ImportDriver {
   // A scan of what changed counts the files it skips anew from the words of
   // the files it may have changed, noted before it changed them.
   void noteSkipWord(const std::string& path);
-  int newlySkippedNoted() const;
+  std::set<std::string> newlySkippedNoted() const;
   // A folder of the scan read (`error` empty) or not: one that cannot be
   // read is skipped with "unreadable" and told once.
   void folderRead(const std::string& folder, const std::string& error, ScanResult& result);
@@ -630,6 +631,9 @@ class ImportDriver {
   bool wholeNext_ = false;
   std::set<std::string> lookAgain_;
   std::optional<std::map<std::string, std::optional<std::string>>> skipWordsBefore_;
+  // The files a launch import that imported nothing (answered "Later")
+  // skipped: told in the count of the next import that ends with one.
+  std::set<std::string> untoldSkipped_;
   // The sessions of the files being stored, and those of them whose writers
   // are done: their marks go once all of them are recorded.
   std::set<std::string> storing_;

@@ -91,20 +91,24 @@ TEST_F(HistoryFoldersTest, SavingSkippedFilesReplacesTheDesktopFolder) {
   EXPECT_EQ(text, "B");
   EXPECT_EQ(sd_.skipped().size(), 2u);  // left as it was
 
-  // The message counts the copies made and names each file not copied,
-  // with why; when none could be copied no empty folder is left.
+  // A skipped file that is gone (deleted, or a temporary file renamed over
+  // another) is no longer listed: neither copied nor named.
   fs::remove(dir_ / "home/hh/b.txt");
   EXPECT_EQ(saveSkippedSessions(sd_, dir_.str() + "/Desktop"),
-            "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder\n"
-            "Not copied: b.txt (No such file or directory)");
+            "\nOne skipped file was copied to the \"Tarnwick Skipped\" folder");
   EXPECT_FALSE(fs::exists(target / "b.txt"));
+  // The message counts the copies made and names each file not copied,
+  // with why; when none could be copied no empty folder is left.
   fs::remove(dir_ / "home/hh/a.txt");
   fs::create_directories(dir_ / "home/hh/c.txt");
   sd_.addSkipped("c.txt", (dir_ / "home/hh/c.txt").string());
   EXPECT_EQ(saveSkippedSessions(sd_, dir_.str() + "/Desktop"),
-            "\nNo skipped file could be copied: a.txt (No such file or directory), "
-            "b.txt (No such file or directory), c.txt (it is not a regular file)");
+            "\nNo skipped file could be copied: c.txt (it is not a regular file)");
   EXPECT_FALSE(fs::exists(target));
+  // With every skipped file gone, none was skipped.
+  fs::remove(dir_ / "home/hh/c.txt");
+  EXPECT_EQ(saveSkippedSessions(sd_, dir_.str() + "/Desktop"), "\nNo files were skipped");
+  EXPECT_EQ(sd_.skipped().size(), 3u);  // left as it was
 }
 
 TEST_F(HistoryFoldersTest, SkippedFolderAsSymlinkIsRemovedNotFollowed) {
