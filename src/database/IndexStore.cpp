@@ -1,6 +1,8 @@
 #include "database/IndexStore.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <time.h>
 
@@ -95,6 +97,35 @@ bool IndexStore::writeFacetRows(sql::Connection& c, const std::string& sessionId
   return ok;
 }
 
+bool IndexStore::removeFormerPlayers(sql::Connection& c, const std::string& sessionId,
+                                     const SessionRow& current, std::string_view tag) {
+  std::vector<std::string> former;
+  {
+    sql::CachedStatement s =
+        c.cached("SELECT DISTINCT playerName FROM PlayerSessions WHERE sessionName = ?", tag);
+    if (!s) return false;
+    s->bindAll(sessionId);
+    while (s->step()) {
+      std::string name = s->text(0);
+      if (std::none_of(current.players.begin(), current.players.end(),
+                       [&](const PlayerRow& p) { return p.name == name; }))
+        former.push_back(std::move(name));
+    }
+    const bool failed = s->failed();
+    s->reset();
+    if (failed) return false;
+  }
+  for (const std::string& name : former) {
+    sql::CachedStatement s =
+        c.cached("DELETE FROM PlayerSessions WHERE sessionName = ? AND playerName = ?", tag);
+    if (!s) return false;
+    const bool ok = s->bindAll(sessionId, name).run();
+    s->reset();
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void IndexStore::updateIndexDatabase(const std::string& sessionId, const SessionRow& current) {
   StoreContext& ctx = writer_;
   sql::Connection* c = ctx.beginUnit();
@@ -155,7 +186,8 @@ void IndexStore::addAnyNewPlayersToIndexDatabase(const std::string& sessionId,
   // show more seats than its first ones), as a fresh import files them.
   sql::Connection* c = ctx.beginUnit();
   if (!c) return;
-  if (!writeFacetRows(*c, sessionId, current, tag) || !ctx.save()) {
+  if (!removeFormerPlayers(*c, sessionId, current, tag) ||
+      !writeFacetRows(*c, sessionId, current, tag) || !ctx.save()) {
     logMessage(tag, "index records of " + sessionId + " not saved");
     ctx.reset();
   }

@@ -26,8 +26,9 @@ class IndexStore {
   // every session held with it).
   void holdCommits(bool hold) { held_.hold(hold); }
   bool commitHeld();
-  // A known session that grew: PlayerSessions rows for players not yet
-  // recorded, and its facet rows written again as they now are.
+  // A known session stored again: PlayerSessions rows for players not yet
+  // recorded, none left for players it no longer has, and its facet rows
+  // written again as they now are.
   void addAnyNewPlayersToIndexDatabase(const std::string& sessionId, const SessionRow& current);
   // True when the context's store holds a PlayerSessions row of that exact
   // player name for that session (unsaved rows of the same context count).
@@ -39,6 +40,10 @@ class IndexStore {
   // size, buy-in, blinds), replacing any it had.
   bool writeFacetRows(sql::Connection& c, const std::string& sessionId, const SessionRow& current,
                       std::string_view tag);
+  // Deletes the session's PlayerSessions rows of players it no longer has
+  // (its file rewritten shorter): a search by their names no longer finds it.
+  bool removeFormerPlayers(sql::Connection& c, const std::string& sessionId,
+                           const SessionRow& current, std::string_view tag);
   bool insertPlayer(sql::Connection& c, const std::string& sessionId, const std::string& name,
                     std::int64_t sessionDate, std::string_view tag);
   // Commits a held unit; a failure stays for commitHeld to report.

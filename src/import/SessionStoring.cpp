@@ -457,15 +457,20 @@ void ImportDriver::showStored(const std::string& name, bool added) {
 }
 
 void ImportDriver::recordLive(Sender sender, const SessionWork& work, const GroupWork& group) {
-  // Live records are kept by the timer and launch imports.
-  if (!work.live || (sender != Sender::Timer && sender != Sender::Launch)) return;
+  if (!work.live) return;
   const std::string& name = group.name;
+  // A tournament being played keeps the table it was last seen at in its
+  // entry, whichever import stores it (the command-line one too), so that
+  // a data folder holds the same entries whoever imported it; the live
+  // record takes it from there.
+  if (!group.cash && !group.parse.hud.empty())
+    sd_.updateEntry(name, [&](SessionEntry& e) { e.setLiveTable(group.parse.hud); });
+  // Live records are kept by the timer and launch imports.
+  if (sender != Sender::Timer && sender != Sender::Launch) return;
   const int site = work.site;
   LiveSession rec;
   rec.fullTilt = site == kSiteFullTilt || site == kSiteFullTiltFr;
   rec.tournament = !group.cash;
-  if (!group.cash && !group.parse.hud.empty())
-    sd_.updateEntry(name, [&](SessionEntry& e) { e.setLiveTable(group.parse.hud); });
   if (auto e = sd_.entry(name)) {
     rec.heroName = e->heroName();
     rec.seats = e->seats();

@@ -73,6 +73,7 @@ std::string blobAssignments(int first) {
 struct Texts {
   std::string findPlayer, insertPlayer, findSession, insertSession, setSessionDate;
   std::string hasRecord, readRecord, insertRecord, updateRecord, sessionRecords, moveRecord;
+  std::string sessionPlayers, deleteRecord, anyRecordOf, deletePlayer;
   std::string readPeriod, insertPeriod, updatePeriod, deletePeriod, periodRecords, countRecords;
   std::string readTotal, insertTotal, updateTotal, deleteTotal;
   std::string earliest, latest, allRecords;
@@ -98,6 +99,10 @@ const Texts& texts() {
     x.sessionRecords =
         "SELECT id, player, date, counted, " + blobs + " FROM " + records() + " WHERE session = ?1";
     x.moveRecord = "UPDATE " + records() + " SET date = ?2 WHERE id = ?1";
+    x.sessionPlayers = "SELECT player FROM " + records() + " WHERE session = ?1";
+    x.deleteRecord = "DELETE FROM " + records() + " WHERE id = ?1";
+    x.anyRecordOf = "SELECT 1 FROM " + records() + " WHERE player = ?1 LIMIT 1";
+    x.deletePlayer = "DELETE FROM " + players() + " WHERE id = ?1";
     x.readPeriod = "SELECT id, sessions, " + blobs + " FROM " + periods() +
                    " WHERE player = ?1 AND period = ?2";
     x.insertPeriod = "INSERT INTO " + periods() + " (player, period, sessions, " + blobs +
@@ -329,6 +334,47 @@ bool StatisticsStore::createRecord(std::int64_t player, const SessionKey& sessio
     return false;
   created = outcome == Outcome::Created;
   return true;
+}
+
+bool StatisticsStore::sessionPlayers(std::int64_t session, std::vector<std::int64_t>& players) {
+  players.clear();
+  sql::CachedStatement s = statement(texts().sessionPlayers);
+  if (!s) return false;
+  s->bind(1, session);
+  while (s->step()) players.push_back(s->int64(0));
+  return !s->failed();
+}
+
+bool StatisticsStore::removeRecord(std::int64_t player, std::int64_t session) {
+  std::int64_t id = 0;
+  {
+    sql::CachedStatement s = statement(texts().readRecord);
+    if (!s) return false;
+    s->bindAll(session, player);
+    if (!s->step()) return !s->failed();
+    id = s->int64(0);
+    old_.date = s->int64(1);
+    old_.counted = s->int64(2) != 0;
+    if (!unpackRow(*s, 3, 1, old_.counters)) return false;
+  }
+  {
+    sql::CachedStatement s = statement(texts().deleteRecord);
+    if (!s || !s->bind(1, id).run()) return false;
+  }
+  // The sums read the records left, so the record goes first.
+  if (!updateTotal(player, nullptr, &old_.counters, -1) ||
+      !updatePeriod(player, statisticsPeriodOf(old_.date), nullptr, &old_.counters, -1))
+    return false;
+  bool more = false;
+  {
+    sql::CachedStatement s = statement(texts().anyRecordOf);
+    if (!s) return false;
+    more = s->bind(1, player).step();
+    if (s->failed()) return false;
+  }
+  if (more) return true;
+  sql::CachedStatement s = statement(texts().deletePlayer);
+  return s && s->bind(1, player).run();
 }
 
 bool StatisticsStore::updatePeriod(std::int64_t player, std::int64_t period,

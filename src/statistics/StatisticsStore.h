@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sql/Sql.h"
 #include "statistics/PackedCounters.h"
@@ -71,6 +72,12 @@ class StatisticsStore {
   // Creates the record with a row in every entity and nothing counted, when
   // it is missing.
   bool createRecord(std::int64_t player, const SessionKey& session, bool& created);
+  // The players who have a record of the session.
+  bool sessionPlayers(std::int64_t session, std::vector<std::int64_t>& players);
+  // Deletes a player's record of a session, when there is one, and takes it
+  // out of the player's period sums and totals; a player left without any
+  // record loses his name too, as no import would have given him one.
+  bool removeRecord(std::int64_t player, std::int64_t session);
 
   // ---- sums
   // Adds to `sums` (reset to `position` first) the player's rows of the

@@ -323,6 +323,8 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
   }
   // Every player of the session, in key order (the reads order them so).
   logSkippedRanges(current, counts, tag);
+  std::vector<std::int64_t> seated;
+  seated.reserve(current.players.size());
   for (std::size_t i = 0; i < current.players.size(); ++i) {
     const std::string& name = current.players[i].name;
     std::int64_t player = 0;
@@ -334,6 +336,7 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
       if (!found) continue;
       player = *found;
     }
+    seated.push_back(player);
     StatisticsStore::Outcome outcome{};
     if (!store.writeRecord(player, session, counts.counters[i], true,
                            mode == Mode::CreateAndWrite ? StatisticsStore::Write::CreateOrReplace
@@ -343,6 +346,21 @@ bool StatisticsWriter::populatePlayerStatisticsDatabase(StatisticsStore& store,
     if (outcome == StatisticsStore::Outcome::Created) counts_.rowsCreated += kTableCount;
     if (outcome != StatisticsStore::Outcome::Skipped) counts_.rowsWritten += kTableCount;
   }
+  return removeFormerPlayers(store, session, seated);
+}
+
+bool StatisticsWriter::removeFormerPlayers(StatisticsStore& store, const SessionKey& session,
+                                           std::vector<std::int64_t> seated) {
+  // A session stored again with fewer players (its file rewritten shorter)
+  // keeps no record of those who sat only in the hands it lost: the store
+  // holds what an import of the session as it now stands makes.
+  std::vector<std::int64_t> recorded;
+  if (!store.sessionPlayers(session.id, recorded)) return false;
+  std::sort(seated.begin(), seated.end());
+  for (std::int64_t player : recorded)
+    if (!std::binary_search(seated.begin(), seated.end(), player) &&
+        !store.removeRecord(player, session.id))
+      return false;
   return true;
 }
 

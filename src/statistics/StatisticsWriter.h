@@ -152,7 +152,8 @@ class StatisticsWriter {
                                             const SessionRow& current);
   // Every player's counters accumulated anew over all hands of the session
   // and written into the rows that exist, in one commit ("detailedErrors S2"
-  // on failure).
+  // on failure). Both writers delete the rows of players the session no
+  // longer has (its file rewritten shorter).
   bool regenerateStatisticsDataForCurrentSession(const SessionRow& current,
                                                  const SessionCounts* counted = nullptr);
 
@@ -185,6 +186,10 @@ class StatisticsWriter {
   bool populatePlayerStatisticsDatabase(StatisticsStore& store, const SessionRow& current,
                                         Mode mode, std::string_view tag,
                                         const SessionCounts* counted);
+  // Deletes the session's records of players not in `seated` (the ids of
+  // its players now), with the names left without records.
+  bool removeFormerPlayers(StatisticsStore& store, const SessionKey& session,
+                           std::vector<std::int64_t> seated);
   // The counters of every player of `current`: `counted` when it matches,
   // else counted over the stored hands.
   const SessionCounts& countedSession(const SessionRow& current, const SessionCounts* counted);

@@ -186,6 +186,23 @@ class PeriodSumsTest : public ::testing::Test {
     mine_[session].first = date;
   }
 
+  void remove(const std::string& session) {
+    StatisticsStore& s = begin();
+    std::optional<std::int64_t> player;
+    std::optional<statistics::SessionKey> key;
+    ASSERT_TRUE(s.findPlayer("Hero", player) && player);
+    ASSERT_TRUE(s.findSession(session, key) && key);
+    ASSERT_TRUE(s.removeRecord(*player, key->id));
+    commit();
+    mine_.erase(session);
+  }
+
+  std::int64_t rowsOf(const std::string& table) {
+    sql::Statement s = contexts_->parserThreadStatisticsWriterMOC().connection()->prepare(
+        "SELECT count(*) FROM " + table, "test");
+    return s.step() ? s.int64(0) : -1;
+  }
+
   // Every range between interesting dates, for a few entities and cells,
   // against the sums of the test's own copies.
   void expectSumsOfRecords() {
@@ -264,6 +281,32 @@ TEST_F(PeriodSumsTest, PeriodSumsAlwaysAddUpToTheirRecords) {
   // A session written again with another date moves.
   write("s5", 6 * kSpan + 1);
   expectSumsOfRecords();
+}
+
+TEST_F(PeriodSumsTest, ARemovedRecordLeavesTheSumsOfTheOthers) {
+  // Period 0 with two sessions, period 1 with five (it has sums), seven in
+  // all (the player has totals).
+  for (int i = 0; i < 2; ++i) write("a" + std::to_string(i), i * 3600 + 60);
+  for (int i = 0; i < 5; ++i) write("b" + std::to_string(i), kSpan + i * 3600 + 60);
+  ASSERT_EQ(periodsWithSums(), (std::set<std::int64_t>{1}));
+  ASSERT_EQ(rowsOf("StatisticsTotals"), 1);
+  remove("b1");
+  remove("a0");
+  expectSumsOfRecords();
+  // A record that is not there: nothing changes.
+  {
+    StatisticsStore& s = begin();
+    std::optional<std::int64_t> player;
+    ASSERT_TRUE(s.findPlayer("Hero", player) && player);
+    ASSERT_TRUE(s.removeRecord(*player, 9999));
+    commit();
+  }
+  expectSumsOfRecords();
+  // With the last record the player's name goes, and his sums with it.
+  for (const char* session : {"a1", "b0", "b2", "b3", "b4"}) remove(session);
+  for (const char* table : {"StatisticsRecords", "StatisticsPlayers", "StatisticsPeriods",
+                            "StatisticsTotals"})
+    EXPECT_EQ(rowsOf(table), 0) << table;
 }
 
 // ---------------------------------------------------------------------------
