@@ -76,7 +76,7 @@ const std::string kWin = hand(27853167612LL, 6, "Win", "Anna: raises $24 to $25\
                               "Seat 3: Anna (button) (small blind) folded on the Flop\n"
                               "Seat 4: Bob (big blind) collected ($50)\n");
 
-TEST(ResultsCurrency, OnAGermanDesktopTheDotsOfDollarSessionsAreInEuros) {
+TEST(ResultsChartCurrency, OnAGermanDesktopTheDotsOfDollarSessionsAreInEuros) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   struct Restore {
