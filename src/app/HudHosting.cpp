@@ -106,7 +106,7 @@ void HudHosting::start(DatabaseServices* database) {
   handOver();
   hud_->start();
   checkItems();
-  if (prefs_.hud_is_on) follow_.start();
+  if (hud_->isOn()) follow_.start();
   launched_ = true;
 }
 
@@ -143,7 +143,7 @@ void HudHosting::explain(const QString& text) {
 }
 
 void HudHosting::checkItems() {
-  const bool on = hud_ && prefs_.hud_is_on;
+  const bool on = hud_ && hud_->isOn();
   window_.setOptionChecked(MainWindow::Command::Hud, on);
   window_.setOptionChecked(MainWindow::Command::HudControl,
                            hud_ ? hud_->controlPanelTicked() : prefs_.hud_control_is_on);
@@ -179,10 +179,7 @@ void HudHosting::toggleGrayText() {
 void HudHosting::turnedOff() {
   // The preference is off already; the HUD's windows go as when its menu
   // item turns it off.
-  if (hud_ && !prefs_.hud_is_on && follow_.isActive()) {
-    prefs_.hud_is_on = true;
-    hud_->setHUDOn(false);
-  }
+  if (hud_ && !prefs_.hud_is_on && hud_->isOn()) hud_->setHUDOn(false);
   checkItems();
 }
 
@@ -211,7 +208,7 @@ void HudHosting::setHideNames(int hideNames) {
 }
 
 void HudHosting::unHide() {
-  if (!hud_ || !prefs_.hud_is_on) return;
+  if (!hud_ || !hud_->isOn()) return;
   followReplayer();
   hud_->showControlPanel();
 }
@@ -254,7 +251,7 @@ void HudHosting::handOver() {
 // The replayer's table as the HUD sees it: its place on screen and whether
 // it is in front; its session and hand when they changed.
 void HudHosting::followReplayer() {
-  if (!hud_ || !prefs_.hud_is_on) return;
+  if (!hud_ || !hud_->isOn()) return;
   replayer::Replayer& r = window_.replayerPane().replayer();
   if ((r.hasSession() ? r.sessionId() : std::string()) != shown_session_ ||
       r.currentHand() != shown_hand_)

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QByteArray>
 #include <QEvent>
+#include <QMetaObject>
+#include <QResizeEvent>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -101,6 +103,25 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
         undrawn_.erase(it);
         fitOnScreen(*window, true);
       }
+    }
+  }
+  if (type == QEvent::Resize && watched->isWidgetType()) {
+    // A window that grows while it is on the screen (a dialog that shows
+    // more of itself, as the print dialog's "Options >>" does) stays on
+    // it, once the new size has been handed to the window system.
+    auto* w = static_cast<QWidget*>(watched);
+    const auto* resize = static_cast<const QResizeEvent*>(event);
+    const QSize old = resize->oldSize();
+    QWindow* handle = w->windowHandle();
+    if (w->isWindow() && w->isVisible() && handle && handle->isExposed() && old.isValid() &&
+        (resize->size().width() > old.width() || resize->size().height() > old.height())) {
+      QPointer<QWindow> grown(handle);
+      QMetaObject::invokeMethod(
+          this,
+          [this, grown] {
+            if (grown && grown->isVisible() && grown->isExposed()) fitOnScreen(*grown, true);
+          },
+          Qt::QueuedConnection);
     }
   }
   if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {

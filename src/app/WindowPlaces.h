@@ -21,7 +21,8 @@
 // stands out of it is moved in, frame and title bar included. It is done
 // as the window is shown, before the window system draws it, with the
 // window manager's frame as the last window showed it; once the window is
-// drawn and its frame is known, it is done again where that guess was short.
+// drawn and its frame is known, it is done again where that guess was short;
+// and again whenever a window on the screen grows.
 // (Not on the platforms that draw into memory, whose screen is nominal.)
 // Main thread only.
 

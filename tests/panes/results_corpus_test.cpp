@@ -231,16 +231,17 @@ TEST_F(ResultsCorpus, TheDotsAreTheSessionsResultsAndEachLineEndsAtTheirSumPlusT
       SCOPED_TRACE(name);
       const PlayerResults& shown = r.players[static_cast<std::size_t>(p)];
       // Every session the player sat in is a dot showing the text's sum as
-      // it stands, in the session's own currency; the line adds them up in
-      // the display currency (a cash session costs nothing).
+      // it stands, in the display currency as the line takes it; the line
+      // adds them up (a cash session costs nothing).
       std::vector<std::pair<std::time_t, std::int64_t>> expected;
       std::int64_t sum = 0;
       for (const ResultsSessionRow& row : storedRows(name)) {
         const int f = fileOf(row.sessionID);
         ASSERT_GE(f, 0) << row.sessionID;
-        const std::int64_t net = sums_[static_cast<std::size_t>(f)].net.at(name);
+        const std::int64_t net =
+            convertCents(sums_[static_cast<std::size_t>(f)].net.at(name), kFiles[f].currency, currency);
         expected.emplace_back(*row.sessionDateStart, net);
-        sum += convertCents(net, kFiles[f].currency, currency);
+        sum += net;
       }
       ASSERT_EQ(shown.dots.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {

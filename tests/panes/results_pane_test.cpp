@@ -209,9 +209,10 @@ TEST_F(ResultsPane, BankrollLinesAreRecomputedWhenDueAndCarriedOverOtherwise) {
   const ResultsResult first = run(bankrollMark(0)).result;
   ASSERT_EQ(first.players[0].dots.size(), 1u);
   EXPECT_EQ(first.players[0].line.values, (std::vector<std::int64_t>{10000, 14230, 10000}));
-  // The session's dot keeps its own amounts: only the line is converted.
-  EXPECT_EQ(first.players[0].dots[0].net, 5000 - 2000);
-  EXPECT_EQ(first.maxwinamount, 3000);
+  // The euro session's dot is in the chart's dollars, the same step as the
+  // line takes for it (EUR 50 - 20 at 1.41); so is the chart's scale.
+  EXPECT_EQ(first.players[0].dots[0].net, 7050 - 2820);
+  EXPECT_EQ(first.maxwinamount, 4230);
   // An interval change recomputes no line.
   s.interval = kMonth;
   const int reads = source.adjustmentReads;

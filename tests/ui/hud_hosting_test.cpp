@@ -66,20 +66,26 @@ class WindowListDouble : public hud::WindowSource {
 TEST(HudHosting, OffscreenTheHudStaysOffAndSaysWhy) {
   ControllerRig rig;
   rig.realStores = true;
+  rig.storedPrefs["hudstate"] = "1";
   WickController& c = rig.launch();
   MainWindow& window = *c.mainWindow();
   ASSERT_NE(c.hudHosting().controller(), nullptr);
-  // The preference said on: the launch turns it off without a word on the
-  // table, and keeps it off for the next launch.
+  // The preference said on: the launch runs without the HUD, without a
+  // word on the table, and leaves the player's choice as it was for the
+  // next launch, also when other preferences are written meanwhile.
   EXPECT_FALSE(window.optionChecked(MainWindow::Command::Hud));
-  EXPECT_EQ(rig.prefs->values["hudstate"], "0");
+  EXPECT_EQ(rig.prefs->values["hudstate"], "1");
   EXPECT_FALSE(window.tableMessage().contains("HUD"));
+  c.hudHosting().grayTextItem()->trigger();
+  EXPECT_EQ(rig.prefs->values["grayhudtext"], "1");
+  EXPECT_EQ(rig.prefs->values["hudstate"], "1");
   // Asked from the menu, it says why on the status line.
   window.trigger(MainWindow::Command::Hud);
   EXPECT_FALSE(window.optionChecked(MainWindow::Command::Hud));
   EXPECT_TRUE(window.tableMessage().contains("X11"));
   EXPECT_TRUE(window.tableMessage().contains("\"offscreen\""));
   EXPECT_FALSE(c.hudHosting().controller()->controlPanel().isVisible());
+  EXPECT_EQ(rig.prefs->values["hudstate"], "1");
   c.quit();
 }
 

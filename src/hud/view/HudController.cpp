@@ -35,7 +35,7 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
   if (x11_ && x11_->fileDescriptor() >= 0) {
     notifier_ = new QSocketNotifier(x11_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
-      if (prefs_.hud_is_on && x11_->takeChanges()) hud_->recalculate();
+      if (running_ && x11_->takeChanges()) hud_->recalculate();
     });
   }
   for (QWidget* w : {panels_.averageWindow(), panels_.streetsWindow(), panels_.tableWindow(),
@@ -102,7 +102,6 @@ void HudController::start() {
   hud_->setUpHUD();
   hud_->start();
   if (prefs_.hud_is_on) {
-    prefs_.hud_is_on = false;
     switchOn(true);
   } else {
     control_.hide();
@@ -128,7 +127,7 @@ void HudController::applyChoices() {
 
 void HudController::choices(const HudChoices&) {
   HudChoices c;
-  c.hudOn = prefs_.hud_is_on;
+  c.hudOn = running_;
   c.stats = prefs_.hud_stat_index;
   c.interval = prefs_.hud_interval;
   c.graphs = prefs_.hud_graphs_on;
@@ -142,14 +141,15 @@ bool HudController::windowsAvailable() {
   return source_->scan().available;
 }
 
-void HudController::toggleHUD() { setHUDOn(!prefs_.hud_is_on); }
+void HudController::toggleHUD() { setHUDOn(!running_); }
 
 void HudController::setHUDOn(bool on) {
-  if (on == prefs_.hud_is_on) return;
+  if (on == running_) return;
   if (on) {
     switchOn(false);
     return;
   }
+  running_ = false;
   prefs_.hud_is_on = false;
   tick_.stop();
   overlay_.clear();
@@ -167,9 +167,9 @@ void HudController::switchOn(bool atLaunch) {
         "The Tarnwick HUD follows the poker tables through the X11 window system and its "
         "window manager's window list (EWMH). This session has no such display, so the HUD "
         "stays off."));
-    prefs_.hud_is_on = false;
+    // Where it cannot run it is off for this run only: whether it is on is
+    // the player's choice, kept as it was for the next launch.
     choices({});
-    write_();
     emit hudStateChanged(false);
     return;
   }
@@ -179,6 +179,7 @@ void HudController::switchOn(bool atLaunch) {
     prefs_.update_radio_column = 1;
     emit updateIntervalChanged(15);
   }
+  running_ = true;
   prefs_.hud_is_on = true;
   // Launched with imports set to never, nothing new comes in: the HUD
   // follows the windows' changes and ticks only once in a long while.
@@ -193,7 +194,7 @@ void HudController::switchOn(bool atLaunch) {
 }
 
 bool HudController::controlPanelTicked() const {
-  return prefs_.hud_is_on ? control_.isVisible() : prefs_.hud_control_is_on;
+  return running_ ? control_.isVisible() : prefs_.hud_control_is_on;
 }
 
 void HudController::toggleControlPanel() { setControlPanelOn(!controlPanelTicked()); }
@@ -217,7 +218,7 @@ void HudController::holdControlPanel(PanelHold why, bool held) {
 }
 
 void HudController::showControlPanel() {
-  if (prefs_.hud_is_on && prefs_.hud_control_is_on && control_held_ == 0) control_.show();
+  if (running_ && prefs_.hud_control_is_on && control_held_ == 0) control_.show();
 }
 
 void HudController::toggleOnPlayback() {
@@ -245,7 +246,7 @@ void HudController::longTermBusy(bool busy) {
 }
 
 void HudController::follow(std::shared_ptr<const HudSnapshot> snapshot) {
-  if (!snapshot || !prefs_.hud_is_on) return;
+  if (!snapshot || !running_) return;
   last_ = snapshot;
   overlay_.showSnapshot(snapshot);
   if (snapshot->panels == Visibility::Hide) {

@@ -49,7 +49,10 @@ class HudController : public QObject, public HudHost {
   HudOverlay& overlay() { return overlay_; }
   HudDataPanels& dataPanels() { return panels_; }
   HudControlPanel& controlPanel() { return control_; }
-  bool isOn() const { return prefs_.hud_is_on; }
+  // Whether the HUD runs. The preference (hud_is_on) is the player's
+  // choice: a run where the HUD cannot follow the tables keeps it as it was
+  // and runs without the HUD.
+  bool isOn() const { return running_; }
 
   // The HUD menu commands.
   void toggleHUD();
@@ -123,6 +126,7 @@ class HudController : public QObject, public HudHost {
   std::function<void(const QString&)> explain_;
   std::shared_ptr<const HudSnapshot> last_;
   unsigned control_held_ = 0;  // PanelHold bits
+  bool running_ = false;
 };
 
 }  // namespace tarnwick::hud

@@ -351,8 +351,9 @@ ResultsResult WickResults::computeResult(const ResultsSettings& s, std::uint32_t
     dots.reserve(static_cast<std::size_t>(last - first));
     for (auto row = first; row != last; ++row) {
       if (stop && stop()) return r;
-      // A dot shows the session's own amounts, in its own currency.
-      const std::int64_t net = row->sessionResult - row->sessionCost;
+      // A dot is in the chart's currency, converted as the line converts
+      // the same session: every point of the chart in one currency.
+      const std::int64_t net = netInCurrency(*row, s.currency);
       if (net < 0 && net < r.maxlossamount) r.maxlossamount = net;
       if (net >= 0 && net > r.maxwinamount) r.maxwinamount = net;
       if (!passesFilters(*row, s.filters, r.presence)) continue;

@@ -6,7 +6,7 @@
 // to three compared players through the ten filters, the filter pop-up
 // lists, and the running bankroll line of each of them over their whole
 // history with the bankroll adjustments merged in. The lines are in the
-// display currency; a dot keeps its session's own amounts.
+// display currency, and so are the dots.
 //
 // The setters run on the main thread (setNewSummaryParsed also on the
 // import thread). The worker reads only its copy of the settings and the
@@ -67,7 +67,7 @@ inline constexpr std::uint32_t kCurrencyChanged = 1u << 12;
 
 struct SessionDot {
   std::time_t date = 0;
-  std::int64_t net = 0;  // cents of the session's own currency (never converted)
+  std::int64_t net = 0;  // cents of the display currency (netInCurrency)
   bool operator==(const SessionDot&) const = default;
 };
 

@@ -129,6 +129,24 @@ class TextBoxItem : public QGraphicsItem {
   // size when the lines are raised, so that it stays on its panel, which
   // grows with it (TableScene::placePotPanel).
   void setKeepsMiddle(bool keep) { keeps_middle_ = keep; }
+  // The width its lines may take when they are raised to the scene's least
+  // size (0: the box's own): a raised line reaches past its box, on the
+  // side away from its alignment (or about its middle), rather than being
+  // cut.
+  void setRaisedWidth(double width) {
+    if (width == raised_width_) return;
+    prepareGeometryChange();
+    raised_width_ = width;
+    update();
+  }
+  // The box the raised lines are laid in.
+  QRectF raisedBox() const {
+    const double w = raised_width_ > 0 ? raised_width_ : box_.width();
+    double x = box_.left();
+    if (align_ & Qt::AlignRight) x = box_.right() - w;
+    else if (align_ & Qt::AlignHCenter) x = box_.center().x() - w / 2;
+    return QRectF(x, box_.top(), w, box_.height());
+  }
   // How far a raised line's top moves down for lines `lineHeight` apart,
   // and the first and last lines that show text.
   double raisedShift(double lineHeight) const {
@@ -159,9 +177,11 @@ class TextBoxItem : public QGraphicsItem {
   std::vector<std::pair<QRectF, QString>> drawnLines(double least) const {
     std::vector<std::pair<QRectF, QString>> out;
     const double height = raisedLineHeight(least);
-    double y = box_.top() + (least > shown_font_.pixelSize() ? raisedShift(height) : 0);
+    const bool raised = least > shown_font_.pixelSize();
+    const QRectF box = raised ? raisedBox() : box_;
+    double y = box.top() + (raised ? raisedShift(height) : 0);
     for (const QString& line : lines_) {
-      out.push_back({QRectF(box_.left(), y, box_.width(), height), line});
+      out.push_back({QRectF(box.left(), y, box.width(), height), line});
       y += height;
     }
     return out;
@@ -184,28 +204,29 @@ class TextBoxItem : public QGraphicsItem {
   // The lines as drawn (wrapped) and their font.
   const QStringList& lines() const { return lines_; }
   TableScene::DrawnText drawn() const { return {lines_, shown_font_, box_, shown_line_height_}; }
+  // The lines as painted with the scene's least size: raised to it, each
+  // line centred where it stands at its own size (a wrapping box wraps
+  // again to its width).
+  TableScene::DrawnText drawnAt(double least) const {
+    if (least <= shown_font_.pixelSize()) return drawn();
+    QFont font = shown_font_;
+    font.setPixelSize(static_cast<int>(std::ceil(least)));
+    const QRectF box = raisedBox();
+    const QStringList lines =
+        wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box.width()) : lines_;
+    // Lines (the pot's) as far apart as the raised size needs.
+    const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
+                                    : std::max<double>(shown_line_height_, font.pixelSize());
+    return {lines, font, box.translated(0, raisedShift(lineHeight)), lineHeight};
+  }
   // Room for the lines raised to the scene's least size.
   QRectF boundingRect() const override {
-    return box_.adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2);
+    return raisedBox().adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2);
   }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (text_.isEmpty()) return;
-    // Raised to the scene's least size, each line centred where it stands
-    // at its own size (a wrapping box wraps again to its width).
-    const double least = leastTextSize(scene());
-    if (least > shown_font_.pixelSize()) {
-      QFont font = shown_font_;
-      font.setPixelSize(static_cast<int>(std::ceil(least)));
-      const QStringList lines = wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box_.width())
-                                      : lines_;
-      // Lines (the pot's) as far apart as the raised size needs.
-      const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
-                                      : std::max<double>(shown_line_height_, font.pixelSize());
-      drawTextLines(*p, box_.translated(0, raisedShift(lineHeight)), lines, font, align_,
-                    qcolor(colour_), lineHeight, true);
-      return;
-    }
-    drawTextLines(*p, box_, lines_, shown_font_, align_, qcolor(colour_), shown_line_height_, true);
+    const TableScene::DrawnText d = drawnAt(leastTextSize(scene()));
+    drawTextLines(*p, d.box, d.lines, d.font, align_, qcolor(colour_), d.lineHeight, true);
   }
 
  private:
@@ -244,6 +265,7 @@ class TextBoxItem : public QGraphicsItem {
   double line_height_, shown_line_height_;
   bool wrap_ = false;
   bool keeps_middle_ = false;
+  double raised_width_ = 0;
   QString text_;
   QStringList lines_;
   Rgba colour_;
@@ -676,6 +698,7 @@ void TableScene::setLeastTextSize(double size) {
   if (size == least_text_size_) return;
   least_text_size_ = size;
   placePotPanel();
+  placeHeader();
   redrawItems();
 }
 
@@ -689,6 +712,20 @@ void TableScene::redrawItems() {
 // about the same middle.
 // Room left between the panel's edge and its longest line.
 constexpr double kPotPanelMargin = 6;
+
+// The header's texts raised on a table shown small: the hand's lines on
+// the left and the hero's on the right each take the width they need, up
+// to half the header; the banner takes what is left between them.
+void TableScene::placeHeader() {
+  const double half = toScene(kHeaderArea).width() / 2 - 8;
+  const double least = least_text_size_;
+  const double left = std::min(half, std::max(hand_name_->widestLine(least), blinds_->widestLine(least)));
+  const double right =
+      std::min(half, std::max(player_name_->widestLine(least), counts_->widestLine(least)));
+  for (TextBoxItem* i : {hand_name_, blinds_}) i->setRaisedWidth(std::max(220.0, left));
+  for (TextBoxItem* i : {player_name_, counts_}) i->setRaisedWidth(std::max(220.0, right));
+  banner_->setRaisedWidth(std::max(1.0, 2 * (half - std::max({left, right, 220.0}))));
+}
 
 void TableScene::placePotPanel() {
   const auto [first, count] = pot_labels_->textRows();
@@ -752,6 +789,10 @@ TableScene::TableScene(const TableArt& art, QObject* parent) : QGraphicsScene(pa
                                  11, true, Qt::AlignLeft, kPotLineHeight);
   pot_labels_->setKeepsMiddle(true);
   pot_amounts_->setKeepsMiddle(true);
+  // Raised on a table shown small, a label reaches further left and an
+  // amount further right, over the felt, rather than being cut.
+  pot_labels_->setRaisedWidth(2 * reach);
+  pot_amounts_->setRaisedWidth(2 * reach);
   for (QGraphicsItem* i : {static_cast<QGraphicsItem*>(pot_labels_), static_cast<QGraphicsItem*>(pot_amounts_)}) {
     i->setZValue(-345);
     addItem(i);
@@ -888,6 +929,7 @@ void TableScene::applyExtras(const TableExtras& e) {
   counts += e.handCount;
   counts_->setText(counts, e.infoColour);
   banner_->setText(e.bannerText, e.bannerColour);
+  placeHeader();
   // The status line without the empty lines its messages begin or end with.
   std::string status = e.statusText;
   while (!status.empty() && status.front() == '\n') status.erase(status.begin());
@@ -900,6 +942,10 @@ void TableScene::applyExtras(const TableExtras& e) {
 }
 
 TableScene::DrawnText TableScene::statusLine() const { return status_->drawn(); }
+
+TableScene::DrawnText TableScene::handTitle() const {
+  return hand_name_->drawnAt(least_text_size_);
+}
 
 void TableScene::finishAnimations() {
   for (LayerItem* item : layers_) item->finishAnimations();

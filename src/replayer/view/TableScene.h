@@ -83,6 +83,8 @@ class TableScene : public QGraphicsScene {
     double lineHeight = 0;
   };
   DrawnText statusLine() const;
+  // The hand's title in the header as painted (raised to the least size).
+  DrawnText handTitle() const;
   // The pot's lines as drawn, labels then amounts (each line's box, scene
   // coordinates, and its text), and the panel drawn under them (empty
   // without one).
@@ -119,6 +121,7 @@ class TableScene : public QGraphicsScene {
   std::array<LayerItem*, layer::kCount> layers_{};
   QGraphicsPixmapItem* felt_ = nullptr;
   void placePotPanel();
+  void placeHeader();
   QGraphicsPixmapItem* pot_panel_ = nullptr;
   TextBoxItem* pot_labels_ = nullptr;
   TextBoxItem* pot_amounts_ = nullptr;

@@ -754,15 +754,19 @@ TEST(HudSwitch, StaysOffWithoutAWindowListAndKeepsTheChoices) {
   QString told;
   hud.setExplain([&](const QString& text) { told = text; });
   hud.start();
-  EXPECT_FALSE(prefs.hud_is_on);
+  // Off for this run, said why; the player's choice is neither changed nor
+  // written.
+  EXPECT_FALSE(hud.isOn());
+  EXPECT_TRUE(prefs.hud_is_on);
   EXPECT_TRUE(told.contains("X11"));
-  EXPECT_GE(writes, 1);
+  EXPECT_EQ(writes, 0);
   EXPECT_FALSE(hud.controlPanel().isVisible());
 
   // With a window list: on, imports moved from never to 15 seconds.
   fake->set(WindowScan{true, "", {}});
   QSignalSpy interval(&hud, &HudController::updateIntervalChanged);
   hud.toggleHUD();
+  EXPECT_TRUE(hud.isOn());
   EXPECT_TRUE(prefs.hud_is_on);
   EXPECT_EQ(prefs.update_interval, 15);
   EXPECT_EQ(interval.count(), 1);
@@ -784,6 +788,7 @@ TEST(HudSwitch, StaysOffWithoutAWindowListAndKeepsTheChoices) {
 
   // Off: the control panel hidden, its on flag kept.
   hud.toggleHUD();
+  EXPECT_FALSE(hud.isOn());
   EXPECT_FALSE(prefs.hud_is_on);
   EXPECT_FALSE(hud.controlPanel().isVisible());
   EXPECT_TRUE(prefs.hud_control_is_on);

@@ -97,6 +97,7 @@ WickController& ControllerRig::make() {
   s.chooseFolders = [this] { return chooseFolders ? chooseFolders() : std::vector<std::string>{}; };
   s.dbVersion = dbVersion;
   s.ffVersion = "3";
+  s.locale = locale;
   s.exitApplication = [this](int code) { exits.push_back(code); };
   s.reportFatal = [this](const QString& text) { fatals.push_back(text); };
   controller = std::make_unique<WickController>(std::move(s));

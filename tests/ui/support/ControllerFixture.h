@@ -97,6 +97,8 @@ struct ControllerRig {
   unsigned keys = 0;
   const char* dbVersion = "7";
   std::map<std::string, std::string> storedPrefs;
+  // The desktop's currency and number forms (a US desktop's unless set).
+  LocaleValues locale;
   std::function<std::vector<std::string>()> chooseFolders;
   // The real import and stores in place of the doubles (`import` stays
   // null).

@@ -8,7 +8,11 @@
 // deposit and withdrawal dialogs) lies wholly inside the screen's free area;
 // places kept on a 1600x1000 screen are brought inside 1366x768; and a data
 // folder of an earlier database version with 110 month stores asks its
-// rebuild question in one sentence, in a window that fits.
+// rebuild question in one sentence, in a window that fits. On 1366x768 with
+// larger text and a German desktop, the main window at its smallest shows
+// the replayer's hand title and pot lines whole, the print dialog stays on
+// the screen as its options open, and the deposit window's refusal of a
+// negative amount is shown whole.
 //
 // Scale and text size are fixed when Qt starts, so each screen's cases run
 // in a process of their own: this program started again on that screen
@@ -27,6 +31,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QFontMetricsF>
+#include <QPixmap>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -35,6 +46,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +57,7 @@
 #include <vector>
 
 #include "app/HudHosting.h"
+#include "app/MenuHosting.h"
 #include "app/ImportWindows.h"
 #include "app/MainWindow.h"
 #include "app/PaneHosting.h"
@@ -61,6 +74,9 @@
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "replayer/view/ReplayerPane.h"
+#include "replayer/view/TableScene.h"
+#include "shell/view/ThemeFonts.h"
+#include "common/ProcessLocale.h"
 #include "ui/support/ControllerFixture.h"
 #include "ui/support/QtTestApp.h"
 
@@ -287,6 +303,146 @@ void everyWindowFits(WickController& c) {
   window.showPane(MainWindow::ReplayerPane);
 }
 
+// File > Print... on the pane in front, then its "Options >>": the dialog
+// grows, and stays on the screen as it does, its buttons in view.
+void printDialogFits(WickController& c) {
+  bool grown = false;
+  whenModal([&](QDialog& d) {
+    expectOnScreen(&d, "print dialog");
+    QAbstractButton* options = nullptr;
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->text().contains("Options")) options = b;
+    ASSERT_NE(options, nullptr) << "no Options button";
+    const QSize before = d.size();
+    options->click();
+    grown = waitUntil([&] { return d.height() > before.height(); }, drain);
+    expectOnScreen(&d, "print dialog with its options");
+    if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
+      fs::create_directories(renders);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QString::fromStdString((fs::path(renders) / "print-options.png").string()));
+    }
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || b->text().remove('&') != "Cancel") continue;
+      expectOnScreen(b->window(), "print dialog's buttons");
+      const QRect button(b->mapToGlobal(QPoint()), b->size());
+      EXPECT_TRUE(available().contains(button))
+          << "Cancel at " << button.y() << "+" << button.height();
+    }
+  });
+  c.menuHosting().printwindow();
+  EXPECT_TRUE(grown) << "the options did not show";
+}
+
+// A negative amount typed in the deposit window, as the player types it
+// ("-25,5" on a German desktop): the window stays open and says, whole and
+// in view, what to type instead.
+void negativeDepositSaysWhatToType(WickController& c) {
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ResultsPane);
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  // The heroes the bankroll offers come with the pane's run.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto p = results.pane().published();
+        return p && !p->result.heroNames.empty() && results.pane().pending() == 0 &&
+               results.displayed() == p;
+      },
+      drain));
+  for (QToolButton* b : results.findChildren<QToolButton*>())
+    if (b->text() == "Bankroll...") b->click();
+  panes::BankrollWindow& bankroll = results.bankrollWindow();
+  std::string said;
+  whenModal([&](QDialog& d) {
+    auto* dialog = dynamic_cast<panes::AdjustmentDialog*>(&d);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* amount = dialog->amountField();
+    amount->setFocus();
+    QTest::keyClicks(amount, QLocale().decimalPoint() == "," ? "-25,5" : "-25.5");
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") ok = b;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    drain();
+    EXPECT_TRUE(d.isVisible());
+    const QString text = dialog->shownMessage();
+    said = text.toStdString();
+    QLabel* shown = nullptr;
+    for (QLabel* l : d.findChildren<QLabel*>())
+      if (l->isVisible() && l->text() == text) shown = l;
+    ASSERT_NE(shown, nullptr) << said;
+    // Every line of it in the window.
+    const QRect need = shown->fontMetrics().boundingRect(
+        QRect(0, 0, shown->width(), 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
+    EXPECT_LE(need.height(), shown->height()) << said;
+    EXPECT_TRUE(d.rect().contains(QRect(shown->mapTo(&d, QPoint()), shown->size()))) << said;
+    expectOnScreen(&d, "deposit window with its refusal");
+    if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
+      fs::create_directories(renders);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QString::fromStdString((fs::path(renders) / "deposit-refusal.png").string()));
+    }
+  });
+  bankroll.deposit();
+  EXPECT_NE(said.find("without"), std::string::npos) << said;
+  EXPECT_NE(said.find("Withdraw"), std::string::npos) << said;
+  bankroll.hide();
+  window.showPane(MainWindow::ReplayerPane);
+}
+
+// The main window at its smallest, the replayer's table at the end of a
+// street: the hand's title and the pot's lines read whole. With
+// TARNWICK_RENDERS set to a folder, the screen is written there as
+// replayer-smallest-<screen>.png.
+void replayerReadsAtTheSmallestWindow(WickController& c, const std::string& screenName) {
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ReplayerPane);
+  window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+  expectOnScreen(&window, "main window at its smallest");
+  window.activateWindow();
+  replayer::ReplayerPane& pane = window.replayerPane();
+  // The welcome banner gone (it fades a few seconds after the start).
+  ASSERT_TRUE(waitUntil(
+      [&] { return pane.table().layers()[replayer::layer::kWelcomeBanner].opacity == 0; },
+      [] { QTest::qWait(50); }));
+  window.sessionBrowser().selectSessionRow(0, false);
+  ASSERT_TRUE(waitUntil([&] { return pane.replayer().hasSession(); }, drain));
+  pane.selecthand(1);
+  pane.nextprevstreet(1);
+  ASSERT_TRUE(waitUntil([&] { return !pane.equityPending(); }, drain));
+  pane.scene().finishAnimations();
+  for (int k = 0; k < 10; ++k) drain();
+  replayer::TableScene& scene = pane.scene();
+  const double least = scene.leastTextSize();
+
+  const replayer::TableScene::DrawnText title = scene.handTitle();
+  ASSERT_FALSE(title.lines.isEmpty());
+  EXPECT_EQ(title.lines.join(' ').toStdString(), pane.table().extras().handName);
+  for (const QString& line : title.lines)
+    EXPECT_LE(QFontMetricsF(title.font).horizontalAdvance(line), title.box.width())
+        << "the title \"" << line.toStdString() << "\" is cut at " << title.font.pixelSize()
+        << " pixels";
+  int potLines = 0;
+  const QFontMetricsF pot(themeFont(std::max(11.0, std::ceil(least)), true));
+  for (const auto& [box, text] : scene.potLines()) {
+    if (text.isEmpty()) continue;
+    ++potLines;
+    EXPECT_LE(pot.horizontalAdvance(text), box.width()) << "the pot line \"" << text.toStdString()
+                                                       << "\" is cut";
+  }
+  EXPECT_GT(potLines, 0);
+
+  if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
+    fs::create_directories(renders);
+    std::string file = "replayer-smallest-" + screenName + ".png";
+    for (char& ch : file)
+      if (ch == ' ' || ch == ',') ch = '-';
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((fs::path(renders) / file).string()));
+  }
+}
+
 // A data folder left by an earlier database version: 110 months of
 // sessions-store shards and the three single-file stores, each stamped with
 // the version before this one.
@@ -335,6 +491,7 @@ struct Screen {
   const char* scale;
   const char* fontDpi;
   std::vector<const char*> cases;
+  const char* language = nullptr;  // the desktop's (LANG and LC_ALL)
 };
 
 }  // namespace
@@ -379,6 +536,15 @@ TEST(DISABLED_ScreenFitRun, OnThisScreen) {
     ControllerRig rig;
     rebuildQuestionFits(rig);
   }
+  if (has("print") || has("deposit") || has("replayer")) {
+    ControllerRig rig;
+    WickController& c = firstLaunch(rig);
+    expectOnScreen(c.mainWindow(), "main window");
+    if (has("replayer")) replayerReadsAtTheSmallestWindow(c, env("TARNWICK_FIT_SCREEN"));
+    if (has("print")) printDialogFits(c);
+    if (has("deposit")) negativeDepositSaysWhatToType(c);
+    c.quit();
+  }
 }
 
 // The screens and their cases, each screen's in a process of its own on one
@@ -391,6 +557,8 @@ TEST(ScreenFit, EveryWindowFitsTheScreen) {
       {"1280x720", 1, nullptr, nullptr, {"first", "rebuild"}},
       {"2732x1536 at a scale of 2", 2, "2", nullptr, {"first"}},
       {"1600x1000 with larger text", 3, nullptr, "144", {"first"}},
+      {"1366x768 with larger text, in German", 0, nullptr, "144", {"replayer", "print", "deposit"},
+       kGermanLocale},
   };
   const char* sizes[] = {"1366x768x24", "1280x720x24", "2732x1536x24", "1600x1000x24"};
   // The server with four screens.
@@ -448,14 +616,20 @@ TEST(ScreenFit, EveryWindowFitsTheScreen) {
     for (char** p = environ; *p; ++p) {
       const std::string v = *p;
       if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QT_", 0) == 0) continue;
+      if (screen.language && (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0)) continue;
       e.push_back(v);
     }
     e.push_back("DISPLAY=" + display + "." + std::to_string(screen.number));
     e.push_back("QT_QPA_PLATFORM=xcb");
     e.push_back("TARNWICK_FIT_CASES=" + cases);
+    e.push_back(std::string("TARNWICK_FIT_SCREEN=") + screen.name);
     e.push_back("TARNWICK_FIT_PREFS=" + prefs);
     if (screen.scale) e.push_back(std::string("QT_SCALE_FACTOR=") + screen.scale);
     if (screen.fontDpi) e.push_back(std::string("QT_FONT_DPI=") + screen.fontDpi);
+    if (screen.language) {
+      e.push_back(std::string("LANG=") + screen.language);
+      e.push_back(std::string("LC_ALL=") + screen.language);
+    }
     std::vector<char*> envp;
     for (auto& v : e) envp.push_back(v.data());
     envp.push_back(nullptr);
