@@ -192,12 +192,12 @@ int forgetGoneSkippedFiles(SupportDict& supportDict) {
   return forgotten;
 }
 
-std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
+std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict, bool existingOnly) {
   std::vector<SkippedFile> out;
   std::set<std::string> listed;
   for (const auto& [name, path] : supportDict.skipped()) {
     listed.insert(path);
-    if (skippedFileGone(path)) continue;
+    if (existingOnly && skippedFileGone(path)) continue;
     std::string word;
     if (auto why = supportDict.skipReason(path)) word = why->word;
     if (word.empty())
@@ -208,7 +208,7 @@ std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict) {
   // Files skipped under a name that another file of the same name took
   // later are known by their paths.
   for (const auto& [path, why] : supportDict.skipReasons())
-    if (!listed.count(path) && !skippedFileGone(path))
+    if (!listed.count(path) && !(existingOnly && skippedFileGone(path)))
       out.push_back({fs::path(path).filename().string(), path, why.word});
   return out;
 }

@@ -39,8 +39,10 @@ struct SkippedFile {
 };
 // Only files that exist are listed: one removed, or renamed over another
 // (a temporary file an editor or client wrote first), is no longer there to
-// look at.
-std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict);
+// look at. `existingOnly` false lists every record as it stands, without
+// looking at the files (the import's count, once it forgot the gone ones).
+std::vector<SkippedFile> listSkippedFiles(const SupportDict& supportDict,
+                                          bool existingOnly = true);
 
 // Whether nothing stands at `path` any more (it, or a folder on the way to
 // it, is gone). A path that cannot be looked at for another reason (no

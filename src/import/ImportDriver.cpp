@@ -213,9 +213,11 @@ std::map<std::string, std::string> recordedFiles(const SupportDict& sd) {
 }
 
 // Every skipped file (path -> its word), as the skipped list names them.
+// The files are not looked at: a scan of every file forgets the gone ones
+// before it counts, and a file it skipped was there when it read it.
 std::map<std::string, std::string> skippedFileWords(const SupportDict& sd) {
   std::map<std::string, std::string> words;
-  for (const SkippedFile& f : listSkippedFiles(sd)) words.emplace(f.path, f.word);
+  for (const SkippedFile& f : listSkippedFiles(sd, false)) words.emplace(f.path, f.word);
   return words;
 }
 
@@ -554,7 +556,7 @@ void ImportDriver::runImport(Sender sender) {
   if (!untoldSkipped_.empty()) {
     const std::map<std::string, std::string> listed = skippedFileWords(sd_);
     for (const std::string& path : untoldSkipped_)
-      if (listed.count(path)) skippedNow.insert(path);
+      if (listed.count(path) && !skippedFileGone(path)) skippedNow.insert(path);
     untoldSkipped_.clear();
   }
   counts.skippedFiles = static_cast<int>(skippedNow.size());
