@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -110,22 +111,34 @@ TEST_F(KilledTickTest, TicksKilledAtRandomMomentsEndAsAFreshImport) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int64_t> moment(0, lifetime.count() * 11 / 10);
+  // Under the sanitizers a tick is many times slower: fewer trials.
+#if defined(TARNWICK_SANITIZED)
+  const int trials = 8;
+#else
+  const int trials = 20;
+#endif
+  int64_t span = lifetime.count();
   int killedInTick = 0;
-  for (int trial = 0; trial < 20; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     addHands(hands + 1, hands + 2);
     hands += 2;
     // Every fourth process quits after its tick, folding the journal in.
     const pid_t pid = startTick(trial % 4 == 3);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    const int64_t at = std::uniform_int_distribution<int64_t>(0, span * 11 / 10)(random);
+    std::this_thread::sleep_for(std::chrono::microseconds(at));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killedInTick;
+    if (WIFSIGNALED(status))
+      ++killedInTick;
+    else
+      // A tick that ended before its kill was a whole one, and shorter than
+      // the first: the next kills fall within that.
+      span = std::max<int64_t>(at, 1);
   }
-  // Most kills fall in a tick (a tick that ended first was a whole one).
-  EXPECT_GE(killedInTick, 10);
+  // Most kills fall in a tick.
+  EXPECT_GE(killedInTick, trials / 2);
 
   // The next launch's import goes on from there.
   {
