@@ -264,7 +264,8 @@ void addTable(HudScene& scene, const HudSnapshot& snap, const HudTable& table,
   // The table panel, over the seat panels.
   const int n = table.handCount;
   const std::string label = formatText("%d hand%s", n, n == 1 ? "" : "s");
-  const RectF tr = tablePanelRect(table, style, s < 1 ? labelRoom(label, font, measure) : PanelSize{});
+  const RectF tr = tablePanelRect(table, style, s < 1 ? labelRoom(label, font, measure) : PanelSize{},
+                                  layout, room);
   SceneItem panel;
   panel.kind = SceneItem::Kind::tablePanel;
   panel.rect = tr;

@@ -55,6 +55,11 @@ Row ellipse(int windowClass, int n, bool threeRows) {
   return row;
 }
 
+// A seat panel's size in window units at its class's default width.
+struct PanelUnits {
+  int w = 60, h = 35;
+};
+
 // The seat at which the replayer shows the hero, by seat count.
 int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 : 0; }
 
@@ -68,13 +73,17 @@ int replayerHeroScreenSeat(int n) { return n == 6 ? 2 : (n == 9 || n == 10) ? 4 
 // seat, and nearer it than any other seat. Position p shows the seat `p - start` after the
 // hero's (see seatsByPosition), drawn where the replayer draws that seat
 // for this hero. The place is worked out for the tallest panel; a shorter
-// one keeps its top.
-Row computeReplayerRow(int n, bool threeRows, int hero) {
+// one keeps its top. `size` is the panel's size in window units at the
+// default width: 60 x 35 or 50, more where a small table's panels are kept
+// large enough for their texts (the place is then worked out for that
+// size, so that the larger panel too stays clear of the names).
+Row computeReplayerRow(int n, PanelUnits size, int hero) {
   namespace r = replayer;
   using r::TableRect;
   const TableRect scene = r::kSceneArea;
   const double k = kDefaultWidths[kClassReplayer] / scene.w;  // window units per table point
-  const double panelW = 60 / k, tallH = 50 / k, panelH = (threeRows ? 50 : 35) / k;
+  const double panelW = std::max(60, size.w) / k, tallH = std::max(50, size.h) / k,
+               panelH = size.h / k;
   constexpr double kWidestMadeHand = 150, kGap = 2, kStep = 2;
   const r::TableLayout layout = r::setUpDisplayOffsets(n);
   const std::array<int8_t, r::kSeats> slots = r::arrangePlayerSeats(hero, n);
@@ -141,6 +150,9 @@ Row computeReplayerRow(int n, bool threeRows, int hero) {
       return best;
     };
     std::optional<TableRect> best = search(true);
+    // A panel larger than the unscaled one that finds no free place: none
+    // of its size (the caller keeps the unscaled places).
+    if (!best && (size.w > 60 || size.h > 50)) return {};
     if (!best) best = search(false);
     if (!best) {
       // No free place (never at the table's seat counts): on the plate's
@@ -178,20 +190,21 @@ Row computeReplayerRow(int n, bool threeRows, int hero) {
   return row;
 }
 
-// The rows, worked out once per seat count, panel height and hero seat:
+// The rows, worked out once per seat count, panel size and hero seat:
 // the seat panels' places, then the table panel's.
-const Row& replayerPlaces(int n, bool threeRows, int hero) {
+const Row& replayerPlaces(int n, PanelUnits size, int hero) {
   static std::mutex mutex;
-  static std::map<std::tuple<int, bool, int>, Row> rows;
-  const auto key = std::make_tuple(n, threeRows, hero);
+  static std::map<std::tuple<int, int, int, int>, Row> rows;
+  const auto key = std::make_tuple(n, size.w, size.h, hero);
   std::lock_guard<std::mutex> lock(mutex);
   auto it = rows.find(key);
-  if (it == rows.end()) it = rows.emplace(key, computeReplayerRow(n, threeRows, hero)).first;
+  if (it == rows.end()) it = rows.emplace(key, computeReplayerRow(n, size, hero)).first;
   return it->second;
 }
 
-Row replayerRow(int n, bool threeRows, int hero) {
-  const Row& places = replayerPlaces(n, threeRows, hero);
+Row replayerRow(int n, PanelUnits size, int hero) {
+  const Row& places = replayerPlaces(n, size, hero);
+  if (places.empty()) return {};
   return Row(places.begin(), places.end() - 1);
 }
 
@@ -214,7 +227,7 @@ int windowClassOf(const HudTable& table) {
 
 std::vector<PanelPoint> playerPositions(int style, int n, bool threeRows, bool avatarsOn) {
   if (n < 2 || n > 10 || style < 0 || style > kReplayerTableStyle) return {};
-  if (style == kReplayerTableStyle) return replayerRow(n, threeRows, 0);
+  if (style == kReplayerTableStyle) return replayerRow(n, {60, threeRows ? 50 : 35}, 0);
   if (style >= 2) {
     if (n == 10 && style == 2) return threeRows ? kStars10Tall : kStars10;
     if (n == 8) return kEight;
@@ -647,18 +660,66 @@ RectF grownToRoom(float x, float y, float w, float h, float fullW, float fullH, 
 
 }  // namespace
 
+namespace {
+
+bool onReplayerTable(const HudTable& table, const TableStyle& style) {
+  return style.style == kReplayerTableStyle && table.seatCount >= 2 && table.seatCount <= 10 &&
+         table.heroSeat >= 0;
+}
+
+// A seat panel's size at scale s: shrunk with a small window, but not
+// below the room its texts take (up to the unscaled size).
+PanelSize seatPanelSize(const PanelLayout& layout, float s, PanelSize room) {
+  const float shrink = std::min(s, 1.0f);
+  return {std::max(layout.width() * shrink, std::min(room.w, layout.width())),
+          std::max(layout.height() * shrink, std::min(room.h, layout.height()))};
+}
+
+// The size the replayer table's places are worked out for: the panel's
+// size over the scale, never below the unscaled size (a panel kept larger
+// than the small table's share gets a place of its size).
+PanelUnits replayerUnits(const PanelLayout& layout, float s, PanelSize room) {
+  const PanelSize size = seatPanelSize(layout, s, room);
+  // A hundredth of a unit spared: a panel that merely shrinks with the
+  // table keeps the unscaled size's places.
+  auto units = [&](float v, float least) {
+    return static_cast<int>(std::max(least, std::ceil(v / std::max(s, 0.01f) - 0.01f)));
+  };
+  return {units(size.w, layout.width()), units(size.h, layout.height())};
+}
+
+}  // namespace
+
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
                                    const PanelLayout& layout, int position, PanelSize room) {
-  const bool tall = layout.rows == 3;
-  const std::vector<PanelPoint> row =
-      style.style == kReplayerTableStyle && table.seatCount >= 2 && table.seatCount <= 10 &&
-              table.heroSeat >= 0
-          ? replayerRow(table.seatCount, tall, table.heroSeat % table.seatCount)
-          : playerPositions(style.style, table.seatCount, tall, style.avatarsOn);
-  if (position < 0 || position >= static_cast<int>(row.size())) return std::nullopt;
   const float s = style.scale, shrink = std::min(s, 1.0f);
-  const float pw = layout.width() * shrink, ph = layout.height() * shrink;
   const float lift = s < 1 ? 3 * (1 - s) : 0;
+  const std::vector<PanelPoint> grownRow =
+      onReplayerTable(table, style)
+          ? replayerRow(table.seatCount, replayerUnits(layout, s, room),
+                        table.heroSeat % table.seatCount)
+          : std::vector<PanelPoint>{};
+  if (!grownRow.empty()) {
+    // The place was found for the panel as drawn: its lower-left corner.
+    const std::vector<PanelPoint>& row = grownRow;
+    if (position < 0 || position >= static_cast<int>(row.size())) return std::nullopt;
+    const PanelPoint p = row[static_cast<std::size_t>(position)];
+    const PanelSize size = seatPanelSize(layout, s, room);
+    return keptInside({static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
+                       static_cast<float>(table.window.y) + static_cast<float>(p.y) * s - lift -
+                           size.h,
+                       size.w, size.h},
+                      table.window);
+  }
+  // Elsewhere, or where the small replayer table has no free place of the
+  // larger size, the unscaled places, the panel grown about its centre.
+  const std::vector<PanelPoint> row =
+      onReplayerTable(table, style)
+          ? replayerRow(table.seatCount, {60, layout.rows == 3 ? 50 : 35},
+                        table.heroSeat % table.seatCount)
+          : playerPositions(style.style, table.seatCount, layout.rows == 3, style.avatarsOn);
+  if (position < 0 || position >= static_cast<int>(row.size())) return std::nullopt;
+  const float pw = layout.width() * shrink, ph = layout.height() * shrink;
   const PanelPoint p = row[static_cast<std::size_t>(position)];
   return keptInside(
       grownToRoom(static_cast<float>(table.window.x) + static_cast<float>(p.x) * s,
@@ -667,13 +728,15 @@ std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& styl
       table.window);
 }
 
-RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room) {
-  const bool replayerTable = style.style == kReplayerTableStyle && table.seatCount >= 2 &&
-                             table.seatCount <= 10 && table.heroSeat >= 0;
-  const PanelPoint p =
-      replayerTable
-          ? replayerPlaces(table.seatCount, false, table.heroSeat % table.seatCount).back()
-          : tablePanelPosition(style.style, table.seatCount);
+RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room,
+                     const PanelLayout& seats, PanelSize seatRoom) {
+  PanelPoint p = tablePanelPosition(style.style, table.seatCount);
+  if (onReplayerTable(table, style)) {
+    const int hero = table.heroSeat % table.seatCount;
+    const Row& grown =
+        replayerPlaces(table.seatCount, replayerUnits(seats, style.scale, seatRoom), hero);
+    p = grown.empty() ? replayerPlaces(table.seatCount, {60, 35}, hero).back() : grown.back();
+  }
   const float s = style.scale, shrink = std::min(s, 1.0f);
   const float tw = kTablePanelWidth * shrink, th = kTablePanelHeight * shrink;
   // A few rows hold the panel's lower edge just under the content top: it

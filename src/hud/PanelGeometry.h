@@ -164,13 +164,17 @@ inline constexpr float kTablePanelWidth = 64, kTablePanelHeight = 18;
 // such position. Positions scale with the window; sizes shrink with it
 // below scale 1, but not below the `room` its texts take (up to the
 // unscaled size): a panel kept larger stays centred where the shrunk one
-// would be. A small window lifts the seat panels by 3 (1 - s). Both kinds
-// of panel are kept inside the window's content where they fit (a window
-// shorter or narrower than its class's proportions would leave some
-// hanging over an edge).
+// would be, except on the replayer's table, whose places are found for the
+// panel's size as drawn (its lower-left corner at the place). A small
+// window lifts the seat panels by 3 (1 - s). Both kinds of panel are kept
+// inside the window's content where they fit (a window shorter or narrower
+// than its class's proportions would leave some hanging over an edge).
 std::optional<RectF> seatPanelRect(const HudTable& table, const TableStyle& style,
                                    const PanelLayout& layout, int position,
                                    PanelSize room = {});
-RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room = {});
+// The table panel; on the replayer's table clear of the seat panels of
+// layout `seats` and text room `seatRoom` (as given to seatPanelRect).
+RectF tablePanelRect(const HudTable& table, const TableStyle& style, PanelSize room = {},
+                     const PanelLayout& seats = {}, PanelSize seatRoom = {});
 
 }  // namespace tarnwick::hud

@@ -140,61 +140,74 @@ TEST(PanelGeometry, RotatesTheSeatsAroundTheHeroScreenSeat) {
   EXPECT_EQ(seatsByPosition(gap, {}, true)[0], -1);  // seat 2 at position (4 + 2) mod 6
 }
 
-// Over the program's own replayer table (its scene drawn 712 pixels wide),
-// every seat's panel lies inside the scene, beside its own seat, and covers
-// no seat's name, cards or percentages, no place of the dealer button and no
+// Over the program's own replayer table (its scene drawn 712 pixels wide,
+// or small with panels kept at their full size for their texts), every
+// seat's panel lies inside the scene, beside its own seat, and covers no
+// seat's name, cards or percentages, no place of the dealer button and no
 // other panel, whichever seat the hero has.
 TEST(PanelGeometry, ReplayerPanelsCoverNoSeatOfTheReplayerTable) {
   namespace r = replayer;
-  const double k = defaultWindowWidth(kClassReplayer) / r::kSceneArea.w;
-  auto toTable = [&](const RectF& p) {
-    return r::TableRect{p.x / k + r::kSceneArea.x, r::kSceneArea.top() - (p.y + p.h) / k,
-                        p.w / k, p.h / k};
+  struct Size {
+    float scale;
+    PanelSize room;
   };
-  for (int n = 2; n <= 10; ++n)
-    for (int hero = 0; hero < n; ++hero)
-      for (int rows : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << n << " seats, hero " << hero << ", rows " << rows);
-        HudTable t = table(n, hero, defaultWindowWidth(kClassReplayer));
-        t.replayer = true;
-        t.window.x = t.window.y = 0;
-        const TableStyle style = tableStyleOf(t, {}, true);
-        PanelLayout layout;
-        layout.rows = rows;
-        const std::vector<int> seats = seatsByPosition(t, {}, true);
-        const r::TableLayout places = r::setUpDisplayOffsets(n);
-        const auto slots = r::arrangePlayerSeats(hero, n);
-        std::vector<r::TableRect> panels, contents, buttons;
-        std::vector<int> own;
-        for (int seat = 0; seat < n; ++seat) {
-          const r::SeatPlaces& place = places.places[static_cast<size_t>(slots[seat])];
-          const r::TableRect box = place.backgroundRect();
-          contents.push_back({box.x, place.hole[0].y, box.w, box.top() - place.hole[0].y});
-          buttons.push_back({place.dealerButton.x, place.dealerButton.y, r::kButtonSize, r::kButtonSize});
-        }
-        for (int pos = 0; pos < n; ++pos) {
-          const std::optional<RectF> rect = seatPanelRect(t, style, layout, pos);
-          ASSERT_TRUE(rect);
-          panels.push_back(toTable(*rect));
-          own.push_back(seats[static_cast<size_t>(pos)]);
-        }
-        for (size_t i = 0; i < panels.size(); ++i) {
-          EXPECT_TRUE(r::kSceneArea.contains(panels[i])) << "panel " << i;
-          for (size_t j = 0; j < contents.size(); ++j)
-            EXPECT_FALSE(panels[i].intersects(contents[j])) << "panel " << i << ", seat " << j;
-          for (size_t j = 0; j < buttons.size(); ++j)
-            EXPECT_FALSE(panels[i].intersects(buttons[j])) << "panel " << i << ", button of seat " << j;
-          for (size_t j = i + 1; j < panels.size(); ++j)
-            EXPECT_FALSE(panels[i].intersects(panels[j])) << "panels " << i << " and " << j;
-          // Its own seat is the nearest one.
-          const r::TableRect& mine = contents[static_cast<size_t>(own[i])];
-          auto gap = [&](const r::TableRect& c) {
-            return std::abs(c.x + c.w / 2 - panels[i].x - panels[i].w / 2) +
-                   std::abs(c.y + c.h / 2 - panels[i].y - panels[i].h / 2);
+  for (const Size size : {Size{1, {}}, Size{0.85f, {60, 50}}}) {
+    // A small table of more than six seats has no free place for panels
+    // kept at the full size: they stay on the unscaled places.
+    for (int n = 2; n <= (size.scale < 1 ? 6 : 10); ++n)
+      for (int hero = 0; hero < n; ++hero)
+        for (int rows : {1, 3}) {
+          SCOPED_TRACE(testing::Message() << n << " seats, hero " << hero << ", rows " << rows
+                                          << ", scale " << size.scale);
+          const double k = defaultWindowWidth(kClassReplayer) * size.scale / r::kSceneArea.w;
+          auto toTable = [&](const RectF& p) {
+            return r::TableRect{p.x / k + r::kSceneArea.x, r::kSceneArea.top() - (p.y + p.h) / k,
+                                p.w / k, p.h / k};
           };
-          for (const r::TableRect& c : contents) EXPECT_LE(gap(mine), gap(c)) << "panel " << i;
+          HudTable t = table(n, hero, defaultWindowWidth(kClassReplayer) * size.scale);
+          t.replayer = true;
+          t.window.x = t.window.y = 0;
+          const TableStyle style = tableStyleOf(t, {}, true);
+          PanelLayout layout;
+          layout.rows = rows;
+          const std::vector<int> seats = seatsByPosition(t, {}, true);
+          const r::TableLayout places = r::setUpDisplayOffsets(n);
+          const auto slots = r::arrangePlayerSeats(hero, n);
+          std::vector<r::TableRect> panels, contents, buttons;
+          std::vector<int> own;
+          for (int seat = 0; seat < n; ++seat) {
+            const r::SeatPlaces& place = places.places[static_cast<size_t>(slots[seat])];
+            const r::TableRect box = place.backgroundRect();
+            contents.push_back({box.x, place.hole[0].y, box.w, box.top() - place.hole[0].y});
+            buttons.push_back({place.dealerButton.x, place.dealerButton.y, r::kButtonSize, r::kButtonSize});
+          }
+          for (int pos = 0; pos < n; ++pos) {
+            const std::optional<RectF> rect = seatPanelRect(t, style, layout, pos, size.room);
+            ASSERT_TRUE(rect);
+            if (size.room.w > 0) {
+              EXPECT_EQ(rect->w, 60) << "kept whole for its texts";
+            }
+            panels.push_back(toTable(*rect));
+            own.push_back(seats[static_cast<size_t>(pos)]);
+          }
+          for (size_t i = 0; i < panels.size(); ++i) {
+            EXPECT_TRUE(r::kSceneArea.contains(panels[i])) << "panel " << i;
+            for (size_t j = 0; j < contents.size(); ++j)
+              EXPECT_FALSE(panels[i].intersects(contents[j])) << "panel " << i << ", seat " << j;
+            for (size_t j = 0; j < buttons.size(); ++j)
+              EXPECT_FALSE(panels[i].intersects(buttons[j])) << "panel " << i << ", button of seat " << j;
+            for (size_t j = i + 1; j < panels.size(); ++j)
+              EXPECT_FALSE(panels[i].intersects(panels[j])) << "panels " << i << " and " << j;
+            // Its own seat is the nearest one.
+            const r::TableRect& mine = contents[static_cast<size_t>(own[i])];
+            auto gap = [&](const r::TableRect& c) {
+              return std::abs(c.x + c.w / 2 - panels[i].x - panels[i].w / 2) +
+                     std::abs(c.y + c.h / 2 - panels[i].y - panels[i].h / 2);
+            };
+            for (const r::TableRect& c : contents) EXPECT_LE(gap(mine), gap(c)) << "panel " << i;
+          }
         }
-      }
+  }
 }
 
 TEST(PanelGeometry, EveryStyleAndSeatCountHasPositionsInsideTheWindow) {

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,7 @@
 #include "hud/view/HudControlPanel.h"
 #include "hud/view/HudController.h"
 #include "hud/view/HudDataPanels.h"
+#include "hud/view/HudOverlay.h"
 #include "hud/view/support/XServer.h"
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
@@ -432,6 +434,47 @@ void replayerReadsAtTheSmallestWindow(WickController& c, const std::string& scre
                                                        << "\" is cut";
   }
   EXPECT_GT(potLines, 0);
+
+  // The HUD's boxes on this table leave every player's name in view: no
+  // box lies over the ink of a name, on the screen.
+  hud::HudController* hud = c.hudHosting().controller();
+  ASSERT_NE(hud, nullptr);
+  const hud::HudOverlay& overlay = hud->overlay();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto* snap = overlay.snapshot().get();
+        return snap && !snap->tables.empty() && snap->tables[0].replayer &&
+               !overlay.scene().panelRects().empty();
+      },
+      drain))
+      << "no HUD over the replayer's table";
+  replayer::TableView& view = pane.view();
+  std::vector<std::pair<std::string, QRectF>> names;
+  for (int slot = 0; slot < replayer::kSeats; ++slot) {
+    const replayer::LayerItem* item = scene.layerItem(replayer::layer::kName + slot);
+    if (!item || !item->isVisible() || item->opacity() == 0 || item->blank()) continue;
+    const std::vector<replayer::LayerItem::DrawnLine> lines = item->drawnLines();
+    if (lines.empty()) continue;
+    QString name;
+    for (const auto& run : lines.front().runs) name += run.first;
+    const QRectF ink = item->mapRectToScene(lines.front().textRect);
+    const QRect onView = view.mapFromScene(ink).boundingRect();
+    names.emplace_back(name.trimmed().toStdString(),
+                       QRectF(view.viewport()->mapToGlobal(onView.topLeft()), onView.size()));
+  }
+  std::vector<std::string> seen;
+  for (const auto& n : names) seen.push_back(n.first);
+  for (const char* expected : {"sable_fox", "mintleaf"})
+    EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end())
+        << expected << " not among the names drawn";
+  for (const hud::RectF& r : overlay.scene().panelRects()) {
+    const QRectF box(r.x, r.y, r.w, r.h);
+    for (const auto& [name, ink] : names)
+      EXPECT_FALSE(box.intersects(ink))
+          << "a HUD box at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " lies over \""
+          << name << "\" at " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+          << ink.height();
+  }
 
   if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
     fs::create_directories(renders);
