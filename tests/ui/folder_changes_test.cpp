@@ -30,6 +30,7 @@
 #include "common/WaitFor.h"
 #include "import/HeadlessImport.h"
 #include "ui/support/HistoryTables.h"
+#include "ui/support/TimerImports.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -37,20 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
-
-long finishedImports(const WickController& c) {
-  return std::count(c.trace().begin(), c.trace().end(), "importFinished");
-}
-
-// One import of the update timer, to its end (a tick that comes while an
-// import runs is dropped: it comes once the last has ended).
-void timerImport(WickController& c) {
-  ASSERT_TRUE(waitUntil([&] { return !c.importController().running(); }, drain));
-  const long before = finishedImports(c);
-  c.newfiles(true);
-  ASSERT_TRUE(waitUntil([&] { return finishedImports(c) > before; }, drain));
-  drain();
-}
 
 // The hands of the listed session of table `table`; -1 when none is listed.
 int listedHands(WickController& c, const std::string& table) {

@@ -32,6 +32,7 @@
 #include "import/HeadlessImport.h"
 #include "ui/support/ControllerFixture.h"
 #include "ui/support/SpinUntil.h"
+#include "ui/support/TimerImports.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -39,19 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
-
-long finishedImports(const WickController& c) {
-  return std::count(c.trace().begin(), c.trace().end(), "importFinished");
-}
-
-// One import of the update timer, to its end.
-void timerImport(WickController& c) {
-  ASSERT_TRUE(waitUntil([&] { return !c.importController().running(); }, drain));
-  const long before = finishedImports(c);
-  c.newfiles(true);
-  ASSERT_TRUE(waitUntil([&] { return finishedImports(c) > before; }, drain));
-  drain();
-}
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

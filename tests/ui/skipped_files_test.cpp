@@ -30,6 +30,7 @@
 #include "import/HistoryFolders.h"
 #include "import/support/ImportTestSupport.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/TimerImports.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -37,19 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
-
-long finishedImports(const WickController& c) {
-  return std::count(c.trace().begin(), c.trace().end(), "importFinished");
-}
-
-// One import of the update timer, to its end.
-void timerImport(WickController& c) {
-  ASSERT_TRUE(waitUntil([&] { return !c.importController().running(); }, drain));
-  const long before = finishedImports(c);
-  c.newfiles(true);
-  ASSERT_TRUE(waitUntil([&] { return finishedImports(c) > before; }, drain));
-  drain();
-}
 
 // The files under the Desktop's copy folder, by their paths inside it.
 std::set<std::string> copiedFiles(const ControllerRig& rig) {
