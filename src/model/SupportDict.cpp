@@ -382,7 +382,7 @@ SupportDict::WriteResult SupportDict::appendJournal(const std::string& record, u
   // an earlier file) is replaced.
   const bool begin = journalLength_ == 0;
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (begin ? O_CREAT | O_TRUNC : 0), 0644);
+      ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (begin ? O_CREAT | O_TRUNC : 0), 0600);
   if (fd < 0) return fail("cannot open " + path);
   std::string bytes = begin ? journalHeader(base_.size, base_.digest) + record : record;
   const uint64_t at = begin ? 0 : journalLength_;
