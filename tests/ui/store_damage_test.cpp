@@ -195,6 +195,9 @@ TEST(StoreDamage, AStoreDeletedWhileTheProgramRunsIsToldByTheNextImport) {
     for (const char* side : {"", "-wal", "-shm"}) fs::remove(file.string() + side);
     writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new.txt",
               psHand(1, "Canopus"));
+    // A tick asked for while an import runs is dropped: the running one,
+    // begun before the file was written, would then be taken for it.
+    ASSERT_TRUE(spinUntil([&] { return !c.importController().running(); }));
     const auto before = imports();
     c.newfiles(true);
     ASSERT_TRUE(spinUntil([&] { return imports() > before; }));
@@ -208,6 +211,7 @@ TEST(StoreDamage, AStoreDeletedWhileTheProgramRunsIsToldByTheNextImport) {
     // Declined: later imports still say it, and offer the rebuild once.
     writeText(fs::path(rig.home) / "Documents" / "HandHistory" / "new2.txt",
               psHand(1, "Deneb"));
+    ASSERT_TRUE(spinUntil([&] { return !c.importController().running(); }));
     const auto second = imports();
     c.newfiles(true);
     ASSERT_TRUE(spinUntil([&] { return imports() > second; }));
