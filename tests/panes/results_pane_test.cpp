@@ -299,6 +299,73 @@ TEST_F(ResultsPane, BankrollLineStaysWithinTheAxisWhenSessionsShareAMoment) {
   }
 }
 
+// The year 2009 of a hero who won $7.46 in March and $9.80 in June: the
+// bankroll extremes and scale are those of the line as the year's chart
+// draws it (the level it enters the year with, its points in the year),
+// never of a point the chart does not reach (a deposit years later, the
+// growth of the years after); and the line drawn stays on the chart.
+TEST_F(ResultsPane, BankrollScaleOfAnIntervalTakesOnlyTheLineDrawnThere) {
+  struct Point {
+    std::time_t when;
+    std::int64_t cents;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Point> sessions, adjustments;  // besides the two sessions of 2009
+    std::int64_t high, low;
+    int scale;
+  };
+  const std::time_t march = localTime(2009, 3, 5, 12), june = localTime(2009, 6, 10, 12);
+  const std::vector<Case> cases = {
+      {"no point before the year, years of growth after it",
+       {{localTime(2010, 2, 1, 12), 50000}, {localTime(2011, 5, 1, 12), 90000}}, {},
+       746 + 980, 0, 0},
+      {"a deposit years after it", {}, {{localTime(2011, 12, 1, 12), 123456}}, 746 + 980, 0, 0},
+      {"a large win the year after, with a point before",
+       {{localTime(2008, 11, 1, 12), 500}, {localTime(2010, 1, 10, 12), 200000}}, {},
+       500 + 746 + 980, 0, 0},
+      {"a deposit just before the year", {}, {{localTime(2008, 12, 31, 23, 59), 123456}},
+       123456 + 746 + 980, 0, 2},
+      {"a withdrawal before the year leaves it below zero, a deposit after is not drawn", {},
+       {{localTime(2008, 6, 1, 12), 300000},
+        {localTime(2008, 12, 1, 12), -310000},
+        {localTime(2010, 3, 1, 12), 400000}},
+       0, 300000 - 310000, 0},
+      {"a deposit in December after the last session is drawn", {},
+       {{localTime(2009, 12, 1, 12), 123456}}, 746 + 980 + 123456, 0, 2},
+  };
+  s.interval = kYear;
+  s.startDate = localTime(2009, 6, 1);
+  s.heroName = "H1";
+  s.heroSite = "PS";
+  for (const int graph : {kGraphResultsAndBankroll, kGraphBankroll})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (graph == kGraphBankroll ? ", bankroll" : ", results and bankroll"));
+    source.rows.clear();
+    source.add("H1", march, 746, 0);
+    source.add("H1", june, 980, 0);
+    for (const Point& p : c.sessions) source.add("H1", p.when, p.cents, 0);
+    source.adj.clear();
+    for (const Point& p : c.adjustments) source.adj.push_back({"H1", 2, p.when, p.cents, 1, 0, {}});
+    s.graphtype = graph;
+    const ResultsPublished shown = run(bankrollMark(0));
+    ASSERT_EQ(shown.result.players[0].dots.size(), 2u);
+    const ResultsLayout L = layoutResults(shown, 720, 400, {});
+    EXPECT_EQ(L.bankrollMaxPositive[0], c.high);
+    EXPECT_EQ(L.bankrollMaxNegative[0], c.low);
+    EXPECT_EQ(L.scale.scale, c.scale);
+    RecordingCanvas canvas(720, 400);
+    paintResultsChart(canvas, shown, L, {});
+    const auto paths = canvas.ofKind(Shape::Kind::Path);
+    ASSERT_FALSE(paths.empty());
+    for (const PointF& p : paths[0]->points) {
+      if (p.x < 0 || p.x > 720) continue;
+      EXPECT_GE(p.y, 0) << "at x " << p.x;
+      EXPECT_LE(p.y, 400) << "at x " << p.x;
+    }
+  }
+}
+
 TEST_F(ResultsPane, SessionsOfOnePixelColumnMakeOneVerticalRunOfTheLine) {
   // Within a minute, $20 up, $50 down, $10 up: in one column of a day's
   // chart the line enters at $20 (after a session an hour before), reaches

@@ -179,9 +179,31 @@ void xCaptions(const ResultsPublished& shown, ResultsLayout& L) {
   }
 }
 
-// The range of a line drawn and its extremes between S and E.
-void bankrollRange(const BankrollLineData& line, std::time_t S, std::time_t E, int& first,
-                   int& last, std::int64_t& maxPositive, std::int64_t& maxNegative) {
+double unitsOf(const ResultsLayout& L, std::time_t date) {
+  const int unitInterval = L.interval == kAll ? kAll : L.interval;
+  return static_cast<double>(sessionIncrementOffset(L.origin, date, unitInterval));
+}
+
+// Whether the line's step at `date` stands on the chart, between its left
+// and right edges, where the drawing puts it (the same column).
+bool stepOnChart(const ResultsLayout& L, std::time_t date) {
+  if (!(L.pixelsPerUnit > 0)) return false;  // no time scale: no line is drawn
+  const double x = truncTowardZero(unitsOf(L, date) * L.pixelsPerUnit);
+  return x >= 0 && x <= L.width;
+}
+
+// The range of a line drawn between S and E, and the extremes of the line
+// as it is drawn there: the level it enters with (its last point before S:
+// it runs across the chart's left part, or stands on the chart when the
+// line ends there), every point from S to E (sessions of one moment each
+// have theirs: the line runs through all of them in that column), and the
+// first point after E only when its step is on the chart. The points after
+// that, and one past the chart's right edge, are not drawn: a deposit made
+// years later, or the growth of the years after, would otherwise scale an
+// earlier interval.
+void bankrollRange(const BankrollLineData& line, const ResultsLayout& L, std::time_t S,
+                   std::time_t E, int& first, int& last, std::int64_t& maxPositive,
+                   std::int64_t& maxNegative) {
   const auto& d = line.dates;
   const auto& v = line.values;
   const int n = static_cast<int>(d.size());
@@ -194,36 +216,26 @@ void bankrollRange(const BankrollLineData& line, std::time_t S, std::time_t E, i
       break;
     }
   maxPositive = maxNegative = 0;
-  if (n == 0 || E < d.front() || d.back() < S) return;
+  if (n == 0) return;
   std::int64_t hi = 0, lo = 0;
-  bool entered = false;
-  // The level the line enters with (its last point before S), every point
-  // from S to E (sessions of one moment each have theirs: the line runs
-  // through all of them in that column), and the first point after E.
-  for (int i = 0; i < n; ++i) {
-    const std::time_t di = d[static_cast<std::size_t>(i)];
+  auto take = [&](int i) {
     const std::int64_t vi = v[static_cast<std::size_t>(i)];
-    if (di > E && entered) {
-      if (vi >= 1 && vi > hi) hi = vi;
-      if (vi < 0 && vi < lo) lo = vi;
+    hi = std::max(hi, vi);
+    lo = std::min(lo, vi);
+  };
+  for (int i = first; i <= last; ++i) {
+    const std::time_t di = d[static_cast<std::size_t>(i)];
+    if (di < S) {
+      if (i + 1 < n || stepOnChart(L, di)) take(i);
+    } else if (di <= E) {
+      take(i);
+    } else {
+      if (stepOnChart(L, di)) take(i);
       break;
     }
-    if (di < S) {
-      entered = true;
-      if (vi < 0) lo = vi;
-      else hi = vi;
-    } else {
-      if (vi >= 1 && vi > hi) hi = vi;
-      if (vi < 0 && vi < lo) lo = vi;
-    }
   }
-  if (hi > 0) maxPositive = hi;
-  if (lo < 0) maxNegative = lo;
-}
-
-double unitsOf(const ResultsLayout& L, std::time_t date) {
-  const int unitInterval = L.interval == kAll ? kAll : L.interval;
-  return static_cast<double>(sessionIncrementOffset(L.origin, date, unitInterval));
+  maxPositive = hi;
+  maxNegative = lo;
 }
 
 // The x units of the dates of one drawing, as unitsOf gives them. Where a
@@ -333,7 +345,7 @@ ResultsLayout layoutResults(const ResultsPublished& shown, double width, double 
   std::int64_t P = 0, N = 0;
   for (int p = 0; p < kResultsPlayers; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    bankrollRange(r.players[i].line, r.startDate, r.endDate, L.firstIndex[i], L.lastIndex[i],
+    bankrollRange(r.players[i].line, L, r.startDate, r.endDate, L.firstIndex[i], L.lastIndex[i],
                   L.bankrollMaxPositive[i], L.bankrollMaxNegative[i]);
     if (!s.name(p)) continue;
     P = std::max(P, L.bankrollMaxPositive[i]);
