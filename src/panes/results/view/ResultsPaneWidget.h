@@ -67,6 +67,9 @@ class ResultsPaneWidget : public QWidget, private ResultsPaneListener {
   // The run the pane shows now: the worker publishes first and the pane
   // redraws on the main thread after it, so this may lag pane().published().
   ResultsPublishedPtr displayed() const { return displayed_; }
+  // What the chart and its axes are drawn with now: the displayed run laid
+  // out for the chart's size (the bankroll scale, the y axis).
+  const ResultsLayout& chartLayout() const { return layout_; }
   BankrollWindow& bankrollWindow() { return *bankroll_; }
   // Whether the user has the bankroll window open (its button is on), also
   // while it is put away with the results tab.
