@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "database/SessionWriter.h"
 #include "import/CashResultsDict.h"
@@ -129,6 +130,27 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
     break;
   }
   return "format";
+}
+
+// Whether `lines` hold a hold'em hand written whole (its summary's seat
+// lines came) of a site whose hands are parsed: the session of such a file
+// is one the import stores. A file without one (its hands are of another
+// game, or its only hand is cut short) gives a session only when its parse
+// says so.
+bool holdsWholeHoldemHand(const std::vector<std::string>& lines, int site) {
+  if (site != kSiteFullTilt && site != kSitePokerStars && site != kSiteFullTiltFr) return false;
+  const std::string_view prefix = handTitlePrefix(site);
+  auto isTitle = [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; };
+  for (auto title = std::find_if(lines.begin(), lines.end(), isTitle); title != lines.end();) {
+    const auto next = std::find_if(title + 1, lines.end(), isTitle);
+    const int game = importGameType(*title);
+    if (game >= 1 && game <= 3 &&
+        ParseUtils::handWrittenWhole(
+            std::span<const std::string>(&*title, static_cast<std::size_t>(next - title))))
+      return true;
+    title = next;
+  }
+  return false;
 }
 
 }  // namespace
@@ -597,8 +619,13 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
   if (ids.empty())
     return unread(summary ? "summary" : overLong > 0 ? "length" : noSessionWord(*lines));
   const std::string first = ids.front();
+  // A file read to its first hand only is a known file that grew.
+  const bool stores = headOnly || holdsWholeHoldemHand(*lines, site);
   // A summary makes no session of its own.
-  if (!summary) result.extraIds.insert(ids.begin() + 1, ids.end());
+  if (!summary) {
+    result.extraIds.insert(ids.begin() + 1, ids.end());
+    if (stores) result.storedExtraIds.insert(ids.begin() + 1, ids.end());
+  }
 
   if (summary) {
     if (sd_.fileSession(file.name)) return;
@@ -632,6 +659,7 @@ void ImportDriver::readFile(const FileInfo& file, ScanResult& result, bool headO
   }
   WorkItem& item = *it;
   item.needsUpdate = true;
+  item.stores = item.stores || stores;
   auto entry = sd_.entry(first);
   bool listed = false;
   for (int n = 0; n < SessionEntry::kMaxFiles; ++n) {

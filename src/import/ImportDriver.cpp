@@ -492,22 +492,36 @@ void ImportDriver::runImport(Sender sender) {
   if (sender == Sender::Launch && !mandatory_rebuild && !user_clicked_rebuild && !cancelled()) {
     const bool listEmpty = ui_.sessionCount() == 0;
     bool addNow = true;
-    if (shownTotal > 0) {
-      if (sd_.addingCancelled()) {
-        sd_.clearAddingCancelled();
-        holdBackSkipped();
-        sd_.writeSupportDict();
-        return;
+    if (shownTotal > 0 && sd_.addingCancelled()) {
+      sd_.clearAddingCancelled();
+      holdBackSkipped();
+      sd_.writeSupportDict();
+      return;
+    }
+    if (shownTotal > 0 && sd_.rebuilding()) {
+      sd_.setRebuilding(false);
+    } else {
+      // The windows count what the import will store: not the files of
+      // other games it skips, nor a session whose only hand is cut short
+      // (skipped, or passed over while its client is still writing it).
+      // With nothing to store there is nothing to ask; the import still
+      // runs, to skip those files and tell what it passed over.
+      int asked = 0;
+      if (shownTotal > 0) {
+        const Foreseen foreseen = foreseeSessions(result, nowSeconds());
+        const int foreseenNew =
+            new_session_limit ? std::min(foreseen.newSessions, 500) : foreseen.newSessions;
+        asked = std::max(0, foreseenNew + foreseen.knownSessions - hiddenDemos_);
       }
-      if (sd_.rebuilding()) {
-        sd_.setRebuilding(false);
-      } else if (!listEmpty) {
-        addNow = ui_.promptUserToAddNewSessions(shownTotal, estimate);
-      } else if (!rebuild_just_called && !sd_.typeCount(0)) {
-        ui_.showWelcomeWindow(shownTotal, estimate);
+      if (cancelled()) {
+        // Quitting while it looked: nothing is asked, and nothing stored.
+      } else if (asked > 0 && !listEmpty) {
+        addNow = ui_.promptUserToAddNewSessions(asked, estimate);
+      } else if (asked > 0) {
+        if (!rebuild_just_called && !sd_.typeCount(0)) ui_.showWelcomeWindow(asked, estimate);
+      } else if (listEmpty) {
+        ui_.showNoSessionsWindow();
       }
-    } else if (listEmpty) {
-      ui_.showNoSessionsWindow();
     }
     if (!addNow) {
       // Later: no session of the scan is imported; this run reads recent
@@ -875,7 +889,41 @@ void ImportDriver::dropSession(SessionWork& work) {
   }
 }
 
-ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int64_t now) {
+ImportDriver::Foreseen ImportDriver::foreseeSessions(const ScanResult& scan, int64_t now) {
+  std::set<std::string> listed;
+  for (const WorkItem& w : scan.work) listed.insert(w.id);
+  std::set<std::string> stored = scan.storedExtraIds;
+  for (const WorkItem& w : scan.work) {
+    if (w.stores) {
+      stored.insert(w.id);
+      continue;
+    }
+    if (cancelled()) break;
+    // Read and parsed as the session loop will: a file of another game, or
+    // whose only hand is cut short, gives no session to store.
+    const SessionWork work = prepareSession(w, now, true);
+    for (const GroupWork& g : work.groups) {
+      if (g.parse.code != kParseOk ||
+          sessionFilePath(dataFolder_, g.parse.entry.date(), g.name).empty())
+        continue;
+      // Another known session of the files is stored again only when it
+      // was left unfinished.
+      if (auto entry = sd_.entry(g.name);
+          entry && !listed.count(g.name) && !entry->hasParseState() && !entry->writersPending())
+        continue;
+      stored.insert(g.name);
+    }
+  }
+  // The files read here are no longer in progress.
+  guard_.finish();
+  Foreseen foreseen;
+  for (const std::string& id : stored)
+    ++(sd_.hasEntry(id) ? foreseen.knownSessions : foreseen.newSessions);
+  return foreseen;
+}
+
+ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int64_t now,
+                                                       bool foresee) {
   // A crash while this thread parses is caught, a stack overflow too.
   ImportGuard::protectThisThread();
   SessionWork work;
@@ -916,7 +964,8 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
   } reading{*this, {}};
   for (const auto& s : work.handFiles) reading.paths.push_back(s.file);
   markInProgress(reading.paths, true);
-  if (work.handFiles.size() == 1 && liveWindowSeconds >= 0 && prepareLiveTable(work, now))
+  if (!foresee && work.handFiles.size() == 1 && liveWindowSeconds >= 0 &&
+      prepareLiveTable(work, now))
     return work;
 
   // Read and join. A file that cannot be read now is left unrecorded: the
@@ -984,7 +1033,7 @@ ImportDriver::SessionWork ImportDriver::prepareSession(const WorkItem& item, int
     g.sessionGameType = hand.session_game_type;
     g.sessionType = hand.session_type;
     g.realMoney = hand.real_money;
-    if (g.parse.code == kParseOk) stageAndPrepare(g, nullptr);
+    if (g.parse.code == kParseOk && !foresee) stageAndPrepare(g, nullptr);
     work.groups.push_back(std::move(g));
   }
   return work;

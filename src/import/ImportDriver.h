@@ -407,6 +407,9 @@ class ImportDriver {
     int site = 0;
     bool needsUpdate = true;
     std::vector<Slot> fileSlots;
+    // A file read for it holds a hold'em hand written whole: the import
+    // stores its session. Without one, only its parse tells.
+    bool stores = false;
   };
   struct FileInfo {
     std::string path;
@@ -419,6 +422,8 @@ class ImportDriver {
     // The other sessions of files holding more than one (a file's first
     // session is its work item's).
     std::set<std::string> extraIds;
+    // Of them, those of files holding a hold'em hand written whole.
+    std::set<std::string> storedExtraIds;
     bool summaryStored = false;
     int skippedFiles = 0;
     int64_t bytesToRead = 0;  // sizes of the files of the work list
@@ -482,7 +487,18 @@ class ImportDriver {
   void storeCashResults(const std::string& id);
   void runSessions(Sender sender, ScanResult& scan, int total, ImportCounts& counts);
   // The reading part of a session (any thread; no SupportDict access).
-  SessionWork prepareSession(const WorkItem& item, int64_t now);
+  // `foresee`: read and parsed only, to tell what the import will store
+  // (nothing staged, no live table followed).
+  SessionWork prepareSession(const WorkItem& item, int64_t now, bool foresee = false);
+  // The sessions of the scan the import will store, new and known ones, as
+  // the launch's question counts them: the sessions of files holding a
+  // hold'em hand written whole, and of the other files those their parse
+  // gives.
+  struct Foreseen {
+    int newSessions = 0;
+    int knownSessions = 0;
+  };
+  Foreseen foreseeSessions(const ScanResult& scan, int64_t now);
   // The reading part of a live table followed since an earlier import (a
   // single file); false when the file must be read whole.
   bool prepareLiveTable(SessionWork& work, int64_t now);

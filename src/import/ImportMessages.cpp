@@ -166,11 +166,18 @@ ImportEndPlan planEndOfImport(const ImportEndInput& in) {
   // whatever else is showing.
   const bool fault =
       c.writeFault != WriteFault::None || !c.damagedStores.empty() || c.givenUpFiles > 0;
-  if (found || c.keyboardParse || c.skippedSessions > 0 || c.skippedFiles > 0 || fault) {
+  // A session passed over while its client is still writing its only hand
+  // is told by an import the user waits for (the launch's, one asked for),
+  // not at every tick of the timer while the hand is written.
+  const bool waiting = c.waitingSessions > 0 && !c.updateParse;
+  if (found || c.keyboardParse || c.skippedSessions > 0 || c.skippedFiles > 0 || fault ||
+      waiting) {
     if (in.firstLaunchMessageUp && !in.newSessionLimit) plan.clearFirstLaunchMessage = true;
     // The start-up message holds back only what adds nothing to it: sessions
-    // found, an answer the user asked for and a fault are always told.
-    if (!in.firstLaunchMessageUp || in.newSessionLimit || found || c.keyboardParse || fault)
+    // found, an answer the user asked for, a session passed over and a
+    // fault are always told.
+    if (!in.firstLaunchMessageUp || in.newSessionLimit || found || c.keyboardParse || fault ||
+        waiting)
       plan.message = endOfImportMessage(c);
   }
   // A session list empty at start-up that is still empty has nothing the

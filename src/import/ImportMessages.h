@@ -90,8 +90,9 @@ struct ImportEndPlan {
 };
 
 // Only an import that found new, updated or skipped sessions, one asked
-// for with the update key, one that gave a file up after crashes, or one
-// stopped by a write fault has a message;
+// for with the update key, one that gave a file up after crashes, one
+// stopped by a write fault, or one not of the update timer that passed over
+// a session still being written has a message;
 // the first one after the start-up message is held back once when it has
 // only skipped sessions to tell (unless the session limit is on). The program relaunches
 // after a rebuild started in this run, or when a session list that was

@@ -167,6 +167,16 @@ TEST(ImportMessagesTest, EndOfImportPlan) {
   givenUp.counts.updateParse = true;
   givenUp.firstLaunchMessageUp = true;
   EXPECT_EQ(planEndOfImport(givenUp).message.table, "\n1 file given up after two crashes\n");
+  // A session passed over while its only hand is written is told by the
+  // launch's import under the start-up message, not by the timer's ticks.
+  ImportEndInput waiting;
+  waiting.counts.waitingSessions = 1;
+  waiting.counts.totalSessions = 3;
+  waiting.firstLaunchMessageUp = true;
+  EXPECT_EQ(planEndOfImport(waiting).message.table,
+            "\n1 session still being written\n3 total sessions\n");
+  waiting.counts.updateParse = true;
+  EXPECT_FALSE(planEndOfImport(waiting).message.table);
 }
 
 TEST(ImportMessagesTest, ProgressCountsBarAndTimeEveryFiveSeconds) {

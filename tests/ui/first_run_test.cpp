@@ -288,9 +288,10 @@ TEST(FirstRun, TheRelaunchedRunTellsTheSkippedFiles) {
 }
 
 // The first run's counts agree with each other and with the list: the
-// welcome window counts the sessions found (the demonstration sessions,
-// which the list leaves out once the user has sessions of his own, are not
-// among them), the end of the import tells the sessions and the files it
+// welcome window counts the sessions the import stores (not the
+// demonstration sessions, which the list leaves out once the user has
+// sessions of his own, nor the Omaha session it skips or the table still
+// being written), the end of the import tells the sessions and the files it
 // skipped as what they are, and every session told as new is listed.
 TEST(FirstRun, TheCountsToldAgreeWithEachOtherAndWithTheList) {
   ControllerRig rig;
@@ -311,14 +312,14 @@ TEST(FirstRun, TheCountsToldAgreeWithEachOtherAndWithTheList) {
   later.replace(later.find("PokerStars Game #"), 17, "PokerStars Hand #");
   writeText(folder / "later.txt", later);
   // A table whose client is still writing its first hand (the file is
-  // fresh): a session found, read once its hand is written.
+  // fresh): passed over, read once its hand is written.
   const std::string hand = psHand(32, "Electra");
   writeText(folder / "live.txt", hand.substr(0, hand.find("Anna: folds")));
 
   WickController& first = rig.launch();
   ASSERT_TRUE(spinUntil([&] { return first.importWindows().openPrompt() != nullptr; }));
   QMessageBox* welcome = first.importWindows().openPrompt();
-  EXPECT_TRUE(welcome->informativeText().startsWith("16 new or updated sessions found."))
+  EXPECT_TRUE(welcome->informativeText().startsWith("14 new or updated sessions found."))
       << welcome->informativeText().toStdString();
   clickButton(welcome, "Continue");
   ASSERT_TRUE(spinUntil([&] { return !rig.exits.empty(); }));

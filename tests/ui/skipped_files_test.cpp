@@ -91,7 +91,8 @@ TEST(SkippedFiles, TheStatusLineCountsTheFilesTheCopyCopiesWhicheverTheAnswer) {
     WickController& c = rig.launch();
     ASSERT_TRUE(waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain));
     QMessageBox* prompt = c.importWindows().openPrompt();
-    EXPECT_TRUE(prompt->text().startsWith("2 new or updated sessions found."))
+    // The Omaha table, skipped, is not asked about.
+    EXPECT_TRUE(prompt->text().startsWith("1 new or updated session found."))
         << prompt->text().toStdString();
     bool clicked = false;
     for (QAbstractButton* b : prompt->buttons())

@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,42 @@ inline std::string psHand(int n, const std::string& table = "Aludra IV") {
          "Total pot $0.02 | Rake $0\n"
          "Seat 3: Anna (button) (small blind) folded before Flop\n"
          "Seat 4: Bob (big blind) collected ($0.02)\n\n\n\n";
+}
+
+// A file of hands the import stores nothing of, as a launch finds it beside
+// the player's tables: a table whose only hand was cut short (while its
+// client may still be writing it, or long after), or a table of another
+// game. Each is one session by its title, at the table "Mira".
+struct UnstoredHistory {
+  const char* what;
+  std::string text;
+  int ageSeconds;  // since it was last written
+  bool waiting;    // passed over as still being written, not skipped
+};
+
+inline std::vector<UnstoredHistory> unstoredHistories() {
+  const std::string hand = psHand(7, "Mira");
+  const std::string cut = hand.substr(0, hand.find("Anna: folds"));
+  auto game = [&](const std::string& title) {
+    std::string text = hand;
+    text.replace(text.find("Hold'em No Limit"), 16, title);
+    return text;
+  };
+  return {
+      {"cut, written a minute ago", cut, 60, true},
+      {"cut, written three hours ago", cut, 3 * 3600, false},
+      {"stud", game("7 Card Stud Limit"), 60, false},
+      {"draw", game("5 Card Draw No Limit"), 60, false},
+      {"omaha", game("Omaha Pot Limit"), 60, false},
+  };
+}
+
+// Writes `history` as `path`, dated as long ago as it says.
+inline void writeUnstored(const std::filesystem::path& path, const UnstoredHistory& history) {
+  writeText(path, history.text);
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() -
+                std::chrono::seconds(history.ageSeconds));
 }
 
 // A test of imports that write many small files: quiet, and without the
