@@ -192,6 +192,8 @@ bool matchCards(std::string_view card1, std::string_view card2, std::string_view
   if (at(find1, 0) == '=' && at(f2, 0) == '=') return at(card1, 0) == at(card2, 0);
   const char s1 = at(find1, 1), s2 = at(f2, 1);
   if ((s1 == '=' && s2 == '=') || (s1 == '-' && s2 == '-')) {
+    // Suited or not is known only when both suits are (one card shown: no).
+    if (at(card1, 1) == '?' || at(card2, 1) == '?') return false;
     const bool sameSuit = at(card1, 1) == at(card2, 1);
     if (sameSuit != (s1 == '=')) return false;
     const std::string a{at(find1, 0), '?'}, b{at(f2, 0), '?'};

@@ -130,7 +130,8 @@ bool playerWaitingForButtonToPass(std::string_view playerKey, const SessionHand&
                                   int headerSeats, int seatCount);
 // Whether two hole cards fit one or two pattern cards ("A?", "?H", "=?",
 // "A=", "K-"): "?" any, "=" same rank or suit as the other card, "-" a suit
-// other than the other card's. Unknown hole cards ("??") never fit.
+// other than the other card's. Unknown hole cards ("??") never fit; of a
+// seat that showed one card ("QC", "??") only the card shown can fit.
 bool matchCards(std::string_view card1, std::string_view card2, std::string_view find1,
                 std::optional<std::string_view> find2);
 

@@ -549,7 +549,9 @@ void readHoleCardsAndFolds(const HandInput& in, HandRow& hand, HandFacts& facts)
       cards = *h0;
       if (in.card1[s]) cards += *in.card1[s];
     }
-    const bool known = cards != "????" && cards.size() >= 4;
+    // The derivations read a seat's cards only when both are known: a seat
+    // that showed one card keeps it in `cards` and is judged as unknown.
+    const bool known = cards.size() >= 4 && cards[0] != '?' && cards[2] != '?';
     facts.holeRanks[s] = {known ? cards[0] : '?', known ? cards[2] : '?'};
     facts.holeSuits[s] = {known ? cards[1] : '?', known ? cards[3] : '?'};
     hand.cards.set(s, std::move(cards));

@@ -90,6 +90,8 @@ std::string handCountText(std::int64_t n) {
 
 std::string holeCardsText(const std::string& first, const std::string& second) {
   if (first.size() < 2 || first == "??") return "-- -- ";
+  // A seat that showed one card: the other is not known.
+  if (second == "??") return cardText(first) + "-- ";
   return cardText(first) + cardText(second);
 }
 

@@ -314,10 +314,23 @@ int HandBuilder::getFTSeatCountFromLines(std::span<const std::string> lines, siz
 
 void HandBuilder::getHoleCards(std::string_view text, int seat, int gap) {
   if (!validSeat(seat) || gap < 0 || gap > 3) return;
-  size_t need = static_cast<size_t>(gap) + 3;
-  if (text.size() < need) return;
-  hole_cards[seat][0] = card(text[0], holeSuit(text[1]));
-  hole_cards[seat][1] = card(text[gap + 1], holeSuit(text[gap + 2]));
+  // The cards end at the bracket; what follows it ("] and won ...") is no card.
+  text = text.substr(0, text.find(']'));
+  if (text.size() >= static_cast<size_t>(gap) + 3) {
+    hole_cards[seat][0] = card(text[0], holeSuit(text[1]));
+    hole_cards[seat][1] = card(text[gap + 1], holeSuit(text[gap + 2]));
+    return;
+  }
+  if (text.size() < 2) return;
+  // One card shown ("shows [Qc]"): it takes the first place not known yet,
+  // the other stays unknown; a card the seat is known to hold changes nothing.
+  std::array<std::string, 2>& held = hole_cards[seat];
+  const std::string shown = card(text[0], holeSuit(text[1]));
+  if (held[0] == shown || held[1] == shown) return;
+  if (held[0] == "??")
+    held[0] = shown;
+  else if (held[0] != "es" && held[1] == "??")
+    held[1] = shown;
 }
 
 void HandBuilder::getFlopCards(std::string_view text, int gap) {
@@ -394,8 +407,9 @@ void HandBuilder::getMadeHands() {
   for (int i = 0; i < seats; ++i) {
     // A player knocked out in this hand was dealt in and shows his cards.
     if (seat_status[i] != kSeatDealtIn && seat_status[i] != kSeatBusted) continue;
+    // A made hand needs both cards: a seat that showed one is not evaluated.
     const std::string& first = hole_cards[i][0];
-    if (first == "es" || first == "??") continue;
+    if (first == "es" || first == "??" || hole_cards[i][1] == "??") continue;
     SeatCards cards = {hole_cards[i][0], hole_cards[i][1], flop_card1, flop_card2,
                        flop_card3,       turn_card,        river_card};
     made_hands[0][i] = madeHandCode(0, cards);

@@ -189,8 +189,10 @@ class HandBuilder {
   int getFTSeatCountFromLines(std::span<const std::string> lines, size_t& index);
 
   // ---- cards (text is the part after "[") ----
-  // Two cards at 0 and gap + 1; seat 0..9, gap 0..3, else nothing.
-  // Suits s/h/d/c become S/H/D/C, any other suit "?".
+  // Two cards at 0 and gap + 1 (the text read up to its "]"); seat 0..9,
+  // gap 0..3, else nothing. A text of one card fills the seat's first
+  // unknown card and leaves the other "??". Suits s/h/d/c become S/H/D/C,
+  // any other suit "?".
   void getHoleCards(std::string_view text, int seat, int gap);
   // Three cards at k * gap (k = 0, 1, 2) into the flop; other suits "C".
   void getFlopCards(std::string_view text, int gap);

@@ -10,6 +10,14 @@
 
 namespace tarnwick::replayer {
 
+namespace {
+
+bool bothCardsKnown(const SeatState& seat) {
+  return seat.dealt[0].kind == CardFace::Kind::Card && seat.dealt[1].kind == CardFace::Kind::Card;
+}
+
+}  // namespace
+
 std::string TableMadeHands::madeHandText(const odds::MadeHandLayout& h,
                                          const std::array<odds::Card, 2>& hole) {
   auto name = [](int rank) { return std::string(getcardname(rank == 1 ? 14 : rank)); };
@@ -55,13 +63,12 @@ void TableMadeHands::showhandsmade(const ReplayerState& state) {
     layers_.setOpacity(layer::kMadeHandImage + d, 0);
     made_hand_texts_[static_cast<size_t>(d)].clear();
     const SeatState& seat = state.seats[static_cast<size_t>(i)];
-    if (!seat.inHand || seat.dealt[0].kind != CardFace::Kind::Card) continue;
+    // A made hand needs both hole cards: a seat that showed one has none.
+    if (!seat.inHand || !bothCardsKnown(seat)) continue;
     std::array<odds::Card, 5> board;
     for (size_t c = 0; c < 5; ++c)
       board[c] = state.board[c].kind == CardFace::Kind::Card ? state.board[c].card : odds::Card{};
-    const std::array<odds::Card, 2> hole = {seat.dealt[0].card, seat.dealt[1].kind == CardFace::Kind::Card
-                                                                    ? seat.dealt[1].card
-                                                                    : odds::Card{}};
+    const std::array<odds::Card, 2> hole = {seat.dealt[0].card, seat.dealt[1].card};
     const odds::MadeHandLayout made =
         odds::evaluateSeatMadeHand(state.position.street, hole, board);
     winning_hand_cards_[static_cast<size_t>(i)] = made;
@@ -109,7 +116,7 @@ void TableMadeHands::showwinningcards(const ReplayerState& state,
     const SeatState& seat = state.seats[static_cast<size_t>(i)];
     return (equity.win[static_cast<size_t>(i)] == 100.0f ||
             equity.tie[static_cast<size_t>(i)] == 100.0f) &&
-           seat.dealt[0].kind == CardFace::Kind::Card;
+           bothCardsKnown(seat);
   };
   bool any = false;
   for (int i = 0; i < seats; ++i) any = any || certain(i);

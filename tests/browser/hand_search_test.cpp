@@ -1,12 +1,16 @@
 // The hand search over a replayed session: the predicates it asks of a
 // hand, how a query becomes terms and classes, and the rows and
 // descriptions it finds in two small sessions (cash with cents and real
-// money; a tournament in chips).
+// money; a tournament in chips) and in hands where a player shows one card.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "browser/HandSearch.h"
 #include "browser/support/SearchFixtures.h"
+#include "common/OneCardHands.h"
+#include "parsers/ParsePokerStars.h"
 
 namespace tarnwick {
 namespace {
@@ -115,6 +119,11 @@ TEST(HandPredicates, CardPatterns) {
       {"AS", "KD", "A?", "A?", false},      {"9S", "9D", "=?", "=?", true},
       {"9S", "8S", "=?", "=?", false},      {"AS", "KD", "A?", "AS", false},
       {"AD", "AS", "A?", "AS", true},       {"", "", "A?", nullptr, false},
+      // A seat that showed one card: only that card can fit.
+      {"QC", "??", "QC", nullptr, true},    {"QC", "??", "?C", nullptr, true},
+      {"QC", "??", "?D", nullptr, false},   {"QC", "??", "QC", "??", true},
+      {"QC", "??", "Q?", "K?", false},      {"QC", "??", "=?", "=?", false},
+      {"QC", "??", "?=", "?=", false},      {"QC", "??", "Q-", "?-", false},
   };
   for (const auto& c : cases) {
     std::optional<std::string_view> f2;
@@ -408,6 +417,43 @@ TEST(TournamentSearch, ButtonOnAnEmptySeat) {
   const ReplayedSession shown = ReplayedSession::of(buildSession(plan, {h, off}));
   EXPECT_EQ(search(shown, "btn"),
             (std::vector<std::string>{"1: dead button at seat 5", "2: dead button"}));
+}
+
+// PokerStars hands in which vikim08 shows one card (hands 1, 2 and 4, the
+// last in the summary only) and both at a showdown (hand 3), as the parser
+// reads them: the card shown finds its hand, and his row shows it beside an
+// unknown card.
+TEST(HandSearchShownCards, ACardShownAloneFindsItsHand) {
+  std::vector<std::string> lines;
+  for (const char* text : {testing::kStarsOneCardOnTheRiver, testing::kStarsOneCardAfterAFold,
+                           testing::kStarsTwoCardsAtTheShowdown,
+                           testing::kStarsOneCardInTheSummary}) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ParsePokerStars parser;
+  ParseResult parsed = parser.parse({lines, "Vega II"});
+  ASSERT_TRUE(parsed.ok()) << parsed.failedTitle;
+  const ReplayedSession shown =
+      ReplayedSession::of(std::make_shared<SessionFile>(std::move(parsed.session)));
+  ASSERT_EQ(shown.handCount, 4);
+  const std::string club = "\xE2\x99\xA3", diamond = "\xE2\x99\xA6", heart = "\xE2\x99\xA5";
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* query;
+    V rows;
+  } cases[] = {
+      {"Qc", {"1: vikim08 is dealt Q" + club + "??", "3: vikim08 is dealt Q" + club + "J" + diamond}},
+      {"8d", {"2: vikim08 is dealt 8" + diamond + "??"}},
+      {"Kh", {"4: vikim08 is dealt K" + heart + "??"}},
+      {"QJ", {"3: vikim08 is dealt Q" + club + "J" + diamond}},
+      {"Q?o", {"3: vikim08 is dealt Q" + club + "J" + diamond}},
+      {"vikim08", {"1: vikim08 is dealt Q" + club + "?? (+$0.90)",
+                   "2: vikim08 is dealt 8" + diamond + "?? (-$1)",
+                   "3: vikim08 is dealt Q" + club + "J" + diamond + " (-$1)",
+                   "4: vikim08 is dealt K" + heart + "?? (+$1)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search(shown, c.query), c.rows) << c.query;
 }
 
 TEST(HandSearchBadInput, LongAndMalformedQueriesFindNothingAndNeverCrash) {

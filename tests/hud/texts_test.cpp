@@ -39,6 +39,7 @@ TEST(HudTexts, HoleCards) {
   EXPECT_EQ(holeCardsText("AS", "KH"), "A\u2660K\u2665");
   EXPECT_EQ(holeCardsText("TD", "2C"), "T\u26662\u2663");
   EXPECT_EQ(holeCardsText("??", "??"), "-- -- ");
+  EXPECT_EQ(holeCardsText("QC", "??"), "Q\u2663-- ");  // one card shown
   EXPECT_EQ(holeCardsText("", ""), "-- -- ");
 }
 

@@ -60,6 +60,9 @@ TEST(Equity, PostflopSpotsAreCountedExactly) {
       {{"AS AH", "KD KC"}, "KS 7H 2D", {85, 905}, 990},
       {{"AH KH", "QS QC"}, "JH 7H 2D 5S", {15, 29}, 44},
       {{"AH KH", "QS QC"}, "JH 7H 2D 5S 9C", {0, 1}, 1},
+      // One card shown: the other is each of the 44 left; a queen, king or
+      // ten (3 of each) pairs above the nines.
+      {{"QC ??", "9S 9H"}, "2C 7D TS KH 3S", {9, 35}, 44},
   };
   for (const Case& c : cases) {
     for (int dealCount : {10000, 100000}) {

@@ -191,6 +191,12 @@ TEST(DrawAnalysis, FoldsAndTheStreetSetting) {
   // A flop draw counts with the street "flop", not with "turn".
   EXPECT_EQ(analyseOne(hand(1, 4, "KH7H", "2H9HJC3H8S"), 1).bars.hitcounts[kBigFlush], 1);
   EXPECT_EQ(analyseOne(hand(1, 4, "KH7H", "2H9HJC3H8S"), 2).bars.hitcounts[kBigFlush], 0);
+  // A player who showed one card draws to nothing: the king of hearts and
+  // three hearts on the board by the turn are no flush draw without his
+  // other card.
+  const AnalysisResult oneCard = analyseOne(hand(1, 4, "KH??", "2H9HJC3H8S"));
+  EXPECT_EQ(oneCard.ptfcount, 1);
+  for (std::size_t k = 0; k < kDrawKinds; ++k) EXPECT_EQ(oneCard.bars.hitcounts[k], 0) << k;
   // The straight-flush bar has no outs.
   const AnalysisResult sf = analyseOne(hand(1, 4, "9H8H", "7H6H2CKD3S"));
   EXPECT_EQ(sf.bars.hitcounts[kStraightFlush], 1);

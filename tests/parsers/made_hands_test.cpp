@@ -87,6 +87,10 @@ TEST(MadeHands, StringsPerSeatAndStreet) {
             (MH{"h100000000", "r100000000", "r300000000", "r300000000"}));
   // Cards not shown give "0" on every street; no seat evaluated: no key.
   EXPECT_EQ(madeHandsOf({{0, "??", 99, 1}, {1, "??", 99, 1}}, board), (MH{"-", "-", "-", "-"}));
+  // A seat that showed one card is not evaluated: what the king makes
+  // depends on the card nobody saw.
+  EXPECT_EQ(madeHandsOf({{0, "Kh]", 99, 1}, {1, "7c 7d", 99, 1}}, board),
+            (MH{"0100000000", "0100000000", "0300000000", "0300000000"}));
   // A preflop fold gets the preflop code only; folds on later streets stop
   // the evaluation there.
   EXPECT_EQ(madeHandsOf({{0, "Ah Kh", 0, 1}, {1, "7c 7d", 2, 1}}, board),

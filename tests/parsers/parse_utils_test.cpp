@@ -250,15 +250,41 @@ TEST(Seats, CountsSeatLinesWithRangeChecks) {
 }
 
 TEST(Cards, HoleFlopTurnRiverAndBoard) {
+  // A seat's cards before, the text after its "[", the cards after.
+  struct HoleCase {
+    std::array<std::string, 2> before;
+    const char* text;
+    std::array<std::string, 2> after;
+  } holeCases[] = {
+      {{"??", "??"}, "Ah Kd]", {"AH", "KD"}},
+      {{"??", "??"}, "7c 2x]", {"7C", "2?"}},
+      {{"??", "??"}, "Ah Kd] and won ($5)", {"AH", "KD"}},
+      {{"QC", "??"}, "Ah Kd]", {"AH", "KD"}},
+      // One card shown: the other stays unknown, whatever follows the "]".
+      {{"??", "??"}, "Qs", {"QS", "??"}},
+      {{"??", "??"}, "Qc]", {"QC", "??"}},
+      {{"??", "??"}, "Qc] and won ($5)", {"QC", "??"}},
+      {{"QC", "??"}, "Kd]", {"QC", "KD"}},
+      {{"QC", "??"}, "Qc]", {"QC", "??"}},
+      // A seat whose two cards are known keeps them.
+      {{"AH", "KD"}, "Kd]", {"AH", "KD"}},
+      {{"AH", "KD"}, "Qc]", {"AH", "KD"}},
+      {{"es", "es"}, "Qc]", {"es", "es"}},
+      {{"??", "??"}, "Q]", {"??", "??"}},
+      {{"??", "??"}, "", {"??", "??"}},
+  };
+  for (const HoleCase& c : holeCases) {
+    HandBuilder hand;
+    hand.hole_cards[5] = c.before;
+    hand.getHoleCards(c.text, 5, 2);
+    EXPECT_EQ(hand.hole_cards[5], c.after) << c.before[0] << c.before[1] << " " << c.text;
+  }
   HandBuilder hand;
-  hand.getHoleCards("Ah Kd]", 3, 2);
-  EXPECT_EQ(hand.hole_cards[3], (std::array<std::string, 2>{"AH", "KD"}));
-  hand.getHoleCards("7c 2x]", 4, 2);
-  EXPECT_EQ(hand.hole_cards[4], (std::array<std::string, 2>{"7C", "2?"}));
   hand.getHoleCards("Qs Js]", 10, 2);
   hand.getHoleCards("Qs Js]", 5, 4);
-  hand.getHoleCards("Qs", 5, 2);  // too short for two cards
-  EXPECT_EQ(hand.hole_cards[5], (std::array<std::string, 2>{"??", "??"}));
+  hand.getHoleCards("Qs]", 5, 4);
+  for (const auto& seat : hand.hole_cards)
+    EXPECT_EQ(seat, (std::array<std::string, 2>{"??", "??"}));
 
   hand.getFlopCards("2c 7d Ts]", 3);
   EXPECT_EQ(hand.flop_card1 + hand.flop_card2 + hand.flop_card3, "2C7DTS");

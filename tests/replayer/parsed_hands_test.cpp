@@ -18,6 +18,7 @@
 
 #include "common/HandLedger.h"
 #include "common/HardHands.h"
+#include "common/OneCardHands.h"
 #include "model/SittingOut.h"
 #include "parsers/HandBuilder.h"
 #include "parsers/ParseFullTilt.h"
@@ -760,6 +761,48 @@ TEST(ParsedHands, PlayersWhoLeaveOrArriveKeepTheirChipsAtTheirSeats) {
         }
     }
   }
+}
+
+// vikim08 shows one card, the queen of clubs, after his river bet is not
+// called. Replayed, he holds it face up beside a card back from the deal
+// on, with no made hand of his own; the percentages on the river deal his
+// unknown card: against the hero's nines on 2c 7d Ts Kh 3s he wins with a
+// queen, king or ten (3 of each left), 9 of the 44 cards nobody holds.
+TEST(ParsedHands, ACardShownAloneIsHeldFaceUpBesideACardBack) {
+  const char* text = testing::kStarsOneCardOnTheRiver;
+  const SessionFile parsed = parseStars(text);
+  const auto seen = testing::cardsSeenInText(text);
+  constexpr int kVikim = 1, kHero = 2;
+  ASSERT_EQ(seen.at(kVikim), "QC??");
+
+  testing::TableRig rig;
+  rig.load(std::make_shared<const SessionFile>(parsed));
+  const int d = rig.slot(kVikim), hero = rig.slot(kHero);
+  for (int street = 1; street <= 3; ++street) {
+    SCOPED_TRACE("street " + std::to_string(street));
+    const ReplayerState& at = rig.go(1, street, 1);
+    EXPECT_EQ(at.seats[kVikim].hole[0], (CardFace{CardFace::Kind::Card, cards::readCard("QC")}));
+    EXPECT_EQ(at.seats[kVikim].hole[1].kind, CardFace::Kind::Unknown);
+    EXPECT_EQ(rig.layer(layer::kHoleCard1 + d).contents, "QC");
+    EXPECT_EQ(rig.layer(layer::kHoleCard2 + d).contents.substr(0, 2), "??");
+    EXPECT_EQ(rig.text(layer::kMadeHandText + d), "");
+    EXPECT_NE(rig.text(layer::kMadeHandText + hero), "");
+    const odds::EquityInput in = equityInput(*rig.session, at, 10000);
+    EXPECT_EQ(in.holeCards[kVikim][0], "QC");
+    EXPECT_EQ(in.holeCards[kVikim][1], "??");
+    EXPECT_FALSE(rig.equity.approximate);
+    EXPECT_NEAR(rig.equity.win[kVikim] + rig.equity.tie[kVikim] + rig.equity.win[kHero], 100, 0.01);
+  }
+  const ReplayerState& river = rig.go(1, 3, 1);
+  ASSERT_EQ(river.position.street, 3);
+  EXPECT_TRUE(rig.equity.exact);
+  EXPECT_NEAR(rig.equity.win[kVikim], 100.0 * 9 / 44, 0.01);
+  EXPECT_NEAR(rig.equity.win[kHero], 100.0 * 35 / 44, 0.01);
+
+  const ReplayerState& end = rig.goEnd();
+  EXPECT_EQ(end.seats[kVikim].dealt[0], (CardFace{CardFace::Kind::Card, cards::readCard("QC")}));
+  EXPECT_EQ(rig.layer(layer::kHoleCard1 + d).contents, "QC");
+  EXPECT_EQ(rig.layer(layer::kHoleCard2 + d).contents.substr(0, 2), "??");
 }
 
 }  // namespace

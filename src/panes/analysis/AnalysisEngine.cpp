@@ -38,7 +38,10 @@ bool anyMadeHands(const HandRow& h) {
 // absent value reads 0 as the store's readers always have.
 int foldOf(const HandRow& h, int seat) { return static_cast<int>(h.fold[seat]); }
 
-bool knownCards(const std::string& cards) { return cards.size() >= 4 && cards[0] != '?'; }
+// Both hole cards: a seat that showed one card is read as unknown.
+bool knownCards(const std::string& cards) {
+  return cards.size() >= 4 && cards[0] != '?' && cards[2] != '?';
+}
 
 bool passesTableSize(int playersleft, std::int64_t pcount) {
   switch (playersleft) {
