@@ -3,6 +3,7 @@
 #include "app/HudHosting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -102,6 +103,10 @@ void HudHosting::start(DatabaseServices* database) {
   hud::HudControlPanel& panel = hud_->controlPanel();
   connect(&panel, &hud::HudControlPanel::onPlaybackChosen, this, &HudHosting::checkItems);
   connect(&panel, &hud::HudControlPanel::grayTextChosen, this, &HudHosting::checkItems);
+  // The program's own windows stand above the control panel while they are
+  // in use.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &HudHosting::followFocus);
+  followFocus(QGuiApplication::focusWindow());
   // A session shown before the HUD existed is handed over now.
   handOver();
   hud_->start();
@@ -184,6 +189,23 @@ void HudHosting::turnedOff() {
 }
 
 void HudHosting::replayerPlaceChanged() { followReplayer(); }
+
+void HudHosting::followFocus(QWindow* focus) {
+  if (!hud_) return;
+  bool inUse = false;
+  if (focus) {
+    const QWidget* used = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == focus) used = w;
+    // A menu or a pop-up list opened in a window leaves that window in use.
+    if (used && (used->windowType() == Qt::Popup || used->windowType() == Qt::ToolTip)) return;
+    // The main window and the HUD's panels (tool windows) are used with the
+    // control panel beside them; any other window of the program is used
+    // on its own.
+    inUse = used && used != &window_ && used->windowType() != Qt::Tool;
+  }
+  hud_->setOwnWindowInUse(inUse);
+}
 
 void HudHosting::setPreflopAF(bool includesPreflop) {
   if (hud_) hud_->setPreflopAF(includesPreflop);

@@ -21,6 +21,7 @@
 #include "hud/LiveSessions.h"
 
 class QAction;
+class QWindow;
 
 namespace tarnwick {
 
@@ -64,6 +65,11 @@ class HudHosting : public QObject {
   // The replayer's pane came to the front or went, or the window was
   // minimised or restored: the HUD over the replayer's table follows now.
   void replayerPlaceChanged();
+  // The window with the focus changed (`focus`; none: another application
+  // is in front): the control panel floats above other windows unless one
+  // of the program's own windows other than the main window and the HUD's
+  // panels is in use, which then stands above it.
+  void followFocus(QWindow* focus);
 
   // The preference "the aggression factor includes preflop" changed.
   void setPreflopAF(bool includesPreflop);

@@ -21,6 +21,7 @@
 #include "panes/graph/GraphSource.h"
 #include "panes/graph/view/GraphPaneWidget.h"
 #include "panes/results/ResultsSource.h"
+#include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "panes/statistics/StatisticsSource.h"
 #include "panes/statistics/view/StatisticsPaneWidget.h"
@@ -80,6 +81,8 @@ PaneHosting::PaneHosting(Services services)
   graphSource_ = makeStoreGraphSource(s_.stores);
   analysisSource_ = makeStoreAnalysisSource(s_.stores);
   resultsSource_ = makeStoreResultsSource(s_.stores, s_.dataFolder);
+  bankrollHeroes_ =
+      std::make_unique<ResultsStore>(s_.stores, s_.stores.mainThreadBankrollResultsReaderMOC());
 
   chooser_ = std::make_unique<StatisticChooser>(s_.prefStore);
   players_ = std::make_unique<PlayerSlots>();
@@ -170,6 +173,14 @@ void PaneHosting::buildResults() {
     if (frontPane_ == MainWindow::ResultsPane) s_.window.setWindowTitle(title);
   });
   host(s_.window, MainWindow::ResultsPane, results_);
+  // The bankroll window lists the heroes itself when it opens a dialog, as
+  // the results pane lists them (without the sessions it leaves out): it
+  // may be opened before the pane's first run has listed them.
+  results_->bankrollWindow().listHeroes = [this](std::vector<std::string>& names,
+                                                 std::vector<std::string>& sites) {
+    bankrollHeroes_->leaveOut(s_.sessionsLeftOut ? s_.sessionsLeftOut() : ResultsSessionKeys{});
+    bankrollHeroes_->getAllHeroes(names, sites);
+  };
   // The results are those of every session listed, whether or not one is
   // shown yet (a launch with no session chosen before).
   resultsFollowTheList();

@@ -208,6 +208,8 @@ class PaneHosting : public QObject {
   std::unique_ptr<panes::GraphSource> graphSource_;
   std::unique_ptr<panes::AnalysisSource> analysisSource_;
   std::unique_ptr<panes::ResultsSource> resultsSource_;
+  // The heroes the bankroll window offers, read on the main thread.
+  std::unique_ptr<ResultsStore> bankrollHeroes_;
   std::unique_ptr<panes::StatisticChooser> chooser_;
   std::unique_ptr<panes::PlayerSlots> players_;
   std::unique_ptr<panes::PaneTargetRouter> router_;

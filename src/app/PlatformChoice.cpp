@@ -79,7 +79,7 @@ QtArguments::QtArguments(int argc, char** argv, const PlatformChoice& choice) {
   pointers_.push_back(nullptr);
 }
 
-void rememberPlatformChoice(const PlatformChoice& choice) {
+void rememberPlatformChoice(const std::optional<PlatformChoice>& choice) {
   std::lock_guard g(choiceLock);
   choiceOfRun = choice;
 }

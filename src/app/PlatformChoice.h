@@ -65,8 +65,9 @@ class QtArguments {
 };
 
 // The choice this run made (main sets it once, before the QApplication);
-// nullopt in a process that did not choose (the tests).
-void rememberPlatformChoice(const PlatformChoice& choice);
+// nullopt in a process that did not choose (the tests, which may also set
+// one and forget it again).
+void rememberPlatformChoice(const std::optional<PlatformChoice>& choice);
 std::optional<PlatformChoice> platformChoiceOfRun();
 
 // Why the HUD stays off on `platform` (any platform but "xcb"), by the

@@ -84,9 +84,13 @@ class ResultsStore {
   // Writes through the import thread's results context; reads rows through
   // the results worker's reader and the heroes through the main thread's.
   explicit ResultsStore(StoreContexts& contexts)
+      : ResultsStore(contexts, contexts.mainThreadResultsReaderMOC()) {}
+  // As above, reading the heroes through `heroReader` (a reader context of
+  // the results store used by the thread that asks for them).
+  ResultsStore(StoreContexts& contexts, StoreContext& heroReader)
       : writer_(contexts.parserThreadResultsWriterMOC()),
         reader_(contexts.resultsThreadResultsReaderMOC()),
-        heroReader_(contexts.mainThreadResultsReaderMOC()) {}
+        heroReader_(heroReader) {}
 
   // Stores a results dictionary's player entries and records its hero, in
   // one unit of work. Nothing for an absent dictionary or one without "pd".

@@ -39,6 +39,7 @@ StoreContexts::StoreContexts(fs::path dataFolder)
       store(StoreKind::Statistics, "statisticsThreadStatisticsReaderMOC", false);
   resultsHeroReader_ = store(StoreKind::Results, "mainThreadResultsReaderMOC", false);
   resultsReader_ = store(StoreKind::Results, "resultsThreadResultsReaderMOC", false);
+  bankrollResultsReader_ = store(StoreKind::Results, "mainThreadBankrollResultsReaderMOC", false);
 }
 
 StoreContexts::~StoreContexts() { closeAll(); }
@@ -305,7 +306,7 @@ void StoreContexts::closeAll() {
   for (StoreContext* c :
        {indexWriter_.get(), statisticsWriter_.get(), resultsWriter_.get(), indexReader_.get(),
         hudStatistics_.get(), statisticsStatistics_.get(), resultsHeroReader_.get(),
-        resultsReader_.get()})
+        resultsReader_.get(), bankrollResultsReader_.get()})
     if (c) c->close();
   registry_.clear();
 }

@@ -68,6 +68,8 @@ class StoreContexts {
   StoreContext& statisticsThreadStatisticsReaderMOC() { return *statisticsStatistics_; }
   StoreContext& mainThreadResultsReaderMOC() { return *resultsHeroReader_; }  // results worker
   StoreContext& resultsThreadResultsReaderMOC() { return *resultsReader_; }
+  // The bankroll window's list of heroes, read on the main thread.
+  StoreContext& mainThreadBankrollResultsReaderMOC() { return *bankrollResultsReader_; }
 
   // The sessions context of a thread (each of the five has one); nullptr
   // for a value outside the enumeration.
@@ -99,7 +101,7 @@ class StoreContexts {
   std::unique_ptr<SessionsContext> hudSessions_, graphSessions_, statisticsSessions_,
       analysisSessions_;
   std::unique_ptr<StoreContext> hudStatistics_, statisticsStatistics_;
-  std::unique_ptr<StoreContext> resultsHeroReader_, resultsReader_;
+  std::unique_ptr<StoreContext> resultsHeroReader_, resultsReader_, bankrollResultsReader_;
   // Found lacking stored sessions at start-up (set before the import runs).
   std::vector<StoreProblem> lacking_;
 };

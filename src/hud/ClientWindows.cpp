@@ -84,6 +84,29 @@ std::string ClientClassTable::appNameFor(std::string_view instance,
   return {};
 }
 
+std::string windowListGapReason(WindowListGap gap, const std::string& display) {
+  const std::string lead =
+      "The Tarnwick HUD follows the poker tables through the X11 window system's list of "
+      "windows, which the window manager publishes (EWMH). ";
+  const std::string shown = "\"" + display + "\"";
+  switch (gap) {
+    case WindowListGap::none: return {};
+    case WindowListGap::noWindowManager:
+      return lead + "No window manager runs on the X display " + shown +
+             ", so the HUD stays off. Once the desktop (or a window manager such as openbox) "
+             "runs, switch the HUD on from its menu.";
+    case WindowListGap::noWindowList:
+      return lead + "The window manager of the X display " + shown +
+             " does not publish that list (_NET_CLIENT_LIST and _NET_ACTIVE_WINDOW), so the "
+             "HUD stays off. It works with the window managers of GNOME, KDE, Xfce, openbox "
+             "and most others.";
+    case WindowListGap::noDisplay: break;
+  }
+  if (display.empty())
+    return lead + "No X display is named (DISPLAY is not set), so the HUD stays off.";
+  return lead + "The X display " + shown + " could not be reached, so the HUD stays off.";
+}
+
 int frontClientCode(const std::string& name, bool& ftIsDotcom) {
   if (startsWith(name, "Full Tilt Poker")) {
     ftIsDotcom = true;
@@ -272,22 +295,32 @@ int frontWindowCode(const std::vector<TableWindow>& windows, const std::vector<T
 }
 
 void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held) {
-  if (!scan.activeIsOwnPanel) {
-    bool ftIsDotcom = false;
-    if (frontClientCode(scan.activeApp, ftIsDotcom) == kFrontOther) {
-      held.reset();
-      return;
-    }
+  if (!scan.activeIsOwnPanel && !scan.frontUnknown) {
     ScanFront front{scan.activeApp, {}};
-    for (const ClientWindowInfo& w : scan.windows)
-      if (w.active) {
-        front.title = w.title;
-        break;
-      }
+    bool ftIsDotcom = false;
+    // Another application in front is held as such (no application, no
+    // table).
+    if (frontClientCode(scan.activeApp, ftIsDotcom) == kFrontOther) front.app.clear();
+    else
+      for (const ClientWindowInfo& w : scan.windows)
+        if (w.active) {
+          front.title = w.title;
+          break;
+        }
     held = std::move(front);
     return;
   }
-  if (!held) return;
+  // Nothing in front yet: the program, just started, is.
+  if (!held) {
+    if (scan.frontUnknown) scan.activeApp = kProgramName;
+    return;
+  }
+  // After another application, the program's own panel in use brings the
+  // program to the front; no window in front leaves that application there.
+  if (held->app.empty()) {
+    if (scan.frontUnknown) scan.activeApp.clear();
+    return;
+  }
   scan.activeApp = held->app;
   for (ClientWindowInfo& w : scan.windows)
     w.active = !held->title.empty() && w.app == held->app && w.title == held->title;

@@ -55,6 +55,14 @@ struct ClientWindowInfo {
   bool operator==(const ClientWindowInfo&) const = default;
 };
 
+// What keeps a display from telling its windows.
+enum class WindowListGap {
+  none,
+  noDisplay,        // no X11 display could be reached
+  noWindowManager,  // no window manager runs on the display
+  noWindowList,     // its window manager does not publish the window list (EWMH)
+};
+
 struct WindowScan {
   // False when the display cannot tell its windows (no X11 display, or one
   // without a window manager's window list): the HUD then shows nothing.
@@ -71,7 +79,19 @@ struct WindowScan {
   // The display's active window (its X11 id); 0 when the display does not
   // say.
   std::uint32_t activeWindow = 0;
+  // No window is in front as far as the display tells: none is active, or
+  // the one named active is gone (between a window's closing and the
+  // window manager's choice of the next one). Nothing says another
+  // application came to the front (see keepFrontBehindOwnPanel).
+  bool frontUnknown = false;
+  // Why the display cannot tell its windows, when it cannot.
+  WindowListGap gap = WindowListGap::noDisplay;
 };
+
+// The sentence that tells the player why the HUD stays off on an X11
+// display that cannot tell its windows, naming the display (`display`, as
+// DISPLAY gives it) and what it lacks.
+std::string windowListGapReason(WindowListGap gap, const std::string& display);
 
 class WindowSource {
  public:
@@ -184,9 +204,13 @@ struct ScanFront {
 // front of the last scan with a client's or the program's window in front,
 // still were (its application active, the window of its title the active
 // one), so that the HUD keeps drawing over the table the panel is used
-// for. Without a held front the scan stays as it is (the program in
-// front). Any other scan sets `held` to its own front, or clears it when
-// another application is in front.
+// for; after another application it stays as it is (the program in front).
+// So is a scan without a window in front (frontUnknown), which also leaves
+// another application in front: closing one of the program's windows
+// leaves the program in front, not another application. Before any front
+// was held the scan stays as it is, and one without a window in front is
+// read as the program in front. Any other scan sets `held` to its own
+// front (another application's with no application and no title).
 void keepFrontBehindOwnPanel(WindowScan& scan, std::optional<ScanFront>& held);
 
 // Two table windows overlap when their top-left corners are closer, in both

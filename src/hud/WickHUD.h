@@ -215,7 +215,8 @@ class WickHUD {
   ReplayerValues replayer_;
   bool playback_session_new_hero = false;
   SiteIdentity sites_;
-  std::optional<ScanFront> heldFront_;  // kept while the program's own panel is active
+  // The front kept while the program's own panel, or no window, is active.
+  std::optional<ScanFront> heldFront_;
   std::map<std::string, TableState> tables_;
   std::set<std::string> matchedBefore_;
   std::set<std::string> loggedSeatCounts_;

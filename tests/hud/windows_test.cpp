@@ -232,7 +232,9 @@ TEST(ClientWindows, FrontWindowCodes) {
 }
 
 // The program's own floating panel (the HUD control panel) comes to the
-// front and goes, in turn with the windows that take the front for real.
+// front and goes, in turn with the windows that take the front for real;
+// so do the moments with no window in front (a window closed, before the
+// window manager names the next one).
 TEST(ClientWindows, TheProgramsOwnPanelLeavesTheFrontWhereItWas) {
   LiveSessions live;
   live["Aquila II Hold'em No Limit"] = cash("ps");
@@ -253,6 +255,11 @@ TEST(ClientWindows, TheProgramsOwnPanelLeavesTheFrontWhereItWas) {
                  clientWindow(replayer, 900, 0, 712, 654, kProgramName, front == replayer)};
     return s;
   };
+  auto noneInFront = [&] {
+    WindowScan s = scanOf("", "", false);
+    s.frontUnknown = true;
+    return s;
+  };
   struct Step {
     const char* name;
     WindowScan scan;
@@ -260,19 +267,23 @@ TEST(ClientWindows, TheProgramsOwnPanelLeavesTheFrontWhereItWas) {
     int code;
   };
   const Step steps[] = {
+      {"no window in front before anything was", noneInFront(), nullptr, kFrontWindowSelf},
       {"our panel before anything was in front", scanOf(kProgramName, "", true), nullptr,
        kFrontWindowSelf},
       {"a client table", scanOf("PokerStars", aquila, false), "Aquila II Hold'em No Limit", 0},
+      {"no window in front a moment", noneInFront(), "Aquila II Hold'em No Limit", 0},
       {"our panel over it", scanOf(kProgramName, "", true), "Aquila II Hold'em No Limit", 0},
       {"the other table", scanOf("PokerStars", vega, false), "Vega Hold'em No Limit", 0},
       {"our panel over it", scanOf(kProgramName, "", true), "Vega Hold'em No Limit", 0},
       {"the replayer table", scanOf(kProgramName, replayer, false), kReplayerKey, 0},
       {"our panel over it", scanOf(kProgramName, "", true), kReplayerKey, 0},
       {"the program's preferences", scanOf(kProgramName, "", false), nullptr, kFrontWindowSelf},
+      {"the preferences closed, none in front yet", noneInFront(), nullptr, kFrontWindowSelf},
       {"our panel over them", scanOf(kProgramName, "", true), nullptr, kFrontWindowSelf},
       {"a client table again", scanOf("PokerStars", aquila, false), "Aquila II Hold'em No Limit",
        0},
       {"another application", scanOf("", "", false), nullptr, kFrontWindowNone},
+      {"no window in front after it", noneInFront(), nullptr, kFrontWindowNone},
       {"our panel after it", scanOf(kProgramName, "", true), nullptr, kFrontWindowSelf},
   };
   std::optional<ScanFront> held;

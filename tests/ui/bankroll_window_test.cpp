@@ -145,6 +145,44 @@ TEST(BankrollWindowOfTheResultsTab, TheAmountFollowsTheCurrencyAndContradictions
   EXPECT_EQ(panes::readBankrollAdjustments(t.rig.dataFolder).size(), 2u);
 }
 
+// The bankroll window opened before the results tab's first run has listed
+// the heroes: it lists them itself. The demonstrations' hand histories deal
+// to Wickster at Full Tilt and at PokerStars; a deposit is filed under the
+// hero chosen first. Once the tab's run is in, the heroes are those it
+// lists.
+TEST(BankrollWindowOfTheResultsTab, ListsTheHeroesBeforeTheResultsTabHas) {
+  ResultsTab t;
+  ASSERT_NE(t.results, nullptr);
+  ASSERT_NE(t.bankrollButton, nullptr);
+  panes::BankrollWindow& w = t.bankroll();
+  // No event taken since the tab came up: the tab's run is not in.
+  ASSERT_TRUE(w.heroes().empty());
+  t.bankrollButton->click();
+  std::set<std::string> offered;
+  std::string refused;
+  EXPECT_TRUE(w.deposit([&](panes::AdjustmentDialog& d) {
+    for (int i = 0; i < d.heroPopup()->count(); ++i)
+      offered.insert(d.heroPopup()->itemText(i).toStdString());
+    d.setAmountText("$100.00");
+    d.adjustment();
+    refused = d.error();
+  })) << refused;
+  EXPECT_EQ(offered, (std::set<std::string>{"Wickster (FT)", "Wickster (PS)"}));
+  const auto filed = panes::readBankrollAdjustments(t.rig.dataFolder);
+  ASSERT_EQ(filed.size(), 1u);
+  EXPECT_EQ(filed[0].hero, "Wickster");
+  EXPECT_EQ(filed[0].cents, 10000);
+
+  const auto listed = w.heroes();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto p = t.results->pane().published();
+        return p && !p->result.heroNames.empty() && t.results->displayed() == p;
+      },
+      drain));
+  EXPECT_EQ(w.heroes(), listed);
+}
+
 // While a dialog of the window is open, the window's buttons wait for it
 // and look so; they come back when it closes.
 TEST(BankrollWindowOfTheResultsTab, ItsButtonsWaitWhileADialogIsOpen) {

@@ -21,15 +21,19 @@
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "app/HudHosting.h"
 #include "app/ImportWindows.h"
+#include "app/PaneHosting.h"
+#include "app/PlatformChoice.h"
 #include "app/PreferencesWindow.h"
 #include "app/ReplayerHosting.h"
 #include "app/MainWindow.h"
@@ -40,7 +44,11 @@
 #include "hud/HudTexts.h"
 #include "hud/view/HudController.h"
 #include "hud/view/HudOverlay.h"
+#include "hud/view/X11WindowSource.h"
+#include "hud/view/support/XServer.h"
 #include "browser/view/SessionTableModel.h"
+#include "panes/results/view/BankrollWindow.h"
+#include "panes/results/view/ResultsPaneWidget.h"
 #include "common/TestSupport.h"
 #include "replayer/Replayer.h"
 #include "replayer/view/ReplayerPane.h"
@@ -51,6 +59,7 @@ namespace {
 
 using testing::ControllerRig;
 using testing::waitUntil;
+using hud::testing::Xvfb;
 
 // A display whose window manager lists the windows (none of them poker
 // tables), with another program's window in front, or `activeApp`'s.
@@ -256,7 +265,8 @@ void bringToFront(WickController& c, QWidget& w) {
 // replayer's table, with `prefs` besides, on a display whose window in
 // front is the one last made active.
 WickController& launchHudAfterFirstRun(ControllerRig& rig,
-                                       const std::map<std::string, std::string>& prefs = {}) {
+                                       const std::map<std::string, std::string>& prefs = {},
+                                       std::unique_ptr<hud::WindowSource> display = {}) {
   WickController& first = rig.launch();
   EXPECT_TRUE(waitUntil([&] { return first.importWindows().openPrompt() != nullptr; }, drain));
   if (QMessageBox* welcome = first.importWindows().openPrompt())
@@ -273,7 +283,8 @@ WickController& launchHudAfterFirstRun(ControllerRig& rig,
   rig.exits.clear();
   rig.controller.reset();
   WickController& c = rig.make();
-  c.hudHosting().setWindowSourceForTesting(std::make_unique<OwnWindowsDouble>());
+  c.hudHosting().setWindowSourceForTesting(display ? std::move(display)
+                                                   : std::make_unique<OwnWindowsDouble>());
   c.hudHosting().setExplain([](const QString&) {});
   c.applicationDidFinishLaunching();
   return c;
@@ -344,9 +355,9 @@ TEST(HudHosting, UsingTheControlPanelKeepsThePanelsOnTheReplayerTable) {
 
 // The user puts the control panel away with Escape, Ctrl+W or its close
 // box: the menu item's check mark and the preference follow, and the menu
-// brings it back at once. The HUD hiding it (another window in front)
-// keeps the preference, the check mark follows the panel off the screen,
-// and one use of the menu item brings it back.
+// brings it back at once. The HUD hiding it (another application in front)
+// keeps the player's choice, and the check mark with it; the menu item then
+// puts it away.
 TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
   ControllerRig rig;
   rig.realStores = true;
@@ -398,23 +409,29 @@ TEST(HudHosting, PuttingTheControlPanelAwayUnticksItsMenuItem) {
     EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
     EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
   }
-  // Hidden by the HUD (a window of another program, or the bankroll
-  // window, in front), it stays on; the check mark says it is not shown.
+  // Hidden by the HUD (a window of another program in front), it stays
+  // on, ticked.
   auto away = std::make_shared<hud::HudSnapshot>();
   away->panels = hud::Visibility::Hide;
   hud.follow(away);
   EXPECT_FALSE(panel.isVisible());
-  EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+  EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
   EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
-  // A table in front shows it again, ticked.
+  // A table in front shows it again.
   auto table = std::make_shared<hud::HudSnapshot>();
   table->panels = hud::Visibility::Show;
   hud.follow(table);
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
-  // Hidden again, one use of the menu item brings it back.
+  // Hidden again, the menu item puts it away: a table in front leaves it
+  // away until the item brings it back.
   hud.follow(away);
   ASSERT_FALSE(panel.isVisible());
+  window.trigger(MainWindow::Command::HudControl);
+  EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+  EXPECT_EQ(rig.prefs->values["hudcontrolon"], "0");
+  hud.follow(table);
+  EXPECT_FALSE(panel.isVisible());
   window.trigger(MainWindow::Command::HudControl);
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
@@ -483,6 +500,244 @@ TEST(HudHosting, TheControlPanelStepsAsideForTheImportsWindows) {
   windows.endAdding();
   EXPECT_TRUE(panel.isVisible()) << "after the progress window";
   first.quit();
+}
+
+// A display on which the program's own windows are in front, or none is
+// (as between a window's closing and the window manager's choice of the
+// next one); the test says which.
+class ScriptedFront : public hud::WindowSource {
+ public:
+  hud::WindowScan scan() override {
+    std::lock_guard g(m_);
+    return scan_;
+  }
+  void programInFront() { set(hud::WindowScan{true, hud::kProgramName, {}}); }
+  void noneInFront() {
+    hud::WindowScan s{true, "", {}};
+    s.frontUnknown = true;
+    set(s);
+  }
+
+ private:
+  void set(const hud::WindowScan& s) {
+    std::lock_guard g(m_);
+    scan_ = s;
+  }
+  std::mutex m_;
+  hud::WindowScan scan_{true, hud::kProgramName, {}};
+};
+
+// The HUD's passes after the display changed, followed on the GUI thread:
+// two of them, the second begun after the first was followed.
+void passesFollowTheDisplay(hud::HudController& hud) {
+  auto followed = [&] {
+    const auto snap = hud.overlay().snapshot();
+    return snap ? snap->pass : 0;
+  };
+  for (int k = 0; k < 2; ++k) {
+    const auto before = followed();
+    hud.hud().recalculate();
+    ASSERT_TRUE(waitUntil([&] { return followed() > before; }, drain));
+  }
+}
+
+QAbstractButton* buttonOf(QWidget& window, const QString& text) {
+  for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+    if (b->text().remove('&') == text) return b;
+  return nullptr;
+}
+
+// The bankroll window of the results tab, opened with its button.
+panes::BankrollWindow& openBankrollWindow(WickController& c) {
+  c.mainWindow()->showPane(MainWindow::ResultsPane);
+  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
+  if (QAbstractButton* b = buttonOf(results, "Bankroll...")) b->click();
+  return results.bankrollWindow();
+}
+
+// Done in the bankroll window: until the window manager has named the next
+// window in front (the main window) no window is. The control panel stays
+// on the screen and its menu item ticked, as the player chose.
+TEST(HudHosting, ClosingTheBankrollWindowLeavesTheControlPanelShownAndTicked) {
+  ControllerRig rig;
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  auto scripted = std::make_unique<ScriptedFront>();
+  ScriptedFront& display = *scripted;
+  WickController& c = launchHudAfterFirstRun(rig, {}, std::move(scripted));
+  MainWindow& window = *c.mainWindow();
+  hud::HudController& hud = *c.hudHosting().controller();
+  ASSERT_TRUE(hud.isOn());
+  QWidget& panel = hud.controlPanel();
+  ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }, drain));
+  ASSERT_NE(c.paneHosting(), nullptr);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    panes::BankrollWindow& bankroll = openBankrollWindow(c);
+    ASSERT_TRUE(bankroll.isVisible());
+    passesFollowTheDisplay(hud);
+    QAbstractButton* done = buttonOf(bankroll, "Done");
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_FALSE(bankroll.isVisible());
+    display.noneInFront();
+    passesFollowTheDisplay(hud);
+    display.programInFront();
+    passesFollowTheDisplay(hud);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
+    EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+    // And on another tab.
+    window.showPane(MainWindow::ReplayerPane);
+    EXPECT_TRUE(panel.isVisible());
+  }
+  c.quit();
+}
+
+// The program's own windows in use stand above the control panel: it stops
+// floating above other windows while the preferences window, the question
+// before a large import or the bankroll window is the one in use (the
+// window manager then puts it below that window), and floats again once
+// the main window, or the panel itself, is in use.
+TEST(HudHosting, TheProgramsOwnWindowsInUseStandAboveTheControlPanel) {
+  ControllerRig rig;
+  rig.realImport = true;
+  rig.resourceDir = std::string(TARNWICK_SOURCE_DIR) + "/resources";
+  WickController& c = launchHudAfterFirstRun(rig, {}, std::make_unique<ScriptedFront>());
+  MainWindow& window = *c.mainWindow();
+  hud::HudController& hud = *c.hudHosting().controller();
+  ASSERT_TRUE(hud.isOn());
+  hud::HudControlPanel& panel = hud.controlPanel();
+  ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }, drain));
+  ASSERT_NE(c.paneHosting(), nullptr);
+  // What the window system is told: the panel's window floats or not.
+  auto floats = [&] {
+    EXPECT_EQ(panel.keptAbove(),
+              panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    return panel.keptAbove();
+  };
+  auto use = [&](QWidget& w) {
+    return waitUntil(
+        [&] {
+          w.activateWindow();
+          return w.isActiveWindow();
+        },
+        drain);
+  };
+  ASSERT_TRUE(use(window));
+  EXPECT_TRUE(floats());
+
+  std::thread asker;
+  std::atomic<bool> answered{false};
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> open;
+    std::function<void(QWidget&)> close;
+  };
+  const Case cases[] = {
+      {"preferences window",
+       [&]() -> QWidget* {
+         window.trigger(MainWindow::Command::ShowPreferences);
+         return c.preferencesWindow();
+       },
+       [](QWidget& w) { w.close(); }},
+      {"new-sessions question",
+       [&]() -> QWidget* {
+         asker = std::thread([&] {
+           c.importWindows().promptUserToAddNewSessions(360, 3600);
+           answered = true;
+         });
+         waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain);
+         return c.importWindows().openPrompt();
+       },
+       [&](QWidget& w) {
+         if (QAbstractButton* later = buttonOf(w, "Later")) later->click();
+         EXPECT_TRUE(waitUntil([&] { return answered.load(); }, drain));
+         asker.join();
+       }},
+      {"bankroll window", [&]() -> QWidget* { return &openBankrollWindow(c); },
+       [&](QWidget& w) {
+         if (QAbstractButton* done = buttonOf(w, "Done")) done->click();
+         window.showPane(MainWindow::ReplayerPane);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QWidget* w = k.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(use(*w));
+    EXPECT_FALSE(floats());
+    EXPECT_TRUE(panel.isVisible());
+    k.close(*w);
+    ASSERT_TRUE(use(window));
+    EXPECT_TRUE(floats());
+  }
+  // The panel itself in use floats on.
+  c.showpreferences();
+  ASSERT_TRUE(use(*c.preferencesWindow()));
+  ASSERT_FALSE(floats());
+  ASSERT_TRUE(use(panel));
+  EXPECT_TRUE(floats());
+  c.quit();
+}
+
+// A launch where the HUD cannot run says what is missing: an X display,
+// the X11 platform the player set aside, or the display's window manager.
+// The HUD's item and its control panel's are unticked, no panel shows, and
+// both choices are kept for the next launch; the control panel's item says
+// it again.
+TEST(HudHosting, ALaunchWhereTheHudCannotRunSaysWhatIsMissing) {
+  TARNWICK_REQUIRE_X(bare);  // a display without a window manager
+  PlatformChoice qtDefault, player;
+  qtDefault.why = PlatformChoice::Why::qtDefault;
+  player.why = PlatformChoice::Why::player;
+  struct Case {
+    const char* what;
+    std::optional<PlatformChoice> choice;  // the platform the launch chose
+    bool onBareDisplay;                    // the HUD looks at `bare`
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"no display", qtDefault, false, {"No X display could be reached", "\"offscreen\""}},
+      {"another platform", player, false, {"QT_QPA_PLATFORM", "\"offscreen\""}},
+      {"a display without a window manager",
+       std::nullopt,
+       true,
+       {"No window manager runs on the X display \"" + bare.display() + "\""}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    rememberPlatformChoice(k.choice);
+    ControllerRig rig;
+    rig.realStores = true;
+    rig.storedPrefs = {{"hudstate", "1"}, {"hudcontrolon", "1"}};
+    WickController& c = rig.make();
+    if (k.onBareDisplay)
+      c.hudHosting().setWindowSourceForTesting(
+          std::make_unique<hud::X11WindowSource>(hud::ClientClassTable{}, bare.display()));
+    QString told;
+    c.hudHosting().setExplain([&told](const QString& text) { told = text; });
+    c.applicationDidFinishLaunching();
+    MainWindow& window = *c.mainWindow();
+    hud::HudController* hud = c.hudHosting().controller();
+    ASSERT_NE(hud, nullptr);
+    for (const std::string& words : k.said)
+      EXPECT_TRUE(told.contains(QString::fromStdString(words))) << told.toStdString();
+    EXPECT_FALSE(window.optionChecked(MainWindow::Command::Hud));
+    EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+    EXPECT_FALSE(hud->controlPanel().isVisible());
+
+    told.clear();
+    window.trigger(MainWindow::Command::HudControl);
+    EXPECT_TRUE(told.contains(QString::fromStdString(k.said.front()))) << told.toStdString();
+    EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
+    EXPECT_FALSE(hud->controlPanel().isVisible());
+    EXPECT_EQ(rig.prefs->values["hudstate"], "1");
+    EXPECT_EQ(rig.prefs->values["hudcontrolon"], "1");
+    c.quit();
+  }
+  rememberPlatformChoice(std::nullopt);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "hud/HudScene.h"
 #include "platform/qt/CloseKeys.h"
@@ -137,14 +138,20 @@ void HudControlPanel::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) emit closedByUser();
 }
 
-void HudControlPanel::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous()) emit shownChanged(true);
+void HudControlPanel::setKeptAbove(bool above) {
+  if (keptAbove() == above) return;
+  // Not through setWindowFlags, which hides the widget and makes its window
+  // anew: the widget's flags are only noted, and its window, when it has
+  // one, is told. On X11 the window manager is then asked to change the
+  // state of the window shown, and restacks it (below the window in use
+  // when it stops floating); a window not shown takes the state when it is
+  // next mapped.
+  overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, above));
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, above);
 }
 
-void HudControlPanel::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) emit shownChanged(false);
+bool HudControlPanel::keptAbove() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 }  // namespace tarnwick::hud

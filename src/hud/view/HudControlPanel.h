@@ -8,7 +8,9 @@
 // It only shows values and tells the user's choices; the owner applies
 // them to the HUD and keeps them in the preferences. Escape, Ctrl+W, the
 // close box and the Close command put it away as the user's choice (closedByUser);
-// the owner's own hide() does not.
+// the owner's own hide() does not. It floats above other windows (the
+// poker tables) unless told that a window of the program's own is in use,
+// which then stands above it (setKeptAbove).
 
 #include <QWidget>
 #include <array>
@@ -46,6 +48,10 @@ class HudControlPanel : public QWidget {
   QPushButton* graphsButton() const { return graphs_; }
   QCheckBox* grayTextOption() const { return grayText_; }
   QCheckBox* onPlaybackOption() const { return onPlayback_; }
+  // Whether the window floats above the others (the window manager's
+  // "above" state, changed in place on a window shown); it starts so.
+  void setKeptAbove(bool above);
+  bool keptAbove() const;
 
  signals:
   void hudSwitched(bool on);
@@ -57,13 +63,9 @@ class HudControlPanel : public QWidget {
   void onPlaybackChosen(bool on);
   // The user put the panel away (Escape, Ctrl+W, the close box, Close).
   void closedByUser();
-  // The panel came on screen or went from it, for whatever reason.
-  void shownChanged(bool shown);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   std::array<QComboBox*, 6> stats_{};

@@ -18,11 +18,8 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
       write_(std::move(writePreferences)),
       source_(std::move(source)),
       panels_(prefs.hud_data_per_street) {
-  if (!source_) {
-    auto x11 = std::make_unique<X11WindowSource>(ClientClassTable{}, "");
-    x11_ = x11.get();
-    source_ = std::move(x11);
-  }
+  if (!source_) source_ = std::make_unique<X11WindowSource>(ClientClassTable{}, "");
+  x11_ = dynamic_cast<X11WindowSource*>(source_.get());
   HudServices services(database, queries, *source_, this);
   services.clientSettings = ClientSettingsPaths::inWinePrefix(PathEnvironment::fromProcess());
   hud_ = std::make_unique<WickHUD>(std::move(services));
@@ -56,9 +53,6 @@ HudController::HudController(Tarnwick_AppDelegate& database, statistics::Statist
   connect(&control_, &HudControlPanel::hudSwitched, this, &HudController::setHUDOn);
   // Put away by the user: off until the menu brings it back.
   connect(&control_, &HudControlPanel::closedByUser, this, [this] { setControlPanelOn(false); });
-  // The menu item's check mark follows the panel on screen.
-  connect(&control_, &HudControlPanel::shownChanged, this,
-          [this] { emit controlPanelStateChanged(controlPanelTicked()); });
   connect(&control_, &HudControlPanel::statChosen, this, [this](int slot, int id) {
     auto& stored = prefs_.hud_stat_index[static_cast<std::size_t>(slot)];
     if (id != stored) {
@@ -137,8 +131,17 @@ void HudController::choices(const HudChoices&) {
 }
 
 bool HudController::windowsAvailable() {
-  if (x11_ && !x11_->connected()) return false;
-  return source_->scan().available;
+  if (x11_ && !x11_->connected()) {
+    gap_ = WindowListGap::noDisplay;
+    return false;
+  }
+  const WindowScan scan = source_->scan();
+  gap_ = scan.available ? WindowListGap::none : scan.gap;
+  return scan.available;
+}
+
+QString HudController::unavailableReason() const {
+  return QString::fromStdString(windowListGapReason(gap_, x11_ ? x11_->displayName() : ""));
 }
 
 void HudController::toggleHUD() { setHUDOn(!running_); }
@@ -163,16 +166,16 @@ void HudController::setHUDOn(bool on) {
 
 void HudController::switchOn(bool atLaunch) {
   if (!windowsAvailable()) {
-    explain_(QStringLiteral(
-        "The Tarnwick HUD follows the poker tables through the X11 window system and its "
-        "window manager's window list (EWMH). This session has no such display, so the HUD "
-        "stays off."));
+    unavailable_ = true;
+    explain_(unavailableReason());
     // Where it cannot run it is off for this run only: whether it is on is
     // the player's choice, kept as it was for the next launch.
     choices({});
     emit hudStateChanged(false);
+    emit controlPanelStateChanged(controlPanelTicked());
     return;
   }
+  unavailable_ = false;
   const bool never = prefs_.update_interval == kUpdateIntervalNever;
   if (never && !atLaunch) {
     prefs_.update_interval = 15;
@@ -194,10 +197,24 @@ void HudController::switchOn(bool atLaunch) {
 }
 
 bool HudController::controlPanelTicked() const {
-  return running_ ? control_.isVisible() : prefs_.hud_control_is_on;
+  return prefs_.hud_control_is_on && !unavailable_;
 }
 
-void HudController::toggleControlPanel() { setControlPanelOn(!controlPanelTicked()); }
+void HudController::toggleControlPanel() {
+  if (unavailable_) {
+    // No panel in this run unless the display now tells its windows (a
+    // window manager started since); the choice stays as it was.
+    if (!windowsAvailable()) {
+      explain_(unavailableReason());
+      emit controlPanelStateChanged(controlPanelTicked());
+      return;
+    }
+    unavailable_ = false;
+  }
+  setControlPanelOn(!prefs_.hud_control_is_on);
+}
+
+void HudController::setOwnWindowInUse(bool inUse) { control_.setKeptAbove(!inUse); }
 
 void HudController::setControlPanelOn(bool on) {
   prefs_.hud_control_is_on = on;
@@ -256,10 +273,6 @@ void HudController::follow(std::shared_ptr<const HudSnapshot> snapshot) {
     return;
   }
   if (snapshot->panels == Visibility::Show) showControlPanel();
-  // With the program in front the panel keeps above its windows: the main
-  // window, the bankroll window or a dialog raised over it would otherwise
-  // hide a panel that is on and shown.
-  if (snapshot->frontClient == kFrontSelf && control_.isVisible()) control_.raise();
   refreshPanels(*snapshot, false);
 }
 

@@ -58,13 +58,18 @@ class HudController : public QObject, public HudHost {
   void toggleHUD();
   // The HUD switched by hand (menu, control panel).
   void setHUDOn(bool on);
-  // The control panel's menu item. With the HUD on its check mark says
-  // whether the panel is on screen, and choosing it puts a panel shown away
-  // or brings back one that is not, also one the HUD hid while another
-  // window was in front; with the HUD off it says whether the panel comes
-  // with the HUD.
+  // The control panel's menu item. Its check mark is the player's choice
+  // (hud_control_is_on): the panel shows while the HUD is on, or comes with
+  // the HUD when it is off; the HUD hiding the panel while another
+  // application is in front leaves it ticked. In a run where the HUD cannot
+  // work the item is unticked, and choosing it says why.
   void toggleControlPanel();
   bool controlPanelTicked() const;
+  // Whether one of the program's own windows other than its main window and
+  // the HUD's panels (a dialog, the preferences or the bankroll window) is
+  // the one in use: the control panel then stops floating above other
+  // windows, so that the window in use stands above it.
+  void setOwnWindowInUse(bool inUse);
   void toggleOnPlayback();
   void toggleGrayText();
 
@@ -111,7 +116,9 @@ class HudController : public QObject, public HudHost {
   void choices(const HudChoices& c);
   void panelClicked(const PanelClick& click);
   void refreshPanels(const HudSnapshot& snapshot, bool click);
+  // Whether the display tells its windows; when not, why (reason_).
   bool windowsAvailable();
+  QString unavailableReason() const;
 
   Preferences& prefs_;
   std::function<void()> write_;
@@ -127,6 +134,10 @@ class HudController : public QObject, public HudHost {
   std::shared_ptr<const HudSnapshot> last_;
   unsigned control_held_ = 0;  // PanelHold bits
   bool running_ = false;
+  // The HUD could not be switched on in this run: the display does not
+  // tell its windows (gap_ says what it lacks).
+  bool unavailable_ = false;
+  WindowListGap gap_ = WindowListGap::none;
 };
 
 }  // namespace tarnwick::hud

@@ -76,7 +76,9 @@ bool hasAtom(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
 }  // namespace
 
 X11WindowSource::X11WindowSource(ClientClassTable classes, const std::string& display)
-    : classes_(std::move(classes)) {
+    : classes_(std::move(classes)), displayName_(display) {
+  if (displayName_.empty())
+    if (const char* d = std::getenv("DISPLAY")) displayName_ = d;
   c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_);
   if (!c_ || xcb_connection_has_error(c_)) {
     logMessage("hud x11", "no X11 display: the HUD finds no table windows");
@@ -141,6 +143,8 @@ WindowScan X11WindowSource::scan() {
   auto supportedCookie = xcb_ewmh_get_supported(e, screen_);
   auto listCookie = xcb_ewmh_get_client_list(e, screen_);
   auto activeCookie = xcb_ewmh_get_active_window(e, screen_);
+  // Whether a window manager runs: it alone redirects the root's children.
+  auto rootCookie = xcb_get_window_attributes(c_, root_);
   xcb_ewmh_get_atoms_reply_t supported{};
   const bool haveSupported = xcb_ewmh_get_supported_reply(e, supportedCookie, &supported, nullptr);
   xcb_ewmh_get_windows_reply_t list{};
@@ -150,6 +154,13 @@ WindowScan X11WindowSource::scan() {
   out.available = haveSupported && hasAtom(supported, e->_NET_CLIENT_LIST) &&
                   hasAtom(supported, e->_NET_ACTIVE_WINDOW);
   if (haveSupported) xcb_ewmh_get_atoms_reply_wipe(&supported);
+  auto rootAttributes = own(xcb_get_window_attributes_reply(c_, rootCookie, nullptr));
+  const bool managed =
+      rootAttributes && (rootAttributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+  out.gap = out.available ? WindowListGap::none
+            : managed     ? WindowListGap::noWindowList
+                          : WindowListGap::noWindowManager;
+  out.frontUnknown = active == XCB_NONE;
 
   std::vector<xcb_window_t> windows;
   if (haveList) {
@@ -177,8 +188,11 @@ WindowScan X11WindowSource::scan() {
     typeCookie = xcb_ewmh_get_wm_window_type(e, active);
   }
   std::vector<std::string> apps(windows.size());
+  bool activeGone = false;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     auto r = own(xcb_get_property_reply(c_, classCookies[i], nullptr));
+    // No reply at all (not an empty one): the window no longer exists.
+    if (!r && windows[i] == active) activeGone = true;
     const std::string bytes = propertyBytes(r.get());
     const std::size_t nul = bytes.find('\0');
     const std::string instance = bytes.substr(0, nul);
@@ -189,7 +203,13 @@ WindowScan X11WindowSource::scan() {
     }
     apps[i] = classes_.appNameFor(instance, cls);
   }
-  if (active != XCB_NONE) {
+  if (activeGone) {
+    // Named active after it was destroyed: the window manager has yet to
+    // name the next one.
+    out.frontUnknown = true;
+    xcb_discard_reply(c_, pidCookie.sequence);
+    xcb_discard_reply(c_, typeCookie.sequence);
+  } else if (active != XCB_NONE) {
     out.activeWindow = active;
     std::uint32_t pid = 0;
     xcb_ewmh_get_atoms_reply_t types{};

@@ -10,6 +10,10 @@
 // Of the active window its process (_NET_WM_PID): the program's own window
 // when it is this process, and then one of its floating panels when its
 // type (_NET_WM_WINDOW_TYPE) is a utility window, as Qt makes tool windows.
+// No active window, or one that is gone, leaves the front unknown. A
+// display without the window list says what it lacks: a window manager (no
+// client selects the root's substructure redirection, as a window manager
+// does), or only its EWMH list.
 // Other applications' titles are never read. One look costs three round
 // trips: every request of a step is sent before the first reply is read.
 //
@@ -38,6 +42,8 @@ class X11WindowSource : public WindowSource {
   X11WindowSource& operator=(const X11WindowSource&) = delete;
 
   bool connected() const;
+  // The display as named to the connection ($DISPLAY when none was given).
+  const std::string& displayName() const { return displayName_; }
   WindowScan scan() override;
 
   // The connection's file descriptor (-1 when not connected), to watch for
@@ -52,6 +58,7 @@ class X11WindowSource : public WindowSource {
   void watch(std::uint32_t window, bool root);
 
   ClientClassTable classes_;
+  std::string displayName_;
   mutable std::mutex m_;
   xcb_connection_t* c_ = nullptr;
   int screen_ = 0;

@@ -10,7 +10,9 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -94,6 +96,75 @@ TEST(X11WindowSource, ReportsChangesToTheWindowsItSaw) {
   EXPECT_EQ(scan.windows[0].x, 300);
   wm.activate(table);
   EXPECT_TRUE(changed());
+}
+
+// No window in front (none named active, or the one named is gone, as
+// between a window's closing and the window manager's choice of the next
+// one) is no other application in front: the front is unknown.
+TEST(X11WindowSource, NoWindowInFrontLeavesTheFrontUnknown) {
+  TARNWICK_REQUIRE_X(x);
+  StandIn wm(x.display());
+  const xcb_window_t table =
+      wm.window("PokerStars.exe", "Aquila II - $0.01/$0.02 USD", 200, 100, 760, 548);
+  const xcb_window_t own = wm.window("tarnwick", "Bankroll", 0, 0, 400, 300);
+  wm.markOwn(own);
+  X11WindowSource source(ClientClassTable{}, x.display());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool unknown;
+    const char* app;
+  };
+  const Step steps[] = {
+      {"the program's window", [&] { wm.activate(own); }, false, kProgramName},
+      {"none named active", [&] { wm.activate(XCB_NONE); }, true, ""},
+      {"the table", [&] { wm.activate(table); }, false, "PokerStars"},
+      {"the program's window again", [&] { wm.activate(own); }, false, kProgramName},
+      {"that window destroyed, still named", [&] { wm.destroy(own); }, true, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    const WindowScan scan = source.scan();
+    EXPECT_TRUE(scan.available);
+    EXPECT_EQ(scan.frontUnknown, step.unknown);
+    EXPECT_EQ(scan.activeApp, step.app);
+    if (step.unknown) {
+      EXPECT_EQ(scan.activeWindow, 0u);
+    }
+    EXPECT_EQ(scan.windows.size(), 1u);  // the table, whatever is in front
+  }
+}
+
+// A display that cannot tell its windows says what it lacks: any display
+// at all, a window manager, or only the window manager's list.
+TEST(X11WindowSource, SaysWhatTheDisplayLacks) {
+  TARNWICK_REQUIRE_X(x);
+  auto gapOf = [](const std::string& display) {
+    X11WindowSource source(ClientClassTable{}, display);
+    const WindowScan scan = source.scan();
+    EXPECT_EQ(scan.available, scan.gap == WindowListGap::none);
+    return scan.gap;
+  };
+  EXPECT_EQ(gapOf(":65000"), WindowListGap::noDisplay);
+  EXPECT_EQ(gapOf(x.display()), WindowListGap::noWindowManager);
+  {
+    // A window manager of its own kind: it redirects the root's children
+    // but publishes no EWMH list.
+    xcb_connection_t* wm = xcb_connect(x.display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(wm), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(wm)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* error = xcb_request_check(
+        wm, xcb_change_window_attributes_checked(wm, root, XCB_CW_EVENT_MASK, &mask));
+    EXPECT_EQ(error, nullptr) << "another window manager runs";
+    std::free(error);
+    EXPECT_EQ(gapOf(x.display()), WindowListGap::noWindowList);
+    xcb_disconnect(wm);
+  }
+  StandIn ewmh(x.display());
+  ewmh.sync();
+  EXPECT_EQ(gapOf(x.display()), WindowListGap::none);
 }
 
 // The corpus files the stand-in tables show.

@@ -1,7 +1,8 @@
 // The HUD's on and off is the player's choice: the real main window on an
 // X server of the test's own, started once before any window manager runs
-// (a login's autostart before the desktop is up: no window list), says why
-// the HUD stays off and runs without it, but keeps the choice; started
+// (a login's autostart before the desktop is up: no window list), says that
+// the display has no window manager and the HUD stays off, runs without it
+// (its control panel's item unticked too), but keeps the choice; started
 // again once openbox manages the display, it opens with the HUD on and its
 // control panel shown.
 
@@ -70,9 +71,12 @@ TEST(HudChoice, ALaunchWithoutAWindowManagerLeavesTheHudOnForTheNext) {
     MainWindow& window = *c.mainWindow();
     hud::HudController* hud = c.hudHosting().controller();
     ASSERT_NE(hud, nullptr);
-    EXPECT_TRUE(told.contains("window manager")) << told.toStdString();
+    const QString missing = "No window manager runs on the X display \"" +
+                            QString::fromStdString(server().display()) + "\"";
+    EXPECT_TRUE(told.contains(missing)) << told.toStdString();
     EXPECT_FALSE(hud->isOn());
     EXPECT_FALSE(window.optionChecked(MainWindow::Command::Hud));
+    EXPECT_FALSE(window.optionChecked(MainWindow::Command::HudControl));
     EXPECT_FALSE(hud->controlPanel().isVisible());
     c.hudHosting().grayTextItem()->trigger();
     EXPECT_EQ(rig.prefs->values["grayhudtext"], "1");
@@ -92,6 +96,7 @@ TEST(HudChoice, ALaunchWithoutAWindowManagerLeavesTheHudOnForTheNext) {
   EXPECT_TRUE(told.isEmpty()) << told.toStdString();
   EXPECT_TRUE(hud->isOn());
   EXPECT_TRUE(window.optionChecked(MainWindow::Command::Hud));
+  EXPECT_TRUE(window.optionChecked(MainWindow::Command::HudControl));
   EXPECT_TRUE(waitUntil([&] { return hud->controlPanel().isVisible(); }, drain));
   EXPECT_EQ(rig.prefs->values["hudstate"], "1");
   c.quit();

@@ -327,6 +327,19 @@ void BankrollWindow::setHideNames(int hideNames) {
   model_.setNamesHidden(namesHidden_);
 }
 
+void BankrollWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  readHeroes();
+}
+
+void BankrollWindow::readHeroes() {
+  if (!listHeroes) return;
+  std::vector<std::string> names, sites;
+  listHeroes(names, sites);
+  // A store that cannot be read keeps the heroes listed before.
+  if (!names.empty()) setHeroes(std::move(names), std::move(sites));
+}
+
 std::uint64_t BankrollWindow::selectedId() const {
   const auto rows = table_->selectionModel()->selectedRows();
   if (rows.isEmpty()) return 0;
@@ -382,6 +395,7 @@ bool BankrollWindow::runDialog(AdjustmentDialog& dialog,
 bool BankrollWindow::add(AdjustmentDialog::Kind kind,
                          const std::function<void(AdjustmentDialog&)>& typed) {
   if (store_.readOnly()) return false;
+  readHeroes();
   AdjustmentDialog dialog(kind, this);
   dialog.setNamesHidden(namesHidden_);
   dialog.setHeroes(heroes_);
@@ -415,6 +429,7 @@ bool BankrollWindow::edit(const std::function<void(AdjustmentDialog&)>& typed) {
   auto it = std::find_if(store_.adjustments().begin(), store_.adjustments().end(),
                          [id](const Adjustment& a) { return a.id == id; });
   if (it == store_.adjustments().end()) return false;
+  readHeroes();
   AdjustmentDialog dialog(AdjustmentDialog::Kind::Edit, this);
   dialog.setNamesHidden(namesHidden_);
   dialog.setHeroes(heroes_);

@@ -114,6 +114,12 @@ class BankrollWindow : public QDialog {
   void setDefaultCurrency(int currency) { defaultCurrency_ = currency; }
   // Told after every saved change (setBankrollUpdated and recalculate).
   std::function<void()> onChanged;
+  // Reads the heroes of the results store (names and site codes,
+  // pairwise), as the results pane lists them: each dialog lists them anew
+  // through it, so that they are offered before the pane has listed them
+  // (setHeroes).
+  std::function<void(std::vector<std::string>& names, std::vector<std::string>& sites)>
+      listHeroes;
 
   // The actions; each answers whether a change was saved. `typed` fills
   // the dialog before its OK (tests), else the dialog is shown.
@@ -131,9 +137,15 @@ class BankrollWindow : public QDialog {
   std::uint64_t selectedId() const;
   void selectId(std::uint64_t id);
 
+ protected:
+  // Shown: the heroes listed anew (the table names hidden heroes by them).
+  void showEvent(QShowEvent* event) override;
+
  private:
   bool add(AdjustmentDialog::Kind kind, const std::function<void(AdjustmentDialog&)>& typed);
   bool runDialog(AdjustmentDialog& dialog, const std::function<void(AdjustmentDialog&)>& typed);
+  // The heroes anew through listHeroes, when it is set.
+  void readHeroes();
   void reload(std::uint64_t select);
   void refreshButtons();
 

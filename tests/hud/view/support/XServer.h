@@ -35,11 +35,11 @@ extern char** environ;
 
 namespace tarnwick::hud::testing {
 
-// An Xvfb of its own on a free display; `display()` is empty when none
-// could start.
+// An Xvfb of its own on a free display, with one screen of `size`
+// ("WxHxDEPTH"); `display()` is empty when none could start.
 class Xvfb {
  public:
-  Xvfb() {
+  explicit Xvfb(const std::string& size = "1920x1200x24") {
     const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
     const char* path = nullptr;
     for (const char* c : candidates)
@@ -51,8 +51,8 @@ class Xvfb {
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {path,           "-displayfd", fd,    "-screen", "0",
-                                     "1920x1200x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args = {path, "-displayfd", fd,    "-screen", "0",
+                                     size, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -339,6 +339,12 @@ class StandIn {
   }
   void activate(xcb_window_t win) {
     setAtoms(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {win});
+    sync();
+  }
+  // The window is destroyed; the window list and the active window are
+  // left as they were (a window manager updates them a moment later).
+  void destroy(xcb_window_t win) {
+    xcb_destroy_window(c_, win);
     sync();
   }
   void move(xcb_window_t win, int x, int y, int w, int h) {
