@@ -4,12 +4,15 @@
 #include <chrono>
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/DataFolderLock.h"
@@ -45,9 +48,10 @@ std::string legacySessionFileName(std::string_view id) {
 const char* const kTypeKeys[4] = {"type0", "type1", "type2", "type3"};
 
 // The journal: a header naming the whole file it was begun on (its size and
-// digest), then records, each the changes of one write:
+// digest) and the mark made for it, then records, each the changes of one
+// write:
 //
-//   header  "TWJ1"  size (8 bytes)  digest (8 bytes)
+//   header  "TWJ2"  size (8 bytes)  digest (8 bytes)  mark (16 bytes)
 //   record  "TWJr"  payload length (4 bytes)  digest of the payload (8 bytes)  payload
 //
 // (numbers little-endian). A payload is a binary plist: "set" top-level key
@@ -55,9 +59,18 @@ const char* const kTypeKeys[4] = {"type0", "type1", "type2", "type3"};
 // "out" map -> [keys removed from the map]. Each sets values outright, so
 // a record is applied whole or not at all (a torn one fails its digest)
 // and the records in order give the state of the last write.
-constexpr char kJournalMagic[4] = {'T', 'W', 'J', '1'};
+//
+// Journals of earlier versions begin "TWJ1", without a mark: they are read
+// back beside the file they were begun on, as those versions did.
+//
+// The mark file: "TWM1" and the 16 bytes of the mark.
+constexpr char kJournalMagic[4] = {'T', 'W', 'J', '2'};
+constexpr char kUnmarkedJournalMagic[4] = {'T', 'W', 'J', '1'};
 constexpr char kRecordMagic[4] = {'T', 'W', 'J', 'r'};
-constexpr std::size_t kJournalHeader = 20;
+constexpr char kMarkMagic[4] = {'T', 'W', 'M', '1'};
+constexpr std::size_t kMarkBytes = 16;
+constexpr std::size_t kUnmarkedJournalHeader = 20;
+constexpr std::size_t kJournalHeader = kUnmarkedJournalHeader + kMarkBytes;
 constexpr std::size_t kRecordHeader = 16;
 
 // A 64-bit digest of bytes, to know a file again and a record whole. Not
@@ -91,11 +104,43 @@ uint64_t getNumber(std::string_view in, std::size_t at, int bytes) {
   return v;
 }
 
-std::string journalHeader(uint64_t size, uint64_t digest) {
+std::string journalHeader(uint64_t size, uint64_t digest, std::string_view mark) {
   std::string out(kJournalMagic, 4);
   putNumber(out, size, 8);
   putNumber(out, digest, 8);
+  out += mark;
   return out;
+}
+
+// A mark no other journal has: random bytes (the system's; a generator of
+// the standard library seeded by the device should it fail).
+std::string newMark() {
+  std::string mark(kMarkBytes, '\0');
+  std::size_t got = 0;
+  while (got < mark.size()) {
+    const ssize_t n = ::getrandom(mark.data() + got, mark.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < mark.size()) {
+    std::random_device device;
+    std::mt19937_64 random(
+        (uint64_t(device()) << 32) ^ device() ^
+        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        uint64_t(::getpid()));
+    for (char& c : mark) c = static_cast<char>(random() & 0xff);
+  }
+  return mark;
+}
+
+// The mark in the mark file at `path`; nullopt when there is none that reads.
+std::optional<std::string> readMark(const std::string& path) {
+  auto bytes = readWholeFile(path);
+  if (!bytes || bytes->size() != 4 + kMarkBytes ||
+      std::string_view(*bytes).substr(0, 4) != std::string_view(kMarkMagic, 4))
+    return std::nullopt;
+  return bytes->substr(4);
 }
 
 std::string journalRecord(const PlistValue& payload) {
@@ -176,6 +221,7 @@ SupportDict::SupportDict(std::string dataFolder)
 std::string SupportDict::filePath() const { return (fs::path(dataFolder_) / "sessions.plist").string(); }
 std::string SupportDict::backupPath() const { return filePath() + ".bak"; }
 std::string SupportDict::journalPath() const { return filePath() + ".journal"; }
+std::string SupportDict::markPath() const { return filePath() + ".mark"; }
 
 SupportDict::ReadStatus SupportDict::readSupportDict() {
   std::lock_guard w(writeMutex_);
@@ -221,11 +267,19 @@ SupportDict::ReadStatus SupportDict::readSupportDict() {
   base_ = {};
   journalLength_ = 0;
   journalTorn_ = false;
+  journalable_ = false;
   if (value) {
     const JournalBase read{true, bytesRead.size(), digestOf(bytesRead)};
-    replayJournal(read);
-    // Appends go on only on the file itself; after a backup the next
-    // write is whole.
+    // A journal read back is folded into the file at the next write rather
+    // than gone on with: one gone on with in a copy of the folder would
+    // still name the mark of the folder it was copied from. A file read
+    // without a mark beside it (written by an earlier version) is written
+    // whole, with its mark, before a journal is begun on it: a backup of it
+    // would otherwise hold no mark to tell its journal from a later one.
+    std::error_code ec;
+    journalable_ = !replayJournal(read) && fs::exists(fs::symlink_status(markPath(), ec));
+    // The journal read back goes with the file itself only; after a
+    // backup the next write is whole.
     if (fileIsGood_)
       base_ = read;
     else
@@ -316,9 +370,10 @@ SupportDict::WriteResult SupportDict::write(WriteKind kind) {
     if (gen == writtenGeneration_ && !(kind == WriteKind::Whole && journalLength_ > 0)) return {};
     timer.timing = true;
     // The changes go to the journal while it stays small beside a file
-    // large enough for a whole write to cost more than they do.
-    const bool toJournal = kind != WriteKind::Whole && base_.known && fileIsGood_ &&
-                           !unwritten_.all && base_.size >= journalFrom_ &&
+    // large enough for a whole write to cost more than they do, and one a
+    // journal may be begun on (see journalable_).
+    const bool toJournal = kind != WriteKind::Whole && journalable_ && base_.known &&
+                           fileIsGood_ && !unwritten_.all && base_.size >= journalFrom_ &&
                            journalLength_ <= base_.size / 2;
     if (toJournal) {
       PlistValue set = PlistValue::dict(), del = PlistValue::array();
@@ -379,16 +434,32 @@ SupportDict::WriteResult SupportDict::appendJournal(const std::string& record, u
     return result;
   }
   // A new journal is begun on the file on disk; one there from before (of
-  // an earlier file) is replaced.
+  // an earlier file, or passed over at the read) is replaced. Its mark is
+  // made first: a journal on disk always names the mark beside it, until a
+  // copy or a backup put back parts them.
   const bool begin = journalLength_ == 0;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (begin ? O_CREAT | O_TRUNC : 0), 0600);
+  std::string mark;
+  if (begin) {
+    mark = newMark();
+    std::string error;
+    if (!writeFileAtomically(markPath(), std::string(kMarkMagic, 4) + mark, &error)) {
+      result = {false, "cannot write " + markPath() + ": " + error};
+      logMessage("SupportDict journal", result.error);
+      return result;
+    }
+  }
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (begin ? O_CREAT | O_TRUNC : 0), 0600);
   if (fd < 0) return fail("cannot open " + path);
-  std::string bytes = begin ? journalHeader(base_.size, base_.digest) + record : record;
+  // A journal there from before (written by an earlier version, or by
+  // another program) is made private as a new one is.
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && ((st.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0);
+  std::string bytes = begin ? journalHeader(base_.size, base_.digest, mark) + record : record;
   const uint64_t at = begin ? 0 : journalLength_;
   // A torn record after the valid ones is cut, so that the next record
   // follows them.
-  bool ok = !journalTorn_ || ::ftruncate(fd, static_cast<off_t>(at)) == 0;
+  ok = ok && (!journalTorn_ || ::ftruncate(fd, static_cast<off_t>(at)) == 0);
   ok = ok && writeAllAt(fd, bytes, at) && ::fdatasync(fd) == 0;
   const int saved = errno;
   ::close(fd);
@@ -425,6 +496,11 @@ SupportDict::WriteResult SupportDict::writeFile(std::string bytes, uint64_t gen)
   // would then seem to go with.
   const bool same = base_.known && fileIsGood_ && base_.size == written.size &&
                     base_.digest == written.digest;
+  // A file that may be journaled gets its mark beside it before it is
+  // written: a copy or a backup of the file then holds a mark older than
+  // any journal begun on it. A file kept as it was (read, perhaps copied
+  // before it had a mark) gets none begun on it.
+  const bool marked = !same && written.size >= journalFrom_ && ensureMark();
   if (!same) {
     // Keep the file being replaced as the backup, unless it is the one
     // that could not be read (then the backup is the better copy).
@@ -464,7 +540,17 @@ SupportDict::WriteResult SupportDict::writeFile(std::string bytes, uint64_t gen)
   base_ = written;
   writtenGeneration_ = gen;
   fileIsGood_ = true;
+  if (!same) journalable_ = marked;
   return result;
+}
+
+bool SupportDict::ensureMark() {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(markPath(), ec))) return true;
+  std::string error;
+  if (writeFileAtomically(markPath(), std::string(kMarkMagic, 4) + newMark(), &error)) return true;
+  logMessage("SupportDict journal", "cannot write " + markPath() + ": " + error);
+  return false;
 }
 
 bool SupportDict::replayJournal(const JournalBase& base) {
@@ -478,14 +564,27 @@ bool SupportDict::replayJournal(const JournalBase& base) {
     return false;
   }
   const std::string_view in(*bytes);
-  if (in.size() < kJournalHeader || in.substr(0, 4) != std::string_view(kJournalMagic, 4) ||
-      getNumber(in, 4, 8) != base.size || getNumber(in, 12, 8) != base.digest) {
+  const bool marked = in.substr(0, 4) == std::string_view(kJournalMagic, 4);
+  const bool unmarked = in.substr(0, 4) == std::string_view(kUnmarkedJournalMagic, 4);
+  const std::size_t header = marked ? kJournalHeader : kUnmarkedJournalHeader;
+  if ((!marked && !unmarked) || in.size() < header || getNumber(in, 4, 8) != base.size ||
+      getNumber(in, 12, 8) != base.digest) {
     // Begun on another file: the one before the last whole write (killed
     // before it was removed), or a backup's.
     logMessage("SupportDict journal", path + " was begun on another file: passed over");
     return false;
   }
-  std::size_t at = kJournalHeader;
+  if (marked && readMark(markPath()) != in.substr(kUnmarkedJournalHeader, kMarkBytes)) {
+    // Begun on a file of the same bytes beside other stores: those of a
+    // copy of the data folder that went on importing, or of the folder
+    // before a backup was put back. Its changes would say stored what
+    // these stores do not hold.
+    logMessage("SupportDict journal",
+               path + " was written beside other stores (a copy of the data folder, or the "
+                      "folder before a backup was put back): passed over");
+    return false;
+  }
+  std::size_t at = header;
   while (in.size() - at >= kRecordHeader && in.substr(at, 4) == std::string_view(kRecordMagic, 4)) {
     const uint64_t length = getNumber(in, at + 4, 4);
     if (in.size() - at - kRecordHeader < length) break;

@@ -49,8 +49,9 @@ class SupportDict {
 
   using StringMap = std::map<std::string, std::string, std::less<>>;
 
-  // `dataFolder` holds "sessions.plist", its backup "sessions.plist.bak"
-  // and its journal "sessions.plist.journal".
+  // `dataFolder` holds "sessions.plist", its backup "sessions.plist.bak",
+  // its journal "sessions.plist.journal" and the journal's mark
+  // "sessions.plist.mark".
   explicit SupportDict(std::string dataFolder);
   SupportDict(const SupportDict&) = delete;
   SupportDict& operator=(const SupportDict&) = delete;
@@ -59,6 +60,7 @@ class SupportDict {
   std::string filePath() const;
   std::string backupPath() const;
   std::string journalPath() const;
+  std::string markPath() const;
 
   // ---- reading and writing the file
 
@@ -71,7 +73,12 @@ class SupportDict {
   // Replaces the contents with the file's, and the changes its journal
   // holds (when the journal was begun after the file read: one left from
   // before the file was last written whole is passed over; a torn last
-  // record too). Every "ps" "S" (a store cut short) becomes "N". An
+  // record too). A journal is read back only beside the stores it was
+  // written for: its mark must be the one beside the file. A journal of a
+  // copy of the data folder that went on importing, or one left beside a
+  // list and stores put back from a backup, is passed over (and logged): the
+  // file holds what the stores beside it hold, and the next import reads
+  // what changed since. Every "ps" "S" (a store cut short) becomes "N". An
   // unreadable file falls back to the backup; the caller decides what an
   // empty SupportDict means when stores already exist.
   ReadStatus readSupportDict();
@@ -88,10 +95,12 @@ class SupportDict {
   // removed) are appended to the journal beside it and synced, at a cost
   // that follows what changed; the journal is folded into a whole write
   // once it grows past half the file's size, after a change that may touch
-  // anything (modify, a read), and by writeWhole. A whole write is atomic
-  // and keeps the previous good file as "sessions.plist.bak". A write with
-  // nothing changed since the last successful one does nothing. Failures
-  // are logged and returned.
+  // anything (modify, a read), and by writeWhole. A journal read back is
+  // not gone on with: the next write folds it into the file, and the
+  // journal begun after it is this object's, with a mark of its own. A
+  // whole write is atomic and keeps the previous good file as
+  // "sessions.plist.bak". A write with nothing changed since the last
+  // successful one does nothing. Failures are logged and returned.
   WriteResult writeSupportDict();
   // The same, now, even within the coalescing interval: for changes the
   // next launch must find whatever happens next.
@@ -297,6 +306,9 @@ class SupportDict {
   WriteResult write(WriteKind kind);
   WriteResult writeFile(std::string bytes, uint64_t gen);
   WriteResult appendJournal(const std::string& record, uint64_t gen);
+  // With writeMutex_ held: a mark beside a file large enough to be
+  // journaled; true when one is there (made now if need be).
+  bool ensureMark();
   // With m_ held: a change of the value under `key`, of the value under
   // `sub` in the map under `map`, or of anything.
   void changed(std::string_view key);
@@ -337,6 +349,17 @@ class SupportDict {
   } base_;
   uint64_t journalLength_ = 0;
   bool journalTorn_ = false;
+  // A journal may be begun on the file on disk: a mark lay beside it when
+  // this object read it (and no journal was read back with it) or before
+  // this object wrote it. Guarded by writeMutex_.
+  //
+  // The mark ("sessions.plist.mark") is made anew for every journal begun,
+  // and the journal's header names it. It stays in the data folder, so a
+  // copy of the whole folder carries the mark of the journal it carries,
+  // and a backup the mark of its time: a journal begun since (by a copy
+  // that went on importing, or beside the list and stores the backup puts
+  // back) names another.
+  bool journalable_ = false;
   // With writeMutex_ and m_ held: the journal's records applied to root_,
   // when the journal was begun on the file `base` describes; its valid
   // length noted. Returns whether it applied.

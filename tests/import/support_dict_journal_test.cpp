@@ -2,19 +2,24 @@
 // changes a few entries appends them to "sessions.plist.journal" instead of
 // rewriting the file, a read folds the journal back in, a torn last record
 // is passed over, a journal left from before the file's last whole write is
-// never applied to it, and the backup keeps working.
+// never applied to it, a journal is read back only beside the stores it was
+// written for (its mark), and the backup keeps working.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "model/SupportDict.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/log/Log.h"
 
 namespace tarnwick {
 namespace {
@@ -119,8 +124,10 @@ TEST_F(SupportDictJournalTest, ChangedEntriesAndRemovedKeysAreJournaledAndReadBa
   EXPECT_FALSE(read.contains("interrupted"));
   EXPECT_EQ(read.str("current"), "S3");
 
-  // A read and a write with nothing changed leave the journal as it is; the
-  // next change goes on after it.
+  // A read and a write with nothing changed leave the journal as it is. The
+  // next change folds it into the file rather than going on with it; the
+  // change after that begins a journal of the reader's own, with a mark
+  // made for it.
   {
     SupportDict again(dir_.str());
     again.setJournalFrom(0);
@@ -128,12 +135,20 @@ TEST_F(SupportDictJournalTest, ChangedEntriesAndRemovedKeysAreJournaledAndReadBa
     EXPECT_EQ(again.journalSize(), journal);
     ASSERT_TRUE(again.writeSupportDict());
     EXPECT_EQ(fs::file_size(again.journalPath()), journal);
+    const std::string mark = bytesOf(again.markPath());
     again.setEntryValue("S4", "s0", "150");
     ASSERT_TRUE(again.writeSupportDict());
-    EXPECT_GT(fs::file_size(again.journalPath()), journal);
+    EXPECT_FALSE(fs::exists(again.journalPath()));
+    EXPECT_EQ(*PlistValue::readFile(again.filePath()), again.snapshot());
+    again.setEntryValue("S5", "s0", "160");
+    ASSERT_TRUE(again.writeSupportDict());
+    EXPECT_GT(again.journalSize(), 0u);
+    EXPECT_NE(bytesOf(again.markPath()), mark);
   }
-  EXPECT_EQ(readBack().find("S4")->str("s0"), "150");
-  EXPECT_EQ(readBack().find("S3")->str("s0"), "180");
+  const PlistValue after = readBack();
+  EXPECT_EQ(after.find("S3")->str("s0"), "180");
+  EXPECT_EQ(after.find("S4")->str("s0"), "150");
+  EXPECT_EQ(after.find("S5")->str("s0"), "160");
 }
 
 TEST_F(SupportDictJournalTest, ATornLastRecordIsPassedOverAndWrittenOver) {
@@ -166,6 +181,9 @@ TEST_F(SupportDictJournalTest, ATornLastRecordIsPassedOverAndWrittenOver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The file the journal was begun on (the case before folded its journal
+    // into a new one).
+    writeBytes(sd_.filePath(), wholeFile_);
     writeBytes(sd_.journalPath(), c.bytes);
     SupportDict again(dir_.str());
     again.setJournalFrom(0);
@@ -174,9 +192,11 @@ TEST_F(SupportDictJournalTest, ATornLastRecordIsPassedOverAndWrittenOver) {
     EXPECT_EQ(read.find("S1")->str("s0"), "200");
     EXPECT_EQ(read.find("S2")->str("s0"), c.secondApplies ? "300" : "100");
     EXPECT_EQ(read.find("files")->contains("HH5.txt"), !c.secondApplies);
-    // The next record follows the whole ones: a launch after it reads it.
+    // The next write folds the whole records into the file, with its own
+    // change: a launch after it reads them.
     again.setEntryValue("S9", "s0", "900");
     ASSERT_TRUE(again.writeSupportDict());
+    EXPECT_FALSE(fs::exists(again.journalPath()));
     const PlistValue next = readBack();
     EXPECT_EQ(next.find("S9")->str("s0"), "900");
     EXPECT_EQ(next.find("S2")->str("s0"), c.secondApplies ? "300" : "100");
@@ -281,6 +301,160 @@ TEST_F(SupportDictJournalTest, TheBackupIsReadWithoutTheJournalOfTheFileItWasRep
   EXPECT_FALSE(fs::exists(again.journalPath()));
   EXPECT_EQ(bytesOf(again.backupPath()), wholeFile_);
   EXPECT_EQ(PlistValue::readFile(again.filePath())->find("S5")->str("s0"), "500");
+}
+
+std::vector<std::string> g_logged;
+void keepLine(std::string_view, std::string_view message) { g_logged.emplace_back(message); }
+
+TEST_F(SupportDictJournalTest, AJournalIsReadBackOnlyBesideTheStoresItWasWrittenFor) {
+  // Each case leaves in the data folder a list of SetUp's bytes and a
+  // journal whose one record sets S1's size to 200.
+  const fs::path other = dir_.path() / "other";
+  auto copyOf = [](const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+  };
+  // A reader of `folder` that changes S1 to 200 and writes, after `first`.
+  auto writeIn = [](const fs::path& folder, const std::function<void(SupportDict&)>& first) {
+    SupportDict sd(folder.string());
+    sd.setJournalFrom(0);
+    ASSERT_EQ(sd.readSupportDict(), SupportDict::ReadStatus::Loaded);
+    first(sd);
+    sd.setEntryValue("S1", "s0", "200");
+    ASSERT_TRUE(sd.writeSupportDict());
+    ASSERT_GT(sd.journalSize(), 0u);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool readBack;
+  };
+  const Case cases[] = {
+      {"the whole folder copied with its journal",
+       [&] {
+         sd_.setEntryValue("S1", "s0", "200");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         copyOf(dir_.path(), other);
+         fs::remove(sd_.journalPath());
+         copyOf(other, dir_.path());
+       },
+       true},
+      {"the journal of a copy that went on writing",
+       [&] {
+         copyOf(dir_.path(), other);
+         writeIn(other, [](SupportDict&) {});
+         fs::copy_file(other / "sessions.plist.journal", sd_.journalPath());
+       },
+       false},
+      {"the journal of a copy made beside a journal, that went on writing",
+       [&] {
+         sd_.setEntryValue("S2", "s0", "300");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         copyOf(dir_.path(), other);
+         writeIn(other, [](SupportDict& sd) {
+           sd.setEntryValue("S3", "s0", "400");
+           ASSERT_TRUE(sd.writeSupportDict());
+         });
+         fs::copy_file(other / "sessions.plist.journal", sd_.journalPath(),
+                       fs::copy_options::overwrite_existing);
+       },
+       false},
+      {"a backup put back beside the journal of the writes after it",
+       [&] {
+         copyOf(dir_.path(), other);
+         sd_.setEntryValue("S1", "s0", "200");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         copyOf(other, dir_.path());
+       },
+       false},
+      {"a backup of a file read without a mark (an earlier version's), put back beside the "
+       "journal of the writes after it",
+       [&] {
+         fs::remove(sd_.markPath());
+         ASSERT_EQ(sd_.readSupportDict(), SupportDict::ReadStatus::Loaded);
+         copyOf(dir_.path(), other);
+         sd_.setEntryValue("S3", "s0", "400");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         sd_.setEntryValue("S1", "s0", "200");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         ASSERT_GT(sd_.journalSize(), 0u);
+         copyOf(other, dir_.path());
+       },
+       false},
+      {"the journal of an earlier version, which had no mark",
+       [&] {
+         sd_.setEntryValue("S1", "s0", "200");
+         ASSERT_TRUE(sd_.writeSupportDict());
+         // Its header was "TWJ1", the size and the digest of the file (here
+         // those of the journal written now, without the mark after them).
+         std::string journal = bytesOf(sd_.journalPath());
+         journal = "TWJ1" + journal.substr(4, 16) + journal.substr(36);
+         writeBytes(sd_.journalPath(), journal);
+       },
+       true},
+  };
+  const std::string setUpMark = bytesOf(sd_.markPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The folder as SetUp left it.
+    fs::remove_all(other);
+    fs::remove(sd_.journalPath());
+    writeBytes(sd_.filePath(), wholeFile_);
+    writeBytes(sd_.markPath(), setUpMark);
+    ASSERT_EQ(sd_.readSupportDict(), SupportDict::ReadStatus::Loaded);
+    ASSERT_TRUE(sd_.writeWhole());
+    ASSERT_EQ(bytesOf(sd_.filePath()), wholeFile_);
+    c.make();
+    ASSERT_EQ(bytesOf(sd_.filePath()), wholeFile_);
+
+    g_logged.clear();
+    setLogSink(keepLine);
+    const PlistValue read = readBack();
+    setLogSink(nullptr);
+    EXPECT_EQ(read.find("S1")->str("s0"), c.readBack ? "200" : "100");
+    EXPECT_EQ(read.find("S3")->str("s0"), "100");
+    bool passedOver = false;
+    for (const std::string& line : g_logged)
+      passedOver = passedOver || (line.find(sd_.journalPath()) != std::string::npos &&
+                                  line.find("passed over") != std::string::npos);
+    EXPECT_EQ(passedOver, !c.readBack);
+  }
+}
+
+TEST_F(SupportDictJournalTest, AJournalFileThereFromBeforeIsMadePrivate) {
+  // A journal of an earlier build, readable by all, replaced by the one
+  // begun; and this object's own, whose mode was changed since.
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"left beside the file",
+       [&] { writeBytes(sd_.journalPath(), "TWJ1 of another file"); }},
+      {"gone on with",
+       [&] {
+         sd_.setEntryValue("S1", "s0", "200");
+         ASSERT_TRUE(sd_.writeSupportDict());
+       }},
+  };
+  int size = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    ASSERT_EQ(::chmod(sd_.journalPath().c_str(), 0644), 0);
+    sd_.setEntryValue("S2", "s0", std::to_string(++size));
+    ASSERT_TRUE(sd_.writeSupportDict());
+    struct stat st {};
+    ASSERT_EQ(::stat(sd_.journalPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readBack().find("S2")->str("s0"), std::to_string(size));
+    ASSERT_TRUE(sd_.writeWhole());
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(sd_.markPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(SupportDictJournalSize, ASmallFileIsAlwaysWrittenWhole) {
