@@ -143,7 +143,9 @@ std::vector<std::string> ImportDriver::historyFolders() const {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folders.push_back(std::move(folder));
   }
-  return folders;
+  // A folder listed twice, or inside another listed one, would have its
+  // files listed, asked and looked at twice by every scan and walk.
+  return foldersToScan(folders);
 }
 
 bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& result,
