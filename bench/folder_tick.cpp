@@ -1,7 +1,9 @@
 // The cost of the update timer's import beside a long history: a folder of
 // N hand-history files, each recorded as imported (a session entry of its
 // own in the session list's bookkeeping, as a player's years of tables
-// are), and timer imports run over it. Prints, for each N, the wall time of
+// are), and timer imports run over it. The folder is listed as the program
+// lists it after a headless import of the Documents folder's hand
+// histories: under its default key and under the import's. Prints, for each N, the wall time of
 // the launch's import (the first scan of every file), then of a timer import
 // that finds nothing changed (an idle tick), of one that finds a kept file
 // touched (written to without a change of size: looked at, nothing to
@@ -15,7 +17,7 @@
 // journal once the file is large.
 //
 //   bench_folder_tick [--files 1000,10000,100000] [--ticks 20] [--per-folder K]
-//                     [--full] [--linked] [--skipped] [--keep]
+//                     [--full] [--linked] [--skipped] [--unnotified] [--at DIR] [--keep]
 //
 // --per-folder K puts the files in folders of K files each (one folder
 // without it). --linked gives every file a second link outside the folder,
@@ -24,6 +26,12 @@
 // follows the folders' changes). --skipped: the N files are kept as skipped
 // files (empty ones, recorded with the word "empty"), as a folder of files
 // the import does not read is, in place of imported tables.
+// --unnotified: the folder is taken as one whose changes are not notified,
+// as a network share's or a user-space file system's are (the program tells
+// such folders by their file system). --at DIR puts the hand-history
+// folders in DIR (a bindfs mount, say; the data folders stay in the
+// temporary folder), where the program tells for itself whether their
+// changes are notified.
 // The new file of a tick is an empty ".txt", which the import skips as
 // empty: it must be seen on the tick it is added.
 
@@ -35,7 +43,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "import/HeadlessImport.h"
@@ -100,14 +110,29 @@ void makeHistory(HeadlessImport& import, const fs::path& history, int files, int
     sd.setEntry(id, std::move(e));
     sd.setFileSession(name, id);
   }
+  // Listed as the program lists a player's folder after a headless import
+  // of it: the Documents folder's "HandHistory" it adds at every launch
+  // ("1"), and the folder the import was given ("101").
+  sd.setFolder("1", history.string() + "/");
   sd.writeSupportDict();
 }
 
-bool run(int files, int ticks, int perFolder, bool full, bool linked, bool skipped,
-         const fs::path& scratch) {
+struct Options {
+  int ticks = 20, perFolder = 0;
+  bool full = false, linked = false, skipped = false, unnotified = false;
+  fs::path at;  // where the hand-history folders go; empty: beside the data
+};
+
+bool run(int files, const Options& o, const fs::path& scratch) {
+  const int ticks = o.ticks, perFolder = o.perFolder;
+  const bool full = o.full, linked = o.linked, skipped = o.skipped;
   const fs::path base = scratch / ("n" + std::to_string(files));
-  const fs::path history = base / "history";
+  const fs::path history = (o.at.empty() ? base : o.at / scratch.filename() / base.filename()) /
+                           "history";
   const fs::path data = base / "data";
+  std::function<bool(const std::string&)> unnotified;
+  if (o.unnotified)
+    unnotified = [root = history.string()](const std::string& f) { return f == root; };
   fs::create_directories(history);
   fs::create_directories(data);
   fs::path backup;
@@ -118,7 +143,7 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, bool skipp
   {
     HeadlessImport import(data.string(), {history.string()});
     makeHistory(import, history, files, perFolder, backup, skipped);
-    if (!full) import.followFolderChanges(true);
+    if (!full) import.followFolderChanges(true, unnotified);
 
     const auto start = bench::Clock::now();
     const double cpu0 = bench::processCpuMs();
@@ -151,14 +176,19 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, bool skipp
   }
   // Ticks that each walk the folders (a period of nothing between walks),
   // beside the same files, recorded the same way in a data folder of their
-  // own.
+  // own. Walks that find nothing: a walk looks at the files changed since a
+  // little before the last one began, and the files were made and touched
+  // just now; they are left to age past that first. (On a folder whose
+  // changes are not notified a walk looks at those of the last ten minutes,
+  // all of them here: its figure there is that of a walk looking at each.)
   bench::Spread walked{};
   if (!full) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const fs::path walkData = base / "walk-data";
     fs::create_directories(walkData);
     HeadlessImport import(walkData.string(), {history.string()});
     makeHistory(import, history, files, perFolder, backup, skipped, false);
-    import.followFolderChanges(true, {}, std::chrono::milliseconds(0));
+    import.followFolderChanges(true, unnotified, std::chrono::milliseconds(0));
     import.run(ImportDriver::Sender::Launch);
     walked = bench::timeSpread(ticks, [&](int) { import.run(ImportDriver::Sender::Timer); });
   }
@@ -180,23 +210,28 @@ bool run(int files, int ticks, int perFolder, bool full, bool linked, bool skipp
 
 int main(int argc, char** argv) {
   std::vector<int> counts = {1000, 10000, 100000};
-  int ticks = 20, perFolder = 0;
-  bool keep = false, full = false, linked = false, skipped = false, usage = false;
+  Options o;
+  bool keep = false, usage = false;
   for (int i = 1; i < argc && !usage; ++i) {
     const std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
       counts = bench::readNumberList(argv[++i]);
       usage = counts.empty();
     } else if (a == "--ticks" && i + 1 < argc) {
-      ticks = std::max(1, std::atoi(argv[++i]));
+      o.ticks = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--per-folder" && i + 1 < argc) {
-      perFolder = std::max(0, std::atoi(argv[++i]));
+      o.perFolder = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--full") {
-      full = true;
+      o.full = true;
     } else if (a == "--linked") {
-      linked = true;
+      o.linked = true;
     } else if (a == "--skipped") {
-      skipped = true;
+      o.skipped = true;
+    } else if (a == "--unnotified") {
+      o.unnotified = true;
+    } else if (a == "--at" && i + 1 < argc) {
+      o.at = argv[++i];
+      usage = !fs::is_directory(o.at);
     } else if (a == "--keep") {
       keep = true;
     } else {
@@ -206,7 +241,8 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: bench_folder_tick [--files 1000,10000,100000] [--ticks N] "
-                 "[--per-folder K] [--full] [--linked] [--skipped] [--keep]\n");
+                 "[--per-folder K] [--full] [--linked] [--skipped] [--unnotified] [--at DIR] "
+                 "[--keep]\n");
     return 2;
   }
   const fs::path scratch =
@@ -217,7 +253,10 @@ int main(int argc, char** argv) {
               "touch median", "touch slowest", "touch cpu", "new median", "new slowest", "new cpu",
               "walk median", "walk cpu", "walks/core");
   bool ok = true;
-  for (int n : counts) ok = run(n, ticks, perFolder, full, linked, skipped, scratch) && ok;
-  if (!keep) fs::remove_all(scratch);
+  for (int n : counts) ok = run(n, o, scratch) && ok;
+  if (!keep) {
+    fs::remove_all(scratch);
+    if (!o.at.empty()) fs::remove_all(o.at / scratch.filename());
+  }
   return ok ? 0 : 1;
 }

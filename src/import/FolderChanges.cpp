@@ -62,6 +62,29 @@ bool isHistoryName(std::string_view name) {
 // looked at by the next walk: the system stamps files from a clock that
 // runs a tick behind the one read here.
 constexpr time_t kChangeTimeSlack = 2;
+// The same for a folder whose files another machine stamps, by a clock that
+// may be minutes off this one's, and whose client keeps a file's status and
+// a folder's list a while before asking its server again (NFS: up to a
+// minute): a change there is looked at by each walk that begins within this
+// time of it.
+constexpr time_t kRemoteChangeTimeSlack = 10 * 60;
+
+// The folder a path lies in.
+std::string_view parentOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+bool same(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// How often the walk comes, as the log says it.
+std::string periodText(std::chrono::milliseconds period) {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(period).count();
+  if (s >= 120 && s % 60 == 0) return std::to_string(s / 60) + " minutes";
+  return std::to_string(s) + " s";
+}
 
 bool before(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
@@ -97,16 +120,19 @@ bool FolderChanges::begin(const std::vector<std::string>& roots, bool whole) {
   // A scan of every folder counts as a walk: the next one looks at what
   // changed after it began.
   const auto now = std::chrono::steady_clock::now();
+  beganAt_ = ::time(nullptr);
   walking_ = false;
   if (whole || now - walkedAt_ >= walkPeriod_) {
     walking_ = !whole;
     walkedAt_ = now;
     walkFrom_ = walkMark_;
+    remoteWalkFrom_ = walkMark_;
     walkFrom_.tv_sec -= kChangeTimeSlack;
+    remoteWalkFrom_.tv_sec -= kRemoteChangeTimeSlack;
     ::clock_gettime(CLOCK_REALTIME, &walkMark_);
     // The clock set back since: no change time tells what came after the
     // last walk, and every file is looked at.
-    if (before(walkMark_, walkFrom_)) walkFrom_ = {};
+    if (before(walkMark_, walkFrom_)) walkFrom_ = remoteWalkFrom_ = {};
   }
   return whole;
 }
@@ -125,6 +151,8 @@ void FolderChanges::startOver() {
   files_.clear();
   folders_.clear();
   unwatched_.clear();
+  remote_.clear();
+  lately_.clear();
   for (auto& [root, state] : roots_) state = Root{};
 }
 
@@ -191,6 +219,8 @@ void FolderChanges::forget(const std::string& folder) {
   eraseWithin(files_, folder);
   eraseWithin(folders_, folder);
   eraseWithin(unwatched_, folder);
+  eraseWithin(remote_, folder);
+  eraseWithin(lately_, folder);
 }
 
 bool FolderChanges::underUnwatched(const std::string& folder) const {
@@ -226,6 +256,7 @@ FolderChanges::Plan FolderChanges::plan(const std::string& root) {
     return p;
   }
   appendWithin(files_, root, p.files);
+  askLately(root, p);
   if (walking_) walk(root, p);
   appendWithin(folders_, root, p.folders);
   appendWithin(unwatched_, root, p.folders);
@@ -249,16 +280,22 @@ void FolderChanges::met(const std::string& folder) {
     unwatched_.erase(u);
   }
   if (underUnwatched(folder)) return;
-  std::string why;
-  if (unnotified_ && unnotified_(folder)) {
-    why = "its changes are not notified";
-  } else if (auto kind = FolderWatch::unnotifiedFileSystem(folder)) {
-    why = "it is on " + *kind + ", whose changes are not notified";
-  }
-  if (!why.empty()) {
-    unwatched_[folder] = false;
-    tell(folder, why);
-    return;
+  // Followed as any other, and told once: a folder inside one whose
+  // changes made elsewhere are not notified is taken as such without
+  // asking its file system (a question its server answers, each time).
+  bool remote = remote_.count(std::string(parentOf(folder))) > 0;
+  if (!remote) {
+    std::string why;
+    if (unnotified_ && unnotified_(folder)) {
+      why = "its changes made elsewhere are not notified";
+    } else if (auto kind = FolderWatch::unnotifiedFileSystem(folder)) {
+      why = "it is on " + *kind + ", whose changes made elsewhere are not notified";
+    }
+    remote = !why.empty();
+    if (remote && told_.insert(folder).second)
+      logMessage("import", folder + ": " + why + "; they are found by a walk of the folders every " +
+                               periodText(walkPeriod_) +
+                               ", and in a file written in the last hour at every import");
   }
   const FolderWatch::Added added = watch_->add(folder);
   if (added.watch < 0) {
@@ -283,6 +320,7 @@ void FolderChanges::met(const std::string& folder) {
   }
   folderOf_[added.watch] = folder;
   watchOf_[folder] = added.watch;
+  if (remote) remote_.insert(folder);
   if (auto r = roots_.find(folder); r != roots_.end()) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0) r->second = {added.watch, st.st_dev, st.st_ino};
@@ -307,6 +345,8 @@ void FolderChanges::walk(const std::string& root, Plan& p) {
     if (!d) continue;  // the walk in full tells why, when it comes to it
     const int fd = ::dirfd(d);
     const std::string prefix = insidePrefix(folder);
+    const bool remote = remote_.count(folder) > 0;
+    const struct timespec& from = remote ? remoteWalkFrom_ : walkFrom_;
     while (const struct dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
@@ -323,9 +363,64 @@ void FolderChanges::walk(const std::string& root, Plan& p) {
       if ((type != DT_REG && type != DT_LNK) || !isHistoryName(name)) continue;
       // The file's own status, through a link to it too.
       if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (!before(st.st_ctim, walkFrom_)) p.files.push_back(prefix + e->d_name);
+      const bool changed = !before(st.st_ctim, from);
+      if (changed) p.files.push_back(prefix + e->d_name);
+      // Written lately from elsewhere (the walk is how a table played on
+      // another machine is found first): asked at every tick from now on.
+      if (remote && st.st_mtim.tv_sec >= beganAt_ - kLatelyChangedSeconds)
+        noteLately(prefix + e->d_name, {st.st_size, st.st_mtim, st.st_ctim});
     }
     ::closedir(d);
+  }
+}
+
+void FolderChanges::lookedAt(const std::string& path, int64_t size, int64_t mtime) {
+  if (remote_.empty() || mtime < beganAt_ - kLatelyChangedSeconds || lately_.count(path)) return;
+  if (!remote_.count(std::string(parentOf(path)))) return;
+  // The size the scan read is known, not the exact times: the next scan
+  // asks, and looks at the file once more, whose record tells whether it
+  // grew meanwhile.
+  Status s;
+  s.size = size;
+  s.mtime.tv_sec = static_cast<time_t>(mtime);
+  noteLately(path, s);
+}
+
+void FolderChanges::noteLately(const std::string& path, const Status& status) {
+  if (auto it = lately_.find(path); it != lately_.end()) {
+    it->second = status;
+    return;
+  }
+  if (lately_.size() >= kLatelyChangedFiles) {
+    // The one changed longest ago makes room.
+    auto oldest = std::min_element(lately_.begin(), lately_.end(), [](const auto& a, const auto& b) {
+      return before(a.second.mtime, b.second.mtime);
+    });
+    if (!before(oldest->second.mtime, status.mtime)) return;
+    lately_.erase(oldest);
+  }
+  lately_.emplace(path, status);
+}
+
+void FolderChanges::askLately(const std::string& root, Plan& p) {
+  const std::string prefix = insidePrefix(root);
+  for (auto it = lately_.lower_bound(prefix);
+       it != lately_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+    struct stat st {};
+    if (::stat(it->first.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      // Gone, or no longer a file: a scan of every file tells.
+      it = lately_.erase(it);
+      continue;
+    }
+    Status& seen = it->second;
+    if (seen.size != st.st_size || !same(seen.mtime, st.st_mtim) || !same(seen.ctime, st.st_ctim)) {
+      p.files.push_back(it->first);
+      seen = {st.st_size, st.st_mtim, st.st_ctim};
+    }
+    if (st.st_mtim.tv_sec < beganAt_ - kLatelyChangedSeconds)
+      it = lately_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -333,11 +428,6 @@ void FolderChanges::end() {
   files_.clear();
   folders_.clear();
   walking_ = false;
-}
-
-void FolderChanges::tell(const std::string& folder, const std::string& why) {
-  if (told_.insert(folder).second)
-    logMessage("import", folder + ": " + why + "; every import reads it in full");
 }
 
 }  // namespace tarnwick

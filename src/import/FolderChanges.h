@@ -7,9 +7,8 @@
 // every file there is. Walked in full, as every folder was at every tick
 // before: every folder at the launch's import and the imports the user asks
 // for, and at the tick after the notifications overflowed; and at every tick
-// the folders whose changes are not notified (a network share, a user-space
-// file system, the system's limit of watches reached, a folder that cannot
-// be read), which the log names once.
+// the folders that cannot be followed (the system's limit of watches
+// reached, a folder that cannot be read), which the log names once.
 //
 // Some changes reach no notification of the folders followed: a file that
 // also has a link elsewhere (a backup made of hard links, a link made from
@@ -22,12 +21,23 @@
 // the next walk, at a cost that stays small beside many files: a walk asks
 // the system about each file, it does not compare each with its record.
 //
+// A folder on a network share or a user-space (FUSE) file system is followed
+// the same way: the changes made on this machine through its path (a client
+// writing its tables there) are notified as anywhere, those made on another
+// machine, or beneath the user-space file system, are not. The walk finds
+// those; and a file there that changed in the last hour (a table played on
+// another machine) is asked its status at every tick, so that its next
+// hands are read at the tick after they are written. The log names such a
+// folder once.
+//
 // Import thread only.
 
 #include <sys/types.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +52,12 @@ class FolderWatch;
 // How often a tick walks the folders followed for the changes no
 // notification told: such a change is read within this time and a tick.
 inline constexpr std::chrono::milliseconds kFolderWalkPeriod = std::chrono::minutes(4);
+// A file of a folder whose changes made elsewhere are not notified that
+// changed within this time is asked at every tick; at most this many such
+// files are (the latest changed), so that a folder synced anew all at once
+// does not make every tick ask about each of its files.
+inline constexpr int kLatelyChangedSeconds = 3600;
+inline constexpr std::size_t kLatelyChangedFiles = 100;
 
 class FolderChanges {
  public:
@@ -76,6 +92,11 @@ class FolderChanges {
   // cannot be followed.
   void met(const std::string& folder);
 
+  // A file the scan looked at, of `size` bytes and modified at `mtime`
+  // (seconds): asked at every scan from now on while it changed lately, when
+  // it lies in a folder whose changes made elsewhere are not notified.
+  void lookedAt(const std::string& path, int64_t size, int64_t mtime);
+
   // The end of the scan: the changes it took are done with.
   void end();
 
@@ -85,16 +106,25 @@ class FolderChanges {
     dev_t device = 0;
     ino_t inode = 0;
   };
+  // A file's status as a scan last saw it.
+  struct Status {
+    int64_t size = -1;
+    struct timespec mtime {};
+    struct timespec ctime {};
+  };
   void take();
   // The walk of a followed root: what changed under it since `walkFrom_`,
   // and the folders under it not followed.
   void walk(const std::string& root, Plan& p);
+  // The files under `root` changed lately in folders whose changes made
+  // elsewhere are not notified, whose status changed since the last scan.
+  void askLately(const std::string& root, Plan& p);
+  void noteLately(const std::string& path, const Status& status);
   // Stops following `folder` and every folder inside it, and forgets what
   // was noted there.
   void forget(const std::string& folder);
   void startOver();
   bool underUnwatched(const std::string& folder) const;
-  void tell(const std::string& folder, const std::string& why);
 
   std::function<bool(const std::string&)> unnotified_;
   std::chrono::milliseconds walkPeriod_;
@@ -112,12 +142,22 @@ class FolderChanges {
   // walked.
   std::map<std::string, bool> unwatched_;
   std::set<std::string> told_;  // folders the log named
+  // Followed folders whose changes made elsewhere are not notified, and
+  // their files changed lately (the latest `kLatelyChangedFiles`), with the
+  // status a scan saw last.
+  std::set<std::string> remote_;
+  std::map<std::string, Status> lately_;
+  time_t beganAt_ = 0;  // the scan under way, by the files' clock
   // The last walk, or scan of every folder: when it began, by the steady
   // clock and by the files' clock, and from what change time on the walk
   // under way (`walking_`) looks at a file.
   std::chrono::steady_clock::time_point walkedAt_{};
   struct timespec walkMark_ {};
   struct timespec walkFrom_ {};
+  // From what change time on the walk looks at a file in a folder whose
+  // changes made elsewhere are not notified: another machine's clock
+  // stamps those.
+  struct timespec remoteWalkFrom_ {};
   bool walking_ = false;
 };
 

@@ -165,7 +165,9 @@ std::vector<std::string> ImportDriver::historyFolders() const {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folders.push_back(std::move(folder));
   }
-  return folders;
+  // A folder listed twice, or inside another listed one, would have its
+  // files listed, asked and looked at twice by every scan and walk.
+  return foldersToScan(folders);
 }
 
 bool ImportDriver::walkFolder(const std::string& folder, bool root, ScanResult& result,
@@ -241,8 +243,10 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       if (!walkFolder(folder, true, result, paths)) continue;
     } else {
       // What changed: the files made, written or moved in, the folders
-      // that came and those whose changes are not notified, what a walk
-      // found changed, and the files of the last import's sessions and of
+      // that came and those that cannot be followed, what a walk found
+      // changed, the files written lately in folders whose changes made
+      // elsewhere are not notified that changed since the last scan, and
+      // the files of the last import's sessions and of
       // the sessions left unfinished (read again as a walk of every file
       // would).
       for (const std::string& f : plan.folders) walkFolder(f, false, result, paths);
@@ -266,7 +270,11 @@ void ImportDriver::scan(Sender sender, ScanResult& result) {
       info.name = fileNameOf(path);
       info.path = std::move(path);
       noteSkipWord(info.path);
-      if (skippedNow(info)) continue;
+      const bool skipped = skippedNow(info);
+      // A file of a folder whose changes made elsewhere are not notified
+      // that changed lately is asked at every tick from now on.
+      if (changes_ && info.mtime > 0) changes_->lookedAt(info.path, info.size, info.mtime);
+      if (skipped) continue;
       scanFile(sender, info, now, result);
     }
   }

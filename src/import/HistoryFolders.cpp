@@ -75,6 +75,38 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
+std::vector<std::string> foldersToScan(const std::vector<std::string>& folders) {
+  std::vector<std::string> out;
+  std::vector<fs::path> places;
+  for (const std::string& folder : folders) {
+    const fs::path place = normalFolder(folder, {});
+    if (std::any_of(places.begin(), places.end(),
+                    [&](const fs::path& p) { return isWithin(place, p); }))
+      continue;
+    bool placed = false;
+    for (std::size_t i = 0; i < places.size();) {
+      if (!isWithin(places[i], place)) {
+        ++i;
+        continue;
+      }
+      if (!placed) {
+        out[i] = folder;
+        places[i] = place;
+        placed = true;
+        ++i;
+      } else {
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (!placed) {
+      out.push_back(folder);
+      places.push_back(place);
+    }
+  }
+  return out;
+}
+
 AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
                                        const std::vector<std::string>& chosen,
                                        const std::string& home) {

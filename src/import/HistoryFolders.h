@@ -26,6 +26,16 @@ AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
                                        const std::vector<std::string>& chosen,
                                        const std::string& home);
 
+// The folders a scan takes of the listed `folders` (absolute, "~" already
+// expanded), in their order: each once, however it is written ("/a/b/",
+// "/a/./b"), and none that lies inside another, whose scan lists its files
+// already (the Documents folder's "HandHistory", listed by default, and the
+// same folder or Documents itself given to a headless import). Compared
+// where they lie, links resolved: a folder reached through a link to a
+// folder is not inside the folder holding the link, whose scan does not
+// follow such links. A folder inside a later one gives that one its place.
+std::vector<std::string> foldersToScan(const std::vector<std::string>& folders);
+
 inline constexpr const char* kSkippedFolderName = "Tarnwick Skipped";
 
 // A file under "skipped" and the word that says why: the reason it was

@@ -381,13 +381,14 @@ class ImportDriver {
   // From now on the update timer's imports look at what changed in the
   // hand-history folders since the last import (file notifications), not
   // at every file there is; every other import, and at every tick the
-  // folders whose changes are not notified, walk in full as before. Without
-  // it (the import without a user interface) every import walks every
-  // folder. `unnotified` (may be empty) names folders to take as ones whose
-  // changes are not notified. A change no notification tells (a file
-  // written through a link outside the folders) is found by a walk of the
-  // folders every `walkPeriod` (FolderChanges). Called before the first
-  // import.
+  // folders that cannot be followed (the limit of watches), walk in full as
+  // before. Without it (the import without a user interface) every import
+  // walks every folder. `unnotified` (may be empty) names folders to take as
+  // ones whose changes made elsewhere are not notified, as a network
+  // share's are not. A change no notification tells (a file written through
+  // a link outside the folders, or from another machine) is found by a walk
+  // of the folders every `walkPeriod` (FolderChanges). Called before the
+  // first import.
   void followFolderChanges(std::function<bool(const std::string&)> unnotified = {},
                            std::chrono::milliseconds walkPeriod = kFolderWalkPeriod);
 

@@ -3,7 +3,9 @@
 // notifications and skipped files let go by the user between two ticks,
 // each read at the next tick, as a walk of every file at every tick reads
 // it; a table whose file lies elsewhere too (a link to it, or a second link
-// of it) written there, read after the next walk of the folders.
+// of it) written there, read after the next walk of the folders; and a
+// table in a folder whose changes made elsewhere are not notified, written
+// from elsewhere.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -103,6 +106,65 @@ TEST_F(FolderChangesTest, ATableWrittenThroughAPathOutsideIsReadAfterTheNextWalk
     std::this_thread::sleep_for(kWalk + std::chrono::milliseconds(50));
     ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
     EXPECT_EQ(imp.lastCounts().updatedSessions, 0);
+  }
+}
+
+TEST_F(FolderChangesTest, ATableWrittenFromElsewhereInAnUnnotifiedFolderIsReadAtTheNextTickOnceLately) {
+  // A network share or a user-space file system tells the changes made on
+  // this machine through its path, not another machine's: those are stood
+  // in for by writes through a second link of each table outside the
+  // folder. A table written in the last hour is asked at every tick; an
+  // older one waits for the walk of the folders, and is asked at every tick
+  // from then on.
+  constexpr auto kWalk = std::chrono::seconds(3);
+  const fs::path outside = dir_.path() / "elsewhere";
+  fs::create_directories(hh_);
+  fs::create_directories(outside);
+  for (const char* table : {"live", "old"}) {
+    writeText(hh_ / (std::string(table) + ".txt"), psHand(1, table) + psHand(2, table));
+    fs::create_hard_link(hh_ / (std::string(table) + ".txt"),
+                         outside / (std::string(table) + ".txt"));
+  }
+  // The old table was last written two hours ago.
+  const struct timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (hh_ / "old.txt").c_str(), twoHoursAgo, 0), 0);
+  HeadlessImport imp(data_, {hh_.string()});
+  imp.followFolderChanges(
+      true, [root = hh_.string()](const std::string& f) { return f == root; }, kWalk);
+  ASSERT_TRUE(imp.run(ImportDriver::Sender::Launch));
+  ASSERT_EQ(imp.lastCounts().newSessions, 2);
+  // The launch's tables are looked at once more by the first tick.
+  ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
+  ASSERT_EQ(imp.lastCounts().updatedSessions, 0);
+
+  int hands = 2;
+  auto grow = [&](const char* table) {
+    std::ofstream(outside / (std::string(table) + ".txt"), std::ios::binary | std::ios::app)
+        << psHand(++hands, table);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int updated;  // sessions the next tick updates
+  };
+  // A tick after one that read a table looks at it again in any case: a
+  // tick with nothing to read comes between.
+  const Step steps[] = {
+      {"the old table grows: not read before the walk", [&] { grow("old"); }, 0},
+      {"the live table grows", [&] { grow("live"); }, 1},
+      {"nothing", [] {}, 0},
+      {"the live table grows again", [&] { grow("live"); }, 1},
+      {"nothing", [] {}, 0},
+      {"the walk finds the old table grown",
+       [&] { std::this_thread::sleep_for(kWalk + std::chrono::milliseconds(100)); }, 1},
+      {"nothing", [] {}, 0},
+      {"the old table, written lately, grows again", [&] { grow("old"); }, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(imp.run(ImportDriver::Sender::Timer));
+    EXPECT_EQ(imp.lastCounts().updatedSessions, step.updated);
   }
 }
 

@@ -70,6 +70,30 @@ TEST_F(HistoryFoldersTest, NewFoldersTakeTheFirstFreeKeysFrom101) {
   EXPECT_EQ(reread("103"), home() + "/other");
 }
 
+TEST_F(HistoryFoldersTest, TheScanTakesEachFolderOnceAndNoneInsideAnother) {
+  const std::string h = home();
+  fs::create_directories(dir_ / "elsewhere");
+  // A link to a folder elsewhere, which the scan of home does not follow,
+  // and one to a listed folder.
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "home/outside");
+  fs::create_directory_symlink(dir_ / "home/hh", dir_ / "home/hhlink");
+  const struct {
+    std::vector<std::string> listed;
+    std::vector<std::string> scanned;
+  } cases[] = {
+      {{h + "/hh", h + "/hh/"}, {h + "/hh"}},
+      {{h + "/other/../hh", h + "/hh"}, {h + "/other/../hh"}},
+      {{h + "/hh", h + "/hhx"}, {h + "/hh", h + "/hhx"}},
+      {{h + "/hh/sub", h + "/other", h + "/hh", h + "/hh/sub/"}, {h + "/hh", h + "/other"}},
+      {{h + "/hh/sub", h + "/other", h}, {h}},
+      {{h, h + "/outside"}, {h, h + "/outside"}},
+      {{h + "/hh", h + "/hhlink"}, {h + "/hh"}},
+      {{h + "/gone/a", h + "/gone"}, {h + "/gone"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(foldersToScan(c.listed), c.scanned) << c.listed.front() << ", " << c.listed.back();
+}
+
 TEST_F(HistoryFoldersTest, SavingSkippedFilesReplacesTheDesktopFolder) {
   const fs::path target = dir_ / "Desktop" / kSkippedFolderName;
   // Nothing skipped: the folder is neither removed nor made.

@@ -5,10 +5,11 @@
 // the folders as a client or the user does; the next timer import must show
 // the change in the session list, as a walk of every file would: a table
 // added deep in the tree, a table that grows, one moved in, folders that
-// appear after the start, a folder whose changes are not notified (a
-// network share's), a table replaced by a shorter one. And a table written
-// through a link made outside the folders after its import, which no
-// notification tells: read once the folders are walked.
+// appear after the start, a folder whose changes made elsewhere are not
+// notified (a network share's) and a table there that another machine
+// writes, a table replaced by a shorter one. And a table written through a
+// link made outside the folders after its import, which no notification
+// tells: read once the folders are walked.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ TEST(FolderChanges, EachTimerImportReadsWhatChangedBesideALongHistory) {
   // A network share's stand-in: the program is told its changes are not
   // notified.
   const fs::path share = history / "share";
+  const fs::path remote = rig.dir / "remote";
   rig.unnotifiedFolder = [share = share.string()](const std::string& f) { return f == share; };
   for (int k = 0; k < 20; ++k) {
     const fs::path folder = old / std::to_string(k);
@@ -145,7 +147,25 @@ TEST(FolderChanges, EachTimerImportReadsWhatChangedBesideALongHistory) {
        "Wine", 3},
       {"a table in a folder whose changes are not notified",
        [&] { write(share, table("Share", 5)); }, "Share", 5},
-      {"the same table grown", [&] { write(share, table("Share", 6)); }, "Share", 6},
+      {"the same table grown, and linked from elsewhere",
+       [&] {
+         write(share, table("Share", 6));
+         fs::create_directories(remote);
+         fs::create_hard_link(share / historyTableFileName(table("Share", 6)),
+                              remote / historyTableFileName(table("Share", 6)));
+       },
+       "Share", 6},
+      // Another machine's write, which the share does not notify: stood in
+      // for by a write through the link (after a tick that read nothing, as
+      // one after a tick that read the table looks at it again anyway).
+      {"nothing", [] {}, "Share", 6},
+      {"the same table grown from elsewhere",
+       [&] {
+         std::ofstream(remote / historyTableFileName(table("Share", 7)),
+                       std::ios::binary | std::ios::in | std::ios::out)
+             << text(table("Share", 7));
+       },
+       "Share", 7},
       {"a table replaced by a shorter one",
        [&] {
          shrinking.heroCards.resize(5);
