@@ -3,7 +3,9 @@
 
 #include "import/HeadlessImport.h"
 
+#include "import/HistoryFolders.h"
 #include "import/ImportGuard.h"
+#include "platform/paths/Paths.h"
 
 namespace tarnwick {
 
@@ -11,8 +13,9 @@ namespace {
 
 SupportDict& readWithFolders(SupportDict& sd, const std::vector<std::string>& folders) {
   sd.readSupportDict();
-  int key = 101;
-  for (const auto& f : folders) sd.setFolder(std::to_string(key++), f);
+  // A folder listed already (or inside one) is scanned with it; the others
+  // take free keys, so that the folders the player added stay listed.
+  listHandHistoryFolders(sd, folders, homeFolder(PathEnvironment::fromProcess()).path);
   return sd;
 }
 

@@ -21,8 +21,9 @@ namespace tarnwick {
 
 class HeadlessImport {
  public:
-  // Reads the support dictionary of `dataFolder`, lists `folders` under the
-  // keys "101", "102", ... and opens every store.
+  // Reads the support dictionary of `dataFolder`, lists those of `folders`
+  // that are neither listed nor inside a listed folder under free keys from
+  // "101" up (beside the folders the player added), and opens every store.
   HeadlessImport(const std::string& dataFolder, const std::vector<std::string>& folders);
   ~HeadlessImport();
   HeadlessImport(const HeadlessImport&) = delete;

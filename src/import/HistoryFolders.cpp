@@ -107,9 +107,9 @@ std::vector<std::string> foldersToScan(const std::vector<std::string>& folders) 
   return out;
 }
 
-AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
-                                       const std::vector<std::string>& chosen,
-                                       const std::string& home) {
+AddFoldersResult listHandHistoryFolders(SupportDict& supportDict,
+                                        const std::vector<std::string>& chosen,
+                                        const std::string& home) {
   AddFoldersResult result;
   const SupportDict::StringMap folders = supportDict.folders();
   std::vector<fs::path> listed;
@@ -141,6 +141,14 @@ AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
     supportDict.setFolder(std::to_string(key), path);
     result.addedKeys.push_back(std::to_string(key));
   }
+  return result;
+}
+
+AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
+                                       const std::vector<std::string>& chosen,
+                                       const std::string& home) {
+  AddFoldersResult result = listHandHistoryFolders(supportDict, chosen, home);
+  if (result.addedKeys.empty()) return result;
   if (SupportDict::WriteResult w = supportDict.writeSupportDict(); !w)
     result.message = "\nThe session list could not be saved: " + w.error;
   return result;

@@ -25,6 +25,11 @@ struct AddFoldersResult {
 AddFoldersResult addHandHistoryFolders(SupportDict& supportDict,
                                        const std::vector<std::string>& chosen,
                                        const std::string& home);
+// The same, without writing SupportDict: the folders a headless import is
+// given join the list beside those the player added, never in their place.
+AddFoldersResult listHandHistoryFolders(SupportDict& supportDict,
+                                        const std::vector<std::string>& chosen,
+                                        const std::string& home);
 
 // The folders a scan takes of the listed `folders` (absolute, "~" already
 // expanded), in their order: each once, however it is written ("/a/b/",

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "common/TestSupport.h"
+#include "import/HeadlessImport.h"
 
 namespace tarnwick {
 namespace {
@@ -175,6 +178,40 @@ TEST_F(HistoryFoldersTest, ReadingSkippedFilesAgainForgetsThemThenImports) {
   sd_.modify([](PlistValue& root) { root.set("skipped", PlistValue::dict()); });
   EXPECT_EQ(rebuildSkipped(sd_, [&] { ++imports; }), "");
   EXPECT_EQ(imports, 2);
+}
+
+TEST_F(HistoryFoldersTest, AHeadlessImportListsItsFoldersBesideThoseThePlayerAdded) {
+  const std::string h = home();
+  sd_.setFolder("1", "~/hh/");
+  sd_.setFolder("101", h + "/other");
+  ASSERT_TRUE(sd_.writeSupportDict());
+  const std::string data = dir_.str() + "/data";
+  // Each run writes the list when it ends; the next reads it.
+  const struct {
+    std::vector<std::string> given;
+    std::map<std::string, std::string> listed;
+  } runs[] = {
+      {{h + "/hhx"}, {{"1", "~/hh/"}, {"101", h + "/other"}, {"102", h + "/hhx"}}},
+      // Listed already, as it is or inside a listed folder: scanned with it.
+      {{h + "/hhx/", h + "/hh/sub", h + "/other"},
+       {{"1", "~/hh/"}, {"101", h + "/other"}, {"102", h + "/hhx"}}},
+      {{dir_.str() + "/Desktop"},
+       {{"1", "~/hh/"}, {"101", h + "/other"}, {"102", h + "/hhx"}, {"103", dir_.str() + "/Desktop"}}},
+  };
+  // "~" of a listed folder is the home of the process.
+  struct HomeScope {
+    std::string old = std::getenv("HOME") ? std::getenv("HOME") : "";
+    explicit HomeScope(const std::string& home) { ::setenv("HOME", home.c_str(), 1); }
+    ~HomeScope() { ::setenv("HOME", old.c_str(), 1); }
+  } homeScope(h);
+  for (const auto& r : runs) {
+    { HeadlessImport run(data, r.given); }
+    SupportDict again(data);
+    again.readSupportDict();
+    std::map<std::string, std::string> listed;
+    for (const auto& [key, path] : again.folders()) listed[key] = path;
+    EXPECT_EQ(listed, r.listed) << r.given[0];
+  }
 }
 
 }  // namespace
