@@ -133,10 +133,10 @@ std::string noSessionWord(const std::vector<std::string>& lines) {
 }
 
 // Whether `lines` hold a hold'em hand written whole (its summary's seat
-// lines came) of a site whose hands are parsed: the session of such a file
-// is one the import stores. A file without one (its hands are of another
-// game, or its only hand is cut short) gives a session only when its parse
-// says so.
+// lines came) that deals the player his cards, of a site whose hands are
+// parsed: the session of such a file is one the import stores. A file
+// without one (its hands are of another game, its only hand is cut short,
+// or it is a table watched) gives a session only when its parse says so.
 bool holdsWholeHoldemHand(const std::vector<std::string>& lines, int site) {
   if (site != kSiteFullTilt && site != kSitePokerStars && site != kSiteFullTiltFr) return false;
   const std::string_view prefix = handTitlePrefix(site);
@@ -144,9 +144,10 @@ bool holdsWholeHoldemHand(const std::vector<std::string>& lines, int site) {
   for (auto title = std::find_if(lines.begin(), lines.end(), isTitle); title != lines.end();) {
     const auto next = std::find_if(title + 1, lines.end(), isTitle);
     const int game = importGameType(*title);
-    if (game >= 1 && game <= 3 &&
-        ParseUtils::handWrittenWhole(
-            std::span<const std::string>(&*title, static_cast<std::size_t>(next - title))))
+    const std::span<const std::string> hand(&*title, static_cast<std::size_t>(next - title));
+    if (game >= 1 && game <= 3 && ParseUtils::handWrittenWhole(hand) &&
+        std::any_of(hand.begin(), hand.end(),
+                    [](const std::string& l) { return l.compare(0, 9, "Dealt to ") == 0; }))
       return true;
     title = next;
   }

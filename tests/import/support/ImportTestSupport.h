@@ -47,8 +47,8 @@ inline std::string psHand(int n, const std::string& table = "Aludra IV") {
 
 // A file of hands the import stores nothing of, as a launch finds it beside
 // the player's tables: a table whose only hand was cut short (while its
-// client may still be writing it, or long after), or a table of another
-// game. Each is one session by its title, at the table "Mira".
+// client may still be writing it, or long after), a table of another game,
+// or a table watched. Each is one session by its title, at the table "Mira".
 struct UnstoredHistory {
   const char* what;
   std::string text;
@@ -70,6 +70,8 @@ inline std::vector<UnstoredHistory> unstoredHistories() {
       {"stud", game("7 Card Stud Limit"), 60, false},
       {"draw", game("5 Card Draw No Limit"), 60, false},
       {"omaha", game("Omaha Pot Limit"), 60, false},
+      // A table watched: whole hands, none dealt to the player.
+      {"watched", std::string(hand).erase(hand.find("Dealt to Bob"), 21), 60, false},
   };
 }
 
