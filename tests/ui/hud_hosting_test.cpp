@@ -53,11 +53,14 @@
 #include "replayer/Replayer.h"
 #include "replayer/view/ReplayerPane.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/OwnWindows.h"
 
 namespace tarnwick {
 namespace {
 
+using testing::buttonOf;
 using testing::ControllerRig;
+using testing::openBankrollWindow;
 using testing::waitUntil;
 using hud::testing::Xvfb;
 
@@ -541,20 +544,6 @@ void passesFollowTheDisplay(hud::HudController& hud) {
   }
 }
 
-QAbstractButton* buttonOf(QWidget& window, const QString& text) {
-  for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
-    if (b->text().remove('&') == text) return b;
-  return nullptr;
-}
-
-// The bankroll window of the results tab, opened with its button.
-panes::BankrollWindow& openBankrollWindow(WickController& c) {
-  c.mainWindow()->showPane(MainWindow::ResultsPane);
-  panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
-  if (QAbstractButton* b = buttonOf(results, "Bankroll...")) b->click();
-  return results.bankrollWindow();
-}
-
 // Done in the bankroll window: until the window manager has named the next
 // window in front (the main window) no window is. The control panel stays
 // on the screen and its menu item ticked, as the player chose.
@@ -628,41 +617,8 @@ TEST(HudHosting, TheProgramsOwnWindowsInUseStandAboveTheControlPanel) {
   ASSERT_TRUE(use(window));
   EXPECT_TRUE(floats());
 
-  std::thread asker;
-  std::atomic<bool> answered{false};
-  struct Case {
-    const char* what;
-    std::function<QWidget*()> open;
-    std::function<void(QWidget&)> close;
-  };
-  const Case cases[] = {
-      {"preferences window",
-       [&]() -> QWidget* {
-         window.trigger(MainWindow::Command::ShowPreferences);
-         return c.preferencesWindow();
-       },
-       [](QWidget& w) { w.close(); }},
-      {"new-sessions question",
-       [&]() -> QWidget* {
-         asker = std::thread([&] {
-           c.importWindows().promptUserToAddNewSessions(360, 3600);
-           answered = true;
-         });
-         waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain);
-         return c.importWindows().openPrompt();
-       },
-       [&](QWidget& w) {
-         if (QAbstractButton* later = buttonOf(w, "Later")) later->click();
-         EXPECT_TRUE(waitUntil([&] { return answered.load(); }, drain));
-         asker.join();
-       }},
-      {"bankroll window", [&]() -> QWidget* { return &openBankrollWindow(c); },
-       [&](QWidget& w) {
-         if (QAbstractButton* done = buttonOf(w, "Done")) done->click();
-         window.showPane(MainWindow::ReplayerPane);
-       }},
-  };
-  for (const Case& k : cases) {
+  testing::OwnWindowCases own(c);
+  for (const testing::OwnWindowCase& k : own.cases()) {
     SCOPED_TRACE(k.what);
     QWidget* w = k.open();
     ASSERT_NE(w, nullptr);

@@ -55,6 +55,7 @@
 #include "panes/results/view/BankrollWindow.h"
 #include "panes/results/view/ResultsPaneWidget.h"
 #include "ui/support/ControllerFixture.h"
+#include "ui/support/OwnWindows.h"
 #include "ui/support/QtTestApp.h"
 
 extern char** environ;
@@ -170,12 +171,6 @@ void render(const char* name) {
       QString::fromStdString((fs::path(renders) / name).string()));
 }
 
-QAbstractButton* buttonOf(QWidget& window, const QString& text) {
-  for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
-    if (b->text().remove('&') == text) return b;
-  return nullptr;
-}
-
 // The window is the one the window manager names active (the player
 // clicked it).
 bool inUse(const WmView& wm, QWidget& w) {
@@ -208,46 +203,8 @@ void stacking(WickController& c) {
   ASSERT_TRUE(inUse(wm, window));
   ASSERT_TRUE(panelFloats()) << "the control panel over the main window";
 
-  std::thread asker;
-  std::atomic<bool> answered{false};
-  struct Case {
-    const char* what;
-    std::function<QWidget*()> open;
-    std::function<void(QWidget&)> close;
-  };
-  const Case cases[] = {
-      {"preferences window",
-       [&]() -> QWidget* {
-         window.trigger(MainWindow::Command::ShowPreferences);
-         return c.preferencesWindow();
-       },
-       [](QWidget& w) { w.close(); }},
-      {"new-sessions question",
-       [&]() -> QWidget* {
-         asker = std::thread([&] {
-           c.importWindows().promptUserToAddNewSessions(360, 3600);
-           answered = true;
-         });
-         waitUntil([&] { return c.importWindows().openPrompt() != nullptr; }, drain);
-         return c.importWindows().openPrompt();
-       },
-       [&](QWidget& w) {
-         if (QAbstractButton* later = buttonOf(w, "Later")) later->click();
-         EXPECT_TRUE(waitUntil([&] { return answered.load(); }, drain));
-         asker.join();
-       }},
-      {"bankroll window",
-       [&]() -> QWidget* {
-         window.showPane(MainWindow::ResultsPane);
-         panes::ResultsPaneWidget& results = c.paneHosting()->resultsPane();
-         if (QAbstractButton* b = buttonOf(results, "Bankroll...")) b->click();
-         return &results.bankrollWindow();
-       },
-       [&](QWidget& w) {
-         if (QAbstractButton* done = buttonOf(w, "Done")) done->click();
-       }},
-  };
-  for (const Case& k : cases) {
+  testing::OwnWindowCases own(c);
+  for (const testing::OwnWindowCase& k : own.cases()) {
     SCOPED_TRACE(k.what);
     QWidget* w = k.open();
     ASSERT_NE(w, nullptr);
@@ -263,6 +220,7 @@ void stacking(WickController& c) {
     EXPECT_TRUE(panelFloats()) << "after the " << k.what;
   }
 
+  window.showPane(MainWindow::ResultsPane);
   // Done in the bankroll window, over and over (the window manager names
   // no window, or the one gone, in front for a moment): the panel stays,
   // ticked, through the HUD's passes that follow.
