@@ -52,8 +52,7 @@ void fitTextsToScale(TableScene& table, double scale) {
 }  // namespace
 
 TableView::TableView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(scene, parent) {
-  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                 QPainter::TextAntialiasing);
+  setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

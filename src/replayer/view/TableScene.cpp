@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "shell/view/ThemeFonts.h"
 
@@ -62,6 +63,82 @@ void drawTextLines(QPainter& p, const QRectF& box, const QStringList& lines, con
     p.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     y += lineHeight;
   }
+}
+
+// A picture drawn into `r` (item coordinates). Where the painter only
+// scales and moves, the picture is copied from a copy made once at the
+// size it shows at on the device, at the nearest whole device pixel: a
+// seat that blinks, or the table drawn again around it, then copies
+// pixels instead of scaling its picture anew each time (Qt hands a scaled
+// picture of a hundred rows or more to its worker threads, and their
+// waking costs more than the scaling). The copies are kept in Qt's pixmap
+// cache. `scaleAsDrawn`: the picture's size is changing (each frame would
+// make a copy of its own).
+void drawPicture(QPainter& p, const QRectF& r, const QPixmap& picture, bool scaleAsDrawn) {
+  const QTransform device = p.deviceTransform();
+  if (scaleAsDrawn || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+    p.drawPixmap(r, picture, picture.rect());
+    return;
+  }
+  const QRectF at = device.mapRect(r);
+  const QPoint topLeft(static_cast<int>(std::lround(at.left())), static_cast<int>(std::lround(at.top())));
+  const QSize size(static_cast<int>(std::lround(at.right())) - topLeft.x(),
+                   static_cast<int>(std::lround(at.bottom())) - topLeft.y());
+  if (size.isEmpty()) return;
+  const QString key = QStringLiteral("tarnwick-shown-%1-%2x%3")
+                          .arg(picture.cacheKey())
+                          .arg(size.width())
+                          .arg(size.height());
+  QPixmap shown;
+  if (!QPixmapCache::find(key, &shown)) {
+    QPixmap source = picture;
+    source.setDevicePixelRatio(1);
+    shown = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, shown);
+  }
+  // Drawn in device pixels: no transformation left, so Qt copies the
+  // pixels (a smooth-scaling hint would send even an unscaled copy the
+  // slow way).
+  const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+  shown.setDevicePixelRatio(ratio);
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setWorldTransform(QTransform());
+  p.drawPixmap(QPointF(topLeft) / ratio, shown);
+  p.restore();
+}
+
+// Where two pictures of one size differ, in their pixels: the smallest
+// rectangle round every pixel that is not the same in both (empty when they
+// are alike); none when they cannot be compared (a size differs, one is
+// missing). Worked out once for each pair and kept: a seat that blinks
+// switches between the same two.
+std::optional<QRect> changedPixels(const QPixmap& a, const QPixmap& b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return std::nullopt;
+  if (a.cacheKey() == b.cacheKey()) return QRect();
+  static std::map<std::pair<qint64, qint64>, QRect> known;
+  const std::pair<qint64, qint64> key{std::min(a.cacheKey(), b.cacheKey()),
+                                      std::max(a.cacheKey(), b.cacheKey())};
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  const QImage x = a.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage y = b.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QRect changed;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    int first = -1, last = -1;
+    for (int col = 0; col < x.width(); ++col)
+      if (p[col] != q[col]) {
+        if (first < 0) first = col;
+        last = col;
+      }
+    if (first >= 0) changed |= QRect(first, row, last - first + 1, 1);
+  }
+  // The pictures of a run are few; a table whose theme changes often makes
+  // new ones, and the old pairs are forgotten.
+  if (known.size() > 256) known.clear();
+  known.emplace(key, changed);
+  return changed;
 }
 
 // The seats' compact arrangement (TableScene::setCompactSeats): where each
@@ -412,15 +489,36 @@ void LayerItem::setContents(const std::string& picture, double seconds) {
   layer_.contents = picture;
   const QPixmap next = art_.image(picture);
   if (seconds <= 0 || opacity() <= 0 || (pixmap_.isNull() && next.isNull())) {
+    // Switched at once, from a picture shown whole: only where the two
+    // differ is drawn again (a seat that blinks changes its name plate, not
+    // the panel under its cards).
+    const bool whole = !crossfade_ && previous_.isNull();
     if (crossfade_) {
       crossfade_->stop();
       delete crossfade_;
       crossfade_ = nullptr;
     }
+    const QPixmap was = pixmap_;
     pixmap_ = next;
     previous_ = QPixmap();
     fade_ = 1;
-    update();
+    if (!whole) {
+      update();
+      return;
+    }
+    const auto* table = dynamic_cast<const TableScene*>(scene());
+    const QRectF r = table ? table->pictureRect(index_, size_) : QRectF(QPointF(0, 0), size_);
+    const std::optional<QRect> changed = changedPixels(was, next);
+    if (!changed) {
+      update();
+    } else if (!changed->isEmpty()) {
+      const double kx = r.width() / next.width(), ky = r.height() / next.height();
+      // A pixel or so more on every side: the picture is copied at whole
+      // device pixels.
+      update(QRectF(r.left() + changed->left() * kx, r.top() + changed->top() * ky,
+                    changed->width() * kx, changed->height() * ky)
+                 .adjusted(-2, -2, 2, 2));
+    }
     return;
   }
   previous_ = pixmap_;
@@ -522,14 +620,17 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
       p->drawPath(path);
     }
   }
+  // While the layer grows or shrinks its pictures are scaled as drawn;
+  // otherwise each is copied at the size it shows at.
+  const bool resizing = resize_ != nullptr;
   if (!previous_.isNull() && fade_ < 1) {
     p->setOpacity(p->opacity() * (1 - fade_));
-    p->drawPixmap(r, previous_, previous_.rect());
+    drawPicture(*p, r, previous_, resizing);
     p->setOpacity(p->opacity() / std::max(0.001, 1 - fade_));
   }
   if (!pixmap_.isNull()) {
     if (fade_ < 1) p->setOpacity(p->opacity() * fade_);
-    p->drawPixmap(r, pixmap_, pixmap_.rect());
+    drawPicture(*p, r, pixmap_, resizing);
     if (fade_ < 1) p->setOpacity(p->opacity() / std::max(0.001, fade_));
   }
   if (layer_.kind != LayerKind::Text || layer_.text.empty()) return;
