@@ -12,7 +12,10 @@
 // larger text and a German desktop, the main window at its smallest shows
 // the replayer's hand title and pot lines whole, the print dialog stays on
 // the screen as its options open, and the deposit window's refusal of a
-// negative amount is shown whole.
+// negative amount is shown whole. On 1600x1000, with ordinary and with
+// larger text, the replayer's header keeps its texts clear of one another
+// and shows the welcome title whole, and the hero's seat stays clear of bet
+// amounts and HUD boxes, with the main window at its smallest and larger.
 //
 // Scale and text size are fixed when Qt starts, so each screen's cases run
 // in a process of their own: this program started again on that screen
