@@ -8,11 +8,16 @@
 // the program does at start-up, at the program's scale (1.5 device pixels
 // per point on an ordinary screen) and at the renderer's 2 (the bar: under
 // 150 ms); the first drawing of a run, which also loads the fonts' glyphs,
-// is reported alone.
+// is reported alone. BlinkRepaint is the table at rest in a window, the
+// seat to act blinking: one blink and the repaint it brings, in the
+// process's CPU time (Qt's painting may use its worker threads), with the
+// device pixels each blink repaints beside the view's (run it with
+// QT_QPA_PLATFORM=xcb on an X server to count the copy to the screen too).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <cstdlib>
 
 #include "model/SessionFile.h"
@@ -22,6 +27,7 @@
 #include "replayer/Scheduler.h"
 #include "replayer/view/ReplayerPane.h"
 #include "replayer/view/TableArt.h"
+#include "replayer/view/TableScene.h"
 
 using namespace tarnwick;
 using namespace tarnwick::replayer;
@@ -129,6 +135,57 @@ void Redisplay10Seats(benchmark::State& state) {
   state.counters["layers"] = TableLayers::size();
 }
 
+// A paint-event counter on a widget: how many paints came, and the area
+// they covered, in device pixels.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  long long pixels = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += 1LL * r.width() * r.height();
+    }
+    return false;
+  }
+};
+
+// The table at rest in a window of `state.range(0)` x `state.range(1)`, the
+// seat to act blinking: each run is one blink (the timer's tick, the table
+// logic's change, the scene's update) and the repaint it brings.
+void BlinkRepaint(benchmark::State& state) {
+  FakeScheduler clock;
+  ReplayerPaneHost host;
+  host.sessionTotalCount = [] { return 1; };
+  ReplayerPane pane(host, nullptr, &clock);
+  pane.setEquitySynchronous(true);
+  pane.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  pane.show();
+  if (!pane.showSession(tenSeats())) {
+    state.SkipWithError("the session cannot be shown");
+    return;
+  }
+  // The flop's first bet made: the next seat to act blinks.
+  pane.goToStep(1, 13);
+  clock.advance(8);
+  pane.flush();
+  pane.scene().finishAnimations();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  if (pane.table().nextToActSeat() < 0) {
+    state.SkipWithError("no seat to act");
+    return;
+  }
+  PaintCounter counter;
+  pane.view().viewport()->installEventFilter(&counter);
+  for (auto _ : state) {
+    clock.advance(0.5);
+    const int before = counter.paints;
+    while (counter.paints == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  state.counters["px_per_blink"] = static_cast<double>(counter.pixels) / std::max(1, counter.paints);
+  state.counters["viewport_px"] = pane.view().viewport()->width() * pane.view().viewport()->height();
+}
+
 void TableArtFirstDrawing(benchmark::State& state) {
   for (auto _ : state) {
     TableArt art(TableArt::screenScale());
@@ -151,6 +208,7 @@ void TableArtAllThemes(benchmark::State& state) {
 
 BENCHMARK(TableArtFirstDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Redisplay10Seats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BlinkRepaint)->Args({1200, 800})->Args({1520, 900})->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableArtAllThemes)->Arg(15)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

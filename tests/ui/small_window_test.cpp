@@ -4,9 +4,10 @@
 // sliding its axis below the fold, the rows of controls wrap rather than
 // scroll sideways), and the
 // replayer's table texts keep a legible size on screen. With
-// TARNWICK_RENDERS set to a folder, the whole window at 888 x 560,
-// 960 x 600, 1280 x 720 and 1600 x 1000 in every theme, each tab in front, is written
-// there as window-<w>x<h>-<tab>-theme<k>.png.
+// TARNWICK_RENDERS set to a folder, the whole window at its least size,
+// 888 x 560, 960 x 600, 1280 x 720, 1366 x 768 and 1600 x 1000 in every
+// theme, each tab in front, is written there as
+// window-<w>x<h>-<tab>-theme<k>.png.
 
 #include <gtest/gtest.h>
 
@@ -336,14 +337,16 @@ TEST(SmallWindow, ThePotLinesStayOnTheirPanel) {
   }
 }
 
-TEST(SmallWindow, RendersAtFourSizesInEveryTheme) {
+TEST(SmallWindow, RendersAtEverySizeInEveryTheme) {
   const char* renders = std::getenv("TARNWICK_RENDERS");
   if (!renders) GTEST_SKIP() << "TARNWICK_RENDERS not set";
   std::filesystem::create_directories(renders);
   WindowRig r;
   ASSERT_NE(r.panes, nullptr);
-  for (const auto& [w, h] : {std::pair{kSmallWidth, kSmallHeight}, std::pair{960, 600},
-                             std::pair{1280, 720}, std::pair{1600, 1000}}) {
+  const QSize least = r.window->minimumSizeHint().expandedTo(r.window->minimumSize());
+  for (const auto& [w, h] :
+       {std::pair{least.width(), least.height()}, std::pair{kSmallWidth, kSmallHeight},
+        std::pair{960, 600}, std::pair{1280, 720}, std::pair{1366, 768}, std::pair{1600, 1000}}) {
     r.resize(w, h);
     for (int theme = 0; theme < 4; ++theme) {
       r.c->settheme(theme);

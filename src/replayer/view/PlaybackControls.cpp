@@ -209,7 +209,8 @@ void PlaybackControls::refresh() {
   QToolButton* play = playback_[2];
   const QIcon& icon = pane_.playing() ? pause_icon_ : play_icon_;
   if (play->icon().cacheKey() != icon.cacheKey()) play->setIcon(icon);
-  play->setToolTip(pane_.playing() ? "Pause" : "Play");
+  const QString tip = pane_.playing() ? "Pause" : "Play";
+  if (play->toolTip() != tip) play->setToolTip(tip);
   const SessionControl sessions = pane_.sessionControl();
   session_[0]->setEnabled(sessions.older);
   session_[1]->setEnabled(sessions.newer);
@@ -219,7 +220,10 @@ void PlaybackControls::refresh() {
   // second, and setting the value rewrites the field's text.
   const bool typing = hand_field_->hasFocus() &&
                       hand_field_->cleanText() != QString::number(hand_field_->value());
-  if (session && !typing) hand_field_->setValue(r.currentHand());
+  // Setting even the value it holds repaints the field (and what lies
+  // under it), twice a second while a seat blinks.
+  if (session && !typing && hand_field_->value() != r.currentHand())
+    hand_field_->setValue(r.currentHand());
   speed_->setValue(pane_.playbackSpeed());
   refreshing_ = false;
 }

@@ -52,8 +52,7 @@ void fitTextsToScale(TableScene& table, double scale) {
 }  // namespace
 
 TableView::TableView(QGraphicsScene* scene, QWidget* parent) : QGraphicsView(scene, parent) {
-  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                 QPainter::TextAntialiasing);
+  setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,7 +83,7 @@ ReplayerPane::ReplayerPane(ReplayerPaneHost host, std::shared_ptr<const TableArt
     own_scheduler_ = std::make_unique<QtScheduler>();
     inner = own_scheduler_.get();
   }
-  scheduler_ = std::make_unique<FlushingScheduler>(*inner, [this] { flush(); });
+  scheduler_ = std::make_unique<FlushingScheduler>(*inner, [this] { flushTable(); });
   TableHost tableHost;
   tableHost.sessionTotalCount = [this] {
     return host_.sessionTotalCount ? host_.sessionTotalCount() : 0;
@@ -170,6 +169,11 @@ ReplayerPane::~ReplayerPane() {
 }
 
 void ReplayerPane::flush() {
+  flushTable();
+  if (controls_) controls_->refresh();
+}
+
+void ReplayerPane::flushTable() {
   std::vector<LayerChange> changes = table_->layers().takeChanges();
   if (!changes.empty()) scene_->apply(table_->layers(), changes);
   if (table_->extrasRevision() != extras_revision_) {
@@ -186,7 +190,6 @@ void ReplayerPane::flush() {
     showLines(history_, table_->extras().historyText);
     showLines(chat_, table_->extras().chatText);
   }
-  if (controls_) controls_->refresh();
 }
 
 // ---------------------------------------------------------------------------

@@ -198,7 +198,8 @@ class ReplayerPane : public QWidget {
   bool equityPending() const { return waiting_for_equity_; }
   // The table drawn into an image of `width` pixels (the scene's proportions).
   QImage render(int width);
-  // Shows on the scene what the table logic changed.
+  // Shows on the scene what the table logic changed, and on the control
+  // bar the position.
   void flush();
 
  signals:
@@ -239,6 +240,9 @@ class ReplayerPane : public QWidget {
   void requestSearch(const std::string& query, const std::string& shown);
   void fitSideColumn();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Shows on the scene what the table logic changed (after a table timer:
+  // a timer never moves the position the control bar shows).
+  void flushTable();
 
   ReplayerPaneHost host_;
   std::shared_ptr<const TableArt> art_;

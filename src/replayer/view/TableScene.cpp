@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "shell/view/ThemeFonts.h"
 
@@ -62,6 +63,82 @@ void drawTextLines(QPainter& p, const QRectF& box, const QStringList& lines, con
     p.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     y += lineHeight;
   }
+}
+
+// A picture drawn into `r` (item coordinates). Where the painter only
+// scales and moves, the picture is copied from a copy made once at the
+// size it shows at on the device, at the nearest whole device pixel: a
+// seat that blinks, or the table drawn again around it, then copies
+// pixels instead of scaling its picture anew each time (Qt hands a scaled
+// picture of a hundred rows or more to its worker threads, and their
+// waking costs more than the scaling). The copies are kept in Qt's pixmap
+// cache. `scaleAsDrawn`: the picture's size is changing (each frame would
+// make a copy of its own).
+void drawPicture(QPainter& p, const QRectF& r, const QPixmap& picture, bool scaleAsDrawn) {
+  const QTransform device = p.deviceTransform();
+  if (scaleAsDrawn || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+    p.drawPixmap(r, picture, picture.rect());
+    return;
+  }
+  const QRectF at = device.mapRect(r);
+  const QPoint topLeft(static_cast<int>(std::lround(at.left())), static_cast<int>(std::lround(at.top())));
+  const QSize size(static_cast<int>(std::lround(at.right())) - topLeft.x(),
+                   static_cast<int>(std::lround(at.bottom())) - topLeft.y());
+  if (size.isEmpty()) return;
+  const QString key = QStringLiteral("tarnwick-shown-%1-%2x%3")
+                          .arg(picture.cacheKey())
+                          .arg(size.width())
+                          .arg(size.height());
+  QPixmap shown;
+  if (!QPixmapCache::find(key, &shown)) {
+    QPixmap source = picture;
+    source.setDevicePixelRatio(1);
+    shown = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, shown);
+  }
+  // Drawn in device pixels: no transformation left, so Qt copies the
+  // pixels (a smooth-scaling hint would send even an unscaled copy the
+  // slow way).
+  const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+  shown.setDevicePixelRatio(ratio);
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setWorldTransform(QTransform());
+  p.drawPixmap(QPointF(topLeft) / ratio, shown);
+  p.restore();
+}
+
+// Where two pictures of one size differ, in their pixels: the smallest
+// rectangle round every pixel that is not the same in both (empty when they
+// are alike); none when they cannot be compared (a size differs, one is
+// missing). Worked out once for each pair and kept: a seat that blinks
+// switches between the same two.
+std::optional<QRect> changedPixels(const QPixmap& a, const QPixmap& b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return std::nullopt;
+  if (a.cacheKey() == b.cacheKey()) return QRect();
+  static std::map<std::pair<qint64, qint64>, QRect> known;
+  const std::pair<qint64, qint64> key{std::min(a.cacheKey(), b.cacheKey()),
+                                      std::max(a.cacheKey(), b.cacheKey())};
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  const QImage x = a.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage y = b.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QRect changed;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    int first = -1, last = -1;
+    for (int col = 0; col < x.width(); ++col)
+      if (p[col] != q[col]) {
+        if (first < 0) first = col;
+        last = col;
+      }
+    if (first >= 0) changed |= QRect(first, row, last - first + 1, 1);
+  }
+  // The pictures of a run are few; a table whose theme changes often makes
+  // new ones, and the old pairs are forgotten.
+  if (known.size() > 256) known.clear();
+  known.emplace(key, changed);
+  return changed;
 }
 
 // The seats' compact arrangement (TableScene::setCompactSeats): where each
@@ -139,6 +216,22 @@ class TextBoxItem : public QGraphicsItem {
     raised_width_ = width;
     update();
   }
+  // Where a single line is drawn instead of its box, at the font its size
+  // and the scene's least size give (the header's lines on a table shown
+  // small, TableScene::placeHeader); none: the box, its lines raised in
+  // place. A line wider than its place is cut with an ellipsis.
+  void setPlace(std::optional<QRectF> place) {
+    if (place == place_) return;
+    prepareGeometryChange();
+    place_ = place;
+    update();
+  }
+  // The font its lines are drawn at with the scene's least size.
+  QFont fontAt(double least) const {
+    QFont font = shown_font_;
+    if (least > font.pixelSize()) font.setPixelSize(static_cast<int>(std::ceil(least)));
+    return font;
+  }
   // The box the raised lines are laid in.
   QRectF raisedBox() const {
     const double w = raised_width_ > 0 ? raised_width_ : box_.width();
@@ -208,6 +301,16 @@ class TextBoxItem : public QGraphicsItem {
   // line centred where it stands at its own size (a wrapping box wraps
   // again to its width).
   TableScene::DrawnText drawnAt(double least) const {
+    if (place_) {
+      const QFont font = fontAt(least);
+      const QFontMetricsF m(font);
+      QStringList lines;
+      for (const QString& line : lines_)
+        lines << (m.horizontalAdvance(line) > place_->width()
+                      ? m.elidedText(line, Qt::ElideRight, place_->width())
+                      : line);
+      return {lines, font, *place_, place_->height()};
+    }
     if (least <= shown_font_.pixelSize()) return drawn();
     QFont font = shown_font_;
     font.setPixelSize(static_cast<int>(std::ceil(least)));
@@ -221,6 +324,7 @@ class TextBoxItem : public QGraphicsItem {
   }
   // Room for the lines raised to the scene's least size.
   QRectF boundingRect() const override {
+    if (place_) return place_->adjusted(-2, -2, 2, 3);
     return raisedBox().adjusted(-1, -box_.height() / 2 - 1, 1, box_.height() / 2 + 2);
   }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
@@ -266,6 +370,7 @@ class TextBoxItem : public QGraphicsItem {
   bool wrap_ = false;
   bool keeps_middle_ = false;
   double raised_width_ = 0;
+  std::optional<QRectF> place_;
   QString text_;
   QStringList lines_;
   Rgba colour_;
@@ -412,15 +517,36 @@ void LayerItem::setContents(const std::string& picture, double seconds) {
   layer_.contents = picture;
   const QPixmap next = art_.image(picture);
   if (seconds <= 0 || opacity() <= 0 || (pixmap_.isNull() && next.isNull())) {
+    // Switched at once, from a picture shown whole: only where the two
+    // differ is drawn again (a seat that blinks changes its name plate, not
+    // the panel under its cards).
+    const bool whole = !crossfade_ && previous_.isNull();
     if (crossfade_) {
       crossfade_->stop();
       delete crossfade_;
       crossfade_ = nullptr;
     }
+    const QPixmap was = pixmap_;
     pixmap_ = next;
     previous_ = QPixmap();
     fade_ = 1;
-    update();
+    if (!whole) {
+      update();
+      return;
+    }
+    const auto* table = dynamic_cast<const TableScene*>(scene());
+    const QRectF r = table ? table->pictureRect(index_, size_) : QRectF(QPointF(0, 0), size_);
+    const std::optional<QRect> changed = changedPixels(was, next);
+    if (!changed) {
+      update();
+    } else if (!changed->isEmpty()) {
+      const double kx = r.width() / next.width(), ky = r.height() / next.height();
+      // A pixel or so more on every side: the picture is copied at whole
+      // device pixels.
+      update(QRectF(r.left() + changed->left() * kx, r.top() + changed->top() * ky,
+                    changed->width() * kx, changed->height() * ky)
+                 .adjusted(-2, -2, 2, 2));
+    }
     return;
   }
   previous_ = pixmap_;
@@ -483,6 +609,10 @@ QRectF LayerItem::boundingRect() const {
   const bool compact = table && table->compactSeats();
   if (layer_.kind == LayerKind::Text) {
     QRectF r(-size_.width(), -2, size_.width() * 3, size_.height() + 4);
+    // An amount raised on a table shown small may move away from its seat
+    // by up to its own height.
+    if (familyOf(index_, layer::kChipText) >= 0 || familyOf(index_, layer::kWinChipsText) >= 0)
+      r.adjust(0, -size_.height(), 0, size_.height());
     if (compact)
       for (const QRectF& box : table->textBoxes(index_, size_)) r |= box.adjusted(-2, -8, 2, 8);
     return r;
@@ -522,14 +652,17 @@ void LayerItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
       p->drawPath(path);
     }
   }
+  // While the layer grows or shrinks its pictures are scaled as drawn;
+  // otherwise each is copied at the size it shows at.
+  const bool resizing = resize_ != nullptr;
   if (!previous_.isNull() && fade_ < 1) {
     p->setOpacity(p->opacity() * (1 - fade_));
-    p->drawPixmap(r, previous_, previous_.rect());
+    drawPicture(*p, r, previous_, resizing);
     p->setOpacity(p->opacity() / std::max(0.001, 1 - fade_));
   }
   if (!pixmap_.isNull()) {
     if (fade_ < 1) p->setOpacity(p->opacity() * fade_);
-    p->drawPixmap(r, pixmap_, pixmap_.rect());
+    drawPicture(*p, r, pixmap_, resizing);
     if (fade_ < 1) p->setOpacity(p->opacity() / std::max(0.001, fade_));
   }
   if (layer_.kind != LayerKind::Text || layer_.text.empty()) return;
@@ -620,8 +753,20 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
       x = std::clamp(x, kTableArea.x + 4 - table_pos_.x,
                      std::max(kTableArea.x + 4, kTableArea.right() - 4 - width) - table_pos_.x);
     }
-    line.left = x;
     line.baseline = box.top() + (box.height() + m.ascent() - m.descent()) / 2;
+    // A bet's or a win's amount drawn larger than its own size grows away
+    // from its seat, not over the seat's plate: its edge toward the seat
+    // stays where it is at its own size.
+    if (table && fontUsed->pixelSize() > layer_.fontSize) {
+      const QPointF away = table->awayFromSeat(index_);
+      const QFontMetricsF own(layerFont(layer_.fontSize, layer_.bold));
+      const double grown = std::max(0.0, (m.height() - own.height()) / 2);
+      const double wider = std::max(0.0, (width - std::max(box.width(), own.horizontalAdvance(whole))) / 2);
+      x += away.x() * wider;
+      line.baseline += away.y() * grown;
+      line.box.translate(away.x() * wider, away.y() * grown);
+    }
+    line.left = x;
     // The ink of the line's glyphs.
     QString drawn;
     for (const auto& r : runs) drawn += r.first;
@@ -656,6 +801,22 @@ QPointF TableScene::madeHandShift(int index) const {
   // Above the plate, clear of the name's ascenders.
   if (box.y > plate.y + kSeatHeight / 2) return {0, -kCompactMadeHandRise};
   return {0, kCompactMadeHandDrop};
+}
+
+QPointF TableScene::awayFromSeat(int index) const {
+  int slot = -1;
+  if (familyOf(index, layer::kChipText) >= 0) slot = index - layer::kChipText;
+  if (familyOf(index, layer::kWinChipsText) >= 0) slot = index - layer::kWinChipsText;
+  if (slot < 0) return {};
+  const LayerItem* text = layers_[static_cast<size_t>(index)];
+  const LayerItem* seat = layers_[static_cast<size_t>(layer::kBackground + slot)];
+  const TablePoint t = text->tablePosition(), s = seat->tablePosition();
+  const double middle = t.y + text->size().height() / 2;
+  // Above or below the seat's picture (y up on the table, down here), or
+  // beside it.
+  if (middle >= s.y + seat->size().height()) return {0, -1};
+  if (middle <= s.y) return {0, 1};
+  return {t.x + text->size().width() / 2 >= s.x + seat->size().width() / 2 ? 1.0 : -1.0, 0};
 }
 
 std::vector<QRectF> TableScene::textBoxes(int index, QSizeF size) const {
@@ -713,18 +874,66 @@ void TableScene::redrawItems() {
 // Room left between the panel's edge and its longest line.
 constexpr double kPotPanelMargin = 6;
 
-// The header's texts raised on a table shown small: the hand's lines on
-// the left and the hero's on the right each take the width they need, up
-// to half the header; the banner takes what is left between them.
+// The header's smallest text (the blinds and the counts), in points.
+constexpr double kHeaderSmallestText = 11;
+
+// The header's texts on a table shown small, raised to the least size: the
+// hand's lines on the left and the hero's on the right, the banner between
+// them, in the band from the scene's top to the table. Two rows where two
+// raised lines fit in the band, else one: the hand's title and the hero's,
+// the blinds and the counts left out. The banner is shown whole, centred
+// where it can be; of the rest the hand's side takes the width it needs
+// first and the hero's what is left, a line too long for its side is cut
+// with an ellipsis, and a side left less than a few letters is left out.
+// No text is drawn over another.
 void TableScene::placeHeader() {
-  const double half = toScene(kHeaderArea).width() / 2 - 8;
+  TextBoxItem* const left[] = {hand_name_, blinds_};
+  TextBoxItem* const right[] = {player_name_, counts_};
   const double least = least_text_size_;
-  const double left = std::min(half, std::max(hand_name_->widestLine(least), blinds_->widestLine(least)));
-  const double right =
-      std::min(half, std::max(player_name_->widestLine(least), counts_->widestLine(least)));
-  for (TextBoxItem* i : {hand_name_, blinds_}) i->setRaisedWidth(std::max(220.0, left));
-  for (TextBoxItem* i : {player_name_, counts_}) i->setRaisedWidth(std::max(220.0, right));
-  banner_->setRaisedWidth(std::max(1.0, 2 * (half - std::max({left, right, 220.0}))));
+  if (least <= kHeaderSmallestText) {
+    for (TextBoxItem* i : {hand_name_, blinds_, player_name_, counts_, banner_}) {
+      i->setPlace(std::nullopt);
+      i->setVisible(true);
+    }
+    return;
+  }
+  const QRectF header = toScene(kHeaderArea);
+  const double top = sceneRect().top() + 1;
+  const QRectF band(header.left() + 4, top, header.width() - 8, header.bottom() + 2 - top);
+  auto lineHeight = [&](const TextBoxItem* i) { return QFontMetricsF(i->fontAt(least)).height(); };
+  auto need = [&](const TextBoxItem* i) { return i->text().isEmpty() ? 0.0 : i->widestLine(least); };
+  const double titles = std::max(lineHeight(hand_name_), lineHeight(player_name_));
+  const double counts = std::max(lineHeight(blinds_), lineHeight(counts_));
+  const bool twoRows = titles + counts <= band.height();
+  const int rows = twoRows ? 2 : 1;
+  double a = 0, b = 0;
+  for (int r = 0; r < rows; ++r) {
+    a = std::max(a, need(left[r]));
+    b = std::max(b, need(right[r]));
+  }
+  constexpr double kGap = 12;
+  const double bannerWidth = std::min(need(banner_) > 0 ? need(banner_) + 1 : 0.0, band.width());
+  const double room = std::max(0.0, band.width() - bannerWidth - (bannerWidth > 0 ? 2 : 1) * kGap);
+  // Short of room, the hand's lines come first.
+  a = std::min(a, room);
+  b = std::min(b, room - a);
+  const double fewLetters = 3 * std::ceil(least);
+  const double y = band.top() + (band.height() - (twoRows ? titles + counts : titles)) / 2;
+  for (int r = 0; r < 2; ++r) {
+    const double rowTop = r == 0 ? y : y + titles, rowHeight = r == 0 ? titles : counts;
+    left[r]->setPlace(QRectF(band.left(), rowTop, a, rowHeight));
+    right[r]->setPlace(QRectF(band.right() - b, rowTop, b, rowHeight));
+    left[r]->setVisible(r < rows && a >= fewLetters);
+    right[r]->setVisible(r < rows && b >= fewLetters);
+  }
+  // The banner centred on the header, or as near as the sides let it.
+  const double from = band.left() + (a > 0 ? a + kGap : 0);
+  const double to = band.right() - (b > 0 ? b + kGap : 0) - bannerWidth;
+  const double x = std::clamp(header.center().x() - bannerWidth / 2, from, std::max(from, to));
+  const double bannerHeight = std::min(lineHeight(banner_), band.height());
+  banner_->setPlace(
+      QRectF(x, band.top() + (band.height() - bannerHeight) / 2, bannerWidth, bannerHeight));
+  banner_->setVisible(true);
 }
 
 void TableScene::placePotPanel() {
@@ -945,6 +1154,12 @@ TableScene::DrawnText TableScene::statusLine() const { return status_->drawn(); 
 
 TableScene::DrawnText TableScene::handTitle() const {
   return hand_name_->drawnAt(least_text_size_);
+}
+
+TableScene::DrawnText TableScene::banner() const { return banner_->drawnAt(least_text_size_); }
+
+std::vector<QGraphicsItem*> TableScene::headerItems() const {
+  return {hand_name_, blinds_, player_name_, counts_, banner_};
 }
 
 void TableScene::finishAnimations() {

@@ -72,6 +72,11 @@ class TableScene : public QGraphicsScene {
   // in the compact arrangement a hole card's smaller place below the
   // seat's lines, and a made-hand box under the cards at the plate's foot.
   QRectF pictureRect(int index, QSizeF size) const;
+  // The way a bet's or a win's amount (layer `index`) grows when it is
+  // drawn larger than its own size: away from its seat's picture, up or
+  // down when it lies above or below it, else sideways (item coordinates,
+  // y down); none for any other layer.
+  QPointF awayFromSeat(int index) const;
 
   LayerItem* layerItem(int index) const { return layers_[static_cast<size_t>(index)]; }
   // A text outside the layer tree as drawn: its lines (wrapped to its box),
@@ -85,6 +90,12 @@ class TableScene : public QGraphicsScene {
   DrawnText statusLine() const;
   // The hand's title in the header as painted (raised to the least size).
   DrawnText handTitle() const;
+  // The banner in the header as painted (its line cut with an ellipsis
+  // when it is).
+  DrawnText banner() const;
+  // The header's texts: the hand's title and blinds, the hero's line and
+  // the counts, the banner (a text left out is hidden).
+  std::vector<QGraphicsItem*> headerItems() const;
   // The pot's lines as drawn, labels then amounts (each line's box, scene
   // coordinates, and its text), and the panel drawn under them (empty
   // without one).

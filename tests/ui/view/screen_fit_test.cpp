@@ -12,7 +12,10 @@
 // larger text and a German desktop, the main window at its smallest shows
 // the replayer's hand title and pot lines whole, the print dialog stays on
 // the screen as its options open, and the deposit window's refusal of a
-// negative amount is shown whole.
+// negative amount is shown whole. On 1600x1000, with ordinary and with
+// larger text, the replayer's header keeps its texts clear of one another
+// and shows the welcome title whole, and the hero's seat stays clear of bet
+// amounts and HUD boxes, with the main window at its smallest and larger.
 //
 // Scale and text size are fixed when Qt starts, so each screen's cases run
 // in a process of their own: this program started again on that screen
@@ -41,6 +44,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyleOptionGraphicsItem>
+#include <QTableView>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +71,7 @@
 #include "app/PreferencesWindow.h"
 #include "browser/view/SessionBrowser.h"
 #include "app/WickController.h"
+#include "browser/Launch.h"
 #include "common/WaitFor.h"
 #include "database/ShardKey.h"
 #include "database/StoreFile.h"
@@ -486,6 +493,197 @@ void replayerReadsAtTheSmallestWindow(WickController& c, const std::string& scre
   }
 }
 
+// What an item of the replayer's table draws, alone, as its view shows
+// it: the rectangle round its pixels, on the screen (empty when it draws
+// nothing there).
+QRect inkOnScreen(QGraphicsItem& item, QGraphicsView& view) {
+  QWidget* viewport = view.viewport();
+  const QRect within =
+      view.mapFromScene(item.sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2) &
+      viewport->rect();
+  if (within.isEmpty()) return {};
+  QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHints(view.renderHints());
+  p.setTransform(item.sceneTransform() * view.viewportTransform());
+  QStyleOptionGraphicsItem option;
+  option.exposedRect = item.boundingRect();
+  item.paint(&p, &option, viewport);
+  p.end();
+  QRect ink;
+  for (int y = within.top(); y <= within.bottom(); ++y)
+    for (int x = within.left(); x <= within.right(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 16) ink |= QRect(x, y, 1, 1);
+  if (ink.isEmpty()) return {};
+  return QRect(viewport->mapToGlobal(ink.topLeft()), ink.size());
+}
+
+bool drawnOnTable(const QGraphicsItem* item) {
+  const auto* layer = dynamic_cast<const replayer::LayerItem*>(item);
+  return item && item->isVisible() && item->opacity() > 0.01 && !(layer && layer->blank());
+}
+
+std::string rectText(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+// The replayer's header and the hero's seat, the main window at its
+// smallest and at 1366x768 and 1600x1000 (as far as the screen lets it),
+// through the first hands of every demonstration session: the header's
+// texts lie clear of one another, in screen pixels; no bet amount, no text
+// of another seat and no HUD box lies over the hero's seat; and the welcome
+// title, shown as the start-up shows it, reads whole at every size. With
+// TARNWICK_RENDERS set to a folder, each size's table with the welcome
+// title is written there as replayer-header-<screen>-<size>.png.
+void replayerHeaderAndHeroSeatStayClear(WickController& c, const std::string& screenName) {
+  MainWindow& window = *c.mainWindow();
+  window.showPane(MainWindow::ReplayerPane);
+  window.activateWindow();
+  replayer::ReplayerPane& pane = window.replayerPane();
+  replayer::TableScene& scene = pane.scene();
+  replayer::TableView& view = pane.view();
+  hud::HudController* hud = c.hudHosting().controller();
+  ASSERT_NE(hud, nullptr);
+  const hud::HudOverlay& overlay = hud->overlay();
+  auto* sessions = window.findChild<QTableView*>("session_table");
+  ASSERT_NE(sessions, nullptr);
+  const int sessionCount = static_cast<int>(sessions->model()->rowCount());
+  ASSERT_GE(sessionCount, 4);
+  const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+  const struct {
+    const char* name;
+    QSize size;
+  } sizes[] = {{"smallest", least}, {"1366x768", {1366, 768}}, {"1600x1000", {1600, 1000}}};
+  auto settle = [] {
+    for (int k = 0; k < 10; ++k) drain();
+  };
+  auto resizeTo = [&](QSize size) {
+    window.resize(size);
+    expectOnScreen(&window, "main window");
+    settle();
+  };
+  auto headerIsClear = [&] {
+    std::vector<std::pair<QString, QRect>> texts;
+    for (QGraphicsItem* item : scene.headerItems()) {
+      if (!drawnOnTable(item)) continue;
+      const QRect ink = inkOnScreen(*item, view);
+      if (!ink.isEmpty()) texts.emplace_back(QString::number(texts.size()), ink);
+    }
+    EXPECT_GE(texts.size(), 2u) << "the header shows less than the hand's title and the hero's";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+            << "header texts " << i << " and " << j << " overlap: " << rectText(texts[i].second)
+            << " and " << rectText(texts[j].second);
+  };
+
+  for (const auto& [sizeName, size] : sizes) {
+    SCOPED_TRACE(sizeName);
+    resizeTo(size);
+    for (int row = 0; row < sessionCount; ++row) {
+      SCOPED_TRACE("session " + std::to_string(row));
+      window.sessionBrowser().selectSessionRow(row, false);
+      ASSERT_TRUE(waitUntil([&] { return pane.replayer().hasSession(); }, drain));
+      // The HUD over this table, as large as it is drawn now.
+      const QRect drawn = view.mapFromScene(view.sceneRect()).boundingRect();
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            const auto* snap = overlay.snapshot().get();
+            if (!snap || snap->tables.empty() || !snap->tables[0].replayer) return false;
+            const hud::HudTable& t = snap->tables[0];
+            return t.sessionId == pane.replayer().sessionId() &&
+                   std::lround(t.window.w) == drawn.width() &&
+                   std::lround(t.window.h) == drawn.height() &&
+                   !overlay.scene().panelRects().empty();
+          },
+          drain))
+          << "no HUD over the replayer's table";
+      const int hands = std::min(6, pane.replayer().handCount());
+      for (int hand = 1; hand <= hands; ++hand) {
+        for (int at = 0; at < (hand == 1 ? 3 : 1); ++at) {
+          SCOPED_TRACE("hand " + std::to_string(hand) + " position " + std::to_string(at));
+          if (at == 0) pane.selecthand(hand);
+          if (at == 1) pane.nextprevstreet(1);
+          if (at == 2) pane.gotoendofhand();
+          ASSERT_TRUE(waitUntil([&] { return !pane.equityPending(); }, drain));
+          scene.finishAnimations();
+          settle();
+          headerIsClear();
+          // The hero's seat, and what may not lie over it.
+          const replayer::ReplayerState& state = pane.replayer().state();
+          ASSERT_GE(state.heroSeat, 0);
+          const int hero = state.seatSlots[static_cast<std::size_t>(state.heroSeat)];
+          ASSERT_GE(hero, 0);
+          QGraphicsItem* plate = scene.layerItem(replayer::layer::kBackground + hero);
+          const QRect seat = inkOnScreen(*plate, view);
+          ASSERT_FALSE(seat.isEmpty());
+          std::vector<std::pair<std::string, QGraphicsItem*>> others;
+          for (int slot = 0; slot < replayer::kSeats; ++slot) {
+            others.emplace_back("bet amount of slot " + std::to_string(slot),
+                                scene.layerItem(replayer::layer::kChipText + slot));
+            others.emplace_back("amount won by slot " + std::to_string(slot),
+                                scene.layerItem(replayer::layer::kWinChipsText + slot));
+            if (slot == hero) continue;
+            others.emplace_back("name of slot " + std::to_string(slot),
+                                scene.layerItem(replayer::layer::kName + slot));
+            others.emplace_back("action of slot " + std::to_string(slot),
+                                scene.layerItem(replayer::layer::kBet + slot));
+          }
+          for (const auto& [what, item] : others) {
+            if (!drawnOnTable(item)) continue;
+            const QRect ink = inkOnScreen(*item, view);
+            EXPECT_FALSE(ink.intersects(seat))
+                << "the " << what << " at " << rectText(ink) << " lies over the hero's seat at "
+                << rectText(seat);
+          }
+          for (const hud::RectF& r : overlay.scene().panelRects()) {
+            const QRectF box(r.x, r.y, r.w, r.h);
+            EXPECT_FALSE(box.intersects(QRectF(seat)))
+                << "a HUD box at " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                << " lies over the hero's seat at " << rectText(seat);
+          }
+        }
+      }
+    }
+  }
+
+  // The welcome title as the start-up shows it (once the start-up's own has
+  // been erased, 15 seconds after the launch), whole at every size.
+  ASSERT_TRUE(waitUntil([&] { return pane.tableBannerMessage().isEmpty(); },
+                        [] { QTest::qWait(100); }, std::chrono::seconds(30)));
+  window.setTableBannerMessage(QString::fromUtf8(kWelcomeBanner));
+  window.sessionBrowser().selectSessionRow(0, false);
+  pane.selecthand(1);
+  ASSERT_TRUE(waitUntil([&] { return !pane.equityPending(); }, drain));
+  for (const auto& [sizeName, size] : sizes) {
+    SCOPED_TRACE(std::string("welcome, ") + sizeName);
+    resizeTo(size);
+    scene.finishAnimations();
+    settle();
+    headerIsClear();
+    const replayer::TableScene::DrawnText banner = scene.banner();
+    EXPECT_EQ(banner.lines.join('\n').toStdString(), kWelcomeBanner);
+    for (const QString& line : banner.lines)
+      EXPECT_LE(QFontMetricsF(banner.font).horizontalAdvance(line), banner.box.width())
+          << "the welcome title is cut";
+    QGraphicsItem* bannerItem = scene.headerItems().back();
+    EXPECT_TRUE(drawnOnTable(bannerItem));
+    const QRect ink = inkOnScreen(*bannerItem, view);
+    const QRect shown(view.viewport()->mapToGlobal(QPoint()), view.viewport()->size());
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(shown.contains(ink)) << rectText(ink) << " outside " << rectText(shown);
+    if (const char* renders = std::getenv("TARNWICK_RENDERS")) {
+      fs::create_directories(renders);
+      std::string file = "replayer-header-" + screenName + "-" + sizeName + ".png";
+      for (char& ch : file)
+        if (ch == ' ' || ch == ',') ch = '-';
+      window.grab().save(QString::fromStdString((fs::path(renders) / file).string()));
+    }
+  }
+}
+
 // A data folder left by an earlier database version: 110 months of
 // sessions-store shards and the three single-file stores, each stamped with
 // the version before this one.
@@ -579,11 +777,12 @@ TEST(DISABLED_ScreenFitRun, OnThisScreen) {
     ControllerRig rig;
     rebuildQuestionFits(rig);
   }
-  if (has("print") || has("deposit") || has("replayer")) {
+  if (has("print") || has("deposit") || has("replayer") || has("header")) {
     ControllerRig rig;
     WickController& c = firstLaunch(rig);
     expectOnScreen(c.mainWindow(), "main window");
     if (has("replayer")) replayerReadsAtTheSmallestWindow(c, env("TARNWICK_FIT_SCREEN"));
+    if (has("header")) replayerHeaderAndHeroSeatStayClear(c, env("TARNWICK_FIT_SCREEN"));
     if (has("print")) printDialogFits(c);
     if (has("deposit")) negativeDepositSaysWhatToType(c);
     c.quit();
@@ -595,11 +794,11 @@ TEST(DISABLED_ScreenFitRun, OnThisScreen) {
 TEST(ScreenFit, EveryWindowFitsTheScreen) {
   using hud::testing::Openbox;
   const std::vector<Screen> screens = {
-      {"1600x1000", 3, nullptr, nullptr, {"keep"}},
+      {"1600x1000", 3, nullptr, nullptr, {"keep", "header"}},
       {"1366x768", 0, nullptr, nullptr, {"first", "kept", "rebuild"}},
       {"1280x720", 1, nullptr, nullptr, {"first", "rebuild"}},
       {"2732x1536 at a scale of 2", 2, "2", nullptr, {"first"}},
-      {"1600x1000 with larger text", 3, nullptr, "144", {"first"}},
+      {"1600x1000 with larger text", 3, nullptr, "144", {"first", "header"}},
       {"1366x768 with larger text, in German", 0, nullptr, "144", {"replayer", "print", "deposit"},
        kGermanLocale},
   };
