@@ -315,11 +315,22 @@ class TextBoxItem : public QGraphicsItem {
     QFont font = shown_font_;
     font.setPixelSize(static_cast<int>(std::ceil(least)));
     const QRectF box = raisedBox();
-    const QStringList lines =
+    QStringList lines =
         wrap_ ? wrapped(text_.split('\n'), QFontMetricsF(font), box.width()) : lines_;
     // Lines (the pot's) as far apart as the raised size needs.
     const double lineHeight = wrap_ ? shown_line_height_ * font.pixelSize() / shown_font_.pixelSize()
                                     : std::max<double>(shown_line_height_, font.pixelSize());
+    // Wrapped lines that would run past the table's bottom end with the
+    // last that fits, its end cut with an ellipsis.
+    if (wrap_ && scene()) {
+      const double room = std::max(box.height(), scene()->sceneRect().bottom() - box.top());
+      const auto fit = std::max<qsizetype>(1, static_cast<qsizetype>((room + 0.5) / lineHeight));
+      if (lines.size() > fit) {
+        const QString rest = lines.mid(fit - 1).join(' ');
+        lines = lines.mid(0, fit - 1);
+        lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, box.width());
+      }
+    }
     return {lines, font, box.translated(0, raisedShift(lineHeight)), lineHeight};
   }
   // Room for the lines raised to the scene's least size.
@@ -1150,7 +1161,7 @@ void TableScene::applyExtras(const TableExtras& e) {
   extras_synced_ = true;
 }
 
-TableScene::DrawnText TableScene::statusLine() const { return status_->drawn(); }
+TableScene::DrawnText TableScene::statusLine() const { return status_->drawnAt(least_text_size_); }
 
 TableScene::DrawnText TableScene::handTitle() const {
   return hand_name_->drawnAt(least_text_size_);

@@ -87,6 +87,8 @@ class TableScene : public QGraphicsScene {
     QRectF box;
     double lineHeight = 0;
   };
+  // The status line under the table as painted (raised to the least size,
+  // wrapped again to its box and cut where it would leave the table).
   DrawnText statusLine() const;
   // The hand's title in the header as painted (raised to the least size).
   DrawnText handTitle() const;

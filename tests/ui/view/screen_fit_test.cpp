@@ -401,7 +401,8 @@ void negativeDepositSaysWhatToType(WickController& c) {
 }
 
 // The main window at its smallest, the replayer's table at the end of a
-// street: the hand's title and the pot's lines read whole. With
+// street: the hand's title and the pot's lines read whole, and the status
+// line stays on the table. With
 // TARNWICK_RENDERS set to a folder, the screen is written there as
 // replayer-smallest-<screen>.png.
 void replayerReadsAtTheSmallestWindow(WickController& c, const std::string& screenName) {
@@ -441,6 +442,15 @@ void replayerReadsAtTheSmallestWindow(WickController& c, const std::string& scre
                                                        << "\" is cut";
   }
   EXPECT_GT(potLines, 0);
+  // The status line under the table (the launch's import) ends on the
+  // table: a message longer than its box loses its end, not half a line.
+  const replayer::TableScene::DrawnText status = scene.statusLine();
+  ASSERT_FALSE(pane.tableMessage().isEmpty());
+  ASSERT_FALSE(status.lines.isEmpty());
+  EXPECT_LE(status.box.top() + status.lines.size() * status.lineHeight,
+            scene.sceneRect().bottom() + 0.5)
+      << status.lines.size() << " lines of the status line \""
+      << status.lines.join(' ').toStdString() << "\" reach past the table's bottom";
 
   // The HUD's boxes on this table leave every player's name in view: no
   // box lies over the ink of a name, on the screen.
