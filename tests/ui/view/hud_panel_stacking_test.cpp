@@ -15,11 +15,7 @@
 // process of their own: this program started again on that screen (the
 // test DISABLED_HudPanelStackingRun.OnThisScreen below).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractButton>
@@ -33,7 +29,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -57,8 +52,7 @@
 #include "ui/support/ControllerFixture.h"
 #include "ui/support/OwnWindows.h"
 #include "ui/support/QtTestApp.h"
-
-extern char** environ;
+#include "ui/support/RunAgain.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -301,44 +295,18 @@ TEST(HudPanelStacking, TheProgramsWindowsStandAboveTheControlPanel) {
   hud::testing::Openbox wm(x.display());
   ASSERT_TRUE(wm.running()) << wm.why();
 
-  std::vector<std::string> e;
-  for (char** p = environ; *p; ++p) {
-    const std::string v = *p;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QT_", 0) == 0 || v.rfind("LANG=", 0) == 0 ||
-        v.rfind("LC_", 0) == 0)
-      continue;
-    e.push_back(v);
-  }
+  std::vector<std::string> e = environmentWithout([](const std::string& v) {
+    return startsWith(v, "DISPLAY=") || startsWith(v, "QT_") || startsWith(v, "LANG=") ||
+           startsWith(v, "LC_");
+  });
   e.push_back("DISPLAY=" + x.display());
   e.push_back("QT_QPA_PLATFORM=xcb");
   e.push_back("QT_FONT_DPI=144");
   e.push_back(std::string("LANG=") + kGermanLocale);
   e.push_back(std::string("LC_ALL=") + kGermanLocale);
   e.push_back("TARNWICK_STACKING_RUN=1");
-  std::vector<char*> envp;
-  for (auto& v : e) envp.push_back(v.data());
-  envp.push_back(nullptr);
-
   ScratchDir dir;
-  const std::string output = (dir / "run.out").string();
-  std::vector<std::string> run = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                  "--gtest_filter=DISABLED_HudPanelStackingRun.OnThisScreen"};
-  std::vector<char*> args;
-  for (auto& a : run) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t out;
-  posix_spawn_file_actions_init(&out);
-  posix_spawn_file_actions_addopen(&out, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&out, 1, 2);
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &out, nullptr, args.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&out);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  std::ifstream in(output);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-  EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+  runAgainWith("DISABLED_HudPanelStackingRun.OnThisScreen", std::move(e), dir / "run.out");
 }
 
 }  // namespace tarnwick::testing

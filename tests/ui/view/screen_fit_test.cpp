@@ -88,6 +88,7 @@
 #include "common/ProcessLocale.h"
 #include "ui/support/ControllerFixture.h"
 #include "ui/support/QtTestApp.h"
+#include "ui/support/RunAgain.h"
 
 extern char** environ;
 
@@ -864,13 +865,10 @@ TEST(ScreenFit, EveryWindowFitsTheScreen) {
     SCOPED_TRACE(screen.name);
     std::string cases;
     for (const char* c : screen.cases) cases += std::string(c) + " ";
-    std::vector<std::string> e;
-    for (char** p = environ; *p; ++p) {
-      const std::string v = *p;
-      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QT_", 0) == 0) continue;
-      if (screen.language && (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0)) continue;
-      e.push_back(v);
-    }
+    std::vector<std::string> e = environmentWithout([&](const std::string& v) {
+      return startsWith(v, "DISPLAY=") || startsWith(v, "QT_") ||
+             (screen.language && (startsWith(v, "LANG=") || startsWith(v, "LC_")));
+    });
     e.push_back("DISPLAY=" + display + "." + std::to_string(screen.number));
     e.push_back("QT_QPA_PLATFORM=xcb");
     e.push_back("TARNWICK_FIT_CASES=" + cases);
@@ -882,29 +880,7 @@ TEST(ScreenFit, EveryWindowFitsTheScreen) {
       e.push_back(std::string("LANG=") + screen.language);
       e.push_back(std::string("LC_ALL=") + screen.language);
     }
-    std::vector<char*> envp;
-    for (auto& v : e) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const std::string output = (dir / "run.out").string();
-    std::vector<std::string> run = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                    "--gtest_filter=DISABLED_ScreenFitRun.OnThisScreen"};
-    std::vector<char*> runArgs;
-    for (auto& a : run) runArgs.push_back(a.data());
-    runArgs.push_back(nullptr);
-    posix_spawn_file_actions_t out;
-    posix_spawn_file_actions_init(&out);
-    posix_spawn_file_actions_addopen(&out, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&out, 1, 2);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &out, nullptr, runArgs.data(), envp.data()),
-              0);
-    posix_spawn_file_actions_destroy(&out);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    runAgainWith("DISABLED_ScreenFitRun.OnThisScreen", std::move(e), dir / "run.out");
   }
 }
 
