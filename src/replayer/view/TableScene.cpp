@@ -624,6 +624,9 @@ QRectF LayerItem::boundingRect() const {
     // by up to its own height.
     if (familyOf(index_, layer::kChipText) >= 0 || familyOf(index_, layer::kWinChipsText) >= 0)
       r.adjust(0, -size_.height(), 0, size_.height());
+    // A made-hand label may move clear of its seat's winning chances by up
+    // to their lines' height.
+    if (compact && familyOf(index_, layer::kMadeHandText) >= 0) r.adjust(0, -2 * kCompactLineHeight, 0, 2 * kCompactLineHeight);
     if (compact)
       for (const QRectF& box : table->textBoxes(index_, size_)) r |= box.adjusted(-2, -8, 2, 8);
     return r;
@@ -632,8 +635,10 @@ QRectF LayerItem::boundingRect() const {
   if (compact) {
     // A made-hand box takes its label's width: anywhere across the table.
     if (familyOf(index_, layer::kMadeHandImage) >= 0)
-      return QRectF(kTableArea.x - table_pos_.x, -12 - kCompactMadeHandRise, kTableArea.w,
-                    size_.height() + 24 + kCompactMadeHandRise + kCompactMadeHandDrop);
+      return QRectF(kTableArea.x - table_pos_.x, -12 - kCompactMadeHandRise - 2 * kCompactLineHeight,
+                    kTableArea.w,
+                    size_.height() + 24 + kCompactMadeHandRise + kCompactMadeHandDrop +
+                        4 * kCompactLineHeight);
     r |= table->pictureRect(index_, size_).adjusted(-3, -3, 3, 3);
   }
   return r;
@@ -782,6 +787,28 @@ std::vector<LayerItem::DrawnLine> LayerItem::drawnLines() const {
     QString drawn;
     for (const auto& r : runs) drawn += r.first;
     line.textRect = m.tightBoundingRect(drawn).translated(x, line.baseline);
+    // A made-hand label of the compact arrangement, raised larger than its
+    // own size, moves clear of its seat's winning chances where it would
+    // reach them: down when it lies below them, up when above.
+    if (compact && familyOf(index_, layer::kMadeHandText) >= 0 && table) {
+      const int slot = index_ - layer::kMadeHandText;
+      for (int family : {layer::kWinPercent, layer::kTiePercent, layer::kWinLabel, layer::kTieLabel}) {
+        const LayerItem* other = table->layerItem(family + slot);
+        if (!other || !other->isVisible() || other->finalOpacity() <= 0.01) continue;
+        for (const DrawnLine& o : other->drawnLines()) {
+          const QRectF ink = other->mapRectToItem(this, o.textRect);
+          if (ink.right() <= line.textRect.left() || ink.left() >= line.textRect.right()) continue;
+          double shift = 0;
+          if (line.textRect.center().y() >= ink.center().y())
+            shift = std::max(0.0, ink.bottom() + 3 - line.textRect.top());
+          else
+            shift = std::min(0.0, ink.top() - 3 - line.textRect.bottom());
+          line.baseline += shift;
+          line.box.translate(0, shift);
+          line.textRect.translate(0, shift);
+        }
+      }
+    }
     line.runs = std::move(runs);
     out.push_back(std::move(line));
   }
@@ -1122,6 +1149,14 @@ void TableScene::apply(const TableLayers& layers, const std::vector<LayerChange>
       case LayerProperty::Text:
       case LayerProperty::Foreground:
       case LayerProperty::Style: item->setStyle(l); break;
+    }
+    // A compact made-hand label keeps clear of its seat's winning chances:
+    // drawn again as they change.
+    for (int family : {layer::kWinPercent, layer::kTiePercent, layer::kWinLabel, layer::kTieLabel}) {
+      if (!compact_seats_ || familyOf(c.layer, family) < 0) continue;
+      const int slot = c.layer - family;
+      layers_[static_cast<size_t>(layer::kMadeHandText + slot)]->update();
+      layers_[static_cast<size_t>(layer::kMadeHandImage + slot)]->update();
     }
   }
 }

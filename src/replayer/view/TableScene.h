@@ -178,6 +178,8 @@ class LayerItem : public QGraphicsObject {
   qreal fade() const { return fade_; }
   void setFade(qreal f);
   TablePoint tablePosition() const { return table_pos_; }
+  // The opacity the layer shows at once its changes have run.
+  double finalOpacity() const { return layer_.opacity; }
   const std::string& contents() const { return contents_; }
   QString text() const;
   // The text's lines as drawn: each box (item coordinates), its text and

@@ -541,9 +541,10 @@ std::string rectText(const QRect& r) {
 }
 
 // The replayer's header and the hero's seat, the main window at its
-// smallest and at 1366x768 and 1600x1000 (as far as the screen lets it),
+// smallest and at 960x600, 1366x768 and 1600x1000 (as far as the screen lets it),
 // through the first hands of every demonstration session: the header's
-// texts lie clear of one another, in screen pixels; no bet amount, no text
+// texts lie clear of one another, in screen pixels, and so do the seats'
+// texts and the header's; no bet amount, no text
 // of another seat and no HUD box lies over the hero's seat; and the welcome
 // title, shown as the start-up shows it, reads whole at every size. With
 // TARNWICK_RENDERS set to a folder, each size's table with the welcome
@@ -566,7 +567,7 @@ void replayerHeaderAndHeroSeatStayClear(WickController& c, const std::string& sc
   const struct {
     const char* name;
     QSize size;
-  } sizes[] = {{"smallest", least}, {"1366x768", {1366, 768}}, {"1600x1000", {1600, 1000}}};
+  } sizes[] = {{"smallest", least}, {"960x600", {960, 600}}, {"1366x768", {1366, 768}}, {"1600x1000", {1600, 1000}}};
   auto settle = [] {
     for (int k = 0; k < 10; ++k) drain();
   };
@@ -588,6 +589,46 @@ void replayerHeaderAndHeroSeatStayClear(WickController& c, const std::string& sc
         EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
             << "header texts " << i << " and " << j << " overlap: " << rectText(texts[i].second)
             << " and " << rectText(texts[j].second);
+  };
+
+  // The seats' texts (names and stacks, actions, chances, bet and won
+  // amounts, made hands) lie clear of one another and of the header's: two
+  // inks may touch at a corner (by two pixels at most, as the compact
+  // seat's lines are set), never cross.
+  auto tableTextsAreClear = [&] {
+    std::vector<std::pair<std::string, QRect>> inks;
+    const std::pair<const char*, int> families[] = {
+        {"name", replayer::layer::kName},         {"action", replayer::layer::kBet},
+        {"win %", replayer::layer::kWinPercent},  {"tie %", replayer::layer::kTiePercent},
+        {"win", replayer::layer::kWinLabel},      {"tie", replayer::layer::kTieLabel},
+        {"bet", replayer::layer::kChipText},      {"won", replayer::layer::kWinChipsText},
+        {"made hand", replayer::layer::kMadeHandText}};
+    for (const auto& [family, first] : families)
+      for (int slot = 0; slot < replayer::kSeats; ++slot) {
+        replayer::LayerItem* item = scene.layerItem(first + slot);
+        if (!drawnOnTable(item)) continue;
+        for (const auto& line : item->drawnLines()) {
+          const QRect r = view.mapFromScene(item->mapRectToScene(line.textRect)).boundingRect();
+          if (!r.isEmpty())
+            inks.emplace_back(std::string(family) + " of slot " + std::to_string(slot),
+                              QRect(view.viewport()->mapToGlobal(r.topLeft()), r.size()));
+        }
+      }
+    int header = 0;
+    for (QGraphicsItem* item : scene.headerItems()) {
+      ++header;
+      if (!drawnOnTable(item)) continue;
+      const QRect ink = inkOnScreen(*item, view);
+      if (!ink.isEmpty()) inks.emplace_back("header text " + std::to_string(header), ink);
+    }
+    for (std::size_t i = 0; i < inks.size(); ++i)
+      for (std::size_t j = i + 1; j < inks.size(); ++j) {
+        const QRect both = inks[i].second & inks[j].second;
+        if (inks[i].first == inks[j].first) continue;  // a name's two lines
+        EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+            << "the " << inks[i].first << " at " << rectText(inks[i].second) << " and the "
+            << inks[j].first << " at " << rectText(inks[j].second) << " overlap";
+      }
   };
 
   for (const auto& [sizeName, size] : sizes) {
@@ -622,6 +663,7 @@ void replayerHeaderAndHeroSeatStayClear(WickController& c, const std::string& sc
           scene.finishAnimations();
           settle();
           headerIsClear();
+          tableTextsAreClear();
           // The hero's seat, and what may not lie over it.
           const replayer::ReplayerState& state = pane.replayer().state();
           ASSERT_GE(state.heroSeat, 0);
