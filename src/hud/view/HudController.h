@@ -116,7 +116,7 @@ class HudController : public QObject, public HudHost {
   void choices(const HudChoices& c);
   void panelClicked(const PanelClick& click);
   void refreshPanels(const HudSnapshot& snapshot, bool click);
-  // Whether the display tells its windows; when not, why (reason_).
+  // Whether the display tells its windows; when not, what it lacks (gap_).
   bool windowsAvailable();
   QString unavailableReason() const;
 
